@@ -61,15 +61,43 @@ Run encodeOurs(const QString& path, int codec, int size, int frames) {
 Run encodeCommandLine(const QString& ffmpeg, const QString& path, int codec, int size, int frames) {
     int w = 0, h = 0;
     VXVideoTimeLapseBuilder::frameSizeFor(size, &w, &h);
-    QStringList args = {"-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                        QString("%1x%2").arg(w).arg(h), "-r", "30", "-i", "-"};
+    QStringList args = {"-y",    "-loglevel", "error",
+                        "-f",    "rawvideo",  "-pix_fmt",
+                        "rgb24", "-s",        QString("%1x%2").arg(w).arg(h),
+                        "-r",    "30",        "-i",
+                        "-"};
     if (codec == VXVideoSettings::kH264)
-        args << "-c:v" << "libx264" << "-preset" << "medium" << "-tune" << "film" << "-crf" << "22" << "-g" << "15"
-             << "-bf" << "1" << "-pix_fmt" << "yuv420p";
+        args << "-c:v"
+             << "libx264"
+             << "-preset"
+             << "medium"
+             << "-tune"
+             << "film"
+             << "-crf"
+             << "22"
+             << "-g"
+             << "15"
+             << "-bf"
+             << "1"
+             << "-pix_fmt"
+             << "yuv420p";
     else
-        args << "-c:v" << "prores_ks" << "-profile:v" << "3" << "-g" << "15" << "-bf" << "1" << "-pix_fmt"
+        args << "-c:v"
+             << "prores_ks"
+             << "-profile:v"
+             << "3"
+             << "-g"
+             << "15"
+             << "-bf"
+             << "1"
+             << "-pix_fmt"
              << "yuv422p10le";
-    args << "-colorspace" << "bt709" << "-color_primaries" << "bt709" << "-color_trc" << "bt709" << path;
+    args << "-colorspace"
+         << "bt709"
+         << "-color_primaries"
+         << "bt709"
+         << "-color_trc"
+         << "bt709" << path;
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 3);
     QProcess process;
     const auto start = benchstats::Clock::now();
@@ -121,7 +149,8 @@ int main(int argc, char** argv) {
             const QString ext = codec == VXVideoSettings::kH264 ? "mp4" : "mov";
             const Run ours = encodeOurs(dir.filePath("ours." + ext), codec, size, frames);
             Run cli;
-            if (!ffmpeg.isEmpty()) cli = encodeCommandLine(ffmpeg, dir.filePath("cli." + ext), codec, size, frames);
+            if (!ffmpeg.isEmpty())
+                cli = encodeCommandLine(ffmpeg, dir.filePath("cli." + ext), codec, size, frames);
             std::printf("%-8s %-7s %10.1f %10.1f %10.1f %10.1f %8.2f %8.1f\n",
                         codec == VXVideoSettings::kH264 ? "H.264" : "ProRes", size == 1 ? "1080p" : "4K",
                         ours.seconds > 0 ? frames / ours.seconds : 0.0, ours.bytes / 1e6,
@@ -159,10 +188,11 @@ int main(int argc, char** argv) {
         const auto start = benchstats::Clock::now();
         err = SXTimelapse::buildMovie(&state, keys.first(), keys, params, env, &path);
         const double s = benchstats::seconds(start);
-        std::printf("build: %d photos, %d frames at 4K speed 4: result %d, %.1f s (%.1f frames/s), peak %ld MiB, "
-                    "at most %d frames held\n",
-                    count, count * 4, int(err), s, count * 4 / s, benchstats::resettablePeakMiB(),
-                    state.peakFramesHeld());
+        std::printf(
+            "build: %d photos, %d frames at 4K speed 4: result %d, %.1f s (%.1f frames/s), peak %ld MiB, "
+            "at most %d frames held\n",
+            count, count * 4, int(err), s, count * 4 / s, benchstats::resettablePeakMiB(),
+            state.peakFramesHeld());
         QFile::remove(path);
         if (err) break;
     }

@@ -56,12 +56,14 @@ TEST(TimelapseApp, TheMenuItemAndTheDialogBuildTheMovieBesideTheFirstPhoto) {
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(paths[0]) + "])"), "1");
     EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(18))"), "- v");
 
-    ASSERT_TRUE(waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "6"));
+    ASSERT_TRUE(
+        waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "6"));
     EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(18))"), "e v");
     // The dialog's answer: 720p H.264 at 25 frames per second.
-    const QString params = "JSON.stringify({logging: 1, inputType: 2, letterbox: false, resolution: 1, quality: 2, "
-                           "framerate: 2, detectCameraMovement: false, background: false, codec: 1, "
-                           "timeDilation: 1, reduceFlicker: false})";
+    const QString params =
+        "JSON.stringify({logging: 1, inputType: 2, letterbox: false, resolution: 1, quality: 2, "
+        "framerate: 2, detectCameraMovement: false, background: false, codec: 1, "
+        "timeDilation: 1, reduceFlicker: false})";
     ask("SXMainWindow.files.answerValueDialogs([" + params + "])");
     ASSERT_EQ(ask("BRMenus.triggerItem(18)"), "true");
     const QString movie = folder + "/shot0.mp4";
@@ -82,10 +84,10 @@ TEST(TimelapseApp, TheMenuItemAndTheDialogBuildTheMovieBesideTheFirstPhoto) {
     // A background build from the test route at speed 2 takes the next
     // free name and leaves nothing else behind.
     const QString list = "[" + quoted(paths[0]) + "," + quoted(paths[1]) + "," + quoted(paths[2]) + "]";
-    const QJsonObject second = json(ask(
-        "BRController.createTimelapse(" + list + ", " + quoted(paths[0]) +
-        ", JSON.stringify({resolution: 1, framerate: 2, codec: 1, quality: 3, timeDilation: 2, background: true, "
-        "inputType: 2}))"));
+    const QJsonObject second = json(ask("BRController.createTimelapse(" + list + ", " + quoted(paths[0]) +
+                                        ", JSON.stringify({resolution: 1, framerate: 2, codec: 1, quality: "
+                                        "3, timeDilation: 2, background: true, "
+                                        "inputType: 2}))"));
     ASSERT_EQ(second.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
     EXPECT_EQ(second.value("path").toString(), folder + "/shot0 1.mp4");
     EXPECT_EQ(scalora_test::readMovie(second.value("path").toString()).frames, 6);

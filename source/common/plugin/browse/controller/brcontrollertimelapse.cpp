@@ -56,7 +56,8 @@ VXResult BRController::createTimelapse() {
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     const QList<VXExploreKey> keys = photosOf(supportedSelectionKeys());
     if (keys.size() < 2) {
-        TessolMessageBox::warning(parent, tr("Time-Lapse"), tr("There are not enough photos to create a Time-Lapse."));
+        TessolMessageBox::warning(parent, tr("Time-Lapse"),
+                                  tr("There are not enough photos to create a Time-Lapse."));
         return 1106;
     }
     VXExploreKey reference = mostSelectedKey();
@@ -65,7 +66,8 @@ VXResult BRController::createTimelapse() {
     if (!SXTimelapseDlg::runTimelapseDialog(reference, keys, &params, parent)) return kVXErrCancelled;
     params.outputFile = moviePathFor(reference, params);
     if (params.outputFile.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
-    return SXTimelapse::start(reference, keys, params, parent, mHost ? mHost->backgroundTaskMgr() : nullptr, {});
+    return SXTimelapse::start(reference, keys, params, parent, mHost ? mHost->backgroundTaskMgr() : nullptr,
+                              {});
 }
 
 void BRController::onTimelapse() {
@@ -78,7 +80,8 @@ QString BRController::createTimelapse(const QStringList& paths, const QString& r
     QList<VXExploreKey> keys;
     for (const QString& path : paths)
         keys << keyForPath(path);
-    const VXExploreKey reference = keyForPath(referencePath.isEmpty() && !paths.isEmpty() ? paths.first() : referencePath);
+    const VXExploreKey reference =
+        keyForPath(referencePath.isEmpty() && !paths.isEmpty() ? paths.first() : referencePath);
     auto answer = [](VXResult result, const QString& path) {
         QJsonObject o;
         o.insert("result", int(result));
@@ -97,12 +100,12 @@ QString BRController::createTimelapse(const QStringList& paths, const QString& r
     // The answer waits for the build, in the foreground or the background.
     auto outcome = std::make_shared<std::pair<VXResult, QString>>(-1, QString());
     QEventLoop loop;
-    const VXResult started = SXTimelapse::start(reference, keys, params, parent,
-                                                mHost ? mHost->backgroundTaskMgr() : nullptr,
-                                                [outcome, &loop](VXResult result, const QString& path) {
-                                                    *outcome = {result, path};
-                                                    loop.quit();
-                                                });
+    const VXResult started =
+        SXTimelapse::start(reference, keys, params, parent, mHost ? mHost->backgroundTaskMgr() : nullptr,
+                           [outcome, &loop](VXResult result, const QString& path) {
+                               *outcome = {result, path};
+                               loop.quit();
+                           });
     if (started && outcome->first == -1) return answer(started, QString());
     if (outcome->first == -1) loop.exec();
     return answer(outcome->first, outcome->second);

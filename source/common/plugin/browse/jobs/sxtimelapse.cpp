@@ -147,8 +147,8 @@ VXResult SXTimelapse::editedAspectRatio(const SXTimelapsePhotoFacts& facts, doub
 }
 
 VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QList<VXExploreKey>& photos,
-                                         QList<VXExploreKey>* valid, QString* message, const FactsReader& readFacts,
-                                         const AspectReader& readAspect) {
+                                         QList<VXExploreKey>* valid, QString* message,
+                                         const FactsReader& readFacts, const AspectReader& readAspect) {
     valid->clear();
     message->clear();
     SXTimelapsePhotoFacts ref;
@@ -156,8 +156,8 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
     double refRatio = 0.0;
     if (VXResult err = readAspect(ref, &refRatio)) {
         // Without the reference's shape no photo can be matched.
-        VXLog("Timelapse: The edit settings of photo %s cannot be read (%d).\n", logName(ref.name).constData(),
-              int(err));
+        VXLog("Timelapse: The edit settings of photo %s cannot be read (%d).\n",
+              logName(ref.name).constData(), int(err));
         *message = QObject::tr("There are not enough valid photos to create a Time-Lapse.");
         return kVXNoErr;
     }
@@ -169,7 +169,8 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
         }
         if (facts.fromSync) {
             VXLog("Timelapse: Photo %s is from Sync.\n", logName(facts.name).constData());
-            *message = QObject::tr("Time-Lapse does not accept photos from %1.").arg(QStringLiteral("Nimbrel"));
+            *message =
+                QObject::tr("Time-Lapse does not accept photos from %1.").arg(QStringLiteral("Nimbrel"));
             valid->clear();
             return 1088;
         }
@@ -182,8 +183,8 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
         if (VXResult err = readAspect(facts, &ratio)) {
             // Its picture with the user's edits is unknown: it stays out
             // rather than go in without them.
-            VXLog("Timelapse: The edit settings of photo %s cannot be read (%d).\n", logName(facts.name).constData(),
-                  int(err));
+            VXLog("Timelapse: The edit settings of photo %s cannot be read (%d).\n",
+                  logName(facts.name).constData(), int(err));
             continue;
         }
         if (std::fabs(ratio - refRatio) < 0.01)
@@ -209,7 +210,8 @@ QString SXTimelapse::uniqueMoviePath(const QString& file, const SXTimelapseParam
 QString SXTimelapse::errorText(VXResult code) {
     if (code == 1106) return QObject::tr("There are not enough photos to create the Time-Lapse.");
     if (code == 1088)
-        return QObject::tr("One or more photos are from %1. This not supported.").arg(QStringLiteral("Nimbrel"));
+        return QObject::tr("One or more photos are from %1. This not supported.")
+            .arg(QStringLiteral("Nimbrel"));
     return QObject::tr("Time-Lapse creation failed. (Error: %1)").arg(code);
 }
 
@@ -254,11 +256,11 @@ struct Shared {
 class FrameStream {
 public:
     // `base` keeps the frames of one stream apart from another's.
-    FrameStream(std::shared_ptr<Shared> shared, const SXTimelapse::BuildEnv& env, const SXTimelapseParams& params,
-                std::vector<std::pair<int32_t, VXExploreKey>> photos, int32_t ahead, bool log, int32_t base)
+    FrameStream(std::shared_ptr<Shared> shared, const SXTimelapse::BuildEnv& env,
+                const SXTimelapseParams& params, std::vector<std::pair<int32_t, VXExploreKey>> photos,
+                int32_t ahead, bool log, int32_t base)
         : mShared(std::move(shared)), mEnv(env), mParams(params), mPhotos(std::move(photos)), mAhead(ahead),
-          mLog(log), mBase(base) {
-    }
+          mLog(log), mBase(base) {}
     ~FrameStream() {
         for (int32_t id : mSequence)
             mShared->state->dropFrame(mBase + id);
@@ -402,8 +404,8 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
     }
     const QString tempPath = QFile::decodeName(QByteArray::fromStdString(temp.path()));
     if (log) VXLog("Timelapse: Using a frame size of %dx%d.\n", frame.width(), frame.height());
-    VXLog("Timelapse: Temporary file is located at %s (a private folder beside %s).\n", logName(tempPath).constData(),
-          logName(params.outputFile).constData());
+    VXLog("Timelapse: Temporary file is located at %s (a private folder beside %s).\n",
+          logName(tempPath).constData(), logName(params.outputFile).constData());
 
     auto shared = std::make_shared<Shared>();
     shared->state = state;
@@ -421,7 +423,9 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
             QList<VXExploreKey> kept;
             for (int32_t i = 0; i < valid.size(); i += k)
                 kept.append(valid[i]);
-            if (log) VXLog("Timelapse: Dropping %d photos due to time dilation.\n", int(valid.size() - kept.size()));
+            if (log)
+                VXLog("Timelapse: Dropping %d photos due to time dilation.\n",
+                      int(valid.size() - kept.size()));
             valid = kept;
         }
         if (log) VXLog("Timelapse: Using %d photos.\n", int(valid.size()));
@@ -538,7 +542,8 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
                     readyA = s;
                 }
                 if (readyB != s + 1) {
-                    if (VXResult err = fitFrameForParams(imageT, canvasB.get(), params)) return logged(err, __LINE__);
+                    if (VXResult err = fitFrameForParams(imageT, canvasB.get(), params))
+                        return logged(err, __LINE__);
                     if (factorOf(idT) != 1.0f) applyExposure(canvasB.get(), factorOf(idT));
                     readyB = s + 1;
                 }
@@ -563,10 +568,12 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
                 if (VXResult err = stream.get(i, &image, &id)) return err;
                 if (!image) break;
                 if (log) VXLog("Timelapse: Found frame %d.\n", int(i));
-                if (VXResult err = fitFrameForParams(image, canvasA.get(), params)) return logged(err, __LINE__);
+                if (VXResult err = fitFrameForParams(image, canvasA.get(), params))
+                    return logged(err, __LINE__);
                 stream.release(i + 1);
                 const float factor = factorOf(id);
-                if (log && factor != 1.0f) VXLog("Timelapse: Frame %d exposure %f.\n", int(i), double(factor));
+                if (log && factor != 1.0f)
+                    VXLog("Timelapse: Frame %d exposure %f.\n", int(i), double(factor));
                 if (VXResult err = encode(canvasA.get(), factor, i)) return err;
                 step(i + 1);
                 stageText(QObject::tr("Processing Frame %1/%2").arg(i + 1).arg(photos.size()));
@@ -580,7 +587,8 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
         if (log) VXLog("Timelapse: Closing the file.\n");
         builder.waitForPendingFrame();
         if (!builder.finish()) {
-            VXLog("Timelapse: The movie could not be finished: %s.\n", builder.lastError().toUtf8().constData());
+            VXLog("Timelapse: The movie could not be finished: %s.\n",
+                  builder.lastError().toUtf8().constData());
             return logged(kVXErrUnknown, __LINE__);
         }
         return kVXNoErr;

@@ -93,7 +93,8 @@ VXResult editedAspectRatio(const SXTimelapsePhotoFacts& facts, double* ratio);
 // log line, a cloud-sync photo stops the check (1088). An empty result
 // sets the message for the user.
 VXResult collectValidPhotos(const VXExploreKey& reference, const QList<VXExploreKey>& photos,
-                            QList<VXExploreKey>* valid, QString* message, const FactsReader& facts = readPhotoFacts,
+                            QList<VXExploreKey>* valid, QString* message,
+                            const FactsReader& facts = readPhotoFacts,
                             const AspectReader& aspect = editedAspectRatio);
 
 // "<base>.<ext>" in the file's folder, else "<base> 1.<ext>", " 2" ...: the
@@ -112,8 +113,9 @@ struct BuildEnv {
 // the path written in *outPath. 0; 1007 cancelled; 1106 fewer than 2
 // photos; 1003 fewer than 2 left after skipping; 1001 the movie cannot be
 // written; 1088 a cloud-sync photo; otherwise the failing step's code.
-VXResult buildMovie(SXTimelapseRunState* state, const VXExploreKey& reference, const QList<VXExploreKey>& photos,
-                    const SXTimelapseParams& params, const BuildEnv& env, QString* outPath);
+VXResult buildMovie(SXTimelapseRunState* state, const VXExploreKey& reference,
+                    const QList<VXExploreKey>& photos, const SXTimelapseParams& params, const BuildEnv& env,
+                    QString* outPath);
 
 // The user's words for a failed run's code.
 QString errorText(VXResult code);
@@ -126,8 +128,8 @@ std::unique_ptr<ISXTimelapseFrameSource> makePreviewFrameSource();
 // ended, having told the user of a failure) or in the background (answers
 // at once; `done` hears the result and path on the GUI thread).
 using Finished = std::function<void(VXResult result, const QString& path)>;
-VXResult start(const VXExploreKey& reference, const QList<VXExploreKey>& photos, const SXTimelapseParams& params,
-               QWidget* parent, VXBackgroundTaskMgr* tasks, Finished done);
+VXResult start(const VXExploreKey& reference, const QList<VXExploreKey>& photos,
+               const SXTimelapseParams& params, QWidget* parent, VXBackgroundTaskMgr* tasks, Finished done);
 // The "Time-Lapse Error" box of a failed foreground build ("Show Log"
 // opens the log).
 void showError(QWidget* parent, VXResult code);

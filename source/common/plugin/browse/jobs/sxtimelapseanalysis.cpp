@@ -95,9 +95,9 @@ void SXTimelapseAnalysis::evaluate(int32_t flags) {
 }
 
 void SXTimelapseAnalysis::removeSkipped() {
-    mFrames.erase(std::remove_if(mFrames.begin(), mFrames.end(),
-                                 [](const SXTimelapseFrameStats& f) { return f.skip; }),
-                  mFrames.end());
+    mFrames.erase(
+        std::remove_if(mFrames.begin(), mFrames.end(), [](const SXTimelapseFrameStats& f) { return f.skip; }),
+        mFrames.end());
 }
 
 const SXTimelapseFrameStats* SXTimelapseAnalysis::frameAt(int32_t position) const {
@@ -155,7 +155,8 @@ VXResult SXTimelapse::fitFrame(VXImageRef source, VXImageRef canvas, bool letter
     return err ? VX_LOG_EVENT(err) : kVXNoErr;
 }
 
-VXResult SXTimelapse::fitFrameForParams(VXImageRef source, VXImageRef canvas, const SXTimelapseParams& params) {
+VXResult SXTimelapse::fitFrameForParams(VXImageRef source, VXImageRef canvas,
+                                        const SXTimelapseParams& params) {
     return fitFrame(source, canvas, params.letterbox, params.frameSize());
 }
 
@@ -172,8 +173,8 @@ void SXTimelapse::applyExposure(VXImageRef image, float factor) {
 VXResult SXTimelapse::makeCanvas(int32_t width, int32_t height, VXImageRef* out) {
     *out = nullptr;
     VXImageRef made = nullptr;
-    VXResult err =
-        VXImageCreateWithParams2(VXRect{0, 0, width, height}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &made);
+    VXResult err = VXImageCreateWithParams2(VXRect{0, 0, width, height}, 8, 3, kVXColorSpaceRGB, 0,
+                                            kVXImageInterleaved, &made);
     if (err) return VX_LOG_EVENT(err);
     if ((err = VXImageFill(made, 0))) {
         VXImageRelease(made);

@@ -85,13 +85,14 @@ SXTimelapseDlg::SXTimelapseDlg(const QList<VXExploreKey>& photos, QWidget* paren
     mInputType = combo(QStringLiteral("mInputType"),
                        {{tr("Embedded JPG (Fastest)"), 1}, {tr("Fast RAW"), 2}, {tr("Full RAW"), 3}});
     mSize = combo(QStringLiteral("mSize"), {{tr("HD 720p (1280x720)"), 1},
-                                           {tr("HD 1080p (1920x1080)"), 2},
-                                           {tr("4K (3840x2160)"), 3},
-                                           {tr("4K (4096x2304)"), 4}});
+                                            {tr("HD 1080p (1920x1080)"), 2},
+                                            {tr("4K (3840x2160)"), 3},
+                                            {tr("4K (4096x2304)"), 4}});
     mLetterbox = check(tr("Letterbox"), QStringLiteral("mLetterbox"));
     mCodec = combo(QStringLiteral("mCodec"), {{tr("H.264"), 1}, {tr("ProRes"), 3}});
     mQuality = combo(QStringLiteral("mQuality"), {{tr("Low"), 1}, {tr("Medium"), 2}, {tr("High"), 3}});
-    mFPS = combo(QStringLiteral("mFPS"), {{QStringLiteral("24"), 3}, {QStringLiteral("25"), 2}, {QStringLiteral("30"), 1}});
+    mFPS = combo(QStringLiteral("mFPS"),
+                 {{QStringLiteral("24"), 3}, {QStringLiteral("25"), 2}, {QStringLiteral("30"), 1}});
     mTimeDilation = new QSlider(Qt::Horizontal);
     mTimeDilation->setObjectName(QStringLiteral("mTimeDilation"));
     mTimeDilation->setRange(0, int(std::size(SXTimelapseParams::kSpeeds)) - 1);
@@ -155,7 +156,8 @@ SXTimelapseDlg::SXTimelapseDlg(const QList<VXExploreKey>& photos, QWidget* paren
         mFrameLabel->setText(QString::number(v));
         if (!mPreviewFrame->isSliderDown()) onFrameChanged(v);
     });
-    connect(mPreviewFrame, &QSlider::sliderReleased, this, [this] { onFrameChanged(mPreviewFrame->value()); });
+    connect(mPreviewFrame, &QSlider::sliderReleased, this,
+            [this] { onFrameChanged(mPreviewFrame->value()); });
     onReset();
 
     SXSettings* settings = SXSettings::sharedInstance();
@@ -203,8 +205,9 @@ void SXTimelapseDlg::applyParams(const SXTimelapseParams& p) {
         for (int i = 0; i < int(std::size(SXTimelapseParams::kSpeeds)); ++i)
             if (std::fabs(SXTimelapseParams::kSpeeds[i] - p.timeDilation) < 1e-9) mTimeDilation->setValue(i);
     }
-    for (auto [box, on] : {std::pair{mLetterbox, p.letterbox}, std::pair{mDetectMovement, p.detectCameraMovement},
-                           std::pair{mReduceFlicker, p.reduceFlicker}, std::pair{mBackground, p.background}}) {
+    for (auto [box, on] :
+         {std::pair{mLetterbox, p.letterbox}, std::pair{mDetectMovement, p.detectCameraMovement},
+          std::pair{mReduceFlicker, p.reduceFlicker}, std::pair{mBackground, p.background}}) {
         const QSignalBlocker block(box);
         box->setChecked(on);
     }
@@ -276,13 +279,14 @@ void SXTimelapseDlg::requestFrame(int32_t n) {
             if (SXTimelapse::makeCanvas(kPreviewWidth, kPreviewHeight, canvas.out())) return;
             VXImageOwner frame;
             // The preview shows what the movie's 16:9 frame holds.
-            if (VXImageGetNumPlanes(image) != 3 && VXImageCreateCopyRemoveTransparency(image, frame.out())) return;
+            if (VXImageGetNumPlanes(image) != 3 && VXImageCreateCopyRemoveTransparency(image, frame.out()))
+                return;
             if (SXTimelapse::fitFrame(frame ? frame.get() : image, canvas.get(), letterbox,
                                       QRect(0, 0, kPreviewWidth, kPreviewHeight)))
                 return;
             const auto* px = static_cast<const uchar*>(VXImageLockBuffer(canvas.get()));
-            const QImage picture = QImage(px, kPreviewWidth, kPreviewHeight, int(VXImageGetRowBytes(canvas.get())),
-                                          QImage::Format_RGB888)
+            const QImage picture = QImage(px, kPreviewWidth, kPreviewHeight,
+                                          int(VXImageGetRowBytes(canvas.get())), QImage::Format_RGB888)
                                        .copy();
             VXImageUnlockBuffer(canvas.get());
             if (self) emit self->frameReady(n, picture);

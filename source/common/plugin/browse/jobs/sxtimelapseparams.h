@@ -25,7 +25,7 @@ struct SXTimelapseParams {
     bool detectCameraMovement = true;
     bool background = false;
     int32_t codec = kH264;
-    QString outputFile; // the movie's final path, set after the dialog
+    QString outputFile;        // the movie's final path, set after the dialog
     double timeDilation = 1.0; // the speed: 0.25, 0.5, 1, 2, 3 or 4
     bool reduceFlicker = false;
 

@@ -48,7 +48,8 @@ public:
         if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrNullObject);
         SXPhotoBuilder builder;
         VXPreviewSvcParams* raw = nullptr;
-        if (VXResult err = builder.makeParams(key, &raw)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        if (VXResult err = builder.makeParams(key, &raw))
+            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
         std::unique_ptr<VXPreviewSvcParams, void (*)(VXPreviewSvcParams*)> job(
             raw, [](VXPreviewSvcParams* p) { p->Release(); });
         const QString name = builder.photoPath().filename();
@@ -73,7 +74,8 @@ public:
         const QRect frame = params.frameSize();
         const int32_t box = frame.isEmpty() ? 640 : std::max(frame.width(), frame.height());
         uint32_t flags = kVXPreviewJobHighQuality;
-        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg && !withSettings) flags = kVXPreviewJobRenderPhoto;
+        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg && !withSettings)
+            flags = kVXPreviewJobRenderPhoto;
         job->setJobFlags(flags);
         job->setUserRequestID(QStringLiteral("SXTimelapse.frame"));
         job->setPriority(priority);
@@ -105,8 +107,8 @@ public:
             VXImageOwner reduced;
             if (!err) err = VXImageFormatCreateThumbnailFromImage(rendered.get(), box, box, reduced.out());
             if (err) {
-                VXLog("Timelapse: The edit settings of photo %s could not be applied (%d).\n", utf8(name).constData(),
-                      int(err));
+                VXLog("Timelapse: The edit settings of photo %s could not be applied (%d).\n",
+                      utf8(name).constData(), int(err));
                 done(nullptr);
                 return;
             }
@@ -133,8 +135,8 @@ private:
 // failures are in the log.
 class BackgroundBuild : public VXBackgroundTask {
 public:
-    BackgroundBuild(const VXExploreKey& reference, const QList<VXExploreKey>& photos, const SXTimelapseParams& params,
-                    SXTimelapse::Finished done)
+    BackgroundBuild(const VXExploreKey& reference, const QList<VXExploreKey>& photos,
+                    const SXTimelapseParams& params, SXTimelapse::Finished done)
         : VXBackgroundTask(QObject::tr("Timelapse")), mReference(reference), mPhotos(photos), mParams(params),
           mDone(std::move(done)) {}
     VXResult run() override {
@@ -143,7 +145,9 @@ public:
         env.frames = frames.get();
         env.threads = 1;
         env.progress.cancelled = [this] { return isCancelled(); };
-        env.progress.beginStage = [this](int32_t, const QString&, int32_t steps) { mSteps = std::max(1, steps); };
+        env.progress.beginStage = [this](int32_t, const QString&, int32_t steps) {
+            mSteps = std::max(1, steps);
+        };
         env.progress.updateStage = [this](int32_t step) { reportProgress(double(step) / mSteps); };
         SXTimelapseRunState state;
         const VXResult err = SXTimelapse::buildMovie(&state, mReference, mPhotos, mParams, env, &mPath);

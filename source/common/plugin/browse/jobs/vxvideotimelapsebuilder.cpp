@@ -64,7 +64,7 @@ bool VXVideoTimeLapseBuilder::open(const QString& path, const VXVideoSettings& s
     mPath = path;
     mFrameCounter = 0;
     mLastError.clear();
-    const char* formatName = settings.codec == VXVideoSettings::kH264    ? "mp4"
+    const char* formatName = settings.codec == VXVideoSettings::kH264     ? "mp4"
                              : settings.codec == VXVideoSettings::kProRes ? "mov"
                                                                           : nullptr;
     if (!formatName) return fail("unknown codec", 0);
@@ -73,9 +73,11 @@ bool VXVideoTimeLapseBuilder::open(const QString& path, const VXVideoSettings& s
 
     // libx264 for H.264; FFmpeg's own ProRes encoder (prores_ks, profile
     // 3 = HQ) for ProRes.
-    const AVCodec* codec = settings.codec == VXVideoSettings::kH264 ? avcodec_find_encoder(AV_CODEC_ID_H264)
-                                                                    : avcodec_find_encoder_by_name("prores_ks");
-    if (!codec && settings.codec == VXVideoSettings::kProRes) codec = avcodec_find_encoder(AV_CODEC_ID_PRORES);
+    const AVCodec* codec = settings.codec == VXVideoSettings::kH264
+                               ? avcodec_find_encoder(AV_CODEC_ID_H264)
+                               : avcodec_find_encoder_by_name("prores_ks");
+    if (!codec && settings.codec == VXVideoSettings::kProRes)
+        codec = avcodec_find_encoder(AV_CODEC_ID_PRORES);
     if (!codec) return fail("no encoder for the codec", 0);
 
     const QByteArray utf8 = path.toUtf8();

@@ -554,7 +554,8 @@ bool canCreateFocusStack(BRController*) {
 
 bool canCreateTimelapse(BRController* controller) {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
-    return controller && config && config->supportsTimelapse() && controller->supportedSelectionKeys().size() >= 2;
+    return controller && config && config->supportsTimelapse() &&
+           controller->supportedSelectionKeys().size() >= 2;
 }
 
 bool hasTetheredCamera(BRController*) {

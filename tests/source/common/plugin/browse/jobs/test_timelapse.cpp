@@ -71,7 +71,8 @@ TEST(TimelapseBuilder, MoviesReadBackWithTheirCodecSizeRateTagsFramesAndDuration
         for (int i = 0; i < frames; ++i) {
             const int w = i % 2 ? c.width : 640, h = i % 2 ? c.height : 360;
             std::vector<uint8_t> pixels = grey(w, h, uint8_t(40 + 25 * i));
-            ASSERT_TRUE(builder.addFrame(VXSaveFrame{pixels.data(), 1.0f, w, h, 0})) << builder.lastError().toStdString();
+            ASSERT_TRUE(builder.addFrame(VXSaveFrame{pixels.data(), 1.0f, w, h, 0}))
+                << builder.lastError().toStdString();
         }
         ASSERT_TRUE(builder.finish()) << builder.lastError().toStdString();
         const scalora_test::MovieFacts m = scalora_test::readMovie(path);
@@ -123,8 +124,8 @@ TEST(TimelapseBuilder, TheExposureTableScalesRoundsAndClampsAndLeavesNearOneAlon
         float factor;
         uint8_t in, out;
     };
-    for (const Case c : {Case{2.0f, 128, 255}, Case{2.0f, 100, 200}, Case{0.5f, 101, 51}, Case{1.005f, 200, 200},
-                         Case{0.995f, 3, 3}, Case{1.5f, 0, 0}}) {
+    for (const Case c : {Case{2.0f, 128, 255}, Case{2.0f, 100, 200}, Case{0.5f, 101, 51},
+                         Case{1.005f, 200, 200}, Case{0.995f, 3, 3}, Case{1.5f, 0, 0}}) {
         std::vector<uint8_t> px = grey(3, 2, c.in);
         VXVideoTimeLapseBuilder::applyExposureTable(px.data(), 3, 2, 0, c.factor);
         for (uint8_t v : px)
@@ -149,9 +150,9 @@ TEST(TimelapseParams, JsonRoundTripHandEditedValuesAndRunningTime) {
     EXPECT_TRUE(back.reduceFlicker);
     EXPECT_TRUE(back.outputFile.isEmpty()); // never read back
     const QStringList keys = QJsonDocument::fromJson(p.toJsonBytes()).object().keys();
-    for (const char* key : {"logging", "inputType", "letterbox", "resolution", "quality", "framerate",
-                            "detectCameraMovement", "background", "codec", "outputFile", "timeDilation",
-                            "reduceFlicker"})
+    for (const char* key :
+         {"logging", "inputType", "letterbox", "resolution", "quality", "framerate", "detectCameraMovement",
+          "background", "codec", "outputFile", "timeDilation", "reduceFlicker"})
         EXPECT_TRUE(keys.contains(key)) << key;
 
     // A settings file edited by hand: values outside the choices are the
@@ -276,7 +277,7 @@ namespace {
 // (no image) or cancelled.
 class FakeFrames : public ISXTimelapseFrameSource {
 public:
-    std::map<int, int> gain;    // frame -> brightness gain in percent
+    std::map<int, int> gain; // frame -> brightness gain in percent
     std::set<int> shaken;
     std::set<int> missing;
     int width = 320, height = 180;
@@ -346,7 +347,8 @@ private:
 QList<VXExploreKey> photoKeys(const QString& folder, int n) {
     QList<VXExploreKey> keys;
     for (int i = 0; i < n; ++i)
-        keys << VXExploreKey(QString("%1/frame%2.jpg").arg(folder).arg(i, 2, 10, QChar('0')), VXExploreKey::kOriginClient);
+        keys << VXExploreKey(QString("%1/frame%2.jpg").arg(folder).arg(i, 2, 10, QChar('0')),
+                             VXExploreKey::kOriginClient);
     return keys;
 }
 
@@ -399,7 +401,8 @@ TEST(TimelapseRun, FramesSpeedsAndTakenNamesGiveTheRightMovies) {
     };
     // 9 photos: at 0.5 the photos 0, 2, 4, 6, 8; at 0.25 0, 4, 8; at 2
     // every photo twice; a photo without a frame leaves the movie.
-    const Case cases[] = {{1.0, {}, 9}, {0.5, {}, 5}, {0.25, {}, 3}, {2.0, {}, 18}, {1.0, {3}, 8}, {3.0, {8}, 24}};
+    const Case cases[] = {{1.0, {}, 9},  {0.5, {}, 5},  {0.25, {}, 3},
+                          {2.0, {}, 18}, {1.0, {3}, 8}, {3.0, {8}, 24}};
     QStringList written;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.speed) + " missing " + std::to_string(c.missing.size()));
@@ -582,7 +585,7 @@ TEST(TimelapseDialog, TitleFrameRangeAndQualityFollowTheControls) {
         double speed;
         int photo;
     };
-    for (const Case c : {Case{3, 2.0, 1}, Case{19, 2.0, 9}, Case{1, 0.25, 4}, Case{2, 0.5, 4}, Case{5, 1.0, 5},
-                         Case{40, 4.0, 9}})
+    for (const Case c : {Case{3, 2.0, 1}, Case{19, 2.0, 9}, Case{1, 0.25, 4}, Case{2, 0.5, 4},
+                         Case{5, 1.0, 5}, Case{40, 4.0, 9}})
         EXPECT_EQ(SXTimelapseDlg::photoForFrame(c.frame, c.speed, 10), c.photo) << c.frame << " " << c.speed;
 }
