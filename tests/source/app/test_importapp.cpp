@@ -212,6 +212,19 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     EXPECT_TRUE(xmp.contains("beach")) << xmp.constData();
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/" +
                                   AppHost::productName() + "/AlreadyImportedDB"));
+    // The imported folder in the grid, as the user opens it next.
+    ASSERT_EQ(ask("BRController.navigateToPath('" + july + "')"), "0");
+    // Every copy of July listed (the grid may have selected one).
+    QString status;
+    for (int tries = 0; tries < 300 && !status.endsWith("6 Total"); ++tries) {
+        if (tries) QThread::msleep(100);
+        status = ask("BRController.statusText()");
+    }
+    EXPECT_TRUE(status.endsWith("6 Total")) << status.toStdString();
+    if (onScreen()) {
+        QThread::msleep(2500);
+        shoot("import-grid.png");
+    }
 
     // A second import of the same card: everything is known.
     // (On a screen its refusal waits in a box for OK.)
