@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <QThread>
 
 using namespace apptest;
 
@@ -253,7 +255,8 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
         const char* noResults;
     } searches[] = {
         {"grain", "Film Grain", "false"},
-        {"x", "Film Grain,Sharpening", "false"}, // one character: no search word
+        {"x", "Film Grain,Sharpening", "false"}, // one character: no
+                                                 // search word
         {"SHARP", "Sharpening", "false"},
         {"a b grain", "Film Grain", "false"},
         {"zzz", "", "true"},
@@ -456,5 +459,70 @@ TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
         << log.toStdString();
     EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
     EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+    quit(app);
+}
+
+// A photo given film grain in the edit module, then batch-processed from
+// its folder: the batch's output has the grain (far from the photo as it
+// came, close to the rendering stored on leaving).
+TEST(EditModule, ABatchOfAnEditedPhotoCarriesItsSettings) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-batch-in");
+    const QString out = folderUnderTmp("edit-batch-out");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 1.0)"), "0");
+    backToBrowse();
+    ASSERT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none")
+        << AppHost::logText().toStdString();
+
+    const auto bookmark = [](const QString& path) {
+        return QStringLiteral("<dict><key>folder</key><true/><key>path</key><string>%1</string>"
+                              "<key>removed</key><false/></dict>")
+            .arg(path.toHtmlEscaped());
+    };
+    QFile description(folderUnderTmp("edit-batch") + "/batch.plist");
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                       "<key>source_path</key>%1<key>dest_path</key>%2"
+                       "<key>dest</key><integer>0</integer><key>file_type</key><integer>2</integer>"
+                       "<key>steps</key><array></array></dict></plist>")
+            .arg(bookmark(photos), bookmark(out))
+            .toUtf8());
+    description.close();
+    const QString script = QStringLiteral("var r = startBatch('%1', []);\n"
+                                          "testlog(r.status + ';' + r.errors + ';' + r.done);\n"
+                                          "success = (r.status == 0);\n")
+                               .arg(description.fileName());
+    QMap<QString, QString> answer;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        answer = AppHost::runScript("batch.js", script, AppHost::testToken());
+        if (!answer.value("Test Message").startsWith("32")) break; // busy with the start-up's progress
+        QThread::msleep(200);
+    }
+    EXPECT_EQ(answer.value("Test Message"), "0;0;1") << AppHost::logText().toStdString();
+    const QImage written(out + "/photo 000.jpg"), plain(jpeg);
+    ASSERT_FALSE(written.isNull()) << AppHost::logText().toStdString();
+    ASSERT_EQ(written.size(), plain.size());
+    // The grain moves pixels far more than the JPEG's loss would.
+    double moved = 0;
+    const QImage a = written.convertToFormat(QImage::Format_RGB32),
+                 b = plain.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            moved += std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)));
+    EXPECT_GT(moved / double(a.width() * a.height()), 3.0);
+    // Its colours stay the photo's (a JPEG without a profile is sRGB).
+    const QList<double> shown = meanRGB(written), file = meanRGB(plain);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], file[c], 6.0) << c;
     quit(app);
 }
