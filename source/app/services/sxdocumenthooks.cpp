@@ -5,6 +5,7 @@
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 namespace {
 
@@ -36,8 +37,21 @@ void SXInstallDocumentHooks(KMFHost* host) {
         SXDoc::setTargetDocumentProvider({});
         SXDoc::setModuleHost(nullptr);
         SXDoc::setPhotoGuidResolver({});
+        SXDoc::setLensMatcher({});
         return;
     }
+    // Lens names as the lens database knows them (nothing matched: the
+    // file's own name stays).
+    SXDoc::setLensMatcher([](const SXDoc::LensQuery& q, std::string* lensName) -> VXResult {
+        VXLumoraLensQuery query;
+        query.cameraMaker = q.cameraMake;
+        query.cameraModel = q.cameraModel;
+        query.lensMaker = q.lensMake;
+        query.lensModel = q.lensModel;
+        query.data.cropFactor = q.cropFactor;
+        if (!VXLumoraGetLensMatch2(query, lensName, nullptr) && lensName) lensName->clear();
+        return kVXNoErr;
+    });
     SXDoc::setTargetDocumentProvider([] { return SXDocMgr::instance()->targetDocument(); });
     SXDoc::setModuleHost(host);
     SXDoc::setPhotoGuidResolver([](const VXExploreKey& key, const VXQtPath& path) {
