@@ -188,35 +188,7 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
     if (flags & kVXExploreCatalogReread) state.rereads.insert(file.toString());
     ++state.queued;
     if (!state.worker.joinable()) {
-        const bool started = VXThreads::tryStart(&state.worker, "the cataloguer", [this, &state] {
-            std::unique_lock<std::mutex> lock(state.lock);
-            for (;;) {
-                state.wake.wait(
-                    lock, [&] { return state.stop || (state.catalogerPaused == 0 && !state.files.empty()); });
-                if (state.stop) break;
-                const QString path = state.files.front();
-                state.files.pop_front();
-                const bool reread = state.rereads.remove(path);
-                lock.unlock();
-                // A photo known already is read again when asked: its file
-                // was rewritten (a new one was read as it was catalogued).
-                VXExploreKey known;
-                if (reread && QFileInfo(path).isFile() && keyFromPath(VXQtPath(path), &known) == kVXNoErr &&
-                    isPhotoAnalog(known)) {
-                    const VXResult err = readMetadataFromFile(known);
-                    if (err && err != kVXErrNotFound && err != kVXErrCancelled)
-                        VXLogEvent(err, __FILE__, __LINE__);
-                } else {
-                    bool found = false;
-                    const VXResult err = discoverPhoto(VXQtPath(path), &found);
-                    if (err && err != kVXErrNotFound && err != kVXErrCancelled)
-                        VXLogEvent(err, __FILE__, __LINE__);
-                }
-                lock.lock();
-                ++state.done;
-                state.idle.notify_all();
-            }
-        });
+        const bool started = VXThreads::tryStart(&state.worker, "the cataloguer", [this] { runCataloger(); });
         if (!started) {
             // Nobody to catalogue it: not queued, so no flush waits for it.
             state.files.pop_back();
@@ -227,6 +199,91 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
     }
     state.wake.notify_all();
     return kVXNoErr;
+}
+
+namespace {
+
+// Queued metadata reads taken at once: the reads of a slice run on several
+// threads and its writes share one transaction.
+constexpr size_t kMetadataReadsPerSlice = 64;
+
+} // namespace
+
+void VXExploreService::runCataloger() {
+    BrowseState& state = browseState();
+    std::unique_lock<std::mutex> lock(state.lock);
+    for (;;) {
+        state.wake.wait(lock, [&] {
+            return state.stop ||
+                   (state.catalogerPaused == 0 && (!state.files.empty() || !state.metadataLater.empty()));
+        });
+        if (state.stop) break;
+        if (state.files.empty()) {
+            // No file waits: the next slice of metadata reads.
+            QList<QPair<QString, QString>> slice;
+            while (!state.metadataLater.empty() && size_t(slice.size()) < kMetadataReadsPerSlice) {
+                slice.append(state.metadataLater.front());
+                state.metadataLater.pop_front();
+            }
+            lock.unlock();
+            readQueuedMetadata(slice);
+            lock.lock();
+            for (const QPair<QString, QString>& photo : slice)
+                state.metadataLaterGuids.remove(photo.first);
+            state.done += uint64_t(slice.size());
+            state.idle.notify_all();
+            continue;
+        }
+        const QString path = state.files.front();
+        state.files.pop_front();
+        const bool reread = state.rereads.remove(path);
+        lock.unlock();
+        // A photo known already is read again when asked: its file
+        // was rewritten (a new one was read as it was catalogued).
+        VXExploreKey known;
+        if (reread && QFileInfo(path).isFile() && keyFromPath(VXQtPath(path), &known) == kVXNoErr &&
+            isPhotoAnalog(known)) {
+            const VXResult err = readMetadataFromFile(known);
+            if (err && err != kVXErrNotFound && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        } else {
+            bool found = false;
+            const VXResult err = discoverPhoto(VXQtPath(path), &found);
+            if (err && err != kVXErrNotFound && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        }
+        lock.lock();
+        ++state.done;
+        state.idle.notify_all();
+    }
+}
+
+void VXExploreService::readMetadataLater(const QList<QPair<QString, QString>>& photos) {
+    if (photos.isEmpty() || isShutDown()) return;
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.stop) return;
+    for (const QPair<QString, QString>& photo : photos) {
+        if (state.metadataLaterGuids.contains(photo.first)) continue;
+        state.metadataLaterGuids.insert(photo.first);
+        state.metadataLater.push_back(photo);
+        ++state.queued;
+    }
+    if (!state.worker.joinable() &&
+        !VXThreads::tryStart(&state.worker, "the cataloguer", [this] { runCataloger(); })) {
+        // Nobody to read them: they stay unread in the catalog, and the
+        // next open of their folder queues them again.
+        state.queued -= uint64_t(state.metadataLater.size());
+        state.metadataLater.clear();
+        state.metadataLaterGuids.clear();
+        VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
+        return;
+    }
+    state.wake.notify_all();
+}
+
+int32_t VXExploreService::metadataWaitingCount() const {
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return int32_t(state.metadataLaterGuids.size());
 }
 
 void VXExploreService::flushCataloger() {

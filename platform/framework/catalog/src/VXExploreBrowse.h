@@ -4,6 +4,7 @@
 // cataloger's queue of files to catalogue. Private to the catalog.
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -38,6 +39,11 @@ struct VXExploreService::BrowseState {
     // Queued with kVXExploreCatalogReread: a photo the catalog has already
     // is read again from its file.
     QSet<QString> rereads;
+    // Photos catalogued without their file's metadata (GUID, path), read
+    // once no file waits, a slice at a time; the GUIDs queued.
+    std::deque<QPair<QString, QString>> metadataLater;
+    QSet<QString> metadataLaterGuids;
+    // The queued files and metadata reads, and those done.
     uint64_t queued = 0;
     uint64_t done = 0;
     bool stop = false;

@@ -240,7 +240,8 @@ VXResult VXExploreService::explore(const VXQtPath& folder, uint32_t options, QLi
     VXExploreKey key;
     if (VXResult err = discoverFolder(folder, &key)) return err;
     if (VXResult err = syncFolder(folder, (options & kVXExploreOptionRecursive) != 0,
-                                  (options & kVXExploreOptionFoldersOnly) != 0, nullptr, progress))
+                                  (options & kVXExploreOptionFoldersOnly) != 0, nullptr, progress,
+                                  (options & kVXExploreOptionMetadataLater) != 0))
         return err;
     return results ? getChildren(key, results) : kVXNoErr;
 }

@@ -789,14 +789,14 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
 } // namespace
 
 VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos,
-                                                QStringList* written) {
+                                                QStringList* written, int maxThreads) {
     if (written) written->clear();
     // Files are read outside the catalog's lock; only the writes take it.
     // Each photo's read is its own, so a slice of a large folder is read on
     // several threads (the catalogue pass of a folder opened in the grid
     // waits for them); the results keep the photos' order.
     std::vector<std::optional<VXExploreMetadataProperties>> found(size_t(photos.size()));
-    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int cores = std::min(maxThreads, int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
     const int parts = int(std::clamp<qsizetype>(photos.size() / 8, 1, cores));
     std::atomic<qsizetype> next{0};
     VXThreads::runParts(parts, "reading the metadata of new photos", [&](int) {
@@ -822,6 +822,12 @@ VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QStri
         exists.bind(1, photo.first);
         if (exists.next()) continue;
         VXResult err = exists.error();
+        // A photo removed while its file was read gets no record.
+        VXSQLiteStatement item = d->db.prepare("SELECT 1 FROM items WHERE guid = ?");
+        item.bind(1, photo.first);
+        if (!err && !item.next()) {
+            if (!(err = item.error())) continue;
+        }
         if (!err) err = writeMetadataRow(d->db, photo.first, photo.second);
         if (err) {
             d->db.rollback();
@@ -832,6 +838,50 @@ VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QStri
     if (VXResult err = d->db.commit()) return err;
     if (written) *written = stored;
     return kVXNoErr;
+}
+
+void VXExploreService::readQueuedMetadata(const QList<QPair<QString, QString>>& photos) {
+    if (photos.isEmpty() || isShutDown()) return;
+    QStringList written;
+    // Half the cores at most: the grid's thumbnails of the same folder are
+    // being decoded meanwhile.
+    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    if (VXResult err = fillNewPhotoMetadata(photos, &written, threads)) {
+        // Left unread: the next open of the folder queues them again.
+        VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    {
+        // A file read that gave nothing is not read again at every open:
+        // the photo is marked as read.
+        std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+        if (!d->usable() || d->readOnly) return;
+        const QSet<QString> stored(written.cbegin(), written.cend());
+        if (d->db.begin() != kVXNoErr) return;
+        for (const QPair<QString, QString>& photo : photos) {
+            if (stored.contains(photo.first) || !QFileInfo(photo.second).isFile()) continue;
+            VXSQLiteStatement mark =
+                d->db.prepare("UPDATE items SET processing_state = ? WHERE guid = ? AND processing_state = ? "
+                              "AND NOT EXISTS (SELECT 1 FROM metadata WHERE item_guid = ?)");
+            mark.bind(1, int32_t(kVXExploreProcessingMetadata)).bind(2, photo.first);
+            mark.bind(3, int32_t(kVXExploreProcessingNew)).bind(4, photo.first);
+            if (VXResult err = mark.exec()) {
+                d->db.rollback();
+                VXLogEvent(err, __FILE__, __LINE__);
+                return;
+            }
+        }
+        if (d->db.commit() != kVXNoErr) d->db.rollback();
+    }
+    if (written.isEmpty() || d->notifier.listenerCount() == 0) return;
+    // One message for the slice: the grid's cells and the Info pane show
+    // what was read.
+    VXExploreServiceChanges records;
+    for (const QString& guid : written)
+        records.append(VXExploreMakeChange(kVXExploreChangeMetadata, keyOf(guid, kVXExploreItemPhoto),
+                                           kVXExploreFlagMetadata | kVXExploreFlagFromFile,
+                                           QStringLiteral("readMetadataLater")));
+    d->notifier.post(records);
 }
 
 VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
@@ -874,10 +924,14 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
 }
 
 VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added) {
-    return addPhotos(paths, added, true);
+    return addPhotoItems(paths, added, NewFileReads::Now);
 }
 
 VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added, bool readFiles) {
+    return addPhotoItems(paths, added, readFiles ? NewFileReads::Now : NewFileReads::None);
+}
+
+VXResult VXExploreService::addPhotoItems(const QList<VXQtPath>& paths, int32_t* added, NewFileReads reads) {
     if (added) *added = 0;
     QList<VXExploreKey> newKeys;
     QList<QPair<QString, QString>> newPhotos;
@@ -897,7 +951,8 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
                 return VXLogEvent(err, __FILE__, __LINE__);
             }
             if (isNew) ++count;
-            if (isNew) newPhotos.append({guid, clean});
+            // A video's file gives no metadata to read.
+            if (isNew && (reads != NewFileReads::Later || type == kVXExploreItemPhoto)) newPhotos.append({guid, clean});
         }
         if (VXResult err = d->db.commit()) {
             d->db.rollback();
@@ -905,7 +960,10 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
         }
         if (added) *added = count;
     }
-    if (readFiles) fillNewPhotoMetadata(newPhotos);
+    if (reads == NewFileReads::Later)
+        readMetadataLater(newPhotos);
+    else if (reads == NewFileReads::Now)
+        fillNewPhotoMetadata(newPhotos);
     postAdded(d->db, d->notifier, newKeys, QStringLiteral("addPhotos"));
     return kVXNoErr;
 }
@@ -2702,6 +2760,10 @@ void VXExploreService::stopBrowseState() {
         std::lock_guard<std::mutex> lock(state.lock);
         state.stop = true;
         state.files.clear();
+        // Metadata reads not made stay unread in the catalog: the next open
+        // of their folder queues them again.
+        state.metadataLater.clear();
+        state.metadataLaterGuids.clear();
         state.wake.notify_all();
         state.idle.notify_all();
         worker = std::move(state.worker);

@@ -12,6 +12,7 @@
 #include "VXExploreBrowse.h"
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -96,7 +97,7 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
 }
 
 VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly,
-                                      VXExploreSyncResult* result, VXProgress* progress) {
+                                      VXExploreSyncResult* result, VXProgress* progress, bool metadataLater) {
     VXExploreSyncResult done;
     if (result) *result = done;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -225,10 +226,14 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
     }
     scanning.set(70);
     // The files in slices, each one transaction, so the run's progress
-    // moves on and a cancel is heard between them.
+    // moves on and a cancel is heard between them. More than a slice of
+    // new photos may have their files read afterwards: their items come
+    // first, so what shows the folder can show them sooner.
+    const bool later = metadataLater && files.size() > kPhotosPerStep;
     for (qsizetype first = 0; first < files.size(); first += kPhotosPerStep) {
         int32_t added = 0;
-        VXResult err = addPhotos(files.mid(first, kPhotosPerStep), &added);
+        VXResult err = addPhotoItems(files.mid(first, kPhotosPerStep), &added,
+                                     later ? NewFileReads::Later : NewFileReads::Now);
         done.added += added;
         const qsizetype through = std::min<qsizetype>(files.size(), first + kPhotosPerStep);
         scanning.set(70 + int32_t(29 * through / files.size()));
@@ -239,5 +244,26 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
         }
     }
     if (result) *result = done;
+    // Photos whose file a run before this one did not get to read (it
+    // ended first) are read now.
+    if (metadataLater) {
+        QList<QPair<QString, QString>> unread;
+        {
+            std::unique_lock<std::recursive_mutex> lock;
+            VXSQLiteDatabase* db = nullptr;
+            if (VXResult err = lockDatabase(&lock, &db)) return err;
+            VXSQLiteStatement s = db->prepare(
+                "SELECT i.guid, i.path FROM items i WHERE i.path > ? AND i.path < ? AND i.type = ? AND "
+                "i.processing_state = ? AND NOT EXISTS (SELECT 1 FROM metadata m WHERE m.item_guid = i.guid)");
+            s.bind(1, VXExploreInsideLower(root)).bind(2, VXExploreInsideUpper(root));
+            s.bind(3, int32_t(kVXExploreItemPhoto)).bind(4, int32_t(kVXExploreProcessingNew));
+            while (s.next()) {
+                const QString path = s.text(1);
+                if (recursive || parentOf(path) == root) unread.append({s.text(0), path});
+            }
+            if (VXResult err = s.error()) return err;
+        }
+        readMetadataLater(unread);
+    }
     return kVXNoErr;
 }

@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "file_fixture.h"
+#include "photo_fixture.h"
 
 namespace {
 
@@ -940,4 +941,66 @@ TEST(CatalogBrowse, ManyItemsReadAtOnceInTheKeysOrder) {
     EXPECT_EQ(c.service->readCopy(QList<VXExploreKey>{}, 0, &none), kVXNoErr);
     EXPECT_TRUE(none.isEmpty());
     EXPECT_NE(c.service->readCopy(QList<VXExploreKey>{a}, 0, nullptr), kVXNoErr);
+}
+
+// A folder of many new photos opened for the grid: the photos are items at
+// once and their files are read afterwards on the cataloger's thread, each
+// read told as metadata read from the file. A run that ends before the
+// reads (the program quit) loses nothing: the next open reads what is left.
+// A file that gives nothing is read once, not at every open; a folder of a
+// few new photos is read at once as before.
+TEST(CatalogBrowse, ManyNewPhotosAreItemsFirstAndTheirFilesAreReadAfterwardsEvenAcrossAQuit) {
+    BrowseCatalog c;
+    const QString many = c.dir + "/many";
+    QDir().mkpath(many);
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", many + "/p000.jpg", {{"Xmp.photoshop.City", "Porto"}}), "");
+    constexpr int kPhotos = 200; // more than one slice of new photos
+    for (int i = 1; i < kPhotos; ++i)
+        ASSERT_TRUE(QFile::copy(many + "/p000.jpg", many + QString("/p%1.jpg").arg(i, 3, 10, QChar('0'))));
+    testfiles::touch(many + "/nothing.jpg", "not a picture"); // no metadata to be had
+    const auto metadataOf = [&c](const QString& path) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(c.service->readCopy(c.key(path), 0, &item), kVXNoErr);
+        const QString city = item && item->hasMetadata() ? item->metadata().locationCity : QString("(none)");
+        if (item) item->Release();
+        return city;
+    };
+    const uint32_t later = kVXExploreOptionMetadataLater;
+
+    // The cataloger held: the items are there, their files not read yet.
+    ASSERT_EQ(c.service->pauseCataloger(), kVXNoErr);
+    ASSERT_EQ(c.service->explore(VXQtPath(many, true), later, nullptr), kVXNoErr);
+    EXPECT_TRUE(c.key("many/p199.jpg").isValid());
+    EXPECT_EQ(metadataOf("many/p000.jpg"), "(none)");
+    EXPECT_EQ(c.service->metadataWaitingCount(), kPhotos + 1);
+    // The program quits before the reads.
+    c.reopen();
+    EXPECT_EQ(metadataOf("many/p150.jpg"), "(none)");
+    EXPECT_EQ(c.service->metadataWaitingCount(), 0);
+    c.flushed();
+
+    // The next open reads them, and tells of each one read.
+    ASSERT_EQ(c.service->explore(VXQtPath(many, true), later, nullptr), kVXNoErr);
+    c.service->flushCataloger();
+    EXPECT_EQ(c.service->metadataWaitingCount(), 0);
+    for (const char* name : {"many/p000.jpg", "many/p128.jpg", "many/p199.jpg"})
+        EXPECT_EQ(metadataOf(name), "Porto") << name;
+    const QList<VXExploreServiceChange> records = c.flushed();
+    const VXExploreServiceChange* told = find(records, kVXExploreChangeMetadata, c.key("many/p128.jpg"));
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->flags, kVXExploreFlagMetadata | kVXExploreFlagFromFile);
+    EXPECT_EQ(find(records, kVXExploreChangeMetadata, c.key("many/nothing.jpg")), nullptr);
+
+    // In step: nothing is read again, the file without metadata neither.
+    ASSERT_EQ(c.service->pauseCataloger(), kVXNoErr);
+    ASSERT_EQ(c.service->explore(VXQtPath(many, true), later, nullptr), kVXNoErr);
+    EXPECT_EQ(c.service->metadataWaitingCount(), 0);
+    ASSERT_EQ(c.service->resumeCataloger(), kVXNoErr);
+
+    // A few new photos are read before the open answers.
+    QDir().mkpath(c.dir + "/few");
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", c.dir + "/few/one.jpg", {{"Xmp.photoshop.City", "Braga"}}),
+              "");
+    ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/few", true), later, nullptr), kVXNoErr);
+    EXPECT_EQ(metadataOf("few/one.jpg"), "Braga");
 }

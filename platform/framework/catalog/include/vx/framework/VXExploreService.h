@@ -115,6 +115,12 @@ enum EVXExploreOption : uint32_t {
     // Only the sub-folders are brought in step with the disk; the photos and
     // videos the catalog holds stay as they are (a folder tree's rescan).
     kVXExploreOptionFoldersOnly = 2,
+    // A folder of many new photos gets their items first (a slice per
+    // transaction) and the metadata of their files afterwards, read on the
+    // cataloger's thread (each slice read is told as a metadata change read
+    // from the file). Photos of the folder whose file was never read (a run
+    // that ended before it got to them) are read then too.
+    kVXExploreOptionMetadataLater = 4,
 };
 
 class VXExploreService : public CBaseCore {
@@ -626,6 +632,9 @@ public:
     static constexpr uint32_t kVXExploreCatalogReread = 2048;
     VXResult catalogFileAsync(const VXQtPath& file, uint32_t flags = 0);
     void flushCataloger();
+    // Photos whose file metadata waits for the cataloger's thread
+    // (kVXExploreOptionMetadataLater).
+    int32_t metadataWaitingCount() const;
     // Whether the volume of a path is mounted: a path that exists is on a
     // mounted volume; a missing one is offline only when it lies on a volume
     // this service saw mounted that has gone since.
@@ -694,10 +703,21 @@ private:
     // Photos that have a record by the time it is written keep it; written
     // lists the GUIDs that were stored.
     VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos,
-                                  QStringList* written = nullptr);
+                                  QStringList* written = nullptr, int maxThreads = 8);
     // catalogFolderSync, with only the sub-folders when foldersOnly.
     VXResult syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly, VXExploreSyncResult* result,
-                        VXProgress* progress);
+                        VXProgress* progress, bool metadataLater = false);
+    // addPhotos: the new photos' files read for their metadata now, on the
+    // cataloger's thread afterwards (readMetadataLater), or not at all.
+    enum class NewFileReads { Now, Later, None };
+    VXResult addPhotoItems(const QList<VXQtPath>& paths, int32_t* added, NewFileReads reads);
+    // Queues photos (GUID, path) for the cataloger's thread to read their
+    // files' metadata; a photo queued already is not queued twice.
+    void readMetadataLater(const QList<QPair<QString, QString>>& photos);
+    // The cataloger's thread: queued files, then queued metadata reads.
+    void runCataloger();
+    // One slice of queued metadata reads: stored, marked read, told.
+    void readQueuedMetadata(const QList<QPair<QString, QString>>& photos);
     struct BrowseState; // VXExploreBrowse.cpp
     BrowseState& browseState() const;
     // Ends the cataloger's thread (shutdown and destruction).
