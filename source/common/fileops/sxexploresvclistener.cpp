@@ -124,8 +124,10 @@ void SXExploreSvcListener::changesReceived(const QList<VXExploreServiceChange>& 
             }
             break;
         case kVXExploreChangeMetadata:
-            // Read again from the file or its XMP sidecar.
+            // Read again from the file or its XMP sidecar. A new photo's
+            // first read changed nothing a sidecar would keep.
             if (c.guid.isEmpty() || !isPhotoLike(c.kind)) break;
+            if (c.context == QLatin1String(kVXExploreContextFirstRead)) break;
             work.append({Work::kWriteSidecar, c.guid});
             VXLogWithParams(2, "SXExploreSvcListener", 0,
                             "xmp sidecar changed, need to write varnel sidecar.");

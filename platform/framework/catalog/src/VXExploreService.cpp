@@ -880,7 +880,7 @@ void VXExploreService::readQueuedMetadata(const QList<QPair<QString, QString>>& 
     for (const QString& guid : written)
         records.append(VXExploreMakeChange(kVXExploreChangeMetadata, keyOf(guid, kVXExploreItemPhoto),
                                            kVXExploreFlagMetadata | kVXExploreFlagFromFile,
-                                           QStringLiteral("readMetadataLater")));
+                                           QString::fromLatin1(kVXExploreContextFirstRead)));
     d->notifier.post(records);
 }
 
@@ -2397,7 +2397,7 @@ VXResult VXExploreService::fillMissingMetadata(const VXExploreKey& key) {
     if (!QFileInfo(file.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
     QStringList written;
     if (VXResult err = fillNewPhotoMetadata({{guid, file.toString()}}, &written)) return err;
-    if (!written.isEmpty()) postMetadataReread(key, QStringLiteral("fillMissingMetadata"));
+    if (!written.isEmpty()) postMetadataReread(key, QString::fromLatin1(kVXExploreContextFirstRead));
     return kVXNoErr;
 }
 

@@ -30,7 +30,7 @@ using Listing = QMap<QString, Entry>; // by path, so a folder comes before what 
 
 // New photos catalogued per transaction: large enough that the transaction
 // costs nothing next to the reads, small enough for the progress to move.
-constexpr qsizetype kPhotosPerStep = 128;
+constexpr qsizetype kPhotosPerStep = VXExploreService::kNewPhotosReadAtOnce;
 
 QString parentOf(const QString& path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
@@ -90,6 +90,35 @@ QSet<QString> namesInside(const Listing& listing, const QString& folder) {
 }
 
 } // namespace
+
+VXResult VXExploreService::countNewFiles(const VXQtPath& folder, uint32_t options, qsizetype* count) {
+    if (!count) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *count = 0;
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString root = QDir::cleanPath(QFileInfo(folder.toString()).absoluteFilePath());
+    const bool recursive = (options & kVXExploreOptionRecursive) != 0;
+    // Names only: no file is looked at beyond its directory entry.
+    qsizetype onDisk = 0;
+    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        it.next();
+        if (VXExploreIsCatalogFile(it.fileName())) ++onDisk;
+    }
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    VXSQLiteStatement s = db->prepare(recursive ? "SELECT COUNT(*) FROM items WHERE path > ? AND path < ? AND type IN (2, 7)"
+                                                : "SELECT COUNT(*) FROM items WHERE parent_guid = (SELECT guid FROM items "
+                                                  "WHERE path = ? AND type = 1) AND type IN (2, 7)");
+    if (recursive)
+        s.bind(1, VXExploreInsideLower(root)).bind(2, VXExploreInsideUpper(root));
+    else
+        s.bind(1, root);
+    if (!s.next()) return s.error();
+    *count = std::max<qsizetype>(0, onDisk - s.int64(0));
+    return kVXNoErr;
+}
 
 VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recursive,
                                              VXExploreSyncResult* result, VXProgress* progress) {

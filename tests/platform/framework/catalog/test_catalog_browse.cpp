@@ -967,9 +967,15 @@ TEST(CatalogBrowse, ManyNewPhotosAreItemsFirstAndTheirFilesAreReadAfterwardsEven
     };
     const uint32_t later = kVXExploreOptionMetadataLater;
 
+    // What the open would catalogue, counted beforehand from the names.
+    qsizetype fresh = 0;
+    ASSERT_EQ(c.service->countNewFiles(VXQtPath(many, true), later, &fresh), kVXNoErr);
+    EXPECT_EQ(fresh, kPhotos + 1);
     // The cataloger held: the items are there, their files not read yet.
     ASSERT_EQ(c.service->pauseCataloger(), kVXNoErr);
     ASSERT_EQ(c.service->explore(VXQtPath(many, true), later, nullptr), kVXNoErr);
+    ASSERT_EQ(c.service->countNewFiles(VXQtPath(many, true), later, &fresh), kVXNoErr);
+    EXPECT_EQ(fresh, 0);
     EXPECT_TRUE(c.key("many/p199.jpg").isValid());
     EXPECT_EQ(metadataOf("many/p000.jpg"), "(none)");
     EXPECT_EQ(c.service->metadataWaitingCount(), kPhotos + 1);
@@ -989,6 +995,7 @@ TEST(CatalogBrowse, ManyNewPhotosAreItemsFirstAndTheirFilesAreReadAfterwardsEven
     const VXExploreServiceChange* told = find(records, kVXExploreChangeMetadata, c.key("many/p128.jpg"));
     ASSERT_NE(told, nullptr);
     EXPECT_EQ(told->flags, kVXExploreFlagMetadata | kVXExploreFlagFromFile);
+    EXPECT_EQ(told->context, QLatin1String(kVXExploreContextFirstRead));
     EXPECT_EQ(find(records, kVXExploreChangeMetadata, c.key("many/nothing.jpg")), nullptr);
 
     // In step: nothing is read again, the file without metadata neither.

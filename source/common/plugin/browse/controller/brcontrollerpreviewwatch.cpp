@@ -163,6 +163,8 @@ QVariantMap BRController::gridThumbnailState() const {
         out.insert(QStringLiteral("jobs"), previews->jobCount());
         out.insert(QStringLiteral("serviceKB"), qulonglong(previews->memoryCacheSizeKB()));
     }
+    // The photos whose file metadata is still to be read.
+    if (mCatalog) out.insert(QStringLiteral("metadataWaiting"), mCatalog->metadataWaitingCount());
     if (!grid) return out;
     const QList<VXExploreKey> visible = grid->visibleKeysCopy();
     TessolBrowserCache* cache = grid->gridCache();

@@ -16,12 +16,14 @@
 #include "brviewlocation.h"
 #include "brviewstrategycloud.h"
 #include "ibrviewstrategycontroller.h"
+#include "sxthreadedprogresscmd.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/BrowserItem.h"
 
 // What the strategies and the opener use of the browse controller. The
@@ -138,9 +140,25 @@ public:
     IBRViewStrategy* currentStrategy() override { return c->currentViewStrategy(); }
     VXResult scanFolder(const VXQtPath& folder, bool withSubfolders) override {
         if (!c->mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-        QList<VXExploreKey> found;
-        const uint32_t options = withSubfolders ? uint32_t(kVXExploreOptionRecursive) : 0u;
-        return c->mCatalog->explore(VXQtPath(folder.toString(), true), options, &found);
+        // A folder of many new photos gets its items first; their files'
+        // metadata is read afterwards while the grid shows them.
+        const uint32_t options = uint32_t(kVXExploreOptionMetadataLater) |
+                                 (withSubfolders ? uint32_t(kVXExploreOptionRecursive) : 0u);
+        VXExploreService* catalog = c->mCatalog;
+        const VXQtPath path(folder.toString(), true);
+        auto scan = [catalog, path, options](TessolProgressMgr*) { return catalog->explore(path, options, nullptr); };
+        // A folder in step with the catalog, or with a few new photos, is
+        // brought in step here at once; nested in a running progress (its
+        // event loop) too.
+        qsizetype fresh = 0;
+        TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        if (catalog->countNewFiles(path, options, &fresh) != kVXNoErr ||
+            fresh <= VXExploreService::kNewPhotosReadAtOnce || (progress && progress->progressRunning()))
+            return scan(progress);
+        // Else on a thread of its own under the search's progress: the
+        // window keeps drawing while the photos are catalogued.
+        SXThreadedProgressCmd cmd;
+        return cmd.execute(BRController::tr("Searching"), true, scan, c->mHost ? c->mHost->mainWindow() : nullptr);
     }
     VXResult gridOpenContainer(const VXExploreKey& key) override {
         BRGridController* grid = c->gridController();

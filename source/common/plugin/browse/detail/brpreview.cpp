@@ -27,10 +27,12 @@ VXResult BRPreview::openFolder(const VXExploreKey& key, bool force, bool selectF
     VXQtPath folderPath;
     if (itemType == kVXExploreItemFolder)
         if (VXResult err = catalog->pathForKey(key, &folderPath)) return VX_LOG_EVENT(err);
+    const uint64_t generation = ++mOpenGeneration;
     if (itemType == kVXExploreItemFolder && !folderPath.isEmpty()) {
         // The folder's entries are brought in step with the disk before the
         // grid shows it.
         const VXResult err = mController->scanFolder(folderPath, mController->showSubfolders());
+        if (generation != mOpenGeneration) return kVXNoErr;
         if (err != kVXNoErr) {
             VXLogWithParams(
                 kVXLogError, nullptr, err,

@@ -12,6 +12,8 @@
 //
 // GUI thread only.
 
+#include <cstdint>
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -62,4 +64,8 @@ private:
     void restore(BRViewStrategyType type, const VXExploreKey& key, int32_t locationType);
 
     IBRViewStrategyController* mController;
+    // Counts the folder opens begun: the scan of a folder runs with events
+    // running, so a newer open may start meanwhile, and the older one then
+    // shows nothing.
+    uint64_t mOpenGeneration = 0;
 };

@@ -1078,19 +1078,33 @@ VXResult BRModelAdaptor::searchSync(VXExploreSearchNode* node, VXExploreResultVi
     if (!view) return kVXNoErr;
     resetSceneState();
     QList<VXExploreKey> excluded;
-    for (int32_t i = 0; i < view->count(); ++i) {
-        VXExploreBaseItem* item = nullptr;
-        err = view->itemAtCopy(i, &item);
-        if (BR_FAILED(err)) {
-            view->Release();
-            *out = nullptr;
-            return err;
+    // What each item is and where it lies, read in a few statements: one by
+    // one with its metadata, the items of a folder of thousands of photos
+    // held the window for a second.
+    QList<VXExploreBaseItem*> items;
+    err = mExploreService ? mExploreService->readCopy(view->keys(),
+                                                      kVXExploreReadWithoutMetadata | kVXExploreReadWithoutChildren,
+                                                      &items)
+                          : kVXNoErr;
+    if (BR_FAILED(err)) {
+        view->Release();
+        *out = nullptr;
+        return err;
+    }
+    for (VXExploreBaseItem* light : items) {
+        VXExploreBaseItem* item = light;
+        const int32_t type = light->type();
+        // A container's preview discovery reads the whole item.
+        if (type == 1 || type == 3 || type == 5) {
+            VXExploreBaseItem* whole = nullptr;
+            if (BR_FAILED(mExploreService->readCopy(light->key(), 0, &whole)) || !whole) whole = nullptr;
+            if (whole) item = whole;
         }
-        if (!item) continue;
         if (!mExcludedPaths.isEmpty() && !item->path().isEmpty() && mExcludedPaths.contains(item->path()))
             excluded.append(item->key());
         noteItem(item, 1);
-        item->Release();
+        if (item != light) item->Release();
+        light->Release();
     }
     for (const VXExploreKey& key : excluded)
         view->remove(key);

@@ -562,6 +562,15 @@ public:
     // children in display order. The progress is checked between steps.
     VXResult explore(const VXQtPath& folder, uint32_t options, QList<VXExploreKey>* results,
                      VXProgress* progress = nullptr);
+    // New photos a folder sync catalogues with their files' metadata at
+    // once; with kVXExploreOptionMetadataLater more than these get theirs
+    // afterwards.
+    static constexpr qsizetype kNewPhotosReadAtOnce = 128;
+    // How many more photos and videos a folder holds on disk than the
+    // catalog has in it (kVXExploreOptionRecursive: the folders inside
+    // too): what its sync would catalogue, from the names alone (a rename
+    // counts as nothing new).
+    VXResult countNewFiles(const VXQtPath& folder, uint32_t options, qsizetype* count);
     // Brings the catalogued items under a folder in step with the disk:
     // new photos, videos and folders are catalogued; items whose file has
     // gone are reported gone (kVXExploreChangeGone) and removed; an item

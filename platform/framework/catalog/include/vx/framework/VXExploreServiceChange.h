@@ -72,6 +72,10 @@ enum EVXExploreChangeFlag : uint32_t {
 // gone.
 inline constexpr const char* kVXExploreContextDisk = "diskChange";
 inline constexpr const char* kVXExploreContextSync = "catalogFolderSync";
+// kVXExploreChangeMetadata of a photo catalogued without its file's metadata
+// whose file was then read for the first time: nothing the user made
+// changed.
+inline constexpr const char* kVXExploreContextFirstRead = "firstMetadataRead";
 
 struct VXExploreServiceChange {
     // Listener mask bits; a record answers its own with categories().
