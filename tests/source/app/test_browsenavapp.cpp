@@ -448,3 +448,86 @@ TEST(ScaloraBrowseNavigation, TheGridHasTheKeysOnceBrowseFolderOpenedAFolder) {
     }
     quit(app);
 }
+
+// A folder of more new photos than a folder open catalogues with their
+// metadata at once, opened through File > Browse Folder...: the grid shows
+// every photo, and their files are read afterwards. The program quit as soon
+// as the grid showed them loses nothing: the next open reads what was left,
+// until every photo has its record (the size its file gives).
+TEST(ScaloraBrowseNavigation, ManyNewPhotosShowFirstAndTheirFilesAreReadAfterwardsAlsoAcrossAQuit) {
+    prepareSettings();
+    const QString folder = makeNavFolder("many new photos");
+    QDir(folder).rmdir("inner");
+    constexpr int kPhotos = 300;
+    apptest::copyPhotos(folder, kPhotos);
+    const auto browseFolder = [&folder] {
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+        ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+        ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", QString::number(kPhotos)))
+            << AppHost::logText().toStdString();
+    };
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        browseFolder();
+        quit(app);
+    }
+    AppHost again;
+    ASSERT_TRUE(again.waitForPong()) << AppHost::logText().toStdString();
+    browseFolder();
+    EXPECT_TRUE(waitFor("BRController.gridThumbnailState().metadataWaiting", "0", 60000));
+    // Read from the catalog's own file: no photo of the folder is left
+    // without its record.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(apptest::catalogPath()).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT COUNT(*), COUNT(m.item_guid), MIN(m.width) FROM items i LEFT JOIN metadata m "
+                                 "ON m.item_guid = i.guid WHERE i.type = 2 AND i.path > ?1 || '/' AND "
+                                 "i.path < ?1 || '0'",
+                                 -1, &count, nullptr),
+              SQLITE_OK);
+    const QByteArray root = folder.toUtf8();
+    sqlite3_bind_text(count, 1, root.constData(), int(root.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), kPhotos);
+    EXPECT_EQ(sqlite3_column_int(count, 1), kPhotos) << "photos without their record";
+    EXPECT_EQ(sqlite3_column_int(count, 2), 96);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    quit(again);
+}
+
+// A folder opened through File > Browse Folder... among sixty neighbours:
+// the folders pane first shows the path's rows, then a scan in the
+// background lists the neighbours above the folder. The folder's row stays
+// where the user can see it (it was pushed out of the column's view).
+TEST(ScaloraBrowseNavigation, TheOpenFolderStaysInViewWhileTheFoldersPaneFillsIn) {
+    prepareSettings();
+    const QString parent = makeNavFolder("many neighbours");
+    QDir(parent).rmdir("inner");
+    for (int i = 1; i <= 60; ++i)
+        QDir(parent).mkpath(QString("n%1").arg(i, 2, 10, QChar('0')));
+    const QString folder = parent + "/n60";
+    for (int i = 0; i < 3; ++i)
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "3")) << AppHost::logText().toStdString();
+    // The pane walks down to the folder and selects it; the scans that
+    // list its neighbours then end (the pane's rows hold their results).
+    ASSERT_TRUE(waitFor("BRFoldersPane.currentPath() == " + quoted(folder) + " && BRFoldersPane.scansSettled()",
+                        "true", 60000))
+        << ask("BRFoldersPane.currentPath()").toStdString();
+    EXPECT_NE(ask("BRFoldersPane.rowBadge(" + quoted(parent + "/n01") + ", '')"), "-2") << "the neighbours are listed";
+    EXPECT_TRUE(waitFor("BRFoldersPane.isRowShown(" + quoted(folder) + ", '')", "true", 5000))
+        << "the neighbours pushed the open folder out of the column's view";
+    quit(app);
+}

@@ -990,17 +990,22 @@ void BRController::revealFolderStep(const QString& folder, int attempt, bool sel
     // shows it; which row is selected follows the grid's open.
     const QModelIndex row =
         mFoldersPane->findIndexForPath(VXQtPath(folder, true), true, QModelIndex(), false);
-    if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
-        if (row.isValid()) tree->scrollTo(row);
+    if (row.isValid()) mFoldersPane->keepRowInView(row);
     // The rows below a folder come from a scan in the background: the walk
     // stops at the last row there is, and goes on once the scan filled in
-    // the next ones.
+    // the next ones. It goes on as long as the pane still scans (a loaded
+    // machine lists a folder of many folders slowly, a level at a time),
+    // at most a minute; once the scans are done, a few more tries.
     constexpr int kAttempts = 30;
+    constexpr int kAttemptsWhileScanning = 400;
     const bool reached =
         row.isValid() && QDir::cleanPath(mFoldersPane->model()->filePath(row).toString()) == folder;
     if (reached && select && QDir::cleanPath(mFoldersPane->currentPath()) != folder)
         mFoldersPane->setCurrentItem(row, false);
-    if (reached || attempt >= kAttempts) return;
+    if (reached || attempt >= kAttemptsWhileScanning || (attempt >= kAttempts && mFoldersPane->scansSettled()))
+        return;
+    // The grid went on to another folder: its row is the one to show.
+    if (select && QDir::cleanPath(currentFolder()) != folder) return;
     QPointer<BRController> self(this);
     QTimer::singleShot(150, this, [self, folder, attempt, select] {
         if (self && !self->isShuttingDown()) self->revealFolderStep(folder, attempt + 1, select);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -581,6 +582,35 @@ void BRFoldersPane::onVisibleRowCountChanged(int rows) {
     updateGeometry();
 }
 
+void BRFoldersPane::keepRowInView(const QModelIndex& row) {
+    if (!row.isValid()) return;
+    mTree->scrollTo(row);
+    mKeptRow = QPersistentModelIndex(row);
+    if (!mColumn) {
+        // The tree is as tall as its rows and never scrolls itself: the
+        // column it stands in does.
+        for (QWidget* w = parentWidget(); w && !mColumn; w = w->parentWidget())
+            mColumn = qobject_cast<QScrollArea*>(w);
+        if (QScrollBar* bar = mColumn ? mColumn->verticalScrollBar() : nullptr) {
+            // The column takes the tree's new height after the rows came:
+            // the row is shown again once its range has changed.
+            connect(bar, &QScrollBar::rangeChanged, this, [this] { showKeptRow(); });
+            // A hand on the column ends the following.
+            connect(bar, &QScrollBar::actionTriggered, this, [this] { mKeptRow = QPersistentModelIndex(); });
+            connect(bar, &QScrollBar::sliderPressed, this, [this] { mKeptRow = QPersistentModelIndex(); });
+        }
+    }
+    showKeptRow();
+}
+
+void BRFoldersPane::showKeptRow() {
+    if (!mColumn || !mColumn->widget() || !mKeptRow.isValid()) return;
+    const QRect rect = mTree->visualRect(mKeptRow);
+    if (!rect.isValid()) return;
+    const QPoint centre = mTree->viewport()->mapTo(mColumn->widget(), rect.center());
+    mColumn->ensureVisible(centre.x(), centre.y(), 0, rect.height());
+}
+
 void BRFoldersPane::beginBusy() {
     if (mBusyCount.fetchAndAddOrdered(1) + 1 > 0) mAnimationTimer.start(kAnimationMs);
 }
@@ -692,6 +722,26 @@ bool BRFoldersPane::expandPath(const QString& path, const QString& section, bool
 int BRFoldersPane::rowBadge(const QString& path, const QString& section) const {
     const QModelIndex i = rowForScript(path, section);
     return i.isValid() ? i.data(BRFoldersPaneModel::kRoleBadge).toInt() : -2;
+}
+
+bool BRFoldersPane::isRowShown(const QString& path, const QString& section) const {
+    const QModelIndex i = rowForScript(path, section);
+    if (!i.isValid()) return false;
+    const QRect rect = mTree->visualRect(i);
+    if (!rect.isValid() || !mTree->viewport()->rect().contains(rect.center())) return false;
+    for (QWidget* w = mTree->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area->viewport()->rect().contains(
+                mTree->viewport()->mapTo(area->viewport(), rect.center()));
+    return true;
+}
+
+bool BRFoldersPane::scansSettled() const {
+    if (!mModel) return true;
+    const BRFoldersPaneScanThread* scans = mModel->scanThread();
+    // A result taken from the queue is in the rows (taken and applied in
+    // one go).
+    return !scans || (scans->isIdle() && scans->pendingResults() == 0);
 }
 
 QStringList BRFoldersPane::markedPaths() const {

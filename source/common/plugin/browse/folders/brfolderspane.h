@@ -12,6 +12,7 @@
 // only queues messages under a lock and signals the GUI thread.
 
 #include <QAtomicInt>
+#include <QScrollArea>
 #include <QMap>
 #include <QMutex>
 #include <QPersistentModelIndex>
@@ -80,6 +81,11 @@ public:
     QToolButton* addButton() const { return mAddButton; }
     BRFoldersPaneModel* model() const { return mModel; }
     BRFoldersPaneTreeView* treeView() const { return mTree; }
+    // Shows the row in the column around the pane and keeps it there while
+    // background scans add rows above it, until the user scrolls the column.
+    void keepRowInView(const QModelIndex& row);
+    // The row kept in view (invalid once the user scrolled the column).
+    QModelIndex rowKeptInView() const { return mKeptRow; }
     BRFoldersViewDelegate* delegate() const { return mDelegate; }
     BRFoldersMultiSynchSelectionModel* synchedSelection() const { return mSynchedSelection; }
     // The rows a display mode hides (applied at each recount).
@@ -199,6 +205,10 @@ public:
     // The badge number a row shows (15 to 22 the cataloging progress), -1
     // for none; -2 when the section has no row of the path.
     Q_INVOKABLE int rowBadge(const QString& path, const QString& section) const;
+    // Whether the row of the path is within the visible part of the column around the pane.
+    Q_INVOKABLE bool isRowShown(const QString& path, const QString& section) const;
+    // No folder scan waits or runs and every result is in the rows.
+    Q_INVOKABLE bool scansSettled() const;
     Q_INVOKABLE QStringList topLevelNames() const;
     Q_INVOKABLE int visibleRowCount() const { return countVisibleRows(); }
     Q_INVOKABLE void addCatalogFolderPath(const QString& path);
@@ -344,4 +354,8 @@ private:
     int mLastRowCount = -1;
     int mMode = 2;
     QPointer<QMenu> mMenu;
+    // The row the column keeps in view, and the column's scroll area.
+    QPersistentModelIndex mKeptRow;
+    QPointer<QScrollArea> mColumn;
+    void showKeptRow();
 };

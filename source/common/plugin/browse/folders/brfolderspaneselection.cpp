@@ -347,6 +347,14 @@ void BRFoldersPane::onFolderOpenedSlot(int, const VXExploreKey& key) {
     }
     mTree->expand(row);
     setCurrentItem(row, true);
+    // Scans that list the folder's neighbours later keep it in view.
+    keepRowInView(row);
+    // The walk stopped above the folder: the rows of a folder new to the
+    // catalog come with the scan of the folder above it, and the walk goes
+    // on once they are in.
+    const QString wanted = QDir::cleanPath(path.toString());
+    if (mController && !path.isEmpty() && QDir::cleanPath(mModel->filePath(row).toString()) != wanted)
+        mController->revealFolderStep(wanted, 0, true);
     mRowCountTimer->start(kRowCountDelayMs);
     if (mController && mModel->isSourceNode(row)) {
         const BRPhotoSource source = sourceOf(row);
