@@ -3,6 +3,9 @@
 // cold), opens a folder in the grid through the test route, and prints
 //   - the time from the open to the first screen's thumbnails all drawn;
 //   - the time until no preview job waits any more (every thumbnail made);
+//   - the time until every photo's file metadata is read, and the longest
+//     time the GUI thread took to answer the test route meanwhile (the
+//     longest stall of the window);
 //   - the CPU time the process uses over an idle stretch afterwards (no
 //     request of ours runs meanwhile; it starts after --settle seconds,
 //     default 5), as a share of one core;
@@ -229,7 +232,11 @@ int main(int argc, char** argv) {
         t.start();
         opened = apptest::ask("BRController.openFolderInGrid('" + folder + "')");
     }
-    double firstScreen = -1, allDone = -1;
+    double firstScreen = -1, allDone = -1, metadataRead = -1;
+    // The longest answer of the GUI thread to the test route while the
+    // folder opens: each question waits for the GUI thread's event loop, so
+    // the longest one is the longest time the window did not react.
+    qint64 longestAnswerMs = 0;
     QJsonObject state;
     qint64 quietSince = -1;
     bool shot1 = shots.isEmpty(), shot2 = shots.isEmpty();
@@ -243,10 +250,14 @@ int main(int argc, char** argv) {
             screenshot(shots + "/open-2s.png");
             shot2 = true;
         }
+        const qint64 asked = t.elapsed();
         state = gridState();
+        longestAnswerMs = std::max(longestAnswerMs, t.elapsed() - asked);
         const int visible = state.value("visible").toInt();
         if (firstScreen < 0 && visible > 0 && state.value("visibleReady").toInt() >= visible)
             firstScreen = t.elapsed() / 1000.0;
+        if (metadataRead < 0 && state.value("total").toInt() > 0 && state.value("metadataWaiting").toInt() == 0)
+            metadataRead = t.elapsed() / 1000.0;
         // Files that cannot be read never get a picture: no waiting job
         // and no preflight also ends the wait.
         // A grid still empty (the catalogue pass of a large folder holds
@@ -255,8 +266,9 @@ int main(int argc, char** argv) {
                            state.value("total").toInt() > 0 && (firstScreen >= 0 || t.elapsed() > 3000);
         if (quiet && quietSince < 0) quietSince = t.elapsed();
         if (!quiet) quietSince = -1;
-        // No job for two seconds in a row: every thumbnail was made.
-        if (quietSince >= 0 && t.elapsed() - quietSince >= 2000 && shot2) {
+        // No job for two seconds in a row: every thumbnail was made (and
+        // every photo's metadata read).
+        if (quietSince >= 0 && t.elapsed() - quietSince >= 2000 && shot2 && metadataRead >= 0) {
             allDone = quietSince / 1000.0;
             break;
         }
@@ -324,6 +336,9 @@ int main(int argc, char** argv) {
     std::printf("  first screen's thumbnails:   %8.2f s (%d cells in view)\n", firstScreen,
                 state.value("visible").toInt());
     std::printf("  every thumbnail made:        %8.2f s\n", allDone);
+    std::printf("  every photo's metadata read: %8.2f s\n", metadataRead);
+    std::printf("  longest GUI-thread stall:    %8.2f s (the slowest answer to the test route while opening)\n",
+                longestAnswerMs / 1000.0);
     if (lastScreen >= 0) std::printf("  last screen after End:       %8.2f s\n", lastScreen);
     std::printf("  resident once opened:        %8.1f MB, peak %.1f MB\n", opening.rssMB, opening.peakMB);
     if (browse) std::printf("  paged through the folder:    %8.2f s (%d screens)\n", browsed, screens);
