@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "SXPhotoBuilder.h"
@@ -33,6 +35,10 @@
 #include "sxwatermarkpreset2.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/widgets/TessolControls.h"
@@ -93,6 +99,45 @@ void reachPane(const std::weak_ptr<SXWatermarkPreviewState>& weak, void (SXExpor
                 if (SXExportWatermarkPane* pane = state->pane) emit(pane->*signal)();
         },
         Qt::QueuedConnection);
+}
+
+// An edit document's own rendering for the preview: at most `size` pixels a
+// side, brought from the stack's working space into the display's profile,
+// 8 bits a sample.
+VXResult renderStackPreview(VXCoreStackDocCtrlr* doc, const QString& displayProfile, int32_t size,
+                            VXImageRef* outImage) {
+    *outImage = nullptr;
+    const VXRectF full = doc->layerCount() > 1 ? doc->canvasRectAt100() : doc->filteredImageRectAt100();
+    if (full.width <= 0 || full.height <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    const double scale = std::min(1.0, double(std::max(1, size)) / std::max(full.width, full.height));
+    VXCoreImage* out = nullptr;
+    const VXResult err = doc->createImage(
+        VXCoreStackCreateImageParams(float(scale), QStringLiteral("SXExportWatermarkPane")), &out);
+    VXCoreImageOwner held(out);
+    if (err) return err; // the stack logged it
+    if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    // A copy (the render is the stack's to keep), of the size a scaled
+    // photo has (the render may take a pixel more where it rounds up).
+    const VXRect rendered = VXImageGetBounds(out->vxImage());
+    const VXRect wanted{rendered.x, rendered.y,
+                        std::min(rendered.width, int32_t(std::lround(full.width * scale))),
+                        std::min(rendered.height, int32_t(std::lround(full.height * scale)))};
+    VXImageOwner pixels;
+    if (VXResult e = VXImageCreateCrop(out->vxImage(), wanted, pixels.out())) return VX_LOG_EVENT(e);
+    VXColorProfileRef working = doc->targetStackCtrlr() ? doc->targetStackCtrlr()->colorProfile() : nullptr;
+    VXColorProfileOwner display;
+    if (VXColorProfileCreateWithName(displayProfile.toUtf8().constData(), display.out()))
+        VXColorProfileCreateStandard(kVXColorProfileSRGB, display.out());
+    if (working && display && VXImageGetColorSpaceType(pixels.get()) == kVXColorSpaceRGB)
+        if (VXResult e = VXColorProfileConvertProfile2(working, display.get(), pixels.get(), pixels.get(),
+                                                       VXImageGetBounds(pixels.get()), 0, 0))
+            return VX_LOG_EVENT(e);
+    if (VXImageGetDepth(pixels.get()) == 8) {
+        *outImage = pixels.release();
+        return kVXNoErr;
+    }
+    if (VXResult e = VXImageConvertToDepth(pixels.get(), 8, outImage)) return VX_LOG_EVENT(e);
+    return kVXNoErr;
 }
 
 QImage toQImage(VXImageRef image) {
@@ -567,13 +612,20 @@ VXResult SXExportWatermarkPane::requestPreview(bool force) {
     if (!photo) return VX_LOG_EVENT(kVXErrNullObject);
     VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
     if (!service) return VX_LOG_EVENT(kVXErrNullObject);
-    if (!photo->mDoc && photo->mStackDocCtrlr) {
-        // Rendering an edit stack without its document is not built here.
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true)) VX_LOG_EVENT(kVXErrNotSupported);
-        return kVXErrNotSupported;
-    }
     const QString profile = displayProfileName();
+    if (!photo->mDoc && photo->mStackDocCtrlr) {
+        // An edit document shows its own rendering, settings and all.
+        VXImageRef preview = nullptr;
+        if (VXResult err = renderStackPreview(photo->mStackDocCtrlr, profile, mPreviewSize, &preview))
+            return err == kVXErrCancelled ? err : logWatermarkPaneFailure(err, __LINE__);
+        {
+            std::lock_guard<std::mutex> guard(mState->previewLock);
+            VXImageRelease(mState->basePreview);
+            mState->basePreview = preview;
+        }
+        reachPane(mState, &SXExportWatermarkPane::previewReady);
+        return kVXNoErr;
+    }
     if (const int pending = mState->pendingJob.exchange(-1); pending != -1) {
         if (isLoggingEnabled()) VXLog("Export: Cancelling already running watermark job: %d.\n", pending);
         service->cancelJob(pending);

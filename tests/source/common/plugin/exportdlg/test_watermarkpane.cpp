@@ -23,6 +23,10 @@
 #include "sxtextwatermarkpane.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolColorControls.h"
@@ -634,7 +638,26 @@ TEST_F(WatermarkPane, LargeJpegAndLayeredDocumentPreviews) {
     fromDoc.get()->mLayerCount = 3;
     fromDoc.get()->mCroppedSize = VXRect{0, 0, 1200, 800};
 
-    for (SXExportPhoto* photo : {fromFile.get(), fromDoc.get()}) {
+    // An edit document (the module's export hands its photos over so): its
+    // own rendering, film grain and all.
+    VXDocOwner flat(VXDocCreateWithParams(VXRect{0, 0, 1200, 800}, kVXColorSpaceRGB, 8, 3, 1, 300, 300));
+    VXImageOwner flatPixels(export_test::makeImage(1200, 800));
+    VXDocSetCompositeImage(flat.get(), flatPixels.get());
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(flat.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner edit(made);
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
+                                                       &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+    Owner<SXExportPhoto> fromStack(new SXExportPhoto());
+    fromStack.get()->setStackDocCtrlr(made);
+    fromStack.get()->mCroppedSize = VXRect{0, 0, 1200, 800};
+
+    for (SXExportPhoto* photo : {fromFile.get(), fromDoc.get(), fromStack.get()}) {
         Owner<SXExportPhotoList> list(new SXExportPhotoList());
         list.get()->append(photo);
         SXExportContext ctx = context(list.get(), {uuid}, uuid);
