@@ -188,6 +188,9 @@ int copyRegular(const std::string& from, const std::string& to, const struct sta
     }
     if (::fchmod(out.fd, st.st_mode & 07777) != 0) return errno;
     if (sync && ::fsync(out.fd) != 0) return errno;
+    // A copy its caller syncs later with others (kCallerSyncs) starts on
+    // its way to the disk now, so that sync finds less left to write.
+    if (!sync) ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd, times);
     const int fd = out.fd;
