@@ -780,6 +780,47 @@ TEST_F(Import, ACopyWithoutASizeInItsMetadataIsCataloguedWithItsHeadersSize) {
     EXPECT_TRUE(QFileInfo::exists(shots + "/scan.png")); // copied, not moved
 }
 
+// A photo's sidecars are the files of its own name: a name with pattern
+// characters ("[1]") is no pattern, so a neighbour's sidecar never travels
+// in place of the photo's own.
+TEST_F(Import, APhotoTakesItsOwnSidecarEvenWhenItsNameLooksLikeAPattern) {
+    const QString shots = root + "/Brackets";
+    QDir().mkpath(shots);
+    ASSERT_EQ(writePhotoFixture("jpg", shots + "/a[1].jpg",
+                                {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}),
+              "");
+    for (const auto& [name, marker] : {std::pair{"a[1].xmp", "own"}, std::pair{"a1.xmp", "neighbour"}}) {
+        QFile sidecar(shots + "/" + name);
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(
+            QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                           "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                           "xmp:Label=\"%1\"/></rdf:RDF></x:xmpmeta>")
+                .arg(marker)
+                .toUtf8());
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    auto* params = new BRImportParams();
+    params->mSourceFolder = VXQtPath(shots, true);
+    params->mDestination = VXQtPath(dest, true);
+    params->mCopyFiles = true;
+    bool found = false;
+    VXExploreKey key;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/a[1].jpg"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/a[1].jpg"), &key), kVXNoErr);
+    params->mItemKeys << key;
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 1) << QJsonDocument(report).toJson().toStdString();
+    QFile travelled(dest + "/a[1].xmp");
+    ASSERT_TRUE(travelled.open(QIODevice::ReadOnly)) << filesUnder(dest).join(",").toStdString();
+    const QByteArray xmp = travelled.readAll();
+    EXPECT_TRUE(xmp.contains("own")) << xmp.constData();
+    EXPECT_FALSE(xmp.contains("neighbour")) << xmp.constData();
+    EXPECT_FALSE(QFileInfo::exists(dest + "/a1.xmp"));
+}
+
 // A move to another file system copies each photo and removes its
 // original, and the copies reach the disk once per batch: an original goes
 // only after its copy is in place, synced and the same as it, never when a
