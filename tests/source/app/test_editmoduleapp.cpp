@@ -290,6 +290,10 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/grain.png") + ")"), "true");
     shot("edit-module-filter-picked");
+    // Copy Settings fills the copy-and-paste buffer.
+    EXPECT_EQ(ask("PCPlugin.copyBufferSize()"), "0");
+    ASSERT_EQ(ask("PCPlugin.copySettings()"), "0");
+    EXPECT_NE(ask("PCPlugin.copyBufferSize()"), "0");
     // Save Preset keeps the grain as a preset of a new category.
     ask("SXMainWindow.files.answerValueDialogs([{name: 'Grainy', newCategory: 'Mine'}])");
     ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");

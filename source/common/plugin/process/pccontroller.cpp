@@ -13,6 +13,7 @@
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
+#include "SXCopyPasteBuffer.h"
 #include "pcpresetsettings.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
@@ -94,6 +95,16 @@ QObject* PCController::view() {
 
 void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
     if (VXCoreStackCtrlr* stack = stackCtrlr()) stack->setTargetBundle(bundle);
+}
+
+VXResult PCController::copySettings() {
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
+    if (!buffer) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!mDocCtrlr) return kVXErrNullObject;
+    const CFRef<CFDataRef> archive = currentArchive();
+    if (!archive) return VX_LOG_EVENT(kVXErrNullObject);
+    buffer->setData(archive.get());
+    return kVXNoErr;
 }
 
 VXResult PCController::savePreset() {

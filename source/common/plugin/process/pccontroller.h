@@ -45,6 +45,9 @@ public:
     void setTargetBundle(VXCoreStackBundle* bundle) override;
     QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
     VXResult savePreset() override;
+    // The target layer's settings into the copy-and-paste buffer; 1002
+    // without the buffer (logged), 1026 without a document.
+    VXResult copySettings();
     void resetPersonaSettings() override;
     void resetLocalAdjustments() override;
     KMFAssetMgr* assetMgr() override;

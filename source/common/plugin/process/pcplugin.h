@@ -160,6 +160,10 @@ public:
     // there or disabled); the name of the preset it saved ("" when none).
     Q_INVOKABLE bool clickSavePreset();
     Q_INVOKABLE QString lastSavedPreset() const;
+    // Copy Settings of the open photo; the bytes the copy-and-paste buffer
+    // then holds (0 when empty).
+    Q_INVOKABLE int copySettings();
+    Q_INVOKABLE int copyBufferSize() const;
 
 public slots:
     void onDocReady(PCDocMsg message);

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "SXCopyPasteBuffer.h"
 #include "pccontroller.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFRef.h"
 #include "pcmodalfilters.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
@@ -175,4 +178,14 @@ bool PCPlugin::clickSavePreset() {
 
 QString PCPlugin::lastSavedPreset() const {
     return mController->lastSavedPreset();
+}
+
+int PCPlugin::copySettings() {
+    return mController->copySettings();
+}
+
+int PCPlugin::copyBufferSize() const {
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
+    CFRef<CFDataRef> data(buffer ? buffer->data() : nullptr);
+    return data ? int(CFDataGetLength(data.get())) : 0;
 }

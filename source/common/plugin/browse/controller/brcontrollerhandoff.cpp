@@ -18,6 +18,7 @@
 #include "brcontroller.h"
 #include "brembedmetadata.h"
 #include "brgridcontroller.h"
+#include "SXCopyPasteBuffer.h"
 #include "SXQuickExport.h"
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
@@ -25,6 +26,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -251,7 +254,25 @@ VXResult BRController::createPanorama() {
 }
 
 VXResult BRController::copySettings() {
-    return notOffered("copySettings");
+    // The most selected photo's stored edit settings into the copy-and-paste
+    // buffer, as the edit module's Copy Settings puts its open photo's.
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
+    VXNDService* service = VXNDService::sharedInstance();
+    const VXExploreKey key = mostSelectedKey();
+    if (!buffer) return handoffLogged(kVXErrNoMemory, __LINE__);
+    if (!service || !mCatalog || !key.isValid()) return kVXErrBadArgument;
+    QString guid;
+    if (VXResult err = mCatalog->guidForKey(key, &guid)) return handoffLogged(err, __LINE__);
+    VXNDSettingsWrapper* stored = nullptr;
+    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, QString(), false);
+    if (err || !stored) return kVXErrNotFound; // nothing stored: nothing to copy
+    const QByteArray archive = stored->archive();
+    stored->Release();
+    if (archive.isEmpty()) return kVXErrNotFound;
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    buffer->setData(data.get());
+    return kVXNoErr;
 }
 
 VXResult BRController::syncSettings(bool) {

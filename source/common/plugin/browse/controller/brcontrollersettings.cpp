@@ -17,6 +17,12 @@
 #include "SXCopyPasteBuffer.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
+#include "vxcorestackpresetsettingmodel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXNDUndoCmdSaveSettings.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
@@ -167,12 +173,32 @@ void BRController::saveSettingsAsPreset() {
         VX_LOG_EVENT(kVXErrNotFound);
         return;
     }
+    const QByteArray stored_archive = stored->archive();
     stored->Release();
     mLastSettingsTargets = QStringList{guid};
     // The dialog offers the setting groups the photo's settings hold: the
-    // archive loaded into the edit stack and its available settings.
-    notBuilt("saveSettingsAsPreset: the edit module's loadArchive and availableSettings (the setting "
-             "groups the save-preset dialog offers)");
+    // archive loaded into an edit stack.
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(stored_archive.constData()),
+                                       CFIndex(stored_archive.size())));
+    if (VXResult loadErr = doc.get()->loadArchive(data.get())) {
+        logFailure(loadErr);
+        return;
+    }
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    VXCoreStackPresetSettingModel groups;
+    groups.load(stack);
+    if (dialog.run(&groups) != QDialog::Accepted) return;
+    if (settings) settings->setPhotoSettingsSaveCategory(VXExploreKey(dialog.categoryUUID()));
+    QByteArray archive;
+    if (VXResult archiveErr = groups.createArchive(stack, &archive)) {
+        if (archiveErr != kVXErrCancelled) logFailure(archiveErr);
+        return;
+    }
+    VXNDUndoCmdSaveSettings save(dialog.presetName(), {VXQtStringFromCF(kVXKMFPluginIDProcess)},
+                                 dialog.categoryUUID(), archive, dialog.presetUUID());
+    save.redo();
+    if (save.result()) logFailure(save.result());
 }
 
 // ---- Capture dates

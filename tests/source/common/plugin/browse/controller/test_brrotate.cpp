@@ -32,6 +32,8 @@
 #include "settings_fixture.h"
 #include "sxsettings.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -468,6 +470,67 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
     controller->saveSettingsAsPreset();
     EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))}) << "unchanged since the paste";
     EXPECT_EQ(undoCount(), 0);
+}
+
+// Save as preset offers the groups the most selected photo's stored
+// settings hold and saves the chosen ones; Copy Settings puts the stored
+// settings into the copy-and-paste buffer. A photo without settings copies
+// nothing.
+TEST_F(BrowseRotate, SaveAsPresetAndCopySettingsTakeTheStoredSettings) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 48, 32}, 1), kVXNoErr);
+    ASSERT_EQ(
+        doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1),
+        kVXNoErr);
+    CFDataRef made = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, made), kVXNoErr);
+    CFRef<CFDataRef> hold(made);
+    const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(made)),
+                             int(CFDataGetLength(made)));
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, QString(), QString()),
+              kVXNoErr);
+    controller->setSelectedKeys({key(jpeg(1))}, 1, true);
+
+    QStringList offeredKinds;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& q, QVariant* value) {
+        offeredKinds << q.kind;
+        if (q.kind != QLatin1String("preset-save")) return false;
+        *value = QVariantMap{{"name", "From Browse"}, {"newCategory", "Browse Saves"}};
+        return true;
+    });
+    controller->saveSettingsAsPreset();
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_EQ(offeredKinds, QStringList{"preset-save"});
+    QStringList ids;
+    ASSERT_EQ(VXNDService::sharedInstance()->presetIDs(&ids), kVXNoErr);
+    QByteArray saved;
+    for (const QString& id : ids) {
+        VXNDPresetWrapper* preset = nullptr;
+        if (VXNDService::sharedInstance()->getPresetCopy(id, &preset) || !preset) continue;
+        if (preset->name() == QLatin1String("From Browse")) saved = preset->data();
+        preset->Release();
+    }
+    ASSERT_FALSE(saved.isEmpty()) << "the preset was saved";
+    // It holds the grain.
+    PCStackDocCtrlrOwner back(new PCStackDocCtrlr());
+    CFRef<CFDataRef> savedData(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(saved.constData()), CFIndex(saved.size())));
+    ASSERT_EQ(back.get()->loadArchive(savedData.get()), kVXNoErr);
+    EXPECT_NE(back.get()->targetPCStackCtrlr()->findBundle(PCModel::kBundleFilmGrain), nullptr);
+
+    ASSERT_EQ(SXCopyPasteBuffer::createInstance(), kVXNoErr);
+    EXPECT_EQ(controller->copySettings(), kVXNoErr);
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
+    ASSERT_NE(buffer, nullptr);
+    CFRef<CFDataRef> copied(buffer->data());
+    buffer->Release();
+    ASSERT_NE(copied.get(), nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(copied.get())),
+                         int(CFDataGetLength(copied.get()))),
+              archive);
+    controller->setSelectedKeys({key(jpeg(2))}, 1, true);
+    EXPECT_EQ(controller->copySettings(), kVXErrNotFound);
+    SXCopyPasteBuffer::releaseInstance();
 }
 
 // A sidecar changed by another program: the catalog reports the conflict,
