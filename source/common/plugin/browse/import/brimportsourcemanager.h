@@ -339,4 +339,5 @@ private:
     std::atomic<bool> mStopWalk{false};
     std::atomic<bool> mShuttingDown{false};
     QString mWalkSourceId;
+    std::atomic<qint64> mKeyCounter{0};
 };

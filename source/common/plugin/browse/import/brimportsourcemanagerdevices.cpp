@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -255,7 +254,8 @@ QString BRImportSourceManagerLinux::keyForObject(const QString& sourceId, const 
     DevicePlatform& p = mDevicePlatforms[sourceId];
     const QString known = p.objectToKey.value(objectId);
     if (!known.isEmpty()) return known;
-    const QString key = QStringLiteral("device:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Unique for the manager's life, as the records are.
+    const QString key = QStringLiteral("device:%1").arg(++mKeyCounter);
     p.objectToKey.insert(objectId, key);
     p.keyToObject.insert(key, objectId);
     return key;
@@ -352,17 +352,17 @@ VXResult BRImportSourceManagerLinux::walkObjects(const std::shared_ptr<VXImportD
     // The root refused: the device is offline (locked, asleep) or busy; a
     // deeper refusal only skips what lies below.
     if (err) return folder == "/" && err != kVXErrCancelled ? err : kVXNoErr;
-    for (const VXImportDeviceObject& o : objects) {
-        if (mStopWalk) break;
-        if (o.isFolder) {
-            walkObjects(device, sourceId, o.id, depth + 1);
-            continue;
-        }
-        if (BRImportItem* item = createItem(sourceId, o)) {
-            QMutexLocker lock(&mFoundLock);
-            mFound.append(item);
-        }
+    // The folder's files first, handed over together, then its folders.
+    QList<BRImportItem*> items;
+    for (const VXImportDeviceObject& o : objects)
+        if (!o.isFolder && !mStopWalk)
+            if (BRImportItem* item = createItem(sourceId, o)) items.append(item);
+    if (!items.isEmpty()) {
+        QMutexLocker lock(&mFoundLock);
+        mFound.append(items);
     }
+    for (const VXImportDeviceObject& o : objects)
+        if (o.isFolder && !mStopWalk) walkObjects(device, sourceId, o.id, depth + 1);
     return kVXNoErr;
 }
 
