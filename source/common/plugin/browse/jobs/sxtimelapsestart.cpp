@@ -74,7 +74,9 @@ public:
         const QRect frame = params.frameSize();
         const int32_t box = frame.isEmpty() ? 640 : std::max(frame.width(), frame.height());
         uint32_t flags = kVXPreviewJobHighQuality;
-        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg && !withSettings)
+        // The embedded preview serves the fastest input and the small
+        // renderings (the analysis's, the dialog's) of photos without edits.
+        if ((params.inputType == SXTimelapseParams::kEmbeddedJpeg || frame.isEmpty()) && !withSettings)
             flags = kVXPreviewJobRenderPhoto;
         job->setJobFlags(flags);
         job->setUserRequestID(QStringLiteral("SXTimelapse.frame"));
