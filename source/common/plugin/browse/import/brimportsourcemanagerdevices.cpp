@@ -159,13 +159,19 @@ void BRImportSourceManagerLinux::teardown() {
             if (p.connection) p.connection->cancel();
     }
     if (mDataThread) {
-        if (!mDataThread->stop() && !mDataThread->wait(500))
+        if (!mDataThread->stop() && !mDataThread->wait(500)) {
             VXLogWithParams(kVXLogError, "Import", kVXErrUnreadable,
                             "The camera data thread did not stop cleanly");
+            // Its device was cancelled, so it ends; it uses this manager
+            // and must not outlive it.
+            mDataThread->wait();
+        }
         delete mDataThread;
         mDataThread = nullptr;
     }
-    if (mWalkThread && (!mWalkThread->isRunning() || mWalkThread->wait(2000))) {
+    if (mWalkThread) {
+        mStopWalk = true;
+        mWalkThread->wait();
         delete mWalkThread;
         mWalkThread = nullptr;
     }
