@@ -120,15 +120,21 @@ TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepThe
     VXExploreServiceChange maskUpdate =
         change(kVXExploreChangeUpdated, kVXExploreItemPhoto, kept, kVXExploreFlagMetadata);
     maskUpdate.context = "SXNDSvcListener";
+    // A new photo's file read for the first time changed nothing of the
+    // user's either.
+    VXExploreServiceChange firstRead = change(kVXExploreChangeMetadata, kVXExploreItemPhoto, gone,
+                                              kVXExploreFlagMetadata | kVXExploreFlagFromFile);
+    firstRead.context = QString::fromLatin1(kVXExploreContextFirstRead);
     write(p("f/kept.varnel"), "settings");
     listener.changesReceived({change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
                               change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
                               change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
                               change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName),
-                              maskUpdate});
+                              maskUpdate, firstRead});
     listener.flush();
     // The removal kept the sidecar (its photo is on disk); a name change of
-    // something that is no version and the edit-mask update ask nothing.
+    // something that is no version, the edit-mask update and the first read
+    // ask nothing.
     EXPECT_EQ(tools.log, (QStringList{"write " + kept, "write v"}));
     listener.shutdown();
     // After shutdown nothing reaches the tools any more.
