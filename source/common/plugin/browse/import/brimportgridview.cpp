@@ -31,14 +31,24 @@ void BRImportGridView::show(BRImportPtpController* controller) {
 }
 
 void BRImportGridView::close() {
-    if (auto* controller = dynamic_cast<BRImportPtpController*>(mController)) {
+    auto* controller = dynamic_cast<BRImportPtpController*>(mController);
+    const bool deferred = controller && controller->inTick();
+    if (controller) {
         controller->stopLoading();
-        delete controller;
+        // Closed from an event loop nested in the controller's poll tick:
+        // the tick returns into it, so it and its model go later.
+        if (deferred)
+            controller->deleteLater();
+        else
+            delete controller;
     }
     mController = nullptr;
     if (mModel) {
         mModel->closeSource();
-        delete mModel;
+        if (deferred)
+            mModel->deleteLater();
+        else
+            delete mModel;
         mModel = nullptr;
     }
 }

@@ -97,9 +97,9 @@ void BRImportPtpController::stopLoading() {
         mRelay->controller = nullptr;
     }
     if (mPtpModel) mPtpModel->setItemChangedCallback({});
-    // A poll tick under way (from a nested event loop) ends first.
-    while (mInTick)
-        QThread::msleep(1);
+    // Everything runs on the GUI thread: a poll tick under way is one that
+    // a nested event loop interrupted, and it returns to a stopped
+    // controller (its owner deletes the controller later, see inTick).
 }
 
 void BRImportPtpController::endReadingProgress() {

@@ -48,6 +48,9 @@ public:
     VXResult openContainer(const VXExploreKey& key) override;
 
     bool stopped() const { return mStopped; }
+    // A poll tick is on the stack (an event loop nested in it runs): the
+    // controller must then be deleted later, not at once.
+    bool inTick() const { return mInTick; }
     VXResult loadResult() const { return mLoadResult; }
     // The poll's interval now (100 ms until files arrive, then 500 ms).
     int pollInterval() const { return mPtpChangeTimer.interval(); }

@@ -40,13 +40,17 @@ using import_test::waitFor;
 
 class FakeDialog : public IBRImportDialogController {
 public:
-    void itemsChanged() override { ++changes; }
+    void itemsChanged() override {
+        ++changes;
+        if (onChange) onChange();
+    }
     void cancelLoad(VXResult result) override { cancels << result; }
     bool doNotImportDuplicates() override { return skipDuplicates; }
     bool includeSubfolders() override { return true; }
     int changes = 0;
     QList<VXResult> cancels;
     bool skipDuplicates = true;
+    std::function<void()> onChange;
 };
 
 // A window with the grid, as the dialog would hold it.
@@ -189,6 +193,27 @@ TEST(ImportBrowsers, TheCameraGridFillsSortedWithCheckBoxesAndImportedMarksAndAC
     content->Release();
     EXPECT_EQ(b.dialog.changes, changes);
     EXPECT_TRUE(b.dialog.cancels.isEmpty());
+}
+
+TEST(ImportBrowsers, TheDialogMayCloseTheGridFromWithinItsNoticeOfNewFiles) {
+    QTemporaryDir tmp;
+    const QString preview = tmp.path() + "/preview.jpg";
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", preview, {}), "");
+    std::unique_ptr<VXImportDevices> devices;
+    ASSERT_EQ(VXImportDevices::createSimulated(cameraScript(preview), "", &devices), kVXNoErr);
+    Browser b(std::move(devices));
+    bool closed = false;
+    // The notice of the first files comes from the controller's poll tick.
+    b.dialog.onChange = [&] {
+        if (!closed && b.controller() && b.controller()->itemCount() > 0) {
+            closed = true;
+            b.grid->close();
+        }
+    };
+    b.device();
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    QTest::qWait(700); // the tick returned; the deferred deletions ran
+    EXPECT_EQ(b.grid->controller(), nullptr);
 }
 
 TEST(ImportBrowsers, AReadThatFindsNothingOrFailsReachesTheDialogOnceWithItsCode) {
