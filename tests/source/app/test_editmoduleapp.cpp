@@ -412,6 +412,8 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     backToBrowse();
     ask("answerDialog(null)");
     EXPECT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+    // Browse lists it beside the photo.
+    EXPECT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), bytes);
     quit(app);

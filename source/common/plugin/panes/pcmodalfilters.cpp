@@ -139,7 +139,11 @@ void PCModalFilters::run(VXCoreStackPaneCtrlr* registry) {
     QTimer::singleShot(200, this, [this] {
         if (mClosed) return;
         updateFramePosition();
-        if (!mClosed) showAndFadeIn(true);
+        if (mClosed) return;
+        showAndFadeIn(true);
+        // Typing goes to the search box at once.
+        activateWindow();
+        mSearch->setFocus(Qt::OtherFocusReason);
     });
     PCModalFilters* outer = gRunning;
     gRunning = this;

@@ -9,7 +9,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/widgets/TessolSliders.h"
-#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolControls.h"
 
 namespace {
 QString layerText(const char* text) {
@@ -56,28 +56,28 @@ void VXCoreStackPaneLayerOptionsWidget::onOpacity(int value, bool final) {
 }
 
 VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* parent)
-    : QWidget(parent), mDuplicate(new TessolToolButton(this)), mColorFill(new TessolToolButton(this)),
-      mDelete(new TessolToolButton(this)), mMerge(new TessolToolButton(this)) {
+    : QWidget(parent), mDuplicate(new TessolButton(this)), mColorFill(new TessolButton(this)),
+      mDelete(new TessolButton(this)), mMerge(new TessolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
     layout->addStretch(1);
     const struct {
-        TessolToolButton* button;
+        TessolButton* button;
         const char* name;
         const char* text;
         const char* tip;
     } rows[] = {
-        {mDuplicate, "duplicateLayerButton", "+", "Duplicate Layer"},
-        {mColorFill, "colorFillLayerButton", "\u25a0", "New Color Fill Layer"},
-        {mMerge, "mergeLayerButton", "\u2193", "Merge Down"},
-        {mDelete, "deleteLayerButton", "\u2212", "Delete Layer"},
+        {mDuplicate, "duplicateLayerButton", "Duplicate", "Duplicate Layer"},
+        {mColorFill, "colorFillLayerButton", "Fill", "New Color Fill Layer"},
+        {mMerge, "mergeLayerButton", "Merge", "Merge Down"},
+        {mDelete, "deleteLayerButton", "Delete", "Delete Layer"},
     };
     for (const auto& r : rows) {
         r.button->setObjectName(QString::fromLatin1(r.name));
-        r.button->setText(QString::fromUtf8(r.text));
+        r.button->setText(layerText(r.text));
         r.button->setToolTip(layerText(r.tip));
-        r.button->setFixedSize(24, 22);
+        r.button->setMinimumHeight(22);
         layout->addWidget(r.button);
     }
     connect(mDuplicate, &QAbstractButton::clicked, this, [this] {

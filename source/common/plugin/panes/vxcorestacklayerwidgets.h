@@ -13,7 +13,7 @@
 #include "vx/core/VXResult.h"
 
 class TessolHSliderEditWidget;
-class TessolToolButton;
+class TessolButton;
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
 struct VXCoreStackLayerProperties;
@@ -62,15 +62,15 @@ public:
     void setCommands(IVXCoreStackLayerCommands* commands);
     // Enables each button by its command's test.
     void updateState();
-    TessolToolButton* duplicateButton() const { return mDuplicate; }
-    TessolToolButton* colorFillButton() const { return mColorFill; }
-    TessolToolButton* deleteButton() const { return mDelete; }
-    TessolToolButton* mergeButton() const { return mMerge; }
+    TessolButton* duplicateButton() const { return mDuplicate; }
+    TessolButton* colorFillButton() const { return mColorFill; }
+    TessolButton* deleteButton() const { return mDelete; }
+    TessolButton* mergeButton() const { return mMerge; }
 
 private:
-    TessolToolButton* mDuplicate;
-    TessolToolButton* mColorFill;
-    TessolToolButton* mDelete;
-    TessolToolButton* mMerge;
+    TessolButton* mDuplicate;
+    TessolButton* mColorFill;
+    TessolButton* mDelete;
+    TessolButton* mMerge;
     IVXCoreStackLayerCommands* mCommands = nullptr;
 };

@@ -28,6 +28,8 @@
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -332,7 +334,8 @@ VXResult PCController::insertBundle(const QString& classID) {
         undoStack()->push(cmd);
     }
     mView->rebuildPanes();
-    if (group == QLatin1String(PCModel::kGroupEffects)) mView->selectPersona(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    if (group == QLatin1String(PCModel::kGroupEffects))
+        mView->selectPersona(VXQtStringFromCF(kVXKMFPluginIDChromix));
     docChanged(false);
     return kVXNoErr;
 }
@@ -466,6 +469,10 @@ VXResult PCController::save() {
     saver.get()->mFormat = 10;
     if (VXResult err = saver.get()->save(mainWidget(), path, mDocCtrlr, nullptr)) return err; // logged there
     mLayeredSavePath = path;
+    // The new layered photo joins the catalog (and browse's grid) beside
+    // the photo it came from.
+    if (VXExploreService* catalog = VXExploreService::sharedInstance())
+        if (VXResult err = catalog->catalogFileAsync(VXQtPath(path))) VX_LOG_EVENT(err);
     mLayerSnapshot = layerSignature(mDocCtrlr);
     mSnapshot = currentArchive();
     return kVXNoErr;

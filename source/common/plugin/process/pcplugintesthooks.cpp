@@ -136,7 +136,7 @@ bool PCPlugin::clickLayerButton(const QString& name) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
     if (!strip) return false;
-    TessolToolButton* button = name == QLatin1String("duplicate")   ? strip->duplicateButton()
+    TessolButton* button = name == QLatin1String("duplicate")   ? strip->duplicateButton()
                                : name == QLatin1String("delete")    ? strip->deleteButton()
                                : name == QLatin1String("colorfill") ? strip->colorFillButton()
                                : name == QLatin1String("merge")     ? strip->mergeButton()

@@ -60,6 +60,9 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     if (mContainer || !parent) return;
     auto* container = new QWidget(parent);
     container->setObjectName(QStringLiteral("PCViewLayers"));
+    // The panel keeps its height (list and strip); the tabs below take the
+    // rest.
+    container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     container->setStyleSheet(
         QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::PANE_BACKGROUND_COLOR.name()));
     auto* layout = new QVBoxLayout(container);
@@ -179,12 +182,13 @@ void PCViewLayers::rebuild() {
 void PCViewLayers::refreshControls() {
     VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
     VXCoreStackLayer* target = doc ? doc->targetLayer() : nullptr;
-    for (Row& row : mRows) {
-        QPalette palette = row.widget->palette();
-        palette.setColor(QPalette::Window, row.layer == target ? VXTheme::ACCENT_COLOR.darker(180)
-                                                               : VXTheme::PANE_BACKGROUND_COLOR);
-        row.widget->setPalette(palette);
-    }
+    // The target layer's row in the accent colour (a style sheet: the
+    // panel's own sheet paints every plain widget).
+    for (Row& row : mRows)
+        row.widget->setStyleSheet(QStringLiteral("QWidget#layerRow { background-color: %1; }")
+                                      .arg((row.layer == target ? VXTheme::ACCENT_COLOR.darker(160)
+                                                                : VXTheme::PANE_BACKGROUND_COLOR)
+                                               .name()));
     if (mOptions) mOptions->updateFromLayer();
     if (mButtons) mButtons->updateState();
 }
@@ -193,7 +197,8 @@ void PCViewLayers::updateListHeight() {
     if (!mScrollArea) return;
     const int n = std::min(int(mRows.size()), kMaxRows);
     const int spacing = mListLayout ? mListLayout->spacing() : 0;
-    const int height = std::max(kRowHeight, n * kRowHeight + (n + 1) * spacing);
+    const int height =
+        std::max(kRowHeight, n * kRowHeight + (n + 1) * spacing) + 2 * mScrollArea->frameWidth();
     mScrollArea->setMinimumHeight(height);
     mScrollArea->setMaximumHeight(height);
 }
