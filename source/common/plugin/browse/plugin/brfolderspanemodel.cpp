@@ -1140,10 +1140,17 @@ void BRFoldersPaneModel::newExploreMessagesSlot(const QList<VXExploreServiceChan
             }
             continue;
         }
+        const bool cataloging = m.type == kVXExploreChangeCatalogingStarted ||
+                                m.type == kVXExploreChangeCatalogingProgress ||
+                                m.type == kVXExploreChangeCatalogingEnded;
+        // Only these change rows: the path of every other record (a folder
+        // of thousands of new photos tells of each, and of each one's
+        // metadata read) would be a catalog read on the GUI thread for a
+        // trace line.
+        if (!cataloging && m.type != kVXExploreChangeUpdated && !BRFoldersPaneLog::wants(1)) continue;
         VXQtPath path;
         if (catalog->pathFromKey(m.key, &path) != kVXNoErr || path.isEmpty()) continue;
-        if (m.type == kVXExploreChangeCatalogingStarted || m.type == kVXExploreChangeCatalogingProgress ||
-            m.type == kVXExploreChangeCatalogingEnded) {
+        if (cataloging) {
             BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel Cataloging Progress : %1 Progress:%2")
                               .arg(path.toString())
                               .arg(m.progress));
