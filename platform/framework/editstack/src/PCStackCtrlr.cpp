@@ -1,6 +1,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
@@ -48,6 +49,10 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleColorTone());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleDenoiseAI), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleDenoiseAI());
+        }))
+        return err;
     if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleHDRLook), [] {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHDRLook());
         }))
@@ -58,6 +63,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleColorTone),
                 QStringLiteral("Tone & Color"), true, kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleDenoiseAI),
+                QStringLiteral("AI Noise Reduction"), false, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -211,6 +220,16 @@ QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
     if (classID == QLatin1String(PCModel::kBundleColorTone))
         return QString::fromLatin1(PCModel::kGroupDevelop);
     return QString::fromLatin1(PCModel::kGroupEffects);
+}
+
+VXResult PCStackCtrlr::configureDenoiseAI() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VXLogWithParams(kVXLogInfo, "PCStackCtrlr", kVXErrNotSupported,
+                        "AI noise reduction is not available: no model ships with this build");
+    });
+    if (auto* bundle = findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI))) bundle->setEnabled(false);
+    return kVXErrNotSupported;
 }
 
 VXResult PCStackCtrlr::setCustomWB(float x, float y) {

@@ -196,6 +196,16 @@ void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     s->clarity = paramFloat("ToneEnhancerClarity");
 }
 
+// ---- AI noise reduction -------------------------------------------------------
+
+VXCoreFilterDenoiseAI::VXCoreFilterDenoiseAI() : VXCoreFilter(QStringLiteral("VXCoreFilterDenoiseAI")) {}
+
+VXResult VXCoreFilterDenoiseAI::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = VXCoreRetain(inputImageAtIndex(0));
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+}
+
 // ---- HDR look ----------------------------------------------------------------
 
 namespace {
@@ -288,6 +298,14 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           unit("ToneEnhancerNoise"),
           unit("ToneEnhancerClarity"),
           P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
+        {QStringLiteral("VXCoreFilterDenoiseAI"),
+         [] { return new VXCoreFilterDenoiseAI(); },
+         {P{"LumaAmount", "float", {0}, true, 0, 1},
+          P{"ColorAmount", "float", {0}, true, 0, 1},
+          P{"DetailAmount", "float", {0}, true, 0, 1},
+          P{"SharpenAmount", "float", {0}, true, 0, 1},
+          P{"SharpenDetail", "float", {0}, true, 0, 1},
+          P{"SharpenThreshold", "float", {0}, true, 0, 100}}},
         {QStringLiteral("VXCoreFilterHDRLook"),
          [] { return new VXCoreFilterHDRLook(); },
          {P{"HDRLookCompression", "float", {0.2}, true, 0, 1},

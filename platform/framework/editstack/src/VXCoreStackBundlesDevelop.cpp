@@ -330,3 +330,26 @@ bool VXCoreStackBundleColorTone::operator==(const VXCoreStackBundle& other) cons
 VXCoreStackBundleHDRLook::VXCoreStackBundleHDRLook() {
     insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterHDRLook"), -1);
 }
+
+VXCoreStackBundleDenoiseAI::VXCoreStackBundleDenoiseAI() {
+    insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterDenoiseAI"), -1);
+    setDefaultEnabled(false);
+    VXCoreStackBundle::setEnabled(false);
+}
+
+void VXCoreStackBundleDenoiseAI::setEnabled(bool) {
+    // Stays off whatever the settings or a pane say.
+    VXCoreStackBundle::setEnabled(false);
+}
+
+VXResult VXCoreStackBundleDenoiseAI::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::loadInfo(delegate, info);
+    mEnabled = false;
+    return err;
+}
+
+VXResult VXCoreStackBundleDenoiseAI::reloadInfo(CFDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::reloadInfo(info);
+    mEnabled = false;
+    return err;
+}

@@ -456,6 +456,8 @@ VXResult VXCoreStackBundle::createInfo(IVXCoreStackCreateArchiveDelegate*, CFMut
     setFloat(info, "Opacity", mOpacity);
     setInt(info, "BlendMode", mBlendMode);
     setString(info, "PresetStyleID", mPresetStyleID);
+    // Written only when set, so settings without it keep their bytes.
+    if (mHDRMerge) setBool(info, "HDRMerge", true);
     CFRef<CFMutableArrayRef> items(newArray());
     for (VXCoreStackItem* item : mItems) {
         CFRef<CFMutableDictionaryRef> itemInfo(newDict());
@@ -493,6 +495,7 @@ VXResult VXCoreStackBundle::reloadInfo(CFDictionaryRef info) {
     mOpacity = std::clamp(float(toDouble(get(info, "Opacity"), 1.0)), 0.0f, 1.0f);
     mBlendMode = toInt(get(info, "BlendMode"), 0);
     mPresetStyleID = toQString(get(info, "PresetStyleID"));
+    mHDRMerge = toBool(get(info, "HDRMerge"), false);
     CFTypeRef items = get(info, "Items");
     if (items && CFGetTypeID(items) == kCFArrayTypeID) {
         const CFIndex n = CFArrayGetCount(CFArrayRef(items));
@@ -541,7 +544,7 @@ VXResult VXCoreStackBundle::reset() {
 
 bool VXCoreStackBundle::operator==(const VXCoreStackBundle& other) const {
     if (mClassID != other.mClassID || mEnabled != other.mEnabled || mOpacity != other.mOpacity ||
-        mBlendMode != other.mBlendMode || mPresetStyleID != other.mPresetStyleID ||
+        mBlendMode != other.mBlendMode || mPresetStyleID != other.mPresetStyleID || mHDRMerge != other.mHDRMerge ||
         mItems.size() != other.mItems.size())
         return false;
     for (size_t i = 0; i < mItems.size(); ++i)

@@ -262,3 +262,47 @@ TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {
         look->stackItemAtIndex(0)->setParamFloat(key, 0);
     EXPECT_EQ(pixels(stack.get()), plain);
 }
+
+TEST(DenoiseAIBundle, IsNotAvailableStaysOffAndKeepsItsSettings) {
+    VXImageOwner image(makeImage(16, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundle* made = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleDenoiseAI, -1, &made), kVXNoErr);
+    auto* denoise = dynamic_cast<VXCoreStackBundleDenoiseAI*>(made);
+    ASSERT_TRUE(denoise);
+    EXPECT_FALSE(denoise->isAdjustable());
+    denoise->setEnabled(true);
+    EXPECT_FALSE(denoise->enabled());
+    EXPECT_TRUE(denoise->stackItemAtIndex(0)->setParamFloat("LumaAmount", 0.7f));
+    EXPECT_EQ(stack.get()->configureDenoiseAI(), kVXErrNotSupported);
+    EXPECT_EQ(stack.get()->configureDenoiseAI(), kVXErrNotSupported);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    // Its settings come back, off, and the stack is no unknown to output renders.
+    QByteArray text = archiveOf(stack.get());
+    text.replace("<key>Enabled</key><false/>", "<key>Enabled</key><true/>");
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = loaded.get()->findBundle(PCModel::kBundleDenoiseAI);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->enabled());
+    EXPECT_FLOAT_EQ(back->stackItemAtIndex(0)->paramFloat("LumaAmount"), 0.7f);
+    EXPECT_EQ(loaded.get()->checkOutputRenderable(), kVXNoErr);
+}
+
+TEST(ColorToneBundle, TheHDRMergeMarkSurvivesSaveAndLoad) {
+    VXImageOwner image(makeImage(16, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    const QByteArray unmarked = archiveOf(stack.get());
+    EXPECT_FALSE(unmarked.contains("HDRMerge")); // settings without it keep their bytes
+    tone->setHDRMerge(true);
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(archiveOf(stack.get())));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = loaded.get()->findBundle(PCModel::kBundleColorTone);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isHDRMerge());
+    EXPECT_FALSE(back->operator==(*static_cast<VXCoreStackBundle*>(addColorTone(loaded.get()))));
+}

@@ -36,6 +36,7 @@ public:
     static constexpr const char* kBundleAdjustment = "PCBundleAdjustment";
     // Bundles of the develop group.
     static constexpr const char* kBundleColorTone = "PCBundleColorTone";
+    static constexpr const char* kBundleDenoiseAI = "PCBundleDenoiseAI";
     // The effects group's HDR look.
     static constexpr const char* kBundleHDRLook = "PCBundleHDRLook";
 

@@ -77,6 +77,10 @@ public:
     // group's bundles, else the effects group).
     static QString groupClassForBundle(const QString& classID);
 
+    // AI noise reduction: no model ships in a Debian package, so it is not
+    // available: 1025 (logged once a process), and the bundle stays off.
+    VXResult configureDenoiseAI();
+
     // White balance from a grey point: the 5 x 5 mean around `x`, `y` (at
     // 100 %) of the image the stack starts from is made grey by the
     // colour-tone bundle's custom gains (the bundle is made when missing).

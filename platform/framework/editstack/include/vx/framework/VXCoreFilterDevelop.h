@@ -84,6 +84,16 @@ public:
     void readSettings(VXEffectsDevelopSettings* settings) const override;
 };
 
+// AI noise reduction: its keys ("LumaAmount", "ColorAmount", "DetailAmount",
+// "SharpenAmount", "SharpenDetail" 0 ... 1, "SharpenThreshold" 0 ... 100)
+// are kept and archived, but no model ships with this build: it passes its
+// input through.
+class VXCoreFilterDenoiseAI : public VXCoreFilter {
+public:
+    VXCoreFilterDenoiseAI();
+    VXResult outputImage(VXCoreImage** outImage) override;
+};
+
 class VXCoreFilterHDRLook : public VXCoreFilter {
 public:
     VXCoreFilterHDRLook();

@@ -98,6 +98,20 @@ protected:
     ~VXCoreStackBundleHDRLook() override = default;
 };
 
+// AI noise reduction: one stack item (its settings kept), never enabled: no
+// model ships with this build (PCStackCtrlr::configureDenoiseAI says so).
+class VXCoreStackBundleDenoiseAI : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleDenoiseAI();
+    bool isAdjustable() const { return false; }
+    void setEnabled(bool on) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+
+protected:
+    ~VXCoreStackBundleDenoiseAI() override = default;
+};
+
 // The exposure (EV) automatic tone gives an image: its median luminance to
 // middle grey, at most a thousandth of the pixels clipped; 0 for an image
 // without light. `profile` (may be null) is the image's.

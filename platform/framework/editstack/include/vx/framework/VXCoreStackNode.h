@@ -251,6 +251,10 @@ public:
     void setBlendMode(int32_t mode) { mBlendMode = mode; }
     const QString& presetStyleID() const { return mPresetStyleID; }
     void setPresetStyleID(const QString& id) { mPresetStyleID = id; }
+    // The HDR-merge mark: set on the bundles of an HDR merge's stack (kept
+    // in the settings as "HDRMerge").
+    bool isHDRMerge() const { return mHDRMerge; }
+    void setHDRMerge(bool on) { mHDRMerge = on; }
 
     // The bundle's mask (made by VXCoreStackCtrlr::makeMask), borrowed.
     VXCoreStackMaskGroup* maskGroup() const { return mMaskGroup; }
@@ -273,6 +277,7 @@ protected:
     float mOpacity = 1.0f;
     int32_t mBlendMode = 0;
     QString mPresetStyleID;
+    bool mHDRMerge = false;
     bool mDefaultEnabled = true;
     VXCoreStackMaskGroup* mMaskGroup = nullptr;
     VXCoreStackGroup* mGroup = nullptr; // borrowed: the group owns the bundle
