@@ -90,7 +90,7 @@ public:
     }
     QStringList names() {
         QStringList out;
-        auto* model = static_cast<BRImportPtpGridView*>(grid)->model();
+        auto* model = static_cast<BRImportPtpModelAdaptor*>(controller()->model());
         for (const VXExploreKey& k : controller()->keys())
             out << model->labelForItem(k, TessolBrowserLabelType(0));
         return out;
