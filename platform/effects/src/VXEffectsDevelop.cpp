@@ -36,6 +36,9 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.scale = std::isfinite(s.scale) && s.scale > 0 ? s.scale : 1.0f;
     c.kelvin = std::isfinite(s.kelvin) && s.kelvin > 0 ? std::clamp(s.kelvin, 2000.0f, 50000.0f) : 0.0f;
     c.kelvinTint = clampValue(s.kelvinTint, -150, 150);
+    for (float* v : {&c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
+                     &c.denoiseChromaRadius})
+        *v = clampValue(*v, 0, 1);
     c.referenceKelvin =
         std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0 ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
                                                                   : 5500.0f;
@@ -47,7 +50,8 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
     return s.exposure == 0 && s.contrast == 0 && s.highlights == 0 && s.midtones == 0 && s.shadows == 0 &&
            s.whites == 0 && s.blacks == 0 && s.clarity == 0 && s.dehaze == 0 && s.saturation == 0 &&
            s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
-           s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0));
+           s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0)) &&
+           s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0;
 }
 
 static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
@@ -270,6 +274,31 @@ int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& raw) {
 
 namespace {
 
+// The detail passes' radii at the settings' scale (at 100 %: sharpening one
+// pixel, luminance noise one to four, colour noise two to twelve).
+int32_t sharpenRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround(1.0f * s.scale)));
+}
+int32_t lumaNoiseRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround((1.0f + 3.0f * s.denoiseLumaRadius) * s.scale)));
+}
+int32_t chromaNoiseRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround((2.0f + 10.0f * s.denoiseChromaRadius) * s.scale)));
+}
+
+// How far the detail passes read: each in turn, after the tone passes.
+int32_t detailMargin(const VXEffectsDevelopSettings& s) {
+    int32_t m = 0;
+    if (s.denoiseChroma > 0) m += 3 * chromaNoiseRadius(s);
+    if (s.denoiseLuma > 0) m += 2 * lumaNoiseRadius(s);
+    if (s.sharpness > 0) m += 3 * sharpenRadius(s) + 3 * sharpenRadius(s);
+    return m;
+}
+
+} // namespace
+
+namespace {
+
 // Perceptual luminance (Y^(1/2.4)) and back through tables: the local
 // passes need two powers a pixel, which would cost more than the rest.
 struct PerceptualTables {
@@ -350,6 +379,82 @@ void applyDehaze(VXEffectsLinearTile& t, float amount, int32_t r) {
     }
 }
 
+// Colour noise: the colour ratios (each plane over luminance) smoothed,
+// the luminance kept.
+void applyChromaNoise(VXEffectsLinearTile& t, const float luma[3], float amount, int32_t r) {
+    const int32_t w = t.rect.width, h = t.rect.height;
+    const size_t n = size_t(w) * size_t(h);
+    float* p[3] = {t.plane(0), t.plane(1), t.plane(2)};
+    std::vector<float> y(n), ratio[3];
+    for (size_t i = 0; i < n; ++i)
+        y[i] = luma[0] * p[0][i] + luma[1] * p[1][i] + luma[2] * p[2][i];
+    for (int32_t c = 0; c < 3; ++c) {
+        ratio[c].resize(n);
+        for (size_t i = 0; i < n; ++i)
+            ratio[c][i] = y[i] > 1e-5f ? std::clamp(p[c][i] / y[i], 0.0f, 8.0f) : 1.0f;
+        vxeffects::blurPlane(ratio[c], w, h, r, 3, 0.0f, 8.0f);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!(y[i] > 1e-5f)) continue;
+        float mixed[3], back = 0;
+        for (int32_t c = 0; c < 3; ++c) {
+            mixed[c] = (p[c][i] / y[i]) * (1.0f - amount) + ratio[c][i] * amount;
+            back += luma[c] * mixed[c];
+        }
+        // The smoothed ratios keep the pixel's luminance.
+        const float k = back > 1e-6f ? y[i] / back : y[i];
+        for (int32_t c = 0; c < 3; ++c)
+            p[c][i] = mixed[c] * k;
+    }
+}
+
+// Luminance noise and sharpening on perceptual luminance: an edge-aware
+// smoothing (a guided filter whose regularisation grows with the amount)
+// mixed in, then the detail above a small blur added back where the edge
+// mask (the local contrast against the masking threshold) lets it.
+void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3], const VXEffectsDevelopSettings& s) {
+    const int32_t w = t.rect.width, h = t.rect.height;
+    const size_t n = size_t(w) * size_t(h);
+    const PerceptualTables& pt = perceptual();
+    float* pr = t.plane(0);
+    float* pg = cp >= 3 ? t.plane(1) : pr;
+    float* pb = cp >= 3 ? t.plane(2) : pr;
+    std::vector<float> y(n), v(n);
+    for (size_t i = 0; i < n; ++i) {
+        y[i] = cp >= 3 ? luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i] : pr[i];
+        v[i] = y[i] > 0 ? pt.toV(y[i]) : 0.0f;
+    }
+    std::vector<float> nv = v;
+    if (s.denoiseLuma > 0) {
+        std::vector<float> smooth = v;
+        const float eps = 0.0004f + 0.01f * s.denoiseLuma * s.denoiseLuma;
+        vxeffects::guidedFilter(smooth, w, h, lumaNoiseRadius(s), eps, 0.0f, pt.vMax);
+        for (size_t i = 0; i < n; ++i)
+            nv[i] = v[i] + (smooth[i] - v[i]) * s.denoiseLuma;
+    }
+    if (s.sharpness > 0) {
+        const int32_t r = sharpenRadius(s);
+        std::vector<float> blurred = nv, edges(n);
+        vxeffects::blurPlane(blurred, w, h, r, 3, 0.0f, pt.vMax);
+        for (size_t i = 0; i < n; ++i)
+            edges[i] = std::fabs(nv[i] - blurred[i]);
+        vxeffects::blurPlane(edges, w, h, r, 3, 0.0f, pt.vMax);
+        const float threshold = 0.002f + 0.05f * s.masking * s.masking;
+        for (size_t i = 0; i < n; ++i) {
+            const float mask = s.masking > 0 ? std::clamp((edges[i] - threshold) / threshold, 0.0f, 1.0f) : 1.0f;
+            nv[i] = std::max(0.0f, nv[i] + 1.5f * s.sharpness * mask * (nv[i] - blurred[i]));
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const float g = y[i] > 1e-7f ? pt.toY(nv[i]) / y[i] : 1.0f;
+        pr[i] *= g;
+        if (cp >= 3) {
+            pg[i] *= g;
+            pb[i] *= g;
+        }
+    }
+}
+
 // Vibrance: colour raised (or lowered) most where it is weak; with skin
 // protection, less on skin-like hues.
 void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bool protectSkin, const VXRect& rect) {
@@ -384,7 +489,7 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, curve);
     const int32_t reach = VXEffectsDevelopReach(s);
     // Three box passes a blur, and the haze's blur feeds the clarity's.
-    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0));
+    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) + detailMargin(s);
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
     return VXEffectsRenderTiles(outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
         VXEffectsLinearTile t;
@@ -397,6 +502,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                         VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y), size_t(area.width));
                 if (s.dehaze != 0) applyDehaze(t, s.dehaze, reach);
                 if (s.clarity != 0) applyClarity(t, luma, s.clarity, reach);
+                if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
+                if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                 if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
             } else {
                 // Grey: luminance is the plane itself; colour settings do nothing.
@@ -412,6 +519,7 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                     std::fill(zero2.begin(), zero2.end(), 0.0f);
                     VXEffectsRunPixelProgram(grey, t.row(0, y), zero.data(), zero2.data(), size_t(area.width));
                 }
+                if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
             }
         } catch (const std::bad_alloc&) {
             return VX_LOG_EVENT(kVXErrNoMemory);

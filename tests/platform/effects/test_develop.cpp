@@ -349,3 +349,63 @@ TEST(HDRLook, CompressesTheRangeAndTilesDoNotMatter) {
     EXPECT_TRUE(VXEffectsHDRLookIsNeutral(zero));
     EXPECT_FALSE(VXEffectsHDRLookIsNeutral(VXEffectsHDRLookSettings{}));
 }
+
+// Detail: sharpening steepens an edge (only where the mask lets it),
+// luminance noise reduction calms a noisy flat patch and keeps an edge, and
+// colour noise reduction calms colour speckle without moving luminance.
+TEST(Develop, DetailSharpensAndReducesNoise) {
+    Img edge;
+    makeImage(&edge, 64, 32, 16, 3, [](int32_t x, int32_t y, int32_t p) {
+        uint32_t h = uint32_t(x * 7919 + y * 104729 + p * 31);
+        h ^= h >> 7;
+        h *= 2654435761u;
+        const int32_t noise = int32_t(h >> 24) * 24 - 3072; // about +-3000
+        return std::clamp((x < 32 ? 20000 : 44000) + (x > 40 ? noise : 0), 0, 65535);
+    });
+    const std::vector<uint16_t> in = samples(edge.image);
+    auto at = [](const std::vector<uint16_t>& v, int32_t x, int32_t y, int32_t c) {
+        return int32_t(v[(size_t(y) * 64 + x) * 3 + c]);
+    };
+    VXEffectsDevelopSettings sharp;
+    sharp.sharpness = 1;
+    Img sharpened;
+    render(edge.image, sharp, &sharpened);
+    const std::vector<uint16_t> s = samples(sharpened.image);
+    EXPECT_LT(at(s, 31, 16, 1), at(in, 31, 16, 1) - 500); // darker before the edge
+    EXPECT_GT(at(s, 32, 16, 1), at(in, 32, 16, 1) + 500); // brighter after it
+    EXPECT_EQ(at(s, 10, 16, 1), at(in, 10, 16, 1));         // flat stays flat (within rounding)
+    auto spread = [&](const std::vector<uint16_t>& v, int32_t c) {
+        double sum = 0, sq = 0;
+        int32_t n = 0;
+        for (int32_t y = 4; y < 28; ++y)
+            for (int32_t x = 44; x < 60; ++x) {
+                sum += at(v, x, y, c);
+                sq += double(at(v, x, y, c)) * at(v, x, y, c);
+                ++n;
+            }
+        return std::sqrt(sq / n - (sum / n) * (sum / n));
+    };
+    VXEffectsDevelopSettings calm;
+    calm.denoiseLuma = 1;
+    calm.denoiseChroma = 1;
+    Img denoised;
+    render(edge.image, calm, &denoised);
+    const std::vector<uint16_t> d = samples(denoised.image);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_LT(spread(d, c), spread(in, c) * 0.6) << c;
+    EXPECT_LT(at(d, 30, 16, 1), 23000); // the edge keeps
+    EXPECT_GT(at(d, 34, 16, 1), 40000);
+    // Tiles and threads still do not matter.
+    Img tiled;
+    ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(edge.image), 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &tiled.image),
+              kVXNoErr);
+    calm.sharpness = 0.6f;
+    calm.masking = 0.3f;
+    Img whole;
+    render(edge.image, calm, &whole, VXEffectsRenderOptions{0, 1000, 1});
+    ASSERT_EQ(VXEffectsDevelopRender(edge.image, tiled.image, calm, *VXEffectsToneCurve::forProfile(nullptr),
+                                     VXEffectsRenderOptions{16, 8, 0}),
+              kVXNoErr);
+    EXPECT_EQ(samples(tiled.image), samples(whole.image));
+}

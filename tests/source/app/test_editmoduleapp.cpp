@@ -195,6 +195,13 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
         ASSERT_EQ(ask("PCPlugin.undo()"), "0");
         ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-undone.png") + ")"), "true");
         EXPECT_EQ(QImage(dir + "/" + name + "-undone.png"), QImage(dir + "/" + name + "-brighter.png"));
+        // Noise reduction and clarity change the view too (and undo).
+        for (const char* key : {"RAWDecodeDenoiseLuminanceKey", "ToneEnhancerClarity"}) {
+            ASSERT_EQ(ask(QString("PCPlugin.setBundleValue('PCBundleColorTone', '%1', 1)").arg(key)), "0");
+            ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-detail.png") + ")"), "true");
+            EXPECT_NE(QImage(dir + "/" + name + "-detail.png"), QImage(dir + "/" + name + "-brighter.png")) << key;
+            ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        }
         backToBrowse();
         shot("edit-module-develop-grid-" + name);
         ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " +

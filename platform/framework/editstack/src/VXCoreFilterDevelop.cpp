@@ -88,7 +88,7 @@ VXResult VXCoreFilterDevelopBase::render(VXImageRef output, const VXRectF&) {
     // Tiles large against the local passes' margin, so little is computed
     // twice (the result does not depend on the tile size).
     VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
-    const int32_t margin = VXEffectsDevelopReach(s) * 6;
+    const int32_t margin = VXEffectsDevelopReach(s) * 6 + 40;
     options.tileWidth = std::max(options.tileWidth, 6 * margin);
     options.tileHeight = std::max(options.tileHeight, 3 * margin);
     return VXEffectsDevelopRender(input, output, s, *curve, options);
@@ -143,6 +143,12 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->clarity = paramFloat("ToneEnhancerClarity");
     s->dehaze = paramFloat("RAWDecodeDehaze");
     s->saturation = paramFloat("ColorEnhancerSaturation");
+    s->sharpness = paramFloat("RAWDecodeSharpnessKey");
+    s->masking = paramFloat("RAWDecodeMaskingKey");
+    s->denoiseLuma = paramFloat("RAWDecodeDenoiseLuminanceKey");
+    s->denoiseLumaRadius = paramFloat("RAWDecodeDenoiseLumaRadiusKey", 0.5f);
+    s->denoiseChroma = paramFloat("RAWDecodeDenoiseChromaKey");
+    s->denoiseChromaRadius = paramFloat("RAWDecodeDenoiseChromaRadiusKey", 0.5f);
     s->referenceKelvin = kReferenceKelvin;
     const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
     if (const float k = presetKelvin(preset); k > 0) {
@@ -276,7 +282,15 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           P{"RAWDecodeTempKelvinKey", "float", {VXCoreFilterRAWDecodeStage2::kReferenceKelvin}, true,
             VXCoreFilterRAWDecodeStage2::kTempKelvinMin, VXCoreFilterRAWDecodeStage2::kTempKelvinMax},
           P{"RAWDecodeTintKelvinKey", "float", {0}, true, -150, 150},
-          P{"RAWDecodeCustomWBGains", "vec3", {1, 1, 1}}}},
+          P{"RAWDecodeCustomWBGains", "vec3", {1, 1, 1}},
+          P{"RAWDecodeSharpnessKey", "float", {0}, true, 0, 1},
+          P{"RAWDecodeMaskingKey", "float", {0}, true, 0, 1},
+          P{"RAWDecodeDenoiseLuminanceKey", "float", {0}, true, 0, 1},
+          P{"RAWDecodeDenoiseLumaRadiusKey", "float", {0.5}, true, 0, 1},
+          P{"RAWDecodeDenoiseChromaKey", "float", {0}, true, 0, 1},
+          P{"RAWDecodeDenoiseChromaRadiusKey", "float", {0.5}, true, 0, 1},
+          P{"RAWDecodeDenoiseVersionKey", "int", {0}, true, 0, 1},
+          P{"RAWDecodeRemoveHotPixelsKey", "bool", {0}}}},
         {QString::fromLatin1(kColor),
          [] { return new VXCoreFilterColorEnhancer(); },
          {unit("ColorEnhancerVibrance"),

@@ -245,6 +245,11 @@ TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     tone->setContrast(0.3f);
     tone->rawStackItem()->setParamFloat("RAWDecodeDehaze", 0.3f);
     EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    // Sharpening and noise reduction too.
+    tone->rawStackItem()->setParamFloat("RAWDecodeSharpnessKey", 0.7f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeDenoiseLuminanceKey", 0.5f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeDenoiseChromaKey", 0.5f);
+    EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
 }
 
 TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {

@@ -38,6 +38,12 @@ struct VXEffectsDevelopSettings {
     // and tint (-150 ... 150, positive towards magenta), adapted (Bradford)
     // from that light to the reference light the photo is balanced for.
     float kelvin = 0, kelvinTint = 0, referenceKelvin = 5500;
+    // Detail, 0 ... 1 each: luminance sharpening under an edge mask
+    // (masking 0 sharpens everywhere, 1 only the strongest edges); noise
+    // reduction of luminance (an edge-aware smoothing whose strength and
+    // radius these give) and of colour (the colour ratios smoothed).
+    float sharpness = 0, masking = 0;
+    float denoiseLuma = 0, denoiseLumaRadius = 0.5f, denoiseChroma = 0, denoiseChromaRadius = 0.5f;
     float scale = 1; // the render scale
 };
 
