@@ -500,7 +500,7 @@ int main(int argc, char** argv) {
             auto* svc = new VXPreviewSvc("Scalora", kDisplayProfile);
             svc->resume();
             {
-                BRDetailViewLoader loader(nullptr, svc);
+                BRDetailViewLoader loader(svc);
                 loader.setListener(&listener);
                 loader.setRequestDelay(0);
                 loader.start();
