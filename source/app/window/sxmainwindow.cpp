@@ -3151,6 +3151,18 @@ bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& te
         }
     return false;
 }
+bool SXMainWindow::clickFooterButton(const QString& text) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(mUi->mButtonSave),
+                               static_cast<QAbstractButton*>(mUi->mButtonClose),
+                               static_cast<QAbstractButton*>(mUi->mButtonResetAll)})
+        if (b->text() == text) {
+            if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
+            b->click();
+            return true;
+        }
+    return false;
+}
+
 void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {
     setViewMode(static_cast<KMFViewIndex>(viewIndex), filmstripAvailable);
 }

@@ -191,6 +191,9 @@ public:
     Q_INVOKABLE QStringList rightBumperButtons(const QString& well) const;
     // Clicks the shown button of that well with the text; false when none.
     Q_INVOKABLE bool clickRightBumperButton(const QString& well, const QString& text);
+    // Clicks the footer's button with the text (Done, Cancel, Reset All) when
+    // it is shown and enabled, as a user can; false otherwise.
+    Q_INVOKABLE bool clickFooterButton(const QString& text);
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

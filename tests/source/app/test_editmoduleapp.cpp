@@ -153,6 +153,50 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     quit(app);
 }
 
+// The footer as a user presses it: with a photo shown the edit module's
+// Done and Cancel are enabled (the module opens no window document, which
+// once left them disabled); Done stores the settings and goes back to
+// browse with the photo selected, Cancel after a change stores nothing.
+TEST(EditModule, DoneStoresTheSettingsAndCancelDropsThem) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-footer");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    const auto backInBrowse = [&] {
+        ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
+        EXPECT_EQ(ask("BRController.selectedPaths().join('|')"), jpeg);
+    };
+
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    shot("edit-module-footer-done-enabled");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    backInBrowse();
+    const QString stored = ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")");
+    EXPECT_NE(stored, "none") << AppHost::logText().toStdString();
+    const QString facts = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
+
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.2)"), "0");
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "true");
+    // Should a confirmation ask, it is answered Ok; none is left waiting.
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Cancel')"), "true") << AppHost::logText().toStdString();
+    backInBrowse();
+    ask("answerDialog(null)");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), stored);
+    EXPECT_EQ(ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")"), facts);
+    quit(app);
+}
+
 // Develop settings render: exposure and saturation set on the colour-tone
 // bundle change the view as they should (brighter; grey), and the rendering
 // stored on leaving looks like the view, for a JPEG and a 16-bit TIFF.

@@ -204,6 +204,7 @@ VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
         showUnavailable();
     }
     item->Release();
+    enableDoneAndCancel();
     return err;
 }
 
@@ -220,6 +221,14 @@ void PCPlugin::onDocReady(PCDocMsg message) {
         mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
     }
     if (item) item->Release();
+    enableDoneAndCancel();
+}
+
+void PCPlugin::enableDoneAndCancel() {
+    // The module edits its photo without a document of the window, which
+    // enables its footer only for one: with a photo shown, Done stores the
+    // settings and Cancel drops them. Leaving sets them as the manager does.
+    if (KMFHost* h = host()) h->setSaveCloseEnabled(true);
 }
 
 void PCPlugin::showUnavailable() {

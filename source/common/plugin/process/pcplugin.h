@@ -170,6 +170,8 @@ public slots:
 
 private:
     void showUnavailable();
+    // Done, Cancel and Reset All of the window once a photo is shown.
+    void enableDoneAndCancel();
 
     PCDocMgr* mDocMgr = nullptr;
     PCController* mController = nullptr;
