@@ -218,10 +218,17 @@ ALTER TABLE items ADD COLUMN album_published INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX album_items_position ON album_items(album_guid, position);
 )SQL";
 
+// 11: where an item was published to an outside photo-sharing service (0
+// nowhere, 1 SmugMug), which the Published criterion reads.
+const char* const kV11 = R"SQL(
+ALTER TABLE items ADD COLUMN published_service INTEGER NOT NULL DEFAULT 0;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {
-        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}, {10, kV10}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2},   {3, kV3},  {4, kV4},
+                                                              {5, kV5}, {6, kV6},   {7, kV7},  {8, kV8},
+                                                              {9, kV9}, {10, kV10}, {11, kV11}};
     return migrations;
 }

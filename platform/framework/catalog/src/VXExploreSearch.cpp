@@ -108,8 +108,19 @@ public:
         return placeholders(v, into);
     }
 
+    // A text compared ignoring case in every script: LIKE and NOCASE fold
+    // ASCII letters alone, so a text with other letters compares folded on
+    // both sides (the column through vx_casefold).
+    static bool isAscii(const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+    static QString subject(const QString& column, const QString& text) {
+        return isAscii(text) ? column : "vx_casefold(" + column + ")";
+    }
+    static QString needle(const QString& text) { return isAscii(text) ? text : text.toCaseFolded(); }
+
     QString textMatch(const QString& column, const QString& text, int32_t match) {
-        const QString esc = VXSQLiteLikeEscaped(text);
+        const QString esc = VXSQLiteLikeEscaped(needle(text));
         QString pattern;
         switch (match) {
         case kVXExploreMatchEquals:
@@ -126,13 +137,13 @@ public:
             break;
         }
         values << pattern;
-        const QString expr = "coalesce(" + column + ", '') LIKE ? ESCAPE '\\'";
+        const QString expr = subject("coalesce(" + column + ", '')", text) + " LIKE ? ESCAPE '\\'";
         return match == kVXExploreMatchNotContains ? "NOT (" + expr + ")" : expr;
     }
 
     QString equalsNoCase(const QString& column, const QString& text) {
-        values << text;
-        return column + " = ? COLLATE NOCASE";
+        values << needle(text);
+        return isAscii(text) ? column + " = ? COLLATE NOCASE" : subject(column, text) + " = ?";
     }
 
     // The criteria of one set, joined by AND; "1" when none.
@@ -174,9 +185,8 @@ public:
         if (!p.camera.isEmpty()) terms << equalsNoCase("m.model", p.camera);
         if (!p.lens.isEmpty()) terms << equalsNoCase("m.lens_model", p.lens);
         if (!p.author.isEmpty()) {
-            values << p.author;
-            terms << "EXISTS (SELECT 1 FROM json_each(m.details, '$.artists') a WHERE a.value = ? COLLATE "
-                     "NOCASE)";
+            terms << "EXISTS (SELECT 1 FROM json_each(m.details, '$.artists') a WHERE " +
+                         equalsNoCase("a.value", p.author) + ")";
         }
         if (p.width >= 0) {
             values << p.width;
@@ -204,31 +214,38 @@ public:
         default:
             break;
         }
-        static const QString hour = "CAST(substr(m.capture_date, 12, 2) AS INTEGER)";
-        switch (p.timeOfDay) {
-        case kVXExploreTimeMorning:
-            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 5 AND 11";
-            break;
-        case kVXExploreTimeAfternoon:
-            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 12 AND 16";
-            break;
-        case kVXExploreTimeEvening:
-            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 17 AND 20";
-            break;
-        case kVXExploreTimeNight:
-            terms << "m.capture_date IS NOT NULL AND (" + hour + " >= 21 OR " + hour + " < 5)";
-            break;
-        default:
-            break;
+        // The hour of the capture time where the photo is looked at (the
+        // stored time is UTC), in the quarters the time-of-day labels name.
+        static const QString hour = "CAST(strftime('%H', m.capture_date, 'localtime') AS INTEGER)";
+        static const int quarters[][2] = {{6, 11}, {12, 17}, {18, 23}, {0, 5}};
+        if (p.timeOfDay >= kVXExploreTimeMorning && p.timeOfDay <= kVXExploreTimeNight) {
+            const auto& q = quarters[p.timeOfDay - kVXExploreTimeMorning];
+            terms << QString("m.capture_date IS NOT NULL AND %1 BETWEEN %2 AND %3")
+                         .arg(hour)
+                         .arg(q[0])
+                         .arg(q[1]);
         }
-        if (p.editSettings == kVXExploreTriYes) terms << "i.nde_settings <> 0";
-        if (p.editSettings == kVXExploreTriNo) terms << "i.nde_settings = 0";
-        if (p.published == kVXExploreTriYes) terms << "i.nimbrel <> 0";
-        if (p.published == kVXExploreTriNo) terms << "i.nimbrel = 0";
+        // Each bit asked for must hold: "None" no kind of setting, "Any"
+        // some kind, every other bit its own kind.
+        for (int32_t bit = kVXExploreSettingsNone; bit <= kVXExploreSettingsText; bit <<= 1) {
+            if (!(p.ndeSettings & bit)) continue;
+            if (bit == kVXExploreSettingsNone) {
+                terms << QString("(i.nde_settings & %1) = 0").arg(kVXExploreSettingsKinds);
+            } else if (bit == kVXExploreSettingsAny) {
+                terms << QString("(i.nde_settings & %1) <> 0").arg(kVXExploreSettingsKinds);
+            } else {
+                values << bit;
+                terms << "(i.nde_settings & ?) <> 0";
+            }
+        }
+        if (p.publishedToService != kVXExplorePublishedAny) {
+            values << p.publishedToService;
+            terms << "i.published_service = ?";
+        }
         for (const QString& k : p.hierarchicalKeywords) {
             if (k.trimmed().isEmpty()) continue;
-            const QString esc = VXSQLiteLikeEscaped(k.trimmed());
-            const QString column = "(char(10) || coalesce(m.keywords, '') || char(10))";
+            const QString esc = VXSQLiteLikeEscaped(needle(k.trimmed()));
+            const QString column = subject("(char(10) || coalesce(m.keywords, '') || char(10))", k);
             const QString nl = QStringLiteral("\n");
             switch (p.keywordOperator) {
             case kVXExploreKeywordContains:
@@ -304,14 +321,19 @@ public:
             if (path.isEmpty()) {
                 // A virtual folder (a top level of the browser) holds the
                 // items added to it, each keeping its own parent.
+                // The members go as one bound list, however many they are
+                // (SQLite bounds the number of values a statement binds).
                 QList<VXExploreKey> children;
                 if ((error = mService->getChildren(k, &children))) return "0";
-                QStringList marks;
-                for (const VXExploreKey& child : children) {
-                    values << child.value();
-                    marks << QStringLiteral("?");
+                if (children.isEmpty()) {
+                    parts << QStringLiteral("0");
+                    continue;
                 }
-                parts << (marks.isEmpty() ? QStringLiteral("0") : "i.guid IN (" + marks.join(',') + ")");
+                QJsonArray guids;
+                for (const VXExploreKey& child : children)
+                    guids.append(child.value());
+                values << QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact));
+                parts << QStringLiteral("i.guid IN (SELECT value FROM json_each(?))");
                 continue;
             }
             if (!node->includeSubfolders()) {
@@ -477,10 +499,12 @@ int naturalCollation(void*, int na, const void* a, int nb, const void* b) {
 }
 
 // The searches order names as the result view does, in SQLite itself, so a
-// result needs no second pass. Registering again replaces the same
-// function; a connection busy with another statement keeps the one it has.
-VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
+// result needs no second pass, and fold case as Qt does (vx_casefold).
+// Registering again replaces the same functions; a connection busy with
+// another statement keeps the ones it has.
+VXResult registerSearchFunctions(VXSQLiteDatabase* db) {
     db->createCollation(kVXExploreNaturalCollation, &naturalCollation);
+    db->createCaseFoldFunction();
     return kVXNoErr;
 }
 
@@ -563,7 +587,7 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
-    if (VXResult err = registerNaturalCollation(db)) return err;
+    if (VXResult err = registerSearchFunctions(db)) return err;
     // Room for every item at once: growing a vector of 100,000 rows step
     // by step moves and faults in memory several times over, and pages of
     // the reserve that are never written cost nothing.
@@ -698,6 +722,7 @@ VXResult VXExploreService::matchesSearchNode(VXExploreSearchNode* node, const VX
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
+    if (VXResult err = registerSearchFunctions(db)) return err;
     VXSQLiteStatement s = db->prepare(sql.constData());
     if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
     int i = 0;
@@ -782,4 +807,73 @@ VXResult VXExploreService::setSmartAlbumSearchData(const VXExploreKey& key, cons
     VXExploreSearchNodeOwner node(new VXExploreSearchNode());
     if (VXResult err = node.get()->loadJson(data)) return err;
     return setSmartAlbumSearchNode(key, node.get());
+}
+
+VXResult VXExploreService::saveSmartAlbum(VXExploreSmartAlbum* album) {
+    if (!album) return VX_LOG_EVENT(kVXErrNullObject);
+    if (album->name().trimmed().isEmpty() || album->isVirtual() || album->guid().isEmpty())
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    VXExploreSmartAlbum* stored = nullptr;
+    if (VXResult err = readSmartAlbumCopy(album->key(), &stored)) return err;
+    if (!stored) {
+        // Not in the catalog (new, or deleted): written whole under its GUID.
+        auto* fresh = static_cast<VXExploreSmartAlbum*>(
+            VXExploreBaseItem::create(kVXExploreItemSmartAlbum, album->guid()));
+        fresh->setName(album->name());
+        fresh->setParentGuid(album->parentGuid());
+        fresh->setQuery(album->query());
+        fresh->setPublished(album->published());
+        const VXResult err = update(fresh, kVXExploreWriteAll, QStringLiteral("saveSmartAlbum"));
+        fresh->Release();
+        return err;
+    }
+    stored->setName(album->name());
+    stored->setParentGuid(album->parentGuid());
+    stored->setQuery(album->query());
+    const VXResult err = stored->isChanged()
+                             ? update(stored, stored->changedMask(), QStringLiteral("saveSmartAlbum"))
+                             : kVXNoErr;
+    stored->Release();
+    return err;
+}
+
+VXResult VXExploreService::deleteSmartAlbum(const VXExploreKey& key) {
+    int32_t type = 0;
+    if (VXResult err = typeFromKey(key, &type)) return err;
+    if (type != kVXExploreItemSmartAlbum) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXExploreSmartAlbum* stored = nullptr;
+    if (VXResult err = readSmartAlbumCopy(key, &stored)) return err;
+    if (!stored) return kVXErrNotFound;
+    stored->Release();
+    return removeItem(key, QStringLiteral("deleteSmartAlbum"));
+}
+
+VXResult VXExploreService::getSmartAlbumsCopy(QList<VXExploreSmartAlbum*>* albums) {
+    if (!albums) return VX_LOG_EVENT(kVXErrNullObject);
+    albums->clear();
+    QStringList guids;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        if (VXResult err = registerSearchFunctions(db)) return err;
+        const QByteArray sql =
+            "SELECT guid FROM items WHERE type = 5 AND deleted = 0 ORDER BY name COLLATE " +
+            QByteArray(kVXExploreNaturalCollation) + ", id";
+        VXSQLiteStatement s = db->prepare(sql.constData());
+        while (s.next())
+            guids << s.text(0);
+        if (s.error()) return s.error();
+    }
+    for (const QString& guid : guids) {
+        VXExploreSmartAlbum* album = nullptr;
+        if (VXResult err = readSmartAlbumCopy(keyOfRow(guid, kVXExploreItemSmartAlbum), &album)) {
+            for (VXExploreSmartAlbum* a : *albums)
+                a->Release();
+            albums->clear();
+            return err;
+        }
+        if (album) albums->append(album);
+    }
+    return kVXNoErr;
 }

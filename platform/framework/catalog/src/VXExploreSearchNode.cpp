@@ -25,11 +25,11 @@ bool VXExploreSearchParams::isUserCriteriaEmpty() const {
     return noText(names) && noText(filePaths) && description.isEmpty() && everything.isEmpty() &&
            focalLength.isEmpty() && aperture.isEmpty() && author.isEmpty() && camera.isEmpty() &&
            iso.isEmpty() && lens.isEmpty() && shutterSpeed.isEmpty() && width < 0 && height < 0 &&
-           orientation == kVXExploreOrientationAny && timeOfDay == kVXExploreTimeAny &&
-           editSettings == kVXExploreTriAny && published == kVXExploreTriAny &&
-           hierarchicalKeywords.isEmpty() && !hasRating && userFlags.isEmpty() && labels.isEmpty() &&
-           !captureDateStart.isValid() && !captureDateEnd.isValid() && !modifiedDateStart.isValid() &&
-           !modifiedDateEnd.isValid() && fileType == kVXExploreFileTypeAny && !favoriteOnly;
+           orientation == kVXExploreOrientationAny && timeOfDay == kVXExploreTimeAny && ndeSettings == 0 &&
+           publishedToService == kVXExplorePublishedAny && hierarchicalKeywords.isEmpty() && !hasRating &&
+           userFlags.isEmpty() && labels.isEmpty() && !captureDateStart.isValid() &&
+           !captureDateEnd.isValid() && !modifiedDateStart.isValid() && !modifiedDateEnd.isValid() &&
+           fileType == kVXExploreFileTypeAny && !favoriteOnly;
 }
 
 bool VXExploreSearchParams::ratingSatisfied(int32_t stars) const {
@@ -51,7 +51,7 @@ bool VXExploreSearchParams::operator==(const VXExploreSearchParams& o) const {
            camera == o.camera && iso == o.iso && lens == o.lens && shutterSpeed == o.shutterSpeed &&
            width == o.width && widthCompare == o.widthCompare && height == o.height &&
            heightCompare == o.heightCompare && orientation == o.orientation && timeOfDay == o.timeOfDay &&
-           editSettings == o.editSettings && published == o.published &&
+           ndeSettings == o.ndeSettings && publishedToService == o.publishedToService &&
            hierarchicalKeywords == o.hierarchicalKeywords && keywordOperator == o.keywordOperator &&
            hasRating == o.hasRating &&
            (!hasRating || (rating == o.rating && ratingCompare == o.ratingCompare)) &&
@@ -140,7 +140,7 @@ bool VXExploreSearchNode::operator==(const VXExploreSearchNode& o) const {
 }
 
 // ---------------------------------------------------------------- stored form
-// {"version": 1, "node": {...}}. Every key a node may carry is listed here;
+// {"version": 2, "node": {...}}. Every key a node may carry is listed here;
 // a key outside the lists refuses the whole record, so a record written by
 // a newer build is never half understood.
 
@@ -198,8 +198,8 @@ QJsonObject paramsToJson(const VXExploreSearchParams& p) {
     if (p.height >= 0) o["height"] = QJsonArray{p.height, p.heightCompare};
     if (p.orientation) o["orientation"] = p.orientation;
     if (p.timeOfDay) o["timeOfDay"] = p.timeOfDay;
-    if (p.editSettings) o["editSettings"] = p.editSettings;
-    if (p.published) o["published"] = p.published;
+    if (p.ndeSettings) o["ndeSettings"] = p.ndeSettings;
+    if (p.publishedToService != kVXExplorePublishedAny) o["publishedToService"] = p.publishedToService;
     if (!p.hierarchicalKeywords.isEmpty()) {
         o["keywords"] = QJsonArray::fromStringList(p.hierarchicalKeywords);
         o["keywordOperator"] = p.keywordOperator;
@@ -236,6 +236,7 @@ QJsonObject nodeToJson(const VXExploreSearchNode& n) {
 // value of the wrong type, a number out of its range.
 class Reader {
 public:
+    explicit Reader(int32_t version) : mVersion(version) {}
     bool ok = true;
 
     bool onlyKeys(const QJsonObject& o, const QSet<QString>& known) {
@@ -309,18 +310,52 @@ public:
 
     VXExploreSearchParams params(const QJsonObject& o) {
         VXExploreSearchParams p;
-        static const QSet<QString> known = {
-            "types",           "fileType",     "names",         "filePaths",
-            "description",     "everything",   "focalLength",   "aperture",
-            "author",          "camera",       "iso",           "lens",
-            "shutterSpeed",    "width",        "height",        "orientation",
-            "timeOfDay",       "editSettings", "published",     "keywords",
-            "keywordOperator", "rating",       "userFlags",     "labels",
-            "captureStart",    "captureEnd",   "dateRangeType", "modifiedStart",
-            "modifiedEnd",     "favoriteOnly", "catalog",       "persistSearch",
-            "groupRawPlusJpg"};
-        if (!onlyKeys(o, known)) return p;
-        if (o.contains("types")) p.itemTypes = integers(o["types"], 0, 100);
+        static const QSet<QString> known = {"types",
+                                            "fileType",
+                                            "names",
+                                            "filePaths",
+                                            "description",
+                                            "everything",
+                                            "focalLength",
+                                            "aperture",
+                                            "author",
+                                            "camera",
+                                            "iso",
+                                            "lens",
+                                            "shutterSpeed",
+                                            "width",
+                                            "height",
+                                            "orientation",
+                                            "timeOfDay",
+                                            "ndeSettings",
+                                            "publishedToService",
+                                            "keywords",
+                                            "keywordOperator",
+                                            "rating",
+                                            "userFlags",
+                                            "labels",
+                                            "captureStart",
+                                            "captureEnd",
+                                            "dateRangeType",
+                                            "modifiedStart",
+                                            "modifiedEnd",
+                                            "favoriteOnly",
+                                            "catalog",
+                                            "persistSearch",
+                                            "groupRawPlusJpg"};
+        static const QSet<QString> knownFirst = [] {
+            QSet<QString> k = known;
+            k.remove("ndeSettings");
+            k.remove("publishedToService");
+            return k + QSet<QString>{"editSettings", "published"};
+        }();
+        if (!onlyKeys(o, mVersion == 1 ? knownFirst : known)) return p;
+        if (o.contains("types")) {
+            p.itemTypes = integers(o["types"], 0, 100);
+            for (int32_t t : p.itemTypes)
+                if (t != kVXExploreItemPhoto && t != kVXExploreItemVersion && t != kVXExploreItemVideo)
+                    fail();
+        }
         if (o.contains("fileType")) p.fileType = integer(o["fileType"], 0, 1000);
         if (o.contains("names")) p.names = pairs(o["names"]);
         if (o.contains("filePaths")) p.filePaths = pairs(o["filePaths"]);
@@ -332,8 +367,25 @@ public:
         if (o.contains("orientation"))
             p.orientation = integer(o["orientation"], 0, kVXExploreOrientationSquare);
         if (o.contains("timeOfDay")) p.timeOfDay = integer(o["timeOfDay"], 0, kVXExploreTimeNight);
-        if (o.contains("editSettings")) p.editSettings = integer(o["editSettings"], 0, kVXExploreTriNo);
-        if (o.contains("published")) p.published = integer(o["published"], 0, kVXExploreTriNo);
+        if (o.contains("ndeSettings")) {
+            p.ndeSettings = integer(o["ndeSettings"], 0, kVXExploreSettingsKinds | kVXExploreSettingsNone);
+            if (p.ndeSettings & 1) fail();
+        }
+        if (o.contains("publishedToService"))
+            p.publishedToService =
+                integer(o["publishedToService"], kVXExplorePublishedNot, kVXExplorePublishedSmugMug);
+        // Version 1 noted yes (1) or no (2) for both: some settings or none,
+        // published or not.
+        if (o.contains("editSettings")) {
+            const int32_t yesNo = integer(o["editSettings"], 0, 2);
+            p.ndeSettings = yesNo == 1 ? kVXExploreSettingsAny : yesNo == 2 ? kVXExploreSettingsNone : 0;
+        }
+        if (o.contains("published")) {
+            const int32_t yesNo = integer(o["published"], 0, 2);
+            p.publishedToService = yesNo == 1   ? kVXExplorePublishedSmugMug
+                                   : yesNo == 2 ? kVXExplorePublishedNot
+                                                : kVXExplorePublishedAny;
+        }
         if (o.contains("keywords")) p.hierarchicalKeywords = texts(o["keywords"]);
         if (o.contains("keywordOperator"))
             p.keywordOperator =
@@ -346,7 +398,7 @@ public:
         if (o.contains("labels")) p.labels = texts(o["labels"]);
         if (o.contains("captureStart")) p.captureDateStart = date(o["captureStart"]);
         if (o.contains("captureEnd")) p.captureDateEnd = date(o["captureEnd"]);
-        if (o.contains("dateRangeType")) p.dateRangeType = integer(o["dateRangeType"], 0, 16);
+        if (o.contains("dateRangeType")) p.dateRangeType = integer(o["dateRangeType"], 0, 5);
         if (o.contains("modifiedStart")) p.modifiedDateStart = date(o["modifiedStart"]);
         if (o.contains("modifiedEnd")) p.modifiedDateEnd = date(o["modifiedEnd"]);
         if (o.contains("favoriteOnly")) p.favoriteOnly = boolean(o["favoriteOnly"]);
@@ -395,6 +447,7 @@ private:
         ok = false;
         return false;
     }
+    int32_t mVersion;
 };
 
 } // namespace
@@ -427,7 +480,7 @@ VXResult VXExploreSearchNode::loadJson(const QByteArray& data) {
                         kDataVersion);
         return kVXErrDatabaseTooNew;
     }
-    Reader reader;
+    Reader reader(version.toInt());
     VXExploreSearchNodeOwner read(reader.node(root.value("node").toObject(), 0));
     if (!read || !reader.ok) {
         VXLogWithParams(kVXLogError, "VXExploreSearchNode", kVXErrBadArgument,

@@ -570,6 +570,34 @@ VXResult VXSQLiteDatabase::createCollation(const char* name,
     return kVXNoErr;
 }
 
+namespace {
+
+void caseFold(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const QByteArray folded = QString::fromUtf8(text, bytes).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), folded.size(), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+VXResult VXSQLiteDatabase::createCaseFoldFunction() {
+    if (!mDb) return VX_LOG_EVENT(kVXErrBadArgument);
+    const int rc = sqlite3_create_function_v2(mDb, "vx_casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              nullptr, &caseFold, nullptr, nullptr, nullptr);
+    // Busy: a statement of the connection runs, with the function it has.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        VXLogWithParams(kVXLogError, "SQLite", kVXErrBadArgument,
+                        "The case-folding function cannot be registered (%s).", sqlite3_errstr(rc));
+        return kVXErrBadArgument;
+    }
+    return kVXNoErr;
+}
+
 std::string_view VXSQLiteStatement::textView(int column) const {
     if (!mStmt) return {};
     const unsigned char* t = sqlite3_column_text(mStmt, column);

@@ -41,6 +41,7 @@ struct Photo {
     VXExploreMetadata m;
     qint64 size = -1;
     int ndeSettings = 0;
+    bool nimbrel = false; // the cloud-sync mark, which publishing is not
 };
 
 const QStringList kLabels = {"", "Red", "Yellow", "Green", "Blue", "Purple"};
@@ -95,6 +96,8 @@ protected:
         named.append({sFolders[0], "under_score.jpg"});
         named.append({sFolders[0], "back\\slash.jpg"});
         named.append({sFolders[0], "quote\"s 'n' OR NOT.jpg"});
+        // Letters beyond ASCII, in capitals.
+        named.append({sFolders[0], "ÉTÉ À ZÜRICH.jpg"});
         // A RAW and its JPEG side by side.
         named.append({sFolders[1], "pair_1.NEF"});
         named.append({sFolders[1], "pair_1.jpg"});
@@ -135,12 +138,16 @@ protected:
             m.artists = i % 2 ? QStringList{"Ann Author"} : QStringList{"Bob Builder", "Ann Author"};
             m.captureDate =
                 QDateTime(QDate(2020 + i % 4, 1 + i % 12, 1 + i % 28), QTime(i % 24, 30), Qt::UTC);
-            p.ndeSettings = i % 5 == 0 ? 8 : 0;
+            p.ndeSettings = QList<int>{kVXExploreSettingsAny | kVXExploreSettingsDevelop,
+                                       kVXExploreSettingsAny | kVXExploreSettingsCrop, kVXExploreSettingsNone,
+                                       0, 0}[i % 5];
+            p.nimbrel = i % 3 == 0;
             VXExplorePhoto* item = nullptr;
             ASSERT_EQ(sService->readPhotoCopy(p.key, &item), kVXNoErr);
             ASSERT_NE(item, nullptr);
             item->setMetadata(m);
             item->setNdeSettings(p.ndeSettings);
+            item->setNimbrel(p.nimbrel);
             ASSERT_EQ(item->isChanged(), true);
             ASSERT_EQ(sService->update(item, item->changedMask(), "test"), kVXNoErr);
             item->Release();
@@ -210,8 +217,9 @@ bool containsNoCase(const QString& hay, const QString& needle) {
     return hay.contains(needle, Qt::CaseInsensitive);
 }
 
+// The hour of the capture time where the photo is looked at.
 int hourOf(const Photo& p) {
-    return p.m.captureDate.toUTC().time().hour();
+    return p.m.captureDate.toLocalTime().time().hour();
 }
 
 bool shownLandscape(const Photo& p, int sign) {
@@ -309,17 +317,38 @@ TEST_F(CatalogSearch, EveryCriterionGroupFindsWhatTheGeneratedValuesSay) {
          [](const Photo& x) { return shownLandscape(x, 0); }},
         {"shutter speed", [](auto& p) { p.shutterSpeed = "1/250 s"; },
          [](const Photo& x) { return x.m.shutterSpeed == "1/250 s"; }},
-        {"time of day morning", [](auto& p) { p.timeOfDay = kVXExploreTimeMorning; },
-         [](const Photo& x) { return hourOf(x) >= 5 && hourOf(x) <= 11; }},
-        {"time of day night", [](auto& p) { p.timeOfDay = kVXExploreTimeNight; },
-         [](const Photo& x) { return hourOf(x) >= 21 || hourOf(x) < 5; }},
+        // The hours the labels name ("Morning (6:00-11:59am)" ...).
+        {"time of day morning", [](auto& p) { p.setTimeOfDay(kVXExploreTimeMorning); },
+         [](const Photo& x) { return hourOf(x) >= 6 && hourOf(x) <= 11; }},
+        {"time of day afternoon", [](auto& p) { p.setTimeOfDay(kVXExploreTimeAfternoon); },
+         [](const Photo& x) { return hourOf(x) >= 12 && hourOf(x) <= 17; }},
+        {"time of day evening", [](auto& p) { p.setTimeOfDay(kVXExploreTimeEvening); },
+         [](const Photo& x) { return hourOf(x) >= 18; }},
+        {"time of day night", [](auto& p) { p.setTimeOfDay(kVXExploreTimeNight); },
+         [](const Photo& x) { return hourOf(x) <= 5; }},
+        {"file name beyond ASCII, other case",
+         [](auto& p) { p.setName("été à zü", kVXExploreMatchContains); },
+         [](const Photo& x) { return x.name.startsWith(QString::fromUtf8("ÉTÉ")); }},
+        {"file name beyond ASCII, whole",
+         [](auto& p) { p.setName("été à zürich.JPG", kVXExploreMatchEquals); },
+         [](const Photo& x) { return x.name.startsWith(QString::fromUtf8("ÉTÉ")); }},
         {"object type", [](auto& p) { p.setTypes({kVXExploreItemVideo}); },
          [](const Photo&) { return false; }},
-        {"settings edited", [](auto& p) { p.editSettings = kVXExploreTriYes; },
-         [](const Photo& x) { return x.ndeSettings != 0; }},
-        {"settings not edited", [](auto& p) { p.editSettings = kVXExploreTriNo; },
-         [](const Photo& x) { return x.ndeSettings == 0; }},
-        {"published", [](auto& p) { p.published = kVXExploreTriYes; }, [](const Photo&) { return false; }},
+        {"settings none", [](auto& p) { p.setNdeSettings(kVXExploreSettingsNone); },
+         [](const Photo& x) { return (x.ndeSettings & kVXExploreSettingsKinds) == 0; }},
+        {"settings any", [](auto& p) { p.setNdeSettings(kVXExploreSettingsAny); },
+         [](const Photo& x) { return (x.ndeSettings & kVXExploreSettingsKinds) != 0; }},
+        {"settings develop", [](auto& p) { p.setNdeSettings(kVXExploreSettingsDevelop); },
+         [](const Photo& x) { return (x.ndeSettings & kVXExploreSettingsDevelop) != 0; }},
+        {"settings crop", [](auto& p) { p.setNdeSettings(kVXExploreSettingsCrop); },
+         [](const Photo& x) { return (x.ndeSettings & kVXExploreSettingsCrop) != 0; }},
+        {"settings text", [](auto& p) { p.setNdeSettings(kVXExploreSettingsText); },
+         [](const Photo&) { return false; }},
+        // Nothing is published yet; the cloud-sync mark is no publishing.
+        {"not published", [](auto& p) { p.setPublishedToService(kVXExplorePublishedNot); },
+         [](const Photo&) { return true; }},
+        {"published to SmugMug", [](auto& p) { p.setPublishedToService(kVXExplorePublishedSmugMug); },
+         [](const Photo&) { return false; }},
         {"rating equal", [](auto& p) { p.setRating(3, kVXExploreCompareEqual); },
          [](const Photo& x) { return x.m.rating == 3; }},
         {"rating at least", [](auto& p) { p.setRating(4, kVXExploreCompareGreaterOrEqual); },
@@ -803,7 +832,7 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
         {"not json", kVXErrBadArgument},
         {"[1, 2]", kVXErrBadArgument},
         {R"({"node": {"params": {}}})", kVXErrBadArgument},
-        {R"({"version": 2, "node": {"params": {}}})", kVXErrDatabaseTooNew},
+        {R"({"version": 3, "node": {"params": {}}})", kVXErrDatabaseTooNew},
         {R"({"version": 1.5, "node": {"params": {}}})", kVXErrBadArgument},
         {R"({"version": 1, "node": {"params": {"colour": 3}}})", kVXErrBadArgument},
         {R"({"version": 1, "node": {"params": {}, "extra": true}})", kVXErrBadArgument},
@@ -815,6 +844,20 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
         {R"({"version": 1, "node": {"params": {}, "parents": ["garbage"]}})", kVXErrBadArgument},
         {R"({"version": 1, "node": {"params": {"captureStart": "yesterday"}}})", kVXErrBadArgument},
         {R"({"version": 1, "node": {"params": {}, "right": {"params": {"bad": 1}}}})", kVXErrBadArgument},
+        // Values beyond what a criterion can hold: a comparison, a
+        // date-range type, negative sizes, object types other than photo,
+        // version and video, settings that are no bits of the list.
+        {R"({"version": 2, "node": {"params": {"width": [100, 3]}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"dateRangeType": 6}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"height": [-1, 4]}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"types": [2, 1]}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"types": [5]}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"ndeSettings": 3}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"publishedToService": 2}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {}, "operation": -1}})", kVXErrBadArgument},
+        // Each version knows its own fields only.
+        {R"({"version": 2, "node": {"params": {"editSettings": 1}}})", kVXErrBadArgument},
+        {R"({"version": 1, "node": {"params": {"ndeSettings": 8}}})", kVXErrBadArgument},
     };
     scalora_test::LogCapture log;
     for (const Row& r : rows) {
@@ -856,10 +899,72 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
     right.get()->leftParams().timeOfDay = kVXExploreTimeEvening;
     full.get()->setRightNode(right.get());
     full.get()->setOperation(VXExploreSearchNode::kOperationAny);
+    p.setNdeSettings(kVXExploreSettingsCrop);
+    p.setPublishedToService(kVXExplorePublishedNot);
+    p.setDateRangeType(5);
     VXExploreSearchNodeOwner back(new VXExploreSearchNode());
     ASSERT_EQ(back.get()->loadJson(full.get()->createData()), kVXNoErr);
     EXPECT_TRUE(*back.get() == *full.get());
     ASSERT_EQ(sService->removeItem(album, "test"), kVXNoErr);
+}
+
+TEST_F(CatalogSearch, StoredNodesOfTheFirstVersionStillLoad) {
+    // The first version noted yes (1) or no (2) for edit settings and
+    // publishing.
+    struct Row {
+        const char* params;
+        int32_t settings;
+        int32_t published;
+    };
+    const Row rows[] = {
+        {R"({})", 0, kVXExplorePublishedAny},
+        {R"({"editSettings": 1})", kVXExploreSettingsAny, kVXExplorePublishedAny},
+        {R"({"editSettings": 2, "published": 2})", kVXExploreSettingsNone, kVXExplorePublishedNot},
+        {R"({"published": 1, "rating": [3, 4]})", 0, kVXExplorePublishedSmugMug},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.params);
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        ASSERT_EQ(node.get()->loadJson(QByteArray(R"({"version": 1, "node": {"params": )") + r.params + "}}"),
+                  kVXNoErr);
+        EXPECT_EQ(node.get()->getLeftParams().ndeSettings, r.settings);
+        EXPECT_EQ(node.get()->getLeftParams().publishedToService, r.published);
+        // Written again in the current version, it reads back the same.
+        const QByteArray again = node.get()->createData();
+        EXPECT_TRUE(again.startsWith(R"({"node")") || again.contains(R"("version":2)")) << again.constData();
+        VXExploreSearchNodeOwner back(new VXExploreSearchNode());
+        ASSERT_EQ(back.get()->loadJson(again), kVXNoErr);
+        EXPECT_TRUE(*back.get() == *node.get());
+    }
+}
+
+TEST_F(CatalogSearch, AScopeOfManyMembersBindsThemAsOneValue) {
+    // A virtual folder listing more members than SQLite binds values in
+    // one statement (32766): the photos among them are found all the same.
+    auto* folder = static_cast<VXExploreFolder*>(
+        VXExploreBaseItem::create(kVXExploreItemFolder, QStringLiteral("virtual-many-members")));
+    folder->setVirtual(true);
+    folder->setName(QStringLiteral("Many"));
+    QList<VXExploreKey> members;
+    QSet<QString> want;
+    for (int i = 0; i < sPhotos.size(); i += 2) {
+        members.append(sPhotos[i].key);
+        want.insert(sPhotos[i].key.value());
+    }
+    for (int i = 0; members.size() < 40000; ++i)
+        members.append(
+            VXExploreKey(QString("gone-%1").arg(i), VXExploreKey::kOriginCatalog, kVXExploreItemPhoto));
+    folder->setChildren(members);
+    ASSERT_EQ(sService->update(folder, kVXExploreWriteAll, "test"), kVXNoErr);
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->setParent(folder->key());
+    EXPECT_EQ(found(node.get()), want);
+    bool matches = false;
+    ASSERT_EQ(sService->matchesSearchNode(node.get(), sPhotos[0].key, &matches), kVXNoErr);
+    EXPECT_TRUE(matches);
+    ASSERT_EQ(sService->matchesSearchNode(node.get(), sPhotos[1].key, &matches), kVXNoErr);
+    EXPECT_FALSE(matches);
+    folder->Release();
 }
 
 TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheSearch) {
@@ -960,4 +1065,65 @@ TEST(CatalogResultViewIndex, LookUpsFollowEveryChange) {
     EXPECT_EQ(view.get()->indexOf(key(99)), kRows);
     EXPECT_TRUE(view.get()->contains(key(42)));
     EXPECT_FALSE(view.get()->contains(key(500)));
+}
+
+TEST_F(CatalogSearch, SmartAlbumsAreSavedByTheirGuidDeletedAndSavedBackAsTheyWere) {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->leftParams().setRating(4, kVXExploreCompareGreaterOrEqual);
+    auto* album = static_cast<VXExploreSmartAlbum*>(VXExploreBaseItem::create(kVXExploreItemSmartAlbum));
+    album->setName("Keepers");
+    album->setSearchNode(node.get());
+    ASSERT_EQ(sService->saveSmartAlbum(album), kVXNoErr);
+    const VXExploreKey key = album->key();
+    // Published elsewhere (the publishing commands mark it).
+    VXExploreSmartAlbum* stored = nullptr;
+    ASSERT_EQ(sService->readSmartAlbumCopy(key, &stored), kVXNoErr);
+    ASSERT_NE(stored, nullptr);
+    stored->setPublished(true);
+    ASSERT_EQ(sService->update(stored, kVXExploreWriteAlbum, "test"), kVXNoErr);
+    stored->Release();
+    // A save of an edit keeps the mark; the name and search are the edit's.
+    node.get()->leftParams().setRating(3, kVXExploreCompareGreaterOrEqual);
+    album->setName("Keepers 3");
+    album->setSearchNode(node.get());
+    ASSERT_EQ(sService->saveSmartAlbum(album), kVXNoErr);
+    QList<VXExploreSmartAlbum*> all;
+    ASSERT_EQ(sService->getSmartAlbumsCopy(&all), kVXNoErr);
+    VXExploreSmartAlbum* copy = nullptr;
+    for (VXExploreSmartAlbum* a : all) {
+        if (a->key() == key)
+            copy = a;
+        else
+            a->Release();
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Keepers 3");
+    EXPECT_TRUE(copy->published());
+    EXPECT_EQ(copy->query(), album->query());
+    // Deleted, then saved back from the copy: the same key, published still.
+    ASSERT_EQ(sService->deleteSmartAlbum(key), kVXNoErr);
+    VXExploreSmartAlbum* gone = nullptr;
+    ASSERT_EQ(sService->readSmartAlbumCopy(key, &gone), kVXNoErr);
+    EXPECT_EQ(gone, nullptr);
+    {
+        scalora_test::LogCapture log;
+        EXPECT_EQ(sService->deleteSmartAlbum(key), kVXErrNotFound);
+    }
+    ASSERT_EQ(sService->saveSmartAlbum(copy), kVXNoErr);
+    ASSERT_EQ(sService->readSmartAlbumCopy(key, &stored), kVXNoErr);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->name(), "Keepers 3");
+    EXPECT_TRUE(stored->published());
+    stored->Release();
+    {
+        // No name, no album, a photo's key: refused.
+        scalora_test::LogCapture log;
+        copy->setName("  ");
+        EXPECT_EQ(sService->saveSmartAlbum(copy), kVXErrBadArgument);
+        EXPECT_EQ(sService->saveSmartAlbum(nullptr), kVXErrNullObject);
+        EXPECT_EQ(sService->deleteSmartAlbum(sPhotos[0].key), kVXErrBadArgument);
+    }
+    copy->Release();
+    album->Release();
+    ASSERT_EQ(sService->deleteSmartAlbum(key), kVXNoErr);
 }

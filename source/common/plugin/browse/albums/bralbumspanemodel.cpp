@@ -690,6 +690,19 @@ VXResult BRAlbumsPaneModel::buildDateTree() {
             node->Release();
         }
     }
+    // The catalog's own smart albums follow the Date album, by name.
+    QList<VXExploreSmartAlbum*> smart;
+    if (mExploreService && mExploreService->getSmartAlbumsCopy(&smart) == kVXNoErr) {
+        for (VXExploreSmartAlbum* album : smart) {
+            if (BRAlbumsPaneModelNode* node = createNode(mRootNode, album)) {
+                mRootNode->appendBuiltChild(node);
+                registerNode(node);
+                node->Release();
+            }
+            album->Release();
+        }
+    }
+    mPopulated = true;
     endResetModel();
     return albumsModelLogged(startDateAlbumDiscovery(), __LINE__);
 }

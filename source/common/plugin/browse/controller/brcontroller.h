@@ -963,6 +963,11 @@ public:
     // A date album of the pane by key (one reference for the caller), null
     // for any other key.
     VXExploreSmartAlbum* virtualSmartAlbumCopy(const VXExploreKey& key) const;
+    // The smart album commands' roads (test route): the "Smart Album"
+    // dialog for a new album, or over the smart album of a key text; each
+    // saved step goes on the browse undo stack. 0, or the command's code.
+    Q_INVOKABLE int createSmartAlbum();
+    Q_INVOKABLE int editSmartAlbum(const QString& key);
 
 private:
     void startupAlbumsPane();

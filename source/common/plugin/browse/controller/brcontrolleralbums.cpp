@@ -15,6 +15,7 @@
 #include "brundocmdaddtoalbum.h"
 #include "brundocmdcreatealbum.h"
 #include "brundocmddeletefromalbum.h"
+#include "brundocmdsmartalbum.h"
 #include "brviewlocation.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -98,6 +99,7 @@ void BRController::startupSmartAlbumsPane() {
     // A click opens the period's photos; the grid's open marks its row.
     connect(pane, &BRSmartAlbumsPane::smartAlbumSelectionChanged, this,
             [this](const QString& guid) { onSmartAlbumSelectionChanged(guid); });
+    connect(pane, &BRSmartAlbumsPane::defaultSourceRequested, this, &BRController::selectDefaultSource);
     if (mPreview) connect(mPreview.get(), &BRPreview::keyOpen, pane, &BRSmartAlbumsPane::onFolderOpened);
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSmartAlbumsPaneExpanded());
     if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
@@ -118,6 +120,16 @@ void BRController::releaseSmartAlbumsPane() {
     disconnect(mSmartAlbumsPane, nullptr, this, nullptr);
     if (mSmartAlbumsPaneFrame) delete mSmartAlbumsPaneFrame.data();
     if (mSmartAlbumsPane) delete mSmartAlbumsPane.data();
+}
+
+int BRController::createSmartAlbum() {
+    return BRSmartAlbumCmd::createSmartAlbum(BRPlugin::existingInstance());
+}
+
+int BRController::editSmartAlbum(const QString& key) {
+    VXExploreKey k(key, VXExploreKey::kOriginCatalog, kVXExploreItemSmartAlbum);
+    k.setGuid(true);
+    return BRSmartAlbumCmd::editSmartAlbum(BRPlugin::existingInstance(), k);
 }
 
 BRSmartAlbumsPane* BRController::smartAlbumsPane() const {

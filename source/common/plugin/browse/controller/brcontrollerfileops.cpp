@@ -18,6 +18,8 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brundocmddeletealbum.h"
+#include "brundocmdsmartalbum.h"
 #include "SXRenameDialog.h"
 #include "brviewlocation.h"
 #include "sxfileopservice.h"
@@ -259,7 +261,10 @@ void BRController::onDeleteSelectionClicked() {
         if (mCatalog->typeFromKey(selection.first(), &type) == kVXNoErr &&
             (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum)) {
             // An album goes with the album commands, never its photos.
-            notBuilt(type == kVXExploreItemStaticAlbum ? "deleting an album" : "deleting a smart album");
+            if (type == kVXExploreItemStaticAlbum)
+                BRUndoCmdDeleteAlbum::deleteAlbum(BRPlugin::existingInstance(), selection.first());
+            else
+                BRSmartAlbumCmd::deleteSmartAlbum(BRPlugin::existingInstance(), selection.first());
             return;
         }
     }

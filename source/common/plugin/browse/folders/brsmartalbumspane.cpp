@@ -73,6 +73,9 @@ BRSmartAlbumsPane::BRSmartAlbumsPane(QWidget* parent) : TessolPaneControlsWidget
             &BRSmartAlbumsPane::onDiscoveryDone, Qt::QueuedConnection);
     connect(this, &BRSmartAlbumsPane::datesQueued, this, &BRSmartAlbumsPane::onDatesQueued,
             Qt::QueuedConnection);
+    qRegisterMetaType<VXExploreServiceChange>("VXExploreServiceChange");
+    connect(this, &BRSmartAlbumsPane::smartAlbumChanged, this, &BRSmartAlbumsPane::onSmartAlbumChanged,
+            Qt::QueuedConnection);
     connect(this, &TessolPaneControlsWidget::expandedChanged, this, [this](bool expanded) {
         if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseSmartAlbumsPaneExpanded(expanded);
         updateRowCount();
@@ -132,11 +135,71 @@ void BRSmartAlbumsPane::onDatesQueued() {
 
 void BRSmartAlbumsPane::handleChanges(const QList<VXExploreServiceChange>& changes) {
     bool queued = false;
-    for (const VXExploreServiceChange& change : changes)
+    for (const VXExploreServiceChange& change : changes) {
         if (change.type == kVXExploreChangeAdded &&
             (change.kind == kVXExploreItemPhoto || change.kind == kVXExploreItemVersion) && mModel)
             queued = mModel->queueCaptureDate(change.key) || queued;
+        // A smart album added, changed or removed: the GUI thread reads it.
+        if (change.kind == kVXExploreItemSmartAlbum &&
+            (change.type == kVXExploreChangeAdded || change.type == kVXExploreChangeUpdated ||
+             change.type == kVXExploreChangeRemoved))
+            emit smartAlbumChanged(change);
+    }
     if (queued) emit datesQueued();
+}
+
+void BRSmartAlbumsPane::onSmartAlbumChanged(const VXExploreServiceChange& change) {
+    if (!mModel || !mService || !mModel->isPopulated()) return;
+    // What the catalog holds now decides (records may come late, or for
+    // albums gone meanwhile).
+    VXRefOwner<VXExploreSmartAlbum> album;
+    if (VXResult err = mService->readSmartAlbumCopy(change.key, album.out())) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    VXRefOwner<BRAlbumsPaneModelNode> node(mModel->nodeForKey(change.key));
+    if (!album) {
+        if (node) onRemoveAlbum(change.key);
+    } else if (!node) {
+        if (VXResult err = mModel->addAlbum(change.key)) VX_LOG_EVENT(err);
+    } else {
+        VXExploreServiceChange reread = change;
+        reread.flags |= kVXExploreFlagName;
+        if (VXResult err = mModel->updateAlbum(album->guid(), reread)) VX_LOG_EVENT(err);
+        // The album the grid shows is selected again.
+        if (mLastOpenedKey == change.key) {
+            const QModelIndex index = mModel->indexForAlbumKey(change.key);
+            if (index.isValid()) selectIndex(index);
+        }
+    }
+    updateRowCount();
+}
+
+void BRSmartAlbumsPane::onRemoveAlbum(const VXExploreKey& key) {
+    const QModelIndex index = mModel->indexForAlbumKey(key);
+    VXExploreKey neighbourKey;
+    bool openDefault = false;
+    QItemSelectionModel* selection = mTree->selectionModel();
+    if (index.isValid() && selection && selection->isSelected(index)) {
+        selection->clearSelection();
+        // The next row when the album was the first, else the one above;
+        // without either its parent.
+        QModelIndex neighbour = index.sibling(index.row() == 0 ? 1 : index.row() - 1, 0);
+        if (!neighbour.isValid()) neighbour = index.parent();
+        BRAlbumsPaneModelNode* n = neighbour.isValid() ? mModel->nodeForIndex(neighbour) : nullptr;
+        if (n && n != mModel->rootNode()) {
+            neighbourKey = n->key();
+            onTreeClicked(neighbour);
+        } else {
+            openDefault = true;
+        }
+    }
+    if (VXResult err = mModel->removeAlbum(key)) VX_LOG_EVENT(err);
+    if (neighbourKey.isValid()) {
+        const QModelIndex again = mModel->indexForAlbumKey(neighbourKey);
+        if (again.isValid()) selectIndex(again);
+    }
+    if (openDefault) emit defaultSourceRequested();
 }
 
 void BRSmartAlbumsPane::reopenRemembered(int attempt) {
@@ -195,7 +258,8 @@ void BRSmartAlbumsPane::onFolderOpened(const VXExploreKey& key) {
     mLastOpenedKey = key;
     QItemSelectionModel* selection = mTree->selectionModel();
     if (!selection) return;
-    const QModelIndex index = ownsKey(key) ? mModel->indexForAlbumKey(key) : QModelIndex();
+    // A date album or one of the catalog's smart albums shown here.
+    const QModelIndex index = key.isValid() ? mModel->indexForAlbumKey(key) : QModelIndex();
     if (index.isValid())
         selectIndex(index);
     else

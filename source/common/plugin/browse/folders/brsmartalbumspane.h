@@ -78,7 +78,11 @@ public:
 
 signals:
     void smartAlbumSelectionChanged(const QString& guid);
+    // No row left to open after the open album went: the default source.
+    void defaultSourceRequested();
     void datesQueued();
+    // The catalog's smart albums (queued from the listener).
+    void smartAlbumChanged(const VXExploreServiceChange& change);
 
 public slots:
     // The grid opened a key: its row is selected, any other open clears
@@ -88,6 +92,8 @@ public slots:
 
 private:
     void onDiscoveryDone();
+    void onSmartAlbumChanged(const VXExploreServiceChange& change);
+    void onRemoveAlbum(const VXExploreKey& key);
     void onDatesQueued();
     void reopenRemembered(int attempt);
     QModelIndex indexForName(const QString& name) const;

@@ -21,16 +21,6 @@
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolToolButton.h"
 
-namespace {
-
-// The popup of a list box is at least as wide as its longest entry.
-void widenPopupToEntries(QComboBox* box) {
-    box->view()->setTextElideMode(Qt::ElideNone);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-}
-
-} // namespace
-
 BRFilterSearchCriteriaEditor::BRFilterSearchCriteriaEditor(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BRFilterSearchCriteriaEditor"));
     setWindowTitle(QStringLiteral("Form"));

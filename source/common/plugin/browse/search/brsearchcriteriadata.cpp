@@ -1,5 +1,6 @@
 #include "brsearchcriteriadata.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -206,6 +207,11 @@ void BRSearchCriteriaData::setupValueWidgets(int32_t field) const {
     if (options->count() > 0) options->setCurrentIndex(0);
 }
 
+void BRSearchCriteriaData::widenPopupToEntries(QComboBox* box) {
+    box->view()->setTextElideMode(Qt::ElideNone);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
 QString BRSearchCriteriaData::keywordForSearch(const QString& text) {
     QString path = text;
     path.replace(QStringLiteral(" > "), QString(kVXExploreKeywordSeparator));
@@ -291,22 +297,26 @@ bool BRSearchCriteriaData::applyToSearchParams(VXExploreSearchParams& params) co
         if (type != 0) params.setTypes({type});
         break;
     }
-    case kSettings: {
-        // The catalog tells only whether a photo has edit settings: "None"
-        // asks for none, every kind of setting for some.
-        const int32_t bits = data.isValid() ? data.toInt() : 0;
-        params.editSettings = bits == 0 ? kVXExploreTriAny : bits == 2 ? kVXExploreTriNo : kVXExploreTriYes;
+    case kSettings:
+        params.setNdeSettings(data.isValid() ? data.toInt() : 0);
         break;
-    }
-    case kPublished: {
-        const int32_t state = data.isValid() ? data.toInt() : -1;
-        params.published = state < 0 ? kVXExploreTriAny : state == 0 ? kVXExploreTriNo : kVXExploreTriYes;
+    case kPublished:
+        params.setPublishedToService(data.isValid() ? data.toInt() : kVXExplorePublishedAny);
         break;
-    }
     default:
         break;
     }
     return true;
+}
+
+int32_t BRSearchCriteriaData::fileTypeIdOf(const VXExploreSearchParams& params) {
+    for (const FileTypeRow& r : kFileTypes) {
+        if (r.id == 0 || r.catalogType != params.fileType) continue;
+        if (!r.extension) return r.id;
+        for (const auto& n : params.names)
+            if (n.second == kVXExploreMatchEndsWith && n.first == QLatin1String(r.extension)) return r.id;
+    }
+    return 0;
 }
 
 int BRSearchCriteriaData::indexOfValue(int32_t value) const {

@@ -73,9 +73,15 @@ public:
     // Writes this row's criterion into params: true for fields 1 to 20,
     // false (nothing written) for any other.
     bool applyToSearchParams(VXExploreSearchParams& params) const;
+    // The File Type entry whose criterion the parameters hold (a video kind
+    // by the name ending it adds); 0 when none does.
+    static int32_t fileTypeIdOf(const VXExploreSearchParams& params);
     // The first option whose item data equals value; -1 when none.
     int indexOfValue(int32_t value) const;
 
+    // A list box's popup at least as wide as its longest entry (the rows'
+    // field and value lists).
+    static void widenPopupToEntries(QComboBox* box);
     // A keyword as the user sees it ("Animals > Dogs") or as the catalog
     // keeps it ("Animals|Dogs") becomes the catalog's form.
     static QString keywordForSearch(const QString& text);

@@ -106,8 +106,9 @@ enum VXExploreOrientationFilter : int32_t {
     kVXExploreOrientationSquare = 3,
 };
 
-// Hours of the capture time (as stored, UTC): morning 5-11, afternoon
-// 12-16, evening 17-20, night 21-4.
+// Hours of the local capture time, as the criteria rows label them:
+// morning 6:00-11:59, afternoon 12:00-17:59, evening 18:00-23:59, night
+// 0:00-5:59.
 enum VXExploreTimeOfDay : int32_t {
     kVXExploreTimeAny = 0,
     kVXExploreTimeMorning = 1,
@@ -116,8 +117,29 @@ enum VXExploreTimeOfDay : int32_t {
     kVXExploreTimeNight = 4,
 };
 
-// Tri-state filters (edit settings present, published to cloud sync).
-enum VXExploreTriState : int32_t { kVXExploreTriAny = 0, kVXExploreTriYes = 1, kVXExploreTriNo = 2 };
+// The edit-settings criterion: single bits of an item's settings mask.
+// "None" finds items without any kind of setting, "Any" items with some,
+// each other bit items with that kind.
+enum VXExploreSettingsBit : int32_t {
+    kVXExploreSettingsNone = 2,
+    kVXExploreSettingsAny = 4,
+    kVXExploreSettingsDevelop = 8,
+    kVXExploreSettingsEffects = 16,
+    kVXExploreSettingsPortrait = 32,
+    kVXExploreSettingsCrop = 64,
+    kVXExploreSettingsRetouching = 128,
+    kVXExploreSettingsLocal = 256,
+    kVXExploreSettingsText = 512,
+};
+// The kinds of setting an item's mask notes (every bit from "Any" up).
+constexpr int32_t kVXExploreSettingsKinds = 0x3fc;
+
+// Where an item was published (the catalog's published-to-service value).
+enum VXExplorePublishedService : int32_t {
+    kVXExplorePublishedAny = -1, // no criterion
+    kVXExplorePublishedNot = 0,
+    kVXExplorePublishedSmugMug = 1,
+};
 
 // One set of criteria; all criteria that are set must hold. The public
 // members are the criteria; the setters are the names callers use.
@@ -148,8 +170,8 @@ struct VXExploreSearchParams {
     int32_t heightCompare = kVXExploreCompareGreaterOrEqual;
     int32_t orientation = kVXExploreOrientationAny;
     int32_t timeOfDay = kVXExploreTimeAny;
-    int32_t editSettings = kVXExploreTriAny;
-    int32_t published = kVXExploreTriAny;
+    int32_t ndeSettings = 0; // VXExploreSettingsBit values, every one must hold; 0: no criterion
+    int32_t publishedToService = kVXExplorePublishedAny;
     QStringList hierarchicalKeywords;
     int32_t keywordOperator = kVXExploreKeywordOrBelow;
     // Quick filters.
@@ -198,6 +220,11 @@ struct VXExploreSearchParams {
         captureDateEnd = end;
     }
     void setCaptureDate(const QDateTime& start, const QDateTime& end) { setCaptureDateRange(start, end); }
+    void setTimeOfDay(int32_t time) { timeOfDay = time; }
+    int32_t getTimeOfDay() const { return timeOfDay; }
+    void setNdeSettings(int32_t bits) { ndeSettings = bits; }
+    void setPublishedToService(int32_t service) { publishedToService = service; }
+    void clearHierarchicalKeywords() { hierarchicalKeywords.clear(); }
     void setDateRangeType(int32_t type) { dateRangeType = type; }
     int32_t getDateRangeType() const { return dateRangeType; }
     QDateTime getCaptureDateStart() const { return captureDateStart; }
@@ -227,8 +254,9 @@ struct VXExploreSearchParams {
 class VXExploreSearchNode : public CBaseCore {
 public:
     enum SearchOperation : int32_t { kOperationNone = 0, kOperationAll = 1, kOperationAny = 2 };
-    // The version createData writes; loadJson reads this and older ones.
-    static constexpr int32_t kDataVersion = 1;
+    // The version createData writes; loadJson reads this and older ones
+    // (version 1 noted edit settings and publishing as yes/no).
+    static constexpr int32_t kDataVersion = 2;
 
     VXExploreSearchNode() = default;
 
@@ -275,8 +303,11 @@ public:
     // The stored form: versioned JSON.
     QByteArray createData() const;
     // Reads a stored form into this node. Refused, leaving the node as it
-    // was: 1005 for data that is not a node or names a field this build does
-    // not know, 1071 for a newer version.
+    // was: 1005 for data that is not a node, names a field this build does
+    // not know or holds a value out of its range (a comparison outside 0, 2,
+    // 4, a date-range type outside 0-5, an operation outside 0-2, a negative
+    // size, an object type other than photo, version or video, a tree deeper
+    // than 64), 1071 for a newer version.
     VXResult loadJson(const QByteArray& data);
 
     bool operator==(const VXExploreSearchNode& o) const;

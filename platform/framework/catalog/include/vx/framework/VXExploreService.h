@@ -415,6 +415,18 @@ public:
     // Stores a node that comes from outside (settings, an older catalog) as
     // a smart album's: refused with loadJson's codes, the album unchanged.
     VXResult setSmartAlbumSearchData(const VXExploreKey& key, const QByteArray& data);
+    // Creates or replaces a smart album by its GUID: one the catalog lacks
+    // is added whole (a deleted one comes back under its own key); one it
+    // has takes the name, parent and search of the given one and keeps its
+    // own published mark. 1005 for an empty name, a virtual album or no
+    // album.
+    VXResult saveSmartAlbum(VXExploreSmartAlbum* album);
+    // Removes a smart album; 1016 when the key names none (gone meanwhile),
+    // 1005 for a key of another kind of item.
+    VXResult deleteSmartAlbum(const VXExploreKey& key);
+    // Every smart album the catalog keeps, in the order of their names
+    // (one reference each for the caller).
+    VXResult getSmartAlbumsCopy(QList<VXExploreSmartAlbum*>* albums);
     int32_t photoCount() const;
 
     // --- Versions

@@ -123,6 +123,10 @@ public:
     // A collation for this connection's statements (UTF-8 texts; replaces
     // one of the same name). 1005 when SQLite refuses it (logged).
     VXResult createCollation(const char* name, int (*compare)(void*, int, const void*, int, const void*));
+    // The SQL function vx_casefold(text): the text case-folded as Qt folds
+    // it (every script, not ASCII alone); NULL stays NULL. Deterministic, so
+    // SQLite may evaluate it once for a constant. 1005 when refused (logged).
+    VXResult createCaseFoldFunction();
     // The database's lock, for callers that run several statements as one.
     std::recursive_mutex& mutex() { return mLock; }
 

@@ -255,6 +255,20 @@ TEST_F(CriteriaRow, OptionFieldsTakeTextsAndNumbers) {
         texts << row.valueComboBox()->itemText(i);
     EXPECT_EQ(texts, QStringList({"", "None", "Any", "Develop", "Effects", "Portrait", "Crop", "Retouching",
                                   "Local Adjustments", "Text"}));
+    // Each settings entry asks for its own bit; "Develop" is not "Any".
+    for (int32_t bit : {0, 2, 4, 8, 16, 32, 64, 128, 256, 512}) {
+        row.setCriteria(BRSearchCriteriaData::kSettings, bit);
+        VXExploreSearchParams q;
+        ASSERT_TRUE(row.criterionForSearch(q));
+        EXPECT_EQ(q.ndeSettings, bit);
+    }
+    // Published passes the service, the empty entry no criterion.
+    for (int32_t service : {-1, 0, 1}) {
+        row.setCriteria(BRSearchCriteriaData::kPublished, service);
+        VXExploreSearchParams q;
+        ASSERT_TRUE(row.criterionForSearch(q));
+        EXPECT_EQ(q.publishedToService, service);
+    }
     // Object type left empty adds nothing; "Video" asks for videos.
     row.selectField(BRSearchCriteriaData::kObjectType);
     VXExploreSearchParams p;
