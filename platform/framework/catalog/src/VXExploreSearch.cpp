@@ -290,7 +290,12 @@ public:
         range("m.capture_date", p.captureDateStart, p.captureDateEnd);
         range("i.file_modified", p.modifiedDateStart, p.modifiedDateEnd);
         if (p.favoriteOnly) terms << "i.favorite <> 0";
-        if (p.catalog) terms << "i.parent_guid IN (SELECT guid FROM items WHERE type = 1 AND deleted = 0)";
+        // The scope switches: each must hold, or with search type 1 any.
+        QStringList scopes;
+        if (p.catalog) scopes << "i.parent_guid IN (SELECT guid FROM items WHERE type = 1 AND deleted = 0)";
+        if (p.nimbrelState == kVXExploreNimbrelStateSynced) scopes << "i.nimbrel <> 0";
+        if (!scopes.isEmpty())
+            terms << (p.searchType == 1 ? "(" + scopes.join(") OR (") + ")" : scopes.join(") AND ("));
         return terms.isEmpty() ? QStringLiteral("1") : "(" + terms.join(") AND (") + ")";
     }
 

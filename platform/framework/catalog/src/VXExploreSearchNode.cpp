@@ -58,7 +58,8 @@ bool VXExploreSearchParams::operator==(const VXExploreSearchParams& o) const {
            userFlags == o.userFlags && labels == o.labels && captureDateStart == o.captureDateStart &&
            captureDateEnd == o.captureDateEnd && dateRangeType == o.dateRangeType &&
            modifiedDateStart == o.modifiedDateStart && modifiedDateEnd == o.modifiedDateEnd &&
-           favoriteOnly == o.favoriteOnly && catalog == o.catalog && persistSearch == o.persistSearch &&
+           favoriteOnly == o.favoriteOnly && catalog == o.catalog && nimbrelState == o.nimbrelState &&
+           searchType == o.searchType && persistSearch == o.persistSearch &&
            groupRawPlusJpg == o.groupRawPlusJpg;
 }
 
@@ -214,6 +215,8 @@ QJsonObject paramsToJson(const VXExploreSearchParams& p) {
     if (p.modifiedDateEnd.isValid()) o["modifiedEnd"] = dateText(p.modifiedDateEnd);
     if (p.favoriteOnly) o["favoriteOnly"] = true;
     if (p.catalog) o["catalog"] = true;
+    if (p.nimbrelState) o["nimbrelState"] = p.nimbrelState;
+    if (p.searchType) o["searchType"] = p.searchType;
     if (!p.persistSearch) o["persistSearch"] = false;
     if (p.groupRawPlusJpg) o["groupRawPlusJpg"] = true;
     return o;
@@ -342,18 +345,25 @@ public:
                                             "favoriteOnly",
                                             "catalog",
                                             "persistSearch",
-                                            "groupRawPlusJpg"};
+                                            "groupRawPlusJpg",
+                                            "nimbrelState",
+                                            "searchType"};
         static const QSet<QString> knownFirst = [] {
             QSet<QString> k = known;
             k.remove("ndeSettings");
             k.remove("publishedToService");
+            k.remove("nimbrelState");
+            k.remove("searchType");
             return k + QSet<QString>{"editSettings", "published"};
         }();
         if (!onlyKeys(o, mVersion == 1 ? knownFirst : known)) return p;
         if (o.contains("types")) {
             p.itemTypes = integers(o["types"], 0, 100);
+            // Photos, versions and videos; the date albums also name smart
+            // albums (they search the kinds their pane shows).
             for (int32_t t : p.itemTypes)
-                if (t != kVXExploreItemPhoto && t != kVXExploreItemVersion && t != kVXExploreItemVideo)
+                if (t != kVXExploreItemPhoto && t != kVXExploreItemVersion && t != kVXExploreItemVideo &&
+                    t != kVXExploreItemSmartAlbum)
                     fail();
         }
         if (o.contains("fileType")) p.fileType = integer(o["fileType"], 0, 1000);
@@ -403,6 +413,11 @@ public:
         if (o.contains("modifiedEnd")) p.modifiedDateEnd = date(o["modifiedEnd"]);
         if (o.contains("favoriteOnly")) p.favoriteOnly = boolean(o["favoriteOnly"]);
         if (o.contains("catalog")) p.catalog = boolean(o["catalog"]);
+        if (o.contains("nimbrelState")) {
+            p.nimbrelState = integer(o["nimbrelState"], 0, kVXExploreNimbrelStateSynced);
+            if (p.nimbrelState != 0 && p.nimbrelState != kVXExploreNimbrelStateSynced) fail();
+        }
+        if (o.contains("searchType")) p.searchType = integer(o["searchType"], 0, 1);
         if (o.contains("persistSearch")) p.persistSearch = boolean(o["persistSearch"]);
         if (o.contains("groupRawPlusJpg")) p.groupRawPlusJpg = boolean(o["groupRawPlusJpg"]);
         return p;

@@ -349,6 +349,20 @@ TEST_F(CatalogSearch, EveryCriterionGroupFindsWhatTheGeneratedValuesSay) {
          [](const Photo&) { return true; }},
         {"published to SmugMug", [](auto& p) { p.setPublishedToService(kVXExplorePublishedSmugMug); },
          [](const Photo&) { return false; }},
+        // The scope switches: each must hold, or any of them (search type 1).
+        {"cloud-sync photos",
+         [](auto& p) {
+             p.setCatalog(true);
+             p.setNimbrelState(kVXExploreNimbrelStateSynced);
+         },
+         [](const Photo& x) { return x.nimbrel; }},
+        {"cataloged or cloud-sync photos",
+         [](auto& p) {
+             p.setCatalog(true);
+             p.setNimbrelState(kVXExploreNimbrelStateSynced);
+             p.setSearchType(1);
+         },
+         [](const Photo&) { return true; }},
         {"rating equal", [](auto& p) { p.setRating(3, kVXExploreCompareEqual); },
          [](const Photo& x) { return x.m.rating == 3; }},
         {"rating at least", [](auto& p) { p.setRating(4, kVXExploreCompareGreaterOrEqual); },
@@ -846,12 +860,13 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
         {R"({"version": 1, "node": {"params": {}, "right": {"params": {"bad": 1}}}})", kVXErrBadArgument},
         // Values beyond what a criterion can hold: a comparison, a
         // date-range type, negative sizes, object types other than photo,
-        // version and video, settings that are no bits of the list.
+        // version, video and smart album (the date albums'), settings that
+        // are no bits of the list.
         {R"({"version": 2, "node": {"params": {"width": [100, 3]}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {"dateRangeType": 6}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {"height": [-1, 4]}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {"types": [2, 1]}}})", kVXErrBadArgument},
-        {R"({"version": 2, "node": {"params": {"types": [5]}}})", kVXErrBadArgument},
+        {R"({"version": 2, "node": {"params": {"types": [3]}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {"ndeSettings": 3}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {"publishedToService": 2}}})", kVXErrBadArgument},
         {R"({"version": 2, "node": {"params": {}, "operation": -1}})", kVXErrBadArgument},

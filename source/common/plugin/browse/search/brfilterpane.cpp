@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "brboundsearcheditwidgets.h"
 #include "brdaterangedialog.h"
@@ -22,6 +23,8 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMenus.h"
@@ -32,24 +35,27 @@ namespace {
 
 constexpr const char* kLogStem = "brfilterpane.qt";
 
-// The scope entries' data: kind, then the folder's key for a folder entry.
-struct ScopeEntry {
-    int32_t kind = BRFilterPane::kScopeCurrentView;
-    VXExploreKey key;
-};
+using ScopeEntry = BRSearchTypeItem;
 
-QVariant scopeData(int32_t kind, const VXExploreKey& key = VXExploreKey()) {
-    return QVariantList{kind, key.toVariant()};
+QVariant scopeData(int32_t kind, const VXExploreKey& key = VXExploreKey(), const QString& text = QString()) {
+    return QVariant::fromValue(BRSearchTypeItem{kind, text, key});
 }
 
 ScopeEntry scopeOf(const QVariant& data) {
-    ScopeEntry e;
-    const QVariantList list = data.toList();
-    if (list.size() == 2) {
-        e.kind = list.at(0).toInt();
-        e.key = VXExploreKey::fromVariant(list.at(1));
-    }
-    return e;
+    return data.canConvert<BRSearchTypeItem>() ? data.value<BRSearchTypeItem>() : BRSearchTypeItem();
+}
+
+// Whether cloud sync is offered for this product (the suite's).
+bool nimbrelOffered() {
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    VXNimbrelConfig* config = nimbrel ? nimbrel->config() : nullptr;
+    return config && config->isEnabled();
+}
+
+// The catalog's object types a search of every kind of photo asks for.
+const QList<int32_t>& photoTypes() {
+    static const QList<int32_t> types = {kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemVideo};
+    return types;
 }
 
 struct ColourButton {
@@ -544,6 +550,18 @@ VXResult BRFilterPane::fillSearchNode(VXExploreSearchNode* node) const {
         case kScopeCatalogedFolders:
             node->setCatalog(true);
             break;
+        case kScopeAllPhotos:
+            // The cataloged folders or the cloud-sync photos.
+            node->setCatalog(true);
+            node->leftParams().setNimbrelState(kVXExploreNimbrelStateSynced);
+            node->leftParams().setSearchType(1);
+            if (node->leftParams().itemTypes.isEmpty()) node->leftParams().setTypes(photoTypes());
+            break;
+        case kScopeNimbrel:
+            node->leftParams().setNimbrelState(kVXExploreNimbrelStateSynced);
+            node->leftParams().setSearchType(1);
+            if (node->leftParams().itemTypes.isEmpty()) node->leftParams().setTypes(photoTypes());
+            break;
         case kScopeFolder:
             if (scope.key.isValid()) {
                 node->setCatalog(true);
@@ -601,11 +619,16 @@ bool BRFilterPane::rebuildScopeList() {
     box->clear();
     box->addItem(tr("Filter Current Photos"), scopeData(kScopeCurrentView));
     box->addItem(tr("Search Cataloged Folders"), scopeData(kScopeCatalogedFolders));
-    // The cloud-sync scopes are offered while cloud sync is; it is not
-    // available on this platform.
+    // The cloud-sync scopes while cloud sync is offered (the suite).
+    if (nimbrelOffered()) {
+        box->addItem(tr("Search All Photos"), scopeData(kScopeAllPhotos));
+        box->addItem(tr("Search %1").arg(VXNimbrel::displayName()), scopeData(kScopeNimbrel));
+    }
     if (!folders.isEmpty()) box->insertSeparator(box->count());
-    for (const auto& folder : folders)
-        box->addItem(tr("Search %1").arg(folder.first), scopeData(kScopeFolder, folder.second));
+    for (const auto& folder : folders) {
+        const QString text = tr("Search %1").arg(folder.first);
+        box->addItem(text, scopeData(kScopeFolder, folder.second, text));
+    }
     const int found = current.isEmpty() ? -1 : box->findText(current);
     box->setCurrentIndex(found >= 0 ? found : 0);
     updateScopeToolTip();
@@ -621,6 +644,12 @@ void BRFilterPane::updateScopeToolTip() {
             break;
         case kScopeCatalogedFolders:
             tip = tr("Search photos across all catalogs");
+            break;
+        case kScopeAllPhotos:
+            tip = tr("Search photos in all catalogs and %1").arg(VXNimbrel::displayName());
+            break;
+        case kScopeNimbrel:
+            tip = tr("Search photos in %1").arg(VXNimbrel::displayName());
             break;
         default:
             break;
@@ -653,7 +682,11 @@ void BRFilterPane::restoreSavedScope() {
     SXSettings* settings = SXSettings::sharedInstance();
     const int32_t kind = settings->filterPaneSearchType();
     int index = -1;
-    if (kind == kScopeCurrentView || kind == kScopeCatalogedFolders) {
+    // The cloud-sync photos alone only while the service is there.
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    const bool nimbrelActive = nimbrel && nimbrel->isServiceAvailable();
+    if (kind == kScopeCurrentView || kind == kScopeCatalogedFolders || kind == kScopeAllPhotos ||
+        (kind == kScopeNimbrel && nimbrelActive)) {
         for (int i = 0; i < mForm->scope->count() && index < 0; ++i)
             if (mForm->scope->itemData(i).isValid() && scopeOf(mForm->scope->itemData(i)).kind == kind)
                 index = i;
@@ -665,6 +698,181 @@ void BRFilterPane::restoreSavedScope() {
     if (index < 0) return;
     mForm->scope->setCurrentIndexAndBlockSignals(index);
     updateScopeToolTip();
+}
+
+void BRFilterPane::selectScopeForParams(const VXExploreSearchParams& params, const VXExploreKey& folder) {
+    TessolComboBox* box = mForm->scope;
+    if (box->count() == 0) return;
+    int32_t kind = kScopeCurrentView;
+    if (params.isNimbrelStateSynced())
+        kind = params.catalog ? kScopeAllPhotos : kScopeNimbrel;
+    else if (params.catalog)
+        kind = folder.isValid() ? kScopeFolder : kScopeCatalogedFolders;
+    int index = -1;
+    for (int i = 0; i < box->count() && index < 0; ++i) {
+        if (!box->itemData(i).isValid()) continue;
+        const ScopeEntry e = scopeOf(box->itemData(i));
+        if (e.kind == kind && (kind != kScopeFolder || e.key == folder)) index = i;
+    }
+    box->setCurrentIndexAndBlockSignals(index);
+    updateScopeToolTip();
+}
+
+int BRFilterPane::addRowsFromParams(const VXExploreSearchParams& p) {
+    using D = BRSearchCriteriaData;
+    int added = 0;
+    auto row = [&](int32_t field, const QVariant& value) {
+        BRFilterSearchCriteriaEditor* editor = addCriteriaRow();
+        if (!editor) return;
+        const QSignalBlocker block(editor);
+        if (value.type() == QVariant::String)
+            editor->setCriteria(field, value.toString());
+        else
+            editor->setCriteria(field, int32_t(value.toInt()));
+        ++added;
+    };
+    auto text = [&](int32_t field, const QString& value) {
+        if (!value.isEmpty()) row(field, value);
+    };
+    if (const int32_t id = D::fileTypeIdOf(p)) row(D::kFileType, id);
+    for (const QString& k : p.hierarchicalKeywords)
+        row(D::kKeyword, VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(k));
+    text(D::kDescription, p.description);
+    text(D::kAuthor, p.author);
+    text(D::kCamera, p.camera);
+    text(D::kFocalLength, p.focalLength);
+    text(D::kLens, p.lens);
+    text(D::kAperture, p.aperture);
+    text(D::kShutterSpeed, p.shutterSpeed);
+    text(D::kISO, p.iso);
+    text(D::kEverything, p.everything);
+    for (const auto& n : p.names)
+        if (!(p.fileType == kVXExploreFileTypeVideo && n.second == kVXExploreMatchEndsWith)) {
+            text(D::kFileName, n.first);
+            break;
+        }
+    if (!p.filePaths.isEmpty()) text(D::kFilePath, p.filePaths.first().first);
+    if (p.width > 0) row(D::kWidth, p.width);
+    if (p.height > 0) row(D::kHeight, p.height);
+    if (p.orientation) row(D::kOrientation, p.orientation);
+    if (p.timeOfDay) row(D::kTimeOfDay, p.timeOfDay);
+    if (!p.itemTypes.isEmpty() &&
+        !(p.itemTypes.contains(kVXExploreItemPhoto) && p.itemTypes.contains(kVXExploreItemVersion) &&
+          p.itemTypes.contains(kVXExploreItemVideo)))
+        row(D::kObjectType, p.itemTypes.first());
+    if (p.ndeSettings) row(D::kSettings, p.ndeSettings);
+    if (p.publishedToService != kVXExplorePublishedAny) row(D::kPublished, p.publishedToService);
+    return added;
+}
+
+VXResult BRFilterPane::loadSearchNode(VXExploreSearchNode* node) {
+    if (!node) return VXLogEvent(kVXErrNullObject, kLogStem, __LINE__);
+    // The whole tree first: a tree from outside too deep to be ours changes
+    // nothing.
+    std::function<bool(const VXExploreSearchNode*, int)> shallow = [&](const VXExploreSearchNode* n,
+                                                                       int depth) {
+        if (!n) return true;
+        if (depth > 64) return false;
+        return shallow(n->rightNode(), depth + 1) && shallow(n->leftNode(), depth + 1);
+    };
+    if (!shallow(node, 0)) return VXLogEvent(kVXErrBadArgument, kLogStem, __LINE__);
+    const VXExploreSearchParams& q = node->getLeftParams();
+    // 1. Quick filters, signals blocked.
+    mCustomStart = q.captureDateStart;
+    mCustomEnd = q.captureDateEnd;
+    {
+        const QSignalBlocker b1(mForm->like), b2(mForm->dislike), b3(mForm->notSet);
+        mForm->like->setChecked(q.userFlags.contains(kFlagLiked));
+        mForm->dislike->setChecked(q.userFlags.contains(kFlagDisliked));
+        mForm->notSet->setChecked(q.userFlags.contains(kFlagNotSet));
+    }
+    for (int k = 0; k < 5; ++k) {
+        const QSignalBlocker block(mForm->stars[k]);
+        mForm->stars[k]->setChecked(q.hasRating && q.rating >= k + 1);
+    }
+    mRatingCompare = q.ratingCompare;
+    if (mForm->ratingPopup) mForm->ratingPopup->setIcon(compareIcon(q.ratingCompare));
+    for (int i = 0; i < 6; ++i) {
+        const QString key = QLatin1String(kColours[i].label);
+        bool on = false;
+        for (const QString& l : q.labels)
+            on = on || l == key || (key == QLatin1String("None") && l.isEmpty());
+        const QSignalBlocker block(mForm->colours[i]);
+        mForm->colours[i]->setChecked(on);
+    }
+    {
+        // The pane's own nodes note no type (0) for all time: a node without
+        // a type or dates is all time, one with dates and no type custom.
+        int32_t type = q.dateRangeType;
+        if (type == 0 && !q.captureDateStart.isValid() && !q.captureDateEnd.isValid())
+            type = kDateAllTime;
+        else if (type == 0)
+            type = kDateCustom;
+        const QSignalBlocker block(mForm->dateRange);
+        mForm->dateRange->setCurrentIndex(mDateTypeIndex.value(type, kCustomDateIndex));
+    }
+    if (mBound) mBound->setText(q.everything);
+    selectScopeForParams(q,
+                         q.catalog && node->includeSubfolders() ? node->parents().value(0) : VXExploreKey());
+    // 2. The rows from the whole tree: each node's own parameters, then its
+    // right node, then its left node.
+    removeAllCriteriaRows();
+    int added = 0;
+    int32_t operation = 0;
+    std::function<void(const VXExploreSearchNode*, bool)> walk = [&](const VXExploreSearchNode* n,
+                                                                     bool root) {
+        if (!n) return;
+        VXExploreSearchParams p = n->getLeftParams();
+        // The root's text is the text field's; its object types the scope's.
+        if (root) {
+            if (p.searchType == 1) p.itemTypes.clear();
+        } else if (!operation && n->operation() != VXExploreSearchNode::kOperationNone) {
+            operation = n->operation();
+        }
+        added += addRowsFromParams(p);
+        walk(n->rightNode(), false);
+        walk(n->leftNode(), false);
+    };
+    walk(node, true);
+    if (added > 0) mForm->advanced->setExpanded(true);
+    // 3. The match operation the criteria chain carries (0 counts as all).
+    mMatchOperation = operation == VXExploreSearchNode::kOperationAny ? 2 : 1;
+    {
+        const QSignalBlocker block(mForm->operation);
+        mForm->operation->setCurrentIndex(mMatchOperation - 1);
+    }
+    notifyParamsChanged(false);
+    return kVXNoErr;
+}
+
+QStringList BRFilterPane::scopeEntries() const {
+    QStringList out;
+    for (int i = 0; i < mForm->scope->count(); ++i)
+        if (mForm->scope->itemData(i).isValid()) out << mForm->scope->itemText(i);
+    return out;
+}
+
+bool BRFilterPane::chooseScope(const QString& text) {
+    const int index = mForm->scope->findText(text);
+    if (index < 0) return false;
+    mForm->scope->setCurrentIndex(index);
+    return true;
+}
+
+QString BRFilterPane::currentScope() const {
+    return mForm->scope->currentText();
+}
+
+QString BRFilterPane::searchNodeJson() const {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    if (fillSearchNode(node.get())) return QString();
+    return QString::fromUtf8(node.get()->createData());
+}
+
+int BRFilterPane::loadSearchNodeJson(const QString& json) {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    if (VXResult err = node.get()->loadJson(json.toUtf8())) return err;
+    return loadSearchNode(node.get());
 }
 
 void BRFilterPane::searchTypeChangedSlot(int index) {

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QMap>
 #include <QPair>
 #include <QPointer>
@@ -47,6 +48,18 @@ class TessolToolButton;
 class VXExploreSearchNode;
 struct VXExploreSearchParams;
 
+// One entry of the scope list (its item data): the kind, the entry's text
+// (a folder's) and a cataloged folder's key.
+struct BRSearchTypeItem {
+    int32_t kind = 0;
+    QString text;
+    VXExploreKey key;
+    bool operator==(const BRSearchTypeItem& o) const {
+        return kind == o.kind && text == o.text && key == o.key;
+    }
+};
+Q_DECLARE_METATYPE(BRSearchTypeItem)
+
 // What the pane does to the shown photos.
 enum BRFilterUserPerspective : int32_t {
     kBRFilterPerspectiveOff = 1,    // the pane is switched off
@@ -69,7 +82,15 @@ public:
         kDateCustom = 5,
     };
     // The scope entries' kinds.
-    enum ScopeKind : int32_t { kScopeCurrentView = 0, kScopeCatalogedFolders = 1, kScopeFolder = 10000 };
+    // 2 and 3 are offered while cloud sync is: every photo (the cataloged
+    // folders and the cloud-sync photos) and the cloud-sync photos alone.
+    enum ScopeKind : int32_t {
+        kScopeCurrentView = 0,
+        kScopeCatalogedFolders = 1,
+        kScopeAllPhotos = 2,
+        kScopeNimbrel = 3,
+        kScopeFolder = 10000,
+    };
     static constexpr int kMaxCriteriaRows = 8;
     static constexpr int kTextSearchMs = 400;
     static constexpr int kCustomDateIndex = 6;
@@ -103,6 +124,18 @@ public:
     // The criteria rows as a chain of nodes (null without a row that holds
     // a criterion); one reference for the caller.
     VXExploreSearchNode* criteriaNode() const;
+    // Sets the pane from a node as fillSearchNode writes it (a saved style,
+    // settings): quick filters, rows, match operation and scope, without a
+    // signal but the one paramsChanged at the end. A tree deeper than 64 is
+    // refused (1005) with the pane untouched; null: 1016.
+    VXResult loadSearchNode(VXExploreSearchNode* node);
+    // A row per criterion of the parameters, in the field order; the number
+    // of rows added.
+    int addRowsFromParams(const VXExploreSearchParams& params);
+    // Selects the scope the parameters (and a searched folder) name; the
+    // current view when none fits.
+    void selectScopeForParams(const VXExploreSearchParams& params,
+                              const VXExploreKey& folder = VXExploreKey());
     // The start and end of a date-range type at a moment (invalid for all
     // time and for the custom range, which the pane keeps itself).
     static QPair<QDateTime, QDateTime> dateRangeFor(int32_t type, const QDateTime& now);
@@ -135,6 +168,15 @@ public:
     BRBoundSearchEditWidgets* boundSearchEdits() const { return mBound; }
     QTimer* textSearchTimer() const { return mTextSearchTimer; }
     QString searchText() const;
+    // --- Test route: the scope entries' texts, a scope chosen by its text
+    // (as the user's choice, remembered), the state as a stored search and
+    // back (the load's code).
+    Q_INVOKABLE QStringList scopeEntries() const;
+    Q_INVOKABLE bool chooseScope(const QString& text);
+    Q_INVOKABLE QString currentScope() const;
+    Q_INVOKABLE QString searchNodeJson() const;
+    Q_INVOKABLE int loadSearchNodeJson(const QString& json);
+
     // A form widget by object name.
     template <class T> T* formWidget(const QString& name) const { return findChild<T*>(name); }
 

@@ -141,6 +141,9 @@ enum VXExplorePublishedService : int32_t {
     kVXExplorePublishedSmugMug = 1,
 };
 
+// The cloud-sync state of the items the cloud-sync service keeps.
+constexpr int32_t kVXExploreNimbrelStateSynced = 4;
+
 // One set of criteria; all criteria that are set must hold. The public
 // members are the criteria; the setters are the names callers use.
 struct VXExploreSearchParams {
@@ -187,7 +190,13 @@ struct VXExploreSearchParams {
     QDateTime modifiedDateStart, modifiedDateEnd;
     bool favoriteOnly = false; // folders marked favourite
     // Scope switches.
-    bool catalog = false;         // only items inside catalogued folders
+    bool catalog = false; // only items inside catalogued folders
+    // The cloud-sync state asked for (4: synced, the items the cloud-sync
+    // service keeps; 0: no criterion).
+    int32_t nimbrelState = 0;
+    // How the scope switches combine: 0 each must hold, 1 any of them
+    // (catalogued folders or cloud-sync items: "all photos").
+    int32_t searchType = 0;
     bool persistSearch = true;    // kept with a smart album
     bool groupRawPlusJpg = false; // a RAW and its JPEG of one folder and stem show once (the RAW)
 
@@ -230,6 +239,9 @@ struct VXExploreSearchParams {
     QDateTime getCaptureDateStart() const { return captureDateStart; }
     QDateTime getCaptureDateEnd() const { return captureDateEnd; }
     void setCatalog(bool on) { catalog = on; }
+    void setNimbrelState(int32_t state) { nimbrelState = state; }
+    bool isNimbrelStateSynced() const { return nimbrelState == kVXExploreNimbrelStateSynced; }
+    void setSearchType(int32_t type) { searchType = type; }
     void setPersistSearch(bool on) { persistSearch = on; }
     void setGroupRawPlusJpg(bool on) { groupRawPlusJpg = on; }
     void setFavoriteOnly(bool on) { favoriteOnly = on; }
@@ -306,8 +318,8 @@ public:
     // was: 1005 for data that is not a node, names a field this build does
     // not know or holds a value out of its range (a comparison outside 0, 2,
     // 4, a date-range type outside 0-5, an operation outside 0-2, a negative
-    // size, an object type other than photo, version or video, a tree deeper
-    // than 64), 1071 for a newer version.
+    // size, an object type other than photo, version, video or smart album,
+    // a tree deeper than 64), 1071 for a newer version.
     VXResult loadJson(const QByteArray& data);
 
     bool operator==(const VXExploreSearchNode& o) const;

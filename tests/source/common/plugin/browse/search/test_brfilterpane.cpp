@@ -20,6 +20,7 @@
 #include "brfiltersearchcriteriaeditor.h"
 #include "brkeywordvalidator.h"
 #include "catalogphotos.h"
+#include "log_capture.h"
 #include "qt_pump.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/widgets/TessolControls.h"
@@ -675,6 +676,62 @@ TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
     next.viewOpenedSlot(2, keyOf(0));
     EXPECT_EQ(nextScope->currentIndex(), 0);
     EXPECT_EQ(nextScope->toolTip(), "Filter photos in the current view");
+}
+
+TEST_F(FilterPaneCatalog, TheStateBecomesAStoredSearchAndComesBackForEveryScope) {
+    updateItem(mFolder, kVXExploreWriteFolder,
+               [](VXExploreBaseItem* item) { static_cast<VXExploreFolder*>(item)->setCatalog(true); });
+    pane.onUpdateFilterSearchTypeSlot();
+    // Quick filters, two rows of match any and a text.
+    pane.setRatingFilter(true, 3);
+    pane.toggleLabelFilter(true, "Red");
+    pane.toggleUserFlagFilter(true, BRFilterPane::kFlagLiked);
+    pane.criteriaRows().first()->setCriteria(BRSearchCriteriaData::kCamera, QString("Body One"));
+    pane.addCriteriaRow()->setCriteria(BRSearchCriteriaData::kKeyword, QString("Animals > Dogs"));
+    pane.formWidget<QComboBox>("searchOperationCombo")->setCurrentIndex(1);
+    for (const QString& scope : pane.scopeEntries()) {
+        SCOPED_TRACE(scope.toStdString());
+        ASSERT_TRUE(pane.chooseScope(scope));
+        const QString first = pane.searchNodeJson();
+        ASSERT_FALSE(first.isEmpty());
+        BRFilterPane other;
+        other.initialize(nullptr);
+        QSignalSpy changed(&other, &BRFilterPane::paramsChanged);
+        ASSERT_EQ(other.loadSearchNodeJson(first), kVXNoErr);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(other.currentScope(), scope);
+        EXPECT_EQ(other.rating(), 0) << "the stored lists are the buttons' business";
+        EXPECT_EQ(other.criteriaRows().size(), 2);
+        // Written again: the same node.
+        EXPECT_EQ(other.searchNodeJson().toStdString(), first.toStdString());
+    }
+    // A node whose own parameters hold a text: the text field and an
+    // "Everything" row; a node without criteria: no row.
+    VXExploreSearchNodeOwner text(new VXExploreSearchNode());
+    text.get()->leftParams().everything = "beach";
+    BRFilterPane loaded;
+    loaded.initialize(nullptr);
+    ASSERT_EQ(loaded.loadSearchNode(text.get()), kVXNoErr);
+    EXPECT_EQ(loaded.searchText(), "beach");
+    ASSERT_EQ(loaded.criteriaRows().size(), 1);
+    EXPECT_EQ(loaded.criteriaRows().first()->currentField(), BRSearchCriteriaData::kEverything);
+    VXExploreSearchNodeOwner empty(new VXExploreSearchNode());
+    ASSERT_EQ(loaded.loadSearchNode(empty.get()), kVXNoErr);
+    EXPECT_TRUE(loaded.criteriaRows().isEmpty());
+    // Stored searches from outside: refused with a code, the pane as it was.
+    scalora_test::LogCapture log;
+    ASSERT_EQ(loaded.loadSearchNodeJson(pane.searchNodeJson()), kVXNoErr);
+    const QString before = loaded.searchNodeJson();
+    for (const char* bad : {R"({"version": 2, "node": {"params": {"rating": [3, 1]}}})",
+                            R"({"version": 2, "node": {"params": {"dateRangeType": 9}}})",
+                            R"({"version": 2, "node": {"params": {"width": [-5, 4]}}})", "[]"})
+        EXPECT_EQ(loaded.loadSearchNodeJson(QString::fromLatin1(bad)), kVXErrBadArgument) << bad;
+    QByteArray deep = R"({"params": {}})";
+    for (int i = 0; i < 80; ++i)
+        deep = R"({"params": {}, "operation": 1, "right": )" + deep + "}";
+    EXPECT_EQ(loaded.loadSearchNodeJson(QString::fromUtf8(R"({"version": 2, "node": )" + deep + "}")),
+              kVXErrBadArgument);
+    EXPECT_EQ(loaded.searchNodeJson(), before);
 }
 
 // The pane as it shows in the browse module's panel, saved when a folder
