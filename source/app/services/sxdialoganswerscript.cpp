@@ -53,6 +53,14 @@ QString plain(QString text) {
 }
 
 void setField(QDialog* dialog, const QString& name, const QVariant& value) {
+    // A dialog may answer fields of its own beyond its widgets (a list of
+    // rules, a star rating): its answerField says whether it took one.
+    if (dialog->metaObject()->indexOfMethod("answerField(QString,QVariant)") >= 0) {
+        bool taken = false;
+        QMetaObject::invokeMethod(dialog, "answerField", Q_RETURN_ARG(bool, taken), Q_ARG(QString, name),
+                                  Q_ARG(QVariant, value));
+        if (taken) return;
+    }
     QWidget* widget = dialog->findChild<QWidget*>(name);
     if (!widget) {
         VXLogWithParams(kVXLogError, "SXDialogAnswerScript", -1, "The dialog %s has no field %s",

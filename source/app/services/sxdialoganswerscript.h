@@ -11,7 +11,9 @@
 // widget's object name and its value: a line edit's or text box's text (a
 // token box's with "{token}" for each token), a check box's or
 // radio button's state, a date editor's ISO date and time, a combo box's
-// index (a number) or text, a spin box's value, a key editor's keys ("Ctrl+K"). The button is the text of
+// index (a number) or text, a spin box's value, a key editor's keys ("Ctrl+K"); a
+// dialog with an answerField(name, value) method takes the fields it knows
+// itself first (the smart album dialog's rules and stars). The button is the text of
 // the button to click, or "accept" / "reject". answerDialog(null) drops the
 // answers not taken; pendingDialogAnswers() counts them.
 //

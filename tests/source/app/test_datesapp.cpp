@@ -121,3 +121,76 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
         quit(app);
     }
 }
+
+// A smart album along the user's road: the "Smart Album" dialog answered
+// as a user fills it (name, four stars or more, the red label, a Camera
+// rule), OK; the album joins the "Dates" pane and shows exactly its photos;
+// an edit to three stars, Undo, Redo; Delete in the Albums top level, Undo.
+TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUndo) {
+    freshProfile();
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    const QString folder = folderUnderTmp("smart walk/Photos");
+    struct Shot {
+        const char* name;
+        const char* rating;
+        const char* label;
+        const char* camera;
+        const char* taken;
+    };
+    const Shot shots[] = {{"a.jpg", "5", "Red", "Body One", "2022:07:01 09:00:00"},
+                          {"b.jpg", "4", "Red", "Body One", "2023:03:04 10:00:00"},
+                          {"c.jpg", "3", "Red", "Body One", "2023:03:04 18:30:00"},
+                          {"d.jpg", "4", "Blue", "Body One", "2024:05:06 08:00:00"},
+                          {"e.jpg", "5", "Red", "Body Two", "2024:05:07 23:10:00"}};
+    for (const Shot& s : shots)
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", folder + "/" + s.name,
+                                                  {{"Exif.Photo.DateTimeOriginal", s.taken},
+                                                   {"Exif.Image.Model", s.camera},
+                                                   {"Xmp.xmp.Rating", s.rating},
+                                                   {"Xmp.xmp.Label", s.label}}),
+                  "")
+            << s.name;
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "5", 60000));
+    ask("BRController.selectHostTab('Catalog')");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));
+
+    // The dialog as the user fills it; OK.
+    ASSERT_EQ(ask("(answerDialog({fields: {mPresetName: 'Keepers', stars: 4, colorRedButton: true, "
+                  "rules: [[3, 'Body One']]}, button: 'OK'}), BRController.createSmartAlbum())"),
+              "0");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    const QString key = ask("BRSmartAlbumsPane.rowKeyText('Keepers')");
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Keepers')"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // Edited to three stars: the grid follows; Undo and Redo.
+    ASSERT_EQ(ask("(answerDialog({fields: {stars: 3}, button: 'OK'}), BRController.editSmartAlbum(" +
+                  quoted(key) + "))"),
+              "0");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+    ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
+    ASSERT_EQ(ask("BRController.redoBrowse()"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // Deleted in the Albums top level with Delete, then Undo.
+    ask("BRController.openAlbumsTopLevel()");
+    ASSERT_TRUE(waitFor("BRController.selectAlbums([" + quoted(key) + "])", "1", 20000));
+    ask("BRController.deleteSelection()");
+    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') < 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    EXPECT_EQ(ask("BRSmartAlbumsPane.rowKeyText('Keepers')"), key);
+    quit(app);
+}

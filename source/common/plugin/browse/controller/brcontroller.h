@@ -968,6 +968,12 @@ public:
     // saved step goes on the browse undo stack. 0, or the command's code.
     Q_INVOKABLE int createSmartAlbum();
     Q_INVOKABLE int editSmartAlbum(const QString& key);
+    // The Albums top level in the grid, albums and smart albums selected
+    // there by their GUIDs (how many), and the Delete key's command on the
+    // selection (test route).
+    Q_INVOKABLE int openAlbumsTopLevel();
+    Q_INVOKABLE int selectAlbums(const QStringList& guids);
+    Q_INVOKABLE void deleteSelection() { onDeleteSelectionClicked(); }
 
 private:
     void startupAlbumsPane();

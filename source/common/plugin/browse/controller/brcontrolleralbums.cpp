@@ -132,6 +132,21 @@ int BRController::editSmartAlbum(const QString& key) {
     return BRSmartAlbumCmd::editSmartAlbum(BRPlugin::existingInstance(), k);
 }
 
+int BRController::openAlbumsTopLevel() {
+    return openTopAlbums(true);
+}
+
+int BRController::selectAlbums(const QStringList& guids) {
+    if (!mCatalog) return 0;
+    QList<VXExploreKey> keys;
+    for (const QString& guid : guids) {
+        VXExploreKey key;
+        if (mCatalog->keyForGuid(guid, &key) == kVXNoErr && key.isValid()) keys << key;
+    }
+    setSelectedKeys(keys, 1, true);
+    return keys.size();
+}
+
 BRSmartAlbumsPane* BRController::smartAlbumsPane() const {
     return mSmartAlbumsPane.data();
 }

@@ -255,7 +255,8 @@ void BRController::onDeleteSelectionClicked() {
     VXLogWithParams(kVXLogInfo, "BRController", kVXNoErr, "onDeleteSelectionClicked: %d selected",
                     int(selection.size()));
     if (selection.isEmpty()) return;
-    if (IBRViewStrategy* strategy = currentViewStrategy(); strategy && !strategy->canDelete()) return;
+    // An album or smart album selected (in the Albums top level, which
+    // deletes no files) goes with the album commands.
     if (selection.size() == 1 && mCatalog) {
         int32_t type = 0;
         if (mCatalog->typeFromKey(selection.first(), &type) == kVXNoErr &&
@@ -268,6 +269,7 @@ void BRController::onDeleteSelectionClicked() {
             return;
         }
     }
+    if (IBRViewStrategy* strategy = currentViewStrategy(); strategy && !strategy->canDelete()) return;
     if (fileCommandsBlocked() || mFileCommandRunning) return;
     mFileCommandRunning = true;
     QList<SXFileOpLocation> locations;
