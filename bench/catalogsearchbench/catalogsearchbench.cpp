@@ -1,15 +1,18 @@
 // Catalog search benchmark: a catalog of N photos (default 100,000) in
 // folders of 500 under two years, with generated metadata, is built once in
-// a temporary folder. Each search (every criterion group, every sort type,
-// a 50-folder subtree, a full-text term, one membership test) is timed
+// a temporary folder. Each search (every criterion group and rule field,
+// each Settings entry and time of day, a day album, a smart album of 15
+// rules matched any, every sort type, a 50-folder subtree, a full-text
+// term, one membership test) is timed
 // through the catalog service and compared with the same SQL and values run
 // by the sqlite3 command-line tool on the same file (its own ".timer"), or,
 // when the tool is not installed, through SQLite's C API. The tool orders
 // names with its built-in NOCASE in place of the catalog's natural order.
 //
-//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT] [--threads T]
+//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT] [--threads T] [--plans]
 //
-// --threads gives the searches the node's thread hint (default 1).
+// --threads gives the searches the node's thread hint (default 1); --plans
+// prints each statement's query plan (which indexes it uses).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +91,8 @@ SELECT guid, CASE WHEN id % 4 = 0 THEN 6 ELSE 1 END, 'Maker', 'Body ' || (id % 3
                    'description', 'Day ' || id || ' at the ' || CASE id % 2 WHEN 0 THEN 'beach' ELSE 'mountain' END,
                    'artists', json_array('Ann Author'))
 FROM items WHERE type = 2;
-UPDATE items SET file_size = 1000000 + (id * 7919) % 9000000 WHERE type = 2;
+UPDATE items SET file_size = 1000000 + (id * 7919) % 9000000,
+                 nde_settings = CASE id % 5 WHEN 0 THEN 12 WHEN 1 THEN 68 WHEN 2 THEN 2 ELSE 0 END WHERE type = 2;
 COMMIT;
 )SQL";
     char* message = nullptr;
@@ -180,6 +184,32 @@ double capiMilliseconds(const QString& file, const QString& sql, const QVariantL
     return ms;
 }
 
+// The query plan's lines of the statement (SQLite's EXPLAIN QUERY PLAN).
+QStringList plan(const QString& file, const QString& sql, const QVariantList& values) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return out;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray b = values[i].toString().toUtf8();
+            if (values[i].type() == QVariant::String)
+                sqlite3_bind_text(s, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(s, i + 1, values[i].toLongLong());
+        }
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    } else {
+        out << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
 struct Case {
     QString name;
     std::function<void(VXExploreSearchNode*)> set;
@@ -196,7 +226,9 @@ int main(int argc, char** argv) {
     QString keep;
     QString only; // run the searches whose name contains this text
     int threads = 1;
+    bool plans = false;
     for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--plans") plans = true;
         if (args[i] == "--photos" && i + 1 < args.size()) photos = std::max(1000, args[++i].toInt());
         if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
         if (args[i] == "--keep" && i + 1 < args.size()) keep = args[++i];
@@ -260,9 +292,65 @@ int main(int argc, char** argv) {
         {"width >= 2000", [](VXExploreSearchNode* n) { n->leftParams().width = 2000; }, byName},
         {"orientation portrait",
          [](VXExploreSearchNode* n) { n->leftParams().orientation = kVXExploreOrientationPortrait; }, byName},
+        {"time of day morning",
+         [](VXExploreSearchNode* n) { n->leftParams().setTimeOfDay(kVXExploreTimeMorning); }, byName},
+        {"time of day afternoon",
+         [](VXExploreSearchNode* n) { n->leftParams().setTimeOfDay(kVXExploreTimeAfternoon); }, byName},
         {"time of day evening",
-         [](VXExploreSearchNode* n) { n->leftParams().timeOfDay = kVXExploreTimeEvening; }, byName},
+         [](VXExploreSearchNode* n) { n->leftParams().setTimeOfDay(kVXExploreTimeEvening); }, byName},
+        {"time of day night",
+         [](VXExploreSearchNode* n) { n->leftParams().setTimeOfDay(kVXExploreTimeNight); }, byName},
         {"file type raw", [](VXExploreSearchNode* n) { n->leftParams().fileType = kVXExploreFileTypeRaw; },
+         byName},
+        {"author", [](VXExploreSearchNode* n) { n->leftParams().author = "ann author"; }, byName},
+        {"lens", [](VXExploreSearchNode* n) { n->leftParams().lens = "Lens 1"; }, byName},
+        {"shutter speed", [](VXExploreSearchNode* n) { n->leftParams().shutterSpeed = "1/120 s"; }, byName},
+        {"focal length '34'", [](VXExploreSearchNode* n) { n->leftParams().focalLength = "34"; }, byName},
+        {"file path '/0007'", [](VXExploreSearchNode* n) { n->leftParams().setFilePath("/0007"); }, byName},
+        {"height >= 1500", [](VXExploreSearchNode* n) { n->leftParams().height = 1500; }, byName},
+        {"object type version",
+         [](VXExploreSearchNode* n) { n->leftParams().setTypes({kVXExploreItemVersion}); }, byName},
+        {"published: not", [](VXExploreSearchNode* n) { n->leftParams().setPublishedToService(0); }, byName},
+        // A day album as the Dates pane searches it.
+        {"day album",
+         [](VXExploreSearchNode* n) {
+             VXExploreSearchParams& p = n->leftParams();
+             p.setTypes({kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemSmartAlbum});
+             p.setDateRangeType(5);
+             p.setCatalog(true);
+             p.setCaptureDate(QDate(2021, 6, 3).startOfDay(), QDate(2021, 6, 3).endOfDay());
+         },
+         byName},
+        // A smart album of 15 rules matched any.
+        {"15 rules, match any",
+         [](VXExploreSearchNode* n) {
+             const std::function<void(VXExploreSearchParams&)> rules[] = {
+                 [](auto& p) { p.camera = "Body 2"; },
+                 [](auto& p) { p.lens = "Lens 0"; },
+                 [](auto& p) { p.aperture = "f/5"; },
+                 [](auto& p) { p.iso = "ISO 400"; },
+                 [](auto& p) { p.shutterSpeed = "1/480 s"; },
+                 [](auto& p) { p.author = "Nobody"; },
+                 [](auto& p) { p.description = "day 77"; },
+                 [](auto& p) { p.focalLength = "64"; },
+                 [](auto& p) { p.setName("IMG_00001"); },
+                 [](auto& p) { p.setFilePath("/0042/"); },
+                 [](auto& p) { p.width = 3000; },
+                 [](auto& p) { p.height = 2000; },
+                 [](auto& p) { p.orientation = kVXExploreOrientationSquare; },
+                 [](auto& p) { p.setTimeOfDay(kVXExploreTimeNight); },
+                 [](auto& p) { p.addHierarchicalKeyword("Travel|Rome"); },
+             };
+             VXExploreSearchNode* cursor = n;
+             for (size_t i = 0; i < std::size(rules); ++i) {
+                 rules[i](cursor->leftParams());
+                 if (i + 1 == std::size(rules)) break;
+                 cursor->setOperation(VXExploreSearchNode::kOperationAny);
+                 VXExploreSearchNodeOwner next(new VXExploreSearchNode());
+                 cursor->setRightNode(next.get());
+                 cursor = next.get();
+             }
+         },
          byName},
         {"full text 'mountain'", [](VXExploreSearchNode* n) { n->leftParams().everything = "mountain"; },
          byName},
@@ -285,6 +373,10 @@ int main(int argc, char** argv) {
         {"sort file type", [](VXExploreSearchNode*) {}, S(S::kSortFileType, true)},
         {"sort rating", [](VXExploreSearchNode*) {}, S(S::kSortRating, false)},
     };
+    // Each Settings entry.
+    for (int32_t bit = kVXExploreSettingsNone; bit <= kVXExploreSettingsText; bit <<= 1)
+        cases.push_back({QStringLiteral("settings %1").arg(bit),
+                         [bit](VXExploreSearchNode* n) { n->leftParams().setNdeSettings(bit); }, byName});
     const QString cli = QStandardPaths::findExecutable("sqlite3");
     std::printf("reference: %s\n", cli.isEmpty()
                                        ? "SQLite C API (the sqlite3 tool is not installed)"
@@ -322,6 +414,9 @@ int main(int argc, char** argv) {
         const double a = median(ours), b = median(theirs);
         std::printf("%-28s %8d %8.1f ms %8.1f ms %6.2f\n", qPrintable(c.name), rows, a, b,
                     b > 0 ? a / b : 0.0);
+        if (plans)
+            for (const QString& line : plan(file, sql, values))
+                std::printf("    plan: %s\n", qPrintable(line));
     }
     // One membership test: the same statement for one item.
     {

@@ -363,6 +363,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // "Dates" pane: the date albums (rows, clicks, expansion).
             if (QObject* pane = controller->smartAlbumsPaneObject())
                 global.setProperty("BRSmartAlbumsPane", engine->newQObject(pane));
+            // Filter pane: its scope list and stored searches.
+            if (QObject* pane = controller->filterPaneObject())
+                global.setProperty("BRFilterPane", engine->newQObject(pane));
         }
     }
     // The light front end of the single-purpose products: its menus and

@@ -1078,6 +1078,10 @@ public:
     // The filter pane, made at start-up (null before, and once the window
     // took it down).
     BRFilterPane* filterPane() const;
+    // The filter pane for the test route (null before it was made), and
+    // the pane opened as its header's click opens it.
+    Q_INVOKABLE QObject* filterPaneObject() const;
+    Q_INVOKABLE void showFilterPane() { setFilterPaneExpanded(true); }
     // How many searches updateSearch ran into the grid (tests).
     int32_t searchRuns() const { return mSearchRuns; }
 

@@ -104,6 +104,10 @@ BRFilterPane* BRController::filterPane() const {
     return mFilterPane.data();
 }
 
+QObject* BRController::filterPaneObject() const {
+    return mFilterPane.data();
+}
+
 QLineEdit* BRController::searchEditWidget() const {
     return mBrowseOptionsBar ? mBrowseOptionsBar->searchEdit() : nullptr;
 }

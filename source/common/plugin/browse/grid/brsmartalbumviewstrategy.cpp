@@ -136,8 +136,7 @@ void BRSmartAlbumViewStrategy::search(VXExploreSearchNode* filter, int32_t mode)
 
 void BRSmartAlbumViewStrategy::catalogChanged(const VXExploreServiceChange& change) {
     if (!mSmartAlbum || !mController) return;
-    if (change.kind == kVXExploreItemSmartAlbum &&
-        (change.type == kVXExploreChangeUpdated || change.type == kVXExploreChangeSmartAlbums) &&
+    if (change.kind == kVXExploreItemSmartAlbum && change.type == kVXExploreChangeUpdated &&
         (change.guid == mSmartAlbum->guid() || change.key == mSmartAlbum->key())) {
         // The stored search changed: the shown photos follow the new one.
         if (!mSmartAlbum->isVirtual() && mExploreService) {
@@ -149,15 +148,6 @@ void BRSmartAlbumViewStrategy::catalogChanged(const VXExploreServiceChange& chan
         }
         mController->scheduleRefreshGrid(100);
         return;
-    }
-    // A shown photo's rating, label or other searched value changed: it may
-    // leave the album, and one not shown may join it.
-    if (change.type == kVXExploreChangeUpdated && BRIsPhotoLikeType(change.kind) &&
-        (change.flags & (kVXExploreFlagMetadata | kVXExploreFlagDimensions | kVXExploreFlagName))) {
-        if (mController->gridContains(change.key))
-            mController->scheduleRefreshGrid(500);
-        else
-            VX_LOG_EVENT(mController->addResultIfMatching(change.key, true));
     }
     if (change.type == kVXExploreChangeRemoved && BRIsPhotoLikeType(change.kind) &&
         mController->gridContains(change.key))

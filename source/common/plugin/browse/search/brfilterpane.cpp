@@ -855,12 +855,18 @@ QStringList BRFilterPane::scopeEntries() const {
 bool BRFilterPane::chooseScope(const QString& text) {
     const int index = mForm->scope->findText(text);
     if (index < 0) return false;
-    mForm->scope->setCurrentIndex(index);
+    // As the user's choice from the list: remembered, and the pane notifies.
+    mForm->scope->setCurrentIndexAndBlockSignals(index);
+    searchTypeChangedSlot(index);
     return true;
 }
 
 QString BRFilterPane::currentScope() const {
     return mForm->scope->currentText();
+}
+
+void BRFilterPane::showScopeList() {
+    mForm->scope->showPopup();
 }
 
 QString BRFilterPane::searchNodeJson() const {

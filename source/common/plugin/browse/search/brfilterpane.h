@@ -174,6 +174,7 @@ public:
     Q_INVOKABLE QStringList scopeEntries() const;
     Q_INVOKABLE bool chooseScope(const QString& text);
     Q_INVOKABLE QString currentScope() const;
+    Q_INVOKABLE void showScopeList();
     Q_INVOKABLE QString searchNodeJson() const;
     Q_INVOKABLE int loadSearchNodeJson(const QString& json);
 

@@ -1,6 +1,7 @@
 #include "brsmartalbumdialog.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -29,24 +30,40 @@ namespace {
 struct LabelColours {
     const char* name;
     const char* tip;
-    const char* normal;
-    const char* checked;
-    const char* disabled;
+    QColor normal, checked, disabled;
 };
 
 const LabelColours kLabelButtons[] = {
-    {"colorNoneButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show un-labeled photos"), "64, 64, 64",
-     "166, 166, 166", "75, 75, 75"},
-    {"colorRedButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show red labeled photos"), "140, 80, 80",
-     "250, 48, 48", "95, 50, 50"},
-    {"colorYellowButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show yellow labeled photos"),
-     "140, 140, 70", "255, 248, 55", "95, 95, 45"},
-    {"colorGreenButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show green labeled photos"), "80, 125, 80",
-     "65, 251, 48", "55, 90, 55"},
-    {"colorBlueButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show blue labeled photos"), "80, 105, 140",
-     "24, 154, 252", "50, 65, 95"},
-    {"colorPurpleButton", QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show purple labeled photos"),
-     "99, 91, 126", "149, 79, 251", "65, 50, 95"},
+    {"colorNoneButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show un-labeled photos"),
+     {64, 64, 64},
+     {166, 166, 166},
+     {75, 75, 75}},
+    {"colorRedButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show red labeled photos"),
+     {140, 80, 80},
+     {250, 48, 48},
+     {95, 50, 50}},
+    {"colorYellowButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show yellow labeled photos"),
+     {140, 140, 70},
+     {255, 248, 55},
+     {95, 95, 45}},
+    {"colorGreenButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show green labeled photos"),
+     {80, 125, 80},
+     {65, 251, 48},
+     {55, 90, 55}},
+    {"colorBlueButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show blue labeled photos"),
+     {80, 105, 140},
+     {24, 154, 252},
+     {50, 65, 95}},
+    {"colorPurpleButton",
+     QT_TRANSLATE_NOOP("BRSmartAlbumDialog", "Show purple labeled photos"),
+     {99, 91, 126},
+     {149, 79, 251},
+     {65, 50, 95}},
 };
 // The buttons' order in the group: red to purple, then none.
 constexpr int kLabelOrder[] = {1, 2, 3, 4, 5, 0};
@@ -164,12 +181,7 @@ BRSmartAlbumDialog::BRSmartAlbumDialog(QWidget* parent)
     for (int i : kLabelOrder) {
         const LabelColours& c = kLabelButtons[i];
         TessolToolButton* b = smallButton(buttons, QLatin1String(c.name), trDialog(c.tip));
-        b->setStyleSheet(
-            QStringLiteral("QToolButton { border: 1px solid rgba(65, 65, 65, 255); "
-                           "background-color: rgba(%1, 255); }"
-                           "QToolButton:pressed, QToolButton:checked { background-color: rgba(%2, 255); }"
-                           "QToolButton:disabled { background-color: rgba(%3, 255); }")
-                .arg(QLatin1String(c.normal), QLatin1String(c.checked), QLatin1String(c.disabled)));
+        b->setSwatchColors(c.normal, c.checked, c.disabled);
         w.labels[i] = b;
         colours->addWidget(b);
     }
@@ -389,6 +401,8 @@ bool BRSmartAlbumDialog::answerField(const QString& name, const QVariant& value)
         return true;
     }
     if (name == QLatin1String("grab")) {
+        // Rows added just now show once their queued show ran.
+        QCoreApplication::processEvents();
         adjustSize();
         return grab().save(value.toString());
     }
