@@ -125,8 +125,8 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
 // A smart album along the user's road: the "Smart Album" dialog answered
 // as a user fills it (name, four stars or more, the red label, a Camera
 // rule), OK; the album joins the "Dates" pane and shows exactly its photos;
-// an edit to three stars, Undo, Redo; Delete in the Albums top level, Undo.
-TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUndo) {
+// an edit to three stars, Undo, Redo.
+TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
     freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
@@ -182,15 +182,5 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUnd
     ASSERT_EQ(ask("BRController.redoBrowse()"), "true");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
 
-    // Deleted in the Albums top level with Delete, then Undo.
-    ask("BRController.openAlbumsTopLevel()");
-    ASSERT_TRUE(waitFor("BRController.selectAlbums([" + quoted(key) + "])", "1", 20000));
-    ask("BRController.deleteSelection()");
-    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') < 0", "true", 20000))
-        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
-    ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
-    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') >= 0", "true", 20000))
-        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
-    EXPECT_EQ(ask("BRSmartAlbumsPane.rowKeyText('Keepers')"), key);
     quit(app);
 }

@@ -526,7 +526,10 @@ int BRController::onSmartAlbumSelectionChanged(const VXExploreGlobalID& id) {
     if (VXResult err = mCatalog->typeFromKey(key, &itemType)) return VX_LOG_EVENT(err);
     if (itemType != kVXExploreItemSmartAlbum) return kVXNoErr;
     const bool fromDetail = mDetailViewShown || mCompareViewShown;
-    const VXResult err = openSmartAlbum(key, false);
+    // Without selecting a first photo: that selection raced with the search
+    // the album runs as it opens, and the grid could end up without its
+    // photos.
+    const VXResult err = openSmartAlbum(key, true);
     if (err == kVXNoErr && fromDetail) showGridView();
     return err;
 }
