@@ -358,10 +358,10 @@ protected:
     ~SXDoc() override;
 
 private:
-    // Renders settings into the composite through the settings service (an
-    // image only when they were rendered) and answers the photo's
-    // orientation. A catalog that cannot be read or a cancel is the result;
-    // a render that failed is not (it was logged where it failed).
+    // Renders settings into the composite through the settings service and
+    // answers the photo's orientation. Any failure to render (no service,
+    // a render that fails or gives nothing, a cancel) is the result, so the
+    // save writes nothing rather than the photo without its settings.
     VXResult applyPreset(const VXNDPresetWrapper& preset, VXImageRef composite, VXImageRef* out,
                          int32_t* photoOrientation) const;
     VXResult duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target,

@@ -9,7 +9,6 @@
 #include "SXFileMode.h"
 
 #include <cmath>
-#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -385,15 +384,13 @@ VXResult SXDoc::applyPreset(const VXNDPresetWrapper& preset, VXImageRef composit
     if (VXResult err = catalogMetadataCopy(catalog.out())) return err;
     VXMetaDataRef metadata = catalog ? catalog.get() : VXDocGetMetaData(mDocument);
     if (metadata) *photoOrientation = std::max(1, VXMetaDataGetOrientation(metadata));
+    // Settings that cannot be rendered fail the save: a file written
+    // without them would look like the edited photo and is not.
     VXNDService* service = VXNDService::sharedInstanceAddRef();
-    if (!service) {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            VXLogWithParams(1, "SXDoc", kVXErrCatalogUnavailable,
-                            "SXDoc::save() the settings service is not running; the photo is written "
-                            "without its settings");
-        return kVXNoErr;
-    }
+    if (!service)
+        return logFoundInIO(kVXErrCatalogUnavailable,
+                            "SXDoc::save() the settings service is not running, so the photo's settings "
+                            "cannot be rendered; nothing was written");
     VXNDApplyParams params;
     params.preset = preset.preset();
     params.documentBounds = VXDocGetBounds(mDocument);
@@ -405,10 +402,15 @@ VXResult SXDoc::applyPreset(const VXNDPresetWrapper& preset, VXImageRef composit
     if (!params.rawData) params.sourceImage = composite;
     VXResult err = service->applySync(&params, out);
     service->Release();
-    // The service (or its processor) has logged a failure where it found
-    // it; only the user's cancel ends the save.
-    if (err && err != kVXErrCancelled) err = kVXNoErr;
-    return err;
+    if (err == kVXErrCancelled) return err;
+    if (err)
+        return logFoundInIO(err, "SXDoc::save() the photo's settings could not be rendered; nothing was "
+                                 "written");
+    if (!*out)
+        return logFoundInIO(kVXErrNullObject,
+                            "SXDoc::save() the render of the photo's settings gave no picture; nothing was "
+                            "written");
+    return kVXNoErr;
 }
 
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
@@ -457,21 +459,19 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     std::vector<MaskSwap> swaps;
 
     // Settings to bake in are rendered by the settings service. A render
-    // that fails has said why where it failed; the photo is then written
-    // without its settings rather than not at all.
+    // that fails ends the save before anything is written.
     bool settingsApplied = false;
     if (options.preset) {
         VXImageOwner rendered;
         int32_t photoOrientation = 1;
         err = applyPreset(*options.preset, composite, rendered.out(), &photoOrientation);
-        if (!err && rendered) {
+        if (!err) {
             composite = std::move(rendered);
             compositeShared = false;
-            // The render answers in the wide working space.
-            profile.reset();
-            err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, profile.out());
-            settingsApplied = err == kVXNoErr;
-            if (settingsApplied && VXDocGetRawData(mDocument)) {
+            // The render answers in the profile it was asked for, the
+            // photo's own (`profile` already).
+            settingsApplied = true;
+            if (VXDocGetRawData(mDocument)) {
                 // Raw data is rendered upright: a quarter-turned photo has
                 // its width and height exchanged.
                 if (photoOrientation == 6 || photoOrientation == 8) {

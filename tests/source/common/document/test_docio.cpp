@@ -730,19 +730,28 @@ TEST(SXDocIOTest, AFailedOperationLeavesOneLogLine) {
 
 namespace {
 
-// A processor that answers as told: an image of one grey value, or a code.
+// A processor that answers as told: a picture of one colour (in the profile
+// it was asked for, as the real processor answers), nothing, or a code.
+constexpr uint8_t kRendered[3] = {200, 60, 30};
+
 class FakeProcessor : public IVXNDPresetProcessor {
 public:
     VXResult answer = kVXNoErr;
+    bool empty = false;
     int calls = 0;
     VXNDApplyParams seen;
     VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* out) override {
         ++calls;
         seen = *params;
-        if (answer) return answer;
-        VXResult err = VXImageCreateWithParams2(params->documentBounds, 8, 3, kVXColorSpaceRGB, 0,
-                                                kVXImageInterleaved, out);
-        if (!err) VXImageFill(*out, 200);
+        if (answer || empty) return answer;
+        const VXRect b = params->documentBounds;
+        std::vector<uint8_t> pixels(size_t(b.width) * size_t(b.height) * 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = kRendered[i % 3];
+        VXImageRef memory = nullptr;
+        VXResult err = VXImageCreateMemory(b, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &memory);
+        if (!err) err = VXImageCreateCopy(memory, out);
+        VXImageRelease(memory);
         return err;
     }
 };
@@ -763,49 +772,86 @@ struct ServiceScope {
 
 } // namespace
 
-// Settings baked in at save time are rendered by the settings service; when
-// it cannot render them (no service, or the edit stack is missing) the photo
-// is still written, as it is, and the save succeeds.
-TEST(SXDocIOTest, SaveWithPresetBakesInWhatTheServiceRenders) {
+// Settings baked in at save time are rendered by the settings service. The
+// render comes back in the photo's own profile and the file says so; when it
+// cannot be rendered (no service, the edit stack missing, no picture) the
+// save fails in words and the file already at the target stays as it was.
+TEST(SXDocIOTest, SaveWithPresetWritesTheRenderOrNothing) {
     struct Case {
         const char* name;
         bool service;
         VXResult answer;
-        bool rendered;
+        bool empty;
+        VXResult expected;
     };
     const Case cases[] = {
-        {"rendered", true, kVXNoErr, true},
-        {"edit stack missing", true, kVXErrNotSupported, false},
-        {"no service", false, kVXNoErr, false},
+        {"rendered", true, kVXNoErr, false, kVXNoErr},
+        {"edit stack missing", true, kVXErrNotSupported, false, kVXErrNotSupported},
+        {"no picture", true, kVXNoErr, true, kVXErrNullObject},
+        {"no service", false, kVXNoErr, false, kVXErrCatalogUnavailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = freshFolder(QStringLiteral("preset_") + QString::number(&c - cases));
+        const QString path = QDir(folder).filePath("out.tif");
+        ASSERT_EQ(0, writePhoto(path, kVXImageFormatTIFF, 40, 30));
+        QFile earlierFile(path);
+        ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+        const QByteArray earlier = earlierFile.readAll();
+        earlierFile.close();
+
         auto* processor = new FakeProcessor();
         processor->answer = c.answer;
+        processor->empty = c.empty;
         std::unique_ptr<ServiceScope> scope;
         if (c.service) scope = std::make_unique<ServiceScope>(processor, folder);
         auto* preset = new VXNDPresetWrapper(QByteArray("settings"), 2);
         SXDoc* doc = openGradient(40, 30);
         SXDocSaveOptions options;
-        options.fileType = kVXImageFormatPNG;
+        options.fileType = kVXImageFormatTIFF;
+        options.convertProfile = true; // into the photo's own profile: nothing to convert
         options.preset = preset;
-        const QString path = QDir(folder).filePath("out.png");
-        EXPECT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
-        QImage back(path);
-        ASSERT_FALSE(back.isNull());
-        EXPECT_EQ(40, back.width());
-        // The gradient's top-left is black; the fake render is grey 200.
-        if (c.rendered)
-            EXPECT_EQ(200, qRed(back.pixel(0, 0)));
-        else
-            EXPECT_NE(200, qRed(back.pixel(0, 0)));
+        {
+            LogLines log;
+            EXPECT_EQ(c.expected, doc->save(VXQtPath(path), options, nullptr));
+            if (c.expected) {
+                std::string all;
+                for (const auto& e : log.entries)
+                    all += e + "\n";
+                EXPECT_NE(std::string::npos, all.find("nothing was written")) << all;
+            }
+        }
         EXPECT_EQ(c.service ? 1 : 0, processor->calls);
         if (c.service) {
             EXPECT_EQ(QByteArray("settings"), processor->seen.preset.data);
             EXPECT_EQ(2, processor->seen.preset.usage);
             EXPECT_EQ(16, processor->seen.depth);
             EXPECT_NE(nullptr, processor->seen.sourceImage);
+            EXPECT_TRUE(VXColorProfileEqual(doc->colorProfile(), processor->seen.colorProfile));
+        }
+        if (c.expected == kVXNoErr) {
+            // Every pixel is the render's colour, untouched, and the file is
+            // tagged with the profile the render is in.
+            VXDocRef back = nullptr;
+            ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr,
+                                                        &back));
+            EXPECT_EQ(kVXColorProfileSRGB, VXColorProfileGetStandard(VXDocGetColorProfile(back)))
+                << VXColorProfileGetDisplayName(VXDocGetColorProfile(back));
+            VXImageRef image = VXDocGetCompositeOrFirstLayerImage(back);
+            ASSERT_NE(nullptr, image);
+            EXPECT_EQ(40, VXImageGetBounds(image).width);
+            std::vector<uint8_t> pixels(40 * 30 * 3);
+            ASSERT_EQ(0, VXImageRead2(image, VXRect{0, 0, 40, 30}, 0, 2, pixels.data(), 40 * 3, 0));
+            double sum[3] = {0, 0, 0};
+            for (size_t i = 0; i < pixels.size(); ++i)
+                sum[i % 3] += pixels[i];
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(kRendered[ch], sum[ch] / (40 * 30), 0.5) << "channel " << ch;
+            VXDocRelease(back);
+        } else {
+            QFile after(path);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(after.readAll() == earlier);
         }
         EXPECT_TRUE(tempLeftovers(folder).isEmpty());
         doc->Release();
