@@ -27,6 +27,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -581,6 +582,15 @@ void BRImportJob::stageBackup(BRImportJobItem* item) {
         item->backupStaged = target;
 }
 
+struct BRImportJob::SidecarWrite {
+    BRImportJobItem* item = nullptr;
+    bool backup = false;
+    std::string image;
+    VXExploreMetadataProperties properties;
+    std::optional<VXExploreMetadataProperties> previous; // the record stored before
+    VXResult result = kVXNoErr;
+};
+
 QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
                                                 bool* userCancelled) {
     // g: the files go into place (destination, sidecars, backup).
@@ -597,13 +607,13 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             break;
         }
     }
-    // h: the catalog learns them in one transaction, their sidecars
-    // written with it.
     // h: the catalog learns them a few dozen at a time, each group in one
-    // transaction with its sidecars written (others wait for the catalog
-    // meanwhile, so a group stays short).
+    // transaction (others wait for the catalog meanwhile, so a group stays
+    // short); then their sidecars are written on several threads, off the
+    // catalog's lock.
     const bool movesItems = !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty();
     QList<BRImportJobItem*> catalogued;
+    std::vector<SidecarWrite> sidecars;
     for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
         const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
         VXExploreService::WriteBatch batch(mCatalog);
@@ -619,13 +629,16 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         }
         if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr, false);
         QList<BRImportJobItem*> done;
+        const size_t groupSidecars = sidecars.size();
         for (BRImportJobItem* item : group) {
-            if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false)) {
+            if (VXResult err =
+                    registerCopy(item, item->destinationFolder.append(item->finalName), false, &sidecars)) {
                 record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
                 continue;
             }
             if (!item->backupName.isEmpty())
-                if (VXResult err = registerCopy(item, item->backupFolder.append(item->backupName), true)) {
+                if (VXResult err =
+                        registerCopy(item, item->backupFolder.append(item->backupName), true, &sidecars)) {
                     record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
                     continue;
                 }
@@ -634,10 +647,18 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         if (VXResult err = batch.commit()) {
             // The files stay in place; none of the group counts as imported.
             record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(group.first()->newName));
+            sidecars.resize(groupSidecars);
             *stopped = true;
             break;
         }
         catalogued << done;
+    }
+    if (!sidecars.empty()) {
+        const QSet<BRImportJobItem*> failed = writeSidecars(sidecars);
+        if (!failed.isEmpty())
+            catalogued.erase(std::remove_if(catalogued.begin(), catalogued.end(),
+                                            [&](BRImportJobItem* item) { return failed.contains(item); }),
+                             catalogued.end());
     }
     // i, j: the edit preset.
     QList<BRImportJobItem*> placed;
@@ -1042,7 +1063,8 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
     return kVXNoErr;
 }
 
-VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup) {
+VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
+                                   std::vector<SidecarWrite>* sidecars) {
     VXExploreKey key;
     const bool movedInPlace = !backup && !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty() &&
                               item->sourceKey.isValid() && mCatalog->keyFromPath(target, &key) != kVXNoErr;
@@ -1068,9 +1090,13 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
         // to the catalog and the copy's sidecar. The image bytes stay the
         // source's.
         VXExploreMetadataProperties m = *item->metadata;
+        SidecarWrite sidecar;
         {
             VXExploreItemLocker lock(photo);
             const VXExploreMetadataProperties& before = photo->metadata();
+            // What the record held before and this one clears leaves the
+            // sidecar too.
+            if (photo->hasMetadata()) sidecar.previous = before;
             if (m.width <= 0 || m.height <= 0) {
                 m.width = before.width;
                 m.height = before.height;
@@ -1078,11 +1104,17 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
             if (m.colorProfile.isEmpty()) m.colorProfile = before.colorProfile;
         }
         photo->setMetadata(m);
-        // The sidecar reaches the disk with the batch's sync, before the
-        // import counts the copy as imported.
-        VXFileMgr::DeferredSync batched;
-        result = mCatalog->update(photo, kVXExploreWriteSidecar, tag());
-        if (result) VXLogEvent(result, __FILE__, __LINE__);
+        result = mCatalog->update(photo, kVXExploreWriteProperties, tag());
+        if (result) {
+            VXLogEvent(result, __FILE__, __LINE__);
+        } else if (!photo->path().isEmpty()) {
+            sidecar.item = item;
+            sidecar.backup = backup;
+            sidecar.image = photo->path().toString().toStdString();
+            VXExploreItemLocker lock(photo);
+            sidecar.properties = photo->metadata();
+            sidecars->push_back(std::move(sidecar));
+        }
     }
     photo->Release();
     item->catalogKey = key;
@@ -1093,6 +1125,42 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
         item->destinationIsPhoto = isPhoto;
     }
     return result;
+}
+
+QSet<BRImportJobItem*> BRImportJob::writeSidecars(std::vector<SidecarWrite>& sidecars) {
+    std::atomic<size_t> next{0};
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    VXThreads::runParts(int(std::clamp<size_t>(sidecars.size() / 8, 1, size_t(cores))),
+                        "writing the sidecars of imported photos", [&](int) {
+                            // Each sidecar reaches the disk with the batch's
+                            // sync, before the import counts its copy as
+                            // imported.
+                            VXFileMgr::DeferredSync batched;
+                            for (size_t k = next++; k < sidecars.size(); k = next++) {
+                                SidecarWrite& s = sidecars[k];
+                                s.result = VXExploreMetadataWriteSidecar(
+                                    s.image, s.properties, s.previous ? &*s.previous : nullptr);
+                            }
+                        });
+    // The catalog is in step with what was written: the sidecars' new times
+    // are no changes from outside.
+    QSet<BRImportJobItem*> failed;
+    VXExploreService::WriteBatch batch(mCatalog);
+    for (const SidecarWrite& s : sidecars) {
+        VXResult err = s.result;
+        if (!err) {
+            const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(s.image));
+            err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+        }
+        if (!err || failed.contains(s.item)) continue;
+        VXLogEvent(err, __FILE__, __LINE__);
+        record(kLevelFatal, err,
+               (s.backup ? tr("Error saving %1 to backup.") : tr("Error saving %1 to destination."))
+                   .arg(s.item->newName));
+        failed.insert(s.item);
+    }
+    if (VXResult err = batch.commit()) VXLogEvent(err, __FILE__, __LINE__);
+    return failed;
 }
 
 VXResult BRImportJob::assignPreset(const QString& guid) {

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "brimportsourcemanager.h"
 #include "SXRenameEngine.h"
@@ -178,7 +180,13 @@ private:
     VXResult adjustCaptureDate(BRImportJobItem* item);
     VXResult saveToDestination(BRImportJobItem* item);
     VXResult saveToBackup(BRImportJobItem* item);
-    VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup);
+    // A copy's sidecar, written once its group's catalog rows are in.
+    struct SidecarWrite;
+    VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
+                          std::vector<SidecarWrite>* sidecars);
+    // Writes the sidecars on several threads, off the catalog's lock, and
+    // records their times in the catalog; the items whose sidecar failed.
+    QSet<BRImportJobItem*> writeSidecars(std::vector<SidecarWrite>& sidecars);
     VXResult assignPreset(const QString& guid);
     VXResult finish();
     void record(int32_t level, VXResult code, const QString& message);
