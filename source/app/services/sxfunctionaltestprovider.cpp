@@ -10,6 +10,7 @@
 #include "sxpresetbrowserscript.h"
 
 #include "brcontroller.h"
+#include "brimportdlgscript.h"
 #include "brimportmgr.h"
 #include "brmenucontroller.h"
 #include "brplugin.h"
@@ -387,6 +388,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // Imports from JSON parameters (BRImportMgr::startImport).
     if (BRImportMgr* imports = BRImportMgr::instance())
         global.setProperty("BRImportMgr", engine->newQObject(imports));
+    // The import dialog with a script.
+    global.setProperty("BRImportDlg", engine->newQObject(new BRImportDlgScript(engine)));
     // The export dialog with scripted answers.
     global.setProperty("SXExportDialog", engine->newQObject(new SXExportDialogScript(engine)));
     global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -152,4 +154,71 @@ TEST(ScaloraSuiteImportDevices, ACamerasPhotosLandWholeAndAnUnpluggedCameraEndsI
     }
     EXPECT_EQ(photos, (QStringList{"IMG_1001.JPG", "IMG_1002.JPG"}));
     quit(app);
+}
+
+// The road a user takes: File > "Import from Device...", "Choose..." a
+// folder of photos, two of them unchecked, Import: the destination holds
+// the checked photos only, and a cancelled dialog imports nothing.
+TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosOfAChosenFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path();
+    const QString card = root + "/card";
+    const QString pictures = root + "/Pictures";
+    QDir().mkpath(card);
+    QDir().mkpath(pictures);
+    const QStringList names = {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(scalora_test::writePhotoFixture(
+                      "jpg", card + "/" + names[i],
+                      {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:08:0%1 10:00:00").arg(i + 1).toStdString()}}),
+                  "");
+    qunsetenv("SCALORA_IMPORT_SIMULATE");
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    ASSERT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemText(4))"), "Import from Device...");
+    ASSERT_TRUE(ask("BRMenus.itemState(4)").startsWith('e')) << ask("BRMenus.itemState(4)").toStdString();
+
+    auto run = [&](const QJsonObject& script) {
+        const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify(" + json + "))"), "true");
+        ask("BRMenus.triggerItem(4)");
+        EXPECT_TRUE(waitFor("BRImportDlg.nextDialogAnswered()", "true")) << AppHost::logText().toStdString();
+        return QJsonDocument::fromJson(ask("BRImportDlg.state()").toUtf8()).object();
+    };
+    // The photos (each copy has its metadata file beside it).
+    auto filesUnder = [](const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, {"*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QFileInfo(it.next()).fileName();
+        out.sort();
+        return out;
+    };
+
+    // Cancel: nothing is imported, and the folder stays a source.
+    QJsonObject state = run({{"folder", card}, {"destination", pictures}, {"cancel", true}});
+    EXPECT_EQ(state.value("problems").toArray().size(), 0) << QJsonDocument(state).toJson().constData();
+    EXPECT_EQ(state.value("title").toString(), "Import from Device");
+    EXPECT_EQ(state.value("current").toString(), "card");
+    EXPECT_EQ(state.value("label").toString(), "4 of 4 files");
+    EXPECT_EQ(state.value("sources").toArray().last().toObject().value("text").toString(), "Choose...");
+    EXPECT_EQ(state.value("open").toBool(), false);
+    EXPECT_EQ(filesUnder(pictures), QStringList());
+
+    // Import with two unchecked: the last settings keep the destination.
+    state = run({{"uncheck", QJsonArray{"IMG_0002.JPG", "IMG_0004.JPG"}}});
+    EXPECT_EQ(state.value("problems").toArray().size(), 0) << QJsonDocument(state).toJson().constData();
+    EXPECT_EQ(state.value("current").toString(), "card") << "the chosen folder is listed first";
+    EXPECT_EQ(state.value("destination").toString(), pictures) << "the last settings";
+    EXPECT_EQ(state.value("label").toString(), "2 of 4 files");
+    EXPECT_EQ(state.value("open").toBool(), false) << QJsonDocument(state).toJson().constData();
+    EXPECT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
+    EXPECT_TRUE(waitFor("BRImportMgr.lastReport().length > 0", "true", 60000));
+    EXPECT_EQ(filesUnder(pictures), (QStringList{"IMG_0001.JPG", "IMG_0003.JPG"}))
+        << ask("BRImportMgr.lastReport()").toStdString();
+    EXPECT_EQ(filesUnder(card), names) << "the originals stay";
 }

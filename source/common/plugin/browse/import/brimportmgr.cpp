@@ -1,5 +1,7 @@
 #include "brimportmgr.h"
 
+#include "brimportdlg.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +121,19 @@ VXResult BRImportMgr::start(QWidget* parent, BRImportParams* params, IBRImportSo
         onJobFinished(job, r, job->progressErrors(), false);
     }
     job->Release();
+    return result;
+}
+
+int BRImportMgr::runImportDialog(const BRImportDialogHost& controller, int32_t mode, QWidget* parent,
+                                 BRImportParams** accepted) {
+    if (accepted) *accepted = nullptr;
+    BRImportDlg dialog(controller, mode, parent);
+    const int result = dialog.exec();
+    BRImportParams* params = dialog.takeAcceptedParams();
+    if (accepted)
+        *accepted = params;
+    else if (params)
+        params->Release();
     return result;
 }
 

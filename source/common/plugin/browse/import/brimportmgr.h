@@ -20,6 +20,7 @@
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreKey.h"
 
+struct BRImportDialogHost;
 class BRImportJob;
 class BRImportParams;
 class IBRImportSourceManager;
@@ -49,6 +50,11 @@ public:
                        int64_t* jobNumber, bool background) {
         return start(parent, params, sources, jobNumber, background);
     }
+    // Runs the import dialog over parent (mode 0 import, 1 tethered
+    // download) and answers its QDialog result; in tethered mode *accepted
+    // gets the parameters Import handed back (one reference), else null.
+    int runImportDialog(const BRImportDialogHost& controller, int32_t mode, QWidget* parent,
+                        BRImportParams** accepted = nullptr);
     // A job's end: the first fatal record becomes the box; a synchronous
     // run's copies are announced by updateResultKeys (item order).
     void onJobFinished(BRImportJob* job, VXResult result, const QList<VXBackgroundTaskProgressError>& errors,

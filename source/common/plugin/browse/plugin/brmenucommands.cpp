@@ -14,6 +14,9 @@
 
 #include "sxexportmgr.h"
 #include "bralbumspane.h"
+#include "brimportdlg.h"
+#include "brimportmgr.h"
+#include "brviewlocation.h"
 #include "brcontroller.h"
 #include "brfilterpane.h"
 #include "vx/widgets/TessolPresetBrowserInterfaces.h"
@@ -200,7 +203,21 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              controller->showGridView();
              return r;
          }},
-        {"importFromDevice", {}},
+        {"importFromDevice",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             BRImportMgr* imports = BRImportMgr::instance();
+             if (!controller || !imports) return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+             BRImportDialogHost host;
+             if (BRViewLocation* location = controller->viewLocation()) host.viewLocation = location->path();
+             host.showFolder = [controller](const VXQtPath& folder) {
+                 controller->showGridView();
+                 controller->openPath(folder, true, true);
+             };
+             QWidget* parent = controller->host() ? controller->host()->mainWindow() : nullptr;
+             imports->runImportDialog(host, BRImportDlg::kImportMode, parent);
+             return kVXNoErr;
+         }},
         {"BRController::onAddCatalog", onController(&BRController::onAddCatalog)},
         {"copyToMyCatalogs", onController(&BRController::onCopyToCatalog)},
         {"BRController::removeCurrentlySelectedCatalog", onController(&BRController::removeCurrentlySelectedCatalog)},

@@ -304,7 +304,7 @@ VXResult BRMenuView::buildFileMenu() {
     connectCommand(addItem(m, kFileBrowseDesktop, mt(VXMenuText::kFileMenuBrowseDesktop), {}),
                    BRMenuCommand::BrowseDesktop);
     m->addSeparator();
-    if (suite) {
+    if (c && c->supportsDeviceImport()) {
         connectCommand(addItem(m, kFileImportFromDevice, mt(VXMenuText::kFileMenuImportFromDevice), {}),
                        BRMenuCommand::ImportFromDevice);
         m->addSeparator();

@@ -1,0 +1,160 @@
+#pragma once
+// The import dialog: the sources (cameras and phones, cards and drives, a
+// chosen folder, "Choose..."), the chosen source as a grid of check boxes
+// with its item count, and the panes that say where and how to import.
+// Import hands the parameters to the import manager (import mode) or back
+// to the caller (tethered download); the last settings of each mode are
+// kept in the import preset store whichever way the dialog ends.
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+
+#include "brimportcontrollers.h"
+#include "brimportsourcemanager.h"
+#include "vx/framework/VXQtPath.h"
+
+class BRImportDestinationPane;
+class BRImportGridView;
+class BRImportParams;
+class IAddPhotosPrefs;
+class QStackedWidget;
+class TessolButton;
+class TessolCheckBox;
+class TessolComboBox;
+class TessolGraphicsView;
+class TessolHSplitter;
+class TessolLabel;
+class TessolPanes;
+class TessolScrollArea;
+class TessolSmallBigSliderWidget;
+
+// What the dialog needs of the browse window: the folder it shows (the
+// destination offered first) and the way to show the destination after an
+// import starts.
+struct BRImportDialogHost {
+    VXQtPath viewLocation;
+    std::function<void(const VXQtPath& folder)> showFolder;
+};
+
+class BRImportDlg : public QDialog,
+                    public IBRImportPtpSourceAddedOrRemovedListener,
+                    public IBRImportDialogController {
+    Q_OBJECT
+public:
+    enum Mode : int32_t { kImportMode = 0, kTetheredMode = 1 };
+
+    BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* parent = nullptr);
+    ~BRImportDlg() override;
+
+    void accept() override;
+    void reject() override;
+
+    // A new record from the controls (one reference for the caller).
+    BRImportParams* collectParams();
+    // Collects and checks, with the messages; *out may hold a record even
+    // when false (the caller releases it).
+    bool validateParams(BRImportParams** out);
+    void applyParams(const BRImportParams* params, bool switchOn);
+
+    QString currentSourceId() const;
+    BRImportSource* currentSource() const; // not retained
+    // The parameters Import handed back in tethered mode (one reference for
+    // the caller), or null.
+    BRImportParams* takeAcceptedParams();
+    bool cancelled() const { return mCancelled; }
+    int32_t mode() const { return mMode; }
+
+    // IBRImportDialogController
+    void itemsChanged() override;
+    void cancelLoad(VXResult result) override;
+    bool doNotImportDuplicates() override;
+    bool includeSubfolders() override;
+    // IBRImportPtpSourceAddedOrRemovedListener
+    void sourcesChanged() override;
+
+    // For the test route and the tests.
+    TessolComboBox* sourceCombo() const { return mSourceComboBox; }
+    TessolCheckBox* includeSubfoldersBox() const { return mIncludeSubfoldersCheckBox; }
+    TessolCheckBox* doNotImportDuplicatesBox() const { return mDoNotImportDuplicatesCheckBox; }
+    TessolLabel* itemCountLabel() const { return mNumberOfItemsLabel; }
+    BRImportGridView* gridView() const { return mGrid; }
+    BRImportDestinationPane* destinationPane() const { return mDestinationPane; }
+    TessolButton* importButton() const { return mDownloadButton; }
+    TessolButton* cancelButton() const { return mCancelButton; }
+    TessolButton* checkAllButton() const { return mCheckAllButton; }
+    TessolButton* checkNoneButton() const { return mCheckNoneButton; }
+    // The names in the grid, in order, with their check state.
+    QList<QPair<QString, bool>> gridItems() const;
+    // Checks or unchecks the grid's item of that name; false when none.
+    bool setItemCheckedByName(const QString& name, bool checked);
+    static bool isChooseEntry(const TessolComboBox* combo, int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onParamsChanged();
+    void sourceComboBox_CurrentIndexChanged(int index);
+    void OnCheckAllClicked();
+    void OnCheckNoneClicked();
+    void onThumbSizeValueChanged(int value);
+    void onDevicesChangedSlot();
+    void onIncludeSubfoldersCheckBoxChecked();
+    void onDoNotImportDuplicatesCheckBoxChecked();
+
+private:
+    void buildForm();
+    void createPanes();
+    void applyMode();
+    void restoreLastSettings();
+    void saveLastSettings();
+    void saveWindowPrefs(IAddPhotosPrefs* prefs);
+    void restoreWindowPrefs(IAddPhotosPrefs* prefs);
+    void reloadSources();
+    void releaseSources();
+    void populateSourceCombo(int select, bool blockSignals);
+    void updateIncludeSubfolders(const QString& sourceId);
+    void updateItemCount();
+    void dropGrid();
+    // The checked items' keys of the source's content (no import queue:
+    // only the import job makes one).
+    QStringList checkedKeys(const QString& sourceId) const;
+
+    BRImportDialogHost mHost;
+    IBRImportSourceManager* mSourceManager = nullptr; // one reference
+    QList<BRImportSource*> mSources;                  // one reference each
+    QMap<QString, BRImportSource*> mSourceMap;
+    BRImportDestinationPane* mDestinationPane = nullptr;
+    BRImportGridView* mGrid = nullptr; // owned
+    QStringList mBusySourceIds;
+    bool mRememberedIncludeSubfolders = false;
+    int mLastLoadedEntry = -1;
+    bool mDeviceChangeGuard = false;
+    int32_t mMode = kImportMode;
+    BRImportParams* mAcceptedParams = nullptr; // one reference
+    bool mCancelled = false;
+
+    TessolHSplitter* mSplitter = nullptr;
+    TessolComboBox* mSourceComboBox = nullptr;
+    QWidget* mLeftTopToolWidget = nullptr;
+    QWidget* mLeftTopCenterToolWidget = nullptr;
+    QWidget* mLeftTopRightToolWidget = nullptr;
+    QWidget* mLeftBottomToolsWidget = nullptr;
+    QWidget* mRightBottomToolWidget = nullptr;
+    TessolCheckBox* mIncludeSubfoldersCheckBox = nullptr;
+    TessolCheckBox* mEjectWhenDoneCheckBox = nullptr;
+    TessolCheckBox* mDoNotImportDuplicatesCheckBox = nullptr;
+    TessolButton* mCheckAllButton = nullptr;
+    TessolButton* mCheckNoneButton = nullptr;
+    TessolLabel* mNumberOfItemsLabel = nullptr;
+    TessolGraphicsView* mGridView = nullptr;
+    TessolSmallBigSliderWidget* mThumbnailSizeWidget = nullptr;
+    TessolComboBox* mPresetsComboBox = nullptr;
+    TessolPanes* mPanes = nullptr;
+    TessolButton* mCancelButton = nullptr;
+    TessolButton* mDownloadButton = nullptr;
+};
