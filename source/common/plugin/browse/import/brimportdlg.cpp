@@ -146,6 +146,7 @@ void BRImportDlg::buildForm() {
     mDoNotImportDuplicatesCheckBox->setChecked(true);
     for (TessolCheckBox* box : {mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox, mDoNotImportDuplicatesCheckBox}) {
         box->setMinimumHeight(22);
+        box->setMinimumWidth(box->sizeHint().width());
         center->addWidget(box);
     }
     mLeftTopRightToolWidget = new QWidget(mLeftTopToolWidget);
@@ -162,6 +163,8 @@ void BRImportDlg::buildForm() {
         b->setMinimumHeight(20);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
+        // The tool bar is crowded: the texts are never cut.
+        b->setMinimumWidth(b->sizeHint().width());
         right->addWidget(b);
     }
     mNumberOfItemsLabel = new TessolLabel(tr("Number of Images"), mLeftTopRightToolWidget);
