@@ -583,3 +583,38 @@ TEST(EditModule, ABatchOfAnEditedPhotoCarriesItsSettings) {
         EXPECT_NEAR(shown[c], file[c], 6.0) << c;
     quit(app);
 }
+
+// A photo brightened in the edit module: back in browse, the grid's cell
+// shows it with its new settings, not the picture it had before.
+TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-grid");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    const QString dir = folderUnderTmp("edit-grid-grabs");
+    const QString cell = dir + "/cell.png";
+    ASSERT_TRUE(waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
+    const QList<double> before = meanRGB(QImage(cell));
+
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    backToBrowse();
+    shot("edit-module-grid-after-exposure");
+    // The cell's picture is renewed in the background; the old one stays
+    // on screen until then.
+    QList<double> after = before;
+    for (int attempt = 0; attempt < 100 && after[1] < before[1] + 15; ++attempt) {
+        QThread::msleep(200);
+        if (ask("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")") == "true")
+            after = meanRGB(QImage(cell));
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(after[c], before[c] + 15) << c << "\n" << AppHost::logText().toStdString();
+    quit(app);
+}

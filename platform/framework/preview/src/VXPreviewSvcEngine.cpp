@@ -18,6 +18,7 @@
 #include "vx/document/VXDocInProgress.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -35,6 +36,26 @@ constexpr int32_t kThumbnailPreviewType = 8; // the disk caches' thumbnail entri
 // The source kind the metadata tools take for facts read from decoded
 // pixels (they set the pixel size and only fill empty fields).
 constexpr int32_t kPixelsSourceKind = 1;
+
+// The photo's saved edit settings applied to its thumbnail (still in the
+// photo's own profile), so the grid shows the photo as it was edited. A
+// photo without settings keeps the file's pixels; so does a render that
+// fails (the renderer logs why).
+void applySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& thumbnail) {
+    if (guid.isEmpty() || !thumbnail) return;
+    VXNDService* settings = VXNDService::sharedInstanceAddRef();
+    if (!settings) return;
+    VXNDApplyParams apply;
+    apply.photoGuid = guid;
+    apply.sourceImage = thumbnail.get();
+    apply.colorProfile = profile;
+    apply.depth = VXImageGetDepth(thumbnail.get()) == 16 ? 16 : 8;
+    apply.threads = 1;
+    apply.disableNoiseAndSharpen = true;
+    VXImageOwner rendered;
+    if (settings->applySync(&apply, rendered.out()) == kVXNoErr && rendered) thumbnail = std::move(rendered);
+    settings->Release();
+}
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -890,6 +911,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
                                     upright, full.width(), full.height(), bw, bh, thumbnail.out())
                               : VXImageFormatCreateThumbnailFromImage(upright, bw, bh, thumbnail.out());
             }
+            if (!err) applySavedSettings(params.photoGUID(), profile.get(), thumbnail);
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
                 std::lock_guard<std::mutex> guard(entry->mLock);

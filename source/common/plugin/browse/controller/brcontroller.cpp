@@ -1390,6 +1390,7 @@ void BRController::reprocessPhotoPreviews() {
         // the caches; the detail and compare views reload with theirs.
         VXQtPath path;
         if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty()) paths.append(path.toString());
+        removeFromDiskCaches(key);
         if (mGridLink && mGridLink->containsKey(key)) mGridLink->processPreview(key);
         reprocessSecondaryPhotoPreview(key);
         done.append(guid);

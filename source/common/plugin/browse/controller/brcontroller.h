@@ -1795,6 +1795,9 @@ public:
     // the grid's and the preview service's RAM caches hold ("gridImages",
     // "gridBytes", "serviceKB").
     Q_INVOKABLE QVariantMap gridThumbnailState() const;
+    // For the test route: the picture the grid's cell of the photo at
+    // `photoPath` holds now, written as PNG to `outPath` (false without one).
+    Q_INVOKABLE bool saveGridThumbnail(const QString& photoPath, const QString& outPath) const;
     // For the test route: the grid's layout as drawn. "columns" and the
     // columns the viewport's width fits at the asked cell width
     // ("fitColumns", "askedStep"), the room a row leaves ("leftover"),

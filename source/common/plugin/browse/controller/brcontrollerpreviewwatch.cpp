@@ -23,6 +23,8 @@
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -185,6 +187,19 @@ QVariantMap BRController::gridThumbnailState() const {
         out.insert(QStringLiteral("gridBytes"), qulonglong(cache->byteCount()));
     }
     return out;
+}
+
+bool BRController::saveGridThumbnail(const QString& photoPath, const QString& outPath) const {
+    BRGridController* grid = mGridController.get();
+    TessolBrowserCache* cache = grid ? grid->gridCache() : nullptr;
+    VXExploreKey key;
+    if (!cache || !mCatalog ||
+        mCatalog->keyFromPath(VXQtPath(QFileInfo(photoPath).absoluteFilePath()), &key) != kVXNoErr ||
+        !key.isValid())
+        return false;
+    int32_t serial = 0;
+    const QImage image = cache->get(key, &serial);
+    return !image.isNull() && image.save(outPath, "PNG");
 }
 
 QVariantMap BRController::gridLayoutState() const {
