@@ -128,3 +128,28 @@ public:
     // caller), or null.
     virtual VXExploreSearchNode* createSearchNode() { return nullptr; }
 };
+
+// A source that allows none of the commands on its files (copy and paste
+// through rename): its strategy derives from BRNoFileCommands<its base>.
+template <class Base>
+class BRNoFileCommands : public Base {
+public:
+    using Base::Base;
+    bool canCopy() override { return false; }
+    bool canPaste() override { return false; }
+    bool canShowSubfolderContents() override { return false; }
+    bool reservedFlag() override { return false; }
+    bool canExport() override { return false; }
+    bool canPrint() override { return false; }
+    bool canRevealInFolders() override { return false; }
+    bool canShowInFileBrowser() override { return false; }
+    bool canSendToApplication() override { return false; }
+    bool canEditExternally() override { return false; }
+    bool canAddSubfolder() override { return false; }
+    bool canMakeCatalogedFolder() override { return false; }
+    bool canAddToAlbum() override { return false; }
+    bool canRemoveFromAlbum() override { return false; }
+    bool canQuickExport() override { return false; }
+    bool canDelete() override { return false; }
+    bool canRename() override { return false; }
+};

@@ -169,29 +169,12 @@ private:
 //
 // Each owns a virtual root item that lives in memory only; open fills its
 // children.
-class BRTopLevelViewStrategy : public BRViewStrategy {
+class BRTopLevelViewStrategy : public BRNoFileCommands<BRViewStrategy> {
 public:
     BRTopLevelViewStrategy(IBRViewStrategyController* controller, const QString& rootName);
     ~BRTopLevelViewStrategy() override;
 
     bool canSetColorLabel() override { return false; }
-    bool canCopy() override { return false; }
-    bool canPaste() override { return false; }
-    bool canShowSubfolderContents() override { return false; }
-    bool reservedFlag() override { return false; }
-    bool canExport() override { return false; }
-    bool canPrint() override { return false; }
-    bool canRevealInFolders() override { return false; }
-    bool canShowInFileBrowser() override { return false; }
-    bool canSendToApplication() override { return false; }
-    bool canEditExternally() override { return false; }
-    bool canAddSubfolder() override { return false; }
-    bool canMakeCatalogedFolder() override { return false; }
-    bool canAddToAlbum() override { return false; }
-    bool canRemoveFromAlbum() override { return false; }
-    bool canQuickExport() override { return false; }
-    bool canDelete() override { return false; }
-    bool canRename() override { return false; }
     bool handlesKey(const VXExploreKey& key) override { return key.isValid() && key == rootKey(); }
     bool buildBreadcrumbs(BRBreadcrumbMgr* crumbs) override;
     void search(VXExploreSearchNode*, int32_t) override {}

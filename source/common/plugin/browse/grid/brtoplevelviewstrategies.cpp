@@ -14,7 +14,7 @@
 // =====================================================================================
 
 BRTopLevelViewStrategy::BRTopLevelViewStrategy(IBRViewStrategyController* controller, const QString& rootName)
-    : BRViewStrategy(controller) {
+    : BRNoFileCommands(controller) {
     mRoot = static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder));
     mRoot->setVirtual(true);
     mRoot->setName(rootName);

@@ -133,30 +133,13 @@ public:
 };
 
 // ---- The items another computer published (type 12)
-class BRNimbrelClientViewStrategy : public BRViewStrategy {
+class BRNimbrelClientViewStrategy : public BRNoFileCommands<BRViewStrategy> {
 public:
-    using BRViewStrategy::BRViewStrategy;
+    using BRNoFileCommands::BRNoFileCommands;
     ~BRNimbrelClientViewStrategy() override;
 
     int32_t matchOrder() override { return 25; }
     BRViewStrategyType type() override { return kBRViewStrategyNimbrelClient; }
-    bool canCopy() override { return false; }
-    bool canPaste() override { return false; }
-    bool canShowSubfolderContents() override { return false; }
-    bool reservedFlag() override { return false; }
-    bool canExport() override { return false; }
-    bool canPrint() override { return false; }
-    bool canRevealInFolders() override { return false; }
-    bool canShowInFileBrowser() override { return false; }
-    bool canSendToApplication() override { return false; }
-    bool canEditExternally() override { return false; }
-    bool canAddSubfolder() override { return false; }
-    bool canMakeCatalogedFolder() override { return false; }
-    bool canAddToAlbum() override { return false; }
-    bool canRemoveFromAlbum() override { return false; }
-    bool canQuickExport() override { return false; }
-    bool canDelete() override { return false; }
-    bool canRename() override { return false; }
     bool wantsFolderPreviewDiscovery() override { return false; }
     bool allowsPreviewPreflight() override { return false; }
     bool handlesKey(const VXExploreKey& key) override;

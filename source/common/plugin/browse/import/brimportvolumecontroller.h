@@ -39,27 +39,10 @@ public:
 
 // What the browse module's grid pieces ask of an import grid's source: no
 // command is allowed.
-class BRImportVolumeViewStrategy : public IBRViewStrategy {
+class BRImportVolumeViewStrategy : public BRNoFileCommands<IBRViewStrategy> {
 public:
     BRViewStrategyType type() override { return kBRViewStrategyImportVolume; }
     bool canSetPreview() override { return false; }
-    bool canCopy() override { return false; }
-    bool canPaste() override { return false; }
-    bool canShowSubfolderContents() override { return false; }
-    bool reservedFlag() override { return false; }
-    bool canExport() override { return false; }
-    bool canPrint() override { return false; }
-    bool canRevealInFolders() override { return false; }
-    bool canShowInFileBrowser() override { return false; }
-    bool canSendToApplication() override { return false; }
-    bool canEditExternally() override { return false; }
-    bool canAddSubfolder() override { return false; }
-    bool canMakeCatalogedFolder() override { return false; }
-    bool canAddToAlbum() override { return false; }
-    bool canRemoveFromAlbum() override { return false; }
-    bool canQuickExport() override { return false; }
-    bool canDelete() override { return false; }
-    bool canRename() override { return false; }
     bool wantsFolderPreviewDiscovery() override { return false; }
     bool allowsPreviewPreflight() override { return true; }
     bool canSetColorLabel() override { return false; }
