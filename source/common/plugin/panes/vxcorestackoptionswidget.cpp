@@ -49,23 +49,24 @@ QFormLayout* formLayout(QWidget* parent, const char* name, int hSpacing, int vSp
 
 } // namespace
 
-QByteArray VXCoreStackOptionsWidget::blendingBindingTable() {
-    return QByteArrayLiteral(R"([
- {"widget": "blendingOptionsOpacitySlider", "label": "blendingOptionsOpacityLabel", "stack_item": "blending_options",
+QByteArray VXCoreStackOptionsWidget::blendingBindingTable(const char* stackItem) {
+    QByteArray table = QByteArrayLiteral(R"([
+ {"widget": "blendingOptionsOpacitySlider", "label": "blendingOptionsOpacityLabel", "stack_item": "@item@",
   "key": "BlendingOptionsOpacity", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "blendingOptionsBlendingComboBox", "label": "blendingOptionsBlendingTypeLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsBlendingComboBox", "label": "blendingOptionsBlendingTypeLabel", "stack_item": "@item@",
   "key": "BlendingOptionsBlendMode", "item_type": "blendModeCombo"},
- {"widget": "blendingOptionsApplyToComboBox", "label": "blendingOptionsApplyToLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsApplyToComboBox", "label": "blendingOptionsApplyToLabel", "stack_item": "@item@",
   "key": "BlendingOptionsApplyType", "item_type": "combo"},
- {"widget": "blendingOptionsRangeSlider", "label": "blendingOptionsRangeLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsRangeSlider", "label": "blendingOptionsRangeLabel", "stack_item": "@item@",
   "key": "BlendingOptionsApplyRange", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "blendingOptionsHighlightsSlider", "label": "blendingOptionsHighlightsLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsHighlightsSlider", "label": "blendingOptionsHighlightsLabel", "stack_item": "@item@",
   "key": "BlendingOptionsProtectHighlights", "item_type": "sliderInt", "range": "Automatic"},
- {"widget": "blendingOptionsShadowsSlider", "label": "blendingOptionsShadowsLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsShadowsSlider", "label": "blendingOptionsShadowsLabel", "stack_item": "@item@",
   "key": "BlendingOptionsProtectShadows", "item_type": "sliderInt", "range": "Automatic"},
- {"widget": "blendingOptionsSkinSlider", "label": "blendingOptionsSkinLabel", "stack_item": "blending_options",
+ {"widget": "blendingOptionsSkinSlider", "label": "blendingOptionsSkinLabel", "stack_item": "@item@",
   "key": "BlendingOptionsProtectSkin", "item_type": "sliderFloat", "range": "Automatic"}
 ])");
+    return table.replace("@item@", stackItem);
 }
 
 VXCoreStackOptionsWidget::VXCoreStackOptionsWidget(QWidget* parent) : TessolWidget(parent) {

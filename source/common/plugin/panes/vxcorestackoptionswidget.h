@@ -35,8 +35,9 @@ public:
     explicit VXCoreStackOptionsWidget(QWidget* parent = nullptr);
     ~VXCoreStackOptionsWidget() override;
 
-    // The binding table of the blending controls (JSON text).
-    static QByteArray blendingBindingTable();
+    // The binding table of the blending controls (JSON text) for the
+    // stack item of that name.
+    static QByteArray blendingBindingTable(const char* stackItem = "blending_options");
 
     TessolBlendModeComboBox* blendModeComboBox() const { return mBlendCombo; }
     TessolHSliderEditWidget* opacitySlider() const { return mOpacitySlider; }

@@ -17,6 +17,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackfilterstable.h"
+#include "vxcorestackoptionswidget.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxmodulectrlr.h"
 
@@ -44,22 +45,7 @@ TessolButton* gridButton(QWidget* parent, const char* name) {
 } // namespace
 
 QByteArray VXCoreStackPaneOverallSettings::bindingTable() {
-    return QByteArrayLiteral(R"([
- {"widget": "blendingOptionsOpacitySlider", "label": "blendingOptionsOpacityLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsOpacity", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "blendingOptionsBlendingComboBox", "label": "blendingOptionsBlendingTypeLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsBlendMode", "item_type": "blendModeCombo"},
- {"widget": "blendingOptionsApplyToComboBox", "label": "blendingOptionsApplyToLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsApplyType", "item_type": "combo"},
- {"widget": "blendingOptionsRangeSlider", "label": "blendingOptionsRangeLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsApplyRange", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "blendingOptionsHighlightsSlider", "label": "blendingOptionsHighlightsLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsProtectHighlights", "item_type": "sliderInt", "range": "Automatic"},
- {"widget": "blendingOptionsShadowsSlider", "label": "blendingOptionsShadowsLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsProtectShadows", "item_type": "sliderInt", "range": "Automatic"},
- {"widget": "blendingOptionsSkinSlider", "label": "blendingOptionsSkinLabel", "stack_item": "VXCoreFilterBlendingOptions",
-  "key": "BlendingOptionsProtectSkin", "item_type": "sliderFloat", "range": "Automatic"}
-])");
+    return VXCoreStackOptionsWidget::blendingBindingTable("VXCoreFilterBlendingOptions");
 }
 
 void VXCoreStackPaneOverallSettings::Form::setupUi(VXCoreStackPane* pane) {
