@@ -478,6 +478,15 @@ VXResult PCController::save() {
     return kVXNoErr;
 }
 
+void PCController::pushOrRun(QUndoCommand* cmd) {
+    if (undoStack()) {
+        undoStack()->push(cmd);
+        return;
+    }
+    cmd->redo();
+    delete cmd;
+}
+
 VXResult PCController::duplicateLayer() {
     if (!canDuplicateLayer()) return kVXErrNotSupported;
     if (!confirmLayeredSave(true)) return kVXErrCancelled;
@@ -499,12 +508,7 @@ VXResult PCController::duplicateLayer() {
                                                   [this] { layersChanged(); });
     cmd->setText(tr("Duplicate Layer"));
     cmd->addLayer(layer.get());
-    if (undoStack())
-        undoStack()->push(cmd);
-    else {
-        cmd->redo();
-        delete cmd;
-    }
+    pushOrRun(cmd);
     return kVXNoErr;
 }
 
@@ -515,12 +519,7 @@ VXResult PCController::deleteLayer(VXCoreStackLayer* layer) {
     if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!canDeleteLayer()) return kVXErrNotSupported;
     auto* cmd = new VXCoreStackUndoCmdLayerDelete(mDocCtrlr, layer, [this] { layersChanged(); });
-    if (undoStack())
-        undoStack()->push(cmd);
-    else {
-        cmd->redo();
-        delete cmd;
-    }
+    pushOrRun(cmd);
     return kVXNoErr;
 }
 
@@ -542,12 +541,7 @@ VXResult PCController::setLayerProperties(VXCoreStackLayer* layer,
     VXCoreStackLayerProperties opacityOnly = VXCoreStackLayerProperties::of(layer);
     opacityOnly.opacity = properties.opacity;
     cmd->setMergeable(merge && opacityOnly == properties);
-    if (undoStack())
-        undoStack()->push(cmd);
-    else {
-        cmd->redo();
-        delete cmd;
-    }
+    pushOrRun(cmd);
     return kVXNoErr;
 }
 
@@ -567,12 +561,7 @@ VXResult PCController::moveLayer(VXCoreStackLayer* layer, int32_t to) {
     if (mDocCtrlr->indexOfLayer(layer) < 0 || to < 0 || to >= mDocCtrlr->layerCount())
         return VX_LOG_EVENT(kVXErrBadArgument);
     auto* cmd = new VXCoreStackUndoCmdLayerMove(mDocCtrlr, layer, to, [this] { layersChanged(); });
-    if (undoStack())
-        undoStack()->push(cmd);
-    else {
-        cmd->redo();
-        delete cmd;
-    }
+    pushOrRun(cmd);
     return kVXNoErr;
 }
 

@@ -24,6 +24,7 @@ class PCPlugin;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class PCView;
+class QUndoCommand;
 class VXCoreStackChangeMsg;
 
 class PCController : public QObject, public IVXModuleCtrlr, public IVXCoreStackLayerCommands {
@@ -145,6 +146,8 @@ public:
 
 private:
     VXResult notBuilt(const char* operation) const;
+    // Pushes cmd onto the undo stack or, with none, runs it once and drops it.
+    void pushOrRun(QUndoCommand* cmd);
     void listenToStack(PCStackCtrlr* stack);
     void onStackMessage(const VXCoreStackChangeMsg& msg);
     CFRef<CFDataRef> currentArchive();
