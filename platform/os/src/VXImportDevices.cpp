@@ -60,35 +60,33 @@ public:
         CameraList* list = nullptr;
         if (gp_list_new(&list) < GP_OK) return VX_LOG_EVENT(kVXErrNoMemory);
         int err = gp_camera_folder_list_folders(mCamera, folder.c_str(), list, mContext);
-        for (int i = 0, n = err >= GP_OK ? gp_list_count(list) : 0; i < n; ++i) {
-            const char* name = nullptr;
-            if (gp_list_get_name(list, i, &name) < GP_OK || !name) continue;
-            VXImportDeviceObject o;
-            o.folder = folder;
-            o.name = name;
-            o.id = join(folder, name);
-            o.isFolder = true;
-            out->push_back(o);
-        }
+        // Each named entry of the list (while err is no error) as an object
+        // of the folder, completed by fill.
+        auto addEntries = [&](auto&& fill) {
+            for (int i = 0, n = err >= GP_OK ? gp_list_count(list) : 0; i < n; ++i) {
+                const char* name = nullptr;
+                if (gp_list_get_name(list, i, &name) < GP_OK || !name) continue;
+                VXImportDeviceObject o;
+                o.folder = folder;
+                o.name = name;
+                o.id = join(folder, name);
+                fill(o, name);
+                out->push_back(o);
+            }
+        };
+        addEntries([](VXImportDeviceObject& o, const char*) { o.isFolder = true; });
         if (err >= GP_OK) {
             gp_list_reset(list);
             err = gp_camera_folder_list_files(mCamera, folder.c_str(), list, mContext);
         }
-        for (int i = 0, n = err >= GP_OK ? gp_list_count(list) : 0; i < n; ++i) {
-            const char* name = nullptr;
-            if (gp_list_get_name(list, i, &name) < GP_OK || !name) continue;
-            VXImportDeviceObject o;
-            o.folder = folder;
-            o.name = name;
-            o.id = join(folder, name);
+        addEntries([&](VXImportDeviceObject& o, const char* name) {
             CameraFileInfo info{};
             if (gp_camera_file_get_info(mCamera, folder.c_str(), name, &info, mContext) >= GP_OK) {
                 if (info.file.fields & GP_FILE_INFO_SIZE) o.size = int64_t(info.file.size);
                 if (info.file.fields & GP_FILE_INFO_MTIME) o.modified = int64_t(info.file.mtime);
                 if (info.file.fields & GP_FILE_INFO_TYPE) o.mimeType = info.file.type;
             }
-            out->push_back(o);
-        }
+        });
         gp_list_free(list);
         return result(err, "list the folder", folder);
     }
