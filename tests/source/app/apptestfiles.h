@@ -1,14 +1,24 @@
 #pragma once
 // Small helpers the application tests share: a text as a script string,
 // a fresh folder under the test's temporary folder, copies of a photo, the
-// catalog and what SQLite's integrity check says of it.
+// files below a folder by their hashes, the catalog and what SQLite's
+// integrity check says of it, screenshots, and the import route.
+
+#include "apphost.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -47,6 +57,60 @@ inline void copyPhotos(const QString& folder, int count) {
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/photo %1.jpg").arg(i, 3, 10, QChar('0'))))
             << source.toStdString();
+}
+
+// Each file below a folder (hidden ones too), by its path relative to the
+// folder, with the SHA-256 of its bytes.
+inline QMap<QString, QByteArray> hashesUnder(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(QDir(folder).relativeFilePath(path),
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+// Whether screenshots are asked for (SCALORA_SHOTS_DIR) and there is a
+// screen to take them from (SCALORA_TEST_APP_PLATFORM=xcb under xvfb-run).
+inline bool onScreen() {
+    return !qEnvironmentVariable("SCALORA_SHOTS_DIR").isEmpty() &&
+           qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb";
+}
+
+// The screen as SCALORA_SHOTS_DIR/name, when onScreen().
+inline void screenshot(const QString& name) {
+    if (!onScreen()) return;
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    QDir().mkpath(shots);
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/" + name}), 0);
+}
+
+// Starts an import through the test route's import manager; its answer.
+inline QString startImport(const QJsonObject& request) {
+    const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
+    return ask("BRImportMgr.startImport(JSON.stringify(" + json + "))");
+}
+
+// An import's fatal error box: photographed as `shot` and closed with OK on
+// a screen (where it waits for a click), answered by the dialog seam
+// without one. With showLog its "Show Log" is pressed instead, and what
+// that opens is photographed and closed too.
+inline void closeImportErrorBox(const QString& shot, bool showLog = false) {
+    if (!onScreen()) return;
+    QThread::msleep(1500);
+    screenshot(shot);
+    QProcess::execute("xdotool", {"search", "--sync", "--name", "Import Error", "windowactivate", "--sync"});
+    if (showLog) {
+        QProcess::execute("xdotool", {"key", "Tab"});
+        QProcess::execute("xdotool", {"key", "Return"});
+        QThread::msleep(2000);
+        screenshot("import-show-log.png");
+    }
+    QProcess::execute("xdotool", {"key", "Return"});
 }
 
 // The catalog the application keeps under the test's data folder.

@@ -12,6 +12,7 @@
 // under xvfb-run) the task area and the boxes are photographed.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 #include "photo_fixture.h"
 #include "unprivileged.h"
 
@@ -39,19 +40,6 @@ using namespace apptest;
 
 namespace {
 
-QMap<QString, QByteArray> hashesUnder(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            out.insert(QDir(folder).relativeFilePath(path),
-                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return out;
-}
-
 // A card: DCIM/100TEST with five JPEGs, a raw photo, a PNG, a video and notes.
 void makeCard(const QString& card) {
     const QString folder = card + "/DCIM/100TEST";
@@ -75,41 +63,6 @@ void makeCard(const QString& card) {
     QFile notes(folder + "/notes.txt");
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a photo");
-}
-
-QString startImport(const QJsonObject& request) {
-    const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
-    return ask("BRImportMgr.startImport(JSON.stringify(" + json + "))");
-}
-
-void shoot(const QString& name) {
-    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
-    if (shots.isEmpty() || qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") != "xcb") return;
-    QDir().mkpath(shots);
-    EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/" + name}), 0);
-}
-
-bool onScreen() {
-    return !qEnvironmentVariable("SCALORA_SHOTS_DIR").isEmpty() &&
-           qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb";
-}
-
-// A fatal error's box: photographed and closed with OK on a screen (where
-// it waits for a click), answered by the dialog seam without one. With
-// showLog its "Show Log" is pressed instead, and what that opens is
-// photographed and closed too.
-void closeErrorBox(const QString& shot, bool showLog = false) {
-    if (!onScreen()) return;
-    QThread::msleep(1500);
-    shoot(shot);
-    QProcess::execute("xdotool", {"search", "--sync", "--name", "Import Error", "windowactivate", "--sync"});
-    if (showLog) {
-        QProcess::execute("xdotool", {"key", "Tab"});
-        QProcess::execute("xdotool", {"key", "Return"});
-        QThread::msleep(2000);
-        shoot("import-show-log.png");
-    }
-    QProcess::execute("xdotool", {"key", "Return"});
 }
 
 } // namespace
@@ -169,7 +122,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     EXPECT_GE(started.value("jobNumber").toDouble(), 1.0);
     if (onScreen()) {
         QThread::msleep(1500);
-        shoot("import-task-area.png");
+        screenshot("import-task-area.png");
     }
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     const QJsonObject report = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
@@ -223,7 +176,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     EXPECT_TRUE(status.endsWith("6 Total")) << status.toStdString();
     if (onScreen()) {
         QThread::msleep(2500);
-        shoot("import-grid.png");
+        screenshot("import-grid.png");
     }
 
     // A second import of the same card: everything is known.
@@ -231,7 +184,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     auto secondRun = std::async(std::launch::async, [&] {
         return startImport({{"params", params}, {"device_folder", card}});
     });
-    closeErrorBox("import-error-no-items.png");
+    closeImportErrorBox("import-error-no-items.png");
     const QJsonObject again = QJsonDocument::fromJson(secondRun.get().toUtf8()).object();
     EXPECT_EQ(again.value("jobNumber").toDouble(), -1.0);
     EXPECT_EQ(again.value("message").toString(), "Import Error: No items to import are selected.");
@@ -250,7 +203,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     auto roRun = std::async(std::launch::async, [&] {
         return startImport({{"params", ro}, {"device_folder", card2}});
     });
-    closeErrorBox("import-error-readonly.png");
+    closeImportErrorBox("import-error-readonly.png");
     roRun.wait();
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "2", 20000))
@@ -272,7 +225,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     QDir().mkpath(root + "/Pulled");
     startImport(
         {{"params", pulled}, {"device_folder", card3}, {"item_delay_ms", 100}, {"pull_card_before_item", 2}});
-    closeErrorBox("import-error-card-pulled.png", true);
+    closeImportErrorBox("import-error-card-pulled.png", true);
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "3", 20000))
         << ask("BRImportMgr.boxes()").toStdString();

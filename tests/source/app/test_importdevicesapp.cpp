@@ -9,6 +9,7 @@
 // under xvfb-run) the boxes are photographed.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 #include "photo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,45 +29,6 @@
 #include <future>
 
 using namespace apptest;
-
-namespace {
-
-QMap<QString, QByteArray> hashesUnder(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            out.insert(QDir(folder).relativeFilePath(path),
-                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return out;
-}
-
-QString startImport(const QJsonObject& request) {
-    const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
-    return ask("BRImportMgr.startImport(JSON.stringify(" + json + "))");
-}
-
-bool onScreen() {
-    return !qEnvironmentVariable("SCALORA_SHOTS_DIR").isEmpty() &&
-           qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb";
-}
-
-// The box of a fatal error: photographed and closed with OK on a screen,
-// answered by the dialog seam without one.
-void closeErrorBox(const QString& shot) {
-    if (!onScreen()) return;
-    QThread::msleep(1500);
-    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
-    QDir().mkpath(shots);
-    QProcess::execute("import", {"-window", "root", shots + "/" + shot});
-    QProcess::execute("xdotool", {"search", "--sync", "--name", "Import Error", "windowactivate", "--sync"});
-    QProcess::execute("xdotool", {"key", "Return"});
-}
-
-} // namespace
 
 TEST(ScaloraSuiteImportDevices, ACamerasPhotosLandWholeAndAnUnpluggedCameraEndsItsImportAsGoneOffline) {
     QTemporaryDir tmp;
@@ -129,7 +91,7 @@ TEST(ScaloraSuiteImportDevices, ACamerasPhotosLandWholeAndAnUnpluggedCameraEndsI
     auto secondRun = std::async(std::launch::async, [&] {
         return startImport({{"params", params}, {"device_id", "Nikon Z 6#1001"}});
     });
-    closeErrorBox("import-device-nothing-new.png");
+    closeImportErrorBox("import-device-nothing-new.png");
     const QJsonObject again = QJsonDocument::fromJson(secondRun.get().toUtf8()).object();
     EXPECT_EQ(again.value("message").toString(), "Import Error: No items to import are selected.");
 
@@ -141,7 +103,7 @@ TEST(ScaloraSuiteImportDevices, ACamerasPhotosLandWholeAndAnUnpluggedCameraEndsI
     });
     const QJsonObject pulledStart = QJsonDocument::fromJson(pulled.get().toUtf8()).object();
     EXPECT_EQ(pulledStart.value("result").toInt(), 0) << QJsonDocument(pulledStart).toJson().toStdString();
-    closeErrorBox("import-device-gone-offline.png");
+    closeImportErrorBox("import-device-gone-offline.png");
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     EXPECT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "2", 20000));
     EXPECT_EQ(ask("BRImportMgr.boxes()").split('\n').value(1),
