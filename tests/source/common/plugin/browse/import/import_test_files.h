@@ -1,5 +1,6 @@
 #pragma once
-// What the import tests read back from the files an import wrote.
+// What the import tests write as a source and read back from the files an
+// import wrote.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +12,20 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
+#include "brimportmgr.h"
+#include "catalog_fixture.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreService.h"
+
 namespace import_test {
+
+// A file of these bytes at path (made afresh); false when it cannot be written.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 inline QByteArray sha(const QString& path) {
     QFile f(path);
@@ -37,5 +51,31 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 15000) {
         QTest::qWait(5);
     return done();
 }
+
+// What an import runs on, as the application makes it: the shared catalog
+// under root/store, a task manager of one thread and the import manager
+// over them (its data in root/data); stop() takes them down again.
+struct ImportServices {
+    VXBackgroundTaskMgr* tasks = nullptr;
+
+    void start(const QString& root) {
+        ASSERT_EQ(scalora_test::startSharedCatalog(root + "/store"), kVXNoErr);
+        tasks = new VXBackgroundTaskMgr;
+        tasks->setThreads(1);
+        ASSERT_EQ(tasks->initialize(), kVXNoErr);
+        QDir().mkpath(root + "/data");
+        ASSERT_EQ(BRImportMgr::createInstance(tasks, root + "/data"), kVXNoErr);
+    }
+    void stop() {
+        if (tasks) {
+            tasks->shutdown();
+            tasks->Release();
+            tasks = nullptr;
+        }
+        BRImportMgr::destroyInstance();
+        if (VXExploreService* c = VXExploreService::sharedInstance()) c->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+};
 
 } // namespace import_test

@@ -58,6 +58,7 @@ using scalora_test::writePhotoFixture;
 
 using import_test::filesUnder;
 using import_test::sha;
+using import_test::writeFile;
 
 bool holdsTemporary(const QString& folder) {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -94,12 +95,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path();
         VXVolumes::setProvider(&volumes);
-        ASSERT_EQ(scalora_test::startSharedCatalog(root + "/store"), kVXNoErr);
-        tasks = new VXBackgroundTaskMgr;
-        tasks->setThreads(1);
-        ASSERT_EQ(tasks->initialize(), kVXNoErr);
-        ASSERT_EQ(BRImportMgr::createInstance(tasks, root + "/data"), kVXNoErr);
-        QDir().mkpath(root + "/data");
+        ASSERT_NO_FATAL_FAILURE(services.start(root));
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             asked << r.title + ": " + r.text;
             return r.customButtons.isEmpty() ? int(QMessageBox::Yes)
@@ -113,11 +109,7 @@ protected:
             ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         gMounted.clear();
         TessolDialogSeam::setResponder({});
-        tasks->shutdown();
-        tasks->Release();
-        BRImportMgr::destroyInstance();
-        if (VXExploreService* c = VXExploreService::sharedInstance()) c->shutdown();
-        VXExploreService::setSharedInstance(nullptr);
+        services.stop();
         VXVolumes::setProvider(nullptr);
     }
 
@@ -135,14 +127,8 @@ protected:
                  {"Iptc.Application2.Keywords", "beach"}});
             EXPECT_EQ(err, "");
         }
-        QFile clip(folder + "/MVI_0006.MP4");
-        EXPECT_TRUE(clip.open(QIODevice::WriteOnly));
-        clip.write(QByteArray(4096, '\x11'));
-        clip.close();
-        QFile notes(folder + "/notes.txt");
-        EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("not a photo");
-        notes.close();
+        EXPECT_TRUE(writeFile(folder + "/MVI_0006.MP4", QByteArray(4096, '\x11')));
+        EXPECT_TRUE(writeFile(folder + "/notes.txt", "not a photo"));
         VXVolumeInfo info;
         info.rootPath = card;
         info.name = name;
@@ -170,6 +156,25 @@ protected:
         return p;
     }
 
+    // The params of an import of these photos of a folder into the
+    // destination, each catalogued first as the grid does (copied with
+    // copy, else moved by default).
+    void folderParams(const QString& folder, const QStringList& names, bool copy, BRImportParams** out) {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        auto* params = new BRImportParams();
+        *out = params;
+        params->mSourceFolder = VXQtPath(folder, true);
+        params->mDestination = VXQtPath(dest, true);
+        if (copy) params->mCopyFiles = true;
+        for (const QString& name : names) {
+            bool found = false;
+            VXExploreKey key;
+            ASSERT_EQ(catalog->discoverPhoto(VXQtPath(folder + "/" + name), &found), kVXNoErr);
+            ASSERT_EQ(catalog->keyFromPath(VXQtPath(folder + "/" + name), &key), kVXNoErr);
+            params->mItemKeys << key;
+        }
+    }
+
     // Runs an import in the background and waits for its end.
     QJsonObject runBackground(BRImportParams* params, const std::function<void(BRImportJob*)>& setup = {}) {
         ManagerRef manager;
@@ -182,9 +187,9 @@ protected:
         job->setFinishedCallback([](BRImportJob* done, VXResult r) {
             BRImportMgr::instance()->onJobFinished(done, r, done->progressErrors(), true);
         });
-        EXPECT_EQ(tasks->addTask(1, job), kVXNoErr);
+        EXPECT_EQ(services.tasks->addTask(1, job), kVXNoErr);
         job->Release(); // the task manager holds it until it finished
-        tasks->waitUntilIdle();
+        services.tasks->waitUntilIdle();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return QJsonDocument::fromJson(BRImportMgr::instance()->lastJobReport().toUtf8()).object();
@@ -194,7 +199,7 @@ protected:
     QString root;
     QString dest;
     VXFakeVolumeProvider volumes;
-    VXBackgroundTaskMgr* tasks = nullptr;
+    import_test::ImportServices services;
     QStringList asked;
 };
 
@@ -715,16 +720,8 @@ TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder)
                                     {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}),
                   "");
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    auto* params = new BRImportParams();
-    params->mSourceFolder = VXQtPath(shots, true);
-    params->mDestination = VXQtPath(dest, true);
-    for (const char* name : {"b.jpg", "a.jpg", "c.jpg"}) {
-        bool found = false;
-        VXExploreKey key;
-        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/" + name), &found), kVXNoErr);
-        ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/" + name), &key), kVXNoErr);
-        params->mItemKeys << key;
-    }
+    BRImportParams* params = nullptr;
+    ASSERT_NO_FATAL_FAILURE(folderParams(shots, {"b.jpg", "a.jpg", "c.jpg"}, false, &params));
     const QList<VXExploreKey> sourceKeys = params->mItemKeys;
     qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
     QSignalSpy announced(BRImportMgr::instance(), &BRImportMgr::updateResultKeys);
@@ -757,15 +754,9 @@ TEST_F(Import, ACopyWithoutASizeInItsMetadataIsCataloguedWithItsHeadersSize) {
     scan.fill(Qt::darkCyan);
     ASSERT_TRUE(scan.save(shots + "/scan.png"));
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    auto* params = new BRImportParams();
-    params->mSourceFolder = VXQtPath(shots, true);
-    params->mDestination = VXQtPath(dest, true);
-    params->mCopyFiles = true;
-    bool found = false;
+    BRImportParams* params = nullptr;
+    ASSERT_NO_FATAL_FAILURE(folderParams(shots, {"scan.png"}, true, &params));
     VXExploreKey key;
-    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/scan.png"), &found), kVXNoErr);
-    ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/scan.png"), &key), kVXNoErr);
-    params->mItemKeys << key;
     const QJsonObject report = runBackground(params);
     params->Release();
     EXPECT_EQ(report.value("imported").toInt(), 1) << QJsonDocument(report).toJson().toStdString();
@@ -800,16 +791,8 @@ TEST_F(Import, APhotoTakesItsOwnSidecarEvenWhenItsNameLooksLikeAPattern) {
                 .arg(marker)
                 .toUtf8());
     }
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    auto* params = new BRImportParams();
-    params->mSourceFolder = VXQtPath(shots, true);
-    params->mDestination = VXQtPath(dest, true);
-    params->mCopyFiles = true;
-    bool found = false;
-    VXExploreKey key;
-    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/a[1].jpg"), &found), kVXNoErr);
-    ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/a[1].jpg"), &key), kVXNoErr);
-    params->mItemKeys << key;
+    BRImportParams* params = nullptr;
+    ASSERT_NO_FATAL_FAILURE(folderParams(shots, {"a[1].jpg"}, true, &params));
     const QJsonObject report = runBackground(params);
     params->Release();
     EXPECT_EQ(report.value("imported").toInt(), 1) << QJsonDocument(report).toJson().toStdString();
@@ -859,17 +842,8 @@ TEST_F(Import, AMoveToAnotherFileSystemRemovesAnOriginalOnlyAfterItsCopyIsOnTheD
         ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
         sidecar.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
         sidecar.close();
-        VXExploreService* catalog = VXExploreService::sharedInstance();
-        auto* params = new BRImportParams();
-        params->mSourceFolder = VXQtPath(shots, true);
-        params->mDestination = VXQtPath(dest, true);
-        for (const char* name : names) {
-            bool found = false;
-            VXExploreKey key;
-            ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/" + name), &found), kVXNoErr);
-            ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/" + name), &key), kVXNoErr);
-            params->mItemKeys << key;
-        }
+        BRImportParams* params = nullptr;
+        ASSERT_NO_FATAL_FAILURE(folderParams(shots, {names[0], names[1], names[2]}, false, &params));
         // The order of syncs and removals as the file layer sees them.
         auto events = std::make_shared<QStringList>();
         auto lock = std::make_shared<std::mutex>();

@@ -138,14 +138,8 @@ protected:
                                         {{"Exif.Photo.DateTimeOriginal", "2026:07:14 22:10:00"}}),
                       "");
         ASSERT_EQ(writePhotoFixture("jpg", cam + "/DCIM/101TEST/deeper/IMG_0100.JPG", {}), "");
-        QFile clip(cam + "/DCIM/100TEST/MVI_0004.MP4");
-        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
-        clip.write(QByteArray(8192, '\x22'));
-        clip.close();
-        QFile notes(cam + "/DCIM/100TEST/notes.txt");
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("not a photo");
-        notes.close();
+        ASSERT_TRUE(import_test::writeFile(cam + "/DCIM/100TEST/MVI_0004.MP4", QByteArray(8192, '\x22')));
+        ASSERT_TRUE(import_test::writeFile(cam + "/DCIM/100TEST/notes.txt", "not a photo"));
         port = "disk:" + cam;
     }
     std::unique_ptr<VXImportDevices> devices() { return VXImportDevices::createGPhoto({port.toStdString()}); }
@@ -506,23 +500,14 @@ class DeviceImport : public DiskCamera {
 protected:
     void SetUp() override {
         DiskCamera::SetUp();
-        ASSERT_EQ(scalora_test::startSharedCatalog(tmp.path() + "/store"), kVXNoErr);
-        tasks = new VXBackgroundTaskMgr;
-        tasks->setThreads(1);
-        ASSERT_EQ(tasks->initialize(), kVXNoErr);
-        QDir().mkpath(tmp.path() + "/data");
-        ASSERT_EQ(BRImportMgr::createInstance(tasks, tmp.path() + "/data"), kVXNoErr);
+        ASSERT_NO_FATAL_FAILURE(services.start(tmp.path()));
         TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QMessageBox::Ok); });
         dest = tmp.path() + "/Pictures";
         QDir().mkpath(dest);
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});
-        tasks->shutdown();
-        tasks->Release();
-        BRImportMgr::destroyInstance();
-        if (VXExploreService* c = VXExploreService::sharedInstance()) c->shutdown();
-        VXExploreService::setSharedInstance(nullptr);
+        services.stop();
     }
     BRImportParams* params(const QString& id) {
         auto* p = new BRImportParams();
@@ -531,7 +516,7 @@ protected:
         p->mDestination = VXQtPath(dest, true);
         return p;
     }
-    VXBackgroundTaskMgr* tasks = nullptr;
+    import_test::ImportServices services;
     QString dest;
 };
 
