@@ -27,6 +27,15 @@ using namespace apptest;
 
 namespace {
 
+// The application started on the folder shows it in the browse module,
+// with the Edit module beside it.
+void waitForBrowse(AppHost& app, const QString& photos) {
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+}
+
 void enterEdit(const QString& path) {
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1")
         << AppHost::logText().toStdString();
@@ -72,10 +81,7 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
         QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/krita-rgba8.psd",
                     photos + "/layers.psd"));
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
 
     enterEdit(jpeg);
     EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Portrait,Local");
@@ -163,10 +169,7 @@ TEST(EditModule, DoneStoresTheSettingsAndCancelDropsThem) {
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const auto backInBrowse = [&] {
         ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
         EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
@@ -209,9 +212,7 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
     ASSERT_TRUE(
         QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat16.tif", tiff));
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const QString dir = folderUnderTmp("edit-develop-grabs");
     for (const QString& photo : {jpeg, tiff}) {
         SCOPED_TRACE(photo.toStdString());
@@ -283,10 +284,7 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const QString dir = folderUnderTmp("edit-picker-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
@@ -379,10 +377,7 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const QString dir = folderUnderTmp("edit-layers-grabs");
     auto grab = [&](const QString& name) {
@@ -480,10 +475,7 @@ TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
     copyPhotos(photos, 2);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
 
     enterEdit(jpeg);
     const struct {
@@ -529,10 +521,7 @@ TEST(EditModule, ABatchOfAnEditedPhotoCarriesItsSettings) {
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
     ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 1.0)"), "0");
@@ -592,10 +581,7 @@ TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
     AppHost app({photos});
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const QString dir = folderUnderTmp("edit-grid-grabs");
     const QString cell = dir + "/cell.png";
     ASSERT_TRUE(waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
