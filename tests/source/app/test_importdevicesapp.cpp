@@ -181,6 +181,30 @@ TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosO
     EXPECT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     EXPECT_TRUE(waitFor("BRImportMgr.lastReport().length > 0", "true", 60000));
     EXPECT_EQ(filesUnder(pictures), (QStringList{"IMG_0001.JPG", "IMG_0003.JPG"}))
-        << ask("BRImportMgr.lastReport()").toStdString();
+        << filesUnder(pictures).join(',').toStdString() << ask("BRImportMgr.lastReport()").toStdString();
     EXPECT_EQ(filesUnder(card), names) << "the originals stay";
+
+    // The rename pane: on with an empty pattern Import is refused with its
+    // message; with a pattern the copies take the new names.
+    const QString renamed = root + "/Renamed";
+    QDir().mkpath(renamed);
+    state = run({{"destination", renamed}, {"renamePattern", ""}, {"check", QJsonArray{"IMG_0002.JPG"}}});
+    EXPECT_EQ(state.value("open").toBool(), true) << "refused: " << QJsonDocument(state).toJson().constData();
+    EXPECT_EQ(state.value("boxes").toArray().first().toString(), "Name Field is Empty: The file name field is empty.");
+    EXPECT_EQ(filesUnder(renamed), QStringList());
+    state = run({{"destination", renamed},
+                 {"renamePattern", "trip_{seq_nn}"},
+                 {"uncheck", QJsonArray{"IMG_0001.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}},
+                 {"check", QJsonArray{"IMG_0002.JPG"}}});
+    EXPECT_EQ(state.value("problems").toArray().size(), 0) << QJsonDocument(state).toJson().constData();
+    EXPECT_EQ(state.value("rename").toObject().value("on").toBool(), true);
+    EXPECT_EQ(state.value("label").toString(), "1 of 4 files");
+    EXPECT_EQ(state.value("open").toBool(), false) << QJsonDocument(state).toJson().constData();
+    EXPECT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
+    EXPECT_TRUE(waitFor("(function() { var r = JSON.parse(BRImportMgr.lastReport()); return r.imported; })()", "1",
+                        60000))
+        << ask("BRImportMgr.lastReport()").toStdString();
+    const QStringList copies = filesUnder(renamed);
+    ASSERT_EQ(copies.size(), 1) << copies.join(',').toStdString();
+    EXPECT_TRUE(copies.first().startsWith("trip_")) << copies.first().toStdString();
 }

@@ -12,6 +12,7 @@
 
 #include "brimportcontent.h"
 #include "brimportdestinationpane.h"
+#include "brimportrenamepane.h"
 #include "brimportgridview.h"
 #include "brimportmgr.h"
 #include "brimportparams.h"
@@ -259,6 +260,9 @@ void BRImportDlg::createPanes() {
     mDestinationPane = new BRImportDestinationPane(mHost.viewLocation, mPanes);
     connect(mDestinationPane, &BRImportDestinationPane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mDestinationPane);
+    mRenamePane = new BRImportRenamePane(mPanes);
+    connect(mRenamePane, &BRImportRenamePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
+    mPanes->addControlsWidget(mRenamePane);
 }
 
 void BRImportDlg::showEvent(QShowEvent* event) {
@@ -415,6 +419,7 @@ void BRImportDlg::updateItemCount() {
     }
     const int32_t checked = import->checkedCount();
     const int32_t total = mGrid->controller()->gridKeysCount();
+    if (mRenamePane) mRenamePane->setItemCount(checked);
     mNumberOfItemsLabel->setText(checked < 1 ? tr("%1 files").arg(total) : tr("%1 of %2 files").arg(checked).arg(total));
 }
 
@@ -569,6 +574,7 @@ BRImportParams* BRImportDlg::collectParams() {
     params->mEjectWhenDone = mEjectWhenDoneCheckBox->isChecked();
     params->mDoNotImportDuplicates = mDoNotImportDuplicatesCheckBox->isChecked();
     if (mDestinationPane) mDestinationPane->updateParams(params);
+    if (mRenamePane) mRenamePane->updateParams(params, true);
     return params;
 }
 
@@ -603,6 +609,7 @@ bool BRImportDlg::validateParams(BRImportParams** out) {
             return false;
         }
     }
+    if (mRenamePane && !mRenamePane->updateParams(params, false)) return false;
     return true;
 }
 
@@ -623,7 +630,7 @@ void BRImportDlg::applyParams(const BRImportParams* params, bool switchOn) {
         }
     }
     if (mDestinationPane) mDestinationPane->setParams(params);
-    (void)switchOn;
+    if (mRenamePane) mRenamePane->setParams(const_cast<BRImportParams*>(params), switchOn);
     updateItemCount();
 }
 
@@ -676,6 +683,7 @@ void BRImportDlg::restoreLastSettings() {
     BRImportPrefs prefs(last);
     restoreWindowPrefs(&prefs);
     if (mDestinationPane) mDestinationPane->loadPrefs(&prefs);
+    if (mRenamePane) mRenamePane->loadPrefs(&prefs);
     BRImportParams* params = last ? last->params() : nullptr;
     if (params) {
         applyParams(params, false);
@@ -698,6 +706,7 @@ void BRImportDlg::saveLastSettings() {
     BRImportPrefs prefs(preset);
     saveWindowPrefs(&prefs);
     if (mDestinationPane) mDestinationPane->savePrefs(&prefs);
+    if (mRenamePane) mRenamePane->savePrefs(&prefs);
     BRImportParams* params = collectParams();
     preset->setParams(params);
     params->Release();

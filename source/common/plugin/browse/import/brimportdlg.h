@@ -18,6 +18,7 @@
 #include "vx/framework/VXQtPath.h"
 
 class BRImportDestinationPane;
+class BRImportRenamePane;
 class BRImportGridView;
 class BRImportParams;
 class IAddPhotosPrefs;
@@ -83,6 +84,7 @@ public:
     TessolLabel* itemCountLabel() const { return mNumberOfItemsLabel; }
     BRImportGridView* gridView() const { return mGrid; }
     BRImportDestinationPane* destinationPane() const { return mDestinationPane; }
+    BRImportRenamePane* renamePane() const { return mRenamePane; }
     TessolButton* importButton() const { return mDownloadButton; }
     TessolButton* cancelButton() const { return mCancelButton; }
     TessolButton* checkAllButton() const { return mCheckAllButton; }
@@ -129,6 +131,7 @@ private:
     QList<BRImportSource*> mSources;                  // one reference each
     QMap<QString, BRImportSource*> mSourceMap;
     BRImportDestinationPane* mDestinationPane = nullptr;
+    BRImportRenamePane* mRenamePane = nullptr;
     BRImportGridView* mGrid = nullptr; // owned
     QStringList mBusySourceIds;
     bool mRememberedIncludeSubfolders = false;

@@ -13,6 +13,9 @@
 
 #include "brimportdestinationpane.h"
 #include "brimportdlg.h"
+#include "brimportrenamepane.h"
+#include "SXRenameWidget.h"
+#include "vx/widgets/TessolTokenBox.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -63,6 +66,12 @@ QJsonObject stateOf(BRImportDlg* dialog) {
         {"newSubfolder", dest ? dest->newSubfolder() : QString()},
         {"title", dialog->windowTitle()},
         {"importButton", dialog->importButton()->text()},
+        {"rename",
+         dialog->renamePane()
+             ? QJsonObject{{"on", dialog->renamePane()->isOnOffChecked()},
+                           {"pattern", dialog->renamePane()->renameWidget()->getPattern()},
+                           {"example", dialog->renamePane()->renameWidget()->exampleLabel()->text()}}
+             : QJsonObject()},
     };
 }
 
@@ -98,12 +107,21 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
         }
         if (s.contains("newSubfolder")) dest->setNewSubfolder(s.value("newSubfolder").toString());
     }
+    if (BRImportRenamePane* rename = dialog->renamePane(); rename && s.contains("renamePattern")) {
+        rename->setOnOffChecked(true);
+        rename->renameWidget()->tokenBox()->setParsedText(s.value("renamePattern").toString());
+        emit rename->renameWidget()->paramsChanged();
+    }
+    if (BRImportRenamePane* rename = dialog->renamePane(); rename && s.contains("renameOn"))
+        rename->setOnOffChecked(s.value("renameOn").toBool());
     a.state = stateOf(dialog);
     if (s.value("cancel").toBool())
         dialog->cancelButton()->click();
     else
         dialog->importButton()->click();
     a.state.insert("open", dialog->isVisible());
+    // A refused Import leaves the dialog open: the script ends it.
+    if (dialog->isVisible()) dialog->cancelButton()->click();
 }
 
 void installResponders() {

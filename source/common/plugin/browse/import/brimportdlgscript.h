@@ -11,7 +11,8 @@
 // "doNotImportDuplicates" (clicks the box when it differs), "uncheck" and
 // "check" (names of grid items), "destination" (the folder the
 // destination pane's "Choose..." is answered with), "newSubfolder" (a
-// name; empty: off), "cancel" (true: Cancel instead of Import). The boxes
+// name; empty: off), "renamePattern" (the rename pane switched on with
+// this pattern), "renameOn" (the rename pane's switch), "cancel" (true: Cancel instead of Import). The boxes
 // shown are answered with OK.
 
 #include <QObject>
@@ -30,6 +31,7 @@ public:
     // "sources" ([{text, enabled, id}]), "current" (the source entry),
     // "label" (the item count), "items" ([{name, checked}]),
     // "includeSubfolders" {checked, visible}, "doNotImportDuplicates",
-    // "destination", "newSubfolder", "boxes" (the messages shown), "problems".
+    // "destination", "newSubfolder", "rename" {on, pattern, example},
+// "open" (after Import: refused, then cancelled by the script), "boxes" (the messages shown), "problems".
     Q_INVOKABLE QString state() const;
 };

@@ -1,0 +1,63 @@
+#include "brimportrenamepane.h"
+
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include "SXRenameSettings.h"
+#include "SXRenameWidget.h"
+#include "brimportparams.h"
+#include "brimportpresetmgr.h"
+#include "sxrenamerules.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+BRImportRenamePane::BRImportRenamePane(QWidget* parent) : TessolPaneControlsWidget(tr("Rename"), parent) {
+    setObjectName(QStringLiteral("BRImportRenamePane"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(8, 4, 8, 8);
+    mRenameWidget = new SXRenameWidget(QByteArray(SXRenameRules::kFileNamingCategory), body);
+    layout->addWidget(mRenameWidget);
+    setControls(body);
+    setOnOffVisible(true);
+    setOnOffChecked(false);
+    connect(mRenameWidget, &SXRenameWidget::paramsChanged, this, &BRImportRenamePane::paramsChanged);
+    connect(this, &TessolPaneControlsWidget::onOffChanged, this, &BRImportRenamePane::paramsChanged);
+}
+
+void BRImportRenamePane::setParams(BRImportParams* params, bool switchOn) {
+    if (!params) return;
+    SXRenameRules* rules = params->renameRulesIfAny();
+    if (!rules) return;
+    mRenameWidget->setRenameRules(rules);
+    (void)switchOn;
+    setOnOffCheckedAndBlockSignals(rules->mEnabled);
+}
+
+bool BRImportRenamePane::updateParams(BRImportParams* params, bool forPreset) {
+    if (!params) return false;
+    SXRenameRules* rules = params->renameRules();
+    mRenameWidget->getRenameRules(rules);
+    rules->mEnabled = isOnOffChecked();
+    if (forPreset || !rules->mEnabled || !mRenameWidget->getPattern().isEmpty()) return true;
+    TessolMessageBox::warning(window(), tr("Name Field is Empty"), tr("The file name field is empty."));
+    return false;
+}
+
+void BRImportRenamePane::loadPrefs(IAddPhotosPrefs* prefs) {
+    QVariant v;
+    if (prefs && prefs->getValue(BRImportPrefs::kGroupRename, QStringLiteral("PaneExpanded"), &v))
+        setExpanded(v.toBool());
+}
+
+void BRImportRenamePane::savePrefs(IAddPhotosPrefs* prefs) {
+    if (prefs) prefs->setValue(BRImportPrefs::kGroupRename, QStringLiteral("PaneExpanded"), isExpanded());
+}
+
+void BRImportRenamePane::setItemCount(int32_t count) {
+    if (count == mItemCount) return;
+    mItemCount = count;
+    SXRenameSettings settings;
+    settings.itemCount = count;
+    mRenameWidget->setRenameContext(settings);
+    mRenameWidget->updatePreview();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The import dialog's rename pane: the new names of the copies, through the
+// shared rename widget, switched on and off in its header. Its state is
+// kept in the prefs group "rename".
+
+#include "vx/widgets/TessolPanes.h"
+
+class BRImportParams;
+class IAddPhotosPrefs;
+class SXRenameWidget;
+
+class BRImportRenamePane : public TessolPaneControlsWidget {
+    Q_OBJECT
+public:
+    explicit BRImportRenamePane(QWidget* parent = nullptr);
+
+    // switchOn: the record's on/off state is taken as well.
+    void setParams(BRImportParams* params, bool switchOn);
+    // forPreset false: an empty pattern with the pane on is refused with
+    // its message.
+    bool updateParams(BRImportParams* params, bool forPreset);
+    void loadPrefs(IAddPhotosPrefs* prefs);
+    void savePrefs(IAddPhotosPrefs* prefs);
+    void setItemCount(int32_t count);
+    SXRenameWidget* renameWidget() const { return mRenameWidget; }
+
+signals:
+    void paramsChanged();
+
+private:
+    SXRenameWidget* mRenameWidget;
+    int32_t mItemCount = 0;
+};
