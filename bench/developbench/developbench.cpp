@@ -29,13 +29,15 @@ VXImageRef makePhoto(int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x)
             for (int32_t p = 0; p < 3; ++p)
-                row[size_t(x) * 3 + p] = uint16_t(32767 + 30000 * std::sin(x * 0.003 + p) * std::cos(y * 0.002));
+                row[size_t(x) * 3 + p] =
+                    uint16_t(32767 + 30000 * std::sin(x * 0.003 + p) * std::cos(y * 0.002));
         VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
     }
     return image;
 }
 
-double renderSeconds(VXImageRef in, VXImageRef out, const VXEffectsDevelopSettings& s, int32_t threads, int runs) {
+double renderSeconds(VXImageRef in, VXImageRef out, const VXEffectsDevelopSettings& s, int32_t threads,
+                     int runs) {
     const auto curve = VXEffectsToneCurve::forProfile(nullptr);
     VXEffectsRenderOptions o;
     o.threads = threads;
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
 
     // A 0.25 preview after one slider step against the full size.
     VXImageRef small = nullptr, smallOut = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w / 4, h / 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &small);
+    VXImageCreateWithParams2(VXRect{0, 0, w / 4, h / 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             &small);
     VXImageBlit(in, VXImageGetBounds(in), small, VXImageGetBounds(small), kVXBlitAverage);
     VXImageCreateWithParams2(VXRect{0, 0, w / 4, h / 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
                              &smallOut);
@@ -105,11 +108,11 @@ int main(int argc, char** argv) {
         }
         const auto curve = VXEffectsToneCurve::forProfile(nullptr);
         const VXEffectsPixelProgram p = VXEffectsDevelopProgram(tone, *curve);
-        const double vec =
-            benchstats::medianTime(runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
+        const double vec = benchstats::medianTime(
+            runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
         stng::simd::ForcePortable();
-        const double port =
-            benchstats::medianTime(runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
+        const double port = benchstats::medianTime(
+            runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
         stng::simd::RestoreDefault();
         std::printf("pixel kernel: vector %.0f Mpx/s, portable %.0f Mpx/s (%.1fx)\n", n / vec / 1e6,
                     n / port / 1e6, port / vec);
@@ -130,8 +133,8 @@ int main(int argc, char** argv) {
             cv::LUT(m8, lut, mapped);
             cv::cvtColor(m16, converted, cv::COLOR_RGB2XYZ);
         });
-        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", oneTone, cvs,
-                    oneTone / cvs);
+        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", oneTone,
+                    cvs, oneTone / cvs);
     }
 #endif
     std::printf("peak memory: %.0f MiB (images %.0f MiB; per worker about %.0f MiB)\n", peak / 1024.0,

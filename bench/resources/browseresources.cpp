@@ -256,7 +256,8 @@ int main(int argc, char** argv) {
         const int visible = state.value("visible").toInt();
         if (firstScreen < 0 && visible > 0 && state.value("visibleReady").toInt() >= visible)
             firstScreen = t.elapsed() / 1000.0;
-        if (metadataRead < 0 && state.value("total").toInt() > 0 && state.value("metadataWaiting").toInt() == 0)
+        if (metadataRead < 0 && state.value("total").toInt() > 0 &&
+            state.value("metadataWaiting").toInt() == 0)
             metadataRead = t.elapsed() / 1000.0;
         // Files that cannot be read never get a picture: no waiting job
         // and no preflight also ends the wait.
@@ -337,8 +338,9 @@ int main(int argc, char** argv) {
                 state.value("visible").toInt());
     std::printf("  every thumbnail made:        %8.2f s\n", allDone);
     std::printf("  every photo's metadata read: %8.2f s\n", metadataRead);
-    std::printf("  longest GUI-thread stall:    %8.2f s (the slowest answer to the test route while opening)\n",
-                longestAnswerMs / 1000.0);
+    std::printf(
+        "  longest GUI-thread stall:    %8.2f s (the slowest answer to the test route while opening)\n",
+        longestAnswerMs / 1000.0);
     if (lastScreen >= 0) std::printf("  last screen after End:       %8.2f s\n", lastScreen);
     std::printf("  resident once opened:        %8.1f MB, peak %.1f MB\n", opening.rssMB, opening.peakMB);
     if (browse) std::printf("  paged through the folder:    %8.2f s (%d screens)\n", browsed, screens);

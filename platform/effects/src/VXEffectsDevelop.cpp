@@ -39,9 +39,9 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     for (float* v : {&c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
                      &c.denoiseChromaRadius})
         *v = clampValue(*v, 0, 1);
-    c.referenceKelvin =
-        std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0 ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
-                                                                  : 5500.0f;
+    c.referenceKelvin = std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0
+                            ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
+                            : 5500.0f;
     return c;
 }
 
@@ -174,8 +174,10 @@ void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKel
     uvToXYZ(u, v, dst);
     double diag[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int32_t i = 0; i < 3; ++i) {
-        const double cs = kBradford[i * 3] * src[0] + kBradford[i * 3 + 1] * src[1] + kBradford[i * 3 + 2] * src[2];
-        const double cd = kBradford[i * 3] * dst[0] + kBradford[i * 3 + 1] * dst[1] + kBradford[i * 3 + 2] * dst[2];
+        const double cs =
+            kBradford[i * 3] * src[0] + kBradford[i * 3 + 1] * src[1] + kBradford[i * 3 + 2] * src[2];
+        const double cd =
+            kBradford[i * 3] * dst[0] + kBradford[i * 3 + 1] * dst[1] + kBradford[i * 3 + 2] * dst[2];
         diag[i * 4] = cd / cs;
     }
     double m[9];
@@ -193,7 +195,8 @@ void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKel
 
 bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double referenceKelvin,
                                                   const float rgbToXYZ[9], double kelvinMin, double kelvinMax,
-                                                  double tintMin, double tintMax, double* kelvin, double* tint) {
+                                                  double tintMin, double tintMax, double* kelvin,
+                                                  double* tint) {
     if (!(rgb[0] > 0 && rgb[1] > 0 && rgb[2] > 0) || !std::isfinite(rgb[0] + rgb[1] + rgb[2])) return false;
     // How far from grey the adapted colour is (its chromaticity's distance
     // from the reference white's).
@@ -233,13 +236,15 @@ bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double ref
     return true;
 }
 
-VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& raw, const VXEffectsToneCurve& curve) {
+VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& raw,
+                                              const VXEffectsToneCurve& curve) {
     const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
     const float* luma = curve.lumaWeights();
     VXEffectsPixelProgram p;
     std::copy(luma, luma + 3, p.luma);
     float wb[3] = {1, 1, 1};
-    if (s.temperature != 0 || s.tint != 0) VXEffectsRelativeWhiteBalanceGains(s.temperature, s.tint, luma, wb);
+    if (s.temperature != 0 || s.tint != 0)
+        VXEffectsRelativeWhiteBalanceGains(s.temperature, s.tint, luma, wb);
     const float ev = float(std::exp2(double(s.exposure)));
     for (int32_t c = 0; c < 3; ++c)
         p.gain[c] = s.wbGains[c] * wb[c] * ev;
@@ -262,7 +267,8 @@ VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& ra
     }
     for (int32_t i = 0; i < 9; ++i)
         p.matrix[i] = float(m[i]);
-    if (hasToneCurve(s)) VXEffectsPixelProgramSetTone(&p, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
+    if (hasToneCurve(s))
+        VXEffectsPixelProgramSetTone(&p, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
     return p;
 }
 
@@ -412,7 +418,8 @@ void applyChromaNoise(VXEffectsLinearTile& t, const float luma[3], float amount,
 // smoothing (a guided filter whose regularisation grows with the amount)
 // mixed in, then the detail above a small blur added back where the edge
 // mask (the local contrast against the masking threshold) lets it.
-void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3], const VXEffectsDevelopSettings& s) {
+void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
+                     const VXEffectsDevelopSettings& s) {
     const int32_t w = t.rect.width, h = t.rect.height;
     const size_t n = size_t(w) * size_t(h);
     const PerceptualTables& pt = perceptual();
@@ -441,7 +448,8 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3], co
         vxeffects::blurPlane(edges, w, h, r, 3, 0.0f, pt.vMax);
         const float threshold = 0.002f + 0.05f * s.masking * s.masking;
         for (size_t i = 0; i < n; ++i) {
-            const float mask = s.masking > 0 ? std::clamp((edges[i] - threshold) / threshold, 0.0f, 1.0f) : 1.0f;
+            const float mask =
+                s.masking > 0 ? std::clamp((edges[i] - threshold) / threshold, 0.0f, 1.0f) : 1.0f;
             nv[i] = std::max(0.0f, nv[i] + 1.5f * s.sharpness * mask * (nv[i] - blurred[i]));
         }
     }
@@ -457,7 +465,8 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3], co
 
 // Vibrance: colour raised (or lowered) most where it is weak; with skin
 // protection, less on skin-like hues.
-void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bool protectSkin, const VXRect& rect) {
+void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bool protectSkin,
+                   const VXRect& rect) {
     for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
         float *pr = t.row(0, y), *pg = t.row(1, y), *pb = t.row(2, y);
         for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
@@ -491,39 +500,43 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     // Three box passes a blur, and the haze's blur feeds the clarity's.
     const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) + detailMargin(s);
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
-    return VXEffectsRenderTiles(outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
-        VXEffectsLinearTile t;
-        if (VXResult err = VXEffectsDecodeTile(input, area, curve, &t)) return err;
-        const int32_t cp = t.colorPlanes;
-        try {
-            if (cp >= 3) {
-                if (!identity)
-                    for (int32_t y = 0; y < area.height; ++y)
-                        VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y), size_t(area.width));
-                if (s.dehaze != 0) applyDehaze(t, s.dehaze, reach);
-                if (s.clarity != 0) applyClarity(t, luma, s.clarity, reach);
-                if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
-                if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
-                if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
-            } else {
-                // Grey: luminance is the plane itself; colour settings do nothing.
-                VXEffectsPixelProgram grey;
-                grey.luma[0] = 1;
-                grey.luma[1] = grey.luma[2] = 0;
-                grey.gain[0] = float(std::exp2(double(s.exposure)));
-                if (hasToneCurve(s))
-                    VXEffectsPixelProgramSetTone(&grey, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
-                std::vector<float> zero(size_t(area.width), 0.0f), zero2(size_t(area.width), 0.0f);
-                for (int32_t y = 0; y < area.height; ++y) {
-                    std::fill(zero.begin(), zero.end(), 0.0f);
-                    std::fill(zero2.begin(), zero2.end(), 0.0f);
-                    VXEffectsRunPixelProgram(grey, t.row(0, y), zero.data(), zero2.data(), size_t(area.width));
+    return VXEffectsRenderTiles(
+        outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
+            VXEffectsLinearTile t;
+            if (VXResult err = VXEffectsDecodeTile(input, area, curve, &t)) return err;
+            const int32_t cp = t.colorPlanes;
+            try {
+                if (cp >= 3) {
+                    if (!identity)
+                        for (int32_t y = 0; y < area.height; ++y)
+                            VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y),
+                                                     size_t(area.width));
+                    if (s.dehaze != 0) applyDehaze(t, s.dehaze, reach);
+                    if (s.clarity != 0) applyClarity(t, luma, s.clarity, reach);
+                    if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
+                    if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
+                    if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
+                } else {
+                    // Grey: luminance is the plane itself; colour settings do nothing.
+                    VXEffectsPixelProgram grey;
+                    grey.luma[0] = 1;
+                    grey.luma[1] = grey.luma[2] = 0;
+                    grey.gain[0] = float(std::exp2(double(s.exposure)));
+                    if (hasToneCurve(s))
+                        VXEffectsPixelProgramSetTone(
+                            &grey, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
+                    std::vector<float> zero(size_t(area.width), 0.0f), zero2(size_t(area.width), 0.0f);
+                    for (int32_t y = 0; y < area.height; ++y) {
+                        std::fill(zero.begin(), zero.end(), 0.0f);
+                        std::fill(zero2.begin(), zero2.end(), 0.0f);
+                        VXEffectsRunPixelProgram(grey, t.row(0, y), zero.data(), zero2.data(),
+                                                 size_t(area.width));
+                    }
+                    if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                 }
-                if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
+            } catch (const std::bad_alloc&) {
+                return VX_LOG_EVENT(kVXErrNoMemory);
             }
-        } catch (const std::bad_alloc&) {
-            return VX_LOG_EVENT(kVXErrNoMemory);
-        }
-        return VXEffectsEncodeTile(t, tile, curve, input, output);
-    });
+            return VXEffectsEncodeTile(t, tile, curve, input, output);
+        });
 }

@@ -51,8 +51,9 @@ int32_t VXEffectsHDRLookReach(const VXEffectsHDRLookSettings& raw) {
     const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
     // The guided base reads two box radii; the others three passes each;
     // the glow works on the toned result.
-    const int32_t logReach = std::max({2 * scaled(kBaseRadius, s.scale), 3 * scaled(kLookClarityRadius, s.scale),
-                                       3 * scaled(kGrungeRadius, s.scale)});
+    const int32_t logReach =
+        std::max({2 * scaled(kBaseRadius, s.scale), 3 * scaled(kLookClarityRadius, s.scale),
+                  3 * scaled(kGrungeRadius, s.scale)});
     return logReach + (s.glow != 0 ? 3 * scaled(kGlowRadius, s.scale) : 0);
 }
 
@@ -109,7 +110,8 @@ VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEff
                         // Vibrance, and grunge's duller colour.
                         const float k = s.vibrance * 0.6f - std::max(0.0f, s.grunge) * 0.5f;
                         if (k != 0) {
-                            const float hi = std::max({pr[i], pg[i], pb[i]}), lo = std::min({pr[i], pg[i], pb[i]});
+                            const float hi = std::max({pr[i], pg[i], pb[i]}),
+                                        lo = std::min({pr[i], pg[i], pb[i]});
                             const float sat = hi > 0 ? std::clamp((hi - lo) / hi, 0.0f, 1.0f) : 0.0f;
                             const float f = 1.0f + k * (k > 0 ? 1.0f - sat : 1.0f);
                             const float yy = luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i];
@@ -130,7 +132,8 @@ VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEff
                         const float g = 0.6f * s.glow;
                         for (size_t i = 0; i < n; ++i) {
                             const float v = std::clamp(p[i], 0.0f, 1.0f);
-                            p[i] = g > 0 ? 1.0f - (1.0f - v) * (1.0f - g * bright[i]) : v * (1.0f + g * bright[i]);
+                            p[i] = g > 0 ? 1.0f - (1.0f - v) * (1.0f - g * bright[i])
+                                         : v * (1.0f + g * bright[i]);
                         }
                     }
                 }

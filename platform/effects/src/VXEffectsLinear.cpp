@@ -14,8 +14,7 @@
 
 struct VXEffectsToneCurveBuilder {
     // Fills the tables from `forward` (code to linear, both 0 ... 1).
-    template <typename F, typename R>
-    static std::shared_ptr<VXEffectsToneCurve> build(F forward, R reverse) {
+    template <typename F, typename R> static std::shared_ptr<VXEffectsToneCurve> build(F forward, R reverse) {
         auto curve = std::make_shared<VXEffectsToneCurve>();
         curve->mDecode.resize(65536);
         for (int32_t i = 0; i < 65536; ++i)
@@ -96,8 +95,9 @@ std::shared_ptr<const VXEffectsToneCurve> VXEffectsToneCurve::forProfile(VXColor
     size_t size = 0;
     const uint8_t* data = profile ? VXColorProfileGetICCData(profile, &size) : nullptr;
     const size_t key =
-        data && size ? std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size))
-                     : 0;
+        data && size
+            ? std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size))
+            : 0;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.find(key);
     if (it != cache.end())
@@ -159,8 +159,8 @@ VXResult VXEffectsDecodeTile(VXImageRef image, const VXRect& rect, const VXEffec
     return kVXNoErr;
 }
 
-VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect, const VXEffectsToneCurve& curve,
-                             VXImageRef alphaSource, VXImageRef output) {
+VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect,
+                             const VXEffectsToneCurve& curve, VXImageRef alphaSource, VXImageRef output) {
     if (!output || !VXRectContains(tile.rect, rect) || VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrInternal);
     const int32_t planes = VXImageGetNumPlanes(output);
     const bool alpha = VXImageGetTransparency(output) > 0;
@@ -177,8 +177,9 @@ VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect
         const int32_t ty = rect.y - tile.rect.y + y, tx = rect.x - tile.rect.x;
         uint16_t* dst = samples.data() + size_t(y) * size_t(rect.width) * size_t(planes);
         if (cp == 3) {
-            VXEffectsEncodeRow(tile.row(0, ty) + tx, tile.row(1, ty) + tx, tile.row(2, ty) + tx, curve.encodeTable(),
-                               VXEffectsToneCurve::kEncodeSize, dst, planes, size_t(rect.width));
+            VXEffectsEncodeRow(tile.row(0, ty) + tx, tile.row(1, ty) + tx, tile.row(2, ty) + tx,
+                               curve.encodeTable(), VXEffectsToneCurve::kEncodeSize, dst, planes,
+                               size_t(rect.width));
             continue;
         }
         for (int32_t c = 0; c < cp; ++c) {

@@ -8,7 +8,8 @@ namespace vxeffects {
 namespace {
 
 // One box pass along rows (across) or columns.
-void boxPass(const std::vector<int32_t>& src, std::vector<int32_t>& dst, int32_t w, int32_t h, int32_t r, bool across) {
+void boxPass(const std::vector<int32_t>& src, std::vector<int32_t>& dst, int32_t w, int32_t h, int32_t r,
+             bool across) {
     const int32_t len = across ? w : h, lines = across ? h : w;
     const size_t step = across ? 1 : size_t(w);
     const int64_t window = 2 * int64_t(r) + 1;
@@ -39,7 +40,8 @@ struct Fixed {
 
 } // namespace
 
-void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes, float lo, float hi) {
+void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes, float lo,
+               float hi) {
     if (r <= 0 || w <= 0 || h <= 0 || passes <= 0) return;
     const Fixed f(lo, hi);
     std::vector<int32_t> a(plane.size()), b(plane.size());

@@ -11,8 +11,8 @@ namespace vxeffects {
 // `passes` box passes of radius r over a plane of w x h values, each value
 // clamped to lo ... hi first (three passes approach a Gaussian). r <= 0
 // leaves the plane alone.
-void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes = 3, float lo = 0.0f,
-               float hi = 64.0f);
+void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes = 3,
+               float lo = 0.0f, float hi = 64.0f);
 
 // A guided filter of `guide` by itself (edge-preserving smoothing): box
 // radius r, regularisation eps (in the guide's units squared).

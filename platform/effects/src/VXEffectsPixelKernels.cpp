@@ -15,7 +15,8 @@
 namespace vxeffectspixel {
 
 // One pixel of the program; the vector kernel below does the same steps.
-inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t last, float& r, float& g, float& b) {
+inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t last, float& r, float& g,
+                  float& b) {
     r = r * p.gain[0];
     g = g * p.gain[1];
     b = b * p.gain[2];
@@ -30,7 +31,8 @@ inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t las
     }
     if (!tone) return;
     const float y = p.luma[0] * r + p.luma[1] * g + p.luma[2] * b;
-    const float yc = y > 0.0f ? (y < VXEffectsPixelProgram::kToneMax ? y : VXEffectsPixelProgram::kToneMax) : 0.0f;
+    const float yc =
+        y > 0.0f ? (y < VXEffectsPixelProgram::kToneMax ? y : VXEffectsPixelProgram::kToneMax) : 0.0f;
     const float u = __builtin_sqrtf(yc * (1.0f / VXEffectsPixelProgram::kToneMax)) * float(last);
     int32_t i = int32_t(u);
     i = i < last - 1 ? i : last - 1;
@@ -125,12 +127,16 @@ void DecodeRowKernel(const uint16_t* in, int32_t stride, const float* table, flo
         for (; i + lanes <= n; i += lanes) {
             hn::Vec<decltype(d16)> a, bb, c;
             hn::LoadInterleaved3(d16, in + i * 3, a, bb, c);
-            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), a))), d,
-                       r + i);
-            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), bb))),
-                       d, g + i);
-            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), c))), d,
-                       b + i);
+            hn::StoreU(hn::GatherIndex(
+                           d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), a))),
+                       d, r + i);
+            hn::StoreU(
+                hn::GatherIndex(d, table,
+                                hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), bb))),
+                d, g + i);
+            hn::StoreU(hn::GatherIndex(
+                           d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), c))),
+                       d, b + i);
         }
     }
     for (; i < n; ++i) {
@@ -141,8 +147,8 @@ void DecodeRowKernel(const uint16_t* in, int32_t stride, const float* table, flo
     }
 }
 
-void EncodeRowKernel(const float* r, const float* g, const float* b, const float* e, int32_t size, uint16_t* out,
-                     int32_t stride, size_t n) {
+void EncodeRowKernel(const float* r, const float* g, const float* b, const float* e, int32_t size,
+                     uint16_t* out, int32_t stride, size_t n) {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const hn::Rebind<uint16_t, decltype(d)> d16;
@@ -158,14 +164,15 @@ void EncodeRowKernel(const float* r, const float* g, const float* b, const float
         const auto f = hn::Sub(u, hn::ConvertTo(d, idx));
         const auto e0 = hn::GatherIndex(d, e, idx), e1 = hn::GatherIndex(d, e + 1, idx);
         const auto code = hn::Add(hn::Add(e0, hn::Mul(hn::Sub(e1, e0), f)), half);
-        const auto clamped = hn::IfThenElse(hn::Gt(code, zero), hn::IfThenElse(hn::Lt(code, top), code, top), zero);
+        const auto clamped =
+            hn::IfThenElse(hn::Gt(code, zero), hn::IfThenElse(hn::Lt(code, top), code, top), zero);
         return hn::DemoteTo(d16, hn::ConvertTo(di, clamped));
     };
     size_t i = 0;
     if (stride == 3) {
         for (; i + lanes <= n; i += lanes)
-            hn::StoreInterleaved3(encode(hn::LoadU(d, r + i)), encode(hn::LoadU(d, g + i)), encode(hn::LoadU(d, b + i)),
-                                  d16, out + i * 3);
+            hn::StoreInterleaved3(encode(hn::LoadU(d, r + i)), encode(hn::LoadU(d, g + i)),
+                                  encode(hn::LoadU(d, b + i)), d16, out + i * 3);
     }
     for (; i < n; ++i) {
         uint16_t* px = out + i * size_t(stride);
@@ -211,13 +218,14 @@ void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode,
         return;
     }
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    if (vxeffectspixel::capAtAVX2()) return vxeffectspixel::N_AVX2::DecodeRowKernel(in, stride, decode, r, g, b, n);
+    if (vxeffectspixel::capAtAVX2())
+        return vxeffectspixel::N_AVX2::DecodeRowKernel(in, stride, decode, r, g, b, n);
 #endif
     HWY_DYNAMIC_DISPATCH(vxeffectspixel::DecodeRowKernel)(in, stride, decode, r, g, b, n);
 }
 
-void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode, int32_t encodeSize,
-                        uint16_t* out, int32_t stride, size_t n) {
+void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode,
+                        int32_t encodeSize, uint16_t* out, int32_t stride, size_t n) {
     if (vxeffectspixel::portable()) {
         for (size_t i = 0; i < n; ++i) {
             uint16_t* px = out + i * size_t(stride);
@@ -238,7 +246,8 @@ bool VXEffectsPixelProgramIsIdentity(const VXEffectsPixelProgram& p) {
     return p.gain[0] == 1.0f && p.gain[1] == 1.0f && p.gain[2] == 1.0f && !p.useMatrix && p.tone.size() < 2;
 }
 
-void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
+void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& p, float* r, float* g, float* b,
+                                      size_t n) {
     const float* tone = p.tone.size() >= 2 ? p.tone.data() : nullptr;
     const int32_t last = int32_t(p.tone.size()) - 1;
     for (size_t i = 0; i < n; ++i)
@@ -247,8 +256,8 @@ void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& p, float* r, 
 
 void VXEffectsRunPixelProgram(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
     if (stng::simd::PortableForced()) return VXEffectsRunPixelProgramPortable(p, r, g, b, n);
-    // Wider vectors than AVX2 have not been run by a test yet: those
-    // processors take the AVX2 build, as the engine's kernels do.
+        // Wider vectors than AVX2 have not been run by a test yet: those
+        // processors take the AVX2 build, as the engine's kernels do.
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
     if (stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL))
         return vxeffectspixel::N_AVX2::RunProgramKernel(p, r, g, b, n);

@@ -120,8 +120,8 @@ bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens,
     return true;
 }
 
-VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumoraLensQuery& query, int32_t flags,
-                             bool reverse, bool* applied) {
+VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumoraLensQuery& query,
+                             int32_t flags, bool reverse, bool* applied) {
     if (applied) *applied = false;
     if (!input || !output || !VXRectEqual(VXImageGetBounds(input), VXImageGetBounds(output)) ||
         VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output))
@@ -140,8 +140,8 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     if (m.lens && lfFlags && query.data.focalLength > 0 && b.width > 1 && b.height > 1) {
         mod = std::make_unique<lfModifier>(m.lens, m.crop, b.width, b.height);
         const float aperture = query.data.fNumber > 0 ? query.data.fNumber : 8.0f;
-        done = mod->Initialize(m.lens, LF_PF_F32, query.data.focalLength, aperture, 1000.0f, 1.0f, LF_RECTILINEAR,
-                               lfFlags, reverse);
+        done = mod->Initialize(m.lens, LF_PF_F32, query.data.focalLength, aperture, 1000.0f, 1.0f,
+                               LF_RECTILINEAR, lfFlags, reverse);
     }
     if (!done) {
         const VXResult err = VXImageBlit(input, b, output, b, kVXBlitCopy);
@@ -164,8 +164,9 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
         std::vector<uint16_t> row16(rowSamples);
         std::vector<uint8_t> row8(rowSamples);
         for (int32_t y = 0; y < b.height; ++y) {
-            VXResult err = wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                                : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+            VXResult err =
+                wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                     : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
             if (err) return err;
             float* out = src.data() + size_t(y) * rowSamples;
             for (size_t i = 0; i < rowSamples; ++i) {
@@ -182,7 +183,8 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
             mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1,
                                         LF_CR_3(RED, GREEN, BLUE), int(rowSamples * sizeof(float)));
     } else if (vignetting) {
-        const int role = cp >= 3 ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN) : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
+        const int role = cp >= 3 ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
+                                 : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
         for (int32_t y = 0; y < b.height; ++y)
             mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1, role,
                                         int(rowSamples * sizeof(float)));
@@ -192,15 +194,18 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     const int32_t threads = std::max(1, std::min(8, b.height / 64));
     std::vector<VXResult> errors(size_t(threads), kVXNoErr);
     auto encode = [](float v) {
-        return uint16_t(std::clamp(std::pow(std::max(v, 0.0f), 1.0f / 2.2f) * 65535.0f + 0.5f, 0.0f, 65535.0f));
+        return uint16_t(
+            std::clamp(std::pow(std::max(v, 0.0f), 1.0f / 2.2f) * 65535.0f + 0.5f, 0.0f, 65535.0f));
     };
     VXThreads::runParts(threads, "lens correction", [&](int part) {
-        const int32_t y0 = int32_t(int64_t(b.height) * part / threads), y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
+        const int32_t y0 = int32_t(int64_t(b.height) * part / threads),
+                      y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
         std::vector<float> coords(size_t(b.width) * 6);
         std::vector<uint16_t> row16(rowSamples);
         std::vector<uint8_t> row8(rowSamples);
         for (int32_t y = y0; y < y1; ++y) {
-            const bool moved = geometry && mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
+            const bool moved =
+                geometry && mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
             for (int32_t x = 0; x < b.width; ++x) {
                 for (int32_t c = 0; c < planes; ++c) {
                     const int32_t pc = std::min(c, 2); // transparency goes with green's position
@@ -223,16 +228,19 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
                     } else if (!alpha && c >= cp) {
                         v = 1.0f;
                     }
-                    const uint16_t code = (alpha && c == cp) ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
-                                                             : encode(v);
+                    const uint16_t code = (alpha && c == cp)
+                                              ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
+                                              : encode(v);
                     if (wide)
                         row16[size_t(x) * size_t(planes) + size_t(c)] = code;
                     else
-                        row8[size_t(x) * size_t(planes) + size_t(c)] = uint8_t((uint32_t(code) * 255 + 32767) / 65535);
+                        row8[size_t(x) * size_t(planes) + size_t(c)] =
+                            uint8_t((uint32_t(code) * 255 + 32767) / 65535);
                 }
             }
-            const VXResult err = wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                                      : VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+            const VXResult err =
+                wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                     : VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
             if (err) {
                 errors[size_t(part)] = err;
                 return;

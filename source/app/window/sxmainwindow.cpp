@@ -3152,9 +3152,9 @@ bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& te
     return false;
 }
 bool SXMainWindow::clickFooterButton(const QString& text) {
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(mUi->mButtonSave),
-                               static_cast<QAbstractButton*>(mUi->mButtonClose),
-                               static_cast<QAbstractButton*>(mUi->mButtonResetAll)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(mUi->mButtonSave), static_cast<QAbstractButton*>(mUi->mButtonClose),
+          static_cast<QAbstractButton*>(mUi->mButtonResetAll)})
         if (b->text() == text) {
             if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
             b->click();

@@ -31,8 +31,8 @@ struct Img {
 // An RGB(A) image whose samples are fill(x, y, plane) (0 ... 65535; 8-bit
 // images get them narrowed).
 template <typename F> void makeImage(Img* out, int32_t w, int32_t h, int32_t depth, int32_t planes, F fill) {
-    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
-                                       kVXImageInterleaved, &out->image),
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB,
+                                       planes == 4 ? 1 : 0, kVXImageInterleaved, &out->image),
               kVXNoErr);
     std::vector<uint16_t> s(size_t(w) * h * planes);
     std::vector<uint8_t> b(s.size());
@@ -103,9 +103,8 @@ TEST(Develop, SettingsDoWhatTheySay) {
         const int32_t tolerance = depth == 8 ? 257 : 64;
         // A linear ramp: light doubles, clipped at white.
         Img ramp;
-        makeImage(&ramp, 256, 4, depth, 3, [&](int32_t x, int32_t, int32_t) {
-            return curve->encode(float(x) / 255.0f);
-        });
+        makeImage(&ramp, 256, 4, depth, 3,
+                  [&](int32_t x, int32_t, int32_t) { return curve->encode(float(x) / 255.0f); });
         VXEffectsDevelopSettings up;
         up.exposure = 1;
         Img doubled;
@@ -193,22 +192,21 @@ TEST(Develop, WhiteBalanceByKelvinNeutralisesThatLight) {
     EXPECT_NEAR(fixed[0], fixed[1], 2e-4f);
     EXPECT_NEAR(fixed[2], fixed[1], 2e-4f);
     double k = 0, t = 0;
-    ASSERT_TRUE(VXEffectsTemperatureAndTintForGrayWithRanges(lit, 5500, curve->rgbToXYZ(), 2000, 50000, -150, 150,
-                                                             &k, &t));
+    ASSERT_TRUE(VXEffectsTemperatureAndTintForGrayWithRanges(lit, 5500, curve->rgbToXYZ(), 2000, 50000, -150,
+                                                             150, &k, &t));
     EXPECT_NEAR(k, 3200, 32);
     EXPECT_NEAR(t, 0, 1.5);
     const float black[3] = {0, 0, 0};
-    EXPECT_FALSE(VXEffectsTemperatureAndTintForGrayWithRanges(black, 5500, curve->rgbToXYZ(), 2000, 50000, -150,
-                                                              150, &k, &t));
+    EXPECT_FALSE(VXEffectsTemperatureAndTintForGrayWithRanges(black, 5500, curve->rgbToXYZ(), 2000, 50000,
+                                                              -150, 150, &k, &t));
 }
 
 // Clarity and dehaze reach far: every tiling and thread count gives the
 // bytes of one whole-image tile.
 TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
     Img photo;
-    makeImage(&photo, 301, 257, 16, 4, [](int32_t x, int32_t y, int32_t p) {
-        return p == 3 ? uint16_t(x * 200) : busy(x, y, p);
-    });
+    makeImage(&photo, 301, 257, 16, 4,
+              [](int32_t x, int32_t y, int32_t p) { return p == 3 ? uint16_t(x * 200) : busy(x, y, p); });
     VXEffectsDevelopSettings s;
     s.exposure = 0.4f;
     s.contrast = 0.3f;
@@ -221,7 +219,8 @@ TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
     Img whole;
     render(photo.image, s, &whole, VXEffectsRenderOptions{0, 100000, 1});
     const std::vector<uint16_t> reference = samples(whole.image);
-    const VXEffectsRenderOptions layouts[] = {{64, 48, 1}, {64, 48, 0}, {512, 256, 0}, {0, 7, 3}, {1, 1000, 0}};
+    const VXEffectsRenderOptions layouts[] = {
+        {64, 48, 1}, {64, 48, 0}, {512, 256, 0}, {0, 7, 3}, {1, 1000, 0}};
     for (const VXEffectsRenderOptions& o : layouts) {
         Img tiled;
         render(photo.image, s, &tiled, o);
@@ -257,14 +256,14 @@ TEST(Develop, VectorKernelsGiveThePortableBytes) {
 TEST(Develop, AFailingTileEndsTheRenderWithItsCode) {
     int32_t calls = 0;
     std::mutex m;
-    const VXResult err = VXEffectsRenderTiles(VXRect{0, 0, 100, 100}, VXRect{0, 0, 100, 100}, 2,
-                                              VXEffectsRenderOptions{10, 10, 1},
-                                              [&](const VXRect& tile, const VXRect& area, int32_t) -> VXResult {
-                                                  std::lock_guard<std::mutex> lock(m);
-                                                  ++calls;
-                                                  EXPECT_TRUE(VXRectContains(area, tile));
-                                                  return tile.x == 30 && tile.y == 0 ? 1002 : kVXNoErr;
-                                              });
+    const VXResult err = VXEffectsRenderTiles(
+        VXRect{0, 0, 100, 100}, VXRect{0, 0, 100, 100}, 2, VXEffectsRenderOptions{10, 10, 1},
+        [&](const VXRect& tile, const VXRect& area, int32_t) -> VXResult {
+            std::lock_guard<std::mutex> lock(m);
+            ++calls;
+            EXPECT_TRUE(VXRectContains(area, tile));
+            return tile.x == 30 && tile.y == 0 ? 1002 : kVXNoErr;
+        });
     EXPECT_EQ(err, 1002);
     EXPECT_EQ(calls, 4); // on one worker, the tiles after the failure are skipped
     // Empty and one-pixel images.
@@ -307,8 +306,8 @@ TEST(Develop, RowDecodeAndEncodeGiveThePortableBytes) {
         VXEffectsDecodeRow(in.data(), stride, curve->decodeTable(), r.data(), g.data(), b.data(), n);
         EXPECT_EQ(r[5], curve->decode(in[5 * size_t(stride)]));
         std::vector<uint16_t> out(n * size_t(stride));
-        VXEffectsEncodeRow(r.data(), g.data(), b.data(), curve->encodeTable(), VXEffectsToneCurve::kEncodeSize,
-                           out.data(), stride, n);
+        VXEffectsEncodeRow(r.data(), g.data(), b.data(), curve->encodeTable(),
+                           VXEffectsToneCurve::kEncodeSize, out.data(), stride, n);
         EXPECT_EQ(out[9 * size_t(stride) + 1], curve->encode(g[9]));
     }
 }
@@ -335,10 +334,13 @@ TEST(HDRLook, CompressesTheRangeAndTilesDoNotMatter) {
     Img whole;
     run(look, VXEffectsRenderOptions{0, 100000, 1}, &whole);
     const std::vector<uint16_t> in = samples(photo.image), out = samples(whole.image);
-    auto at = [](const std::vector<uint16_t>& v, int32_t x, int32_t y) { return v[(size_t(y) * 160 + x) * 3 + 1]; };
-    EXPECT_GT(at(out, 30, 90), at(in, 30, 90) + 2000);    // the room comes up
-    EXPECT_LT(at(out, 140, 20), at(in, 140, 20) - 1000);  // the window comes down
-    for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{48, 32, 0}, VXEffectsRenderOptions{0, 5, 2}}) {
+    auto at = [](const std::vector<uint16_t>& v, int32_t x, int32_t y) {
+        return v[(size_t(y) * 160 + x) * 3 + 1];
+    };
+    EXPECT_GT(at(out, 30, 90), at(in, 30, 90) + 2000);   // the room comes up
+    EXPECT_LT(at(out, 140, 20), at(in, 140, 20) - 1000); // the window comes down
+    for (const VXEffectsRenderOptions& o :
+         {VXEffectsRenderOptions{48, 32, 0}, VXEffectsRenderOptions{0, 5, 2}}) {
         Img tiled;
         run(look, o, &tiled);
         EXPECT_EQ(samples(tiled.image), out) << o.tileWidth << "x" << o.tileHeight;
@@ -373,7 +375,7 @@ TEST(Develop, DetailSharpensAndReducesNoise) {
     const std::vector<uint16_t> s = samples(sharpened.image);
     EXPECT_LT(at(s, 31, 16, 1), at(in, 31, 16, 1) - 500); // darker before the edge
     EXPECT_GT(at(s, 32, 16, 1), at(in, 32, 16, 1) + 500); // brighter after it
-    EXPECT_EQ(at(s, 10, 16, 1), at(in, 10, 16, 1));         // flat stays flat (within rounding)
+    EXPECT_EQ(at(s, 10, 16, 1), at(in, 10, 16, 1));       // flat stays flat (within rounding)
     auto spread = [&](const std::vector<uint16_t>& v, int32_t c) {
         double sum = 0, sq = 0;
         int32_t n = 0;
@@ -397,8 +399,8 @@ TEST(Develop, DetailSharpensAndReducesNoise) {
     EXPECT_GT(at(d, 34, 16, 1), 40000);
     // Tiles and threads still do not matter.
     Img tiled;
-    ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(edge.image), 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                       &tiled.image),
+    ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(edge.image), 16, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, &tiled.image),
               kVXNoErr);
     calm.sharpness = 0.6f;
     calm.masking = 0.3f;

@@ -114,12 +114,13 @@ TEST(Lens, ABentGridComesOutStraight) {
     like(grid.image, &bent);
     like(grid.image, &straight);
     bool applied = false;
-    ASSERT_EQ(VXLumoraCorrectLens(grid.image, bent.image, wideZoom(), kVXLumoraCorrectDistortion, true, &applied),
-              kVXNoErr);
-    ASSERT_TRUE(applied);
     ASSERT_EQ(
-        VXLumoraCorrectLens(bent.image, straight.image, wideZoom(), kVXLumoraCorrectDistortion, false, &applied),
+        VXLumoraCorrectLens(grid.image, bent.image, wideZoom(), kVXLumoraCorrectDistortion, true, &applied),
         kVXNoErr);
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(VXLumoraCorrectLens(bent.image, straight.image, wideZoom(), kVXLumoraCorrectDistortion, false,
+                                  &applied),
+              kVXNoErr);
     ASSERT_TRUE(applied);
     const std::vector<uint16_t> b = green(bent.image), s = green(straight.image);
     // A line near the edge: bent by the lens, straight after the correction.
@@ -142,7 +143,8 @@ TEST(Lens, AVignettedFlatFieldComesOutFlat) {
     q.data.focalLength = 50;
     q.data.fNumber = 1.8f;
     bool applied = false;
-    ASSERT_EQ(VXLumoraCorrectLens(flat.image, dark.image, q, kVXLumoraCorrectVignetting, true, &applied), kVXNoErr);
+    ASSERT_EQ(VXLumoraCorrectLens(flat.image, dark.image, q, kVXLumoraCorrectVignetting, true, &applied),
+              kVXNoErr);
     ASSERT_TRUE(applied);
     ASSERT_EQ(VXLumoraCorrectLens(dark.image, fixed.image, q, kVXLumoraCorrectVignetting, false, &applied),
               kVXNoErr);
@@ -160,7 +162,8 @@ TEST(Lens, AnUnknownLensOrNoDatabaseChangesNothing) {
     VXLumoraLensQuery unknown = wideZoom();
     unknown.lensModel = "Nobody's 7mm f/0.5 Dream";
     bool applied = true;
-    ASSERT_EQ(VXLumoraCorrectLens(photo.image, out.image, unknown, kVXLumoraCorrectAll, false, &applied), kVXNoErr);
+    ASSERT_EQ(VXLumoraCorrectLens(photo.image, out.image, unknown, kVXLumoraCorrectAll, false, &applied),
+              kVXNoErr);
     EXPECT_FALSE(applied);
     EXPECT_EQ(green(out.image), green(photo.image));
 

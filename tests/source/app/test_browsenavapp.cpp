@@ -480,15 +480,16 @@ TEST(ScaloraBrowseNavigation, ManyNewPhotosShowFirstAndTheirFilesAreReadAfterwar
     // Read from the catalog's own file: no photo of the folder is left
     // without its record.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(apptest::catalogPath()).constData(), &db, SQLITE_OPEN_READONLY,
-                              nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(apptest::catalogPath()).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
     sqlite3_stmt* count = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT COUNT(*), COUNT(m.item_guid), MIN(m.width) FROM items i LEFT JOIN metadata m "
-                                 "ON m.item_guid = i.guid WHERE i.type = 2 AND i.path > ?1 || '/' AND "
-                                 "i.path < ?1 || '0'",
-                                 -1, &count, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db,
+                  "SELECT COUNT(*), COUNT(m.item_guid), MIN(m.width) FROM items i LEFT JOIN metadata m "
+                  "ON m.item_guid = i.guid WHERE i.type = 2 AND i.path > ?1 || '/' AND "
+                  "i.path < ?1 || '0'",
+                  -1, &count, nullptr),
               SQLITE_OK);
     const QByteArray root = folder.toUtf8();
     sqlite3_bind_text(count, 1, root.constData(), int(root.size()), SQLITE_TRANSIENT);
@@ -523,10 +524,12 @@ TEST(ScaloraBrowseNavigation, TheOpenFolderStaysInViewWhileTheFoldersPaneFillsIn
     ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "3")) << AppHost::logText().toStdString();
     // The pane walks down to the folder and selects it; the scans that
     // list its neighbours then end (the pane's rows hold their results).
-    ASSERT_TRUE(waitFor("BRFoldersPane.currentPath() == " + quoted(folder) + " && BRFoldersPane.scansSettled()",
-                        "true", 60000))
+    ASSERT_TRUE(
+        waitFor("BRFoldersPane.currentPath() == " + quoted(folder) + " && BRFoldersPane.scansSettled()",
+                "true", 60000))
         << ask("BRFoldersPane.currentPath()").toStdString();
-    EXPECT_NE(ask("BRFoldersPane.rowBadge(" + quoted(parent + "/n01") + ", '')"), "-2") << "the neighbours are listed";
+    EXPECT_NE(ask("BRFoldersPane.rowBadge(" + quoted(parent + "/n01") + ", '')"), "-2")
+        << "the neighbours are listed";
     EXPECT_TRUE(waitFor("BRFoldersPane.isRowShown(" + quoted(folder) + ", '')", "true", 5000))
         << "the neighbours pushed the open folder out of the column's view";
     quit(app);

@@ -244,7 +244,8 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
         for (const char* key : {"RAWDecodeDenoiseLuminanceKey", "ToneEnhancerClarity"}) {
             ASSERT_EQ(ask(QString("PCPlugin.setBundleValue('PCBundleColorTone', '%1', 1)").arg(key)), "0");
             ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-detail.png") + ")"), "true");
-            EXPECT_NE(QImage(dir + "/" + name + "-detail.png"), QImage(dir + "/" + name + "-brighter.png")) << key;
+            EXPECT_NE(QImage(dir + "/" + name + "-detail.png"), QImage(dir + "/" + name + "-brighter.png"))
+                << key;
             ASSERT_EQ(ask("PCPlugin.undo()"), "0");
         }
         backToBrowse();
@@ -584,7 +585,8 @@ TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const QString dir = folderUnderTmp("edit-grid-grabs");
     const QString cell = dir + "/cell.png";
-    ASSERT_TRUE(waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
+    ASSERT_TRUE(
+        waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
     const QList<double> before = meanRGB(QImage(cell));
 
     enterEdit(jpeg);

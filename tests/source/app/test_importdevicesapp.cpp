@@ -133,7 +133,8 @@ TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosO
     for (int i = 0; i < names.size(); ++i)
         ASSERT_EQ(scalora_test::writePhotoFixture(
                       "jpg", card + "/" + names[i],
-                      {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:08:0%1 10:00:00").arg(i + 1).toStdString()}}),
+                      {{"Exif.Photo.DateTimeOriginal",
+                        QStringLiteral("2026:08:0%1 10:00:00").arg(i + 1).toStdString()}}),
                   "");
     qunsetenv("SCALORA_IMPORT_SIMULATE");
 
@@ -190,7 +191,8 @@ TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosO
     QDir().mkpath(renamed);
     state = run({{"destination", renamed}, {"renamePattern", ""}, {"check", QJsonArray{"IMG_0002.JPG"}}});
     EXPECT_EQ(state.value("open").toBool(), true) << "refused: " << QJsonDocument(state).toJson().constData();
-    EXPECT_EQ(state.value("boxes").toArray().first().toString(), "Name Field is Empty: The file name field is empty.");
+    EXPECT_EQ(state.value("boxes").toArray().first().toString(),
+              "Name Field is Empty: The file name field is empty.");
     EXPECT_EQ(filesUnder(renamed), QStringList());
     state = run({{"destination", renamed},
                  {"renamePattern", "trip_{seq_nn}"},
@@ -201,8 +203,8 @@ TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosO
     EXPECT_EQ(state.value("label").toString(), "1 of 4 files");
     EXPECT_EQ(state.value("open").toBool(), false) << QJsonDocument(state).toJson().constData();
     EXPECT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
-    EXPECT_TRUE(waitFor("(function() { var r = JSON.parse(BRImportMgr.lastReport()); return r.imported; })()", "1",
-                        60000))
+    EXPECT_TRUE(waitFor("(function() { var r = JSON.parse(BRImportMgr.lastReport()); return r.imported; })()",
+                        "1", 60000))
         << ask("BRImportMgr.lastReport()").toStdString();
     const QStringList copies = filesUnder(renamed);
     ASSERT_EQ(copies.size(), 1) << copies.join(',').toStdString();

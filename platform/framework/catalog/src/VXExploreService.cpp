@@ -952,7 +952,8 @@ VXResult VXExploreService::addPhotoItems(const QList<VXQtPath>& paths, int32_t* 
             }
             if (isNew) ++count;
             // A video's file gives no metadata to read.
-            if (isNew && (reads != NewFileReads::Later || type == kVXExploreItemPhoto)) newPhotos.append({guid, clean});
+            if (isNew && (reads != NewFileReads::Later || type == kVXExploreItemPhoto))
+                newPhotos.append({guid, clean});
         }
         if (VXResult err = d->db.commit()) {
             d->db.rollback();

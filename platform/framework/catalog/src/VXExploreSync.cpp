@@ -108,9 +108,10 @@ VXResult VXExploreService::countNewFiles(const VXQtPath& folder, uint32_t option
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
-    VXSQLiteStatement s = db->prepare(recursive ? "SELECT COUNT(*) FROM items WHERE path > ? AND path < ? AND type IN (2, 7)"
-                                                : "SELECT COUNT(*) FROM items WHERE parent_guid = (SELECT guid FROM items "
-                                                  "WHERE path = ? AND type = 1) AND type IN (2, 7)");
+    VXSQLiteStatement s =
+        db->prepare(recursive ? "SELECT COUNT(*) FROM items WHERE path > ? AND path < ? AND type IN (2, 7)"
+                              : "SELECT COUNT(*) FROM items WHERE parent_guid = (SELECT guid FROM items "
+                                "WHERE path = ? AND type = 1) AND type IN (2, 7)");
     if (recursive)
         s.bind(1, VXExploreInsideLower(root)).bind(2, VXExploreInsideUpper(root));
     else
@@ -283,7 +284,8 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
             if (VXResult err = lockDatabase(&lock, &db)) return err;
             VXSQLiteStatement s = db->prepare(
                 "SELECT i.guid, i.path FROM items i WHERE i.path > ? AND i.path < ? AND i.type = ? AND "
-                "i.processing_state = ? AND NOT EXISTS (SELECT 1 FROM metadata m WHERE m.item_guid = i.guid)");
+                "i.processing_state = ? AND NOT EXISTS (SELECT 1 FROM metadata m WHERE m.item_guid = "
+                "i.guid)");
             s.bind(1, VXExploreInsideLower(root)).bind(2, VXExploreInsideUpper(root));
             s.bind(3, int32_t(kVXExploreItemPhoto)).bind(4, int32_t(kVXExploreProcessingNew));
             while (s.next()) {

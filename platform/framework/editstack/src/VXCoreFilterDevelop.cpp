@@ -19,10 +19,12 @@ constexpr const char* kTone = "VXCoreFilterToneEnhancer";
 
 // Mired steps of one relative unit about the reference light: the four
 // units each side reach the Kelvin range's ends.
-constexpr double kMiredWarm =
-    (1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin - 1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMax) / 4.0;
-constexpr double kMiredCool =
-    (1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMin - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin) / 4.0;
+constexpr double kMiredWarm = (1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin -
+                               1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMax) /
+                              4.0;
+constexpr double kMiredCool = (1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMin -
+                               1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin) /
+                              4.0;
 // Kelvin tint of one relative unit.
 constexpr double kTintPerUnit = 37.5;
 
@@ -55,7 +57,8 @@ bool VXCoreFilterDevelopBase::isNeutral() const {
     VXEffectsDevelopSettings s;
     readSettings(&s);
     // Automatic white balance depends on the image: never neutral.
-    if (paramInt("RAWDecodeWhiteBalanceKey", 0) == kVXWBAuto && className() == QLatin1String(kRaw)) return false;
+    if (paramInt("RAWDecodeWhiteBalanceKey", 0) == kVXWBAuto && className() == QLatin1String(kRaw))
+        return false;
     return VXEffectsDevelopIsNeutral(s);
 }
 
@@ -96,7 +99,8 @@ VXResult VXCoreFilterDevelopBase::render(VXImageRef output, const VXRectF&) {
 
 // ---- colour and tone (the colour-tone bundle's first item) -----------------
 
-VXCoreFilterRAWDecodeStage2::VXCoreFilterRAWDecodeStage2() : VXCoreFilterDevelopBase(QString::fromLatin1(kRaw)) {}
+VXCoreFilterRAWDecodeStage2::VXCoreFilterRAWDecodeStage2()
+    : VXCoreFilterDevelopBase(QString::fromLatin1(kRaw)) {}
 
 float VXCoreFilterRAWDecodeStage2::presetKelvin(int32_t preset) {
     switch (preset) {
@@ -117,19 +121,23 @@ float VXCoreFilterRAWDecodeStage2::presetKelvin(int32_t preset) {
     }
 }
 
-void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint) {
+void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint, float* kelvin,
+                                                   float* kelvinTint) {
     const double t = std::isfinite(temperature) ? std::clamp(double(temperature), -4.0, 4.0) : 0.0;
-    const double mired = std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * (t > 0 ? kMiredWarm : kMiredCool));
+    const double mired =
+        std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * (t > 0 ? kMiredWarm : kMiredCool));
     *kelvin = std::clamp(float(1e6 / mired), kTempKelvinMin, kTempKelvinMax);
     *kelvinTint = float(std::clamp((std::isfinite(tint) ? double(tint) : 0.0) * kTintPerUnit, -150.0, 150.0));
 }
 
-void VXCoreFilterRAWDecodeStage2::kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint) {
+void VXCoreFilterRAWDecodeStage2::kelvinToRelative(float kelvin, float kelvinTint, float* temperature,
+                                                   float* tint) {
     const double k = std::isfinite(kelvin) && kelvin > 0 ? std::clamp(double(kelvin), 2000.0, 50000.0)
                                                          : double(kReferenceKelvin);
     const double shift = 1e6 / kReferenceKelvin - 1e6 / k;
     *temperature = float(std::clamp(shift / (shift > 0 ? kMiredWarm : kMiredCool), -4.0, 4.0));
-    *tint = float(std::clamp((std::isfinite(kelvinTint) ? double(kelvinTint) : 0.0) / kTintPerUnit, -4.0, 4.0));
+    *tint =
+        float(std::clamp((std::isfinite(kelvinTint) ? double(kelvinTint) : 0.0) / kTintPerUnit, -4.0, 4.0));
 }
 
 void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) const {
@@ -169,7 +177,8 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
             float k = 0, kt = 0;
             relativeToKelvin(t, m, &k, &kt);
             // On top of a preset's light: the two shifts add in mired.
-            if (s->kelvin > 0) k = float(1e6 / std::max(1.0, 1e6 / s->kelvin + (1e6 / k - 1e6 / kReferenceKelvin)));
+            if (s->kelvin > 0)
+                k = float(1e6 / std::max(1.0, 1e6 / s->kelvin + (1e6 / k - 1e6 / kReferenceKelvin)));
             s->kelvin = k;
             s->kelvinTint = kt;
         }
@@ -178,7 +187,8 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
 
 // ---- colour enhancer --------------------------------------------------------
 
-VXCoreFilterColorEnhancer::VXCoreFilterColorEnhancer() : VXCoreFilterDevelopBase(QString::fromLatin1(kColor)) {}
+VXCoreFilterColorEnhancer::VXCoreFilterColorEnhancer()
+    : VXCoreFilterDevelopBase(QString::fromLatin1(kColor)) {}
 
 void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     s->vibrance = paramFloat("ColorEnhancerVibrance");
@@ -279,8 +289,12 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
           P{"RAWDecodeWhiteBalanceKey", "int", {0}, true, 0, 8},
           P{"RAWDecodeUseKelvinKey", "bool", {0}},
-          P{"RAWDecodeTempKelvinKey", "float", {VXCoreFilterRAWDecodeStage2::kReferenceKelvin}, true,
-            VXCoreFilterRAWDecodeStage2::kTempKelvinMin, VXCoreFilterRAWDecodeStage2::kTempKelvinMax},
+          P{"RAWDecodeTempKelvinKey",
+            "float",
+            {VXCoreFilterRAWDecodeStage2::kReferenceKelvin},
+            true,
+            VXCoreFilterRAWDecodeStage2::kTempKelvinMin,
+            VXCoreFilterRAWDecodeStage2::kTempKelvinMax},
           P{"RAWDecodeTintKelvinKey", "float", {0}, true, -150, 150},
           P{"RAWDecodeCustomWBGains", "vec3", {1, 1, 1}},
           P{"RAWDecodeSharpnessKey", "float", {0}, true, 0, 1},
@@ -293,42 +307,28 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           P{"RAWDecodeRemoveHotPixelsKey", "bool", {0}}}},
         {QString::fromLatin1(kColor),
          [] { return new VXCoreFilterColorEnhancer(); },
-         {unit("ColorEnhancerVibrance"),
-          unit("ColorEnhancerSaturation"),
+         {unit("ColorEnhancerVibrance"), unit("ColorEnhancerSaturation"),
           P{"ColorEnhancerTemp", "float", {0}, true, -4, 4},
           P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
           P{"ColorEnhancerHilites", "float", {0}, true, 0, 1},
-          P{"ColorEnhancerShadows", "float", {0}, true, 0, 1},
-          P{"ColorEnhancerProtectSkin", "bool", {0}}}},
+          P{"ColorEnhancerShadows", "float", {0}, true, 0, 1}, P{"ColorEnhancerProtectSkin", "bool", {0}}}},
         {QString::fromLatin1(kTone),
          [] { return new VXCoreFilterToneEnhancer(); },
-         {P{"ToneEnhancerExposure", "float", {0}, true, -5, 5},
-          unit("ToneEnhancerContrast"),
-          unit("ToneEnhancerHilites"),
-          unit("ToneEnhancerShadows"),
-          unit("ToneEnhancerWhites"),
-          unit("ToneEnhancerBlacks"),
-          unit("ToneEnhancerDetail"),
-          unit("ToneEnhancerNoise"),
-          unit("ToneEnhancerClarity"),
-          P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
+         {P{"ToneEnhancerExposure", "float", {0}, true, -5, 5}, unit("ToneEnhancerContrast"),
+          unit("ToneEnhancerHilites"), unit("ToneEnhancerShadows"), unit("ToneEnhancerWhites"),
+          unit("ToneEnhancerBlacks"), unit("ToneEnhancerDetail"), unit("ToneEnhancerNoise"),
+          unit("ToneEnhancerClarity"), P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
         {QStringLiteral("VXCoreFilterDenoiseAI"),
          [] { return new VXCoreFilterDenoiseAI(); },
-         {P{"LumaAmount", "float", {0}, true, 0, 1},
-          P{"ColorAmount", "float", {0}, true, 0, 1},
-          P{"DetailAmount", "float", {0}, true, 0, 1},
-          P{"SharpenAmount", "float", {0}, true, 0, 1},
-          P{"SharpenDetail", "float", {0}, true, 0, 1},
-          P{"SharpenThreshold", "float", {0}, true, 0, 100}}},
+         {P{"LumaAmount", "float", {0}, true, 0, 1}, P{"ColorAmount", "float", {0}, true, 0, 1},
+          P{"DetailAmount", "float", {0}, true, 0, 1}, P{"SharpenAmount", "float", {0}, true, 0, 1},
+          P{"SharpenDetail", "float", {0}, true, 0, 1}, P{"SharpenThreshold", "float", {0}, true, 0, 100}}},
         {QStringLiteral("VXCoreFilterHDRLook"),
          [] { return new VXCoreFilterHDRLook(); },
          {P{"HDRLookCompression", "float", {0.2}, true, 0, 1},
-          P{"HDRLookDetail", "float", {0.1}, true, -1, 1},
-          P{"HDRLookClarity", "float", {0.3}, true, -1, 1},
-          P{"HDRLookHilights", "float", {0.3}, true, -1, 1},
-          P{"HDRLookShadows", "float", {0.2}, true, -1, 1},
-          unit("HDRLookVibrance"),
-          P{"HDRLookGlow", "float", {0.3}, true, -1, 1},
+          P{"HDRLookDetail", "float", {0.1}, true, -1, 1}, P{"HDRLookClarity", "float", {0.3}, true, -1, 1},
+          P{"HDRLookHilights", "float", {0.3}, true, -1, 1}, P{"HDRLookShadows", "float", {0.2}, true, -1, 1},
+          unit("HDRLookVibrance"), P{"HDRLookGlow", "float", {0.3}, true, -1, 1},
           P{"HDRLookGrunge", "float", {0.2}, true, -1, 1}}},
     };
     return builtins;

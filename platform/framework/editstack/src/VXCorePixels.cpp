@@ -123,7 +123,8 @@ VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef ou
         band.planes = px.planes;
         band.hasAlpha = px.hasAlpha;
         const int32_t skip = tile.y - area.y;
-        band.samples.assign(px.row(skip), px.row(skip) + size_t(tile.height) * size_t(px.width) * size_t(px.planes));
+        band.samples.assign(px.row(skip),
+                            px.row(skip) + size_t(tile.height) * size_t(px.width) * size_t(px.planes));
         return vxWritePixels(output, tile, band);
     });
 }

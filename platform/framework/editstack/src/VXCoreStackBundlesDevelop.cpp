@@ -198,13 +198,16 @@ void VXCoreStackBundleColorTone::setUseKelvin(bool on) {
                                                       item->paramFloat("ColorEnhancerTint"), &k, &t);
         // A preset's light is where the Kelvin sliders start.
         if (const float preset = VXCoreFilterRAWDecodeStage2::presetKelvin(whiteBalance()); preset > 0)
-            k = float(1e6 / std::max(1.0, 1e6 / preset + (1e6 / k - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin)));
+            k = float(1e6 /
+                      std::max(1.0, 1e6 / preset +
+                                        (1e6 / k - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin)));
         item->setParamFloat("RAWDecodeTempKelvinKey", k);
         item->setParamFloat("RAWDecodeTintKelvinKey", t);
     } else {
         float temp = 0, tint = 0;
         VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
-                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &temp, &tint);
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &temp,
+                                                      &tint);
         item->setParamFloat("ColorEnhancerTemp", temp);
         item->setParamFloat("ColorEnhancerTint", tint);
         setWhiteBalance(kVXWBAsShot);
@@ -261,7 +264,8 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
     const VXCoreStackCtrlr* ctrlr = stackCtrlr();
     VXColorProfileRef profile = ctrlr ? ctrlr->colorProfile() : nullptr;
     float autoEV = 0;
-    if (mAutoTone == 1 && input) autoEV = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
+    if (mAutoTone == 1 && input)
+        autoEV = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
     VXCoreImageOwner current(VXCoreRetain(input));
     for (VXCoreStackItem* item : mItems) {
         if (!item->enabled()) continue;
@@ -271,8 +275,9 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
         filter.get()->setScaleFactor(params.completeScaleFactor());
         filter.get()->setColorProfile(profile);
         if (autoEV != 0 && item == rawStackItem())
-            filter.get()->setParamFloat("ToneEnhancerExposure",
-                                        std::clamp(item->paramFloat("ToneEnhancerExposure") + autoEV, -5.0f, 5.0f));
+            filter.get()->setParamFloat(
+                "ToneEnhancerExposure",
+                std::clamp(item->paramFloat("ToneEnhancerExposure") + autoEV, -5.0f, 5.0f));
         filter.get()->setInputImageAtIndex(current.get(), 0);
         VXCoreImage* next = nullptr;
         if (VXResult err = filter.get()->outputImage(&next)) return err;

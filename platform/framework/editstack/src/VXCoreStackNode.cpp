@@ -383,7 +383,8 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
         if (err) return err;
         filter.reset(made);
         filter.get()->setScaleFactor(params.completeScaleFactor());
-        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) filter.get()->setColorProfile(ctrlr->colorProfile());
+        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr())
+            filter.get()->setColorProfile(ctrlr->colorProfile());
         filter.get()->setInputImageAtIndex(current.get(), 0);
         VXCoreImage* next = nullptr;
         err = filter.get()->outputImage(&next);
@@ -544,8 +545,8 @@ VXResult VXCoreStackBundle::reset() {
 
 bool VXCoreStackBundle::operator==(const VXCoreStackBundle& other) const {
     if (mClassID != other.mClassID || mEnabled != other.mEnabled || mOpacity != other.mOpacity ||
-        mBlendMode != other.mBlendMode || mPresetStyleID != other.mPresetStyleID || mHDRMerge != other.mHDRMerge ||
-        mItems.size() != other.mItems.size())
+        mBlendMode != other.mBlendMode || mPresetStyleID != other.mPresetStyleID ||
+        mHDRMerge != other.mHDRMerge || mItems.size() != other.mItems.size())
         return false;
     for (size_t i = 0; i < mItems.size(); ++i)
         if (!(*mItems[i] == *other.mItems[i])) return false;

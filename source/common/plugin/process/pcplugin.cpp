@@ -453,7 +453,8 @@ bool PCPlugin::saveStoredRendering(const QString& path, const QString& outPath) 
     VXExploreService* catalog = VXExploreService::sharedInstance();
     VXExploreKey key;
     QString guid;
-    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid)) return false;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid))
+        return false;
     VXExploreBaseItem* read = nullptr;
     if (catalog->readCopy(key, 16, &read) || !read || !read->hasMetadata()) return false;
     VXExploreBaseItemOwner owner(read);
@@ -462,7 +463,8 @@ bool PCPlugin::saveStoredRendering(const QString& path, const QString& outPath) 
         full.width() <= 2048 && full.height() <= 2048 ? full : full.scaled(2048, 2048, Qt::KeepAspectRatio);
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
-    if (VXExportCacheMgr::sharedInstance()->copyCachedImage(guid, fitted, nullptr, &image, &profile) || !image)
+    if (VXExportCacheMgr::sharedInstance()->copyCachedImage(guid, fitted, nullptr, &image, &profile) ||
+        !image)
         return false;
     VXImageOwner held(image);
     VXColorProfileOwner heldProfile(profile);

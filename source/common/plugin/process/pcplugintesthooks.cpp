@@ -137,10 +137,10 @@ bool PCPlugin::clickLayerButton(const QString& name) {
     VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
     if (!strip) return false;
     TessolButton* button = name == QLatin1String("duplicate")   ? strip->duplicateButton()
-                               : name == QLatin1String("delete")    ? strip->deleteButton()
-                               : name == QLatin1String("colorfill") ? strip->colorFillButton()
-                               : name == QLatin1String("merge")     ? strip->mergeButton()
-                                                                    : nullptr;
+                           : name == QLatin1String("delete")    ? strip->deleteButton()
+                           : name == QLatin1String("colorfill") ? strip->colorFillButton()
+                           : name == QLatin1String("merge")     ? strip->mergeButton()
+                                                                : nullptr;
     if (!button || !button->isEnabled()) return false;
     button->click();
     return true;

@@ -86,7 +86,7 @@ private:
     IVXModuleCtrlr* mController = nullptr;
     QPointer<QWidget> mContainer;
     TessolTabbedWidget* mTabs = nullptr;
-    PCViewLayers* mLayers = nullptr; // a child
+    PCViewLayers* mLayers = nullptr;         // a child
     std::map<QString, PCSubView*> mSubViews; // one reference each, by persona id
     QImage mShown;
 };

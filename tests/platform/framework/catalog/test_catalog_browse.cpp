@@ -953,7 +953,8 @@ TEST(CatalogBrowse, ManyNewPhotosAreItemsFirstAndTheirFilesAreReadAfterwardsEven
     BrowseCatalog c;
     const QString many = c.dir + "/many";
     QDir().mkpath(many);
-    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", many + "/p000.jpg", {{"Xmp.photoshop.City", "Porto"}}), "");
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", many + "/p000.jpg", {{"Xmp.photoshop.City", "Porto"}}),
+              "");
     constexpr int kPhotos = 200; // more than one slice of new photos
     for (int i = 1; i < kPhotos; ++i)
         ASSERT_TRUE(QFile::copy(many + "/p000.jpg", many + QString("/p%1.jpg").arg(i, 3, 10, QChar('0'))));
@@ -1006,8 +1007,9 @@ TEST(CatalogBrowse, ManyNewPhotosAreItemsFirstAndTheirFilesAreReadAfterwardsEven
 
     // A few new photos are read before the open answers.
     QDir().mkpath(c.dir + "/few");
-    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", c.dir + "/few/one.jpg", {{"Xmp.photoshop.City", "Braga"}}),
-              "");
+    ASSERT_EQ(
+        scalora_test::writePhotoFixture("jpg", c.dir + "/few/one.jpg", {{"Xmp.photoshop.City", "Braga"}}),
+        "");
     ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/few", true), later, nullptr), kVXNoErr);
     EXPECT_EQ(metadataOf("few/one.jpg"), "Braga");
 }

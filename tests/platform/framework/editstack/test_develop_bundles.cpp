@@ -46,7 +46,8 @@ std::vector<uint16_t> pixels(VXCoreStackCtrlr* ctrlr) {
 }
 
 uint16_t photoLike(int32_t x, int32_t y, int32_t p) {
-    const double v = 0.5 + 0.4 * std::sin(x * 0.21 + p) * std::cos(y * 0.17) + ((x / 8 + y / 8) % 2 ? 0.05 : -0.05);
+    const double v =
+        0.5 + 0.4 * std::sin(x * 0.21 + p) * std::cos(y * 0.17) + ((x / 8 + y / 8) % 2 ? 0.05 : -0.05);
     return uint16_t(std::clamp(v, 0.0, 1.0) * 60000.0);
 }
 
@@ -54,8 +55,9 @@ QByteArray archiveOf(VXCoreStackCtrlr* ctrlr) {
     CFDataRef data = nullptr;
     EXPECT_EQ(ctrlr->createArchive(nullptr, data), kVXNoErr);
     CFRef<CFDataRef> held(data);
-    return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-                : QByteArray();
+    return data
+               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+               : QByteArray();
 }
 
 CFDataRef dataOf(const QByteArray& text) {
@@ -90,7 +92,8 @@ TEST(ColorToneBundle, GreyPickMakesATintedGreyNeutral) {
     PCStackCtrlrOwner stack(editStack(image.get()));
     EXPECT_EQ(stack.get()->setCustomWB(-3, 5), kVXErrInternal); // outside
     ASSERT_EQ(stack.get()->setCustomWB(10, 20), kVXNoErr);
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack.get()->findBundle(PCModel::kBundleColorTone));
+    auto* tone =
+        dynamic_cast<VXCoreStackBundleColorTone*>(stack.get()->findBundle(PCModel::kBundleColorTone));
     ASSERT_TRUE(tone);
     EXPECT_TRUE(tone->customWB());
     VXCoreImageOwner out = renderAt(stack.get(), 1.0f);
@@ -177,7 +180,8 @@ TEST(ColorToneBundle, SettingsRoundTripAndBadStoredValuesAreClamped) {
     CFRef<CFDataRef> data(dataOf(text));
     ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
     EXPECT_FALSE(loaded.get()->hasUnknownNodes());
-    auto* back = dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
+    auto* back =
+        dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(tone)));
     EXPECT_EQ(pixels(loaded.get()), pixels(source.get()));
@@ -196,7 +200,8 @@ TEST(ColorToneBundle, SettingsRoundTripAndBadStoredValuesAreClamped) {
     PCStackCtrlrOwner clamped(editStack(image.get()));
     CFRef<CFDataRef> badData(dataOf(bad));
     ASSERT_EQ(clamped.get()->loadArchive(badData.get()), kVXNoErr);
-    auto* fixed = dynamic_cast<VXCoreStackBundleColorTone*>(clamped.get()->findBundle(PCModel::kBundleColorTone));
+    auto* fixed =
+        dynamic_cast<VXCoreStackBundleColorTone*>(clamped.get()->findBundle(PCModel::kBundleColorTone));
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->exposure(), 5.0f);
     EXPECT_TRUE(std::isfinite(fixed->contrast()));
@@ -258,7 +263,8 @@ TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {
     const std::vector<uint16_t> plain = pixels(stack.get());
     EXPECT_EQ(PCStackCtrlr::groupClassForBundle(PCModel::kBundleHDRLook), PCModel::kGroupEffects);
     VXCoreStackBundle* look = nullptr;
-    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &look), kVXNoErr);
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &look),
+              kVXNoErr);
     ASSERT_TRUE(dynamic_cast<VXCoreStackBundleHDRLook*>(look));
     EXPECT_NE(pixels(stack.get()), plain); // the defaults show
     EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
@@ -273,7 +279,8 @@ TEST(DenoiseAIBundle, IsNotAvailableStaysOffAndKeepsItsSettings) {
     PCStackCtrlrOwner stack(editStack(image.get()));
     const std::vector<uint16_t> plain = pixels(stack.get());
     VXCoreStackBundle* made = nullptr;
-    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleDenoiseAI, -1, &made), kVXNoErr);
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleDenoiseAI, -1, &made),
+              kVXNoErr);
     auto* denoise = dynamic_cast<VXCoreStackBundleDenoiseAI*>(made);
     ASSERT_TRUE(denoise);
     EXPECT_FALSE(denoise->isAdjustable());

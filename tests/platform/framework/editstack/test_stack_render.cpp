@@ -506,16 +506,20 @@ TEST(StackRender, SharpeningAndGrainKeepTheirBytes) {
          1.0f,
          0x4be8f6a57cd49711ull,
          0x1b563b5e80a6c721ull},
-        {kVXCoreFilterSharpenHighPass, {{"SharpenHighPassRadius", 3}, {"SharpenHighPassAmount", 0.6f}},
+        {kVXCoreFilterSharpenHighPass,
+         {{"SharpenHighPassRadius", 3}, {"SharpenHighPassAmount", 0.6f}},
          1.0f,
          0xccf292ef1664868cull,
          0xd4f056728da0b4a1ull},
         {kVXCoreFilterSharpenProgressive,
-         {{"SharpenProgressiveAmount", 0.7f}, {"SharpenProgressiveDetail", 1.4f}, {"SharpenProgressiveSmoothing", 6}},
+         {{"SharpenProgressiveAmount", 0.7f},
+          {"SharpenProgressiveDetail", 1.4f},
+          {"SharpenProgressiveSmoothing", 6}},
          0.5f,
          0x549f07ad9a779d49ull,
          0x752679ec9cd5b79bull},
-        {kVXCoreFilterFilmGrain, {{"FilmGrainAmount", 0.4f}, {"FilmGrainSize", 1.5f}},
+        {kVXCoreFilterFilmGrain,
+         {{"FilmGrainAmount", 0.4f}, {"FilmGrainSize", 1.5f}},
          0.75f,
          0x53c1cb73c23cae86ull,
          0x20480502ecd78ecfull},
@@ -523,32 +527,33 @@ TEST(StackRender, SharpeningAndGrainKeepTheirBytes) {
     for (const PinnedRender& c : cases) {
         for (int32_t depth : {8, 16})
             for (int32_t threads : {1, 0}) {
-            VXEffectsRenderOptions options = saved;
-            options.threads = threads;
-            VXEffectsSetDefaultRenderOptions(options);
-            VXImageOwner image = busyImage(depth);
-            VXCoreFilter* made = nullptr;
-            ASSERT_EQ(VXCoreFilter::createFilterWithClassName(c.filter, &made), kVXNoErr);
-            VXCoreFilterOwner filter(made);
-            for (const auto& [key, value] : c.params)
-                filter.get()->setParamFloat(key, value);
-            filter.get()->setScaleFactor(c.scale);
-            VXCoreImageOwner out = runFilter(filter.get(), image.get());
-            ASSERT_TRUE(out.get());
-            std::vector<uint16_t> px;
-            const VXRect b = out.get()->bounds();
-            px.resize(size_t(b.width) * b.height * 3);
-            if (depth == 8) {
-                std::vector<uint8_t> bytes(px.size());
-                VXImageRead2(out.get()->vxImage(), b, 0, -1, bytes.data(), 0, 0);
-                for (size_t i = 0; i < px.size(); ++i)
-                    px[i] = bytes[i];
-            } else {
-                VXImageRead2(out.get()->vxImage(), b, 0, -1, px.data(), 0, 0);
+                VXEffectsRenderOptions options = saved;
+                options.threads = threads;
+                VXEffectsSetDefaultRenderOptions(options);
+                VXImageOwner image = busyImage(depth);
+                VXCoreFilter* made = nullptr;
+                ASSERT_EQ(VXCoreFilter::createFilterWithClassName(c.filter, &made), kVXNoErr);
+                VXCoreFilterOwner filter(made);
+                for (const auto& [key, value] : c.params)
+                    filter.get()->setParamFloat(key, value);
+                filter.get()->setScaleFactor(c.scale);
+                VXCoreImageOwner out = runFilter(filter.get(), image.get());
+                ASSERT_TRUE(out.get());
+                std::vector<uint16_t> px;
+                const VXRect b = out.get()->bounds();
+                px.resize(size_t(b.width) * b.height * 3);
+                if (depth == 8) {
+                    std::vector<uint8_t> bytes(px.size());
+                    VXImageRead2(out.get()->vxImage(), b, 0, -1, bytes.data(), 0, 0);
+                    for (size_t i = 0; i < px.size(); ++i)
+                        px[i] = bytes[i];
+                } else {
+                    VXImageRead2(out.get()->vxImage(), b, 0, -1, px.data(), 0, 0);
+                }
+                const uint64_t h = fnv1a(px);
+                EXPECT_EQ(h, depth == 8 ? c.hash8 : c.hash16)
+                    << c.filter << " " << depth << " threads " << threads;
             }
-            const uint64_t h = fnv1a(px);
-            EXPECT_EQ(h, depth == 8 ? c.hash8 : c.hash16) << c.filter << " " << depth << " threads " << threads;
-        }
     }
     VXEffectsSetDefaultRenderOptions(saved);
 }

@@ -63,7 +63,8 @@ int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& settings);
 // then the output must not be used.
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& settings,
                                 const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);
-inline VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& settings,
+inline VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output,
+                                       const VXEffectsDevelopSettings& settings,
                                        const VXEffectsToneCurve& curve) {
     return VXEffectsDevelopRender(input, output, settings, curve, VXEffectsGetDefaultRenderOptions());
 }
@@ -83,4 +84,5 @@ void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKel
 // without light (black or not finite).
 bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double referenceKelvin,
                                                   const float rgbToXYZ[9], double kelvinMin, double kelvinMax,
-                                                  double tintMin, double tintMax, double* kelvin, double* tint);
+                                                  double tintMin, double tintMax, double* kelvin,
+                                                  double* tint);

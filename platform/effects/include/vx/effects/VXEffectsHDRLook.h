@@ -16,7 +16,8 @@
 struct VXEffectsHDRLookSettings {
     float compression = 0.2f; // 0 ... 1
     // -1 ... 1 each.
-    float detail = 0.1f, clarity = 0.3f, hilights = 0.3f, shadows = 0.2f, vibrance = 0, glow = 0.3f, grunge = 0.2f;
+    float detail = 0.1f, clarity = 0.3f, hilights = 0.3f, shadows = 0.2f, vibrance = 0, glow = 0.3f,
+          grunge = 0.2f;
     float scale = 1;
 };
 

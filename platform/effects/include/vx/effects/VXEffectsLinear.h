@@ -66,5 +66,5 @@ VXResult VXEffectsDecodeTile(VXImageRef image, const VXRect& rect, const VXEffec
 // Writes the part `rect` of the tile (inside tile.rect) into `output`
 // encoded; the transparency plane of `output` takes `alphaSource`'s samples
 // of the same rectangle (untouched), when both have one.
-VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect, const VXEffectsToneCurve& curve,
-                             VXImageRef alphaSource, VXImageRef output);
+VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect,
+                             const VXEffectsToneCurve& curve, VXImageRef alphaSource, VXImageRef output);

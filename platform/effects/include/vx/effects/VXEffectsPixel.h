@@ -26,7 +26,8 @@ bool VXEffectsPixelProgramIsIdentity(const VXEffectsPixelProgram& program);
 // Runs the program over `n` pixels of the three rows, in place.
 void VXEffectsRunPixelProgram(const VXEffectsPixelProgram& program, float* r, float* g, float* b, size_t n);
 // The portable loop (the reference the vector kernels match).
-void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& program, float* r, float* g, float* b, size_t n);
+void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& program, float* r, float* g, float* b,
+                                      size_t n);
 
 // Rows between an image's interleaved 16-bit samples (three colour samples
 // of `stride` samples a pixel) and three planes of linear light, through a
@@ -34,12 +35,13 @@ void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& program, floa
 // entries at sqrt(linear) * encodeSize). Vector builds as above.
 void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode, float* r, float* g, float* b,
                         size_t n);
-void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode, int32_t encodeSize,
-                        uint16_t* out, int32_t stride, size_t n);
+void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode,
+                        int32_t encodeSize, uint16_t* out, int32_t stride, size_t n);
 
 // Fills `program.tone` from a curve on luminance (`curve(Y)` for Y in
 // 0 ... kToneMax), `samples` samples.
-template <typename F> void VXEffectsPixelProgramSetTone(VXEffectsPixelProgram* program, F curve, int32_t samples = 4097) {
+template <typename F>
+void VXEffectsPixelProgramSetTone(VXEffectsPixelProgram* program, F curve, int32_t samples = 4097) {
     program->tone.resize(size_t(samples));
     for (int32_t i = 0; i < samples; ++i) {
         const double u = double(i) / double(samples - 1);

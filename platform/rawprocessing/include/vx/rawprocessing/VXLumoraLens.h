@@ -49,8 +49,8 @@ bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens,
 // transparency). `*applied` tells whether anything was corrected: an
 // unknown lens copies the input. `reverse` applies the lens's faults instead
 // (tests make distorted pictures with it). 1005 for mismatched images.
-VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumoraLensQuery& query, int32_t flags,
-                             bool reverse, bool* applied);
+VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumoraLensQuery& query,
+                             int32_t flags, bool reverse, bool* applied);
 
 // Tests only: loads the database from `folder` instead (an empty string goes
 // back to the system's) before the next use.

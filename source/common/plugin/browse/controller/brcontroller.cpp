@@ -1002,7 +1002,8 @@ void BRController::revealFolderStep(const QString& folder, int attempt, bool sel
         row.isValid() && QDir::cleanPath(mFoldersPane->model()->filePath(row).toString()) == folder;
     if (reached && select && QDir::cleanPath(mFoldersPane->currentPath()) != folder)
         mFoldersPane->setCurrentItem(row, false);
-    if (reached || attempt >= kAttemptsWhileScanning || (attempt >= kAttempts && mFoldersPane->scansSettled()))
+    if (reached || attempt >= kAttemptsWhileScanning ||
+        (attempt >= kAttempts && mFoldersPane->scansSettled()))
         return;
     // The grid went on to another folder: its row is the one to show.
     if (select && QDir::cleanPath(currentFolder()) != folder) return;

@@ -146,7 +146,9 @@ public:
                                  (withSubfolders ? uint32_t(kVXExploreOptionRecursive) : 0u);
         VXExploreService* catalog = c->mCatalog;
         const VXQtPath path(folder.toString(), true);
-        auto scan = [catalog, path, options](TessolProgressMgr*) { return catalog->explore(path, options, nullptr); };
+        auto scan = [catalog, path, options](TessolProgressMgr*) {
+            return catalog->explore(path, options, nullptr);
+        };
         // A folder in step with the catalog, or with a few new photos, is
         // brought in step here at once; nested in a running progress (its
         // event loop) too.
@@ -158,7 +160,8 @@ public:
         // Else on a thread of its own under the search's progress: the
         // window keeps drawing while the photos are catalogued.
         SXThreadedProgressCmd cmd;
-        return cmd.execute(BRController::tr("Searching"), true, scan, c->mHost ? c->mHost->mainWindow() : nullptr);
+        return cmd.execute(BRController::tr("Searching"), true, scan,
+                           c->mHost ? c->mHost->mainWindow() : nullptr);
     }
     VXResult gridOpenContainer(const VXExploreKey& key) override {
         BRGridController* grid = c->gridController();

@@ -131,8 +131,7 @@ public:
 
 // A source that allows none of the commands on its files (copy and paste
 // through rename): its strategy derives from BRNoFileCommands<its base>.
-template <class Base>
-class BRNoFileCommands : public Base {
+template <class Base> class BRNoFileCommands : public Base {
 public:
     using Base::Base;
     bool canCopy() override { return false; }

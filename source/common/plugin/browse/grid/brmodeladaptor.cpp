@@ -1082,10 +1082,10 @@ VXResult BRModelAdaptor::searchSync(VXExploreSearchNode* node, VXExploreResultVi
     // one with its metadata, the items of a folder of thousands of photos
     // held the window for a second.
     QList<VXExploreBaseItem*> items;
-    err = mExploreService ? mExploreService->readCopy(view->keys(),
-                                                      kVXExploreReadWithoutMetadata | kVXExploreReadWithoutChildren,
-                                                      &items)
-                          : kVXNoErr;
+    err = mExploreService
+              ? mExploreService->readCopy(
+                    view->keys(), kVXExploreReadWithoutMetadata | kVXExploreReadWithoutChildren, &items)
+              : kVXNoErr;
     if (BR_FAILED(err)) {
         view->Release();
         *out = nullptr;

@@ -57,7 +57,8 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     connect(mDownloadButton, &QPushButton::clicked, this, &BRImportDlg::accept);
     connect(mCheckAllButton, &QPushButton::clicked, this, &BRImportDlg::OnCheckAllClicked);
     connect(mCheckNoneButton, &QPushButton::clicked, this, &BRImportDlg::OnCheckNoneClicked);
-    connect(mIncludeSubfoldersCheckBox, &QCheckBox::clicked, this, &BRImportDlg::onIncludeSubfoldersCheckBoxChecked);
+    connect(mIncludeSubfoldersCheckBox, &QCheckBox::clicked, this,
+            &BRImportDlg::onIncludeSubfoldersCheckBoxChecked);
     connect(mDoNotImportDuplicatesCheckBox, &QCheckBox::clicked, this,
             &BRImportDlg::onDoNotImportDuplicatesCheckBoxChecked);
     connect(mThumbnailSizeWidget, &TessolSmallBigSliderWidget::valueChanged, this,
@@ -79,7 +80,8 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     mThumbnailSizeWidget->setToolTip(tr("Change the size of the thumbnails"));
     populateSourceCombo(0, false);
     applyMode();
-    mPresetsComboBox->setPlaceholderText(mMode == kTetheredMode ? tr("Download Preset") : tr("Import Preset"));
+    mPresetsComboBox->setPlaceholderText(mMode == kTetheredMode ? tr("Download Preset")
+                                                                : tr("Import Preset"));
     mPresetsComboBox->setCurrentIndex(-1);
     createPanes();
     restoreLastSettings();
@@ -142,10 +144,12 @@ void BRImportDlg::buildForm() {
     mEjectWhenDoneCheckBox = new TessolCheckBox(tr("Eject When Done"), mLeftTopCenterToolWidget);
     mEjectWhenDoneCheckBox->setObjectName(QStringLiteral("mEjectWhenDoneCheckBox"));
     mEjectWhenDoneCheckBox->setEnabled(false);
-    mDoNotImportDuplicatesCheckBox = new TessolCheckBox(tr("Don't Import Duplicates"), mLeftTopCenterToolWidget);
+    mDoNotImportDuplicatesCheckBox =
+        new TessolCheckBox(tr("Don't Import Duplicates"), mLeftTopCenterToolWidget);
     mDoNotImportDuplicatesCheckBox->setObjectName(QStringLiteral("mDoNotImportDuplicatesCheckBox"));
     mDoNotImportDuplicatesCheckBox->setChecked(true);
-    for (TessolCheckBox* box : {mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox, mDoNotImportDuplicatesCheckBox}) {
+    for (TessolCheckBox* box :
+         {mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox, mDoNotImportDuplicatesCheckBox}) {
         box->setMinimumHeight(22);
         box->setMinimumWidth(box->sizeHint().width());
         center->addWidget(box);
@@ -292,7 +296,8 @@ void BRImportDlg::reloadSources() {
 }
 
 void BRImportDlg::populateSourceCombo(int select, bool blockSignals) {
-    const bool wasBlocked = blockSignals ? mSourceComboBox->blockSignals(true) : mSourceComboBox->signalsBlocked();
+    const bool wasBlocked =
+        blockSignals ? mSourceComboBox->blockSignals(true) : mSourceComboBox->signalsBlocked();
     if (mMode == kTetheredMode) {
         mSourceComboBox->addItem(tr("Tethered Shooting"), 0);
         if (blockSignals) mSourceComboBox->blockSignals(wasBlocked);
@@ -363,7 +368,8 @@ void BRImportDlg::sourceComboBox_CurrentIndexChanged(int index) {
                 if (err == kVXNoErr) {
                     added = true;
                 } else if (err == 1057) {
-                    TessolMessageBox::critical(this, tr("Cannot add item"), tr("Import source already exists"));
+                    TessolMessageBox::critical(this, tr("Cannot add item"),
+                                               tr("Import source already exists"));
                 } else {
                     logUnlessCancelled(err, __FILE__, __LINE__);
                 }
@@ -420,7 +426,8 @@ void BRImportDlg::updateItemCount() {
     const int32_t checked = import->checkedCount();
     const int32_t total = mGrid->controller()->gridKeysCount();
     if (mRenamePane) mRenamePane->setItemCount(checked);
-    mNumberOfItemsLabel->setText(checked < 1 ? tr("%1 files").arg(total) : tr("%1 of %2 files").arg(checked).arg(total));
+    mNumberOfItemsLabel->setText(checked < 1 ? tr("%1 files").arg(total)
+                                             : tr("%1 of %2 files").arg(checked).arg(total));
 }
 
 QString BRImportDlg::currentSourceId() const {
@@ -457,7 +464,8 @@ void BRImportDlg::onDevicesChangedSlot() {
         reloadSources();
         populateSourceCombo(-1, false);
         if (!id.isEmpty() && mSourceMap.contains(id)) {
-            const int i = mSourceComboBox->findData(id, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            const int i =
+                mSourceComboBox->findData(id, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (i >= 0) {
                 mSourceComboBox->setCurrentIndex(i);
                 found = true;
@@ -727,8 +735,8 @@ void BRImportDlg::saveWindowPrefs(IAddPhotosPrefs* prefs) {
 void BRImportDlg::restoreWindowPrefs(IAddPhotosPrefs* prefs) {
     QVariant w, h, splitter, location;
     if (prefs->getValue(BRImportPrefs::kGroupDialog, QStringLiteral("width"), &w) &&
-        prefs->getValue(BRImportPrefs::kGroupDialog, QStringLiteral("height"), &h) && w.toInt() >= kMinWidth &&
-        h.toInt() >= kMinHeight)
+        prefs->getValue(BRImportPrefs::kGroupDialog, QStringLiteral("height"), &h) &&
+        w.toInt() >= kMinWidth && h.toInt() >= kMinHeight)
         resize(w.toInt(), h.toInt());
     int a = 0, b = 0;
     if (prefs->getValue(BRImportPrefs::kGroupDialog, QStringLiteral("splitter"), &splitter) &&

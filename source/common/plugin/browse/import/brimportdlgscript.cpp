@@ -43,8 +43,8 @@ QJsonObject stateOf(BRImportDlg* dialog) {
     auto* model = qobject_cast<QStandardItemModel*>(combo->model());
     for (int i = 0; i < combo->count(); ++i) {
         QStandardItem* item = model ? model->item(i) : nullptr;
-        const bool separator = combo->itemData(i, Qt::AccessibleDescriptionRole).toString() ==
-                               QLatin1String("separator");
+        const bool separator =
+            combo->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
         sources.append(QJsonObject{{"text", separator ? QStringLiteral("-") : combo->itemText(i)},
                                    {"enabled", item ? item->isEnabled() : true},
                                    {"id", combo->itemData(i).toString()}});
@@ -58,9 +58,8 @@ QJsonObject stateOf(BRImportDlg* dialog) {
         {"current", combo->currentIndex() < 0 ? QString() : combo->currentText()},
         {"label", dialog->itemCountLabel()->text()},
         {"items", items},
-        {"includeSubfolders",
-         QJsonObject{{"checked", dialog->includeSubfoldersBox()->isChecked()},
-                     {"visible", !dialog->includeSubfoldersBox()->isHidden()}}},
+        {"includeSubfolders", QJsonObject{{"checked", dialog->includeSubfoldersBox()->isChecked()},
+                                          {"visible", !dialog->includeSubfoldersBox()->isHidden()}}},
         {"doNotImportDuplicates", dialog->doNotImportDuplicatesBox()->isChecked()},
         {"destination", dest ? dest->destination().toString() : QString()},
         {"newSubfolder", dest ? dest->newSubfolder() : QString()},
@@ -131,7 +130,8 @@ void installResponders() {
     });
     TessolDialogSeam::setValueResponder([](const TessolValueDialogRequest& request, QVariant* value) {
         Armed& a = armed();
-        if (request.kind != QLatin1String("folder") || !a.answerFolder || a.folderAnswer.isEmpty()) return false;
+        if (request.kind != QLatin1String("folder") || !a.answerFolder || a.folderAnswer.isEmpty())
+            return false;
         *value = a.folderAnswer;
         return true;
     });

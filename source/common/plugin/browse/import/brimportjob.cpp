@@ -1138,8 +1138,8 @@ QSet<BRImportJobItem*> BRImportJob::writeSidecars(std::vector<SidecarWrite>& sid
                             VXFileMgr::DeferredSync batched;
                             for (size_t k = next++; k < sidecars.size(); k = next++) {
                                 SidecarWrite& s = sidecars[k];
-                                s.result = VXExploreMetadataWriteSidecar(
-                                    s.image, s.properties, s.previous ? &*s.previous : nullptr);
+                                s.result = VXExploreMetadataWriteSidecar(s.image, s.properties,
+                                                                         s.previous ? &*s.previous : nullptr);
                             }
                         });
     // The catalog is in step with what was written: the sidecars' new times
