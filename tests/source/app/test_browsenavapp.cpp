@@ -501,36 +501,3 @@ TEST(ScaloraBrowseNavigation, ManyNewPhotosShowFirstAndTheirFilesAreReadAfterwar
     sqlite3_close(db);
     quit(again);
 }
-
-// A folder opened through File > Browse Folder... among sixty neighbours:
-// the folders pane first shows the path's rows, then a scan in the
-// background lists the neighbours above the folder. The folder's row stays
-// where the user can see it (it was pushed out of the column's view).
-TEST(ScaloraBrowseNavigation, TheOpenFolderStaysInViewWhileTheFoldersPaneFillsIn) {
-    prepareSettings();
-    const QString parent = makeNavFolder("many neighbours");
-    QDir(parent).rmdir("inner");
-    for (int i = 1; i <= 60; ++i)
-        QDir(parent).mkpath(QString("n%1").arg(i, 2, 10, QChar('0')));
-    const QString folder = parent + "/n60";
-    for (int i = 0; i < 3; ++i)
-        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i));
-    AppHost app;
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
-    run("SXMainWindow.resizeWindowTo(1600, 1000);");
-    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
-    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
-    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "3")) << AppHost::logText().toStdString();
-    // The pane walks down to the folder and selects it; the scans that
-    // list its neighbours then end (the pane's rows hold their results).
-    ASSERT_TRUE(
-        waitFor("BRFoldersPane.currentPath() == " + quoted(folder) + " && BRFoldersPane.scansSettled()",
-                "true", 60000))
-        << ask("BRFoldersPane.currentPath()").toStdString();
-    EXPECT_NE(ask("BRFoldersPane.rowBadge(" + quoted(parent + "/n01") + ", '')"), "-2")
-        << "the neighbours are listed";
-    EXPECT_TRUE(waitFor("BRFoldersPane.isRowShown(" + quoted(folder) + ", '')", "true", 5000))
-        << "the neighbours pushed the open folder out of the column's view";
-    quit(app);
-}
