@@ -488,11 +488,8 @@ void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bo
 
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
                                 const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
-    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
-        VXImageGetTransparency(input) != VXImageGetTransparency(output))
-        return VX_LOG_EVENT(kVXErrInternal);
+    if (!vxeffects::renderPairFits(input, output)) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
-    if (!VXRectContains(inB, outB)) return VX_LOG_EVENT(kVXErrInternal);
     const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
     const float* luma = curve.lumaWeights();
     const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, curve);

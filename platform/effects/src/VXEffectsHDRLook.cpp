@@ -59,11 +59,8 @@ int32_t VXEffectsHDRLookReach(const VXEffectsHDRLookSettings& raw) {
 
 VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEffectsHDRLookSettings& raw,
                                 const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
-    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
-        VXImageGetTransparency(input) != VXImageGetTransparency(output))
-        return VX_LOG_EVENT(kVXErrInternal);
+    if (!vxeffects::renderPairFits(input, output)) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
-    if (!VXRectContains(inB, outB)) return VX_LOG_EVENT(kVXErrInternal);
     const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
     const float* luma = curve.lumaWeights();
     const int32_t rBase = scaled(kBaseRadius, s.scale), rClarity = scaled(kLookClarityRadius, s.scale);

@@ -6,7 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "vx/imaging/VXImage.h"
+
 namespace vxeffects {
+
+// A local pass renders `output` from `input`: the same planes and
+// transparency, the output's bounds inside the input's.
+inline bool renderPairFits(VXImageRef input, VXImageRef output) {
+    return input && output && VXImageGetNumPlanes(input) == VXImageGetNumPlanes(output) &&
+           VXImageGetTransparency(input) == VXImageGetTransparency(output) &&
+           VXRectContains(VXImageGetBounds(input), VXImageGetBounds(output));
+}
 
 // `passes` box passes of radius r over a plane of w x h values, each value
 // clamped to lo ... hi first (three passes approach a Gaussian). r <= 0
