@@ -10,6 +10,21 @@
 #include <algorithm>
 
 #include "SXCropToolCtrlr2.h"
+#include "pccleanupbrushoptionsbars.h"
+#include "pcmaskbugoptionsbar.h"
+#include "pcmaskingbrushoptionsbar.h"
+#include "pcoptionsbarlinemask.h"
+#include "pcoptionsbarretouch.h"
+#include "pcquickmaskoptionsbar.h"
+#include "pctexttooloptionsbar.h"
+#include "pctoolcalls.h"
+#include "sxsettings.h"
+#include "vx/framework/VXShortcutManager.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
+#include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolToolOptionsBars.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXToolManager.h"
 #include "ivxmoduleview.h"
@@ -23,25 +38,104 @@
 
 namespace {
 
-// The brush-size steps of the size shortcuts (pixels).
-constexpr int32_t kBrushSizeSteps[] = {1,  2,  3,  4,   5,   6,   8,   10,  12,  15,  20,  25,  30,  40,
-                                       50, 60, 75, 100, 125, 150, 200, 250, 300, 400, 500, 750, 1000};
-
 int32_t nextBrushSizeIncremented(int32_t size) {
-    for (int32_t step : kBrushSizeSteps)
-        if (step > size) return step;
-    return kBrushSizeSteps[std::size(kBrushSizeSteps) - 1];
+    return TessolBrushSizeHSliderEditWidgetBase::nextBrushSizeIncremented(size);
 }
 
 int32_t nextBrushSizeDecremented(int32_t size) {
-    int32_t next = kBrushSizeSteps[0];
-    for (int32_t step : kBrushSizeSteps)
-        if (step < size) next = step;
-    return next;
+    return TessolBrushSizeHSliderEditWidgetBase::nextBrushSizeDecremented(size);
 }
 
 int32_t clampPercent(int32_t value) {
     return std::clamp(value, 0, 100);
+}
+
+// The settings keys of the per-tool parameters (null: the index only stores).
+const char* sizeKey(int32_t index) {
+    switch (index) {
+    case 1:
+    case 3:
+    case 34: return "MaskingBrushSize";
+    case 5: return "QuickMaskBrushSize";
+    case 6: return "RefineBrushSize";
+    case 7: return "ChiselBrushSize";
+    case 8: return "BlurBrushSize";
+    case 16: return "RetouchToolSize";
+    case 17: return "EraskoToolSize";
+    case 25: return "CloneStampToolSize";
+    case 26: return "HealingBrushToolSize";
+    default: return nullptr;
+    }
+}
+
+const char* featherKey(int32_t index) {
+    switch (index) {
+    case 1:
+    case 3:
+    case 34: return "MaskingBrushFeather";
+    case 15: return "LineMaskToolFeather";
+    case 16: return "RetouchToolFeather";
+    case 25: return "CloneStampToolFeather";
+    case 26: return "HealingBrushToolFeather";
+    default: return nullptr;
+    }
+}
+
+const char* opacityKey(int32_t index) {
+    switch (index) {
+    case 1:
+    case 3:
+    case 34: return "MaskingBrushOpacity";
+    case 15: return "LineMaskToolOpacity";
+    case 16: return "RetouchToolOpacity";
+    case 25: return "CloneStampToolOpacity";
+    case 26: return "HealingBrushToolOpacity";
+    default: return nullptr;
+    }
+}
+
+const char* pressureSizeKey(int32_t index) {
+    switch (index) {
+    case 5: return "QuickMaskWacomSize";
+    case 6: return "RefineBrushWacomSize";
+    case 16: return "RetouchToolWacomSize";
+    case 17: return "EraskoToolWacomSize";
+    case 25: return "CloneStampToolWacomSize";
+    case 26: return "HealingBrushToolWacomSize";
+    default: return nullptr;
+    }
+}
+
+// The tool an index uses, by its slot.
+int toolSlotForIndex(int32_t index) {
+    switch (index) {
+    case 1:
+    case 3:
+    case 34: return PCToolController::kSlotMaskBrush;
+    case 2:
+    case 4: return PCToolController::kSlotMaskBug;
+    case 5: return PCToolController::kSlotQuickMask;
+    case 6: return PCToolController::kSlotRefine;
+    case 7: return PCToolController::kSlotChisel;
+    case 8: return PCToolController::kSlotBlur;
+    case 15: return PCToolController::kSlotLineMask;
+    case 16: return PCToolController::kSlotBlemish;
+    case 17: return PCToolController::kSlotErase;
+    case 25: return PCToolController::kSlotCloneStamp;
+    case 26: return PCToolController::kSlotHealing;
+    case 36: return PCToolController::kSlotText;
+    default: return -1;
+    }
+}
+
+// Folds an angle into -180 ... 180.
+int32_t foldAngle(int32_t angle) {
+    if (angle > 180 || angle < -180) {
+        int32_t folded = (angle + 180) % 360;
+        if (folded < 0) folded += 360;
+        return folded - 180;
+    }
+    return angle;
 }
 
 } // namespace
@@ -120,72 +214,157 @@ void PCToolController::initialize(IVXModuleCtrlr* moduleCtrlr) {
 }
 
 void PCToolController::skipGroup(KMFPreviewerToolName code, bool required) {
-    // The tool's class comes with its own issue; until then its group is
-    // left out and its list pairs stay empty.
     VXLogWithParams(kVXLogInfo, "PCToolController", required ? kVXErrNoMemory : 0,
                     "createTools() the %s tool is not available in this build; its group is skipped",
                     KMFToolManager::toolNameToString(code).toLatin1().constData());
+}
+
+KMFToolCtrlrBase* PCToolController::obtainTool(ToolSlot slot, KMFPreviewerToolName code, bool required) {
+    KMFToolCtrlrBase* tool = mToolManager ? mToolManager->ToolForName(code) : nullptr;
+    if (!tool) {
+        skipGroup(code, required);
+        return nullptr;
+    }
+    mTools[slot] = tool;
+    PCToolCall::setModuleCtrlr(tool, mModuleCtrlr);
+    return tool;
+}
+
+TessolToolButton* PCToolController::makeButton(ButtonSlot slot, int32_t index, const char* objectName) {
+    auto* button = new TessolToolButton;
+    button->setObjectName(QLatin1String(objectName));
+    button->setCheckable(true);
+    connect(button, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map));
+    mSignalMapper->setMapping(button, index);
+    mButtons[slot] = button;
+    return button;
+}
+
+QVariant PCToolController::setting(const char* key, const QVariant& fallback) const {
+    KMFSettings* settings = mModuleCtrlr ? mModuleCtrlr->settings() : nullptr;
+    return settings ? settings->value(QLatin1String(key), fallback) : fallback;
+}
+
+void PCToolController::writeSetting(const char* key, const QVariant& value) {
+    if (!key) return;
+    if (KMFSettings* settings = mModuleCtrlr ? mModuleCtrlr->settings() : nullptr)
+        settings->setValue(QLatin1String(key), value);
 }
 
 void PCToolController::createTools() {
     if (mToolsCreated || !mToolManager) return;
     if (!mSignalMapper) mSignalMapper = new QSignalMapper(this);
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    // The magic dropper, the droppers and the centering tool come with the
-    // edit module's panes.
-    skipGroup(kKMFPreviewerToolMagicDropper2, true);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolEyeDropper2))
-        skipGroup(kKMFPreviewerToolEyeDropper2, true);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolCompositeEyeDropper2))
-        skipGroup(kKMFPreviewerToolCompositeEyeDropper2, true);
+    createDropperGroups();
     createPanAndZoomGroup();
-    if (!mToolManager->ToolForName(kKMFPreviewerToolCentering2))
-        skipGroup(kKMFPreviewerToolCentering2, false);
-    if (config && config->hasCropTool()) createCropGroup();
-    if (!mToolManager->ToolForName(kKMFPreviewerToolGrid)) skipGroup(kKMFPreviewerToolGrid, true);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolLevel2)) skipGroup(kKMFPreviewerToolLevel2, false);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolKeystone2)) skipGroup(kKMFPreviewerToolKeystone2, false);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolTransform2))
-        skipGroup(kKMFPreviewerToolTransform2, false);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolQuickMask2)) skipGroup(kKMFPreviewerToolQuickMask2, true);
-    if (!mToolManager->ToolForName(kKMFPreviewerToolLineMask2)) skipGroup(kKMFPreviewerToolLineMask2, false);
-    if (mEmitter) {
-        connect(mEmitter, &PCEmitter::brushSizeLarger, this, &PCToolController::incrementBrushSize);
-        connect(mEmitter, &PCEmitter::brushSizeSmaller, this, &PCToolController::decrementBrushSize);
-        connect(mEmitter, &PCEmitter::brushFeatherSofter, this, &PCToolController::incrementBrushFeather);
-        connect(mEmitter, &PCEmitter::brushFeatherHarder, this, &PCToolController::decrementBrushFeather);
-        connect(mEmitter, &PCEmitter::brushOpacityHarder, this, &PCToolController::incrementBrushOpacity);
-        connect(mEmitter, &PCEmitter::brushOpacitySofter, this, &PCToolController::decrementBrushOpacity);
-        connect(mEmitter, &PCEmitter::brushAngleIncrement, this, &PCToolController::incrementBrushAngle);
-        connect(mEmitter, &PCEmitter::brushAngleDecrement, this, &PCToolController::decrementBrushAngle);
-        connect(mEmitter, &PCEmitter::brushOpacity10, this, &PCToolController::brushOpacity10Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity20, this, &PCToolController::brushOpacity20Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity30, this, &PCToolController::brushOpacity30Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity40, this, &PCToolController::brushOpacity40Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity50, this, &PCToolController::brushOpacity50Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity60, this, &PCToolController::brushOpacity60Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity70, this, &PCToolController::brushOpacity70Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity80, this, &PCToolController::brushOpacity80Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity90, this, &PCToolController::brushOpacity90Slot);
-        connect(mEmitter, &PCEmitter::brushOpacity100, this, &PCToolController::brushOpacity100Slot);
-        connect(mEmitter, &PCEmitter::toggleBrushMode, this, &PCToolController::toggleBrushModeSlot);
-        connect(mEmitter, &PCEmitter::selectAdjustmentTool, this, &PCToolController::onSelectAdjustmentTool);
+    if (KMFToolCtrlrBase* centering = obtainTool(kSlotCentering, kKMFPreviewerToolCentering2, false)) {
+        if (mEmitter) {
+            PCToolCall::connectSignal(centering, "centerPointChanging(float,float)", mEmitter,
+                                      SIGNAL(centerPointChanging(float, float)));
+            PCToolCall::connectSignal(centering, "centerPointChanged(float,float)", mEmitter,
+                                      SIGNAL(centerPointChanged(float, float)));
+        }
     }
+    if (config && config->hasCropTool()) createCropGroup();
+    createAdjustmentGroups();
+    createTransformGroup();
+    createQuickMaskGroup();
+    createLineMaskGroup();
+    if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
+        shortcuts->registerButtons(buttonSlots());
+        mButtonsRegistered = true;
+    }
+    connectBrushShortcuts(true);
     buildLists();
     connect(mSignalMapper, &QSignalMapper::mappedInt, this, &PCToolController::onToolSignal);
     mToolsCreated = true;
 }
 
+void PCToolController::createDropperGroups() {
+    // The magic dropper's class comes with the mask tools; until its maker
+    // is registered the group is logged as not allocated.
+    if (KMFToolCtrlrBase* magic = obtainTool(kSlotMagicDropper, kKMFPreviewerToolMagicDropper2, true))
+        PCToolCall::connectSignal(magic, "dropperOutOfRangeSignal()", this, SLOT(magicDropperOutOfRangeSlot()));
+    if (KMFToolCtrlrBase* dropper = obtainTool(kSlotEyeDropper, kKMFPreviewerToolEyeDropper2, true)) {
+        if (mEmitter) {
+            PCToolCall::connectSignal(dropper, "colorSelected(VXColor)", mEmitter, SIGNAL(dropperColorChanged(VXColor)));
+            PCToolCall::connectSignal(dropper, "colorSelectedChanging(VXColor)", mEmitter,
+                                      SIGNAL(dropperColorChanging(VXColor)));
+        }
+    }
+    if (KMFToolCtrlrBase* dropper = obtainTool(kSlotCompositeDropper, kKMFPreviewerToolCompositeEyeDropper2, true)) {
+        if (mEmitter) {
+            PCToolCall::connectSignal(dropper, "colorSelected(VXColor)", mEmitter,
+                                      SIGNAL(compositeDropperColorChanged(VXColor)));
+            PCToolCall::connectSignal(dropper, "colorSelectedChanging(VXColor)", mEmitter,
+                                      SIGNAL(compositeDropperColorChanging(VXColor)));
+        }
+    }
+}
+
+void PCToolController::createAdjustmentGroups() {
+    obtainTool(kSlotGrid, kKMFPreviewerToolGrid, true);
+    if (KMFToolCtrlrBase* level = obtainTool(kSlotLevel, kKMFPreviewerToolLevel2, false))
+        if (mEmitter) PCToolCall::connectSignal(level, "levelAngleChanged(float&)", mEmitter, SIGNAL(levelAngleChanged(float&)));
+    if (KMFToolCtrlrBase* keystone = obtainTool(kSlotKeystone, kKMFPreviewerToolKeystone2, false)) {
+        if (auto* tool = dynamic_cast<SXToolCtrlr2*>(keystone))
+            tool->setStackCtrlr(mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr);
+        if (mEmitter)
+            PCToolCall::connectSignal(keystone, "keystoneApply(VXPointF,VXPointF,VXPointF,VXPointF)", mEmitter,
+                                      SIGNAL(keystoneApply(VXPointF, VXPointF, VXPointF, VXPointF)));
+    }
+}
+
+void PCToolController::createTransformGroup() {
+    KMFToolCtrlrBase* transform = obtainTool(kSlotTransform, kKMFPreviewerToolTransform2, false);
+    if (!transform) return;
+    TessolToolButton* button = makeButton(kButtonTransform, kToolTransform, "mTransformToolButton");
+    button->setEnabled(mCropButton ? mCropButton->isEnabled() : true);
+    connect(button, &QAbstractButton::clicked, this, &PCToolController::onTransformToolClicked);
+    // The transform tool brings its own bar; a tool without one gets an
+    // empty strip so the palette still has a pair.
+    QWidget* bar = PCToolCall::get<QWidget*>(transform, "optionsBarWidget()", nullptr);
+    if (!bar) bar = new PCToolOptionsBar(mModuleCtrlr, kToolTransform);
+    bar->setObjectName(QStringLiteral("mTransformOptionsBar"));
+    mTransformBar = bar;
+    if (auto* tool = dynamic_cast<SXToolCtrlr2*>(transform))
+        if (auto* hooks = dynamic_cast<SXToolOptionsBarHooks*>(bar)) tool->setOptionsBar(hooks);
+}
+
+void PCToolController::createQuickMaskGroup() {
+    KMFToolCtrlrBase* quickMask = obtainTool(kSlotQuickMask, kKMFPreviewerToolQuickMask2, true);
+    if (!quickMask) return;
+    TessolToolButton* button = makeButton(kButtonQuickMask, kToolQuickMask, "mQuickMaskToolButton");
+    button->setEnabled(false);
+    mQuickMaskBar = new PCQuickMaskOptionsBar(mModuleCtrlr);
+    mQuickMaskBar->setupBrushSizes();
+    if (auto* tool = dynamic_cast<SXToolCtrlr2*>(quickMask)) tool->setOptionsBar(mQuickMaskBar);
+    if (mEmitter) connect(mEmitter, &PCEmitter::enableQuickMaskTool, this, &PCToolController::onEnableQuickMaskTool);
+    // The tool's own saved switch, read after the bar exists.
+    setToolBrushSize(kToolQuickMask, setting("QuickMaskBrushSize", 200).toInt());
+    setToolPressureSize(kToolQuickMask, setting("QuickMaskWacomSize", false).toBool());
+}
+
+void PCToolController::createLineMaskGroup() {
+    KMFToolCtrlrBase* lineMask = obtainTool(kSlotLineMask, kKMFPreviewerToolLineMask2, false);
+    if (!lineMask) return;
+    makeButton(kButtonLineMask, kToolLineMask, "mLineMaskToolButton");
+    mLineMaskBar = new PCOptionsBarLineMask(mModuleCtrlr);
+    mLineMaskBar->setToolCtrlr(lineMask);
+    if (auto* tool = dynamic_cast<SXToolCtrlr2*>(lineMask)) tool->setOptionsBar(mLineMaskBar);
+    if (mEmitter) connect(mEmitter, &PCEmitter::enableLineMaskTool, this, &PCToolController::onEnableLineMaskTool);
+    setToolBrushOpacity(kToolLineMask, setting("LineMaskToolOpacity", 100).toInt());
+    setToolBrushFeather(kToolLineMask, setting("LineMaskToolFeather", 0).toInt());
+}
+
 void PCToolController::createPanAndZoomGroup() {
     mPanZoomTool = qobject_cast<SXPanZoomToolCtrlr*>(mToolManager->ToolForName(kKMFPreviewerToolPanZoom));
+    mTools[kSlotPanZoom] = mPanZoomTool;
     // Without the tool the group still has its bar and button.
-    mZoomButton = new TessolToolButton;
-    mZoomButton->setObjectName(QStringLiteral("mZoomToolButton"));
-    mZoomButton->setCheckable(true);
+    mZoomButton = makeButton(kButtonZoom, kToolPanZoom, "mZoomToolButton");
     mPanAndZoomBar = new PCPanAndZoomOptionsBar(mModuleCtrlr);
+    mPanAndZoomBar->setObjectName(QStringLiteral("mPanAndZoomOptionsBar"));
     mPanAndZoomBar->setupZoomSliderValues();
-    connect(mZoomButton, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map));
-    mSignalMapper->setMapping(mZoomButton, kToolPanZoom);
     if (mEmitter) connect(mEmitter, &PCEmitter::selectPanAndZoomTool, mZoomButton, &QAbstractButton::click);
     if (!mPanZoomTool) return;
     mPanZoomTool->setOptionsBar(mPanAndZoomBar);
@@ -200,12 +379,11 @@ void PCToolController::createCropGroup() {
         skipGroup(kKMFPreviewerToolCrop2, false);
         return;
     }
-    mCropButton = new TessolToolButton;
-    mCropButton->setObjectName(QStringLiteral("mCropToolButton"));
-    connect(mCropButton, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map));
-    mSignalMapper->setMapping(mCropButton, kToolCrop);
+    mCropButton = makeButton(kButtonCrop, kToolCrop, "mCropToolButton");
+    mCropButton->setCheckable(false);
     if (mEmitter) connect(mEmitter, &PCEmitter::selectCropTool, mCropButton, &QAbstractButton::click);
     if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mToolManager->ToolForName(kKMFPreviewerToolCrop2))) {
+        mTools[kSlotCrop] = crop;
         crop->setCropToolMode(mCropToolMode);
         // The palette's bars are tool option bars: the crop tool's own bar
         // lives inside one (and goes with it).
@@ -220,18 +398,64 @@ void PCToolController::createCropGroup() {
     }
 }
 
+QList<QObject*> PCToolController::buttonSlots() const {
+    QList<QObject*> buttons;
+    for (TessolToolButton* button : mButtons) buttons.append(button);
+    return buttons;
+}
+
 void PCToolController::buildLists() {
     mLists.clear();
-    mLists[QStringLiteral("Local")] = {{nullptr, nullptr}, {nullptr, nullptr}};
-    mLists[QStringLiteral("Mask")] = {
-        {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-    mLists[QStringLiteral("Refine")] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-    mLists[QStringLiteral("Retouch")] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-    mLists[QStringLiteral("Crop")] = {{mCropButton, mCropBar}};
-    mLists[QStringLiteral("View")] = {{mZoomButton, mPanAndZoomBar}};
-    mLists[QStringLiteral("Faces")] = {{nullptr, nullptr}};
-    mLists[QStringLiteral("Transform")] = {{nullptr, nullptr}};
-    mLists[QStringLiteral("Text")] = {{nullptr, nullptr}};
+    auto pair = [this](ButtonSlot slot, QWidget* bar) { return PCToolButtonPair(mButtons[slot], bar); };
+    QWidget* masking = reinterpret_cast<QWidget*>(mMaskingBrushBar);
+    mLists[QStringLiteral("Local")] = {pair(kButtonAdjustmentBrush, masking),
+                                       pair(kButtonAdjustableGradient, reinterpret_cast<QWidget*>(mMaskBugBar))};
+    mLists[QStringLiteral("Mask")] = {pair(kButtonMaskingBrush, masking),
+                                      pair(kButtonMaskBug, reinterpret_cast<QWidget*>(mMaskBugBar)),
+                                      pair(kButtonQuickMask, reinterpret_cast<QWidget*>(mQuickMaskBar)),
+                                      pair(kButtonLineMask, reinterpret_cast<QWidget*>(mLineMaskBar))};
+    mLists[QStringLiteral("Refine")] = {pair(kButtonRefineBrush, reinterpret_cast<QWidget*>(mRefineBar)),
+                                        pair(kButtonChiselBrush, reinterpret_cast<QWidget*>(mChiselBar)),
+                                        pair(kButtonBlurBrush, reinterpret_cast<QWidget*>(mBlurBar))};
+    PCToolButtonPairs retouch;
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (config && config->hasHealTool())
+        retouch.append(pair(kButtonHealingBrush, reinterpret_cast<QWidget*>(mHealingBar)));
+    retouch.append(pair(kButtonErase, reinterpret_cast<QWidget*>(mEraskoBar)));
+    retouch.append(pair(kButtonRetouch, reinterpret_cast<QWidget*>(mRetouchBar)));
+    retouch.append(pair(kButtonCloneStamp, reinterpret_cast<QWidget*>(mCloneStampBar)));
+    mLists[QStringLiteral("Retouch")] = retouch;
+    mLists[QStringLiteral("Crop")] = {pair(kButtonCrop, mCropBar)};
+    mLists[QStringLiteral("View")] = {pair(kButtonZoom, mPanAndZoomBar)};
+    mLists[QStringLiteral("Faces")] = {pair(kButtonPortrait, masking)};
+    mLists[QStringLiteral("Transform")] = {pair(kButtonTransform, mTransformBar)};
+    mLists[QStringLiteral("Text")] = {pair(kButtonText, reinterpret_cast<QWidget*>(mTextBar))};
+}
+
+void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, ButtonSlot buttonSlot, QWidget** bar) {
+    if (buttonSlot < kButtonCount && mButtons[buttonSlot]) {
+        TessolToolButton*& button = mButtons[buttonSlot];
+        if (mEmitter) disconnect(mEmitter, nullptr, button, nullptr);
+        delete button;
+        button = nullptr;
+    }
+    KMFToolCtrlrBase* tool = slot < kSlotCount ? mTools[slot] : nullptr;
+    if (tool) {
+        disconnect(tool, nullptr, this, nullptr);
+        if (mEmitter) disconnect(tool, nullptr, mEmitter, nullptr);
+        if (auto* base = dynamic_cast<SXToolCtrlr2*>(tool)) {
+            base->setOptionsBar(nullptr);
+            base->setDocCtrlr(nullptr);
+            base->setStackCtrlr(nullptr);
+        }
+        PCToolCall::setModuleCtrlr(tool, static_cast<IVXModuleCtrlr*>(nullptr));
+        if (mToolManager && code != kKMFPreviewerToolUnknown) mToolManager->RemoveTool(code);
+        mTools[slot] = nullptr;
+    }
+    if (bar && *bar) {
+        delete *bar;
+        *bar = nullptr;
+    }
 }
 
 void PCToolController::removePanAndZoomGroup() {
@@ -245,22 +469,116 @@ void PCToolController::removePanAndZoomGroup() {
     mPanAndZoomBar = nullptr;
     delete mZoomButton;
     mZoomButton = nullptr;
+    mButtons[kButtonZoom] = nullptr;
     mPanZoomTool = nullptr; // the tool manager keeps the pan-zoom tool
+    mTools[kSlotPanZoom] = nullptr;
+}
+
+void PCToolController::connectBrushShortcuts(bool on) {
+    if (!mEmitter) return;
+    using P = PCToolController;
+    const struct {
+        void (PCEmitter::*signal)();
+        void (P::*slot)();
+    } table[] = {
+        {&PCEmitter::brushSizeLarger, &P::incrementBrushSize},
+        {&PCEmitter::brushSizeSmaller, &P::decrementBrushSize},
+        {&PCEmitter::brushFeatherSofter, &P::incrementBrushFeather},
+        {&PCEmitter::brushFeatherHarder, &P::decrementBrushFeather},
+        {&PCEmitter::brushOpacityHarder, &P::incrementBrushOpacity},
+        {&PCEmitter::brushOpacitySofter, &P::decrementBrushOpacity},
+        {&PCEmitter::brushAngleIncrement, &P::incrementBrushAngle},
+        {&PCEmitter::brushAngleDecrement, &P::decrementBrushAngle},
+        {&PCEmitter::brushOpacity10, &P::brushOpacity10Slot},
+        {&PCEmitter::brushOpacity20, &P::brushOpacity20Slot},
+        {&PCEmitter::brushOpacity30, &P::brushOpacity30Slot},
+        {&PCEmitter::brushOpacity40, &P::brushOpacity40Slot},
+        {&PCEmitter::brushOpacity50, &P::brushOpacity50Slot},
+        {&PCEmitter::brushOpacity60, &P::brushOpacity60Slot},
+        {&PCEmitter::brushOpacity70, &P::brushOpacity70Slot},
+        {&PCEmitter::brushOpacity80, &P::brushOpacity80Slot},
+        {&PCEmitter::brushOpacity90, &P::brushOpacity90Slot},
+        {&PCEmitter::brushOpacity100, &P::brushOpacity100Slot},
+        {&PCEmitter::toggleBrushMode, &P::toggleBrushModeSlot},
+        {&PCEmitter::selectAdjustmentTool, &P::onSelectAdjustmentTool},
+    };
+    for (const auto& row : table) {
+        if (on)
+            connect(mEmitter, row.signal, this, row.slot, Qt::UniqueConnection);
+        else
+            disconnect(mEmitter, row.signal, this, row.slot);
+    }
 }
 
 void PCToolController::shutdown(bool teardown) {
     if (teardown && mToolsCreated) {
+        SXHostConfig* config = SXHostConfig::sharedInstance();
+        if (mCurrentTool == kToolCrop && mHost) {
+            if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->setEnabled(true);
+            if (QWidget* slider = reinterpret_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(true);
+        }
+        connectBrushShortcuts(false);
         if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
+        if (VXShortcutManager* shortcuts = mButtonsRegistered ? VXShortcutManager::instance() : nullptr)
+            for (QObject* button : buttonSlots()) shortcuts->unregisterButton(button);
+        mButtonsRegistered = false;
+        removeGroup(kSlotKeystone, kKMFPreviewerToolKeystone2, kButtonCount, nullptr);
+        removeGroup(kSlotTransform, kKMFPreviewerToolTransform2, kButtonTransform, &mTransformBar);
+        QWidget* bar = nullptr;
+        // The painting groups' bars belong to their groups' own removal;
+        // what is left of them goes here.
+        auto drop = [&](auto*& pointer) {
+            bar = reinterpret_cast<QWidget*>(pointer);
+            delete bar;
+            pointer = nullptr;
+        };
+        removeGroup(kSlotMove, kKMFPreviewerToolMove2, kButtonCount, nullptr);
+        removeGroup(kSlotLevel, kKMFPreviewerToolLevel2, kButtonCount, nullptr);
+        if (config && config->hasTextTool()) removeGroup(kSlotText, kKMFPreviewerToolText, kButtonText, nullptr);
+        drop(mTextBar);
+        removeGroup(kSlotFace, kKMFPreviewerToolFace2, kButtonPortrait, nullptr);
+        removeGroup(kSlotCount, kKMFPreviewerToolUnknown, kButtonAdjustmentBrush, nullptr);
+        removeGroup(kSlotBlur, kKMFPreviewerToolBlurBrush2, kButtonBlurBrush, nullptr);
+        drop(mBlurBar);
+        removeGroup(kSlotChisel, kKMFPreviewerToolChiselBrush2, kButtonChiselBrush, nullptr);
+        drop(mChiselBar);
+        removeGroup(kSlotCount, kKMFPreviewerToolUnknown, kButtonAdjustableGradient, nullptr);
+        removeGroup(kSlotMaskBug, kKMFPreviewerToolMaskBug2, kButtonMaskBug, nullptr);
+        drop(mMaskBugBar);
+        removeGroup(kSlotMaskBrush, kKMFPreviewerToolMaskBrush2, kButtonMaskingBrush, nullptr);
+        drop(mMaskingBrushBar);
+        removeGroup(kSlotHealing, kKMFPreviewerToolHealingBrush, kButtonHealingBrush, nullptr);
+        drop(mHealingBar);
+        removeGroup(kSlotBlemish, kKMFPreviewerToolBlemishBrush2, kButtonRetouch, nullptr);
+        drop(mRetouchBar);
+        removeGroup(kSlotErase, kKMFPreviewerToolErasko2, kButtonErase, nullptr);
+        drop(mEraskoBar);
+        removeGroup(kSlotCloneStamp, kKMFPreviewerToolCloneStamp2, kButtonCloneStamp, nullptr);
+        drop(mCloneStampBar);
         if (mEmitter && mCropButton) disconnect(mEmitter, nullptr, mCropButton, nullptr);
         delete mCropButton;
         delete mCropBar;
         mCropBar = nullptr;
         mCropButton = nullptr;
+        mButtons[kButtonCrop] = nullptr;
+        mTools[kSlotCrop] = nullptr;
         if (mToolManager) mToolManager->RemoveTool(kKMFPreviewerToolCrop2);
+        removeGroup(kSlotQuickMask, kKMFPreviewerToolQuickMask2, kButtonQuickMask, nullptr);
+        drop(mQuickMaskBar);
+        removeGroup(kSlotRefine, kKMFPreviewerToolRefineBrush2, kButtonRefineBrush, nullptr);
+        drop(mRefineBar);
+        removeGroup(kSlotLineMask, kKMFPreviewerToolLineMask2, kButtonLineMask, nullptr);
+        drop(mLineMaskBar);
+        removeGroup(kSlotCentering, kKMFPreviewerToolCentering2, kButtonCount, nullptr);
+        removeGroup(kSlotEyeDropper, kKMFPreviewerToolEyeDropper2, kButtonCount, nullptr);
+        removeGroup(kSlotCompositeDropper, kKMFPreviewerToolCompositeEyeDropper2, kButtonCount, nullptr);
+        removeGroup(kSlotMagicDropper, kKMFPreviewerToolMagicDropper2, kButtonCount, nullptr);
         removePanAndZoomGroup();
-        mLists.clear();
+        // The grid tool stays with the tool manager.
+        mTools[kSlotGrid] = nullptr;
         mToolsCreated = false;
     }
+    mLists.clear();
     if (mEventFilterInstalled && qApp) qApp->removeEventFilter(this);
     mEventFilterInstalled = false;
     mOneShotActive = false;
@@ -281,7 +599,22 @@ void PCToolController::activateTools() {
 void PCToolController::deactivateTools() {
     if (!mToolManager) return;
     mToolManager->selectTool(kKMFPreviewerToolUnknown, false);
+    updateToolTargets();
     mToolManager->setViewController(nullptr);
+}
+
+void PCToolController::updateToolTargets() {
+    VXCoreStackDocCtrlr* document = mModuleCtrlr ? mModuleCtrlr->docCtrlr() : nullptr;
+    VXCoreStackCtrlr* stack = document && document->targetLayer() && mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr;
+    if (!document) stack = nullptr;
+    for (KMFToolCtrlrBase* tool : mTools) {
+        if (!tool || tool == mTools[kSlotPanZoom] || tool == mTools[kSlotGrid]) continue;
+        if (tool == mTools[kSlotCrop]) continue; // the crop tool is attached by its module
+        if (auto* base = dynamic_cast<SXToolCtrlr2*>(tool)) {
+            base->setDocCtrlr(document);
+            base->setStackCtrlr(stack);
+        }
+    }
 }
 
 // ---- Switching ---------------------------------------------------------------------
@@ -298,10 +631,32 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
     uint32_t code = kKMFPreviewerToolUnknown;
     bool panesEnabled = true;
     if (index != mCurrentTool || force) {
+        auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop]);
+        // The resize module runs its crop sessions itself.
+        const bool ownsCropSession = crop && !mCropToolMode;
+        if (mCurrentTool == kToolCrop && ownsCropSession) crop->commitCrop();
+        if (mCurrentTool == kToolText && index != kToolText) PCToolCall::call(mTools[kSlotText], "endEditing()");
         mPreviousTool = mCurrentTool;
         mCurrentTool = index;
         code = codeForIndex(index);
-        if (code == kKMFPreviewerToolCrop2) panesEnabled = false;
+        const bool cropping = code == kKMFPreviewerToolCrop2;
+        if (cropping) {
+            if (ownsCropSession) crop->beginCrop(1);
+            if (mHost && !mCropToolMode) {
+                mPreviewWasOn = mHost->isPreviewEnabled();
+                if (!mPreviewWasOn && mView) mView->setPreviewEnabled(true, true);
+                if (mHost->isSoftProofEnabled()) mHost->setSoftProofEnabled(false);
+                if (mHost->isMaskOverlayVisible()) mHost->setMaskOverlayVisible(false);
+                if (mHost->displayMode() != kVXPreviewDisplayModeSingle)
+                    mHost->setDisplayMode(kVXPreviewDisplayModeSingle, true);
+            }
+            panesEnabled = false;
+        }
+        if (mHost && !mCropToolMode) {
+            if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->setEnabled(!cropping);
+            if (QWidget* slider = reinterpret_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(!cropping);
+        }
+        if (mPreviousTool == kToolCrop && mView && mHost && !mCropToolMode) mView->setPreviewEnabled(mPreviewWasOn, true);
         if (mToolManager) {
             mToolManager->selectTool(code, false);
             if (isPaintingIndex(mPreviousTool) && mModuleCtrlr && mModuleCtrlr->stackCtrlr())
@@ -326,6 +681,12 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
             mOneShotActive = false;
             if (mEmitter) emit mEmitter->clearOneShotToolSession();
         }
+    }
+    if (mHost && !mCropToolMode) {
+        mHost->setPreviewButtonEnabled(panesEnabled);
+        mHost->setSoftProofButtonEnabled(panesEnabled);
+        mHost->setDisplayModeButtonEnabled(panesEnabled);
+        mHost->setMaskModeButtonEnabled(panesEnabled);
     }
     if (mEmitter) emit mEmitter->enablePanes(panesEnabled);
     mSwitchingTool = false;
@@ -463,8 +824,8 @@ void PCToolController::zoomDoubleClicked() {
 
 // ---- Brush parameters ----------------------------------------------------------------
 // The masking-brush indices share one tool and one bar: a change through any
-// of them is kept for all three. The tools themselves come with the brush
-// groups; until then only the stored values change.
+// of them is kept for all three. Each setter pushes the value into the
+// index's tool, its bar (signals blocked) and its settings key.
 
 #define PC_GETTER(type, name, array)                                                                         \
     type PCToolController::name(int32_t index) const {                                                       \
@@ -498,84 +859,197 @@ void storeShared(Array& array, int32_t index, Value value, bool shared) {
     }
 }
 
+// The mode a tool can take: the code when the tool lists it, else its first.
+uint32_t modeTheToolHas(KMFToolCtrlrBase* tool, uint32_t mode) {
+    if (!PCToolCall::offers(tool, "brushModes()")) return mode;
+    const QVariantList modes = PCToolCall::get<QVariantList>(tool, "brushModes()", {});
+    for (const QVariant& entry : modes)
+        if (entry.toUInt() == mode) return mode;
+    return modes.isEmpty() ? mode : modes.first().toUInt();
+}
+
 } // namespace
 
 void PCToolController::setToolBrushMode(int32_t index, uint32_t mode) {
     if (!valid(index)) return;
     mMode[index] = mode;
+    if (isMaskingBrushIndex(index) || index == kToolChisel || index == kToolBlur) {
+        KMFToolCtrlrBase* tool = mTools[kSlotMaskBrush];
+        PCToolCall::call(tool, "setBrushMode(uint)", uint(modeTheToolHas(tool, mode)));
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushSize(int32_t index, int32_t size) {
     if (!valid(index)) return;
-    storeShared(mSize, index, std::max(1, size), isMaskingBrushIndex(index));
+    size = std::max(1, size);
+    const int slot = toolSlotForIndex(index);
+    KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
+    const char* key = sizeKey(index);
+    if (tool && key) {
+        // The tool keeps the smaller of the size and its maximum.
+        PCToolCall::call(tool, "setBrushSize(int)", size);
+        size = PCToolCall::get<int>(tool, "brushSize()", size);
+    }
+    storeShared(mSize, index, size, isMaskingBrushIndex(index));
+    if (key) writeSetting(key, size);
+    if (isMaskingBrushIndex(index) && mMaskingBrushBar) {
+        mMaskingBrushBar->setBrushSizeAndBlockSignals(size);
+        emit mMaskingBrushBar->brushStyleChanged();
+    }
+    if (index == kToolQuickMask && mQuickMaskBar) mQuickMaskBar->setBrushSizeAndBlockSignals(size);
+    if (index == kToolRefine && mRefineBar) mRefineBar->setBrushSizeAndBlockSignals(size);
+    if (index == kToolChisel && mChiselBar) mChiselBar->updateBrushSizeSlider(size);
+    if (index == kToolBlur && mBlurBar) mBlurBar->updateBrushSizeSlider(size);
+    for (PCOptionsBarRetouch* bar : {mRetouchBar, mCloneStampBar})
+        if (bar) bar->updateToolSizeSlider(size);
+    if (mEraskoBar) mEraskoBar->updateToolSizeSlider(size);
+    if (mHealingBar) mHealingBar->updateToolSizeSlider(size);
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushFeather(int32_t index, int32_t feather) {
     if (!valid(index)) return;
-    storeShared(mFeather, index, clampPercent(feather), isMaskingBrushIndex(index));
+    feather = clampPercent(feather);
+    storeShared(mFeather, index, feather, isMaskingBrushIndex(index));
+    const int slot = toolSlotForIndex(index);
+    KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
+    if (const char* key = featherKey(index)) {
+        if (index == kToolLineMask)
+            PCToolCall::call(tool, "setFeather(int)", feather);
+        else
+            PCToolCall::call(tool, "setBrushFeather(int)", feather);
+        writeSetting(key, feather);
+    }
+    if (isMaskingBrushIndex(index) && mMaskingBrushBar) {
+        mMaskingBrushBar->setBrushFeatherAndBlockSignals(feather);
+        emit mMaskingBrushBar->brushStyleChanged();
+    }
+    if (index == kToolLineMask && mLineMaskBar) mLineMaskBar->setFeatherValue(feather);
+    if (index == 16 && mRetouchBar) mRetouchBar->updateToolFeatherSlider(feather);
+    if (index == 25 && mCloneStampBar) mCloneStampBar->updateToolFeatherSlider(feather);
+    if (index == 26 && mHealingBar) mHealingBar->updateFeatherIfCurrent(feather);
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushOpacity(int32_t index, int32_t opacity) {
     if (!valid(index)) return;
-    storeShared(mOpacity, index, clampPercent(opacity), isMaskingBrushIndex(index));
+    opacity = clampPercent(opacity);
+    storeShared(mOpacity, index, opacity, isMaskingBrushIndex(index));
+    const int slot = toolSlotForIndex(index);
+    KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
+    if (const char* key = opacityKey(index)) {
+        if (index == kToolLineMask)
+            PCToolCall::call(tool, "setOpacity(int)", opacity);
+        else
+            PCToolCall::call(tool, "setBrushOpacity(float)", float(opacity));
+        writeSetting(key, opacity);
+    }
+    if (isMaskingBrushIndex(index) && mMaskingBrushBar) {
+        mMaskingBrushBar->setBrushOpacityAndBlockSignals(opacity);
+        emit mMaskingBrushBar->brushStyleChanged();
+    }
+    if (index == kToolLineMask && mLineMaskBar) mLineMaskBar->setOpacityValue(opacity);
+    if (index == 16 && mRetouchBar) mRetouchBar->updateToolOpacitySlider(opacity);
+    if (index == 25 && mCloneStampBar) mCloneStampBar->updateToolOpacitySlider(opacity);
+    if (index == 26 && mHealingBar) mHealingBar->updateOpacityIfCurrent(opacity);
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushFlow(int32_t index, int32_t flow) {
     if (!valid(index)) return;
-    storeShared(mFlow, index, clampPercent(flow), isMaskingBrushIndex(index));
+    flow = clampPercent(flow);
+    storeShared(mFlow, index, flow, isMaskingBrushIndex(index));
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(mTools[kSlotMaskBrush], "setBrushFlow(int)", flow);
+        writeSetting("MaskingBrushFlow", flow);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBrushFlowAndBlockSignals(flow);
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushAngle(int32_t index, int32_t angle) {
     if (!valid(index)) return;
-    if (angle > 180) angle = ((angle + 180) % 360) - 180;
+    angle = foldAngle(angle);
     storeShared(mAngle, index, angle, isMaskingBrushIndex(index));
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(mTools[kSlotMaskBrush], "setBrushAngle(int)", angle);
+        writeSetting("MaskingBrushAngle", angle);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBrushAngleAndBlockSignals(angle);
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolCustomBrushIsUser(int32_t index, bool user) {
     if (!valid(index)) return;
     mCustomUser[index] = user;
+    if (isMaskingBrushIndex(index)) PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushIsUser(bool)", user);
     toolParametersChanged();
 }
 
 void PCToolController::setToolCustomBrushCategory(int32_t index, const QString& category) {
     if (!valid(index)) return;
     mCustomCategory[index] = category;
+    if (isMaskingBrushIndex(index))
+        PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushCategory(QString)", category);
     toolParametersChanged();
 }
 
 void PCToolController::setToolCustomBrushName(int32_t index, const QString& name) {
     if (!valid(index)) return;
     mCustomName[index] = name;
+    if (isMaskingBrushIndex(index)) PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushName(QString)", name);
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushSpacingEnabled(int32_t index, bool on) {
     if (!valid(index)) return;
     storeShared(mSpacingEnabled, index, on, isMaskingBrushIndex(index));
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(mTools[kSlotMaskBrush], "setBrushSpacingEnabled(bool)", on);
+        writeSetting("MaskingBrushSpacingEnabled", on);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBrushSpacingCheckBoxAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolBrushSpacing(int32_t index, int32_t spacing) {
     if (!valid(index)) return;
-    storeShared(mSpacing, index, clampPercent(spacing), isMaskingBrushIndex(index));
+    spacing = clampPercent(spacing);
+    storeShared(mSpacing, index, spacing, isMaskingBrushIndex(index));
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(mTools[kSlotMaskBrush], "setBrushSpacing(int)", spacing);
+        writeSetting("MaskingBrushSpacing", spacing);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBrushSpacingAndBlockSignals(spacing);
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolPressureSize(int32_t index, bool on) {
     if (!valid(index)) return;
     mPressureSize[index] = on;
+    const int slot = toolSlotForIndex(index);
+    KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(tool, "setPressureControlsSize(bool)", on);
+        if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPressureControlsBrushSize(on);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBrushSizeWacomStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+    } else if (const char* key = pressureSizeKey(index)) {
+        PCToolCall::call(tool, "setPressureControlsSize(bool)", on);
+        writeSetting(key, on);
+    }
     toolParametersChanged();
 }
 
 void PCToolController::setToolPressureOpacity(int32_t index, bool on) {
     if (!valid(index)) return;
     mPressureOpacity[index] = on;
+    if (isMaskingBrushIndex(index)) {
+        PCToolCall::call(mTools[kSlotMaskBrush], "setPressureControlsOpacity(bool)", on);
+        if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPressureControlsOpacity(on);
+        if (mMaskingBrushBar)
+            mMaskingBrushBar->setBrushOpacityWacomStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+    }
     toolParametersChanged();
 }
 
@@ -612,9 +1086,209 @@ void PCToolController::decrementBrushAngle() {
 }
 
 void PCToolController::toggleBrushModeSlot() {
-    if (!isMaskingBrushIndex(mCurrentTool)) return; // the other brushes toggle their own tools
-    setToolBrushMode(mCurrentTool,
-                     toolBrushMode(mCurrentTool) == kModePaintIn ? kModePaintOut : kModePaintIn);
+    const int32_t index = mCurrentTool;
+    if (isMaskingBrushIndex(index)) {
+        setToolBrushMode(index, toolBrushMode(index) == kModePaintIn ? kModePaintOut : kModePaintIn);
+        return;
+    }
+    const int slot = toolSlotForIndex(index);
+    KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
+    const uint mode = PCToolCall::get<uint>(tool, "brushMode()", kModePaintOut);
+    if (index == kToolQuickMask || index == kToolChisel || index == kToolLineMask) {
+        PCToolCall::call(tool, "setBrushMode(uint)", uint(mode == kModePaintIn ? kModePaintOut : kModePaintIn));
+    } else if (index == kToolRefine || index == kToolBlur) {
+        const uint next = mode == kModePaintOut ? kModePaintIn : mode == kModePaintIn ? kModeErase : kModePaintOut;
+        PCToolCall::call(tool, "setBrushMode(uint)", next);
+    } else {
+        return;
+    }
+    if (mEmitter) emit mEmitter->brushModeChanged();
+}
+
+// ---- Smart brush, erase mode and the palette's slots ------------------------------------
+
+bool PCToolController::isSmartBrushEnabled() const {
+    if (!isMaskingBrushIndex(mCurrentTool)) return false;
+    return PCToolCall::get<bool>(mTools[kSlotMaskBrush], "smartBrushEnabled()", mSmartEnabled);
+}
+
+int32_t PCToolController::smartBrushTransition() const {
+    if (!isMaskingBrushIndex(mCurrentTool)) return 0;
+    return PCToolCall::get<int>(mTools[kSlotMaskBrush], "smartBrushTransition()", mSmartTransition);
+}
+
+int32_t PCToolController::smartBrushThreshold() const {
+    if (!isMaskingBrushIndex(mCurrentTool)) return 0;
+    return PCToolCall::get<int>(mTools[kSlotMaskBrush], "smartBrushThreshold()", mSmartThreshold);
+}
+
+void PCToolController::setSmartBrushEnabled(bool on) {
+    if (isMaskingBrushIndex(mCurrentTool)) {
+        mSmartEnabled = on;
+        PCToolCall::call(mTools[kSlotMaskBrush], "setSmartBrushEnabled(bool)", on);
+        if (mMaskingBrushBar) mMaskingBrushBar->setBruskoStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void PCToolController::setSmartBrushTransition(int32_t value) {
+    if (!isMaskingBrushIndex(mCurrentTool)) return;
+    mSmartTransition = value;
+    PCToolCall::call(mTools[kSlotMaskBrush], "setSmartBrushTransition(int)", value);
+    if (mMaskingBrushBar) mMaskingBrushBar->setBruskoTransitionAndBlockSignals(value);
+    writeSetting("SmartBrushTransition", value);
+}
+
+void PCToolController::setSmartBrushThreshold(int32_t value) {
+    if (!isMaskingBrushIndex(mCurrentTool)) return;
+    mSmartThreshold = value;
+    PCToolCall::call(mTools[kSlotMaskBrush], "setSmartBrushThreshold(int)", value);
+    if (mMaskingBrushBar) mMaskingBrushBar->setBruskoThresholdAndBlockSignals(value);
+    writeSetting("SmartBrushThreshold", value);
+}
+
+void PCToolController::setEraseModeEnabled(bool on) {
+    if (mCurrentTool == kToolMaskingBrush) {
+        KMFToolCtrlrBase* tool = mTools[kSlotMaskBrush];
+        if (on) {
+            mSavedBrushMode = PCToolCall::get<uint>(tool, "brushMode()", mMode[kToolMaskingBrush]);
+            PCToolCall::call(tool, "setBrushMode(uint)", uint(kModeErase));
+        } else {
+            PCToolCall::call(tool, "setBrushMode(uint)", uint(mSavedBrushMode));
+        }
+    }
+    toolParametersChanged();
+}
+
+int32_t PCToolController::resetCrop() {
+    if (mCurrentTool == kToolCrop) {
+        if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop])) emit crop->resetCropSignal();
+        if (VXCoreViewController* view = mModuleCtrlr ? mModuleCtrlr->coreViewController() : nullptr)
+            view->setNeedsDisplay(false);
+    }
+    return mCurrentTool;
+}
+
+void PCToolController::selectRefineTool() {
+    if (mEmitter) emit mEmitter->selectRefineTool();
+}
+void PCToolController::selectPanAndZoomTool() {
+    if (mEmitter) emit mEmitter->selectPanAndZoomTool();
+}
+void PCToolController::selectCropTool() {
+    if (mEmitter) emit mEmitter->selectCropTool();
+}
+void PCToolController::selectTextTool() {
+    if (mEmitter) emit mEmitter->selectTextTool();
+}
+
+void PCToolController::selectRetouchTool() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings || !mEmitter) return;
+    const uint32_t code = settings->currentNestedTool(QStringLiteral("Retouch"));
+    if (code == KMFToolCode("P2bl"))
+        emit mEmitter->selectBlemishTool();
+    else if (code == KMFToolCode("P2cs"))
+        emit mEmitter->selectCloneStampTool();
+    else if (code == KMFToolCode("P2he"))
+        emit mEmitter->selectHealingBrushTool();
+    else if (code == KMFToolCode("P2pe"))
+        emit mEmitter->selectEraseTool();
+}
+
+void PCToolController::selectPanZoomIfCurrent(int32_t index) {
+    if (mCurrentTool != index) return;
+    selectTool(kToolPanZoom, true);
+    if (mZoomButton) mZoomButton->click();
+}
+
+namespace {
+void enableButton(TessolToolButton* button, bool on) {
+    if (button) button->setEnabled(on);
+}
+} // namespace
+
+void PCToolController::onEnableMaskBrushTool(bool on) {
+    enableButton(mButtons[kButtonMaskingBrush], on);
+    if (!on) selectPanZoomIfCurrent(3);
+}
+void PCToolController::onEnableMaskBugTool(bool on) {
+    enableButton(mButtons[kButtonMaskBug], on);
+    if (!on) selectPanZoomIfCurrent(4);
+}
+void PCToolController::onEnableQuickMaskTool(bool on) {
+    enableButton(mButtons[kButtonQuickMask], on);
+    if (!on) selectPanZoomIfCurrent(5);
+}
+void PCToolController::onEnableRefineBrushTool(bool on) {
+    enableButton(mButtons[kButtonRefineBrush], on);
+    if (!on) selectPanZoomIfCurrent(6);
+}
+void PCToolController::onEnableLineMaskTool(bool on) {
+    enableButton(mButtons[kButtonLineMask], on);
+    if (!on) selectPanZoomIfCurrent(15);
+}
+void PCToolController::onEnableChiselBrushTool(bool on) {
+    enableButton(mButtons[kButtonChiselBrush], on);
+    if (!on) selectPanZoomIfCurrent(7);
+}
+void PCToolController::onEnableBlurBrushTool(bool on) {
+    enableButton(mButtons[kButtonBlurBrush], on);
+    if (!on) selectPanZoomIfCurrent(8);
+}
+void PCToolController::onEnableTextTool(bool on) {
+    enableButton(mButtons[kButtonText], on);
+    if (!on) selectPanZoomIfCurrent(36);
+}
+void PCToolController::onEnableAdjustmentBrushTool(bool) {
+    enableButton(mButtons[kButtonAdjustmentBrush], true);
+}
+void PCToolController::onEnableAdjustableGradientTool(bool) {
+    enableButton(mButtons[kButtonAdjustableGradient], true);
+}
+
+void PCToolController::onSharedMaskingBrushToolClicked() {
+    QObject* from = sender();
+    if (!from) return;
+    if (from == mButtons[kButtonAdjustmentBrush]) {
+        setToolBrushMode(1, toolBrushMode(1));
+        if (mView) mView->selectLocalAdjustmentsTab();
+    } else if (from == mButtons[kButtonMaskingBrush]) {
+        setToolBrushMode(3, toolBrushMode(3));
+    } else if (from == mButtons[kButtonPortrait]) {
+        setToolBrushMode(34, toolBrushMode(34));
+        if (mView) mView->selectPortraitTab();
+    }
+}
+
+void PCToolController::onSharedMaskingBugToolClicked() {
+    if (sender() && sender() == mButtons[kButtonAdjustableGradient] && mView) mView->selectLocalAdjustmentsTab();
+}
+
+void PCToolController::blurToolDoubleClicked() {
+    PCToolCall::call(mTools[kSlotBlur], "applyToEntireMask()");
+}
+void PCToolController::chiselToolDoubleClicked() {
+    PCToolCall::call(mTools[kSlotChisel], "applyToEntireMask()");
+}
+void PCToolController::beginRetouchTool() {
+    if (mModuleCtrlr) mModuleCtrlr->setStateValue(true);
+}
+void PCToolController::endRetouchTool() {
+    if (mModuleCtrlr) mModuleCtrlr->setStateValue(false);
+}
+void PCToolController::textToolEnded() {
+    if (mZoomButton) mZoomButton->click();
+}
+void PCToolController::maskBugResetMaskSlot() {
+    if (mEmitter) emit mEmitter->resetAllMasks();
+}
+
+void PCToolController::magicDropperOutOfRangeSlot() {
+    QWidget* parent = mView ? mView->widget() : nullptr;
+    TessolMessageBox::question(parent, QString(),
+                               tr("You have clicked on a color with low saturation in the original photo. Try "
+                                  "clicking on a more vivid area."),
+                               QMessageBox::Ok);
 }
 
 #include "moc_pctoolcontroller.cpp"

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QVariant>
 #include <QPointer>
 #include <QString>
 
@@ -33,16 +34,28 @@
 
 class IVXModuleView;
 class KMFHost;
+class PCBlurBrushOptionsBar;
+class PCChiselBrushOptionsBar;
 class PCEmitter;
+class PCMaskBugOptionsBar;
+class PCMaskingBrushOptionsBar;
+class PCOptionsBarErasko;
+class PCOptionsBarLineMask;
+class PCOptionsBarRetouch;
+class PCOptionsBarRetouchHeal;
 class PCPanAndZoomOptionsBar;
+class PCQuickMaskOptionsBar;
+class PCRefineBrushOptionsBar;
+class PCTextToolOptionsBar;
 class PCToolOptionsBar;
 class QSignalMapper;
+class QWidget;
 class SXPanZoomToolCtrlr;
 class SXToolManager;
 class TessolToolButton;
 
 // A palette button and the option bar of its tool.
-using PCToolButtonPair = QPair<TessolToolButton*, PCToolOptionsBar*>;
+using PCToolButtonPair = QPair<TessolToolButton*, QWidget*>;
 using PCToolButtonPairs = QList<PCToolButtonPair>;
 
 class PCToolController : public QObject, public CBaseCore, public IVXModuleToolCtrlr {
@@ -63,6 +76,56 @@ public:
         kToolPortrait = 34,
         kToolTransform = 35,
         kToolText = 36,
+    };
+    // The palette's buttons in the order the shortcut manager gets them.
+    enum ButtonSlot : int32_t {
+        kButtonAdjustmentBrush = 0,
+        kButtonMaskingBrush,
+        kButtonQuickMask,
+        kButtonMaskBug,
+        kButtonAdjustableGradient,
+        kButtonLineMask,
+        kButtonRefineBrush,
+        kButtonChiselBrush,
+        kButtonBlurBrush,
+        kButtonCrop,
+        kButtonRetouch,
+        kButtonErase,
+        kButtonCloneStamp,
+        kButtonHealingBrush,
+        kButtonPortrait,
+        kButtonZoom,
+        kButtonTransform,
+        kButtonText,
+        kButtonCount
+    };
+    // The tools by code, one pointer each (null until the group is built).
+    enum ToolSlot : int32_t {
+        kSlotMaskBrush = 0,
+        kSlotMaskBug,
+        kSlotQuickMask,
+        kSlotRefine,
+        kSlotChisel,
+        kSlotBlur,
+        kSlotCentering,
+        kSlotEyeDropper,
+        kSlotCompositeDropper,
+        kSlotMagicDropper,
+        kSlotBlemish,
+        kSlotErase,
+        kSlotCloneStamp,
+        kSlotHealing,
+        kSlotCrop,
+        kSlotPanZoom,
+        kSlotGrid,
+        kSlotLevel,
+        kSlotMove,
+        kSlotKeystone,
+        kSlotFace,
+        kSlotTransform,
+        kSlotText,
+        kSlotLineMask,
+        kSlotCount
     };
     // Brush modes.
     static constexpr uint32_t kModePaintIn = KMFToolCode("ptIN");
@@ -142,6 +205,64 @@ public:
     // Called after every parameter setter.
     virtual void toolParametersChanged() {}
 
+    // ---- Smart brush and erase mode (current index) ------------------------------------
+    bool isSmartBrushEnabled() const;
+    void setSmartBrushEnabled(bool on);
+    void setEraseModeEnabled(bool on);
+    int32_t smartBrushTransition() const;
+    void setSmartBrushTransition(int32_t value);
+    int32_t smartBrushThreshold() const;
+    void setSmartBrushThreshold(int32_t value);
+    // The current index; the crop tool, when current, resets its crop.
+    int32_t resetCrop();
+    void selectRefineTool();
+    void selectPanAndZoomTool();
+    void selectCropTool();
+    void selectTextTool();
+    // The last-used member of the "Retouch" group.
+    void selectRetouchTool();
+    // Re-attaches every existing tool to the module's current document.
+    void updateToolTargets();
+
+    // ---- Tools, buttons and bars ---------------------------------------------------
+    KMFToolCtrlrBase* tool(ToolSlot slot) const { return mTools[slot]; }
+    KMFToolCtrlrBase* maskBrushTool() const { return mTools[kSlotMaskBrush]; }
+    KMFToolCtrlrBase* maskBugTool() const { return mTools[kSlotMaskBug]; }
+    KMFToolCtrlrBase* quickMaskTool() const { return mTools[kSlotQuickMask]; }
+    KMFToolCtrlrBase* refineBrushTool() const { return mTools[kSlotRefine]; }
+    KMFToolCtrlrBase* chiselTool() const { return mTools[kSlotChisel]; }
+    KMFToolCtrlrBase* blurTool() const { return mTools[kSlotBlur]; }
+    KMFToolCtrlrBase* centeringTool() const { return mTools[kSlotCentering]; }
+    KMFToolCtrlrBase* eyeDropperTool() const { return mTools[kSlotEyeDropper]; }
+    KMFToolCtrlrBase* compositeEyeDropperTool() const { return mTools[kSlotCompositeDropper]; }
+    KMFToolCtrlrBase* magicDropperTool() const { return mTools[kSlotMagicDropper]; }
+    KMFToolCtrlrBase* cropTool() const { return mTools[kSlotCrop]; }
+    KMFToolCtrlrBase* gridTool() const { return mTools[kSlotGrid]; }
+    KMFToolCtrlrBase* levelTool() const { return mTools[kSlotLevel]; }
+    KMFToolCtrlrBase* moveTool() const { return mTools[kSlotMove]; }
+    KMFToolCtrlrBase* keystoneTool() const { return mTools[kSlotKeystone]; }
+    KMFToolCtrlrBase* faceTool() const { return mTools[kSlotFace]; }
+    KMFToolCtrlrBase* transformTool() const { return mTools[kSlotTransform]; }
+    KMFToolCtrlrBase* textTool() const { return mTools[kSlotText]; }
+    KMFToolCtrlrBase* lineMaskTool() const { return mTools[kSlotLineMask]; }
+    TessolToolButton* button(ButtonSlot slot) const { return mButtons[slot]; }
+    // The 18 button slots as the shortcut manager got them (empty ones null).
+    QList<QObject*> buttonSlots() const;
+    PCQuickMaskOptionsBar* quickMaskBar() const { return mQuickMaskBar; }
+    PCOptionsBarLineMask* lineMaskBar() const { return mLineMaskBar; }
+    QWidget* transformBar() const { return mTransformBar; }
+    // The bars of the painting groups, set by the groups that build them.
+    PCMaskingBrushOptionsBar* mMaskingBrushBar = nullptr;
+    PCMaskBugOptionsBar* mMaskBugBar = nullptr;
+    PCRefineBrushOptionsBar* mRefineBar = nullptr;
+    PCChiselBrushOptionsBar* mChiselBar = nullptr;
+    PCBlurBrushOptionsBar* mBlurBar = nullptr;
+    PCOptionsBarRetouch* mRetouchBar = nullptr;
+    PCOptionsBarRetouch* mCloneStampBar = nullptr;
+    PCOptionsBarErasko* mEraskoBar = nullptr;
+    PCOptionsBarRetouchHeal* mHealingBar = nullptr;
+    PCTextToolOptionsBar* mTextBar = nullptr;
+
     // ---- Parts -----------------------------------------------------------------------
     SXToolManager* toolManager() const { return mToolManager; }
     SXPanZoomToolCtrlr* panZoomTool() const { return mPanZoomTool; }
@@ -187,16 +308,60 @@ public slots:
     void brushOpacity100Slot() { setToolBrushOpacity(mCurrentTool, 100); }
     void toggleBrushModeSlot();
     void onSelectAdjustmentTool();
+    void setToolOpacity100Percent() {}
+    void setToolOpacity80Percent() {}
+    void setToolOpacity60Percent() {}
+    void setToolOpacity40Percent() {}
+    void setToolOpacity20Percent() {}
+    void onEnableMaskBrushTool(bool on);
+    void onEnableMaskBugTool(bool on);
+    void onEnableQuickMaskTool(bool on);
+    void onEnableRefineBrushTool(bool on);
+    void onEnableLineMaskTool(bool on);
+    void onEnableChiselBrushTool(bool on);
+    void onEnableBlurBrushTool(bool on);
+    void onEnableTextTool(bool on);
+    void onEnableAdjustmentBrushTool(bool);
+    void onEnableAdjustableGradientTool(bool);
+    void onSharedMaskingBrushToolClicked();
+    void onSharedMaskingBugToolClicked();
+    void onTransformToolClicked() {}
+    void blurToolDoubleClicked();
+    void chiselToolDoubleClicked();
+    void beginRetouchTool();
+    void endRetouchTool();
+    void textToolEnded();
+    void magicDropperOutOfRangeSlot();
+    void maskBugResetMaskSlot();
 
 protected:
     ~PCToolController() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    // A group's button: its clicks go through the mapper as the index, and
+    // the emitter's select signal (when given) clicks it.
+    TessolToolButton* makeButton(ButtonSlot slot, int32_t index, const char* objectName);
+    // The tool of a code, or null (logged, 1002 when required).
+    KMFToolCtrlrBase* obtainTool(ToolSlot slot, KMFPreviewerToolName code, bool required);
+    // Removes a group's button, bar and tool (see shutdown).
+    void removeGroup(ToolSlot slot, KMFPreviewerToolName code, ButtonSlot button, QWidget** bar);
+    // The module's settings value of a key, or the default.
+    QVariant setting(const char* key, const QVariant& fallback) const;
+    void writeSetting(const char* key, const QVariant& value);
+    void selectPanZoomIfCurrent(int32_t index);
 
 private:
     static bool valid(int32_t index) { return index >= 0 && index < kToolCount; }
     static bool isMaskingBrushIndex(int32_t index) { return index == 1 || index == 3 || index == 34; }
     void createPanAndZoomGroup();
     void createCropGroup();
+    void createDropperGroups();
+    void createAdjustmentGroups();
+    void createTransformGroup();
+    void createQuickMaskGroup();
+    void createLineMaskGroup();
+    void connectBrushShortcuts(bool on);
     // A group whose tool class this build lacks: logged (1002 where the
     // palette cannot do without it) and skipped.
     void skipGroup(KMFPreviewerToolName code, bool required);
@@ -221,6 +386,17 @@ private:
     TessolToolButton* mZoomButton = nullptr;
     TessolToolButton* mCropButton = nullptr;
     PCToolOptionsBar* mCropBar = nullptr;
+    std::array<KMFToolCtrlrBase*, kSlotCount> mTools{};
+    std::array<TessolToolButton*, kButtonCount> mButtons{};
+    PCQuickMaskOptionsBar* mQuickMaskBar = nullptr;
+    PCOptionsBarLineMask* mLineMaskBar = nullptr;
+    QWidget* mTransformBar = nullptr;
+    bool mPreviewWasOn = false;
+    uint32_t mSavedBrushMode = 0;
+    bool mSmartEnabled = false;
+    int32_t mSmartTransition = 10;
+    int32_t mSmartThreshold = 4;
+    bool mButtonsRegistered = false;
     PCPanAndZoomOptionsBar* mPanAndZoomBar = nullptr;
     std::map<QString, PCToolButtonPairs> mLists;
 

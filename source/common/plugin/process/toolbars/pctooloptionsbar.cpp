@@ -4,16 +4,25 @@
 #include "pctoolcontroller.h"
 #include "vxmodulectrlr.h"
 
-PCToolOptionsBar::PCToolOptionsBar(IVXModuleCtrlr* moduleCtrlr, int32_t toolIndex, QWidget* parent)
-    : QWidget(parent), mModuleCtrlr(moduleCtrlr), mToolIndex(toolIndex) {
-    if (mModuleCtrlr) {
-        mEmitter = qobject_cast<PCEmitter*>(mModuleCtrlr->emitter());
-        mPalette = dynamic_cast<PCToolController*>(mModuleCtrlr->toolController());
-    }
+PCBarLinks::PCBarLinks(IVXModuleCtrlr* module) : moduleCtrlr(module) {
+    if (!moduleCtrlr) return;
+    emitter = qobject_cast<PCEmitter*>(moduleCtrlr->emitter());
+    palette = dynamic_cast<PCToolController*>(moduleCtrlr->toolController());
 }
 
+bool PCBarLinks::isCurrent(int32_t index) const {
+    return palette && palette->currentTool() == index;
+}
+
+void PCBarLinks::cutEmitter(QObject* bar) const {
+    if (emitter) QObject::disconnect(emitter, nullptr, bar, nullptr);
+}
+
+PCToolOptionsBar::PCToolOptionsBar(IVXModuleCtrlr* moduleCtrlr, int32_t toolIndex, QWidget* parent)
+    : QWidget(parent), mLinks(moduleCtrlr), mToolIndex(toolIndex) {}
+
 PCToolOptionsBar::~PCToolOptionsBar() {
-    if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
+    mLinks.cutEmitter(this);
 }
 
 void PCToolOptionsBar::orderIn() {
@@ -25,7 +34,7 @@ void PCToolOptionsBar::orderIn() {
 
 void PCToolOptionsBar::orderOut() {
     mOrderedIn = false;
-    if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
+    mLinks.cutEmitter(this);
 }
 
 void PCToolOptionsBar::showEvent(QShowEvent* event) {

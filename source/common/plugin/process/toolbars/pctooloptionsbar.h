@@ -11,6 +11,9 @@
 // orderIn and orderOut come in pairs as the tool becomes and stops being
 // current; orderOut cuts every connection from the emitter to the bar.
 //
+// The bars built over a widget-library bar keep the same three links in a
+// PCBarLinks.
+//
 // GUI thread only.
 
 #include <QWidget>
@@ -20,6 +23,23 @@
 class IVXModuleCtrlr;
 class PCEmitter;
 class PCToolController;
+
+// A switch as a check-box state (2 on, 0 off).
+inline Qt::CheckState PCCheckState(bool on) {
+    return on ? Qt::Checked : Qt::Unchecked;
+}
+
+// The module controller of a bar and what the bar takes from it once.
+struct PCBarLinks {
+    explicit PCBarLinks(IVXModuleCtrlr* moduleCtrlr);
+    IVXModuleCtrlr* moduleCtrlr = nullptr;
+    PCEmitter* emitter = nullptr;
+    PCToolController* palette = nullptr;
+    // Whether the palette's current tool is the index (false without one).
+    bool isCurrent(int32_t index) const;
+    // Cuts every connection from the emitter to the bar.
+    void cutEmitter(QObject* bar) const;
+};
 
 class PCToolOptionsBar : public QWidget, public SXToolOptionsBarHooks {
     Q_OBJECT
@@ -35,9 +55,9 @@ public:
 
     void setToolCtrlr(KMFToolCtrlrBase* tool) { mTool = tool; }
     KMFToolCtrlrBase* toolCtrlr() const { return mTool; }
-    IVXModuleCtrlr* moduleCtrlr() const { return mModuleCtrlr; }
-    PCEmitter* emitter() const { return mEmitter; }
-    PCToolController* paletteCtrlr() const { return mPalette; }
+    IVXModuleCtrlr* moduleCtrlr() const { return mLinks.moduleCtrlr; }
+    PCEmitter* emitter() const { return mLinks.emitter; }
+    PCToolController* paletteCtrlr() const { return mLinks.palette; }
     int32_t toolIndex() const { return mToolIndex; }
 
 protected:
@@ -47,9 +67,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    IVXModuleCtrlr* mModuleCtrlr;
-    PCEmitter* mEmitter = nullptr;
-    PCToolController* mPalette = nullptr;
+    PCBarLinks mLinks;
     KMFToolCtrlrBase* mTool = nullptr;
     int32_t mToolIndex;
     bool mOrderedIn = false;
