@@ -64,12 +64,28 @@ void TessolPaneControlsWidget::buildOwnHeader() {
         emit headerClicked();
         setExpanded(checked);
     });
+    // The switch sits inside the header bar, at its right end.
+    auto* row = new QHBoxLayout(mHeader);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->addStretch(1);
+    mOwnOnOff = new QCheckBox(mHeader);
+    mOwnOnOff->setObjectName(QStringLiteral("paneOnOffSwitch"));
+    mOwnOnOff->setFocusPolicy(Qt::NoFocus);
+    mOwnOnOff->setToolTip(tr("Turn on or off"));
+    mOwnOnOff->setVisible(false);
+    row->addWidget(mOwnOnOff);
+    connect(mOwnOnOff, &QCheckBox::clicked, this, [this](bool on) { setOnOffChecked(on); });
 }
 
 void TessolPaneControlsWidget::refreshOwnHeader() {
     if (!mHeader) return;
     mHeader->setText(mTitle);
     mHeader->setVisible(mHeaderVisible);
+    if (!mOwnOnOff) return;
+    mOwnOnOff->setVisible(mOnOffVisible);
+    mOwnOnOff->setEnabled(mOnOffEnabled);
+    mOwnOnOff->setChecked(mOnOff);
+    mOwnOnOff->setToolTip(mOnOffTip.isEmpty() ? tr("Turn on or off") : mOnOffTip);
 }
 
 void TessolPaneControlsWidget::setTitle(const QString& title) {
@@ -144,28 +160,33 @@ void TessolPaneControlsWidget::userRenamed(const QString& name) {
 
 void TessolPaneControlsWidget::setOnOffVisible(bool visible) {
     mOnOffVisible = visible;
+    refreshOwnHeader();
     emit headerStateChanged();
 }
 
 void TessolPaneControlsWidget::setOnOffToolTip(const QString& tip) {
     mOnOffTip = tip;
+    refreshOwnHeader();
     emit headerStateChanged();
 }
 
 void TessolPaneControlsWidget::setOnOffEnabled(bool enabled) {
     mOnOffEnabled = enabled;
+    refreshOwnHeader();
     emit headerStateChanged();
 }
 
 void TessolPaneControlsWidget::setOnOffChecked(bool checked) {
     if (mOnOff == checked) return;
     mOnOff = checked;
+    refreshOwnHeader();
     emit headerStateChanged();
     emit onOffChanged(checked);
 }
 
 void TessolPaneControlsWidget::setOnOffCheckedAndBlockSignals(bool checked) {
     mOnOff = checked;
+    refreshOwnHeader();
     // The wrapper still has to show it; only the change signal stays quiet.
     emit headerStateChanged();
 }
@@ -177,6 +198,13 @@ void TessolPaneControlsWidget::setLeftHeaderWidget(QWidget* widget) {
 
 void TessolPaneControlsWidget::setRightHeaderWidget(QWidget* widget) {
     mRight = widget;
+    // The own header shows it before its switch.
+    if (mHeader && widget)
+        if (auto* row = qobject_cast<QHBoxLayout*>(mHeader->layout())) {
+            widget->setParent(mHeader);
+            row->insertWidget(row->indexOf(mOwnOnOff), widget);
+            widget->show();
+        }
     emit headerStateChanged();
 }
 

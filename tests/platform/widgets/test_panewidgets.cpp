@@ -518,6 +518,31 @@ TEST(TessolPane, HeaderFollowsTheBodyAndReportsUserChangesOnce) {
     EXPECT_EQ(expanded.count(), 2);
 }
 
+// A pane that draws its own header shows its on/off switch there too.
+TEST(TessolPaneControlsWidget, TheOwnHeaderShowsTheSwitchAndReportsItsClicks) {
+    ensureApp();
+    TessolPaneControlsWidget pane(QStringLiteral("Rename"));
+    pane.setControls(new QWidget);
+    pane.show();
+    QCheckBox* box = pane.ownOnOffSwitch();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isVisible());
+    pane.setOnOffVisible(true);
+    pane.setOnOffCheckedAndBlockSignals(false);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    QSignalSpy onOff(&pane, SIGNAL(onOffChanged(bool)));
+    box->click();
+    ASSERT_EQ(onOff.count(), 1);
+    EXPECT_TRUE(pane.isOnOffChecked());
+    pane.setOnOffChecked(false);
+    EXPECT_FALSE(box->isChecked());
+    pane.setOnOffEnabled(false);
+    EXPECT_FALSE(box->isEnabled());
+    // The switch is no part of a bare body.
+    EXPECT_EQ(TessolPaneControlsWidget().ownOnOffSwitch(), nullptr);
+}
+
 TEST(TessolPane, DraggingAMoveablePaneReportsTheMove) {
     ensureApp();
     TessolPanes panes;

@@ -58,6 +58,9 @@ public:
     void setControls(QWidget* controls);
     QWidget* controls() const { return mControls; }
     bool hasOwnHeader() const { return mHeader != nullptr; }
+    // The on/off switch the own header draws at its right end (null for a
+    // bare body).
+    QCheckBox* ownOnOffSwitch() const { return mOwnOnOff; }
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return mExpanded; }
@@ -108,6 +111,7 @@ private:
 
     QString mTitle;
     QToolButton* mHeader = nullptr;
+    QCheckBox* mOwnOnOff = nullptr; // the own header's switch
     QVBoxLayout* mLayout = nullptr;
     QWidget* mControls = nullptr;
     bool mExpanded = true;
