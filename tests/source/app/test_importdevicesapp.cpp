@@ -210,3 +210,111 @@ TEST(ScaloraSuiteImportDevices, TheDialogFromTheFileMenuImportsTheCheckedPhotosO
     ASSERT_EQ(copies.size(), 1) << copies.join(',').toStdString();
     EXPECT_TRUE(copies.first().startsWith("trip_")) << copies.first().toStdString();
 }
+
+// The presets combo below the grid, as a new user meets it: the placeholder
+// and the three commands; a saved preset checked; a pane change marks it
+// "*" and the change back (or Update) clears the mark; a taken name keeps
+// the save dialog open and cancelling it shows the previous state; Delete
+// ends with nothing selected. Closing with an unmarked preset keeps it as
+// the last used one; a marked one is never rewritten, and the next dialog
+// shows it marked over the last settings.
+TEST(ScaloraSuiteImportDevices, ThePresetsComboSavesMarksUpdatesAndDeletesImportPresets) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString card = tmp.path() + "/card";
+    const QString pictures = tmp.path() + "/Pictures";
+    QDir().mkpath(card);
+    QDir().mkpath(pictures);
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", card + "/IMG_0001.JPG", {}), "");
+    qunsetenv("SCALORA_IMPORT_SIMULATE");
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    ask("BRMenus.refreshMenu(0)");
+    auto run = [&](const QJsonObject& script) {
+        const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify(" + json + "))"), "true");
+        ask("BRMenus.triggerItem(4)");
+        EXPECT_TRUE(waitFor("BRImportDlg.nextDialogAnswered()", "true")) << AppHost::logText().toStdString();
+        return QJsonDocument::fromJson(ask("BRImportDlg.state()").toUtf8()).object();
+    };
+    // "name/enabled/checked" per row, separators as "-", then the shown text.
+    auto rows = [](const QJsonObject& presets) {
+        QStringList out;
+        for (const QJsonValue& v : presets.value("entries").toArray()) {
+            const QJsonObject e = v.toObject();
+            const QString text = e.value("text").toString();
+            out << (text == "-" ? text
+                                : QStringLiteral("%1%2%3")
+                                      .arg(text, e.value("enabled").toBool() ? "" : " (off)",
+                                           e.value("checked").toBool() ? " [x]" : ""));
+        }
+        out << QStringLiteral("shown: %1")
+                   .arg(presets.value("current").toString().isEmpty()
+                            ? "(" + presets.value("placeholder").toString() + ")"
+                            : presets.value("current").toString());
+        return out.join(" | ").toStdString();
+    };
+    const std::string commands =
+        "- | Update Preset With Current Settings%1 | Save New Preset... | Delete Preset...%1";
+    auto withCommands = [&](const std::string& presets, bool any, const std::string& shown) {
+        std::string c = QString::fromStdString(commands).arg(any ? "" : " (off)").toStdString();
+        return (presets.empty() ? "" : presets + " | ") + c + " | shown: " + shown;
+    };
+
+    QJsonObject state = run({{"folder", card}, {"destination", pictures}, {"cancel", true}});
+    EXPECT_EQ(rows(state.value("presets").toObject()), withCommands("", false, "(Import Preset)"));
+
+    state = run({{"cancel", true},
+                 {"presets", QJsonArray{
+                                 QJsonObject{{"save", "Trip"}},
+                                 QJsonObject{{"newSubfolder", "day1"}},
+                                 QJsonObject{{"save", QJsonArray{"Trip"}}},
+                                 QJsonObject{{"update", false}},
+                                 QJsonObject{{"update", true}},
+                                 QJsonObject{{"newSubfolder", ""}},
+                                 QJsonObject{{"choose", "Trip"}},
+                                 QJsonObject{{"save", "Other"}},
+                                 QJsonObject{{"delete", ""}},
+                                 QJsonObject{{"delete", "Other"}},
+                                 QJsonObject{{"choose", "Trip"}},
+                             }}});
+    EXPECT_EQ(state.value("problems").toArray().size(), 0) << QJsonDocument(state).toJson().constData();
+    const QJsonArray log = state.value("presetLog").toArray();
+    ASSERT_EQ(log.size(), 11);
+    const struct {
+        int step;
+        std::string rows;
+    } expected[] = {
+        {0, withCommands("Trip [x]", true, "Trip")},
+        {1, withCommands("Trip* [x]", true, "Trip*")},
+        {2, withCommands("Trip* [x]", true, "Trip*")}, // the taken name, then cancelled
+        {3, withCommands("Trip* [x]", true, "Trip*")}, // Cancel to "Update Preset?"
+        {4, withCommands("Trip [x]", true, "Trip")},
+        {5, withCommands("Trip* [x]", true, "Trip*")},
+        {6, withCommands("Trip [x]", true, "Trip")},
+        {7, withCommands("Other [x] | Trip", true, "Other")},
+        {8, withCommands("Other [x] | Trip", true, "Other")}, // delete cancelled
+        {9, withCommands("Trip", true, "(Import Preset)")},
+        {10, withCommands("Trip [x]", true, "Trip")},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(rows(log.at(e.step).toObject()), e.rows) << "step " << e.step;
+    EXPECT_EQ(state.value("newSubfolder").toString(), "day1") << "choosing the preset applied it";
+    const QJsonArray boxes = state.value("boxes").toArray();
+    EXPECT_TRUE(boxes.contains("Save Preset: Preset 'Trip' already exists. Please enter another name."))
+        << QJsonDocument(boxes).toJson().constData();
+    EXPECT_TRUE(boxes.contains("Update Preset: Update Preset?")) << QJsonDocument(boxes).toJson().constData();
+
+    // Reopened: the preset last used, unmarked; changed and closed marked.
+    state = run({{"cancel", true}, {"presets", QJsonArray{QJsonObject{{"newSubfolder", "other"}}}}});
+    EXPECT_EQ(rows(state.value("presetLog").toArray().at(0).toObject()),
+              withCommands("Trip* [x]", true, "Trip*"));
+    // Reopened again: the marked preset was not rewritten, so it shows its
+    // mark over the last settings, which the panes keep.
+    state = run({{"cancel", true}});
+    EXPECT_EQ(rows(state.value("presets").toObject()), withCommands("Trip* [x]", true, "Trip*"));
+    EXPECT_EQ(state.value("newSubfolder").toString(), "other");
+}

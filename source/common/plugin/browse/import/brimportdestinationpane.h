@@ -1,22 +1,35 @@
 #pragma once
-// The import dialog's destination pane: the folder the copies go to
-// ("Choose..." asks for it) and an optional new subfolder made inside it.
-// Its state is kept in the prefs group "destination".
+// The import dialog's destination pane: the folder the copies go to (a
+// menu of the five most recent destinations, the folder browse shows and
+// "Choose..."), an optional new subfolder made inside it (its name checked
+// against the folders already there once typing pauses), an optional
+// secondary folder that receives a backup copy, and subfolders generated
+// from a folder-name pattern. Its state is kept in the prefs group
+// "destination"; the recent destinations in the settings.
+
+#include <QList>
+#include <QString>
 
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolPanes.h"
 
 class BRImportParams;
 class IAddPhotosPrefs;
-class TessolButton;
+class QTimer;
+class SXRenameWidget;
 class TessolCheckBox;
+class TessolComboBox;
+class TessolDisclosureButton;
 class TessolLabel;
 class TessolLineEdit;
 
 class BRImportDestinationPane : public TessolPaneControlsWidget {
     Q_OBJECT
 public:
-    // location: the folder offered when nothing was chosen before.
+    static constexpr int kMaxRecentLocations = 5;
+    static constexpr int kNameCheckDelayMs = 100;
+
+    // location: the folder browse shows, offered when nothing was chosen.
     BRImportDestinationPane(const VXQtPath& location, QWidget* parent = nullptr);
 
     // Null: the offered folder and no subfolder.
@@ -32,18 +45,67 @@ public:
     // Empty when the subfolder is off.
     QString newSubfolder() const;
     void setNewSubfolder(const QString& name); // empty: off
-    // Asks for the folder through the folder dialog.
+    // Asks for the folder through the folder dialog until a writable one
+    // is chosen or the dialog is cancelled.
     void chooseDestination();
+    // The recent destinations, newest first; a folder chosen again keeps
+    // its place.
+    QList<VXQtPath> recentLocations() const { return mRecentLocations; }
+    void addRecentLocation(const VXQtPath& folder);
+
+    // Secondary folder (backup): chosen through its menu's "Choose...".
+    VXQtPath backupFolder() const { return mBackupPath; }
+    bool isBackupEnabled() const;
+    void setBackupEnabled(bool on);
+    void chooseBackupLocation();
+    TessolComboBox* backupCombo() const { return mBackupComboBox; }
+
+    // Generated subfolders.
+    void setGenerateSubfolders(bool on, const QString& pattern);
+    bool generatesSubfolders() const;
+    SXRenameWidget* subfolderWidget() const { return mRenameWidget; }
+
+    TessolComboBox* locationCombo() const { return mLocationCombo; }
+    // The "Folder Already Exists" note under the subfolder name (empty
+    // while hidden).
+    QString duplicateMessage() const;
+    // Runs the pending name check at once.
+    void checkNewFolderNameNow();
 
 signals:
     void paramsChanged();
 
+private slots:
+    void onPathLocation(int index);
+    void onReset();
+    void onBackupChanged(int index);
+    void checkNewFolderName();
+
 private:
+    void fillLocationMenu();
+    void rebuildLocationMenu();
+    void updateBackupMenu();
+    void useDefaultDestination();
+    void loadRecentLocations();
+    bool isFolderNameFree(const QString& name) const;
+    // A writable folder from the folder dialog, or empty.
+    QString askWritableFolder(const QString& title, const QString& start);
+
     VXQtPath mOffered;
     VXQtPath mDestination;
-    TessolLabel* mFolderLabel;
-    TessolButton* mChooseButton;
+    VXQtPath mBackupPath;
+    QList<VXQtPath> mRecentLocations;
+    QString mLastSubfolderText;
+    QTimer* mNameCheckTimer;
+    TessolComboBox* mLocationCombo;
     TessolCheckBox* mSubfolderCheck;
     TessolLineEdit* mSubfolderEdit;
+    TessolLabel* mDuplicateLabel;
+    TessolCheckBox* mSecondaryEnable;
+    TessolComboBox* mBackupComboBox;
+    TessolDisclosureButton* mDisclosureButton;
+    TessolCheckBox* mGenerateSubfolders;
+    QWidget* mRenameHolder;
+    SXRenameWidget* mRenameWidget;
     TessolLabel* mExampleLabel;
 };

@@ -7,11 +7,17 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "brimportcontent.h"
+#include "brimportaddmetadatapane.h"
 #include "brimportdestinationpane.h"
+#include "brimporteditcapturedatepane.h"
+#include "brimportdlgpresetcontroller.h"
 #include "brimportrenamepane.h"
 #include "brimportgridview.h"
 #include "brimportmgr.h"
@@ -20,6 +26,8 @@
 #include "brimportptpmodeladaptor.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -53,6 +61,13 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), mHost(host),
       mMode(mode == kTetheredMode ? kTetheredMode : kImportMode) {
     buildForm();
+    // The tool bars never squeeze their texts: the dialog is at least as
+    // wide as all of them need (every control counted, shown or not yet).
+    if (QLayout* l = layout()) {
+        const QSize need = l->minimumSize();
+        setMinimumSize(std::max(kMinWidth, need.width()), std::max(kMinHeight, need.height()));
+        if (width() < minimumWidth()) resize(minimumWidth(), height());
+    }
     connect(mCancelButton, &QPushButton::clicked, this, &BRImportDlg::reject);
     connect(mDownloadButton, &QPushButton::clicked, this, &BRImportDlg::accept);
     connect(mCheckAllButton, &QPushButton::clicked, this, &BRImportDlg::OnCheckAllClicked);
@@ -80,9 +95,10 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     mThumbnailSizeWidget->setToolTip(tr("Change the size of the thumbnails"));
     populateSourceCombo(0, false);
     applyMode();
-    mPresetsComboBox->setPlaceholderText(mMode == kTetheredMode ? tr("Download Preset")
-                                                                : tr("Import Preset"));
-    mPresetsComboBox->setCurrentIndex(-1);
+    mPresetController = new BRImportDlgPresetController(
+        this, mPresetsComboBox, mMode == kTetheredMode ? tr("Download Preset") : tr("Import Preset"));
+    mPresetController->reloadPresets();
+    mPresetsComboBox->setCurrentIndexAndBlockSignals(-1);
     createPanes();
     restoreLastSettings();
     if (SXSettings* s = SXSettings::sharedInstance()) s->restoreDialogGeometry(this);
@@ -91,6 +107,8 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
 BRImportDlg::~BRImportDlg() {
     if (SXSettings* s = SXSettings::sharedInstance()) s->saveDialogGeometry(this);
     saveLastSettings();
+    delete mPresetController;
+    mPresetController = nullptr;
     if (mAcceptedParams) mAcceptedParams->Release();
     dropGrid();
     releaseSources();
@@ -174,7 +192,13 @@ void BRImportDlg::buildForm() {
     }
     mNumberOfItemsLabel = new TessolLabel(tr("Number of Images"), mLeftTopRightToolWidget);
     mNumberOfItemsLabel->setObjectName(QStringLiteral("mNumberOfItemsLabel"));
-    mNumberOfItemsLabel->setMinimumSize(120, 20);
+    // Wide enough for the longest count it shows: never cut.
+    mNumberOfItemsLabel->setMinimumSize(
+        std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(tr("%1 of %2 files")
+                                                                              .arg(88888)
+                                                                              .arg(88888)) +
+                          8),
+        20);
     mNumberOfItemsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(mNumberOfItemsLabel);
     top->addWidget(sourceLabel);
@@ -267,6 +291,38 @@ void BRImportDlg::createPanes() {
     mRenamePane = new BRImportRenamePane(mPanes);
     connect(mRenamePane, &BRImportRenamePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mRenamePane);
+    mAddMetaDataPane = new BRImportAddMetaDataPane(mPanes);
+    connect(mAddMetaDataPane, &BRImportAddMetaDataPane::paramsChanged, this, &BRImportDlg::onParamsChanged);
+    mPanes->addControlsWidget(mAddMetaDataPane);
+    mCaptureDatePane = new BRImportEditCaptureDatePane(
+        [this](QDateTime* capture, QDateTime* creation) { return selectedItemDates(capture, creation); },
+        mPanes);
+    connect(mCaptureDatePane, &BRImportEditCaptureDatePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
+    mPanes->addControlsWidget(mCaptureDatePane);
+}
+
+bool BRImportDlg::selectedItemDates(QDateTime* capture, QDateTime* creation) const {
+    TessolBrowserController* c = mGrid ? mGrid->controller() : nullptr;
+    if (!c || !mSourceManager) return false;
+    VXExploreKey key = c->mostSelectedKey();
+    if (key.isEmpty()) {
+        const QList<VXExploreKey> keys = c->keys();
+        if (keys.isEmpty()) return false;
+        key = keys.first();
+    }
+    BRImportContent* content = mSourceManager->contentForSource(currentSourceId());
+    BRImportItem* item = content ? content->itemForKey(key.value()) : nullptr;
+    if (content) content->Release();
+    if (!item) return false;
+    *creation = item->creationDate;
+    *capture = QDateTime();
+    // A card or folder photo's own record; a camera's is not read here.
+    if (!item->path.isEmpty() && !item->path.isVideo()) {
+        VXExploreMetadataProperties m;
+        if (VXExploreService::extractFileMetadata(item->path, &m) == kVXNoErr) *capture = m.captureDate;
+    }
+    item->Release();
+    return true;
 }
 
 void BRImportDlg::showEvent(QShowEvent* event) {
@@ -395,8 +451,15 @@ void BRImportDlg::sourceComboBox_CurrentIndexChanged(int index) {
     } else {
         updateIncludeSubfolders(id);
         if (BRImportSource* source = mSourceMap.value(id)) {
+            // Only a card or drive that can be pulled out can be ejected.
+            mEjectWhenDoneCheckBox->setEnabled(source->kind == BRImportSource::kVolume && !source->path.isEmpty() &&
+                                               VXVolumes::isRemovable(source->path.toString()));
             mGrid = BRImportGridView::createForSource(source, mGridView, mSourceManager, this);
             if (mGrid) logUnlessCancelled(mGrid->open(source), __FILE__, __LINE__);
+            if (TessolBrowserController* c = mGrid ? mGrid->controller() : nullptr)
+                connect(c, &TessolBrowserController::browseItemSelectionChanged, this, [this] {
+                    if (mCaptureDatePane) mCaptureDatePane->selectionChanged();
+                });
         }
     }
     mLastLoadedEntry = index;
@@ -498,6 +561,7 @@ void BRImportDlg::onDoNotImportDuplicatesCheckBoxChecked() {
 
 void BRImportDlg::itemsChanged() {
     updateItemCount();
+    if (mCaptureDatePane) mCaptureDatePane->selectionChanged();
     if (mDestinationPane) {
         IVXImportController* c = mGrid ? mGrid->importController() : nullptr;
         mDestinationPane->updateSubfolderExample(c ? c->checkedCount() : 0);
@@ -583,6 +647,8 @@ BRImportParams* BRImportDlg::collectParams() {
     params->mDoNotImportDuplicates = mDoNotImportDuplicatesCheckBox->isChecked();
     if (mDestinationPane) mDestinationPane->updateParams(params);
     if (mRenamePane) mRenamePane->updateParams(params, true);
+    if (mAddMetaDataPane) mAddMetaDataPane->updateParams(params);
+    if (mCaptureDatePane) mCaptureDatePane->updateParams(params, true);
     return params;
 }
 
@@ -618,6 +684,8 @@ bool BRImportDlg::validateParams(BRImportParams** out) {
         }
     }
     if (mRenamePane && !mRenamePane->updateParams(params, false)) return false;
+    if (mAddMetaDataPane && !mAddMetaDataPane->updateParams(params)) return false;
+    if (mCaptureDatePane && !mCaptureDatePane->updateParams(params, false)) return false;
     return true;
 }
 
@@ -639,6 +707,8 @@ void BRImportDlg::applyParams(const BRImportParams* params, bool switchOn) {
     }
     if (mDestinationPane) mDestinationPane->setParams(params);
     if (mRenamePane) mRenamePane->setParams(const_cast<BRImportParams*>(params), switchOn);
+    if (mAddMetaDataPane) mAddMetaDataPane->setParams(params, switchOn);
+    if (mCaptureDatePane) mCaptureDatePane->setParams(params, switchOn);
     updateItemCount();
 }
 
@@ -680,11 +750,24 @@ BRImportParams* BRImportDlg::takeAcceptedParams() {
     return p;
 }
 
-void BRImportDlg::onParamsChanged() {}
+void BRImportDlg::onParamsChanged() {
+    if (!mPresetController) return;
+    BRImportParams* params = collectParams();
+    // A switched-off rename pane never counts as a change.
+    if (mRenamePane && !mRenamePane->isOnOffChecked()) params->resetRenameRules();
+    mPresetController->updateModified(params);
+    params->Release();
+}
 
 // ---------------------------------------------------------------- last settings
 
 void BRImportDlg::restoreLastSettings() {
+    const SXSettings* settings = SXSettings::sharedInstance();
+    const QByteArray lastPresetId =
+        !settings ? QByteArray()
+                  : (mMode == kTetheredMode ? settings->tetheredDownloadLastUsedPreset()
+                                            : settings->importLastUsedPreset())
+                        .toUtf8();
     BRImportPresetMgr store;
     BRImportPreset* last = nullptr;
     logUnlessCancelled(store.lastSettings(&last, mMode), __FILE__, __LINE__);
@@ -692,13 +775,17 @@ void BRImportDlg::restoreLastSettings() {
     restoreWindowPrefs(&prefs);
     if (mDestinationPane) mDestinationPane->loadPrefs(&prefs);
     if (mRenamePane) mRenamePane->loadPrefs(&prefs);
+    if (mAddMetaDataPane) mAddMetaDataPane->loadPrefs(&prefs);
+    if (mCaptureDatePane) mCaptureDatePane->loadPrefs(&prefs);
     BRImportParams* params = last ? last->params() : nullptr;
     if (params) {
         applyParams(params, false);
-        params->Release();
     } else if (mDestinationPane) {
         mDestinationPane->setParams(nullptr);
     }
+    if (!lastPresetId.isEmpty() && mPresetController)
+        mPresetController->selectStoredPreset(lastPresetId, params);
+    if (params) params->Release();
     if (last) last->Release();
 }
 
@@ -715,11 +802,27 @@ void BRImportDlg::saveLastSettings() {
     saveWindowPrefs(&prefs);
     if (mDestinationPane) mDestinationPane->savePrefs(&prefs);
     if (mRenamePane) mRenamePane->savePrefs(&prefs);
+    if (mAddMetaDataPane) mAddMetaDataPane->savePrefs(&prefs);
+    if (mCaptureDatePane) mCaptureDatePane->savePrefs(&prefs);
     BRImportParams* params = collectParams();
     preset->setParams(params);
-    params->Release();
-    logUnlessCancelled(store.saveLastSettings(preset, mMode), __FILE__, __LINE__);
+    const VXResult err = store.saveLastSettings(preset, mMode);
     preset->Release();
+    if (err) {
+        logUnlessCancelled(err, __FILE__, __LINE__);
+        params->Release();
+        return;
+    }
+    const int index = mPresetsComboBox->currentIndex();
+    const QString presetId = index < 0 ? QString() : mPresetsComboBox->itemData(index).toString();
+    if (!presetId.isEmpty() && mPresetController) mPresetController->syncPresetOnClose(index, params);
+    params->Release();
+    if (SXSettings* settings = SXSettings::sharedInstance()) {
+        if (mMode == kTetheredMode)
+            settings->setTetheredDownloadLastUsedPreset(presetId);
+        else
+            settings->setImportLastUsedPreset(presetId);
+    }
 }
 
 void BRImportDlg::saveWindowPrefs(IAddPhotosPrefs* prefs) {

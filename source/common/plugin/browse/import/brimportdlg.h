@@ -6,6 +6,7 @@
 // to the caller (tethered download); the last settings of each mode are
 // kept in the import preset store whichever way the dialog ends.
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -17,7 +18,10 @@
 #include "brimportsourcemanager.h"
 #include "vx/framework/VXQtPath.h"
 
+class BRImportAddMetaDataPane;
 class BRImportDestinationPane;
+class BRImportEditCaptureDatePane;
+class BRImportDlgPresetController;
 class BRImportRenamePane;
 class BRImportGridView;
 class BRImportParams;
@@ -79,12 +83,16 @@ public:
 
     // For the test route and the tests.
     TessolComboBox* sourceCombo() const { return mSourceComboBox; }
+    TessolComboBox* presetsCombo() const { return mPresetsComboBox; }
+    BRImportDlgPresetController* presetController() const { return mPresetController; }
     TessolCheckBox* includeSubfoldersBox() const { return mIncludeSubfoldersCheckBox; }
     TessolCheckBox* doNotImportDuplicatesBox() const { return mDoNotImportDuplicatesCheckBox; }
     TessolLabel* itemCountLabel() const { return mNumberOfItemsLabel; }
     BRImportGridView* gridView() const { return mGrid; }
     BRImportDestinationPane* destinationPane() const { return mDestinationPane; }
     BRImportRenamePane* renamePane() const { return mRenamePane; }
+    BRImportAddMetaDataPane* addMetaDataPane() const { return mAddMetaDataPane; }
+    BRImportEditCaptureDatePane* captureDatePane() const { return mCaptureDatePane; }
     TessolButton* importButton() const { return mDownloadButton; }
     TessolButton* cancelButton() const { return mCancelButton; }
     TessolButton* checkAllButton() const { return mCheckAllButton; }
@@ -122,6 +130,9 @@ private:
     void updateIncludeSubfolders(const QString& sourceId);
     void updateItemCount();
     void dropGrid();
+    // The recorded capture date and creation date of the grid's selected
+    // item (else its first); false without one.
+    bool selectedItemDates(QDateTime* capture, QDateTime* creation) const;
     // The checked items' keys of the source's content (no import queue:
     // only the import job makes one).
     QStringList checkedKeys(const QString& sourceId) const;
@@ -130,8 +141,11 @@ private:
     IBRImportSourceManager* mSourceManager = nullptr; // one reference
     QList<BRImportSource*> mSources;                  // one reference each
     QMap<QString, BRImportSource*> mSourceMap;
+    BRImportDlgPresetController* mPresetController = nullptr; // owned
     BRImportDestinationPane* mDestinationPane = nullptr;
     BRImportRenamePane* mRenamePane = nullptr;
+    BRImportAddMetaDataPane* mAddMetaDataPane = nullptr;
+    BRImportEditCaptureDatePane* mCaptureDatePane = nullptr;
     BRImportGridView* mGrid = nullptr; // owned
     QStringList mBusySourceIds;
     bool mRememberedIncludeSubfolders = false;

@@ -6,13 +6,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardItemModel>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+#include "brimportaddmetadatapane.h"
 #include "brimportdestinationpane.h"
+#include "brimporteditcapturedatepane.h"
 #include "brimportdlg.h"
+#include "brimportdlgpresetcontroller.h"
 #include "brimportrenamepane.h"
 #include "SXRenameWidget.h"
 #include "vx/widgets/TessolTokenBox.h"
@@ -30,11 +35,149 @@ struct Armed {
     QJsonObject state;
     QStringList boxes;
     QStringList problems;
+    // Preset commands: the names the save dialog is given, attempt by
+    // attempt (none left: cancelled); the preset id the delete dialog
+    // chooses (empty: cancelled); the answer to "Update Preset?".
+    QStringList saveNames;
+    QString deleteId;
+    bool updateAnswer = false;
 };
 
 Armed& armed() {
     static Armed a;
     return a;
+}
+
+QJsonArray presetsOf(BRImportDlg* dialog) {
+    QJsonArray out;
+    TessolComboBox* combo = dialog->presetsCombo();
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    for (int i = 0; i < combo->count(); ++i) {
+        QStandardItem* item = model ? model->item(i) : nullptr;
+        const bool separator =
+            combo->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
+        out.append(QJsonObject{{"text", separator ? QStringLiteral("-") : combo->itemText(i)},
+                               {"enabled", item ? item->isEnabled() : true},
+                               {"checked", item ? item->checkState() == Qt::Checked : false},
+                               {"id", combo->itemData(i).toString()}});
+    }
+    return out;
+}
+
+QJsonObject presetStateOf(BRImportDlg* dialog) {
+    TessolComboBox* combo = dialog->presetsCombo();
+    return QJsonObject{{"entries", presetsOf(dialog)},
+                       {"current", combo->currentIndex() < 0 ? QString() : combo->currentText()},
+                       {"placeholder", combo->placeholderText()}};
+}
+
+// The presets combo row a command names: a preset by its name (with or
+// without its mark) or a command by its text.
+int presetRow(BRImportDlg* dialog, const QString& text) {
+    TessolComboBox* combo = dialog->presetsCombo();
+    for (int i = 0; i < combo->count(); ++i) {
+        QString t = combo->itemText(i);
+        if (t == text) return i;
+        if (t.endsWith(QLatin1Char('*')) && t.chopped(1) == text) return i;
+    }
+    return -1;
+}
+
+void activatePresetRow(BRImportDlg* dialog, int row) {
+    TessolComboBox* combo = dialog->presetsCombo();
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+}
+
+void runPresetCommand(BRImportDlg* dialog, const QJsonObject& c) {
+    Armed& a = armed();
+    BRImportDlgPresetController* presets = dialog->presetController();
+    if (!presets) return;
+    if (c.contains("newSubfolder") && dialog->destinationPane()) {
+        dialog->destinationPane()->setNewSubfolder(c.value("newSubfolder").toString());
+        emit dialog->destinationPane()->paramsChanged();
+    }
+    if (c.contains("renameOn") && dialog->renamePane())
+        dialog->renamePane()->setOnOffChecked(c.value("renameOn").toBool());
+    if (c.contains("renamePattern") && dialog->renamePane()) {
+        dialog->renamePane()->renameWidget()->tokenBox()->setParsedText(c.value("renamePattern").toString());
+        emit dialog->renamePane()->renameWidget()->paramsChanged();
+    }
+    if (c.contains("choose")) {
+        const int row = presetRow(dialog, c.value("choose").toString());
+        if (row < 0) a.problems << QStringLiteral("no preset %1").arg(c.value("choose").toString());
+        else activatePresetRow(dialog, row);
+    }
+    if (c.contains("save")) {
+        a.saveNames.clear();
+        const QJsonValue names = c.value("save");
+        if (names.isArray())
+            for (const QJsonValue& v : names.toArray())
+                a.saveNames << v.toString();
+        else if (!names.toString().isEmpty())
+            a.saveNames << names.toString();
+        activatePresetRow(dialog, presetRow(dialog, presets->saveText()));
+    }
+    if (c.contains("update")) {
+        a.updateAnswer = c.value("update").toBool();
+        activatePresetRow(dialog, presetRow(dialog, presets->updateText()));
+    }
+    if (c.contains("delete")) {
+        a.deleteId.clear();
+        const int row = presetRow(dialog, c.value("delete").toString());
+        if (row >= 0) a.deleteId = dialog->presetsCombo()->itemData(row).toString();
+        activatePresetRow(dialog, presetRow(dialog, presets->deleteText()));
+    }
+}
+
+QJsonArray recentOf(BRImportDestinationPane* dest) {
+    QJsonArray out;
+    if (dest)
+        for (const VXQtPath& p : dest->recentLocations())
+            out.append(p.toString());
+    return out;
+}
+
+QJsonArray locationMenuOf(BRImportDestinationPane* dest) {
+    QJsonArray out;
+    if (!dest) return out;
+    TessolComboBox* combo = dest->locationCombo();
+    for (int i = 0; i < combo->count(); ++i) {
+        const bool separator =
+            combo->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
+        out.append(separator ? QStringLiteral("-") : combo->itemText(i));
+    }
+    return out;
+}
+
+QJsonObject metadataStateOf(BRImportDlg* dialog) {
+    BRImportAddMetaDataPane* pane = dialog->addMetaDataPane();
+    if (!pane) return QJsonObject();
+    const auto m = pane->currentMetadata();
+    return QJsonObject{{"on", pane->isOnOffChecked()},
+                       {"author", pane->authorEdit()->text()},
+                       {"copyright", pane->copyrightEdit()->text()},
+                       {"keywords", pane->keywordsText()->toPlainText()},
+                       {"parsedKeywords", QJsonArray::fromStringList(m ? m->keywords : QStringList())},
+                       {"parsedArtists", QJsonArray::fromStringList(m ? m->artists : QStringList())}};
+}
+
+QJsonObject captureDateStateOf(BRImportDlg* dialog) {
+    BRImportEditCaptureDatePane* pane = dialog->captureDatePane();
+    if (!pane) return QJsonObject();
+    QJsonArray offsets;
+    for (int i = 0; i < pane->timeZoneCombo()->count(); ++i)
+        offsets.append(pane->timeZoneCombo()->itemText(i));
+    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    return QJsonObject{{"on", pane->isOnOffChecked()},
+                       {"type", int(pane->adjustmentType())},
+                       {"hours", int(pane->timeZoneOffset())},
+                       {"offsets", offsets},
+                       {"original", pane->originalRowShown() ? pane->originalEdit()->dateTime().toString(format)
+                                                             : QString()},
+                       {"corrected", pane->correctedRowShown()
+                                         ? pane->correctedEdit()->dateTime().toString(format)
+                                         : QString()}};
 }
 
 QJsonObject stateOf(BRImportDlg* dialog) {
@@ -62,6 +205,12 @@ QJsonObject stateOf(BRImportDlg* dialog) {
                                           {"visible", !dialog->includeSubfoldersBox()->isHidden()}}},
         {"doNotImportDuplicates", dialog->doNotImportDuplicatesBox()->isChecked()},
         {"destination", dest ? dest->destination().toString() : QString()},
+        {"recentLocations", recentOf(dest)},
+        {"locationMenu", locationMenuOf(dest)},
+        {"duplicateMessage", dest ? dest->duplicateMessage() : QString()},
+        {"generateSubfolders", dest ? dest->generatesSubfolders() : false},
+        {"subfolderPattern", dest ? dest->subfolderWidget()->getPattern() : QString()},
+        {"backup", dest && dest->isBackupEnabled() ? dest->backupFolder().toString() : QString()},
         {"newSubfolder", dest ? dest->newSubfolder() : QString()},
         {"title", dialog->windowTitle()},
         {"importButton", dialog->importButton()->text()},
@@ -71,6 +220,9 @@ QJsonObject stateOf(BRImportDlg* dialog) {
                            {"pattern", dialog->renamePane()->renameWidget()->getPattern()},
                            {"example", dialog->renamePane()->renameWidget()->exampleLabel()->text()}}
              : QJsonObject()},
+        {"presets", presetStateOf(dialog)},
+        {"metadata", metadataStateOf(dialog)},
+        {"captureDate", captureDateStateOf(dialog)},
     };
 }
 
@@ -105,6 +257,28 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
             a.answerFolder = false;
         }
         if (s.contains("newSubfolder")) dest->setNewSubfolder(s.value("newSubfolder").toString());
+        if (s.contains("generateSubfolders")) {
+            const QString pattern = s.value("generateSubfolders").toString();
+            dest->setGenerateSubfolders(!pattern.isEmpty(), pattern);
+        }
+        if (s.contains("backup")) {
+            const QString folder = s.value("backup").toString();
+            dest->setBackupEnabled(!folder.isEmpty());
+            if (!folder.isEmpty()) {
+                a.folderAnswer = folder;
+                a.answerFolder = true;
+                dest->backupCombo()->setCurrentIndex(dest->backupCombo()->findText(BRImportDestinationPane::tr("Choose...")));
+                a.answerFolder = false;
+            }
+        }
+        if (s.contains("chooseRecent")) {
+            const int i = dest->locationCombo()->findText(s.value("chooseRecent").toString());
+            if (i < 0) a.problems << QStringLiteral("no recent %1").arg(s.value("chooseRecent").toString());
+            else {
+                dest->locationCombo()->setCurrentIndex(i);
+                emit dest->locationCombo()->activated(i);
+            }
+        }
     }
     if (BRImportRenamePane* rename = dialog->renamePane(); rename && s.contains("renamePattern")) {
         rename->setOnOffChecked(true);
@@ -113,7 +287,26 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
     }
     if (BRImportRenamePane* rename = dialog->renamePane(); rename && s.contains("renameOn"))
         rename->setOnOffChecked(s.value("renameOn").toBool());
+    if (BRImportAddMetaDataPane* meta = dialog->addMetaDataPane(); meta && s.contains("metadata")) {
+        const QJsonObject m = s.value("metadata").toObject();
+        meta->setOnOffChecked(m.value("on").toBool(true));
+        for (const QString& field : {"author", "copyright", "keywords", "addKeyword", "description"})
+            if (m.contains(field)) meta->setField(field, m.value(field).toString());
+    }
+    if (BRImportEditCaptureDatePane* date = dialog->captureDatePane(); date && s.contains("captureDate")) {
+        const QJsonObject c = s.value("captureDate").toObject();
+        if (c.contains("on")) date->setOnOffChecked(c.value("on").toBool());
+        if (c.contains("type"))
+            date->setAdjustment(c.value("type").toInt(), c.value("hours").toInt(-1),
+                                QDateTime::fromString(c.value("specific").toString(), Qt::ISODate));
+    }
+    QJsonArray presetLog;
+    for (const QJsonValue& v : s.value("presets").toArray()) {
+        runPresetCommand(dialog, v.toObject());
+        presetLog.append(presetStateOf(dialog));
+    }
     a.state = stateOf(dialog);
+    a.state.insert("presetLog", presetLog);
     if (s.value("cancel").toBool())
         dialog->cancelButton()->click();
     else
@@ -126,10 +319,23 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
 void installResponders() {
     TessolDialogSeam::setResponder([](const TessolDialogRequest& request) {
         armed().boxes << QStringLiteral("%1: %2").arg(request.title, request.text);
+        if (request.buttons.testFlag(QMessageBox::Save))
+            return int(armed().updateAnswer ? QMessageBox::Save : QMessageBox::Cancel);
         return int(QMessageBox::Ok);
     });
     TessolDialogSeam::setValueResponder([](const TessolValueDialogRequest& request, QVariant* value) {
         Armed& a = armed();
+        if (request.kind == QLatin1String("style-save")) {
+            if (!request.error.isEmpty()) a.boxes << QStringLiteral("%1: %2").arg(request.title, request.error);
+            if (request.attempt >= a.saveNames.size()) return false;
+            *value = a.saveNames.at(request.attempt);
+            return true;
+        }
+        if (request.kind == QLatin1String("style-delete")) {
+            if (a.deleteId.isEmpty()) return false;
+            *value = a.deleteId;
+            return true;
+        }
         if (request.kind != QLatin1String("folder") || !a.answerFolder || a.folderAnswer.isEmpty())
             return false;
         *value = a.folderAnswer;

@@ -71,6 +71,9 @@ public:
     static constexpr const char* kGroupCaptureDate = "capture_date";
     static constexpr const char* kGroupPreset = "nde_preset";
     static constexpr const char* kGroupRename = "rename";
+    // The keys the panes keep in their groups.
+    static constexpr const char* kPaneExpanded = "PaneExpanded";
+    static constexpr const char* kPaneEnabled = "PaneEnabled";
 
     explicit BRImportPrefs(BRImportPreset* preset) : mPreset(preset) {}
     bool getValue(const QString& group, const QString& key, QVariant* value) override;

@@ -1,0 +1,280 @@
+// The import dialog's panes on their own: the capture-date pane's types,
+// its preview across day boundaries and the rows it shows; the metadata
+// pane's lists (any letters kept) and its switch; the destination pane's
+// recent places, its new-subfolder name check and its generated
+// subfolders, each through the parameters an import would get.
+
+#include <gtest/gtest.h>
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "SXRenameWidget.h"
+#include "brimportaddmetadatapane.h"
+#include "brimportdestinationpane.h"
+#include "brimporteditcapturedatepane.h"
+#include "brimportparams.h"
+#include "brimportpresetmgr.h"
+#include "import_test_files.h"
+#include "sxrenamerules.h"
+#include "vx/widgets/TessolControls.h"
+
+namespace {
+
+const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), kFormat);
+}
+
+// A preset's prefs as a plain map.
+class MapPrefs : public IAddPhotosPrefs {
+public:
+    bool getValue(const QString& group, const QString& key, QVariant* value) override {
+        if (!values.contains(group + "/" + key)) return false;
+        *value = values.value(group + "/" + key);
+        return true;
+    }
+    void setValue(const QString& group, const QString& key, const QVariant& value) override {
+        values.insert(group + "/" + key, value);
+    }
+    QMap<QString, QVariant> values;
+};
+
+} // namespace
+
+TEST(ImportCaptureDatePane, ShiftsPreviewAcrossDaysAndShowsTheRowsOfEachType) {
+    QDateTime recorded;
+    BRImportEditCaptureDatePane pane([&](QDateTime* capture, QDateTime* creation) {
+        *capture = recorded;
+        *creation = at("2026-01-02 03:04");
+        return true;
+    });
+    // Twenty-four whole hours either way, no zero.
+    QStringList offsets;
+    for (int i = 0; i < pane.timeZoneCombo()->count(); ++i)
+        offsets << pane.timeZoneCombo()->itemText(i);
+    EXPECT_EQ(offsets.size(), 24);
+    EXPECT_EQ(offsets.first(), "+12");
+    EXPECT_EQ(offsets.last(), "-12");
+    EXPECT_FALSE(offsets.contains("0") || offsets.contains("+0") || offsets.contains("-0"));
+    EXPECT_EQ(pane.timeZoneOffset(), -1) << "the offered shift";
+
+    const struct {
+        const char* recorded;
+        int hours;
+        const char* corrected;
+    } shifts[] = {
+        {"2026-08-01 23:30", 2, "2026-08-02 01:30"},
+        {"2026-08-01 00:30", -1, "2026-07-31 23:30"},
+        {"2026-12-31 22:00", 3, "2027-01-01 01:00"},
+        {"2026-03-01 05:15", -12, "2026-02-28 17:15"},
+        {"2026-08-01 12:00", 12, "2026-08-02 00:00"},
+    };
+    for (const auto& s : shifts) {
+        recorded = at(s.recorded);
+        pane.selectionChanged();
+        pane.setAdjustment(BRCaptureDateBase::kTimeZoneShift, s.hours, QDateTime());
+        EXPECT_EQ(pane.correctedEdit()->dateTime().toString(kFormat), s.corrected) << s.recorded << " " << s.hours;
+        EXPECT_TRUE(pane.originalRowShown());
+        BRImportParams* params = new BRImportParams();
+        pane.updateParams(params, false);
+        EXPECT_EQ(params->mCaptureDateAdjustment, BRImportParams::kShiftCaptureDate);
+        EXPECT_EQ(params->mTimeZoneAdjustment, s.hours);
+        params->Release();
+    }
+
+    // The rows: without a recorded date only a specific date shows its
+    // "Corrected:" row.
+    const struct {
+        bool known;
+        int type;
+        bool original, corrected;
+    } rows[] = {
+        {false, BRCaptureDateBase::kSpecificDate, false, true},
+        {false, BRCaptureDateBase::kTimeZoneShift, false, false},
+        {false, BRCaptureDateBase::kCreationDate, false, false},
+        {true, BRCaptureDateBase::kSpecificDate, true, true},
+        {true, BRCaptureDateBase::kCreationDate, true, true},
+    };
+    for (const auto& r : rows) {
+        recorded = r.known ? at("2026-08-01 10:00") : QDateTime();
+        pane.selectionChanged();
+        pane.setAdjustment(r.type, -1, QDateTime());
+        EXPECT_EQ(pane.originalRowShown(), r.original) << r.known << " " << r.type;
+        EXPECT_EQ(pane.correctedRowShown(), r.corrected) << r.known << " " << r.type;
+    }
+    recorded = at("2026-08-01 10:00");
+    pane.setAdjustment(BRCaptureDateBase::kCreationDate, -1, QDateTime());
+    EXPECT_EQ(pane.correctedEdit()->dateTime().toString(kFormat), "2026-01-02 03:04");
+}
+
+TEST(ImportCaptureDatePane, SwitchedOffWritesNothingForARunAndNoneForAPresetAndRoundTrips) {
+    BRImportEditCaptureDatePane pane({});
+    pane.setAdjustment(BRCaptureDateBase::kSpecificDate, -3, at("2025-05-05 05:05"));
+    ASSERT_TRUE(pane.isOnOffChecked());
+    BRImportParams* stored = new BRImportParams();
+    pane.updateParams(stored, true);
+    EXPECT_EQ(stored->mCaptureDateAdjustment, BRImportParams::kSpecificCaptureDate);
+    EXPECT_EQ(stored->mSpecificCaptureDate, at("2025-05-05 05:05"));
+    EXPECT_EQ(stored->mTimeZoneAdjustment, -3);
+
+    pane.setOnOffChecked(false);
+    BRImportParams* run = new BRImportParams();
+    run->mCaptureDateAdjustment = BRImportParams::kFileCreationDate;
+    pane.updateParams(run, false);
+    EXPECT_EQ(run->mCaptureDateAdjustment, BRImportParams::kFileCreationDate) << "a run's value untouched";
+    BRImportParams* preset = new BRImportParams();
+    preset->mCaptureDateAdjustment = BRImportParams::kFileCreationDate;
+    pane.updateParams(preset, true);
+    EXPECT_EQ(preset->mCaptureDateAdjustment, BRImportParams::kKeepCaptureDate);
+
+    // Another pane shows the stored choice; its prefs come back too.
+    BRImportEditCaptureDatePane other({});
+    other.setParams(stored, true);
+    EXPECT_TRUE(other.isOnOffChecked());
+    EXPECT_EQ(other.adjustmentType(), BRCaptureDateBase::kSpecificDate);
+    EXPECT_EQ(other.timeZoneOffset(), -3);
+    EXPECT_EQ(other.correctedDateTime(), at("2025-05-05 05:05"));
+    MapPrefs prefs;
+    other.setExpanded(false);
+    other.savePrefs(&prefs);
+    EXPECT_EQ(prefs.values.value("capture_date/PaneEnabled"), QVariant(true));
+    EXPECT_EQ(prefs.values.value("capture_date/PaneExpanded"), QVariant(false));
+    pane.loadPrefs(&prefs);
+    EXPECT_TRUE(pane.isOnOffChecked());
+    EXPECT_FALSE(pane.isExpanded());
+    for (BRImportParams* p : {stored, run, preset})
+        p->Release();
+}
+
+TEST(ImportAddMetaDataPane, ListsKeepEveryLetterAndTheSwitchDecidesTheRecord) {
+    const struct {
+        const char* typed;
+        QStringList parsed;
+    } lists[] = {
+        {"Café, Zoë;  naïve ,Café", {"Café", "Zoë", "naïve"}},
+        {"Ålesund,Škoda", {"Ålesund", "Škoda"}},
+        {"東京, 大阪", {"東京", "大阪"}},
+        {" , ;; ", {}},
+        {"", {}},
+        {"a,A", {"a", "A"}},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(BRImportAddMetaDataPane::parseList(QString::fromUtf8(l.typed)), l.parsed) << l.typed;
+
+    BRImportAddMetaDataPane pane;
+    pane.setField("copyright", "© 2026 Zoë");
+    EXPECT_FALSE(pane.currentMetadata()) << "off: nothing is added";
+    pane.setOnOffChecked(true);
+    pane.setField("author", QString::fromUtf8("Zoë Müller; Ana"));
+    pane.setField("keywords", "sea, sun");
+    pane.setField("addKeyword", QString::fromUtf8(" Côte , sea"));
+    EXPECT_EQ(pane.addKeywordEdit()->text(), "") << "added and cleared";
+    const auto m = pane.currentMetadata();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->artists, (QStringList{QString::fromUtf8("Zoë Müller"), "Ana"}));
+    EXPECT_EQ(m->keywords, (QStringList{"sea", "sun", QString::fromUtf8("Côte")}));
+    EXPECT_EQ(m->copyright, QString::fromUtf8("© 2026 Zoë"));
+
+    BRImportParams* params = new BRImportParams();
+    pane.updateParams(params);
+    EXPECT_TRUE(params->mMetadataSettingsEnabled);
+    BRImportAddMetaDataPane other;
+    other.setParams(params, true);
+    EXPECT_TRUE(other.isOnOffChecked());
+    EXPECT_EQ(other.currentMetadata()->keywords, m->keywords);
+    EXPECT_EQ(other.currentMetadata()->artists, m->artists);
+    params->Release();
+}
+
+TEST(ImportDestinationPane, FiveRecentPlacesNewestFirstAndAGoneFolderKeptButNotShown) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QStringList folders;
+    for (int i = 0; i < 7; ++i) {
+        folders << tmp.path() + QStringLiteral("/d%1").arg(i);
+        QDir().mkpath(folders.last());
+    }
+    BRImportDestinationPane pane(VXQtPath(folders[0], true));
+    for (int i = 1; i < 5; ++i)
+        pane.addRecentLocation(VXQtPath(folders[i], true));
+    pane.addRecentLocation(VXQtPath(folders[2], true)); // chosen again: keeps its place
+    auto recent = [&] {
+        QStringList out;
+        for (const VXQtPath& p : pane.recentLocations())
+            out << QFileInfo(p.toString()).fileName();
+        return out;
+    };
+    EXPECT_EQ(recent(), (QStringList{"d4", "d3", "d2", "d1", "d0"}));
+    pane.addRecentLocation(VXQtPath(folders[5], true));
+    EXPECT_EQ(recent(), (QStringList{"d5", "d4", "d3", "d2", "d1"})) << "at most five";
+
+    QDir(folders[3]).removeRecursively();
+    pane.setDestination(VXQtPath(folders[4], true));
+    QStringList menu;
+    for (int i = 0; i < pane.locationCombo()->count(); ++i)
+        menu << QFileInfo(pane.locationCombo()->itemText(i)).fileName();
+    EXPECT_FALSE(menu.contains("d3")) << menu.join(',').toStdString();
+    EXPECT_TRUE(menu.contains("d4") && menu.contains("d5"));
+    EXPECT_EQ(recent().size(), 5) << "the gone folder stays listed";
+    EXPECT_EQ(QFileInfo(pane.locationCombo()->currentText()).fileName(), "d4");
+}
+
+TEST(ImportDestinationPane, TheNewSubfolderNameIsCheckedExactlyOnceTypingPauses) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QDir().mkpath(tmp.path() + "/Day1");
+    BRImportDestinationPane pane(VXQtPath(tmp.path(), true));
+    auto* check = pane.findChild<TessolCheckBox*>("newFolderCheckBox");
+    auto* edit = pane.findChild<TessolLineEdit*>("newFolderLineEdit");
+    ASSERT_TRUE(check && edit);
+    check->setChecked(true);
+    const struct {
+        const char* typed;
+        const char* message;
+    } names[] = {
+        {"Day1", "Folder Already Exists"},
+        {"day1", ""}, // another name on a case-sensitive file system
+        {"Day2", ""},
+        {"Day1", "Folder Already Exists"},
+    };
+    for (const auto& n : names) {
+        edit->setText(n.typed);
+        EXPECT_TRUE(import_test::waitFor([&] { return pane.duplicateMessage() == n.message; }, 5000))
+            << n.typed << ": " << pane.duplicateMessage().toStdString();
+    }
+    BRImportParams* params = new BRImportParams();
+    EXPECT_TRUE(pane.updateParams(params));
+    EXPECT_EQ(params->mNewSubfolder, "Day1");
+    params->Release();
+}
+
+TEST(ImportDestinationPane, GeneratedSubfoldersAndTheBackupReachTheParametersAndComeBack) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    BRImportDestinationPane pane(VXQtPath(tmp.path(), true));
+    pane.setGenerateSubfolders(true, "{date_YYYY}/{date_ISO}");
+    BRImportParams* params = new BRImportParams();
+    ASSERT_TRUE(pane.updateParams(params));
+    ASSERT_NE(params->subfolderRules(), nullptr);
+    EXPECT_TRUE(params->subfolderRules()->mEnabled);
+    EXPECT_EQ(params->subfolderRules()->mPattern, "{date_YYYY}/{date_ISO}");
+    params->mBackupFolder = VXQtPath(tmp.path(), true);
+    params->mBackupEnabled = true;
+
+    BRImportDestinationPane other(VXQtPath(tmp.path(), true));
+    other.setParams(params);
+    EXPECT_TRUE(other.generatesSubfolders());
+    EXPECT_EQ(other.subfolderWidget()->getPattern(), "{date_YYYY}/{date_ISO}");
+    EXPECT_TRUE(other.isBackupEnabled());
+    EXPECT_EQ(other.backupFolder().toString(), tmp.path());
+    EXPECT_EQ(other.backupCombo()->currentText(), QDir::toNativeSeparators(tmp.path()));
+    MapPrefs prefs;
+    other.savePrefs(&prefs);
+    EXPECT_EQ(prefs.values.value("destination/GenerateSubfolders"), QVariant(true));
+    params->Release();
+}
