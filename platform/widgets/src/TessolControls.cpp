@@ -5,6 +5,9 @@
 #include <QSignalBlocker>
 
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QEvent>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -151,7 +154,36 @@ TessolSaveButton::TessolSaveButton(QWidget* parent) : TessolButton(parent) {
 
 TessolResetAllButton::TessolResetAllButton(QWidget* parent) : TessolButton(parent) {}
 
+namespace {
+
+// With no current entry a combo box shows its placeholder text (the
+// platform's combo box draws nothing there).
+class ComboPlaceholderPainter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (event->type() != QEvent::Paint || !combo || combo->currentIndex() >= 0 ||
+            combo->placeholderText().isEmpty() || combo->isEditable())
+            return false;
+        QStylePainter painter(combo);
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = false;
+        opt.frame = combo->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        opt.currentText = combo->placeholderText();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        opt.palette.setColor(QPalette::ButtonText, combo->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+        return true;
+    }
+};
+
+} // namespace
+
 TessolComboBoxBase::TessolComboBoxBase(QWidget* parent) : QComboBox(parent) {
+    installEventFilter(new ComboPlaceholderPainter(this));
     connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) {
         if (mPopupShown) emit valueChanging(index);
     });

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -61,13 +62,6 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), mHost(host),
       mMode(mode == kTetheredMode ? kTetheredMode : kImportMode) {
     buildForm();
-    // The tool bars never squeeze their texts: the dialog is at least as
-    // wide as all of them need (every control counted, shown or not yet).
-    if (QLayout* l = layout()) {
-        const QSize need = l->minimumSize();
-        setMinimumSize(std::max(kMinWidth, need.width()), std::max(kMinHeight, need.height()));
-        if (width() < minimumWidth()) resize(minimumWidth(), height());
-    }
     connect(mCancelButton, &QPushButton::clicked, this, &BRImportDlg::reject);
     connect(mDownloadButton, &QPushButton::clicked, this, &BRImportDlg::accept);
     connect(mCheckAllButton, &QPushButton::clicked, this, &BRImportDlg::OnCheckAllClicked);
@@ -192,13 +186,7 @@ void BRImportDlg::buildForm() {
     }
     mNumberOfItemsLabel = new TessolLabel(tr("Number of Images"), mLeftTopRightToolWidget);
     mNumberOfItemsLabel->setObjectName(QStringLiteral("mNumberOfItemsLabel"));
-    // Wide enough for the longest count it shows: never cut.
-    mNumberOfItemsLabel->setMinimumSize(
-        std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(tr("%1 of %2 files")
-                                                                              .arg(88888)
-                                                                              .arg(88888)) +
-                          8),
-        20);
+    mNumberOfItemsLabel->setMinimumSize(120, 20); // widened to the longest count by fitToContents
     mNumberOfItemsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(mNumberOfItemsLabel);
     top->addWidget(sourceLabel);
@@ -299,6 +287,42 @@ void BRImportDlg::createPanes() {
         mPanes);
     connect(mCaptureDatePane, &BRImportEditCaptureDatePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mCaptureDatePane);
+    fitToContents();
+    if (QWidget* right = mSplitter->widget(1))
+        mSplitter->setSizes({width() - right->maximumWidth(), right->maximumWidth()});
+}
+
+void BRImportDlg::fitToContents() {
+    // Sizes are taken once the style sheets are applied (they set the
+    // fonts): the tool bars never squeeze their texts, and the pane column
+    // is as wide as its widest pane needs (within its limits), so nothing
+    // is cut at either right edge.
+    ensurePolished();
+    for (QWidget* w : std::initializer_list<QWidget*>{mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox,
+                                                     mDoNotImportDuplicatesCheckBox, mCheckAllButton,
+                                                     mCheckNoneButton})
+        w->setMinimumWidth(w->sizeHint().width());
+    mNumberOfItemsLabel->setMinimumWidth(
+        std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(
+                          tr("%1 of %2 files").arg(88888).arg(88888)) + 8));
+    if (QWidget* right = mSplitter->widget(1); right && mPanes) {
+        const int need = mPanes->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+        right->setMinimumWidth(std::clamp(need, right->minimumWidth(), right->maximumWidth()));
+    }
+    // Every control counts, whether shown yet or not.
+    int toolBar = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{mLeftTopCenterToolWidget, mLeftTopRightToolWidget})
+        if (QLayout* l = w->layout()) {
+            int sum = 0;
+            for (int i = 0; i < l->count(); ++i)
+                if (QWidget* c = l->itemAt(i)->widget()) sum += std::max(c->minimumWidth(), c->minimumSizeHint().width()) + 4;
+            toolBar += sum;
+        }
+    toolBar += mSourceComboBox->minimumWidth() + 60 + 24;
+    const int rightWidth = mSplitter->widget(1) ? mSplitter->widget(1)->minimumWidth() : 0;
+    const int need = toolBar + rightWidth + mSplitter->handleWidth();
+    setMinimumWidth(std::max({kMinWidth, need, minimumWidth()}));
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
 }
 
 bool BRImportDlg::selectedItemDates(QDateTime* capture, QDateTime* creation) const {
@@ -326,6 +350,7 @@ bool BRImportDlg::selectedItemDates(QDateTime* capture, QDateTime* creation) con
 }
 
 void BRImportDlg::showEvent(QShowEvent* event) {
+    fitToContents();
     QDialog::showEvent(event);
 }
 

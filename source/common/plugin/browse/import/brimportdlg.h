@@ -118,6 +118,7 @@ private slots:
 
 private:
     void buildForm();
+    void fitToContents();
     void createPanes();
     void applyMode();
     void restoreLastSettings();
