@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "simd_test_support.h"
+#include "vx/effects/VXEffectsCurves.h"
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsHDRLook.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -410,4 +412,257 @@ TEST(Develop, DetailSharpensAndReducesNoise) {
                                      VXEffectsRenderOptions{16, 8, 0}),
               kVXNoErr);
     EXPECT_EQ(samples(tiled.image), samples(whole.image));
+}
+
+// Tone curves on the encoded samples: an inverting composite curve, a red
+// curve alone, the composite before the channel, grey images taking the
+// composite only; 8 and 16 bits; tiles and threads change nothing;
+// transparency is copied.
+TEST(Curves, TablesApplyCompositeThenChannelOnEightAndSixteenBits) {
+    std::vector<uint16_t> invert(65536), half(65536), square(65536);
+    for (int32_t i = 0; i < 65536; ++i) {
+        invert[size_t(i)] = uint16_t(65535 - i);
+        half[size_t(i)] = uint16_t((i + 1) / 2);
+        square[size_t(i)] = uint16_t(std::lround(double(i) * i / 65535.0));
+    }
+    struct Case {
+        const char* name;
+        VXEffectsCurveTables tables;
+        // The expected 16-bit result of a sample v of plane p.
+        uint16_t (*expect)(uint16_t v, int32_t p);
+    };
+    static const uint16_t* inv = nullptr;
+    static const uint16_t* hlf = nullptr;
+    static const uint16_t* sq = nullptr;
+    inv = invert.data();
+    hlf = half.data();
+    sq = square.data();
+    const Case cases[] = {
+        {"composite inverts", {inv, nullptr, nullptr, nullptr}, [](uint16_t v, int32_t) { return inv[v]; }},
+        {"red only", {nullptr, sq, nullptr, nullptr},
+         [](uint16_t v, int32_t p) { return p == 0 ? sq[v] : v; }},
+        {"composite then blue", {hlf, nullptr, nullptr, inv},
+         [](uint16_t v, int32_t p) { return p == 2 ? inv[hlf[v]] : hlf[v]; }},
+    };
+    for (int32_t depth : {8, 16})
+        for (const Case& k : cases) {
+            Img photo;
+            makeImage(&photo, 61, 37, depth, 4, [](int32_t x, int32_t y, int32_t p) {
+                return p == 3 ? uint16_t(1000 * (x % 7)) : busy(x, y, p);
+            });
+            const std::vector<uint16_t> in = samples(photo.image);
+            Img whole;
+            ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
+                                               kVXImageInterleaved, &whole.image),
+                      kVXNoErr);
+            ASSERT_EQ(VXEffectsCurvesRender(photo.image, whole.image, k.tables, VXEffectsRenderOptions{0, 100000, 1}),
+                      kVXNoErr);
+            const std::vector<uint16_t> out = samples(whole.image);
+            for (size_t i = 0; i < in.size(); ++i) {
+                const int32_t p = int32_t(i % 4);
+                const uint16_t want = p == 3 ? in[i] : k.expect(in[i], p);
+                // 8 bits: the 16-bit answer rounded to the nearest level.
+                const uint16_t level = depth == 8 ? uint16_t(((uint32_t(want) * 255 + 32767) / 65535) * 257) : want;
+                ASSERT_EQ(out[i], level) << k.name << " depth " << depth << " sample " << i;
+            }
+            for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{7, 5, 3}}) {
+                Img tiled;
+                ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
+                                                   kVXImageInterleaved, &tiled.image),
+                          kVXNoErr);
+                ASSERT_EQ(VXEffectsCurvesRender(photo.image, tiled.image, k.tables, o), kVXNoErr);
+                EXPECT_EQ(samples(tiled.image), out) << k.name;
+            }
+        }
+    // A grey image takes the composite curve only.
+    Img grey, greyOut;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 9, 3}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
+                                       &grey.image),
+              kVXNoErr);
+    std::vector<uint16_t> g(27);
+    for (size_t i = 0; i < g.size(); ++i)
+        g[i] = uint16_t(i * 2000);
+    ASSERT_EQ(VXImageWrite2(grey.image, VXRect{0, 0, 9, 3}, 0, -1, g.data(), 0, 0), kVXNoErr);
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 9, 3}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
+                                       &greyOut.image),
+              kVXNoErr);
+    ASSERT_EQ(VXEffectsCurvesRender(grey.image, greyOut.image, VXEffectsCurveTables{hlf, inv, inv, inv}), kVXNoErr);
+    const std::vector<uint16_t> go = samples(greyOut.image);
+    for (size_t i = 0; i < g.size(); ++i)
+        EXPECT_EQ(go[i], half[g[i]]);
+    // Mismatched images are refused.
+    Img small;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 9, 3}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &small.image),
+              kVXNoErr);
+    EXPECT_EQ(VXEffectsCurvesRender(grey.image, small.image, VXEffectsCurveTables{}), kVXErrInternal);
+    EXPECT_TRUE(VXEffectsCurvesAreIdentity(VXEffectsCurveTables{}));
+    EXPECT_FALSE(VXEffectsCurvesAreIdentity(VXEffectsCurveTables{nullptr, nullptr, hlf, nullptr}));
+}
+
+// Blend modes on known pixels (encoded 0 ... 1).
+TEST(Blend, ModesGiveTheirKnownValues) {
+    struct Case {
+        int32_t mode;
+        double base, top, expected;
+    } cases[] = {
+        {0, 0.2, 0.7, 0.7},   {1, 0.5, 0.5, 0.25},  {2, 0.5, 0.5, 0.75}, {3, 0.25, 0.5, 0.25},
+        {3, 0.75, 0.5, 0.75}, {4, 0.3, 0.6, 0.3},   {5, 0.3, 0.6, 0.6},  {6, 0.3, 0.8, 0.5},
+        {7, 0.25, 0.5, 0.5},  {8, 0.75, 0.5, 0.5},  {9, 0.5, 0.5, 0.5},  {10, 0.5, 0.25, 0.25},
+        {11, 0.5, 0.5, 0.5},  {17, 0.6, 0.6, 0.2},  {18, 0.6, 0.6, 1.0}, {20, 0.5, 0.75, 1.0},
+        {21, 0.9, 0.2, 0.4},  {22, 0.5, 0.75, 1.0}, {23, 0.6, 0.2, 0.4}, {24, 0.3, 0.6, 0.5},
+        {25, 0.2, 0.7, 0.7},
+    };
+    for (const Case& k : cases) {
+        const double b[3] = {k.base, k.base, k.base}, t[3] = {k.top, k.top, k.top};
+        double out[3];
+        VXEffectsBlendPixel(k.mode, b, t, out);
+        for (double v : out)
+            EXPECT_NEAR(v, k.expected, 1e-9) << "mode " << k.mode;
+    }
+    // Luminosity keeps the base's colour at the top's luminance; colour the
+    // other way round.
+    const double b[3] = {0.8, 0.2, 0.2}, t[3] = {0.5, 0.5, 0.5};
+    double lumOut[3], colOut[3];
+    VXEffectsBlendPixel(15, b, t, lumOut);
+    EXPECT_NEAR(0.3 * lumOut[0] + 0.59 * lumOut[1] + 0.11 * lumOut[2], 0.5, 1e-9);
+    EXPECT_GT(lumOut[0], lumOut[1]);
+    VXEffectsBlendPixel(14, t, b, colOut);
+    EXPECT_NEAR(0.3 * colOut[0] + 0.59 * colOut[1] + 0.11 * colOut[2], 0.5, 1e-9);
+}
+
+// Coverage from the sources and the shaping controls.
+TEST(Mask, CoverageFollowsItsSourcesAndShaping) {
+    const VXRect bounds{0, 0, 100, 10};
+    auto at = [&](const VXEffectsMaskSettings& s, int32_t x, int32_t y = 5) {
+        std::vector<float> c;
+        EXPECT_EQ(VXEffectsRenderMaskCoverage(s, nullptr, bounds, &c), kVXNoErr);
+        return c[size_t(y) * 100 + size_t(x)];
+    };
+    VXEffectsMaskSettings none;
+    EXPECT_TRUE(VXEffectsMaskCoversAll(none));
+    EXPECT_EQ(at(none, 50), 1.0f);
+    // A linear gradient from full at x = 0 to none at x = 100.
+    VXEffectsMaskSettings linear;
+    linear.gradients.push_back(VXEffectsMaskGradient{0, 0, 5, 100, 5});
+    EXPECT_NEAR(at(linear, 0), 0.995, 1e-3);
+    EXPECT_NEAR(at(linear, 49), 0.505, 1e-3);
+    EXPECT_NEAR(at(linear, 99), 0.005, 1e-3);
+    // The same at half scale covers the same part of the photo.
+    VXEffectsMaskSettings half = linear;
+    half.scale = 0.5f;
+    std::vector<float> hc;
+    ASSERT_EQ(VXEffectsRenderMaskCoverage(half, nullptr, VXRect{0, 0, 50, 5}, &hc), kVXNoErr);
+    EXPECT_NEAR(hc[2 * 50 + 25], 0.49, 1e-3);
+    // A painted bitmap of two pixels per 100 % pixel: left half painted.
+    VXEffectsMaskSettings painted;
+    painted.bitmapWidth = 200;
+    painted.bitmapHeight = 20;
+    painted.bitmapScale = 2;
+    painted.bitmap.assign(200 * 20, 0);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            painted.bitmap[size_t(y) * 200 + size_t(x)] = 255;
+    EXPECT_EQ(at(painted, 10), 1.0f);
+    EXPECT_EQ(at(painted, 90), 0.0f);
+    VXEffectsMaskSettings shaped = painted;
+    shaped.density = 50;
+    EXPECT_FLOAT_EQ(at(shaped, 10), 0.5f);
+    EXPECT_FLOAT_EQ(at(shaped, 90), 0.0f);
+    shaped.inverted = true;
+    EXPECT_FLOAT_EQ(at(shaped, 10), 0.0f);
+    EXPECT_FLOAT_EQ(at(shaped, 90), 0.5f);
+    // The feather softens the edge: the middle is half way.
+    VXEffectsMaskSettings feathered = painted;
+    feathered.feather = 100; // a radius of a twentieth of the shorter side
+    feathered.bitmapHeight = 20;
+    EXPECT_GT(at(feathered, 49), 0.3f);
+    EXPECT_LT(at(feathered, 49), 1.0f);
+    EXPECT_EQ(at(feathered, 10), 1.0f);
+    // Levels and window: the gradient cut.
+    VXEffectsMaskSettings levels = linear;
+    levels.levelsLow = 50;
+    EXPECT_EQ(at(levels, 60), 0.0f);
+    EXPECT_NEAR(at(levels, 0), 0.99, 1e-3);
+    VXEffectsMaskSettings window = linear;
+    window.windowHigh = 50;
+    EXPECT_EQ(at(window, 10), 0.0f);
+    EXPECT_NEAR(at(window, 60), 0.395, 1e-3);
+    // A radial gradient: full at its centre, none outside.
+    VXEffectsMaskSettings radial;
+    VXEffectsMaskGradient r;
+    r.kind = 1;
+    r.cx = 50, r.cy = 5, r.rx = 20, r.ry = 20, r.feather = 0.5;
+    radial.gradients.push_back(r);
+    EXPECT_EQ(at(radial, 50), 1.0f);
+    EXPECT_EQ(at(radial, 80), 0.0f);
+    // Unreadable or broken masks cover nothing.
+    for (int broken = 0; broken < 3; ++broken) {
+        VXEffectsMaskSettings bad = painted;
+        if (broken == 0) bad.unreadable = true;
+        if (broken == 1) bad.bitmap.resize(10);
+        if (broken == 2) bad.density = std::nanf("");
+        EXPECT_EQ(at(bad, 10), 0.0f) << broken;
+        EXPECT_FALSE(VXEffectsMaskCoversAll(bad));
+    }
+}
+
+// Mixing through coverage: none keeps the base's bytes, full weight gives
+// the top's, half weight lies half way; 8 and 16 bits; tiles and threads do
+// not matter; transparency is the base's.
+TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
+    for (int32_t depth : {8, 16}) {
+        Img base, top;
+        makeImage(&base, 53, 29, depth, 4, [](int32_t x, int32_t y, int32_t p) { return busy(x, y, p); });
+        makeImage(&top, 53, 29, depth, 4, [](int32_t x, int32_t y, int32_t p) { return busy(y * 2, x, p) / 2; });
+        const std::vector<uint16_t> b = samples(base.image), t = samples(top.image);
+        auto mix = [&](float coverageValue, float opacity, int32_t mode, const VXEffectsRenderOptions& o) {
+            std::vector<float> cov(size_t(53) * 29, coverageValue);
+            Img out;
+            EXPECT_EQ(VXImageCreateWithParams2(VXImageGetBounds(base.image), depth, 4, kVXColorSpaceRGB, 1,
+                                               kVXImageInterleaved, &out.image),
+                      kVXNoErr);
+            EXPECT_EQ(VXEffectsBlendThroughMask(base.image, top.image, cov.data(), opacity, mode,
+                                                VXEffectsBlendLimits{}, out.image, o),
+                      kVXNoErr);
+            return samples(out.image);
+        };
+        const VXEffectsRenderOptions one{0, 100000, 1};
+        EXPECT_EQ(mix(0, 1, 0, one), b) << depth;
+        EXPECT_EQ(mix(1, 0, 0, one), b) << depth;
+        const std::vector<uint16_t> full = mix(1, 1, 0, one);
+        for (size_t i = 0; i < b.size(); ++i)
+            ASSERT_EQ(full[i], i % 4 == 3 ? b[i] : t[i]) << depth << " " << i;
+        const std::vector<uint16_t> halfWay = mix(0.5f, 1, 0, one);
+        const double level = depth == 8 ? 257 : 1;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (i % 4 != 3) ASSERT_NEAR(halfWay[i], (double(b[i]) + t[i]) / 2, level) << depth << " " << i;
+        for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{8, 8, 0}, VXEffectsRenderOptions{0, 3, 4}}) {
+            EXPECT_EQ(mix(0.3f, 0.8f, 1, o), mix(0.3f, 0.8f, 1, one));
+            EXPECT_EQ(mix(0.5f, 1, 16, o), mix(0.5f, 1, 16, one)); // dissolve's pattern is fixed
+        }
+        // Multiply at full weight: base x top.
+        const std::vector<uint16_t> multiplied = mix(1, 1, 1, one);
+        const double maxv = depth == 8 ? 255 : 65535;
+        for (size_t i = 0; i < b.size(); i += 7)
+            if (i % 4 != 3) {
+                const double bb = depth == 8 ? b[i] / 257 : b[i], tt = depth == 8 ? t[i] / 257 : t[i];
+                ASSERT_NEAR(multiplied[i] / (depth == 8 ? 257.0 : 1.0), std::round(bb * tt / maxv), 0.5001);
+            }
+    }
+    // Limits: "Shadows" leaves the light pixels alone.
+    VXEffectsBlendLimits shadows;
+    shadows.applyType = 3;
+    const double light[3] = {0.9, 0.9, 0.9}, dark[3] = {0.05, 0.05, 0.05};
+    EXPECT_EQ(VXEffectsBlendLimitWeight(shadows, light, 3), 0.0);
+    EXPECT_GT(VXEffectsBlendLimitWeight(shadows, dark, 3), 0.8);
+    VXEffectsBlendLimits reds;
+    reds.applyType = 4;
+    const double red[3] = {0.9, 0.1, 0.1}, blue[3] = {0.1, 0.1, 0.9};
+    EXPECT_EQ(VXEffectsBlendLimitWeight(reds, red, 3), 1.0);
+    EXPECT_EQ(VXEffectsBlendLimitWeight(reds, blue, 3), 0.0);
+    VXEffectsBlendLimits protect;
+    protect.protectHighlights = 100;
+    EXPECT_NEAR(VXEffectsBlendLimitWeight(protect, light, 3), 0.2, 1e-6);
+    EXPECT_EQ(VXEffectsBlendLimitWeight(protect, dark, 3), 1.0);
 }

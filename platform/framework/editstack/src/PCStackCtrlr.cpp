@@ -57,6 +57,11 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHDRLook());
         }))
         return err;
+    for (const char* id : {PCModel::kBundleToneEnhancer, PCModel::kBundleCurves})
+        if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(id), [] {
+                return static_cast<VXCoreStackNode*>(new VXCoreStackBundleToneEnhancer());
+            }))
+            return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
@@ -77,6 +82,12 @@ VXResult registerEditNodes() {
                                                        kVXCoreStackFlagResettable});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
                                                        QStringLiteral("HDR Look"), true,
+                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleToneEnhancer),
+                                                       QStringLiteral("Tone Enhancer"), true,
+                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
+                                                       QStringLiteral("Curves"), true,
                                                        kVXCoreStackFlagResettable});
         }
         if (VXResult err =

@@ -8,6 +8,7 @@
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsCurves.h"
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsHDRLook.h"
 
@@ -210,6 +211,23 @@ void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     s->whites = paramFloat("ToneEnhancerWhites");
     s->blacks = paramFloat("ToneEnhancerBlacks");
     s->clarity = paramFloat("ToneEnhancerClarity");
+}
+
+VXResult VXCoreFilterToneEnhancer::outputImage(VXCoreImage** outImage) {
+    if (!mCurves || mCurves->identity()) return VXCoreFilterDevelopBase::outputImage(outImage);
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXCoreImage* tonedImage = nullptr;
+    if (VXResult err = VXCoreFilterDevelopBase::outputImage(&tonedImage)) return err;
+    VXCoreImageOwner toned(tonedImage);
+    VXImageRef from = toned.get()->vxImage();
+    VXImageOwner curved;
+    if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), curved.out())) return VX_LOG_EVENT(err);
+    auto table = [this](size_t t) { return mCurves->tables[t].empty() ? nullptr : mCurves->tables[t].data(); };
+    const VXEffectsCurveTables tables{table(0), table(1), table(2), table(3)};
+    if (VXResult err = VXEffectsCurvesRender(from, curved.get(), tables)) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(curved.release());
+    return kVXNoErr;
 }
 
 // ---- AI noise reduction -------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreStackBundles.h"
 
 namespace {
@@ -386,6 +387,60 @@ VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
 
 // ---- the registry's built-in classes ----------------------------------------
 
+// ---- blending options ----------------------------------------------------------
+
+namespace {
+VXEffectsBlendLimits blendLimits(const VXCoreFilter& f) {
+    VXEffectsBlendLimits k;
+    k.applyType = std::clamp(f.paramInt("BlendingOptionsApplyType", 0), 0, 13);
+    k.applyRange = f.paramFloat("BlendingOptionsApplyRange", 0.5f);
+    const std::vector<float> c = f.paramFloats("BlendingOptionsApplyColor");
+    for (size_t i = 0; i < 3 && i < c.size(); ++i)
+        k.applyColor[i] = std::isfinite(c[i]) ? std::clamp(c[i], 0.0f, 1.0f) : 0.0f;
+    k.protectHighlights = float(f.paramInt("BlendingOptionsProtectHighlights", 0));
+    k.protectShadows = float(f.paramInt("BlendingOptionsProtectShadows", 0));
+    k.protectSkin = f.paramFloat("BlendingOptionsProtectSkin", 0);
+    if (!std::isfinite(k.applyRange)) k.applyRange = 0.5f;
+    if (!std::isfinite(k.protectSkin)) k.protectSkin = 0;
+    return k;
+}
+} // namespace
+
+VXCoreFilterBlendingOptions::VXCoreFilterBlendingOptions()
+    : VXCoreFilter(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass)) {}
+
+bool VXCoreFilterBlendingOptions::isNeutral() const {
+    const VXEffectsBlendLimits k = blendLimits(*this);
+    const float o = paramFloat("BlendingOptionsOpacity", 1);
+    const int32_t mode = paramInt("BlendingOptionsBlendMode", 0);
+    return (o >= 1 || !std::isfinite(o)) && (mode == 0 || mode == 25) && k.applyType == 0 &&
+           k.protectHighlights <= 0 && k.protectShadows <= 0 && k.protectSkin <= 0;
+}
+
+VXResult VXCoreFilterBlendingOptions::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXCoreImage* top = inputImageAtIndex(0);
+    if (!top) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreImage* base = inputImageAtIndex(1);
+    if (isNeutral() || !base || base == top || !VXRectEqual(base->bounds(), top->bounds()) ||
+        VXImageGetNumPlanes(base->vxImage()) != VXImageGetNumPlanes(top->vxImage()) ||
+        VXImageGetDepth(base->vxImage()) != VXImageGetDepth(top->vxImage())) {
+        *outImage = VXCoreRetain(top);
+        return kVXNoErr;
+    }
+    return VXCoreFilter::outputImage(outImage);
+}
+
+VXResult VXCoreFilterBlendingOptions::render(VXImageRef output, const VXRectF&) {
+    VXImageRef top = inputVXImage(0), base = inputVXImage(1);
+    if (!top || !base) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t mode = std::clamp(paramInt("BlendingOptionsBlendMode", 0), 0, 25);
+    float o = paramFloat("BlendingOptionsOpacity", 1);
+    if (!std::isfinite(o)) o = 1;
+    return VXEffectsBlendThroughMask(base, top, nullptr, o, mode, blendLimits(*this), output);
+}
+
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
     static const std::vector<VXCoreFilterBuiltin> builtins = {
         {kVXCoreFilterRotationTransform,
@@ -396,6 +451,16 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
          [] { return new VXCoreFilterBilinearScaleTransform(); },
          {{"Scale", "float", {1.0}, true, 0.001, 64}}},
         {kVXCoreFilterSetAlphaTo1, [] { return new VXCoreFilterSetAlphaTo1(); }, {}},
+        {QString::fromLatin1(kVXCoreFilterBlendingOptionsClass),
+         [] { return new VXCoreFilterBlendingOptions(); },
+         {{"BlendingOptionsOpacity", "float", {1.0}, true, 0, 1},
+          {"BlendingOptionsBlendMode", "int", {0}, true, 0, 25},
+          {"BlendingOptionsApplyType", "int", {0}, true, 0, 13},
+          {"BlendingOptionsApplyRange", "float", {0.5}, true, 0, 1},
+          {"BlendingOptionsProtectHighlights", "int", {0}, true, 0, 100},
+          {"BlendingOptionsProtectShadows", "int", {0}, true, 0, 100},
+          {"BlendingOptionsProtectSkin", "float", {0.0}, true, 0, 1},
+          {"BlendingOptionsApplyColor", "vec3", {0, 0, 0}}}},
         {QStringLiteral("VXCoreFilterMix"),
          [] { return new VXCoreFilterMix(); },
          {{"MixValue", "float", {0.0}, true, 0, 1},

@@ -332,6 +332,118 @@ bool VXCoreStackBundleColorTone::operator==(const VXCoreStackBundle& other) cons
            mAutoToneFade == tone->mAutoToneFade && mAutoColor == tone->mAutoColor && mIsRaw == tone->mIsRaw;
 }
 
+// ---- tone enhancer ----------------------------------------------------------
+
+VXCoreStackBundleToneEnhancer::VXCoreStackBundleToneEnhancer() {
+    insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterToneEnhancer"), -1);
+    for (int32_t t = 0; t < 4; ++t)
+        mLiveCurves[size_t(t)] = new VXBezierCurve(t, kGridSize, kSlotCount);
+    mLiveTables = std::make_shared<VXCoreStackCurveTables>();
+}
+
+VXCoreStackBundleToneEnhancer::~VXCoreStackBundleToneEnhancer() {
+    for (VXBezierCurve* c : mLiveCurves)
+        if (c) c->Release();
+}
+
+void VXCoreStackBundleToneEnhancer::updateCurves(int32_t type, VXBezierCurve* curve) {
+    if (type < 0 || type >= 4) return;
+    {
+        std::lock_guard<std::mutex> lock(mLiveMutex);
+        if (curve)
+            *mLiveCurves[size_t(type)] = *curve;
+        else
+            *mLiveCurves[size_t(type)] = *this->curve(type);
+        mLiveCurves[size_t(type)]->setType(type);
+        VXBezierCurve* const curves[4] = {mLiveCurves[0], mLiveCurves[1], mLiveCurves[2], mLiveCurves[3]};
+        mLiveTables = VXCoreStackBundleCurvesData::createCurveTables(curves);
+    }
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleToneEnhancer::updateCurves(VXBezierCurve* composite, VXBezierCurve* red,
+                                                 VXBezierCurve* green, VXBezierCurve* blue) {
+    VXBezierCurve* const given[4] = {composite, red, green, blue};
+    {
+        std::lock_guard<std::mutex> lock(mLiveMutex);
+        for (int32_t t = 0; t < 4; ++t) {
+            *mLiveCurves[size_t(t)] = given[t] ? *given[t] : *curve(t);
+            mLiveCurves[size_t(t)]->setType(t);
+        }
+        VXBezierCurve* const curves[4] = {mLiveCurves[0], mLiveCurves[1], mLiveCurves[2], mLiveCurves[3]};
+        mLiveTables = VXCoreStackBundleCurvesData::createCurveTables(curves);
+    }
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleToneEnhancer::liveFromSet() {
+    updateCurves(nullptr, nullptr, nullptr, nullptr);
+}
+
+void VXCoreStackBundleToneEnhancer::setAutoAdjust(bool on, bool) {
+    if (mAutoAdjust == on) return;
+    mAutoAdjust = on;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleToneEnhancer::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem* item,
+                                                  VXCoreFilter* filter, VXCoreImage* input) {
+    auto* tone = dynamic_cast<VXCoreFilterToneEnhancer*>(filter);
+    if (!tone) return;
+    {
+        std::lock_guard<std::mutex> lock(mLiveMutex);
+        tone->setCurveTables(mLiveTables);
+    }
+    if (mAutoAdjust && input) {
+        const VXCoreStackCtrlr* ctrlr = stackCtrlr();
+        const float ev = VXCoreStackAutoToneExposure(input->vxImage(), ctrlr ? ctrlr->colorProfile() : nullptr);
+        tone->setParamFloat("ToneEnhancerExposure",
+                            std::clamp(item->paramFloat("ToneEnhancerExposure") + ev, -5.0f, 5.0f));
+    }
+}
+
+VXResult VXCoreStackBundleToneEnhancer::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                   CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    setBool(info, "AutoAdjust", mAutoAdjust);
+    writeCurvesInfo(info);
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleToneEnhancer::readOwnKeys(CFDictionaryRef info) {
+    mAutoAdjust = toBool(get(info, "AutoAdjust"), false);
+    readCurvesInfo(info);
+    liveFromSet();
+}
+
+VXResult VXCoreStackBundleToneEnhancer::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleToneEnhancer::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleToneEnhancer::reset() {
+    if (VXResult err = VXCoreStackBundle::reset()) return err;
+    mAutoAdjust = false;
+    resetCurves();
+    liveFromSet();
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleToneEnhancer::operator==(const VXCoreStackBundle& other) const {
+    const auto* tone = dynamic_cast<const VXCoreStackBundleToneEnhancer*>(&other);
+    return tone && VXCoreStackBundle::operator==(other) && mAutoAdjust == tone->mAutoAdjust &&
+           curvesEqual(*tone);
+}
+
+// ---- HDR look ------------------------------------------------------------------
+
 VXCoreStackBundleHDRLook::VXCoreStackBundleHDRLook() {
     insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterHDRLook"), -1);
 }

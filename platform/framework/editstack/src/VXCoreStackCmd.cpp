@@ -75,6 +75,26 @@ void VXCoreStackCmd::setValueTextStyle(const QString& styleName) {
     setValueText(QCoreApplication::translate("VXCoreStackCmd", "Style"), styleName);
 }
 
+void VXCoreStackCmd::setValueTextCurve(int32_t type) {
+    switch (type) {
+    case 0:
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Composite Curve"));
+        break;
+    case 1:
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Red Curve"));
+        break;
+    case 2:
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Green Curve"));
+        break;
+    case 3:
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Blue Curve"));
+        break;
+    default:
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Curves"));
+        break;
+    }
+}
+
 void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
     if (!mBundle || !info) return;
     CFMutableDictionaryRef before = nullptr;

@@ -8,6 +8,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 
@@ -340,13 +341,16 @@ VXResult VXCoreStackBundle::createFiltersImage(const VXCoreStackCreateImageParam
     *outImage = nullptr;
     if (!input) return VX_LOG_EVENT(kVXErrInternal);
     const int64_t inputID = VXImageGetID(input->vxImage());
+    const uint64_t maskGeneration = mMaskGroup ? mMaskGroup->generation() : 0;
     {
         std::lock_guard<std::mutex> lock(mCacheMutex);
-        if (mCachedOutput && mCachedInputID == inputID && mCachedScale == params.completeScaleFactor()) {
+        if (mCachedOutput && mCachedInputID == inputID && mCachedScale == params.completeScaleFactor() &&
+            mCachedMaskGeneration == maskGeneration) {
             *outImage = VXCoreRetain(mCachedOutput);
             return kVXNoErr;
         }
     }
+    mRenderScale = params.completeScaleFactor();
     VXCoreImage* out = nullptr;
     const VXResult err = renderStackItems(params, input, &out);
     if (err || !out) {
@@ -367,6 +371,7 @@ VXResult VXCoreStackBundle::createFiltersImage(const VXCoreStackCreateImageParam
         mCachedOutput = VXCoreRetain(out);
         mCachedInputID = inputID;
         mCachedScale = params.completeScaleFactor();
+        mCachedMaskGeneration = maskGeneration;
     }
     *outImage = out;
     return kVXNoErr;
@@ -385,7 +390,11 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
         filter.get()->setScaleFactor(params.completeScaleFactor());
         if (const VXCoreStackCtrlr* ctrlr = stackCtrlr())
             filter.get()->setColorProfile(ctrlr->colorProfile());
+        prepareFilter(params, item, filter.get(), current.get());
         filter.get()->setInputImageAtIndex(current.get(), 0);
+        // The blending options mix what the items made over the bundle's input.
+        if (item->classID() == QLatin1String(kVXCoreFilterBlendingOptionsClass))
+            filter.get()->setInputImageAtIndex(input, 1);
         VXCoreImage* next = nullptr;
         err = filter.get()->outputImage(&next);
         if (err) return err;
@@ -397,22 +406,30 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
 VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* rendered,
                                          VXCoreImage** outImage) const {
     *outImage = nullptr;
-    if (mOpacity >= 1.0f || rendered == input || !input || !rendered ||
+    const std::shared_ptr<const VXEffectsMaskSettings> mask =
+        mMaskGroup ? mMaskGroup->maskSettings() : std::shared_ptr<const VXEffectsMaskSettings>();
+    const bool masked = mask && !VXEffectsMaskCoversAll(*mask);
+    const int32_t mode = mBlendMode >= 0 && mBlendMode < 26 ? mBlendMode : 0;
+    if ((mOpacity >= 1.0f && !masked && (mode == 0 || mode == 25)) || rendered == input || !input || !rendered ||
         !VXRectEqual(input->bounds(), rendered->bounds()) ||
-        VXImageGetNumPlanes(input->vxImage()) != VXImageGetNumPlanes(rendered->vxImage())) {
+        VXImageGetNumPlanes(input->vxImage()) != VXImageGetNumPlanes(rendered->vxImage()) ||
+        VXImageGetDepth(input->vxImage()) != VXImageGetDepth(rendered->vxImage())) {
         *outImage = VXCoreRetain(rendered);
         return kVXNoErr;
     }
+    std::vector<float> coverage;
+    if (masked) {
+        VXEffectsMaskSettings s = *mask;
+        s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
+        if (VXResult err = VXEffectsRenderMaskCoverage(s, input->vxImage(), input->bounds(), &coverage))
+            return err;
+    }
     VXImageOwner mixed;
-    VXResult err = VXImageCreateCopy(rendered->vxImage(), mixed.out());
+    VXResult err = vxCreateImageLike(rendered->vxImage(), input->bounds(), mixed.out());
     if (err) return VX_LOG_EVENT(err);
-    VXCorePixels a, b;
-    const VXRect r = input->bounds();
-    if ((err = vxReadPixels(input->vxImage(), r, &a)) || (err = vxReadPixels(mixed.get(), r, &b))) return err;
-    const double o = std::max(0.0f, mOpacity);
-    for (size_t i = 0; i < b.samples.size(); ++i)
-        b.samples[i] = vxClamp16(a.samples[i] + (double(b.samples[i]) - a.samples[i]) * o);
-    if ((err = vxWritePixels(mixed.get(), r, b))) return err;
+    if ((err = VXEffectsBlendThroughMask(input->vxImage(), rendered->vxImage(), masked ? coverage.data() : nullptr,
+                                         std::max(0.0f, mOpacity), mode, VXEffectsBlendLimits{}, mixed.get())))
+        return err;
     *outImage = VXCoreImage::imageAdoptingVXImage(mixed.release());
     return kVXNoErr;
 }
@@ -728,12 +745,117 @@ VXResult VXCoreStackMaskGroup::createInfo(CFMutableDictionaryRef* outInfo) const
     return kVXNoErr;
 }
 
+namespace {
+
+// The coverage settings a mask's info gives; `readable` false when an entry
+// is there but cannot be read.
+VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
+    VXEffectsMaskSettings s;
+    *readable = true;
+    auto number = [&](CFDictionaryRef d, const char* key, double fallback) {
+        CFTypeRef v = get(d, key);
+        if (!v) return fallback;
+        double out = 0;
+        if (!readDouble(v, &out) || !std::isfinite(out)) {
+            *readable = false;
+            return fallback;
+        }
+        return out;
+    };
+    s.density = float(number(info, "MaskDensity", 100));
+    s.feather = float(number(info, "MaskFeather", 0));
+    s.levelsLow = float(number(info, "MaskLevelsLow", 0));
+    s.levelsMiddle = float(number(info, "MaskLevelsMiddle", 50));
+    s.levelsHigh = float(number(info, "MaskLevelsHigh", 100));
+    s.windowLow = float(number(info, "MaskWindowLow", 0));
+    s.windowHigh = float(number(info, "MaskWindowHigh", 100));
+    s.tolerance = float(number(info, "MaskColorRangeTolerance", 40));
+    s.colorRange = toBool(get(info, "MaskColorRangeColorValid"), false);
+    const uint32_t rgb = uint32_t(int64_t(number(info, "MaskColorRangeColor", 0))) & 0xffffffu;
+    s.color[0] = float((rgb >> 16) & 0xff) / 255.0f;
+    s.color[1] = float((rgb >> 8) & 0xff) / 255.0f;
+    s.color[2] = float(rgb & 0xff) / 255.0f;
+    s.luminosity = toBool(get(info, "MaskHasLuminosityMask"), false);
+    s.inverted = toBool(get(info, "MaskInverted"), false);
+    if (CFTypeRef bitmap = get(info, "MaskBitmap")) {
+        if (CFGetTypeID(bitmap) != kCFDictionaryTypeID) {
+            *readable = false;
+        } else {
+            const auto b = CFDictionaryRef(bitmap);
+            const double w = number(b, "Width", 0), h = number(b, "Height", 0);
+            CFTypeRef data = get(b, "Data");
+            if (!data || CFGetTypeID(data) != CFDataGetTypeID() || !(w >= 1 && h >= 1) || w > 1e5 || h > 1e5 ||
+                double(CFDataGetLength(CFDataRef(data))) != w * h) {
+                *readable = false;
+            } else {
+                s.bitmapWidth = int32_t(w);
+                s.bitmapHeight = int32_t(h);
+                const UInt8* bytes = CFDataGetBytePtr(CFDataRef(data));
+                s.bitmap.assign(bytes, bytes + CFDataGetLength(CFDataRef(data)));
+                s.bitmapX = number(b, "X", 0);
+                s.bitmapY = number(b, "Y", 0);
+                s.bitmapScale = number(b, "Scale", 1);
+                if (!(s.bitmapScale > 0)) *readable = false;
+            }
+        }
+    }
+    if (CFTypeRef gradients = get(info, "MaskGradients")) {
+        if (CFGetTypeID(gradients) != kCFArrayTypeID) {
+            *readable = false;
+        } else {
+            const CFIndex n = CFArrayGetCount(CFArrayRef(gradients));
+            for (CFIndex i = 0; i < n; ++i) {
+                CFTypeRef g = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(CFArrayRef(gradients), i));
+                if (!g || CFGetTypeID(g) != kCFDictionaryTypeID) {
+                    *readable = false;
+                    continue;
+                }
+                const auto d = CFDictionaryRef(g);
+                VXEffectsMaskGradient m;
+                m.kind = int32_t(number(d, "Type", 0)) == 1 ? 1 : 0;
+                m.x0 = number(d, "StartX", 0);
+                m.y0 = number(d, "StartY", 0);
+                m.x1 = number(d, "EndX", 0);
+                m.y1 = number(d, "EndY", 0);
+                m.cx = number(d, "CenterX", 0);
+                m.cy = number(d, "CenterY", 0);
+                m.rx = number(d, "RadiusX", 0);
+                m.ry = number(d, "RadiusY", 0);
+                m.feather = number(d, "Feather", 0.5);
+                m.inverted = toBool(get(d, "Inverted"), false);
+                s.gradients.push_back(m);
+            }
+        }
+    }
+    s.unreadable = !*readable;
+    return s;
+}
+
+} // namespace
+
 VXResult VXCoreStackMaskGroup::loadInfo(CFDictionaryRef info) {
     if (!info) return VX_LOG_EVENT(kVXErrInternal);
     CFMutableDictionaryRef copy = deepCopy(info);
     if (mInfo) CFRelease(mInfo);
     mInfo = copy;
+    bool readable = true;
+    auto settings = std::make_shared<const VXEffectsMaskSettings>(readMaskSettings(mInfo, &readable));
+    // Said once a load: the bundle then covers nothing.
+    if (!readable)
+        VXLogWithParams(kVXLogError, "VXCoreStack", kVXErrInternal, "%s",
+                        "a mask's settings cannot be read: the bundle covers nothing");
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        mSettings = std::move(settings);
+    }
+    ++mGeneration;
     return kVXNoErr;
+}
+
+std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackMaskGroup::maskSettings() const {
+    std::lock_guard<std::mutex> lock(mSettingsMutex);
+    if (mSettings) return mSettings;
+    return std::make_shared<const VXEffectsMaskSettings>();
 }
 
 bool VXCoreStackMaskGroup::operator==(const VXCoreStackMaskGroup& other) const {

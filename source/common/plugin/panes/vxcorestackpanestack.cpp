@@ -24,14 +24,6 @@ std::map<std::pair<QString, QString>, VXCoreStackPaneBundleTraits>& traitsTable(
     return table;
 }
 
-// The blending options pass the image through: what they do to a filter's
-// effect belongs to the renderer of blended bundles, not to this item.
-class VXCoreFilterBlendingOptionsPassThrough : public VXCoreFilter {
-public:
-    VXCoreFilterBlendingOptionsPassThrough()
-        : VXCoreFilter(QString::fromLatin1(kVXCoreFilterBlendingOptions)) {}
-};
-
 // The blending options at their defaults.
 CFRef<CFMutableDictionaryRef> blendingDefaults() {
     CFRef<CFMutableDictionaryRef> params = vxpanecf::newDict();
@@ -109,11 +101,6 @@ VXCoreStackItem* VXCoreStackPaneBlendingItem(const VXCoreStackBundle* bundle) {
 VXResult VXCoreStackPaneAddBlendingOptions(VXCoreStackBundle* bundle) {
     if (!bundle) return VX_LOG_EVENT(kVXErrNullObject);
     if (VXCoreStackPaneBlendingItem(bundle)) return kVXNoErr;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        VXCoreFilter::registerFilter(QString::fromLatin1(kVXCoreFilterBlendingOptions),
-                                     [] { return new VXCoreFilterBlendingOptionsPassThrough(); });
-    });
     VXCoreStackItem* item = nullptr;
     if (VXResult err = bundle->insertFilterWithClassNameAtIndex(
             QString::fromLatin1(kVXCoreFilterBlendingOptions), -1, &item))

@@ -8,12 +8,15 @@
 
 #include <QString>
 #include <cmath>
+#include <cstring>
 
 #include "StackTestSupport.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 
 using namespace stacktest;
 
@@ -317,4 +320,263 @@ TEST(ColorToneBundle, TheHDRMergeMarkSurvivesSaveAndLoad) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isHDRMerge());
     EXPECT_FALSE(back->operator==(*static_cast<VXCoreStackBundle*>(addColorTone(loaded.get()))));
+}
+
+namespace {
+
+VXCoreStackBundleToneEnhancer* addToneEnhancer(PCStackCtrlr* stack) {
+    VXCoreStackBundle* bundle = nullptr;
+    EXPECT_EQ(stack->insertBundle(PCModel::kGroupEffects, PCModel::kBundleCurves, -1, &bundle), kVXNoErr);
+    return dynamic_cast<VXCoreStackBundleToneEnhancer*>(bundle);
+}
+
+// A curve of `type` through (x, output level up) pairs.
+VXBezierCurve* makeCurve(int32_t type, std::initializer_list<std::pair<float, float>> points) {
+    auto* c = new VXBezierCurve(type, 210, 11);
+    std::vector<VXBezierCurve::Point> p;
+    for (auto [x, out] : points)
+        p.push_back({x * 209, (1 - out) * 209});
+    c->setControlPoints(p);
+    return c;
+}
+
+} // namespace
+
+TEST(ToneEnhancerBundle, CurvesRenderLiveAndCommittedAndUndoBringsTheOldPixelsBack) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleToneEnhancer* tone = addToneEnhancer(stack.get());
+    ASSERT_TRUE(tone);
+    EXPECT_TRUE(tone->curvesAreIdentity());
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    // Dragging an inverting red curve: the render follows, the set does not.
+    VXBezierCurve* red = makeCurve(1, {{0, 1}, {1, 0}});
+    tone->updateCurves(1, red);
+    const std::vector<uint16_t> live = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(live[i], i % 3 == 0 ? 65535 - plain[i] : plain[i], 1) << i;
+    EXPECT_TRUE(tone->curvesAreIdentity());
+
+    // The committed edit is one undo step; undoing it restores the pixels.
+    KMFUndoStack undo;
+    VXCoreStackGroup* group = VXCoreStackGroupFromBundle(tone);
+    auto* cmd = new VXCoreStackCmdBundleChange(stack.get(), group, tone);
+    cmd->loadOrigInfoFromBundle();
+    tone->setCurve(1, red);
+    tone->updateCurves(1, red);
+    red->Release();
+    cmd->setValueTextCurve(1);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    undo.push(cmd);
+    EXPECT_EQ(undo.undoText(), QString("Red Curve"));
+    EXPECT_FALSE(tone->curvesAreIdentity());
+    EXPECT_EQ(pixels(stack.get()), live);
+    undo.undo();
+    EXPECT_TRUE(tone->curvesAreIdentity());
+    EXPECT_EQ(pixels(stack.get()), plain);
+    undo.redo();
+    EXPECT_EQ(pixels(stack.get()), live);
+}
+
+TEST(ToneEnhancerBundle, CurvesSurviveAnArchiveAndBrokenCurveDataLoadsAsTheIdentity) {
+    VXImageOwner image(makeImage(24, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner source(editStack(image.get()));
+    VXCoreStackBundleToneEnhancer* tone = addToneEnhancer(source.get());
+    ASSERT_TRUE(tone);
+    VXBezierCurve* s = makeCurve(0, {{0, 0}, {0.25, 0.15}, {0.75, 0.85}, {1, 1}});
+    VXBezierCurve* blue = makeCurve(3, {{0, 0.1}, {1, 0.9}});
+    tone->updateCurves(s, nullptr, nullptr, blue);
+    tone->setCurve(0, s);
+    tone->setCurve(3, blue);
+    s->Release();
+    blue->Release();
+    tone->curveType = 3;
+    tone->toneStackItem()->setParamFloat("ToneEnhancerExposure", 0.5f);
+    const std::vector<uint16_t> rendered = pixels(source.get());
+    const QByteArray text = archiveOf(source.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = dynamic_cast<VXCoreStackBundleToneEnhancer*>(loaded.get()->findBundle(PCModel::kBundleCurves));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(tone)));
+    EXPECT_EQ(back->curveType, 3);
+    EXPECT_EQ(pixels(loaded.get()), rendered);
+
+    // The composite curve's data replaced by a number (its dictionary moved
+    // aside under another key) and a curve type of 9.
+    QByteArray bad = text;
+    const int at = bad.indexOf("<key>curveComposite</key>");
+    ASSERT_GE(at, 0);
+    bad.replace(at, int(strlen("<key>curveComposite</key>")),
+                "<key>curveComposite</key><real>nan</real><key>movedAside</key>");
+    const int ct = bad.indexOf("<key>curveType</key>");
+    const int cs = bad.indexOf("<integer>", ct), ce = bad.indexOf("</integer>", ct);
+    bad.replace(cs, ce + 10 - cs, "<integer>9</integer>");
+    PCStackCtrlrOwner broken(editStack(image.get()));
+    CFRef<CFDataRef> badData(dataOf(bad));
+    ASSERT_EQ(broken.get()->loadArchive(badData.get()), kVXNoErr);
+    auto* fixed = dynamic_cast<VXCoreStackBundleToneEnhancer*>(broken.get()->findBundle(PCModel::kBundleCurves));
+    ASSERT_TRUE(fixed);
+    EXPECT_TRUE(fixed->curve(0)->isIdentity());
+    EXPECT_FALSE(fixed->curve(3)->isIdentity());
+    EXPECT_EQ(fixed->curveType, 0);
+    // Reset brings the identity back, and the photo with it.
+    tone->reset();
+    EXPECT_TRUE(tone->curvesAreIdentity());
+}
+
+namespace {
+
+// A mask over a w x h photo painted with `paint(x)` (0 ... 255) per column,
+// with extra entries given as (key, integer) pairs.
+void setMask(VXCoreStackBundle* bundle, int32_t w, int32_t h, uint8_t (*paint)(int32_t x, int32_t w),
+             std::initializer_list<std::pair<const char*, int32_t>> extra = {}) {
+    CFRef<CFMutableDictionaryRef> info(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto setInt = [](CFMutableDictionaryRef d, const char* key, int32_t v) {
+        CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &v));
+        CFDictionarySetValue(d, k.get(), n.get());
+    };
+    if (paint) {
+        std::vector<uint8_t> bytes(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                bytes[size_t(y) * size_t(w) + size_t(x)] = paint(x, w);
+        CFRef<CFMutableDictionaryRef> bitmap(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                       &kCFTypeDictionaryValueCallBacks));
+        setInt(bitmap.get(), "Width", w);
+        setInt(bitmap.get(), "Height", h);
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
+        CFDictionarySetValue(bitmap.get(), CFSTR("Data"), data.get());
+        CFDictionarySetValue(info.get(), CFSTR("MaskBitmap"), bitmap.get());
+    }
+    for (auto [key, value] : extra)
+        setInt(info.get(), key, value);
+    if (!bundle->maskGroup()) {
+        auto* group = new VXCoreStackMaskGroup();
+        bundle->setMaskGroup(group);
+        group->Release();
+    }
+    ASSERT_EQ(bundle->maskGroup()->loadInfo(info.get()), kVXNoErr);
+}
+
+uint8_t none(int32_t, int32_t) {
+    return 0;
+}
+uint8_t all(int32_t, int32_t) {
+    return 255;
+}
+uint8_t leftHalf(int32_t x, int32_t w) {
+    return x < w / 2 ? 255 : 0;
+}
+
+} // namespace
+
+// A local adjustment acts where its mask lets it: coverage 0 leaves the
+// photo's bytes, coverage 1 gives the unmasked result, density 50 lies half
+// way, a painted half changes only that half; a mask that cannot be read
+// covers nothing; a change of the mask renders again. 8 and 16 bits.
+TEST(MaskedAdjustment, RendersThroughItsMaskCoverage) {
+    for (int32_t depth : {16, 8}) {
+        VXImageOwner image(makeImage(48, 32, 3, 0, photoLike));
+        if (depth == 8) {
+            VXImageRef eight = nullptr;
+            ASSERT_EQ(VXImageConvertToDepth(image.get(), 8, &eight), kVXNoErr);
+            image.reset(eight);
+        }
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        const std::vector<uint16_t> plain = pixels(stack.get());
+        VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+        ASSERT_TRUE(tone);
+        tone->setExposure(1);
+        const std::vector<uint16_t> unmasked = pixels(stack.get());
+        ASSERT_NE(unmasked, plain);
+
+        setMask(tone, 48, 32, none);
+        EXPECT_EQ(pixels(stack.get()), plain) << depth;
+        setMask(tone, 48, 32, all);
+        EXPECT_EQ(pixels(stack.get()), unmasked) << depth;
+        setMask(tone, 48, 32, all, {{"MaskDensity", 50}});
+        const std::vector<uint16_t> halfWay = pixels(stack.get());
+        const double level = depth == 8 ? 257 : 1;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_NEAR(halfWay[i], (double(plain[i]) + unmasked[i]) / 2, level) << depth << " " << i;
+        setMask(tone, 48, 32, leftHalf);
+        const std::vector<uint16_t> half = pixels(stack.get());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const int32_t x = int32_t(i / 3) % 48;
+            ASSERT_EQ(half[i], x < 24 ? unmasked[i] : plain[i]) << depth << " " << i;
+        }
+        // Inverted: the other half.
+        setMask(tone, 48, 32, leftHalf, {{"MaskInverted", 1}});
+        const std::vector<uint16_t> other = pixels(stack.get());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const int32_t x = int32_t(i / 3) % 48;
+            ASSERT_EQ(other[i], x < 24 ? plain[i] : unmasked[i]) << depth << " " << i;
+        }
+        // A bitmap whose data does not fit its size.
+        setMask(tone, 48, 32, all, {{"Width", 0}});
+        CFRef<CFMutableDictionaryRef> broken(CFDictionaryCreateMutableCopy(nullptr, 0, tone->maskGroup()->info()));
+        CFRef<CFMutableDictionaryRef> bitmap(CFDictionaryCreateMutableCopy(
+            nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(broken.get(), CFSTR("MaskBitmap")))));
+        const int32_t wrong = 47;
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &wrong));
+        CFDictionarySetValue(bitmap.get(), CFSTR("Width"), n.get());
+        CFDictionarySetValue(broken.get(), CFSTR("MaskBitmap"), bitmap.get());
+        ASSERT_EQ(tone->maskGroup()->loadInfo(broken.get()), kVXNoErr);
+        EXPECT_EQ(pixels(stack.get()), plain) << depth;
+        // Without a mask: the whole photo again.
+        tone->setMaskGroup(nullptr);
+        EXPECT_EQ(pixels(stack.get()), unmasked) << depth;
+    }
+}
+
+// The blending options item and the bundle's own opacity and blend mode mix
+// the result over the bundle's input.
+TEST(MaskedAdjustment, BlendingOptionsMixByOpacityModeAndRange) {
+    VXImageOwner image(makeImage(40, 24, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    tone->setExposure(1);
+    const std::vector<uint16_t> unmasked = pixels(stack.get());
+    VXCoreStackBundleHDRLook* look = nullptr;
+    {
+        VXCoreStackBundle* made = nullptr;
+        ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &made), kVXNoErr);
+        look = dynamic_cast<VXCoreStackBundleHDRLook*>(made);
+    }
+    ASSERT_TRUE(look);
+    const std::vector<uint16_t> looked = pixels(stack.get());
+    VXCoreStackItem* options = nullptr;
+    ASSERT_EQ(look->insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterBlendingOptions"), -1, &options),
+              kVXNoErr);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(pixels(stack.get()), looked); // the defaults change nothing
+    options->setParamFloat("BlendingOptionsOpacity", 0);
+    EXPECT_EQ(pixels(stack.get()), unmasked);
+    options->setParamFloat("BlendingOptionsOpacity", 0.5f);
+    const std::vector<uint16_t> halfWay = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(halfWay[i], (double(unmasked[i]) + looked[i]) / 2, 1) << i;
+    // Darken at full opacity: never lighter than the input.
+    options->setParamFloat("BlendingOptionsOpacity", 1);
+    options->setParamInt("BlendingOptionsBlendMode", 4);
+    const std::vector<uint16_t> darker = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(darker[i], std::min(unmasked[i], looked[i])) << i;
+    // The bundle's own blend mode and opacity (the options back to neutral).
+    options->setParamInt("BlendingOptionsBlendMode", 0);
+    look->setBlendMode(5);
+    const std::vector<uint16_t> lighter = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(lighter[i], std::max(unmasked[i], looked[i])) << i;
+    look->setBlendMode(0);
+    look->setOpacity(0);
+    EXPECT_EQ(pixels(stack.get()), unmasked);
 }

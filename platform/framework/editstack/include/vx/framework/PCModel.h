@@ -39,6 +39,9 @@ public:
     static constexpr const char* kBundleDenoiseAI = "PCBundleDenoiseAI";
     // The effects group's HDR look.
     static constexpr const char* kBundleHDRLook = "PCBundleHDRLook";
+    // The effects group's tone enhancer and curves (one bundle class).
+    static constexpr const char* kBundleToneEnhancer = "PCBundleToneEnhancer";
+    static constexpr const char* kBundleCurves = "PCBundleCurves";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

@@ -270,3 +270,22 @@ public:
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
 };
+
+// The blending options of a bundle (its last stack item): input 0 is the
+// bundle's result so far, input 1 the bundle's input. The result is mixed
+// over the input by "BlendingOptionsBlendMode" (the document's blend codes),
+// "BlendingOptionsOpacity" (0 ... 1) and the limits: "BlendingOptionsApplyType"
+// (0 all ... 12 neutrals, 13 the colour "BlendingOptionsApplyColor"),
+// "BlendingOptionsApplyRange" (0 ... 1), "BlendingOptionsProtectHighlights"
+// and "...ProtectShadows" (0 ... 100), "...ProtectSkin" (0 ... 1). Neutral
+// options, or no input 1, pass input 0 through.
+inline constexpr const char* kVXCoreFilterBlendingOptionsClass = "VXCoreFilterBlendingOptions";
+class VXCoreFilterBlendingOptions : public VXCoreFilter {
+public:
+    VXCoreFilterBlendingOptions();
+    bool isNeutral() const;
+    VXResult outputImage(VXCoreImage** outImage) override;
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};

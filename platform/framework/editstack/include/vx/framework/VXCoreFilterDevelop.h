@@ -18,7 +18,8 @@
 //     as above; purity "ColorEnhancerHilites", "ColorEnhancerShadows"
 //     0 ... 1; "ColorEnhancerProtectSkin".
 //   VXCoreFilterToneEnhancer: exposure, contrast, highlights, shadows,
-//     whites, blacks, clarity with the "ToneEnhancer" keys above.
+//     whites, blacks, clarity with the "ToneEnhancer" keys above, then the
+//     bundle's four tone curves (setCurveTables) on the toned result.
 //   VXCoreFilterHDRLook: "HDRLookCompression" 0 ... 1 (0.2); -1 ... 1:
 //     "HDRLookDetail" (0.1), "HDRLookClarity" (0.3), "HDRLookHilights"
 //     (0.3), "HDRLookShadows" (0.2), "HDRLookVibrance", "HDRLookGlow" (0.3),
@@ -27,6 +28,7 @@
 #include <QString>
 
 #include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreStackBundleCurvesData.h"
 
 struct VXEffectsDevelopSettings;
 
@@ -82,6 +84,12 @@ class VXCoreFilterToneEnhancer : public VXCoreFilterDevelopBase {
 public:
     VXCoreFilterToneEnhancer();
     void readSettings(VXEffectsDevelopSettings* settings) const override;
+    // The curves' tables (null or all identity: no curves).
+    void setCurveTables(VXCoreStackCurveTablesRef tables) { mCurves = std::move(tables); }
+    VXResult outputImage(VXCoreImage** outImage) override;
+
+private:
+    VXCoreStackCurveTablesRef mCurves;
 };
 
 // AI noise reduction: its keys ("LumaAmount", "ColorAmount", "DetailAmount",

@@ -7,8 +7,11 @@
 // document gives ("IsRaw").
 
 #include <QString>
+#include <array>
+#include <mutex>
 
 #include "vx/framework/VXCoreFilterDevelop.h"
+#include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackNode.h"
 
 class VXCoreStackBundleColorTone : public VXCoreStackBundle {
@@ -42,6 +45,8 @@ public:
     float autoToneFade() const { return mAutoToneFade; }
     void setAutoToneFade(float fade);
     static QString autoToneString(int32_t mode);
+    bool autoAdjust() const override { return mAutoTone != 0; }
+    void setAutoAdjust(bool on, bool) override { setAutoTone(on ? 1 : 0); }
     // Matching the raw's embedded preview needs one: not offered here.
     bool supportsAiMatch() const { return false; }
 
@@ -86,6 +91,48 @@ protected:
     float mAutoToneFade = 1.0f;
     bool mAutoColor = false;
     bool mIsRaw = false;
+};
+
+// The tone enhancer (also the curves bundle): one stack item, the tone
+// enhancer filter, and a curve set whose curves the filter applies after
+// its tone. A curve being dragged goes to the filter only (updateCurves);
+// the curve set changes when the edit is committed (setCurve, then
+// updateCurves), so an undo step captures the settings from before the
+// drag. Bundle keys: "AutoAdjust" and "CurvesData".
+class VXCoreStackBundleToneEnhancer : public VXCoreStackBundle, public VXCoreStackBundleCurvesData {
+public:
+    VXCoreStackBundleToneEnhancer();
+    VXCoreStackItem* toneStackItem() const { return stackItemAtIndex(0); }
+
+    // Hands one curve (copied) to the filter; the curve set is left alone.
+    void updateCurves(int32_t type, VXBezierCurve* curve);
+    // The same for all four (null: that curve of the set).
+    void updateCurves(VXBezierCurve* composite, VXBezierCurve* red, VXBezierCurve* green, VXBezierCurve* blue);
+    // Automatic tone: the exposure solved from the input at each render
+    // (median to middle grey, at most a thousandth clipped).
+    bool autoAdjust() const override { return mAutoAdjust; }
+    void setAutoAdjust(bool on, bool apply) override;
+
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+
+protected:
+    ~VXCoreStackBundleToneEnhancer() override;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item, VXCoreFilter* filter,
+                       VXCoreImage* input) override;
+    // The filter's curves become the set's.
+    void liveFromSet();
+    void readOwnKeys(CFDictionaryRef info);
+
+    bool mAutoAdjust = false;
+    // What the filter renders with: copies of the curves (a drag's live
+    // state) and their tables, read by the render thread under the lock.
+    std::mutex mLiveMutex;
+    std::array<VXBezierCurve*, 4> mLiveCurves{};
+    VXCoreStackCurveTablesRef mLiveTables;
 };
 
 // The HDR look: one stack item, the HDR-look filter (an effects bundle).

@@ -51,6 +51,9 @@ public:
     void setValueTextEnable(bool on);
     void setValueTextBlendingOptionsReset();
     void setValueTextStyle(const QString& styleName);
+    // "Composite Curve", "Red Curve", "Green Curve" or "Blue Curve" for a
+    // curve type 0 ... 3 ("Curves" otherwise).
+    void setValueTextCurve(int32_t type);
 
 protected:
     // Loads `info` and `mask` into the bundle and announces it.

@@ -23,7 +23,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +38,7 @@
 
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
+struct VXEffectsMaskSettings;
 class VXCoreStackGroup;
 class VXCoreStackNode;
 
@@ -260,6 +263,15 @@ public:
     VXCoreStackMaskGroup* maskGroup() const { return mMaskGroup; }
     void setMaskGroup(VXCoreStackMaskGroup* mask); // retained
     virtual bool supportsMask() const { return true; }
+    // Automatic adjustment: bundles that solve their settings from the image
+    // answer whether it is on; setAutoAdjust(on, apply) switches it (apply:
+    // the user asked, so the solved values are taken now). The base has
+    // none.
+    virtual bool autoAdjust() const { return false; }
+    virtual void setAutoAdjust(bool on, bool apply) {
+        (void)on;
+        (void)apply;
+    }
 
     VXCoreStackGroup* group() const { return mGroup; }
     void setGroup(VXCoreStackGroup* group) { mGroup = group; }
@@ -270,7 +282,19 @@ protected:
     // The default render: the enabled items in order, then the opacity mix.
     virtual VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                       VXCoreImage** outImage);
-    // Mixes `rendered` over `input` by the opacity into a new image.
+    // Called by the default render for each filter made from an enabled
+    // item, before its input is set: a bundle hands the filter what its
+    // parameters do not carry (curves, solved values). The base does nothing.
+    virtual void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                               VXCoreFilter* filter, VXCoreImage* input) {
+        (void)params;
+        (void)item;
+        (void)filter;
+        (void)input;
+    }
+    // Mixes `rendered` over `input` into a new image: through the mask's
+    // coverage at the render's scale, by the bundle's blend mode and
+    // opacity. Nothing to mix hands back `rendered`.
     VXResult applyOpacity(VXCoreImage* input, VXCoreImage* rendered, VXCoreImage** outImage) const;
 
     std::vector<VXCoreStackItem*> mItems;
@@ -287,6 +311,9 @@ protected:
     VXCoreImage* mCachedOutput = nullptr;
     int64_t mCachedInputID = -1;
     float mCachedScale = 0;
+    uint64_t mCachedMaskGeneration = 0;
+    // The scale of the render under way (the render thread's).
+    float mRenderScale = 1;
 };
 using VXCoreStackBundleOwner = VXHandle<VXCoreStackBundle*, VXCoreRelease<VXCoreStackBundle>>;
 
@@ -351,9 +378,21 @@ using VXCoreStackGroupOwner = VXHandle<VXCoreStackGroup*, VXCoreRelease<VXCoreSt
 // The group a bundle sits in, or null.
 VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle);
 
-// A bundle's mask: its settings dictionary (what a mask editor keeps). The
-// framework keeps and archives it; rendering through masks is not part of
-// the processor path yet.
+// A bundle's mask: its settings dictionary (what a mask editor keeps), and
+// the coverage it gives when the bundle renders (VXEffectsMask.h): the
+// masking controls' "MaskDensity" (0 ... 100, 100), "MaskFeather" (0),
+// "MaskLevelsLow" / "MaskLevelsMiddle" / "MaskLevelsHigh" (0, 50, 100),
+// "MaskWindowLow" / "MaskWindowHigh" (0, 100), "MaskColorRangeColor" (an
+// RGB integer) used while "MaskColorRangeColorValid", with
+// "MaskColorRangeTolerance" (40); "MaskHasLuminosityMask" (the input's
+// luminance restricts it); "MaskInverted"; the sources "MaskBitmap" (a
+// dictionary of "Width", "Height", "Data": one coverage byte a pixel, row by
+// row, and optionally "X", "Y" and "Scale": where it lies at 100 % and its
+// pixels to one 100 % pixel) and "MaskGradients" (an array of dictionaries:
+// "Type" 0 linear with "StartX", "StartY", "EndX", "EndY"; 1 radial with
+// "CenterX", "CenterY", "RadiusX", "RadiusY", "Feather" 0 ... 1 and
+// "Inverted"; coordinates at 100 %). No source covers everything; a mask
+// whose entries cannot be read covers nothing (and says so in the log once).
 class VXCoreStackMaskGroup : public VXCoreStackNode {
 public:
     VXCoreStackMaskGroup();
@@ -363,8 +402,15 @@ public:
     VXResult loadInfo(CFDictionaryRef info);
     CFDictionaryRef info() const { return mInfo; } // not retained
     bool operator==(const VXCoreStackMaskGroup& other) const;
+    // Counts the loads: a render made with another generation is stale.
+    uint64_t generation() const { return mGeneration.load(); }
+    // The coverage settings of the current info (any thread).
+    std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
 
 protected:
     ~VXCoreStackMaskGroup() override;
     CFMutableDictionaryRef mInfo = nullptr;
+    std::atomic<uint64_t> mGeneration{0};
+    mutable std::mutex mSettingsMutex;
+    std::shared_ptr<const VXEffectsMaskSettings> mSettings;
 };

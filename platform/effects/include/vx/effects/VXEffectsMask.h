@@ -1,0 +1,102 @@
+#pragma once
+// Local adjustments: a bundle's result mixed over its input through a mask's
+// coverage, a blend mode, an opacity and the blending options' limits.
+//
+// Coverage (0 ... 1 a pixel, at the render's scale) comes from the mask's
+// sources, united (the larger value wins): a painted bitmap (8-bit coverage
+// kept at its own resolution over the photo at 100 %, sampled bilinearly) and
+// gradients (linear: full at the start point, none at the end; radial: an
+// ellipse, full inside its inner part and fading over its feather). A mask
+// without any source covers everything. The luminosity and colour-range
+// restrictions then multiply it (the input's luminance; closeness to a
+// colour within a tolerance), the feather blurs it, levels and window shape
+// it, invert turns it over, and density scales it.
+//
+// Blending works on the encoded samples of the input (the base) and the
+// bundle's result (the top): out = base + (blend(base, top) - base) * w, with
+// w = coverage x opacity x the blending options' weight of the base pixel.
+// Coverage 0 (or opacity 0) gives the base's samples exactly; full weight
+// with the normal mode gives the top's exactly. Transparency is the base's.
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXEffectsMaskGradient {
+    int32_t kind = 0; // 0 linear, 1 radial
+    // Linear, in 100 % coordinates: full at (x0, y0), none at (x1, y1).
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Radial: centre and radii at 100 %, feather 0 ... 1 (the outer part of
+    // the radius that fades), inverted: covers the outside instead.
+    double cx = 0, cy = 0, rx = 0, ry = 0, feather = 0.5;
+    bool inverted = false;
+};
+
+struct VXEffectsMaskSettings {
+    // A painted bitmap (width x height 8-bit coverage values) placed at
+    // (bitmapX, bitmapY) in 100 % coordinates with `bitmapScale` bitmap
+    // pixels to one 100 % pixel. Empty: no bitmap.
+    std::vector<uint8_t> bitmap;
+    int32_t bitmapWidth = 0, bitmapHeight = 0;
+    double bitmapX = 0, bitmapY = 0, bitmapScale = 1;
+    std::vector<VXEffectsMaskGradient> gradients;
+    // Restrictions.
+    bool luminosity = false;
+    bool colorRange = false;
+    float color[3] = {0, 0, 0}; // encoded 0 ... 1
+    float tolerance = 40;        // 1 ... 100
+    // Shaping, in the masking controls' units (0 ... 100).
+    float density = 100, feather = 0;
+    float levelsLow = 0, levelsMiddle = 50, levelsHigh = 100;
+    float windowLow = 0, windowHigh = 100;
+    bool inverted = false;
+    // A mask that could not be read: coverage 0 everywhere.
+    bool unreadable = false;
+    float scale = 1; // the render scale
+};
+
+// Coverage of every pixel of `bounds` (render coordinates, row by row) for
+// the input image `input` (luminosity and colour range read it; it may be
+// null without them). 1002 without memory; 1005 for bad arguments.
+VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& settings, VXImageRef input,
+                                     const VXRect& bounds, std::vector<float>* coverage);
+// True when the settings cover everything fully (no source, no restriction,
+// neutral shaping): the mix needs no coverage.
+bool VXEffectsMaskCoversAll(const VXEffectsMaskSettings& settings);
+
+// The blending options' limits (the options area's "Apply To" choice and
+// protections); the defaults limit nothing.
+struct VXEffectsBlendLimits {
+    // 0 all, 1 highlights, 2 midtones, 3 shadows, 4 reds, 5 greens, 6 blues,
+    // 7 magentas, 8 cyans, 9 yellows, 10 flesh colours, 11 vivid colours,
+    // 12 neutrals, 13 a picked colour (applyColor).
+    int32_t applyType = 0;
+    float applyRange = 0.5f; // 0 ... 1: how wide the range is
+    float applyColor[3] = {0, 0, 0};
+    float protectHighlights = 0, protectShadows = 0; // 0 ... 100
+    float protectSkin = 0;                           // 0 ... 1
+};
+// The weight (0 ... 1) the limits give a base pixel (encoded 0 ... 1).
+double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& limits, const double rgb[3], int32_t colorPlanes);
+// One pixel of a blend mode (the document's blend codes, kVXBlendNormal 0
+// ... kVXBlendPassThrough 25): the blended colour of base and top (encoded
+// 0 ... 1, three planes; grey images use the first).
+void VXEffectsBlendPixel(int32_t mode, const double base[3], const double top[3], double out[3]);
+
+// Writes `output` (the base's format and bounds) from `base` and `top` (same
+// format and bounds): the mix above. `coverage` is null (everything covered)
+// or one value a pixel of the bounds. The dissolve mode picks pixels by the
+// weight (a fixed pattern in image coordinates). 1005 for mismatched images
+// or an unknown mode.
+VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage, float opacity,
+                                   int32_t blendMode, const VXEffectsBlendLimits& limits, VXImageRef output,
+                                   const VXEffectsRenderOptions& options);
+inline VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage, float opacity,
+                                          int32_t blendMode, const VXEffectsBlendLimits& limits,
+                                          VXImageRef output) {
+    return VXEffectsBlendThroughMask(base, top, coverage, opacity, blendMode, limits, output,
+                                     VXEffectsGetDefaultRenderOptions());
+}
