@@ -40,9 +40,10 @@ bool parseStyle(const QByteArray& data, QJsonObject* style) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString why = error.error != QJsonParseError::NoError ? error.errorString()
+                                                                     : QStringLiteral("not a JSON object");
         VXLogWithParams(kVXLogError, "PCMaskingBrushOptionsBar", kVXErrBadArgument,
-                        "brush style not readable at offset %d: %s", int(error.offset),
-                        error.errorString().toUtf8().constData());
+                        "brush style not readable at offset %d: %s", int(error.offset), why.toUtf8().constData());
         return false;
     }
     *style = document.object();

@@ -1,0 +1,530 @@
+// The palette with tools registered by their makers (stand-ins for the tool
+// classes this build lacks): the groups they bring, the brush parameters
+// kept in step with tools, bars and settings, and the option bars.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "SXToolCtrlr2.h"
+#include "SXToolManager.h"
+#include "log_capture.h"
+#include "module_ctrlr_stub.h"
+#include "pccleanupbrushoptionsbars.h"
+#include "pcemitter.h"
+#include "pcmaskbugoptionsbar.h"
+#include "pcmaskingbrushoptionsbar.h"
+#include "pcoptionsbarlinemask.h"
+#include "pcoptionsbarretouch.h"
+#include "pcquickmaskoptionsbar.h"
+#include "pctoolcontroller.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolToolButton.h"
+
+namespace {
+
+// A tool of any kind: it records every call by name and answers what the
+// palette and the bars ask of it.
+class StandInTool : public SXToolCtrlr2 {
+    Q_OBJECT
+public:
+    std::map<QString, QVariant> last; // the last value of each setter
+    std::map<QString, int> calls;
+    int maximumSize = 500;
+    int bugs = 0;
+    uint mode = KMFToolCode("pOUT");
+    bool selection = false;
+
+    void UpdateCursor() override {}
+    void record(const char* name, const QVariant& value = QVariant()) {
+        last[QLatin1String(name)] = value;
+        ++calls[QLatin1String(name)];
+    }
+    int count(const char* name) const {
+        auto found = calls.find(QLatin1String(name));
+        return found == calls.end() ? 0 : found->second;
+    }
+    QVariant value(const char* name) const {
+        auto found = last.find(QLatin1String(name));
+        return found == last.end() ? QVariant() : found->second;
+    }
+
+public slots:
+    void setModuleCtrlr(IVXModuleCtrlr* module) { record("setModuleCtrlr", module != nullptr); }
+    void setBrushSize(int size) { record("setBrushSize", std::min(size, maximumSize)); }
+    int brushSize() { return value("setBrushSize").toInt(); }
+    void setBrushFeather(int v) { record("setBrushFeather", v); }
+    void setBrushOpacity(float v) { record("setBrushOpacity", v); }
+    void setBrushFlow(int v) { record("setBrushFlow", v); }
+    void setBrushAngle(int v) { record("setBrushAngle", v); }
+    void setPressureControlsSize(bool on) { record("setPressureControlsSize", on); }
+    void setBrushMode(uint m) {
+        mode = m;
+        record("setBrushMode", m);
+    }
+    uint brushMode() { return mode; }
+    void setMode(uint m) { record("setMode", m); }
+    void setSize(int v) { record("setSize", v); }
+    void setAmount(int v) { record("setAmount", v); }
+    void setOpacity(int v) { record("setOpacity", v); }
+    void setOpacityChanging(int v) { record("setOpacityChanging", v); }
+    void setFeather(int v) { record("setFeather", v); }
+    void setFeatherChanging(int v) { record("setFeatherChanging", v); }
+    bool hasSelection() { return selection; }
+    int bugCount() { return bugs; }
+    void setNewBugPreset(int v) { record("setNewBugPreset", v); }
+    void setOverlaySelected(bool on) { record("setOverlaySelected", on); }
+    void setOverlayOpacity(float v) { record("setOverlayOpacity", v); }
+
+signals:
+    void colorSelected(VXColor color);
+    void colorSelectedChanging(VXColor color);
+};
+
+constexpr KMFPreviewerToolName kStandInCodes[] = {kKMFPreviewerToolQuickMask2, kKMFPreviewerToolLineMask2,
+                                                  kKMFPreviewerToolEyeDropper2, kKMFPreviewerToolLevel2};
+
+// Makers for the stand-ins while a test runs; the build's own table after.
+struct StandInMakers {
+    StandInMakers() {
+        for (KMFPreviewerToolName code : kStandInCodes)
+            SXToolManager::setToolMaker(code, [] { return static_cast<KMFToolCtrlrBase*>(new StandInTool); });
+    }
+    ~StandInMakers() {
+        for (KMFPreviewerToolName code : kStandInCodes) SXToolManager::setToolMaker(code, nullptr);
+    }
+};
+
+// The palette with the group builders a painting group uses.
+class TestPalette : public PCToolController {
+public:
+    using PCToolController::obtainTool;
+};
+
+// A module controller with its own settings file, an emitter and a view.
+class ToolModule : public StubModuleCtrlr {
+public:
+    QTemporaryDir dir;
+    KMFSettings* store;
+    PCEmitter* hub = new PCEmitter;
+    TestPalette* palette = new TestPalette;
+    VXCoreView previewView;
+    VXCoreViewController controller;
+    int inverts = 0;
+
+    explicit ToolModule(const QString& settingsFile = QString())
+        : store(new KMFSettings(settingsFile.isEmpty() ? dir.filePath("module.ini") : settingsFile,
+                                QSettings::IniFormat)) {
+        previewView.resize(200, 100);
+        controller.setView(&previewView);
+    }
+    ~ToolModule() override {
+        palette->Release();
+        hub->Release();
+        delete store;
+    }
+    QObject* emitter() override { return hub; }
+    IVXModuleToolCtrlr* toolController() override { return palette; }
+    KMFSettings* settings() override { return store; }
+    VXCoreViewController* coreViewController() override { return &controller; }
+    int32_t state() const override { return 1; }
+    void invertMask() override { ++inverts; }
+
+    StandInTool* tool(PCToolController::ToolSlot slot) { return dynamic_cast<StandInTool*>(palette->tool(slot)); }
+};
+
+} // namespace
+
+TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) {
+    StandInMakers makers;
+    scalora_test::LogCapture log;
+    ToolModule module;
+    module.store->setValue("QuickMaskWacomSize", true);
+    module.store->setValue("MaskingBrushWacomSize", false);
+    module.store->setValue("LineMaskToolOpacity", 70);
+    PCToolController& palette = *module.palette;
+    palette.initialize(&module);
+    ASSERT_TRUE(palette.toolsCreated());
+
+    // The quick mask and line mask come with their buttons and bars; the
+    // quick-mask button starts disabled until a mask exists.
+    ASSERT_NE(nullptr, palette.quickMaskTool());
+    ASSERT_NE(nullptr, palette.button(PCToolController::kButtonQuickMask));
+    EXPECT_FALSE(palette.button(PCToolController::kButtonQuickMask)->isEnabled());
+    ASSERT_NE(nullptr, palette.button(PCToolController::kButtonLineMask));
+    EXPECT_TRUE(palette.button(PCToolController::kButtonLineMask)->isEnabled());
+    const PCToolButtonPairs& mask = palette.toolLists().at(QStringLiteral("Mask"));
+    ASSERT_EQ(4, mask.size());
+    EXPECT_EQ(nullptr, mask[0].first); // the masking brush is not built here
+    EXPECT_EQ(palette.button(PCToolController::kButtonQuickMask), mask[2].first);
+    EXPECT_EQ(static_cast<QWidget*>(palette.quickMaskBar()), mask[2].second);
+    EXPECT_EQ(static_cast<QWidget*>(palette.lineMaskBar()), mask[3].second);
+    // The eye dropper forwards its colours to the emitter.
+    ASSERT_NE(nullptr, palette.eyeDropperTool());
+    QList<QColor> colours;
+    QObject::connect(module.hub, &PCEmitter::dropperColorChanged, [&](VXColor c) { colours.append(c); });
+    emit module.tool(PCToolController::kSlotEyeDropper)->colorSelected(QColor(Qt::red));
+    EXPECT_EQ(QList<QColor>{QColor(Qt::red)}, colours);
+
+    // Each tool keeps its own pressure key: the quick mask's saved switch
+    // survives the start (it was reset from the masking brush's before).
+    EXPECT_TRUE(palette.toolPressureSize(PCToolController::kToolQuickMask));
+    EXPECT_TRUE(module.tool(PCToolController::kSlotQuickMask)->value("setPressureControlsSize").toBool());
+    EXPECT_EQ(70, palette.toolBrushOpacity(PCToolController::kToolLineMask));
+    EXPECT_EQ(70, module.tool(PCToolController::kSlotLineMask)->value("setOpacity").toInt());
+
+    // The 18 button slots go to the shortcut manager, empty ones included.
+    const QList<QObject*> buttons = palette.buttonSlots();
+    ASSERT_EQ(int(PCToolController::kButtonCount), buttons.size());
+    EXPECT_EQ(nullptr, buttons[PCToolController::kButtonAdjustmentBrush]);
+    EXPECT_EQ(palette.zoomButton(), buttons[PCToolController::kButtonZoom]);
+
+    // Groups whose tools are missing are logged, the required ones as 1002.
+    EXPECT_GE(log.count("CXmd tool is not available"), 1);
+
+    // Shutdown leaves no button, bar, tool or emitter connection behind.
+    QPointer<QWidget> quickBar = reinterpret_cast<QWidget*>(palette.quickMaskBar());
+    QPointer<TessolToolButton> lineButton = palette.button(PCToolController::kButtonLineMask);
+    palette.shutdown(true);
+    EXPECT_FALSE(palette.toolsCreated());
+    EXPECT_TRUE(quickBar.isNull());
+    EXPECT_TRUE(lineButton.isNull());
+    EXPECT_EQ(nullptr, palette.quickMaskTool());
+    EXPECT_EQ(nullptr, palette.lineMaskTool());
+    for (int i = 0; i < PCToolController::kButtonCount; ++i)
+        EXPECT_EQ(nullptr, palette.button(PCToolController::ButtonSlot(i))) << i;
+    EXPECT_FALSE(QObject::disconnect(module.hub, nullptr, &palette, nullptr));
+}
+
+TEST(ToolPaletteTools, BrushParametersReachToolBarAndSettingsOnce) {
+    StandInMakers makers;
+    ToolModule module;
+    TestPalette& palette = *module.palette;
+    palette.initialize(&module);
+    StandInTool* quick = module.tool(PCToolController::kSlotQuickMask);
+    StandInTool* line = module.tool(PCToolController::kSlotLineMask);
+    ASSERT_TRUE(quick && line);
+    PCQuickMaskOptionsBar* quickBar = palette.quickMaskBar();
+    PCOptionsBarLineMask* lineBar = palette.lineMaskBar();
+    QSignalSpy quickEchoes(quickBar, &TessolBrushModeSizeOptionsBar::brushSizeChanged);
+    QSignalSpy lineEchoes(lineBar->opacityWidget(), &TessolHSliderEditWidgetBase::valueChanged);
+
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int stored;
+        std::function<int()> tool;
+        std::function<int()> bar;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"quick-mask size", [&] { palette.setToolBrushSize(5, 300); }, 300,
+         [&] { return quick->value("setBrushSize").toInt(); }, [&] { return quickBar->brushSizeWidget()->value(); },
+         "QuickMaskBrushSize"},
+        {"a size above the tool's maximum stores the maximum", [&] { palette.setToolBrushSize(5, 900); }, 500,
+         [&] { return quick->value("setBrushSize").toInt(); }, [&] { return quickBar->brushSizeWidget()->value(); },
+         "QuickMaskBrushSize"},
+        {"line-mask opacity clamped", [&] { palette.setToolBrushOpacity(15, 130); }, 100,
+         [&] { return line->value("setOpacity").toInt(); }, [&] { return lineBar->opacityWidget()->value(); },
+         "LineMaskToolOpacity"},
+        {"line-mask feather clamped", [&] { palette.setToolBrushFeather(15, -5); }, 0,
+         [&] { return line->value("setFeather").toInt(); }, [&] { return lineBar->featherWidget()->value(); },
+         "LineMaskToolFeather"},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_EQ(c.stored, c.tool()) << c.what;
+        EXPECT_EQ(c.stored, c.bar()) << c.what;
+        EXPECT_EQ(c.stored, module.store->value(c.key).toInt()) << c.what;
+    }
+    // The bars were written with their signals blocked: nothing echoed.
+    EXPECT_EQ(0, quickEchoes.count());
+    EXPECT_EQ(0, lineEchoes.count());
+
+    // The size shortcuts step through the slider's table for the current
+    // tool, and the quick-mask bar follows while it is ordered in.
+    palette.selectTool(PCToolController::kToolQuickMask, true);
+    palette.setToolBrushSize(5, 100);
+    quickBar->orderIn();
+    emit module.hub->brushSizeLarger();
+    EXPECT_EQ(TessolBrushSizeHSliderEditWidgetBase::nextBrushSizeIncremented(100), palette.toolBrushSize(5));
+    EXPECT_EQ(palette.toolBrushSize(5), quickBar->brushSizeWidget()->value());
+    EXPECT_EQ(palette.toolBrushSize(5), module.store->value("QuickMaskBrushSize").toInt());
+    emit module.hub->brushSizeSmaller();
+    EXPECT_EQ(100, palette.toolBrushSize(5));
+
+    // Mode toggles: the quick mask's own mode flips and the emitter says so.
+    QSignalSpy modeChanged(module.hub, qOverload<>(&PCEmitter::brushModeChanged));
+    emit module.hub->toggleBrushMode();
+    EXPECT_EQ(KMFToolCode("ptIN"), quick->mode);
+    EXPECT_EQ(1, modeChanged.count());
+
+    // Disabling the current tool's group falls back to pan and zoom.
+    emit module.hub->enableQuickMaskTool(false);
+    EXPECT_FALSE(palette.button(PCToolController::kButtonQuickMask)->isEnabled());
+    EXPECT_EQ(PCToolController::kToolPanZoom, palette.currentTool());
+}
+
+TEST(ToolPaletteTools, ABrushSizeSetByShortcutComesBackAtTheNextStart) {
+    StandInMakers makers;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("module.ini");
+    {
+        ToolModule module(file);
+        module.palette->initialize(&module);
+        module.palette->selectTool(PCToolController::kToolQuickMask, true);
+        emit module.hub->brushSizeLarger(); // 200 -> the next step
+        module.store->sync();
+    }
+    ToolModule again(file);
+    again.palette->initialize(&again);
+    const int expected = TessolBrushSizeHSliderEditWidgetBase::nextBrushSizeIncremented(200);
+    EXPECT_EQ(expected, again.palette->toolBrushSize(PCToolController::kToolQuickMask));
+    EXPECT_EQ(expected, again.tool(PCToolController::kSlotQuickMask)->value("setBrushSize").toInt());
+    EXPECT_EQ(expected, again.palette->quickMaskBar()->brushSizeWidget()->value());
+}
+
+TEST(ToolPaletteTools, AnglesFoldIntoTheHalfTurnBothWays) {
+    ToolModule module;
+    PCToolController& p = *module.palette;
+    p.initialize(&module);
+    const struct {
+        int in;
+        int out;
+    } cases[] = {{270, -90}, {-270, 90}, {-190, 170}, {190, -170}, {540, -180}, {-180, -180}, {180, 180}, {45, 45}};
+    for (const auto& c : cases) {
+        p.setToolBrushAngle(3, c.in);
+        EXPECT_EQ(c.out, p.toolBrushAngle(3)) << c.in;
+        EXPECT_EQ(c.out, p.toolBrushAngle(34)) << c.in; // the shared masking-brush indices
+    }
+}
+
+TEST(ToolPaletteBars, CleanupBarsMapModesAndIgnoreSignalsForAnotherTool) {
+    ToolModule module;
+    module.palette->initialize(&module);
+    StandInTool* blurTool = new StandInTool;
+    StandInTool* chiselTool = new StandInTool;
+    {
+        PCBlurBrushOptionsBar blur(blurTool, &module);
+        PCChiselBrushOptionsBar chisel(chiselTool, &module);
+        blur.addNormalBrushMode();
+        EXPECT_EQ(3, blur.modeWidget()->count());
+        EXPECT_EQ(2, chisel.modeWidget()->count());
+        EXPECT_EQ(5, chisel.amountWidget()->minimum());
+
+        module.palette->selectTool(PCToolController::kToolChisel, true);
+        blur.onModeComboChanged(1);
+        EXPECT_EQ(0, blurTool->count("setMode")); // the blur brush is not current
+        chisel.onModeComboChanged(7);             // beyond the map
+        EXPECT_EQ(KMFToolCode("pOUT"), chiselTool->value("setMode").toUInt());
+        chisel.onBrushSizeSliderChanged(33);
+        EXPECT_EQ(33, chiselTool->value("setSize").toInt());
+
+        const struct {
+            PCCleanupBrushOptionsBar* bar;
+            uint32_t mode;
+            int index;
+        } shows[] = {{&blur, KMFToolCode("eras"), 2}, {&blur, KMFToolCode("ptIN"), 1},
+                     {&chisel, KMFToolCode("eras"), 0}, {&chisel, KMFToolCode("ptIN"), 1}};
+        for (const auto& s : shows) {
+            s.bar->updateMode(s.mode);
+            EXPECT_EQ(s.index, s.bar->modeWidget()->currentIndex());
+        }
+    }
+    blurTool->Release();
+    chiselTool->Release();
+}
+
+TEST(ToolPaletteBars, MaskBugButtonsFollowTheBugCountAndPresetsTravelAsValues) {
+    ToolModule module;
+    StandInTool* tool = new StandInTool;
+    {
+        PCMaskBugOptionsBar bar(&module);
+        bar.setToolCtrlr(tool);
+        const struct {
+            int bugs;
+            bool add;
+            bool remove;
+        } counts[] = {{0, true, false}, {3, true, true}, {6, false, true}};
+        for (const auto& c : counts) {
+            tool->bugs = c.bugs;
+            bar.refreshBugButtons();
+            EXPECT_EQ(c.add, bar.addButton()->isEnabled()) << c.bugs;
+            EXPECT_EQ(c.remove, bar.deleteButton()->isEnabled()) << c.bugs;
+        }
+        bar.setPresetUserData(3, QVariant(5)); // the value, not the index, travels
+        bar.onBugPresetChanged(3);
+        EXPECT_EQ(5, tool->value("setNewBugPreset").toInt());
+        bar.setBugPresetAndBlockSignals(2);
+        bar.selectBugPresetByValue(9);
+        EXPECT_EQ(2, bar.bugPreset());
+        bar.selectBugPresetByValue(5);
+        EXPECT_EQ(3, bar.bugPreset());
+        bar.setBugShape(0);
+        EXPECT_EQ(TessolBrushModeCode("bsNO"), bar.bugShape());
+    }
+    tool->Release();
+}
+
+TEST(ToolPaletteBars, LineMaskStoresOpacityOnlyWhenTheDragEnds) {
+    StandInMakers makers;
+    ToolModule module;
+    module.palette->initialize(&module);
+    PCOptionsBarLineMask* bar = module.palette->lineMaskBar();
+    StandInTool* tool = module.tool(PCToolController::kSlotLineMask);
+    ASSERT_TRUE(bar && tool);
+    module.palette->setToolBrushOpacity(15, 100);
+    bar->orderIn();
+    emit bar->opacityWidget()->valueChanging(40);
+    EXPECT_EQ(40, tool->value("setOpacityChanging").toInt());
+    EXPECT_EQ(100, module.palette->toolBrushOpacity(15));
+    emit bar->opacityWidget()->valueChanged(45);
+    EXPECT_EQ(45, module.palette->toolBrushOpacity(15));
+    EXPECT_EQ(45, module.store->value("LineMaskToolOpacity").toInt());
+    // Without a selected line mask, delete is off.
+    bar->updateControls();
+    EXPECT_FALSE(bar->deleteButton()->isEnabled());
+    // After orderOut the emitter's mode changes no longer reach the combo.
+    bar->orderOut();
+    tool->mode = KMFToolCode("ptIN");
+    emit module.hub->brushModeChanged();
+    EXPECT_EQ(KMFToolCode("pOUT"), bar->modeWidget()->brushMode());
+    bar->orderIn();
+    EXPECT_EQ(KMFToolCode("ptIN"), bar->modeWidget()->brushMode());
+}
+
+TEST(ToolPaletteBars, QuickMaskBarWithoutAToolShowsItsEmptyState) {
+    ToolModule module;
+    module.palette->initialize(&module);
+    PCQuickMaskOptionsBar bar(&module);
+    bar.updateControls();
+    EXPECT_FALSE(bar.resetButton()->isEnabled());
+    EXPECT_FALSE(bar.applyButton()->isEnabled());
+    EXPECT_FALSE(bar.doneButton()->isEnabled());
+    EXPECT_TRUE(bar.showHUDCheckbox()->isChecked());
+    EXPECT_TRUE(bar.refineEdgeCheckbox()->isChecked());
+    EXPECT_EQ(100, bar.overlayOpacitySlider()->value());
+    // No pressure switch is written at construction.
+    EXPECT_FALSE(module.store->contains("QuickMaskWacomSize"));
+    EXPECT_FALSE(module.store->contains("MaskingBrushWacomSize"));
+}
+
+TEST(ToolPaletteBars, HealingOverlayShortcutLivesOnlyWhileOrderedIn) {
+    ToolModule module;
+    module.palette->initialize(&module);
+    StandInTool* tool = new StandInTool;
+    {
+        PCOptionsBarRetouchHeal bar(&module);
+        bar.setToolCtrlr(tool);
+        EXPECT_EQ(nullptr, bar.overlayShortcut());
+        bar.orderIn();
+        QShortcut* shortcut = bar.overlayShortcut();
+        ASSERT_NE(nullptr, shortcut);
+        emit shortcut->activated();
+        EXPECT_TRUE(tool->value("setOverlaySelected").toBool());
+        emit shortcut->activated();
+        EXPECT_FALSE(tool->value("setOverlaySelected").toBool());
+        EXPECT_EQ(2, tool->count("setOverlaySelected"));
+        bar.orderOut();
+        EXPECT_EQ(nullptr, bar.overlayShortcut());
+    }
+    tool->Release();
+}
+
+TEST(ToolPaletteBars, RetouchBarsShowOnlyTheirOwnToolsSizes) {
+    ToolModule module;
+    module.palette->initialize(&module);
+    PCOptionsBarRetouch retouch(&module);
+    PCOptionsBarRetouch clone(&module);
+    clone.setToolIndex(25);
+    PCOptionsBarErasko erasko(&module);
+    module.palette->mRetouchBar = &retouch;
+    module.palette->mCloneStampBar = &clone;
+    retouch.brushSizeWidget()->setValueAndBlockSignals(50);
+    module.palette->selectTool(25, true);
+    module.palette->setToolBrushSize(25, 75);
+    EXPECT_EQ(75, clone.brushSizeWidget()->value());
+    EXPECT_EQ(50, retouch.brushSizeWidget()->value());
+    module.palette->mRetouchBar = nullptr;
+    module.palette->mCloneStampBar = nullptr;
+    erasko.show();
+    EXPECT_TRUE(erasko.brushOpacityWidget()->isHidden());
+    EXPECT_TRUE(erasko.brushFeatherWidget()->isHidden());
+}
+
+namespace {
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson();
+}
+
+} // namespace
+
+TEST(ToolPaletteBars, BrushStylesAreAppliedComparedAndRefusedWhenMalformed) {
+    scalora_test::LogCapture log;
+    ToolModule module;
+    PCToolController& p = *module.palette;
+    p.initialize(&module);
+    PCMaskingBrushOptionsBar bar(&module);
+    p.mMaskingBrushBar = &bar;
+    p.selectTool(PCToolController::kToolMaskingBrush, true);
+    p.setToolBrushSize(3, 150);
+    p.setToolBrushOpacity(3, 100);
+
+    // A style with only a size changes only the size.
+    ASSERT_EQ(kVXNoErr, bar.applyBrushStyle(json({{"size", 250}})));
+    EXPECT_EQ(250, p.toolBrushSize(3));
+    EXPECT_EQ(100, p.toolBrushOpacity(3));
+    EXPECT_EQ(250, bar.brushSizeWidget()->value());
+
+    // Saved and compared: equal until a value moves.
+    QByteArray saved;
+    ASSERT_EQ(kVXNoErr, bar.currentSettingsData(&saved));
+    EXPECT_TRUE(bar.matchesSettings(saved));
+    p.setToolBrushOpacity(3, 60);
+    EXPECT_FALSE(bar.matchesSettings(saved));
+    bar.setStyleState(QString(), QStringLiteral("Soft"), true);
+    EXPECT_EQ(QStringLiteral("Soft*"), bar.styleMenuPopup()->text());
+    bar.setStyleState(QString(), QStringLiteral("Soft"), false);
+    EXPECT_EQ(QStringLiteral("Soft"), bar.styleMenuPopup()->text());
+
+    // Outside input: wrong types and malformed text change nothing; values
+    // go through the clamps; a tip is never looked up as a path.
+    const struct {
+        const char* what;
+        QByteArray data;
+        int size;
+        int opacity;
+    } cases[] = {
+        {"not json", QByteArray("{size: 9"), 250, 60},
+        {"an array", QByteArray("[1,2]"), 250, 60},
+        {"strings for numbers", json({{"size", "9"}, {"opacity", true}}), 250, 60},
+        {"opacity clamped", json({{"opacity", 400}}), 250, 100},
+    };
+    for (const auto& c : cases) {
+        bar.applyBrushStyle(c.data);
+        EXPECT_EQ(c.size, p.toolBrushSize(3)) << c.what;
+        EXPECT_EQ(c.opacity, p.toolBrushOpacity(3)) << c.what;
+    }
+    EXPECT_TRUE(bar.matchesSettings(QByteArray("not json"))); // unreadable counts as not modified
+    bar.applyBrushStyle(json({{"brush_category", "../../.."}, {"brush_name", "passwd.png"}, {"feather", 7}}));
+    EXPECT_TRUE(p.toolCustomBrushCategory(3).isEmpty()); // back to the round brush
+    EXPECT_TRUE(p.toolCustomBrushName(3).isEmpty());
+    EXPECT_EQ(7, p.toolBrushFeather(3)); // the style's feather after the tip's
+    p.mMaskingBrushBar = nullptr;
+}
+
+#include "test_palette_tools.moc"
