@@ -1,5 +1,6 @@
 #include "pccontroller.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "pcemitter.h"
+#include "pctoolcontroller.h"
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
@@ -72,7 +74,50 @@ PCController::PCController(KMFUndoStack* undoStack, QObject* parent)
 
 PCController::~PCController() {
     deactivate();
+    if (mPalette) mPalette->Release();
     if (mEmitter) mEmitter->Release();
+}
+
+IVXModuleToolCtrlr* PCController::toolController() {
+    return mPalette;
+}
+
+void PCController::addPaletteTools() {
+    if (!mPalette) {
+        mPalette = new PCToolController;
+        mPalette->initialize(this);
+        mPalette->createTools();
+    }
+    if (mPaletteInWell || !mHost) return;
+    mPaletteInWell = true;
+    // The groups whose tools exist, in the well's order; a nested group
+    // shows its last-used member.
+    const struct {
+        const char* list;
+        const char* label;
+        bool nested;
+    } groups[] = {{"Crop", QT_TRANSLATE_NOOP("PCController", "Crop"), false},
+                  {"Transform", QT_TRANSLATE_NOOP("PCController", "Transform"), false},
+                  {"Local", QT_TRANSLATE_NOOP("PCController", "Local"), true},
+                  {"Mask", QT_TRANSLATE_NOOP("PCController", "Mask"), true},
+                  {"Refine", QT_TRANSLATE_NOOP("PCController", "Refine"), true},
+                  {"Retouch", QT_TRANSLATE_NOOP("PCController", "Retouch"), true},
+                  {"Faces", QT_TRANSLATE_NOOP("PCController", "Faces"), false},
+                  {"Text", QT_TRANSLATE_NOOP("PCController", "Text"), false},
+                  {"View", QT_TRANSLATE_NOOP("PCController", "View"), false}};
+    for (const auto& group : groups) {
+        auto found = mPalette->toolLists().find(QString::fromLatin1(group.list));
+        if (found == mPalette->toolLists().end()) continue;
+        KMFToolButtonList buttons;
+        for (const PCToolButtonPair& pair : found->second)
+            if (pair.first) buttons.append({pair.first, pair.second});
+        if (buttons.isEmpty()) continue;
+        const QString label = QCoreApplication::translate("PCController", group.label);
+        if (group.nested && buttons.size() > 1)
+            mHost->addNestedToolButton(buttons, label);
+        else
+            mHost->addToolButtons(buttons, label);
+    }
 }
 
 VXResult PCController::notBuilt(const char* operation) const {
@@ -214,6 +259,7 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     mHost = host;
     mSettings = settings;
     if (VXResult err = mView->buildContainer(host, this)) return err;
+    addPaletteTools();
     return switchPersonality(personaId);
 }
 
@@ -300,6 +346,10 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     mView->rebuildLayers();
     if (mUndoStack) mUndoStack->clear();
     mView->rebuildPanes();
+    if (mPalette) {
+        mPalette->activateTools();
+        mPalette->updateToolTargets();
+    }
     return mView->render(mDocCtrlr);
 }
 

@@ -21,6 +21,7 @@
 class KMFHost;
 class PCEmitter;
 class PCPlugin;
+class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class PCView;
@@ -38,7 +39,7 @@ public:
     // ---- IVXModuleCtrlr ----
     KMFUndoStack* undoStack() override { return mUndoStackOverride ? mUndoStackOverride : mUndoStack; }
     QObject* emitter() override;
-    IVXModuleToolCtrlr* toolController() override { return nullptr; }
+    IVXModuleToolCtrlr* toolController() override;
     void setMode(int32_t mode) override { mMode = mode; }
     void setUndoStack(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
     KMFSettings* settings() override { return mSettings; }
@@ -141,11 +142,15 @@ public:
     PCStackDocCtrlr* stackDocCtrlr() const { return mDocCtrlr; }
     PCStackCtrlr* targetStack() const;
     PCView* moduleView() const { return mView; }
+    // The tool palette (made at the first activation).
+    PCToolController* palette() const { return mPalette; }
     QString documentGuid() const { return mGuid; }
     bool isLoading() const { return mLoading; }
 
 private:
     VXResult notBuilt(const char* operation) const;
+    // The palette's groups in the host's tool well, once.
+    void addPaletteTools();
     // Pushes cmd onto the undo stack or, with none, runs it once and drops it.
     void pushOrRun(QUndoCommand* cmd);
     void listenToStack(PCStackCtrlr* stack);
@@ -159,6 +164,8 @@ private:
     PCPlugin* mPlugin = nullptr;
     PCView* mView = nullptr;       // owned
     PCEmitter* mEmitter = nullptr; // one reference
+    PCToolController* mPalette = nullptr; // one reference
+    bool mPaletteInWell = false;
     KMFHost* mHost = nullptr;
     int32_t mMode = 0;
     bool mDocumentEnabled = true;
