@@ -16,6 +16,7 @@
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsHDRLook.h"
 #include "vx/effects/VXEffectsMask.h"
+#include "vx/effects/VXEffectsWarp.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -665,4 +666,57 @@ TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
     protect.protectHighlights = 100;
     EXPECT_NEAR(VXEffectsBlendLimitWeight(protect, light, 3), 0.2, 1e-6);
     EXPECT_EQ(VXEffectsBlendLimitWeight(protect, dark, 3), 1.0);
+}
+
+// Projective resampling: the identity keeps every byte, a whole-pixel shift
+// moves pixels exactly and leaves the uncovered part transparent, four
+// corners give the map that takes them to the rectangle, degenerate
+// quadrilaterals give none; tiles and threads do not matter.
+TEST(Warp, ResamplesThroughAHomography) {
+    for (int32_t depth : {8, 16}) {
+        Img photo;
+        makeImage(&photo, 37, 23, depth, 4, [](int32_t x, int32_t y, int32_t p) {
+            return p == 3 ? uint16_t(65535) : busy(x, y, p);
+        });
+        const std::vector<uint16_t> in = samples(photo.image);
+        auto warp = [&](const VXEffectsHomography& h, const VXEffectsRenderOptions& o) {
+            Img out;
+            EXPECT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
+                                               kVXImageInterleaved, &out.image),
+                      kVXNoErr);
+            EXPECT_EQ(VXEffectsWarpPerspective(photo.image, out.image, h, o), kVXNoErr);
+            return samples(out.image);
+        };
+        const VXEffectsRenderOptions one{0, 100000, 1};
+        EXPECT_EQ(warp(VXEffectsHomography(), one), in);
+        // Output x takes input x - 5.
+        const std::vector<uint16_t> moved = warp(VXEffectsHomography::translation(-5, 0), one);
+        for (int32_t y = 0; y < 23; ++y)
+            for (int32_t x = 0; x < 37; ++x)
+                for (int32_t p = 0; p < 4; ++p) {
+                    const size_t i = (size_t(y) * 37 + size_t(x)) * 4 + size_t(p);
+                    ASSERT_EQ(moved[i], x < 5 ? 0 : in[i - 20]) << depth << " " << x << "," << y;
+                }
+        const VXEffectsHomography turn = VXEffectsHomography::translation(18, 11) *
+                                         VXEffectsHomography::rotation(13) *
+                                         VXEffectsHomography::translation(-18, -11);
+        const std::vector<uint16_t> turned = warp(turn, one);
+        for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{8, 4, 0}, VXEffectsRenderOptions{5, 5, 3}})
+            EXPECT_EQ(warp(turn, o), turned);
+    }
+    const double quad[8] = {3, 1, 30, 4, 33, 20, 1, 18}, rect[8] = {0, 0, 37, 0, 37, 23, 0, 23};
+    VXEffectsHomography h;
+    ASSERT_TRUE(VXEffectsHomography::fromQuad(quad, rect, &h));
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(h.map(quad[i * 2], quad[i * 2 + 1], &x, &y));
+        EXPECT_NEAR(x, rect[i * 2], 1e-9);
+        EXPECT_NEAR(y, rect[i * 2 + 1], 1e-9);
+    }
+    const double line[8] = {0, 0, 10, 0, 20, 0, 0, 10}, crossed[8] = {0, 0, 10, 10, 10, 0, 0, 10},
+                 tiny[8] = {0, 0, 0.5, 0, 0.5, 0.5, 0, 0.5};
+    for (const double* bad : {line, crossed, tiny}) {
+        EXPECT_FALSE(VXEffectsQuadIsConvex(bad));
+        EXPECT_FALSE(VXEffectsHomography::fromQuad(bad, rect, &h));
+    }
 }

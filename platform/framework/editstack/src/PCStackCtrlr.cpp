@@ -57,6 +57,10 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHDRLook());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleTransform), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleTransform());
+        }))
+        return err;
     for (const char* id : {PCModel::kBundleToneEnhancer, PCModel::kBundleCurves})
         if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(id), [] {
                 return static_cast<VXCoreStackNode*>(new VXCoreStackBundleToneEnhancer());
@@ -72,6 +76,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleDenoiseAI),
                 QStringLiteral("AI Noise Reduction"), false, kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleTransform),
+                QStringLiteral("Transform"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),

@@ -445,7 +445,11 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
     static const std::vector<VXCoreFilterBuiltin> builtins = {
         {kVXCoreFilterRotationTransform,
          [] { return new VXCoreFilterRotationTransform(); },
-         {{"Angle", "float", {0}, true, -360, 360}}},
+         {{"Angle", "float", {0}, true, -360, 360}, {"RotationAngle", "float", {0}, true, -45, 45}}},
+        {QStringLiteral("VXCoreFilterPerspectiveTransform"),
+         [] { return new VXCoreFilter(QStringLiteral("VXCoreFilterPerspectiveTransform")); },
+         {{"PerspectiveTransformVerticalAmount", "float", {0}, true, -1, 1},
+          {"PerspectiveTransformHorizontalAmount", "float", {0}, true, -1, 1}}},
         {kVXCoreFilterCrop, [] { return new VXCoreFilterCrop(); }, {{"CropRect", "rect", {0, 0, 0, 0}}}},
         {QStringLiteral("VXCoreFilterBilinearScaleTransform"),
          [] { return new VXCoreFilterBilinearScaleTransform(); },

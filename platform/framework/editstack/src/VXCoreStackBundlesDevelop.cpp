@@ -8,6 +8,7 @@
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsLinear.h"
+#include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 
 using namespace vxstackcf;
@@ -440,6 +441,209 @@ bool VXCoreStackBundleToneEnhancer::operator==(const VXCoreStackBundle& other) c
     const auto* tone = dynamic_cast<const VXCoreStackBundleToneEnhancer*>(&other);
     return tone && VXCoreStackBundle::operator==(other) && mAutoAdjust == tone->mAutoAdjust &&
            curvesEqual(*tone);
+}
+
+// ---- transform -------------------------------------------------------------------
+
+VXCoreStackBundleTransform::VXCoreStackBundleTransform() {
+    insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterPerspectiveTransform"), -1);
+    insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterRotationTransform"), -1);
+}
+
+void VXCoreStackBundleTransform::setScale(int32_t scale) {
+    scale = std::clamp(scale, 0, 100);
+    if (scale == mScale) return;
+    mScale = scale;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleTransform::setAspectScale(float x, float y) {
+    x = std::isfinite(x) ? std::clamp(x, 1.0f, 4.0f) : 1.0f;
+    y = std::isfinite(y) ? std::clamp(y, 1.0f, 4.0f) : 1.0f;
+    if (x == mAspectX && y == mAspectY) return;
+    mAspectX = x;
+    mAspectY = y;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleTransform::setShiftRiseAmount(float shift, float rise) {
+    shift = std::isfinite(shift) ? std::clamp(shift, -0.5f, 0.5f) : 0.0f;
+    rise = std::isfinite(rise) ? std::clamp(rise, -0.5f, 0.5f) : 0.0f;
+    if (shift == mShift && rise == mRise) return;
+    mShift = shift;
+    mRise = rise;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleTransform::setKeystoneCorners(QPointF tl, QPointF tr, QPointF br, QPointF bl) {
+    mCorners = {tl, tr, br, bl};
+    double c[8];
+    for (size_t i = 0; i < 4; ++i) {
+        c[i * 2] = mCorners[i].x();
+        c[i * 2 + 1] = mCorners[i].y();
+    }
+    mKeystone = VXEffectsQuadIsConvex(c);
+    if (!mKeystone) mCorners = {};
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleTransform::resetKeystoneCorners() {
+    mKeystone = false;
+    mCorners = {};
+    invalidate(2, 2);
+}
+
+bool VXCoreStackBundleTransform::isNeutral() const {
+    const VXCoreStackItem* p = perspectiveStackItem();
+    const VXCoreStackItem* r = rotationStackItem();
+    const bool perspective = p && p->enabled() &&
+                             (p->paramFloat("PerspectiveTransformVerticalAmount") != 0 ||
+                              p->paramFloat("PerspectiveTransformHorizontalAmount") != 0);
+    const bool rotation =
+        r && r->enabled() && (r->paramFloat("RotationAngle") != 0 || r->paramFloat("Angle") != 0);
+    return !perspective && !rotation && mScale == 0 && mAspectX == 1 && mAspectY == 1 && mShift == 0 &&
+           mRise == 0 && !mKeystone;
+}
+
+bool VXCoreStackBundleTransform::homography(const VXRectF& e, float scale, VXEffectsHomography* forward) const {
+    if (!forward || e.isEmpty() || !(scale > 0)) return false;
+    const double cx = e.x + e.width / 2.0, cy = e.y + e.height / 2.0;
+    const double half = std::max(e.width, e.height) / 2.0;
+    using H = VXEffectsHomography;
+    H k;
+    if (mKeystone) {
+        double from[8], to[8] = {e.x, e.y, e.right(), e.y, e.right(), e.bottom(), e.x, e.bottom()};
+        for (size_t i = 0; i < 4; ++i) {
+            from[i * 2] = mCorners[i].x() * scale;
+            from[i * 2 + 1] = mCorners[i].y() * scale;
+        }
+        if (!H::fromQuad(from, to, &k)) k = H();
+    }
+    double gv = 0, gh = 0, angle = 0;
+    if (const VXCoreStackItem* p = perspectiveStackItem(); p && p->enabled()) {
+        gv = 0.5 * std::clamp(double(p->paramFloat("PerspectiveTransformVerticalAmount")), -1.0, 1.0);
+        gh = 0.5 * std::clamp(double(p->paramFloat("PerspectiveTransformHorizontalAmount")), -1.0, 1.0);
+    }
+    if (const VXCoreStackItem* r = rotationStackItem(); r && r->enabled())
+        angle = double(r->paramFloat("Angle")) + double(r->paramFloat("RotationAngle"));
+    // The perspective in units of half the longer side about the centre.
+    const H perspective = H::translation(cx, cy) * H::scaling(half, half) * H{{1, 0, 0, 0, 1, 0, gh, gv, 1}} *
+                          H::scaling(1 / half, 1 / half) * H::translation(-cx, -cy);
+    const double s = 1.0 + mScale / 100.0;
+    const H about = H::translation(cx, cy) * H::scaling(s * mAspectX, s * mAspectY) * H::rotation(angle) *
+                    H::translation(-cx, -cy);
+    const H shift = H::translation(double(mShift) * e.width, -double(mRise) * e.height);
+    *forward = shift * about * perspective * k;
+    return forward->isFinite();
+}
+
+VXRectF VXCoreStackBundleTransform::extentAt100() const {
+    VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    return ctrlr ? ctrlr->origImageRectAt100() : VXRectF{};
+}
+
+QPointF VXCoreStackBundleTransform::mapPoint(QPointF point) const {
+    VXEffectsHomography h;
+    double x = point.x(), y = point.y();
+    if (isNeutral() || !homography(extentAt100(), 1.0f, &h) || !h.map(point.x(), point.y(), &x, &y)) return point;
+    return QPointF(x, y);
+}
+
+QPointF VXCoreStackBundleTransform::mapPointBackward(QPointF point) const {
+    VXEffectsHomography h, inv;
+    double x = point.x(), y = point.y();
+    if (isNeutral() || !homography(extentAt100(), 1.0f, &h) || !h.inverse(&inv) ||
+        !inv.map(point.x(), point.y(), &x, &y))
+        return point;
+    return QPointF(x, y);
+}
+
+VXResult VXCoreStackBundleTransform::renderStackItems(const VXCoreStackCreateImageParams& params,
+                                                      VXCoreImage* input, VXCoreImage** outImage) {
+    *outImage = nullptr;
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    VXEffectsHomography forward, backward;
+    const VXRect b = input->bounds();
+    if (isNeutral() ||
+        !homography(VXRectF{float(b.x), float(b.y), float(b.width), float(b.height)}, params.completeScaleFactor(),
+                    &forward) ||
+        forward.isIdentity() || !forward.inverse(&backward)) {
+        *outImage = VXCoreRetain(input);
+        return kVXNoErr;
+    }
+    VXImageOwner warped;
+    if (VXResult err = vxCreateImageLike(input->vxImage(), b, warped.out())) return VX_LOG_EVENT(err);
+    if (VXResult err = VXEffectsWarpPerspective(input->vxImage(), warped.get(), backward)) return err;
+    VXCoreImageOwner rendered(VXCoreImage::imageAdoptingVXImage(warped.release()));
+    return applyOpacity(input, rendered.get(), outImage);
+}
+
+VXResult VXCoreStackBundleTransform::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    setInt(info, "TransformScale", mScale);
+    set(info, "TransformAspect", floats({mAspectX, mAspectY}).get());
+    set(info, "TransformShiftRise", floats({mShift, mRise}).get());
+    std::vector<float> corners;
+    for (const QPointF& p : mCorners) {
+        corners.push_back(float(p.x()));
+        corners.push_back(float(p.y()));
+    }
+    set(info, "KeystoneCorners", floats(corners).get());
+    setBool(info, "KeystoneDefined", mKeystone);
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleTransform::readOwnKeys(CFDictionaryRef info) {
+    auto numbers = [info](const char* key) {
+        std::vector<float> out;
+        CFTypeRef v = get(info, key);
+        if (!v || CFGetTypeID(v) != kCFArrayTypeID) return out;
+        for (CFIndex i = 0; i < CFArrayGetCount(CFArrayRef(v)); ++i)
+            out.push_back(finiteOr(toDouble(static_cast<CFTypeRef>(CFArrayGetValueAtIndex(CFArrayRef(v), i)), 0), 0));
+        return out;
+    };
+    mScale = std::clamp(toInt(get(info, "TransformScale"), 0), 0, 100);
+    const std::vector<float> aspect = numbers("TransformAspect");
+    mAspectX = mAspectY = 1;
+    mShift = mRise = 0;
+    if (aspect.size() == 2) setAspectScale(aspect[0] == 0 ? 1 : aspect[0], aspect[1] == 0 ? 1 : aspect[1]);
+    const std::vector<float> shiftRise = numbers("TransformShiftRise");
+    if (shiftRise.size() == 2) setShiftRiseAmount(shiftRise[0], shiftRise[1]);
+    const std::vector<float> c = numbers("KeystoneCorners");
+    if (toBool(get(info, "KeystoneDefined"), false) && c.size() == 8)
+        setKeystoneCorners(QPointF(c[0], c[1]), QPointF(c[2], c[3]), QPointF(c[4], c[5]), QPointF(c[6], c[7]));
+    else
+        resetKeystoneCorners();
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleTransform::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleTransform::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleTransform::reset() {
+    if (VXResult err = VXCoreStackBundle::reset()) return err;
+    mScale = 0;
+    mAspectX = mAspectY = 1;
+    mShift = mRise = 0;
+    resetKeystoneCorners();
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleTransform::operator==(const VXCoreStackBundle& other) const {
+    const auto* t = dynamic_cast<const VXCoreStackBundleTransform*>(&other);
+    return t && VXCoreStackBundle::operator==(other) && mScale == t->mScale && mAspectX == t->mAspectX &&
+           mAspectY == t->mAspectY && mShift == t->mShift && mRise == t->mRise && mKeystone == t->mKeystone &&
+           mCorners == t->mCorners;
 }
 
 // ---- HDR look ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "StackTestSupport.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/effects/VXEffectsLinear.h"
+#include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -579,4 +580,152 @@ TEST(MaskedAdjustment, BlendingOptionsMixByOpacityModeAndRange) {
     look->setBlendMode(0);
     look->setOpacity(0);
     EXPECT_EQ(pixels(stack.get()), unmasked);
+}
+
+namespace {
+
+VXCoreStackBundleTransform* addTransform(PCStackCtrlr* stack) {
+    VXCoreStackBundle* bundle = nullptr;
+    EXPECT_EQ(stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleTransform, -1, &bundle), kVXNoErr);
+    return dynamic_cast<VXCoreStackBundleTransform*>(bundle);
+}
+
+// The keystone picture: a grid (lines every 40 px across, 30 px down) of a
+// 200 x 150 rectangle, seen through a projective map onto a quadrilateral.
+const double kQuad[8] = {20, 10, 182, 2, 198, 148, 4, 138};
+const double kRect[8] = {0, 0, 200, 0, 200, 150, 0, 150};
+
+VXImageRef keystonedGrid() {
+    VXEffectsHomography toQuad, fromQuad;
+    EXPECT_TRUE(VXEffectsHomography::fromQuad(kRect, kQuad, &toQuad));
+    EXPECT_TRUE(toQuad.inverse(&fromQuad));
+    return makeImage(200, 150, 3, 0, [fromQuad](int32_t x, int32_t y, int32_t) {
+        double u = 0, v = 0;
+        fromQuad.map(x + 0.5, y + 0.5, &u, &v);
+        const double dx = std::fabs(u - 40 * std::round(u / 40)), dy = std::fabs(v - 30 * std::round(v / 30));
+        const double d = std::min(dx, dy);
+        return int32_t(65535 * (1 - std::exp(-(d / 1.5) * (d / 1.5))));
+    });
+}
+
+} // namespace
+
+// Geometry: a keystone quadrilateral becomes the rectangle again (its grid's
+// lines straight and in place within half a pixel); both mappings agree;
+// degenerate corners mean no keystone; settings survive an archive; a
+// preview at half size looks like the full size reduced.
+TEST(TransformBundle, KeystoneStraightensAndTheMappingsAgree) {
+    VXImageOwner image(keystonedGrid());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleTransform* transform = addTransform(stack.get());
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    // Not a quadrilateral: three corners on a line, or crossing sides.
+    transform->setKeystoneCorners(QPointF(0, 0), QPointF(100, 0), QPointF(200, 0), QPointF(0, 150));
+    EXPECT_FALSE(transform->isKeystoneDefined());
+    transform->setKeystoneCorners(QPointF(0, 0), QPointF(200, 150), QPointF(200, 0), QPointF(0, 150));
+    EXPECT_FALSE(transform->isKeystoneDefined());
+    transform->setKeystoneCorners(QPointF(std::nan(""), 0), QPointF(200, 0), QPointF(200, 150), QPointF(0, 150));
+    EXPECT_FALSE(transform->isKeystoneDefined());
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    transform->setKeystoneCorners(QPointF(kQuad[0], kQuad[1]), QPointF(kQuad[2], kQuad[3]),
+                                  QPointF(kQuad[4], kQuad[5]), QPointF(kQuad[6], kQuad[7]));
+    ASSERT_TRUE(transform->isKeystoneDefined());
+    VXCoreImageOwner out = renderAt(stack.get(), 1.0f);
+    ASSERT_TRUE(out.get());
+    EXPECT_TRUE(VXRectEqual(out.get()->bounds(), VXRect{0, 0, 200, 150})); // extent kept
+    const std::vector<uint16_t> s = samples(out.get()->vxImage());
+    auto dark = [&](int32_t x, int32_t y) { return 65535.0 - s[(size_t(y) * 200 + size_t(x)) * 3]; };
+    for (int32_t line : {40, 80, 120, 160}) // vertical lines, row by row
+        for (int32_t y = 8; y < 142; y += 7) {
+            double sum = 0, at = 0;
+            for (int32_t x = line - 8; x < line + 8; ++x) {
+                sum += dark(x, y);
+                at += dark(x, y) * (x + 0.5);
+            }
+            ASSERT_NEAR(at / sum, line, 0.5) << line << " " << y;
+        }
+    for (int32_t line : {30, 60, 90, 120}) // horizontal lines, column by column
+        for (int32_t x = 8; x < 192; x += 9) {
+            double sum = 0, at = 0;
+            for (int32_t y = line - 7; y < line + 7; ++y) {
+                sum += dark(x, y);
+                at += dark(x, y) * (y + 0.5);
+            }
+            ASSERT_NEAR(at / sum, line, 0.5) << line << " " << x;
+        }
+    // Forward and backward agree, and the corners land on the rectangle's.
+    transform->perspectiveStackItem()->setParamFloat("PerspectiveTransformVerticalAmount", 0.3f);
+    transform->rotationStackItem()->setParamFloat("RotationAngle", 7);
+    transform->setScale(20);
+    transform->setShiftRiseAmount(0.1f, -0.05f);
+    for (QPointF p : {QPointF(10, 10), QPointF(100, 75), QPointF(190, 140)}) {
+        const QPointF back = transform->mapPoint(transform->mapPointBackward(p));
+        EXPECT_NEAR(back.x(), p.x(), 0.01);
+        EXPECT_NEAR(back.y(), p.y(), 0.01);
+    }
+    transform->perspectiveStackItem()->setParamFloat("PerspectiveTransformVerticalAmount", 0);
+    transform->rotationStackItem()->setParamFloat("RotationAngle", 0);
+    transform->setScale(0);
+    transform->setShiftRiseAmount(0, 0);
+    const QPointF corner = transform->mapPoint(QPointF(kQuad[4], kQuad[5]));
+    EXPECT_NEAR(corner.x(), 200, 0.01);
+    EXPECT_NEAR(corner.y(), 150, 0.01);
+    // Scale 100 doubles distances from the centre.
+    transform->resetKeystoneCorners();
+    transform->setScale(100);
+    const QPointF doubled = transform->mapPoint(QPointF(110, 75));
+    EXPECT_NEAR(doubled.x(), 120, 1e-4);
+    EXPECT_NEAR(doubled.y(), 75, 1e-4);
+}
+
+TEST(TransformBundle, SettingsRoundTripAndThePreviewMatchesTheFullSize) {
+    VXImageOwner image(smoothPhoto());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleTransform* transform = addTransform(stack.get());
+    ASSERT_TRUE(transform);
+    transform->rotationStackItem()->setParamFloat("RotationAngle", 60); // kept at 45
+    EXPECT_EQ(transform->rotationStackItem()->paramFloat("RotationAngle"), 45.0f);
+    transform->rotationStackItem()->setParamFloat("RotationAngle", -4);
+    transform->perspectiveStackItem()->setParamFloat("PerspectiveTransformHorizontalAmount", -0.4f);
+    transform->setScale(30);
+    transform->setAspectScale(1.2f, 1);
+    transform->setShiftRiseAmount(-0.1f, 0.2f);
+    transform->setKeystoneCorners(QPointF(5, 3), QPointF(250, 0), QPointF(256, 192), QPointF(0, 185));
+    EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    const std::vector<uint16_t> rendered = pixels(stack.get());
+    for (uint16_t v : rendered)
+        ASSERT_LE(v, 65535);
+    const QByteArray text = archiveOf(stack.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = dynamic_cast<VXCoreStackBundleTransform*>(loaded.get()->findBundle(PCModel::kBundleTransform));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(transform)));
+    EXPECT_EQ(pixels(loaded.get()), rendered);
+    // Stored values past their ranges come back inside them; corners that
+    // cross give no keystone.
+    QByteArray bad = text;
+    const int at = bad.indexOf("<key>TransformScale</key>");
+    ASSERT_GE(at, 0);
+    const int vs = bad.indexOf("<integer>", at), ve = bad.indexOf("</integer>", at);
+    bad.replace(vs, ve + 10 - vs, "<integer>900</integer>");
+    const int k = bad.indexOf("<key>KeystoneCorners</key>");
+    const int ks = bad.indexOf("<array>", k), ke = bad.indexOf("</array>", k);
+    bad.replace(ks, ke + 8 - ks,
+                "<array><real>0</real><real>0</real><real>256</real><real>192</real><real>256</real><real>0</real>"
+                "<real>0</real><real>192</real></array>");
+    PCStackCtrlrOwner clamped(editStack(image.get()));
+    CFRef<CFDataRef> badData(dataOf(bad));
+    ASSERT_EQ(clamped.get()->loadArchive(badData.get()), kVXNoErr);
+    auto* fixed = dynamic_cast<VXCoreStackBundleTransform*>(clamped.get()->findBundle(PCModel::kBundleTransform));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->getScale(), 100);
+    EXPECT_FALSE(fixed->isKeystoneDefined());
+    transform->reset();
+    EXPECT_TRUE(transform->isNeutral());
 }

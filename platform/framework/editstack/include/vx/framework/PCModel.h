@@ -37,6 +37,7 @@ public:
     // Bundles of the develop group.
     static constexpr const char* kBundleColorTone = "PCBundleColorTone";
     static constexpr const char* kBundleDenoiseAI = "PCBundleDenoiseAI";
+    static constexpr const char* kBundleTransform = "PCBundleTransform";
     // The effects group's HDR look.
     static constexpr const char* kBundleHDRLook = "PCBundleHDRLook";
     // The effects group's tone enhancer and curves (one bundle class).

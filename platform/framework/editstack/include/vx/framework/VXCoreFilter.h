@@ -112,8 +112,9 @@ protected:
 };
 using VXCoreFilterOwner = VXHandle<VXCoreFilter*, VXCoreRelease<VXCoreFilter>>;
 
-// Turns the input by "Angle" degrees (positive turns counter-clockwise as
-// seen on screen). Quarter and half turns move pixels exactly and keep the
+// Turns the input by "Angle" degrees plus "RotationAngle" (-45 ... 45, the
+// transform bundle's level; the crop keeps "Angle") (positive turns
+// counter-clockwise as seen on screen). Quarter and half turns move pixels exactly and keep the
 // extent's origin (so the result lies on whole pixels); other angles turn
 // about the extent's centre, resampled bilinearly, with transparent (or
 // black) corners.
@@ -121,7 +122,7 @@ class VXCoreFilterRotationTransform : public VXCoreFilter {
 public:
     VXCoreFilterRotationTransform();
     void setAngle(float degrees) { setParamFloat("Angle", degrees); }
-    float angle() const { return paramFloat("Angle"); }
+    float angle() const { return paramFloat("Angle") + paramFloat("RotationAngle"); }
     bool outputExtent(VXRectF* extent) const override;
 
 protected:

@@ -6,6 +6,7 @@
 // preview), "AutoToneFade" (0 ... 1), "AutoColor", and the raw flag the
 // document gives ("IsRaw").
 
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <mutex>
@@ -133,6 +134,75 @@ protected:
     std::mutex mLiveMutex;
     std::array<VXBezierCurve*, 4> mLiveCurves{};
     VXCoreStackCurveTablesRef mLiveTables;
+};
+
+struct VXEffectsHomography;
+
+// Geometry of the photo (the develop group's transform): stack items the
+// perspective filter ("PerspectiveTransformVerticalAmount", "...Horizontal
+// Amount" -1 ... 1: a positive vertical amount widens the top, a positive
+// horizontal one the left side) and the rotation filter ("RotationAngle"
+// -45 ... 45 degrees); the bundle's own scale (0 ... 100: 1x to 2x), aspect
+// (x, y, each at least 1), shift and rise (-0.5 ... 0.5 of the width and
+// height; rise moves the photo up) and keystone corners (at 100 %; the
+// quadrilateral that becomes the whole rectangle). All of it makes one
+// homography about the photo's centre, resampled once (bicubic) in the
+// input's extent; uncovered pixels are transparent, black without
+// transparency. Corners that do not make a convex quadrilateral mean no
+// keystone. Bundle keys: "TransformScale", "TransformAspect" (two
+// numbers), "TransformShiftRise" (two numbers), "KeystoneCorners" (eight
+// numbers, top-left, top-right, bottom-right, bottom-left), "KeystoneDefined".
+class VXCoreStackBundleTransform : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleTransform();
+    VXCoreStackItem* perspectiveStackItem() const { return stackItemAtIndex(0); }
+    VXCoreStackItem* rotationStackItem() const { return stackItemAtIndex(1); }
+
+    int32_t getScale() const { return mScale; }
+    void setScale(int32_t scale);
+    void resetScale() { setScale(0); }
+    QPointF aspectScale() const { return QPointF(mAspectX, mAspectY); }
+    void setAspectScale(float x, float y);
+    QPointF shiftRiseAmount() const { return QPointF(mShift, mRise); }
+    void setShiftRiseAmount(float shift, float rise);
+    bool isKeystoneDefined() const { return mKeystone; }
+    QPointF topLeft() const { return mCorners[0]; }
+    QPointF topRight() const { return mCorners[1]; }
+    QPointF bottomRight() const { return mCorners[2]; }
+    QPointF bottomLeft() const { return mCorners[3]; }
+    // Corners in the order top-left, top-right, bottom-right, bottom-left.
+    void setKeystoneCorners(QPointF topLeft, QPointF topRight, QPointF bottomRight, QPointF bottomLeft);
+    void resetKeystoneCorners();
+    // Every setting neutral: the photo passes through.
+    bool isNeutral() const;
+
+    // The map from input to output coordinates for an input extent at
+    // `scale` (lengths at 100 % times the scale); false when it cannot be
+    // made (then nothing is transformed).
+    bool homography(const VXRectF& extent, float scale, VXEffectsHomography* forward) const;
+    // A point at 100 % through the transform and back (the stack's image
+    // rectangle at 100 % as the extent).
+    QPointF mapPoint(QPointF point) const;
+    QPointF mapPointBackward(QPointF point) const;
+
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+
+protected:
+    ~VXCoreStackBundleTransform() override = default;
+    VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                              VXCoreImage** outImage) override;
+    void readOwnKeys(CFDictionaryRef info);
+    VXRectF extentAt100() const;
+
+    int32_t mScale = 0;
+    float mAspectX = 1, mAspectY = 1;
+    float mShift = 0, mRise = 0;
+    bool mKeystone = false;
+    std::array<QPointF, 4> mCorners{};
 };
 
 // The HDR look: one stack item, the HDR-look filter (an effects bundle).

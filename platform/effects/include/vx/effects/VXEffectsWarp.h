@@ -1,0 +1,48 @@
+#pragma once
+// Projective geometry of an image: 3 x 3 homographies (row-major, acting on
+// (x, y, 1) in image coordinates, pixel centres at half units) and one
+// bicubic resampling of an image through one. The output keeps its own
+// bounds; output pixels whose source lies outside the input become
+// transparent (all samples 0), or black without transparency.
+
+#include <array>
+#include <cstdint>
+
+#include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXEffectsHomography {
+    std::array<double, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    static VXEffectsHomography translation(double dx, double dy);
+    static VXEffectsHomography scaling(double sx, double sy);
+    // Turns by `degrees` counter-clockwise as seen on screen (y down).
+    static VXEffectsHomography rotation(double degrees);
+    // The map taking the four `from` points to the four `to` points (x, y
+    // pairs in the same order); false when no projective map does (three
+    // points on a line, or a quadrilateral that crosses itself).
+    static bool fromQuad(const double from[8], const double to[8], VXEffectsHomography* out);
+
+    // this applied after `first`.
+    VXEffectsHomography operator*(const VXEffectsHomography& first) const;
+    bool inverse(VXEffectsHomography* out) const;
+    // False for a point sent to infinity.
+    bool map(double x, double y, double* outX, double* outY) const;
+    bool isIdentity() const;
+    bool isFinite() const;
+};
+
+// True when the four corners (top-left, top-right, bottom-right,
+// bottom-left; x, y pairs) make a convex quadrilateral of some area.
+bool VXEffectsQuadIsConvex(const double corners[8]);
+
+// Fills `output` (same planes and depth as `input`) with the input sampled
+// at outputToInput(p) for each output pixel centre p. 1005 for mismatched
+// images or a map that is not finite.
+VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXEffectsHomography& outputToInput,
+                                  const VXEffectsRenderOptions& options);
+inline VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output,
+                                         const VXEffectsHomography& outputToInput) {
+    return VXEffectsWarpPerspective(input, output, outputToInput, VXEffectsGetDefaultRenderOptions());
+}
