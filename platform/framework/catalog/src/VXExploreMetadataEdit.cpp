@@ -187,6 +187,54 @@ bool VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(const QString
     return false;
 }
 
+VXExploreHierarchicalKeywordsModel::VXExploreHierarchicalKeywordsModel(VXExploreService* service,
+                                                                       const QStringList& paths)
+    : mService(service), mPaths(paths) {}
+
+VXResult VXExploreHierarchicalKeywordsModel::add(const QString& path, bool notify) {
+    const QString c = condenseHierarchicalKeyword(path);
+    if (!mService) return kVXErrCatalogUnavailable;
+    if (VXResult err = mService->addKeyword(c, notify)) return err;
+    if (!mPaths.contains(c)) mPaths.append(c);
+    return kVXNoErr;
+}
+
+VXResult VXExploreHierarchicalKeywordsModel::remove(const QString& path) {
+    const QString c = condenseHierarchicalKeyword(path);
+    if (!mService) return kVXErrCatalogUnavailable;
+    if (VXResult err = mService->removeKeyword(c, true)) return err;
+    mPaths.removeAll(c);
+    return kVXNoErr;
+}
+
+bool VXExploreHierarchicalKeywordsModel::normalizeKeywordToMKL(const QString& keyword, QString* form) const {
+    const QString wanted = condenseHierarchicalKeyword(keyword);
+    if (form) *form = wanted;
+    if (wanted.isEmpty()) return false;
+    const QString folded = wanted.toCaseFolded();
+    const int levels = wanted.count(QChar('|')) + 1;
+    bool found = false;
+    for (const QString& entry : mPaths) {
+        const QStringList parts = entry.split(QChar('|'));
+        if (parts.size() < levels) continue;
+        const QString head = QStringList(parts.mid(0, levels)).join(QChar('|'));
+        if (head == wanted) {
+            // The exact spelling wins over one in another case.
+            if (form) *form = head;
+            return true;
+        }
+        if (!found && head.toCaseFolded() == folded) {
+            found = true;
+            if (form) *form = head;
+        }
+    }
+    return found;
+}
+
+bool VXExploreHierarchicalKeywordsModel::isHierarchicalKeyword(const QString& path) {
+    return condenseHierarchicalKeyword(path).contains(QChar('|'));
+}
+
 QStringList VXExploreHierarchicalKeywordsModel::expand(const QStringList& keywords) {
     QSet<QString> seen;
     QStringList out;

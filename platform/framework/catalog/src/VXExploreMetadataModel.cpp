@@ -33,6 +33,12 @@ VXResult VXExploreKeywordsModelAdapter::refresh() {
     return kVXNoErr;
 }
 
+VXExploreHierarchicalKeywordsModel VXExploreMetadataModel::getHierarchicalKeywordsModelCopy() const {
+    QStringList paths;
+    if (mService && !mService->isShutDown()) VX_LOG_EVENT(mService->masterKeywords(&paths));
+    return VXExploreHierarchicalKeywordsModel(mService, paths);
+}
+
 VXExploreKeywordsModelAdapter* VXExploreMetadataModel::makeAutocompleteModel() const {
     auto* model = new VXExploreKeywordsModelAdapter(mService);
     model->refresh();

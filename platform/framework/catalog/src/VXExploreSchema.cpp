@@ -224,11 +224,37 @@ const char* const kV11 = R"SQL(
 ALTER TABLE items ADD COLUMN published_service INTEGER NOT NULL DEFAULT 0;
 )SQL";
 
+// 12: the master keyword list: every keyword path the catalog knows, photo
+// or not (a keyword made in the keywords pane stands in it before any photo
+// carries it). Seeded from the photos' hierarchical paths and from their
+// flat keywords that are no level of one of the same photo's paths.
+const char* const kV12 = R"SQL(
+CREATE TABLE keyword_list (
+    path TEXT PRIMARY KEY
+);
+INSERT OR IGNORE INTO keyword_list(path)
+    SELECT DISTINCT trim(h.value, ' |') FROM metadata m,
+        json_each(CASE WHEN json_valid(m.details) THEN m.details ELSE '{}' END, '$.hierarchicalKeywords') h
+    WHERE trim(h.value, ' |') <> '';
+INSERT OR IGNORE INTO keyword_list(path)
+    WITH RECURSIVE split(guid, word, rest) AS (
+        SELECT item_guid, '', coalesce(keywords, '') || char(10) FROM metadata
+        UNION ALL
+        SELECT guid, substr(rest, 1, instr(rest, char(10)) - 1), substr(rest, instr(rest, char(10)) + 1)
+        FROM split WHERE rest <> '')
+    SELECT DISTINCT trim(s.word, ' |') FROM split s
+    WHERE trim(s.word, ' |') <> '' AND NOT EXISTS (
+        SELECT 1 FROM metadata m2,
+            json_each(CASE WHEN json_valid(m2.details) THEN m2.details ELSE '{}' END, '$.hierarchicalKeywords') h
+        WHERE m2.item_guid = s.guid AND instr(s.word, '|') = 0 AND
+              instr('|' || h.value || '|', '|' || trim(s.word) || '|') > 0);
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2},   {3, kV3},  {4, kV4},
                                                               {5, kV5}, {6, kV6},   {7, kV7},  {8, kV8},
-                                                              {9, kV9}, {10, kV10}, {11, kV11}};
+                                                              {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}};
     return migrations;
 }

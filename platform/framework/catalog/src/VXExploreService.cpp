@@ -1437,7 +1437,29 @@ VXResult VXExploreService::readMetadataRows(const QList<VXExploreKey>& keys,
 
 namespace {
 
+// The photo's keywords join the master keyword list: its paths, and its
+// flat keywords that are no level of one of its paths.
+VXResult joinKeywordList(VXSQLiteDatabase& db, const VXExploreMetadata& m) {
+    if (m.hierarchicalKeywords.isEmpty() && m.keywords.isEmpty()) return kVXNoErr;
+    VXSQLiteStatement s = db.prepare("INSERT OR IGNORE INTO keyword_list(path) VALUES(?)");
+    auto join = [&s](const QString& keyword) -> VXResult {
+        const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(keyword);
+        if (c.isEmpty()) return kVXNoErr;
+        s.reset();
+        s.bind(1, c);
+        return s.exec();
+    };
+    for (const QString& path : m.hierarchicalKeywords)
+        if (VXResult err = join(path)) return err;
+    for (const QString& keyword : m.keywords)
+        if (keyword.contains(QChar('|')) ||
+            !VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(keyword, m.hierarchicalKeywords))
+            if (VXResult err = join(keyword)) return err;
+    return kVXNoErr;
+}
+
 VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m) {
+    if (VXResult err = joinKeywordList(db, m)) return err;
     VXSQLiteStatement s = db.prepare(
         "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
         "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date, "
@@ -2535,15 +2557,70 @@ VXResult VXExploreService::keywordList(QStringList* keywords) {
 }
 
 QStringList VXExploreService::normalizeKeywordsToMKL(const QStringList& keywords) const {
+    QStringList paths;
+    // Without a list the keywords only lose their spaces and repeats.
+    if (masterKeywords(&paths) != kVXNoErr) paths.clear();
+    const VXExploreHierarchicalKeywordsModel list(const_cast<VXExploreService*>(this), paths);
     QStringList out;
     QSet<QString> seen;
     for (const QString& k : keywords) {
         const QString t = k.trimmed();
-        if (t.isEmpty() || seen.contains(t.toLower())) continue;
-        seen.insert(t.toLower());
-        out.append(t);
+        if (t.isEmpty() || seen.contains(t.toCaseFolded())) continue;
+        seen.insert(t.toCaseFolded());
+        QString form;
+        if (list.normalizeKeywordToMKL(t, &form) && form.compare(t, Qt::CaseSensitive) != 0 &&
+            !t.startsWith(QChar('|'))) {
+            if (t.endsWith(QChar('|'))) form += QChar('|');
+            out.append(form);
+        } else {
+            out.append(t);
+        }
     }
     return out;
+}
+
+VXResult VXExploreService::masterKeywords(QStringList* paths) const {
+    if (!paths) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    paths->clear();
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT path FROM keyword_list");
+    while (s.next())
+        paths->append(s.text(0));
+    if (VXResult err = s.error()) {
+        paths->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::addKeyword(const QString& path, bool notify) {
+    const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(path);
+    if (c.isEmpty()) return kVXErrBadArgument;
+    bool added = false;
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s = d->db.prepare("INSERT OR IGNORE INTO keyword_list(path) VALUES(?)");
+        s.bind(1, c);
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        added = d->db.changes() > 0;
+    }
+    if (notify && added)
+        postChanges(
+            {VXExploreMakeChange(kVXExploreChangeKeyword, VXExploreKey(), kVXExploreFlagKeywordCreated, c)});
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::removeKeyword(const QString& path, bool notify) {
+    const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(path);
+    if (c.isEmpty()) return kVXNoErr;
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s = d->db.prepare("DELETE FROM keyword_list WHERE path = ?");
+        s.bind(1, c);
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    if (notify) postChanges({VXExploreMakeChange(kVXExploreChangeKeyword, VXExploreKey(), 0, c)});
+    return kVXNoErr;
 }
 
 // ---------------------------------------------------------------- listeners

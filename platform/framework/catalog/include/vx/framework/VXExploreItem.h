@@ -249,9 +249,32 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
 // writers that put the record into a file of their own.
 std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties);
 
-// The keyword hierarchy: levels joined by "|".
+class VXExploreService;
+
+// The keyword hierarchy: levels joined by "|". An instance is a snapshot of
+// the catalog's master keyword list (VXExploreMetadataModel::
+// getHierarchicalKeywordsModelCopy); add and remove change the catalog and
+// the snapshot together.
 class VXExploreHierarchicalKeywordsModel {
 public:
+    VXExploreHierarchicalKeywordsModel() = default;
+    VXExploreHierarchicalKeywordsModel(VXExploreService* service, const QStringList& paths);
+
+    // Every path of the list (no closing "|").
+    const QStringList& hierarchicalKeywords() const { return mPaths; }
+    // Adds a path to the catalog's list and the snapshot.
+    VXResult add(const QString& path, bool notify);
+    // Takes a path (a closing "|" ignored) out of the catalog's list and the
+    // snapshot.
+    VXResult remove(const QString& path);
+    // True when the list holds the keyword (a closing "|" ignored), as a
+    // path or as the ancestor of one; form is then the list's spelling
+    // (another case counts as the same keyword). False: form is the keyword
+    // condensed, the form it will be stored under.
+    bool normalizeKeywordToMKL(const QString& keyword, QString* form) const;
+    // Whether a path has more than one level.
+    static bool isHierarchicalKeyword(const QString& path);
+
     // Levels trimmed, empty levels dropped: " Animals | | Dogs " gives
     // "Animals|Dogs".
     static QString condenseHierarchicalKeyword(const QString& keyword);
@@ -266,6 +289,10 @@ public:
     // Whether a plain keyword is one of the levels of the hierarchical
     // keywords (so a list of both need not show it twice); case counts.
     static bool keywordInHierarchicalList(const QString& keyword, const QStringList& hierarchicalKeywords);
+
+private:
+    VXExploreService* mService = nullptr;
+    QStringList mPaths;
 };
 
 // The like flag of a photo.

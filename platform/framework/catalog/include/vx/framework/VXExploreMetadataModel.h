@@ -38,6 +38,9 @@ public:
     // model then serial order. 1063 without a usable catalog.
     VXResult cameraSNs(QStringList* cameras) const;
 
+    // A snapshot of the master keyword list (empty without a usable
+    // catalog); its add and remove go to this catalog.
+    VXExploreHierarchicalKeywordsModel getHierarchicalKeywordsModelCopy() const;
     // A new model of the catalog's keywords, filled; the caller owns it.
     VXExploreKeywordsModelAdapter* makeAutocompleteModel() const;
     // The authors, camera models and lens models of the catalog's photos,

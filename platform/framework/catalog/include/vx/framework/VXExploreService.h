@@ -506,8 +506,22 @@ public:
     // case; the first spelling met is kept), in case-insensitive order (the
     // keyword texts of metadataTexts).
     VXResult keywordList(QStringList* keywords);
-    // Keywords trimmed, empty ones dropped, duplicates (ignoring case) once.
+    // Each keyword (trimmed; empty ones and repeats ignoring case dropped)
+    // in the form the master keyword list holds it when the list holds it in
+    // another case (a closing "|" stays), else unchanged.
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
+
+    // --- The master keyword list: every keyword path the catalog knows,
+    // carried by a photo or not (levels joined by "|", stored condensed with
+    // no closing "|", compared exactly). Keywords that photos bring when they
+    // are written join it.
+    VXResult masterKeywords(QStringList* paths) const;
+    // Adds one path (condensed; an empty one is refused with 1005); with
+    // notify a path new to the list raises the "keyword created" change.
+    VXResult addKeyword(const QString& path, bool notify);
+    // Takes one path out of the list (its sub-keywords stay); with notify
+    // the keyword change is raised. A path the list lacks is no failure.
+    VXResult removeKeyword(const QString& path, bool notify);
 
     // --- Listeners
     // A listener (retained) hears the records whose categories its mask
