@@ -2610,6 +2610,39 @@ VXResult VXExploreService::addKeyword(const QString& path, bool notify) {
     return kVXNoErr;
 }
 
+VXResult VXExploreService::photosWithKeywords(const QStringList& paths, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    VX_CATALOG_GUARD();
+    // instr and substr compare exactly: user text is no pattern.
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT i.guid, i.type FROM items i JOIN metadata m ON m.item_guid = i.guid "
+        "WHERE i.deleted = 0 AND i.type IN (2, 6, 7) AND ("
+        " EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.details) THEN m.details ELSE '{}' END, "
+        "  '$.hierarchicalKeywords') h WHERE rtrim(h.value, '|') = ?1 OR "
+        "  substr(h.value, 1, length(?1) + 1) = ?1 || '|') OR "
+        " instr(char(10) || coalesce(m.keywords, '') || char(10), char(10) || ?1 || char(10)) > 0 OR "
+        " instr(char(10) || coalesce(m.keywords, ''), char(10) || ?1 || '|') > 0) ORDER BY i.id");
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(path);
+        if (c.isEmpty()) continue;
+        s.reset();
+        s.bind(1, c);
+        while (s.next()) {
+            const QString guid = s.text(0);
+            if (seen.contains(guid)) continue;
+            seen.insert(guid);
+            keys->append(keyOf(guid, s.int32(1)));
+        }
+        if (VXResult err = s.error()) {
+            keys->clear();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    return kVXNoErr;
+}
+
 VXResult VXExploreService::removeKeyword(const QString& path, bool notify) {
     const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(path);
     if (c.isEmpty()) return kVXNoErr;

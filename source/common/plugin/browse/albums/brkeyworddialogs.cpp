@@ -1,5 +1,7 @@
 #include "brkeyworddialogs.h"
 
+#include "brkeywordcmd.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -107,8 +109,7 @@ BRAddKeywordDlg::BRAddKeywordDlg(const QString& parentPath, bool photosSelected,
 }
 
 bool BRAddKeywordDlg::isAcceptableKeyword(const QString& trimmed) {
-    return !trimmed.isEmpty() && !trimmed.endsWith(QLatin1Char('*')) && !trimmed.contains(QLatin1Char('|')) &&
-           !trimmed.contains(QLatin1Char('<'));
+    return BRKeywordPaths::isAcceptableLevel(trimmed);
 }
 
 void BRAddKeywordDlg::setBeepHook(std::function<void()> hook) {

@@ -522,6 +522,11 @@ public:
     // Takes one path out of the list (its sub-keywords stay); with notify
     // the keyword change is raised. A path the list lacks is no failure.
     VXResult removeKeyword(const QString& path, bool notify);
+    // The photos, versions and videos (not deleted) that carry a keyword
+    // path or one below it, as a path of their hierarchical keywords or as
+    // a flat keyword; exact (case-sensitive) whole levels. Each key once, in
+    // catalog order.
+    VXResult photosWithKeywords(const QStringList& paths, QList<VXExploreKey>* keys);
 
     // --- Listeners
     // A listener (retained) hears the records whose categories its mask
