@@ -1,6 +1,8 @@
 #include "brimportaddmetadatapane.h"
 
+#include <QEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVariant>
@@ -62,7 +64,9 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent)
     connect(reset, &QAbstractButton::clicked, this, &BRImportAddMetaDataPane::onReset);
     for (TessolLineEdit* e : {mAuthorEdit, mCopyrightEdit})
         connect(e, &QLineEdit::editingFinished, this, &BRImportAddMetaDataPane::onEditingFinished);
-    connect(mAddKeywordEdit, &QLineEdit::returnPressed, this, &BRImportAddMetaDataPane::onAddKeyword);
+    // Return adds the keyword and goes no further (the dialog would take
+    // it for its default button).
+    mAddKeywordEdit->installEventFilter(this);
     for (QPlainTextEdit* t : {mKeywordsText, mDescriptionText})
         connect(t, &QPlainTextEdit::textChanged, this, &BRImportAddMetaDataPane::onEditingFinished);
     connect(this, &TessolPaneControlsWidget::onOffChanged, this, [this](bool on) {
@@ -135,6 +139,17 @@ void BRImportAddMetaDataPane::savePrefs(IAddPhotosPrefs* prefs) {
     if (!prefs) return;
     prefs->setValue(BRImportPrefs::kGroupMetadata, BRImportPrefs::kPaneExpanded, isExpanded());
     prefs->setValue(BRImportPrefs::kGroupMetadata, BRImportPrefs::kPaneEnabled, isOnOffChecked());
+}
+
+bool BRImportAddMetaDataPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mAddKeywordEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            onAddKeyword();
+            return true;
+        }
+    }
+    return TessolPaneControlsWidget::eventFilter(watched, event);
 }
 
 void BRImportAddMetaDataPane::onEditingFinished() {

@@ -43,6 +43,9 @@ public:
 signals:
     void paramsChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void onEditingFinished();
     void onAddKeyword();

@@ -309,20 +309,34 @@ void BRImportDlg::fitToContents() {
         const int need = mPanes->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
         right->setMinimumWidth(std::clamp(need, right->minimumWidth(), right->maximumWidth()));
     }
-    // Every control counts, whether shown yet or not.
-    int toolBar = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{mLeftTopCenterToolWidget, mLeftTopRightToolWidget})
-        if (QLayout* l = w->layout()) {
-            int sum = 0;
-            for (int i = 0; i < l->count(); ++i)
-                if (QWidget* c = l->itemAt(i)->widget()) sum += std::max(c->minimumWidth(), c->minimumSizeHint().width()) + 4;
-            toolBar += sum;
+    // The left side's own minimum (its layouts asked again, now that the
+    // minimums above are set), with the boxes a source shows later (a
+    // folder shows Include Subfolders) counted as well. The check buttons
+    // and the count keep their width: a fixed small minimum on their holder
+    // would let the count be cut.
+    for (QWidget* w : std::initializer_list<QWidget*>{mLeftTopCenterToolWidget, mLeftTopRightToolWidget,
+                                                     mLeftTopToolWidget, mSplitter->widget(0)})
+        if (QLayout* l = w ? w->layout() : nullptr) {
+            if (w == mLeftTopToolWidget)
+                mLeftTopRightToolWidget->setMinimumWidth(
+                    std::max(50, mLeftTopRightToolWidget->layout()->minimumSize().width()));
+            l->invalidate();
+            l->activate();
         }
-    toolBar += mSourceComboBox->minimumWidth() + 60 + 24;
-    const int rightWidth = mSplitter->widget(1) ? mSplitter->widget(1)->minimumWidth() : 0;
-    const int need = toolBar + rightWidth + mSplitter->handleWidth();
+    int hidden = 0;
+    if (mMode == kImportMode)
+        for (QWidget* w : std::initializer_list<QWidget*>{mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox,
+                                                         mDoNotImportDuplicatesCheckBox})
+            if (w->isHidden()) hidden += w->minimumWidth() + 4;
+    QWidget* left = mSplitter->widget(0);
+    QWidget* right = mSplitter->widget(1);
+    const int need = (left ? left->minimumSizeHint().width() : 0) + hidden + (right ? right->minimumWidth() : 0) +
+                     mSplitter->handleWidth() + 2;
     setMinimumWidth(std::max({kMinWidth, need, minimumWidth()}));
-    if (width() < minimumWidth()) resize(minimumWidth(), height());
+    // Room for the pane column's full width where the screen has it.
+    int wanted = need + (right ? right->maximumWidth() - right->minimumWidth() : 0);
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (width() < std::max(minimumWidth(), wanted)) resize(std::max(minimumWidth(), wanted), height());
 }
 
 bool BRImportDlg::selectedItemDates(QDateTime* capture, QDateTime* creation) const {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +176,13 @@ TEST(ImportAddMetaDataPane, ListsKeepEveryLetterAndTheSwitchDecidesTheRecord) {
     pane.setField("keywords", "sea, sun");
     pane.setField("addKeyword", QString::fromUtf8(" Côte , sea"));
     EXPECT_EQ(pane.addKeywordEdit()->text(), "") << "added and cleared";
+    // Return in the field adds its keyword and is taken there.
+    pane.addKeywordEdit()->setText("dune");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(pane.addKeywordEdit(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(pane.keywordsText()->toPlainText().endsWith("dune"));
+    pane.setField("keywords", QString::fromUtf8("sea, sun, Côte"));
     const auto m = pane.currentMetadata();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->artists, (QStringList{QString::fromUtf8("Zoë Müller"), "Ana"}));
