@@ -214,6 +214,10 @@ SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow
     };
     connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, this,
             &SXMainWindowFiles::onDocWillBeRemoved);
+    // Save, Close and Reset All, the navigator and the title follow the
+    // target document, whoever opened or closed it.
+    connect(SXEmitter::instance(), &SXEmitter::targetDocumentChanged, this,
+            &SXMainWindowFiles::onTargetDocChanged);
     // Module switches open their photos through the document manager.
     SXPluginMgr::instance()->setDocs(docs()->pluginDocs());
     // Photos kept while another was edited open once that edit is over.

@@ -151,6 +151,11 @@ public:
     bool dropRawPhotos(SXOpenInfo& request);
     // Opens a document handed over by a host program as the original.
     VXResult openHostDocument(VXDocRef document);
+    // Opens a document already loaded for a photo (the main window's
+    // handleDocOpened; without a window, in place): how a module that loads
+    // its photos itself makes one the window's document.
+    VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
+                        SXDocEditOptions& options, int32_t loadOption, bool converted);
 
     // --- Saving and closing --------------------------------------------------------
     // Writes the document on the queue under the shared progress; the task's code.
@@ -241,8 +246,6 @@ private:
     // progress job): 0 when it ran, 1007 when the progress was cancelled,
     // the queue's code when the task could not be queued (it never ran).
     VXResult runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay);
-    VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
-                        SXDocEditOptions& options, int32_t loadOption, bool converted);
     void closeTarget();
     VXResult saveWithRetry(SXDoc* doc, SXDocSaveOptions& options);
     bool saveTargetStep(int mode);

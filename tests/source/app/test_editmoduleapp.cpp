@@ -155,28 +155,43 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
     EXPECT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000))
         << AppHost::logText().toStdString();
+    // Nothing to edit: no window document, so Done and Cancel stay off.
+    EXPECT_EQ(ask("SXMainWindow.files.documentCount()"), "0");
+    EXPECT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "false");
+    EXPECT_EQ(ask("SXMainWindow.clickFooterButton('Cancel')"), "false");
     backToBrowse();
     quit(app);
 }
 
-// The footer as a user presses it: with a photo shown the edit module's
-// Done and Cancel are enabled (the module opens no window document, which
-// once left them disabled); Done stores the settings and goes back to
-// browse with the photo selected, Cancel after a change stores nothing.
+// The footer as a user presses it: a loaded photo becomes the window's
+// document, which enables Done and Cancel; Done stores the settings and
+// goes back to browse with the photo selected, Cancel after a change
+// stores nothing. Either way the document closes on leaving and the
+// photo's file is never written.
 TEST(EditModule, DoneStoresTheSettingsAndCancelDropsThem) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-footer");
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
+    const QByteArray bytes = [&] {
+        QFile f(jpeg);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const auto backInBrowse = [&] {
         ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
         EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
         EXPECT_EQ(ask("BRController.selectedPaths().join('|')"), jpeg);
+        EXPECT_EQ(ask("SXMainWindow.files.documentCount()"), "0");
+        QFile f(jpeg);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
     };
 
     enterEdit(jpeg);
+    EXPECT_EQ(ask("SXMainWindow.files.documentCount()"), "1");
+    EXPECT_EQ(ask("SXMainWindow.files.targetDocumentPath()"), jpeg);
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
     ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
     shot("edit-module-footer-done-enabled");

@@ -8,8 +8,10 @@
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/document/VXDoc.h"
 
-VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll) {
+VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll,
+                           VXDocRef* doc) {
     if (out) *out = nullptr;
+    if (doc) *doc = nullptr;
     if (resetAll) *resetAll = false;
     if (!out) return VX_LOG_EVENT(kVXErrNullObject);
     // A layered backup of an interrupted edit opens in place of the photo.
@@ -33,5 +35,6 @@ VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr
     ctrlr->setDocKey(request.key);
     ctrlr->setDocPath(request.path);
     *out = ctrlr;
+    if (doc) *doc = VXDocRetain(builder.doc());
     return kVXNoErr;
 }

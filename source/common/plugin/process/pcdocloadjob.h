@@ -9,5 +9,6 @@
 #include "pcdocmgr.h"
 
 struct PCDocLoadJob {
-    static VXResult run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll);
+    static VXResult run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll,
+                        VXDocRef* doc);
 };

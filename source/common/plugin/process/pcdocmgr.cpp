@@ -39,6 +39,7 @@ PCDocItem::PCDocItem() : mBackupMgr(new PCBackupMgr()) {}
 
 PCDocItem::~PCDocItem() {
     if (mDocCtrlr) mDocCtrlr->Release();
+    if (mLocation) mLocation->Release();
     mBackupMgr->Release();
 }
 
@@ -46,6 +47,10 @@ void PCDocItem::setDocCtrlr(PCStackDocCtrlr* ctrlr) {
     if (ctrlr) ctrlr->AddRef();
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = ctrlr;
+}
+
+void PCDocItem::setDoc(VXDocRef doc) {
+    mDoc.reset(doc ? VXDocRetain(doc) : nullptr);
 }
 
 VXResult PCDocItem::initFromCatalog(VXExploreService* service, VXPhotoLocation* location) {
@@ -192,6 +197,8 @@ VXResult PCDocMgr::openDoc(VXPhotoLocation* location, PCDocItem** out) {
         if (previews) previews->Release();
     };
     auto* item = new PCDocItem();
+    location->AddRef();
+    item->mLocation = location;
     VXResult err = item->initFromCatalog(explore, location);
     if (!err && item->hasBackup()) {
         // Asked with no lock held: the load jobs' completion must be able
@@ -257,13 +264,14 @@ VXResult PCDocMgr::loadDoc(PCDocItem* item, bool exclusive) {
     Loader loader = mLoader;
     mPool.start([this, loader, request, jobId] {
         PCStackDocCtrlr* ctrlr = nullptr;
+        VXDocRef doc = nullptr;
         bool resetAll = false;
-        VXResult err = request.cancel->load() ? kVXErrCancelled : loader(request, &ctrlr, &resetAll);
+        VXResult err = request.cancel->load() ? kVXErrCancelled : loader(request, &ctrlr, &resetAll, &doc);
         if (!err && request.cancel->load()) err = kVXErrCancelled;
         QMetaObject::invokeMethod(
             this,
-            [this, key = request.key, jobId, err, ctrlr, resetAll] {
-                onLoadJobDone(key, jobId, err, ctrlr, resetAll);
+            [this, key = request.key, jobId, err, ctrlr, resetAll, doc] {
+                onLoadJobDone(key, jobId, err, ctrlr, resetAll, doc);
             },
             Qt::QueuedConnection);
     });
@@ -271,7 +279,8 @@ VXResult PCDocMgr::loadDoc(PCDocItem* item, bool exclusive) {
 }
 
 void PCDocMgr::onLoadJobDone(const VXExploreKey& key, int jobId, VXResult result, PCStackDocCtrlr* ctrlr,
-                             bool resetAll) {
+                             bool resetAll, VXDocRef doc) {
+    const VXDocOwner read(doc);
     {
         QMutexLocker lock(&mMutex);
         if (!mActive) {
@@ -284,6 +293,7 @@ void PCDocMgr::onLoadJobDone(const VXExploreKey& key, int jobId, VXResult result
                 // The photo loaded: its backup has served.
                 item->discardBackup();
                 item->setDocCtrlr(ctrlr);
+                item->setDoc(read.get());
             }
             item->setJobId(-1);
         }

@@ -25,6 +25,7 @@
 #include "pcbackupmgr.h"
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
@@ -91,6 +92,12 @@ public:
     // The controller the load produced (borrowed; null before).
     PCStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
     void setDocCtrlr(PCStackDocCtrlr* ctrlr);
+    // The photo's document as the load read it (borrowed; null before), the
+    // one the window opens for the module.
+    VXDocRef doc() const { return mDoc.get(); }
+    void setDoc(VXDocRef doc);
+    // Where the photo is (borrowed; set by PCDocMgr::openDoc).
+    VXPhotoLocation* location() const { return mLocation; }
     // Set by a cancel of the item's load (the job stops at its next step).
     std::shared_ptr<std::atomic<bool>> cancelFlag() const { return mCancel; }
 
@@ -117,6 +124,9 @@ private:
     bool mNewerSettings = false;
     PCBackupMgr* mBackupMgr;              // owned
     PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
+    VXDocOwner mDoc;
+    VXPhotoLocation* mLocation = nullptr; // one reference
+    friend class PCDocMgr;
     std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -143,7 +153,8 @@ public:
     VXResult openDoc(VXPhotoLocation* location, PCDocItem** out);
     // What a load job runs on a worker thread: the item's photo into a new
     // stack document controller (`out`, one reference), with the item's
-    // settings; `cancel` asks it to stop (1007). The edit module installs
+    // settings, and the document read (`doc`, one reference; may stay
+    // null); `cancel` asks it to stop (1007). The edit module installs
     // it; without one loadDoc answers 1025.
     struct LoadRequest {
         VXExploreKey key;
@@ -152,7 +163,8 @@ public:
         VXQtPath backupPhoto; // a layered backup to start from, or empty
         std::shared_ptr<std::atomic<bool>> cancel;
     };
-    using Loader = std::function<VXResult(const LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll)>;
+    using Loader = std::function<VXResult(const LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll,
+                                          VXDocRef* doc)>;
     void setLoader(Loader loader) { mLoader = std::move(loader); }
     // Stage two: queues the item's load; docReady follows on this object's
     // thread. `exclusive` cancels the other loads first and lets go of the
@@ -175,7 +187,7 @@ signals:
 private:
     VXResult findSettings(PCDocItem* item);
     void onLoadJobDone(const VXExploreKey& key, int jobId, VXResult result, PCStackDocCtrlr* ctrlr,
-                       bool resetAll);
+                       bool resetAll, VXDocRef doc);
 
     mutable QRecursiveMutex mMutex;
     QMap<VXExploreKey, PCDocItem*> mDocs; // one reference each

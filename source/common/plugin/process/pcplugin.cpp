@@ -10,6 +10,9 @@
 #include "pcdocmgr.h"
 #include "pcprocessswitches.h"
 #include "pcview.h"
+#include "SXDoc.h"
+#include "SXDocEditOptions.h"
+#include "SXDocMgr.h"
 #include "sxhostconfig.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -204,7 +207,6 @@ VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
         showUnavailable();
     }
     item->Release();
-    enableDoneAndCancel();
     return err;
 }
 
@@ -217,18 +219,63 @@ void PCPlugin::onDocReady(PCDocMsg message) {
     if (message.result || !item || !item->docCtrlr()) {
         showUnavailable();
     } else {
-        const VXResult err = mController->onDocumentReady(item->docCtrlr(), item->guid());
+        const VXResult err = finishDocReadyNormal(item);
         mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
     }
     if (item) item->Release();
-    enableDoneAndCancel();
 }
 
-void PCPlugin::enableDoneAndCancel() {
-    // The module edits its photo without a document of the window, which
-    // enables its footer only for one: with a photo shown, Done stores the
-    // settings and Cancel drops them. Leaving sets them as the manager does.
-    if (KMFHost* h = host()) h->setSaveCloseEnabled(true);
+VXResult PCPlugin::finishDocReadyNormal(PCDocItem* item) {
+    if (!item || !item->doc() || !item->location()) return VX_LOG_EVENT(kVXErrNullObject);
+    // The photo edited until now keeps its settings before the next one is
+    // opened.
+    if (mDoc && mState == QLatin1String("ready"))
+        if (VXResult err = saveActiveDoc()) return err; // told to the user there
+    SXDocMgr* docs = SXDocMgr::instance();
+    SXDocEditOptions options;
+    options.action = SXDocEditOptions::kActionEditOriginal;
+    options.mode = 1;
+    options.smart = false;
+    options.returnPluginId = qs(kVXKMFPluginIDBrowse);
+    VXResult err = docs->openLoaded(item->doc(), item->location(), true, options, 1, false);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    SXDoc* opened = docs->docForPhotoLocation(item->location());
+    if (!opened) return VX_LOG_EVENT(kVXErrNullObject);
+    opened->setExploreKey(item->key());
+    if ((err = setupDoc(item, opened))) VX_LOG_EVENT(err);
+    return err;
+}
+
+VXResult PCPlugin::setupDoc(PCDocItem* item, SXDoc* opened) {
+    if (!item || !opened) return VX_LOG_EVENT(kVXErrBadLayerID);
+    SXDocMgr* docs = SXDocMgr::instance();
+    if (mDoc && mDoc != opened) {
+        const VXExploreKey previous = mDocKey;
+        closeCurrentDoc();
+        if (previous.isValid() && previous != item->key()) mDocMgr->closeDoc(previous);
+    }
+    docs->setTargetDocument(opened, true);
+    if (mDoc != opened) {
+        opened->AddRef();
+        if (mDoc) mDoc->Release();
+        mDoc = opened;
+    }
+    mDocName = item->path().filename();
+    mDocPath = item->path();
+    mDocKey = item->key();
+    // The window's document is the file as it was read: the module keeps
+    // the edit in the photo's settings, never in the document, so leaving
+    // asks nothing and writes nothing over the photo.
+    mDoc->setDocState(0);
+    docs->setReturnPluginID(qs(kVXKMFPluginIDBrowse));
+    return mController->onDocumentReady(item->docCtrlr(), item->guid());
+}
+
+void PCPlugin::closeCurrentDoc() {
+    if (!mDoc) return;
+    mUndoStack->clear();
+    mDoc->Release();
+    mDoc = nullptr;
 }
 
 void PCPlugin::showUnavailable() {
@@ -265,6 +312,7 @@ VXResult PCPlugin::saveActiveDoc() {
 }
 
 void PCPlugin::closeShownDoc() {
+    closeCurrentDoc();
     mController->deactivate();
     if (mShownKey.isValid()) mDocMgr->closeDoc(mShownKey);
     mShownKey = VXExploreKey();

@@ -21,6 +21,7 @@
 
 class KMFUndoStack;
 class PCController;
+class SXDoc;
 class SXHostConfig;
 class VXPhotoLocation;
 
@@ -84,6 +85,13 @@ public:
     // told through the dialog seam and a settings backup kept.
     VXResult saveActiveDoc();
     void closeShownDoc();
+    // A loaded photo becomes the window's document (Done, Cancel and Reset
+    // All follow it) and the module's: its previous one is stored first.
+    VXResult finishDocReadyNormal(PCDocItem* item);
+    // The window's document opened for `item` made the module's document.
+    VXResult setupDoc(PCDocItem* item, SXDoc* opened);
+    // Lets go of the module's document; the window closes it on leaving.
+    void closeCurrentDoc();
 
     // ---- for functional-test scripts (the test route) ----
     // "none", "preview" (loading), "ready" or "unavailable".
@@ -170,12 +178,11 @@ public slots:
 
 private:
     void showUnavailable();
-    // Done, Cancel and Reset All of the window once a photo is shown.
-    void enableDoneAndCancel();
 
     PCDocMgr* mDocMgr = nullptr;
     PCController* mController = nullptr;
     KMFUndoStack* mUndoStack = nullptr;
+    SXDoc* mDoc = nullptr; // the window's document being edited, one reference
     VXExploreKey mDocKey;
     VXExploreKey mShownKey;
     VXQtPath mDocPath;

@@ -202,18 +202,20 @@ TEST_F(DocMgrFixture, ALoadEndsWithDocReadyAndACancelledOneReportsNothingLoaded)
     for (const Case c :
          {Case{kVXNoErr, false, 0, true}, Case{1201, false, 1201, false}, Case{kVXNoErr, true, 0, false}}) {
         item->setDocCtrlr(nullptr);
+        item->setDoc(nullptr);
         std::promise<void> go;
         std::shared_future<void> started = go.get_future().share();
-        mgr.setLoader(
-            [&, started](const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool*) -> VXResult {
-                started.wait();
-                EXPECT_EQ(request.key, key);
-                if (c.loaderResult) return c.loaderResult;
-                auto* ctrlr = new PCStackDocCtrlr();
-                ctrlr->initializeWithEmptyLayer(VXRect{0, 0, 4, 3}, 1);
-                *out = ctrlr;
-                return kVXNoErr;
-            });
+        mgr.setLoader([&, started](const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool*,
+                                   VXDocRef* doc) -> VXResult {
+            started.wait();
+            EXPECT_EQ(request.key, key);
+            if (c.loaderResult) return c.loaderResult;
+            auto* ctrlr = new PCStackDocCtrlr();
+            ctrlr->initializeWithEmptyLayer(VXRect{0, 0, 4, 3}, 1);
+            *out = ctrlr;
+            *doc = VXDocCreateWithParams(VXRect{0, 0, 4, 3}, kVXColorSpaceRGB, 8, 3, 1, 72, 72);
+            return kVXNoErr;
+        });
         QList<PCDocMsg> messages;
         auto connection = QObject::connect(&mgr, &PCDocMgr::docReady, [&](PCDocMsg m) { messages << m; });
         ASSERT_EQ(mgr.loadDoc(item, true), kVXNoErr);
@@ -228,6 +230,9 @@ TEST_F(DocMgrFixture, ALoadEndsWithDocReadyAndACancelledOneReportsNothingLoaded)
         EXPECT_EQ(messages.first().key, key);
         EXPECT_EQ(messages.first().result, c.reported);
         EXPECT_EQ(item->docCtrlr() != nullptr, c.loaded);
+        // The document read stays with the item for the window to open.
+        EXPECT_EQ(item->doc() != nullptr, c.loaded);
+        EXPECT_EQ(item->location(), here);
         EXPECT_FALSE(mgr.isLoading(key));
     }
     item->Release();
