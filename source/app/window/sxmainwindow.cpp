@@ -84,6 +84,7 @@
 #include "brplugin.h"
 #include "brsecondarywindowcontroller.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "sxdocfilmstripleader.h"
 #include "sxfilmstrip.h"
 #include "sxpluginmgr.h"
@@ -2530,12 +2531,16 @@ void SXMainWindow::trackFeatureValue(const QString& feature, int value) {
 VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef preset) {
     SXDoc* doc = SXDocMgr::instance()->targetDocument();
     if (!target() || !doc) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
-    if (preset) {
-        // Baking settings into the pixels needs the edit stack.
-        notAvailable("Saving documents with settings");
-        return kVXErrNotSupported;
-    }
-    const VXResult err = SXDocMgr::instance()->saveDocumentWithPreset(doc, nullptr, 1, true);
+    // Settings are baked into the pixels written (the settings service's
+    // render of the edit stack); settings that cannot be rendered fail the
+    // save and write nothing.
+    VXNDPresetWrapper* wrapper =
+        preset ? new VXNDPresetWrapper(QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(preset)),
+                                                  int(CFDataGetLength(preset))),
+                                       1)
+               : nullptr;
+    const VXResult err = SXDocMgr::instance()->saveDocumentWithPreset(doc, wrapper, 1, true);
+    if (wrapper) wrapper->Release();
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }

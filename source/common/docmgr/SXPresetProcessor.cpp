@@ -3,14 +3,12 @@
 #include <atomic>
 
 #include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXLayer.h"
-#include "vx/framework/PCStackCtrlr.h"
-#include "vx/framework/PCStackDocCtrlr.h"
-#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
-#include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -28,54 +26,30 @@ CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
 }
 
-// The photo's settings with the preset merged over them, in a controller
-// over `image` (in `profile`); 1003 for settings or a preset that are not
-// edit-stack archives (never rendered as if there were none).
-VXResult buildStack(VXNDApplyParams* params, VXImageRef image, VXColorProfileRef profile,
-                    PCStackDocCtrlr** outCtrlr) {
-    *outCtrlr = nullptr;
-    VXCoreStackLayer* made = nullptr;
-    if (VXResult err = VXCoreStackDocBuilder::createLayer(image, profile, QString(), &made)) return err;
-    VXCoreStackLayerOwner layer(made);
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    if (VXResult err = doc.get()->insertLayerAtIndex(layer.get(), -1)) return err;
-    doc.get()->setTargetLayer(layer.get());
-    const VXRect b = VXImageGetBounds(image);
-    doc.get()->setCanvasRectAt100(VXRectF{0, 0, float(b.width), float(b.height)});
-    if (!params->photoSettings.isEmpty()) {
-        CFRef<CFDataRef> settings = dataOf(params->photoSettings.data);
-        if (VXResult err = doc.get()->loadArchive(settings.get())) return err; // logged there
-    }
-    if (!params->preset.isEmpty()) {
-        CFRef<CFDataRef> preset = dataOf(params->preset.data);
-        if (VXResult err = doc.get()->mergeArchive(0, preset.get())) return err;
-    }
-    *outCtrlr = doc.release();
-    return kVXNoErr;
-}
-
-// Renders the stack at 100 % and brings the pixels back into `profile`
-// (the source's), so the caller shows them as it showed the source.
-VXResult renderStack(PCStackDocCtrlr* doc, VXColorProfileRef profile, VXImageRef* outImage) {
+// The pixels through the photo's edit stack with its settings and the
+// preset merged over them, back in `profile` (the source's): the one render
+// of saved settings the export shares.
+VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorProfileRef profile,
+                            VXImageRef* outImage) {
     *outImage = nullptr;
-    VXCoreImage* out = nullptr;
-    const VXResult err =
-        doc->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("SXPresetProcessor")), &out);
-    VXCoreImageOwner held(out);
-    if (err) return err;
-    if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
-    VXImageOwner pixels(out->copyVXImage());
-    VXColorProfileRef working = doc->targetStackCtrlr() ? doc->targetStackCtrlr()->colorProfile() : nullptr;
-    if (profile && working && !VXColorProfileEqual(profile, working) &&
-        VXColorProfileGetColorSpaceType(profile) == VXImageGetColorSpaceType(pixels.get())) {
-        VXImageOwner copy;
-        if (VXResult e = VXImageCreateCopy(pixels.get(), copy.out())) return VX_LOG_EVENT(e);
-        if (VXResult e = VXColorProfileConvertProfile2(working, profile, copy.get(), copy.get(),
-                                                       VXImageGetBounds(copy.get()), 0, 0))
-            return VX_LOG_EVENT(e);
-        pixels = std::move(copy);
-    }
-    *outImage = pixels.release();
+    VXDocOwner source;
+    if (VXResult err = VXCoreDocExporter::createDocFromImage(image, profile, nullptr, source.out()))
+        return err;
+    CFRef<CFDataRef> settings, preset;
+    if (!params->photoSettings.isEmpty()) settings = dataOf(params->photoSettings.data);
+    if (!params->preset.isEmpty()) preset = dataOf(params->preset.data);
+    VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> exportParams(
+        new VXCoreDocExportParams());
+    if (params->threads > 0) exportParams.get()->threads = params->threads;
+    exportParams.get()->useGPU = params->useGPU;
+    VXDocOwner rendered;
+    if (VXResult err = VXCoreDocExporter::createDocWithSettings(source.get(), settings.get(), VXExploreKey(),
+                                                                exportParams.get(), false, params->progress,
+                                                                rendered.out(), preset.get()))
+        return err; // logged where it arose
+    VXImageRef composite = rendered ? VXDocGetCompositeOrFirstLayerImage(rendered.get()) : nullptr;
+    if (!composite) return VX_LOG_EVENT(kVXErrNullObject);
+    *outImage = VXImageRetain(composite);
     return kVXNoErr;
 }
 
@@ -133,11 +107,9 @@ VXResult render(VXNDApplyParams* params, VXImageRef* outImage) {
                                      : (params->doc ? VXDocGetColorProfile(params->doc) : nullptr),
                 profile.out()))
             return err;
-        PCStackDocCtrlr* made = nullptr;
-        if (VXResult err = buildStack(params, rendered.get(), profile.get(), &made)) return err;
-        PCStackDocCtrlrOwner doc(made);
         VXImageOwner pixels;
-        if (VXResult err = renderStack(doc.get(), profile.get(), pixels.out())) return err;
+        if (VXResult err = renderWithSettings(params, rendered.get(), profile.get(), pixels.out()))
+            return err;
         rendered = std::move(pixels);
     }
     // A conversion that fails has logged why.

@@ -341,15 +341,30 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
 
 VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef settings,
                                                   const VXExploreKey& key, VXCoreDocExportParams* params,
-                                                  bool layered, VXProgress* progress, VXDocRef* outDoc) {
+                                                  bool layered, VXProgress* progress, VXDocRef* outDoc,
+                                                  CFDataRef preset) {
     if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
     *outDoc = nullptr;
     if (!source || !params) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackDocBuilderOwner builder(new VXCoreStackDocBuilder());
+    builder.get()->setDoc(source);
+    builder.get()->setPhotoSettings(settings);
+    builder.get()->setKey(key);
+    builder.get()->mThreadCount = params->threads;
+    builder.get()->mMergedComposite = !layered;
+    builder.get()->mLensCorrectionRaw = true;
+    builder.get()->setCancelProgress(progress);
     PCStackDocCtrlr* made = nullptr;
-    VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(source, settings, key, params->threads, layered, true,
-                                                       !layered, progress, &made);
+    VXResult err = builder.get()->createDocCtrlr(&made);
     PCStackDocCtrlrOwner docCtrlr(made);
     if (err) return err; // logged by the builder
+    // The editor opens a photo whose settings cannot be read with the
+    // defaults; an output that silently left them out would pass for the
+    // edited photo.
+    if (settings && builder.get()->settingsResult()) return builder.get()->settingsResult();
+    if (preset)
+        if (VXResult e = docCtrlr.get()->mergeArchive(0, preset))
+            return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
     if (VXResult refused = docCtrlr.get()->checkOutputRenderable()) return refused;
     VXCoreStackDocExportStack stack(docCtrlr.get());
     params->setColorProfile(nullptr);

@@ -167,15 +167,18 @@ public:
     static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                        bool layered, VXProgress* progress, VXDocRef* outDoc);
     // A photo's document rendered with its edit settings: the photo's edit
-    // stack over `source` with `settings` for `key`, refused (1025, nothing
-    // made) when the settings hold filters this build lacks, rendered flat
-    // or as layers with `params`' threads, GPU use and file type, and
-    // brought back into the photo's own profile (sRGB for one without), as a
-    // photo without settings comes. `params`' colour profile is not used
-    // (it is cleared). `outDoc` receives one reference.
+    // stack over `source` with `settings` for `key` (and `preset`, when
+    // given, merged over them), refused with nothing made when the settings
+    // cannot be read (their code, 1003 for bytes that are no archive) or
+    // hold filters this build lacks (1025), rendered flat or as layers with
+    // `params`' threads, GPU use and file type, and brought back into the
+    // photo's own profile (sRGB for one without), as a photo without
+    // settings comes. `params`' colour profile is not used (it is cleared).
+    // `outDoc` receives one reference. The one render of saved settings:
+    // export, batch, share, print and the settings service's processor.
     static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                           VXCoreDocExportParams* params, bool layered, VXProgress* progress,
-                                          VXDocRef* outDoc);
+                                          VXDocRef* outDoc, CFDataRef preset = nullptr);
     static VXResult createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
                                          VXProgress* progress);

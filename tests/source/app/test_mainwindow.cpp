@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QStackedWidget>
 #include <QWindow>
@@ -37,6 +38,7 @@
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
+#include "SXPresetProcessor.h"
 #include "docmgr_support.h"
 #include "sxmainwindowfiles.h"
 #include "sxstartupservices.h"
@@ -59,6 +61,12 @@
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
@@ -1377,24 +1385,84 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     // A document that cannot load: its code, nothing written.
     EXPECT_EQ(host->saveDocument(nullptr, false), kVXErrNullObject);
 
-    // The target document is saved to its own file; settings to bake in
-    // need the edit stack and say so.
+    // The target document is saved to its own file, with settings baked
+    // in through the settings service's render of its edit stack: bytes
+    // that are no settings fail the save (the Save Error box, cancelled)
+    // and write nothing; a film grain is in the pixels written.
     const QString targetPath = dir + "/target.tif";
     auto* target = new SXDoc();
-    VXDocRef source = docmgrtest::makeGradientDoc(20, 10);
+    VXDocRef source = docmgrtest::makeGradientDoc(40, 24, 16);
     VXDocSetPath(source, QFile::encodeName(targetPath).constData());
     ASSERT_EQ(target->loadNativeDoc(source, 0, 0, 0, false), 0);
-    VXDocRelease(source);
     ASSERT_EQ(SXDocMgr::instance()->addDoc(target), 0);
     SXDocMgr::instance()->setTargetDocument(target);
     target->setDocState(1);
+    QTemporaryDir settingsDir;
+    const bool ownService = !VXNDService::sharedInstance();
+    if (ownService) {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(settingsDir.filePath("NDService"), true));
+        auto* processor = new SXPresetProcessor();
+        params->setPresetProcessor(processor);
+        processor->Release();
+        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+        params->Release();
+    }
+    QStringList boxes;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        boxes << r.title;
+        const int cancel = int(r.customButtons.indexOf(QStringLiteral("Cancel")));
+        return cancel < 0 ? int(QMessageBox::Cancel) : TessolDialogSeam::customButtonAnswer(cancel);
+    });
     CFRef<CFDataRef> settingsData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("x"), 1));
-    EXPECT_EQ(host->saveTargetDocumentWithPreset(settingsData), kVXErrNotSupported);
+    names = QStringList{targetPath};
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(settingsData), kVXErrCancelled);
+    EXPECT_EQ(boxes, QStringList{"Save Error"});
     EXPECT_FALSE(QFileInfo::exists(targetPath));
+    const QString grainedPath = dir + "/grained.tif";
+    names = QStringList{grainedPath};
+    {
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(source, nullptr, VXExploreKey(), 2, false, true, true,
+                                                      nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner ctrlr(made);
+        VXCoreStackBundle* grain = nullptr;
+        ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain,
+                                                           -1, &grain),
+                  kVXNoErr);
+        static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+        CFDataRef archive = nullptr;
+        ASSERT_EQ(made->createArchive(nullptr, archive), kVXNoErr);
+        CFRef<CFDataRef> grained(archive);
+        EXPECT_EQ(host->saveTargetDocumentWithPreset(grained), kVXNoErr);
+    }
     names = QStringList{targetPath};
     EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), 0);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(docmgrtest::typeOfFile(targetPath), kVXImageFormatTIFF);
+    VXDocRef plain = nullptr, baked = nullptr;
+    ASSERT_EQ(
+        VXImageFormatCreateDocFromFile(QFile::encodeName(targetPath).constData(), nullptr, nullptr, &plain),
+        0);
+    ASSERT_EQ(
+        VXImageFormatCreateDocFromFile(QFile::encodeName(grainedPath).constData(), nullptr, nullptr, &baked),
+        0);
+    const VXRect b = VXDocGetBounds(plain);
+    ASSERT_EQ(VXDocGetBounds(baked).width, b.width);
+    std::vector<uint16_t> plainPixels(size_t(b.width) * b.height * 4), bakedPixels(plainPixels.size());
+    VXImageRead2(VXDocGetCompositeOrFirstLayerImage(plain), b, 0, 2, plainPixels.data(), 0, 0);
+    VXImageRead2(VXDocGetCompositeOrFirstLayerImage(baked), b, 0, 2, bakedPixels.data(), 0, 0);
+    EXPECT_NE(plainPixels, bakedPixels);
+    VXDocRelease(plain);
+    VXDocRelease(baked);
+    VXDocRelease(source);
+    if (ownService) {
+        VXNDService::sharedInstance()->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+    TessolDialogSeam::setResponder({});
     SXDocMgr::instance()->removeDoc(target);
     target->Release();
     TessolDialogSeam::setFileResponder({});

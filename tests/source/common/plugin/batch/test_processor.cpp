@@ -614,6 +614,14 @@ TEST_F(PhotoTree, EditSettingsOfEachPhotoRenderIntoItsOutput) {
         ASSERT_EQ(VXCoreDocExporter::createDocWithSettings(doc.get(), settings.get(), VXExploreKey(),
                                                            exportParams, false, nullptr, direct.out()),
                   kVXNoErr);
+        // Settings that are no archive are refused: never rendered as if
+        // the photo had none.
+        CFRef<CFDataRef> broken(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("not settings"), 12));
+        VXDocOwner refused;
+        EXPECT_NE(VXCoreDocExporter::createDocWithSettings(doc.get(), broken.get(), VXExploreKey(),
+                                                           exportParams, false, nullptr, refused.out()),
+                  kVXNoErr);
+        EXPECT_FALSE(refused);
         exportParams->Release();
         const QString directPath = tmp.path() + "/direct-" + name + ".tif";
         ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(directPath).constData(), kVXImageFormatTIFF,
