@@ -26,6 +26,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProgress.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -163,10 +164,29 @@ VXResult decodeReducedForBox(const QByteArray& file, const QSize& box, int32_t t
     return kVXNoErr;
 }
 
-// Renders one job into *out (a new reference).
+// A document of one image in its profile: its only layer and composite.
+VXResult documentOfImage(VXImageRef image, VXColorProfileRef profile, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    const VXRect b = VXImageGetBounds(image);
+    VXDocOwner made(VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                          VXImageGetNumPlanes(image), 1, 72.0, 72.0));
+    if (!made) return kVXErrNoMemory; // the create call logged why
+    VXLayerRef layer = VXDocAddLayerParams(made, "", b, 1, VXImageGetTransparency(image), 0, -1);
+    if (!layer) return kVXErrNoMemory; // the document logged why
+    if (VXResult err = VXLayerSetImage(layer, image)) return VX_LOG_EVENT(err);
+    VXDocSetCompositeImage(made, image);
+    if (profile) VXDocSetColorProfile(made, profile);
+    *outDoc = made.release();
+    return kVXNoErr;
+}
+
+// Renders one job into *out (a new reference); with `outDoc`, the job's
+// document too (VXPreviewSvcJobResult::doc).
 VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out,
-                   QByteArray* outICC, QString* outDisplay) {
+                   QByteArray* outICC, QString* outDisplay, VXDocRef* outDoc) {
     *out = nullptr;
+    if (outDoc) *outDoc = nullptr;
+    const bool wholeDoc = params.retainVXDoc();
     const bool loadImage = (params.flags() & kVXPreviewJobLoadImage) != 0;
     const QSize box = params.highQualityThumbnailSize();
     const bool haveBox = box.isValid() && !box.isEmpty();
@@ -184,7 +204,7 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
             return kVXErrFileOpen;
         }
         const QByteArray file = QFile::encodeName(path);
-        const bool embedded = !loadImage && !(params.flags() & kVXPreviewJobHighQuality);
+        const bool embedded = !loadImage && !wholeDoc && !(params.flags() & kVXPreviewJobHighQuality);
         if (embedded) {
             // The file's own preview; without one the format layer decodes
             // the file, reduced where its format can.
@@ -192,7 +212,7 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
             if (VXResult err = VXImageFormatGetPreviews(file.constData(), maxSide, kVXPreviewTypeAny,
                                                         progress, doc.out()))
                 return err; // logged by the reader
-        } else if (haveBox && decodesReduced(path)) {
+        } else if (haveBox && !wholeDoc && decodesReduced(path)) {
             if (VXResult err = decodeReducedForBox(file, box, params.threads(), pixels.out(),
                                                    reducedProfile.out(), &full))
                 return err;
@@ -231,6 +251,12 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
     size_t iccSize = 0;
     if (const uint8_t* icc = inProfile ? VXColorProfileGetICCData(inProfile, &iccSize) : nullptr)
         *outICC = QByteArray(reinterpret_cast<const char*>(icc), int(iccSize));
+    if (outDoc) {
+        if (wholeDoc && doc)
+            *outDoc = VXDocRetain(doc);
+        else if (VXResult err = documentOfImage(fitted, inProfile ? inProfile.get() : sourceProfile, outDoc))
+            return err;
+    }
     *out = fitted.release();
     return kVXNoErr;
 }
@@ -346,15 +372,18 @@ struct VXPreviewSvcJobQueue {
         result.userRequestID = job->params->userRequestID();
         result.url = job->params->url();
         VXImageOwner image;
+        VXDocOwner doc;
+        const bool wantsDoc = bool(job->params->jobDoneCallback());
         if (job->cancelled.load()) {
             result.result = kVXErrCancelled;
         } else {
             result.result = renderJob(*job->params, job->progress, image.out(), &result.colorProfileICC,
-                                      &result.displayProfile);
+                                      &result.displayProfile, wantsDoc ? doc.out() : nullptr);
             if (job->cancelled.load()) result.result = kVXErrCancelled;
         }
         result.cancelled = result.result == kVXErrCancelled;
         if (result.result == kVXNoErr && image) result.images.push_back(image.get());
+        if (result.result == kVXNoErr) result.doc = doc.get();
         if (const auto& callback = job->params->jobDoneCallback()) callback(result);
         if (notify) {
             VXPreviewSvcInfo info;

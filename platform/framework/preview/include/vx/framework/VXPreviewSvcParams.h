@@ -57,6 +57,11 @@ struct VXPreviewSvcJobResult {
     // the photo's own profile).
     QByteArray colorProfileICC;
     QString displayProfile;
+    // The job's document (borrowed like the images; null for a failed or
+    // cancelled job): the photo as decoded whole when the job was to keep
+    // it (VXPreviewSvcParams::setRetainVXDoc), else a document of the
+    // rendered preview, in the images' profile.
+    VXDoc* doc = nullptr;
     // How long the job ran (0 for jobs that did not run).
     int64_t elapsedNs = 0;
 };
@@ -102,6 +107,10 @@ public:
     uint32_t flags() const { return mFlags; }
     void setJobFlags(uint32_t flags) { mFlags = flags; }
     uint32_t jobFlags() const { return mFlags; }
+    // The job decodes the whole photo and hands that document to its
+    // callback (VXPreviewSvcJobResult::doc) rather than one of its preview.
+    void setRetainVXDoc(bool retain) { mRetainDoc = retain; }
+    bool retainVXDoc() const { return mRetainDoc; }
     void setJobDoneCallback(VXPreviewSvcJobDoneCallback callback) { mCallback = std::move(callback); }
     const VXPreviewSvcJobDoneCallback& jobDoneCallback() const { return mCallback; }
     // The service client that asked for the job (VXPreviewSvc::registerClient;
@@ -187,6 +196,7 @@ private:
     VXQtPath mUrl;
     VXExploreKey mKey;
     VXDoc* mDoc = nullptr; // one reference
+    bool mRetainDoc = false;
     QByteArray mPresetData;
     QString mUserRequestID;
     QSize mThumbnailSize;
