@@ -16,6 +16,7 @@
 
 #include "brimportcontent.h"
 #include "brimportaddmetadatapane.h"
+#include "brimportaddpresetpane.h"
 #include "brimportdestinationpane.h"
 #include "brimporteditcapturedatepane.h"
 #include "brimportdlgpresetcontroller.h"
@@ -282,6 +283,10 @@ void BRImportDlg::createPanes() {
     mAddMetaDataPane = new BRImportAddMetaDataPane(mPanes);
     connect(mAddMetaDataPane, &BRImportAddMetaDataPane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mAddMetaDataPane);
+    mAddPresetPane = new BRImportAddPresetPane(mPanes);
+    mAddPresetPane->setShowUseSettingsFromLastEdit(mMode == kTetheredMode);
+    connect(mAddPresetPane, &BRImportAddPresetPane::paramsChanged, this, &BRImportDlg::onParamsChanged);
+    mPanes->addControlsWidget(mAddPresetPane);
     mCaptureDatePane = new BRImportEditCaptureDatePane(
         [this](QDateTime* capture, QDateTime* creation) { return selectedItemDates(capture, creation); },
         mPanes);
@@ -688,6 +693,7 @@ BRImportParams* BRImportDlg::collectParams() {
     if (mRenamePane) mRenamePane->updateParams(params, true);
     if (mAddMetaDataPane) mAddMetaDataPane->updateParams(params);
     if (mCaptureDatePane) mCaptureDatePane->updateParams(params, true);
+    if (mAddPresetPane) mAddPresetPane->updateParams(params);
     return params;
 }
 
@@ -725,7 +731,7 @@ bool BRImportDlg::validateParams(BRImportParams** out) {
     if (mRenamePane && !mRenamePane->updateParams(params, false)) return false;
     if (mAddMetaDataPane && !mAddMetaDataPane->updateParams(params)) return false;
     if (mCaptureDatePane && !mCaptureDatePane->updateParams(params, false)) return false;
-    return true;
+    return !mAddPresetPane || mAddPresetPane->updateParams(params);
 }
 
 void BRImportDlg::applyParams(const BRImportParams* params, bool switchOn) {
@@ -748,6 +754,7 @@ void BRImportDlg::applyParams(const BRImportParams* params, bool switchOn) {
     if (mRenamePane) mRenamePane->setParams(const_cast<BRImportParams*>(params), switchOn);
     if (mAddMetaDataPane) mAddMetaDataPane->setParams(params, switchOn);
     if (mCaptureDatePane) mCaptureDatePane->setParams(params, switchOn);
+    if (mAddPresetPane) mAddPresetPane->setParams(params, switchOn);
     updateItemCount();
 }
 
@@ -816,6 +823,7 @@ void BRImportDlg::restoreLastSettings() {
     if (mRenamePane) mRenamePane->loadPrefs(&prefs);
     if (mAddMetaDataPane) mAddMetaDataPane->loadPrefs(&prefs);
     if (mCaptureDatePane) mCaptureDatePane->loadPrefs(&prefs);
+    if (mAddPresetPane) mAddPresetPane->loadPrefs(&prefs);
     BRImportParams* params = last ? last->params() : nullptr;
     if (params) {
         applyParams(params, false);
@@ -843,6 +851,7 @@ void BRImportDlg::saveLastSettings() {
     if (mRenamePane) mRenamePane->savePrefs(&prefs);
     if (mAddMetaDataPane) mAddMetaDataPane->savePrefs(&prefs);
     if (mCaptureDatePane) mCaptureDatePane->savePrefs(&prefs);
+    if (mAddPresetPane) mAddPresetPane->savePrefs(&prefs);
     BRImportParams* params = collectParams();
     preset->setParams(params);
     const VXResult err = store.saveLastSettings(preset, mMode);

@@ -19,6 +19,7 @@
 #include "vx/framework/VXQtPath.h"
 
 class BRImportAddMetaDataPane;
+class BRImportAddPresetPane;
 class BRImportDestinationPane;
 class BRImportEditCaptureDatePane;
 class BRImportDlgPresetController;
@@ -93,6 +94,7 @@ public:
     BRImportRenamePane* renamePane() const { return mRenamePane; }
     BRImportAddMetaDataPane* addMetaDataPane() const { return mAddMetaDataPane; }
     BRImportEditCaptureDatePane* captureDatePane() const { return mCaptureDatePane; }
+    BRImportAddPresetPane* addPresetPane() const { return mAddPresetPane; }
     TessolButton* importButton() const { return mDownloadButton; }
     TessolButton* cancelButton() const { return mCancelButton; }
     TessolButton* checkAllButton() const { return mCheckAllButton; }
@@ -147,6 +149,7 @@ private:
     BRImportRenamePane* mRenamePane = nullptr;
     BRImportAddMetaDataPane* mAddMetaDataPane = nullptr;
     BRImportEditCaptureDatePane* mCaptureDatePane = nullptr;
+    BRImportAddPresetPane* mAddPresetPane = nullptr;
     BRImportGridView* mGrid = nullptr; // owned
     QStringList mBusySourceIds;
     bool mRememberedIncludeSubfolders = false;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "brimportaddmetadatapane.h"
+#include "brimportaddpresetpane.h"
 #include "brimportdestinationpane.h"
 #include "brimporteditcapturedatepane.h"
 #include "brimportdlg.h"
@@ -223,6 +224,13 @@ QJsonObject stateOf(BRImportDlg* dialog) {
         {"presets", presetStateOf(dialog)},
         {"metadata", metadataStateOf(dialog)},
         {"captureDate", captureDateStateOf(dialog)},
+        {"editPreset", dialog->addPresetPane()
+                           ? QJsonObject{{"on", dialog->addPresetPane()->isOnOffChecked()},
+                                         {"shown", dialog->addPresetPane()->presetsCombo()->currentIndex() < 0
+                                                       ? dialog->addPresetPane()->presetsCombo()->placeholderText()
+                                                       : dialog->addPresetPane()->presetsCombo()->currentText().trimmed()},
+                                         {"id", QString::fromUtf8(dialog->addPresetPane()->presetId())}}
+                           : QJsonObject()},
     };
 }
 

@@ -10,19 +10,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QStandardItemModel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "SXRenameWidget.h"
 #include "brimportaddmetadatapane.h"
+#include "brimportaddpresetpane.h"
 #include "brimportdestinationpane.h"
+#include "brimportdlg.h"
+#include "brimportrenamepane.h"
 #include "brimporteditcapturedatepane.h"
 #include "brimportparams.h"
 #include "brimportpresetmgr.h"
 #include "import_test_files.h"
 #include "sxrenamerules.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
 
@@ -285,5 +291,89 @@ TEST(ImportDestinationPane, GeneratedSubfoldersAndTheBackupReachTheParametersAnd
     MapPrefs prefs;
     other.savePrefs(&prefs);
     EXPECT_EQ(prefs.values.value("destination/GenerateSubfolders"), QVariant(true));
+    params->Release();
+}
+
+// The dialog itself, answered through the dialog seam: tethered download
+// hands back the one entry's id and name and no items; Import is refused
+// with the messages of the destination and rename checks, and passes once
+// they hold.
+TEST(ImportDialog, TetheredDownloadHandsBackItsEntryAndImportIsRefusedWithTheChecksMessages) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QStringList boxes;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        boxes << r.title + ": " + r.text;
+        return int(QMessageBox::Ok);
+    });
+    {
+        BRImportDlg dialog(BRImportDialogHost{VXQtPath(tmp.path(), true), {}}, BRImportDlg::kTetheredMode);
+        ASSERT_EQ(dialog.sourceCombo()->count(), 1);
+        EXPECT_EQ(dialog.sourceCombo()->itemText(0), "Tethered Shooting");
+        EXPECT_EQ(dialog.importButton()->text(), "Start Shooting");
+        EXPECT_EQ(dialog.presetsCombo()->placeholderText(), "Download Preset");
+        // Only tethered download offers the settings of the previous edit.
+        EXPECT_FALSE(dialog.addPresetPane()->useSettingsFromLastEditBox()->isHidden());
+
+        const QString gone = tmp.path() + "/gone";
+        const struct {
+            QString destination;
+            bool renameOn;
+            QString pattern;
+            QString box; // empty: accepted
+        } cases[] = {
+            {gone, false, "", "Import Destination: The import destination " + gone + " does not exist."},
+            {tmp.path(), true, "", "Name Field is Empty: The file name field is empty."},
+            {tmp.path(), false, "", ""}, // a switched-off rename pane is not checked
+        };
+        for (const auto& c : cases) {
+            boxes.clear();
+            dialog.destinationPane()->setDestination(VXQtPath(c.destination, true));
+            dialog.renamePane()->setOnOffChecked(c.renameOn);
+            dialog.accept();
+            BRImportParams* params = dialog.takeAcceptedParams();
+            if (c.box.isEmpty()) {
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+                ASSERT_NE(params, nullptr);
+                EXPECT_EQ(params->mSourceId, "0");
+                EXPECT_EQ(params->mSourceName, "Tethered Shooting");
+                EXPECT_TRUE(params->mItemKeys.isEmpty());
+                EXPECT_EQ(params->mDestination.toString(), tmp.path());
+                params->Release();
+            } else {
+                EXPECT_EQ(params, nullptr) << c.box.toStdString();
+                EXPECT_EQ(boxes, QStringList{c.box});
+            }
+        }
+    }
+    TessolDialogSeam::setResponder({});
+}
+
+TEST(ImportAddPresetPane, ResetShowsNoneAndTheSwitchDecidesWhatAnImportGets) {
+    BRImportAddPresetPane pane;
+    EXPECT_TRUE(pane.useSettingsFromLastEditBox()->isHidden()) << "import mode";
+    EXPECT_EQ(pane.presetsCombo()->placeholderText(), "None");
+    EXPECT_FALSE(pane.setPreset("no-such-preset")) << "a preset not listed is not shown";
+    EXPECT_EQ(pane.presetsCombo()->currentIndex(), -1);
+    EXPECT_TRUE(pane.presetId().isEmpty());
+    // Every listed category is a heading that cannot be chosen.
+    auto* model = qobject_cast<QStandardItemModel*>(pane.presetsCombo()->model());
+    for (int i = 0; model && i < pane.presetsCombo()->count(); ++i)
+        if (pane.presetsCombo()->itemData(i).toString().isEmpty())
+            EXPECT_FALSE(model->item(i)->isEnabled()) << pane.presetsCombo()->itemText(i).toStdString();
+
+    BRImportParams* params = new BRImportParams();
+    params->mPreset = "kept";
+    pane.updateParams(params);
+    EXPECT_EQ(params->mPreset, "kept") << "switched off: the record's preset is left";
+    EXPECT_FALSE(params->mPhotoSettingsEnabled);
+    pane.setOnOffChecked(true);
+    pane.updateParams(params);
+    EXPECT_TRUE(params->mPreset.isEmpty());
+    EXPECT_TRUE(params->mPhotoSettingsEnabled);
+    MapPrefs prefs;
+    pane.savePrefs(&prefs);
+    EXPECT_EQ(prefs.values.value("nde_preset/PaneEnabled"), QVariant(true));
+    EXPECT_TRUE(prefs.values.contains("nde_preset/Preset"));
     params->Release();
 }
