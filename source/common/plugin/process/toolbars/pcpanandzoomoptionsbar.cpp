@@ -115,12 +115,22 @@ void PCPanAndZoomOptionsBar::onZoomStopChanged(VXPreviewZoomStop stop) {
     if (!documentOpen()) return;
     auto* view = qobject_cast<IVXModuleView*>(moduleCtrlr()->view());
     IVXModuleToolCtrlr* palette = moduleCtrlr()->toolController();
+    // A module without a module view of its own zooms its core view
+    // directly (what the view's slots do).
     if (stop == KMFToolCode("z100") || stop == KMFToolCode("z25p") || stop == KMFToolCode("z50p") ||
         stop == KMFToolCode("zAct")) {
-        if (view) view->setPreviewZoomSlot(stop);
+        if (view)
+            view->setPreviewZoomSlot(stop);
+        else
+            palette->setMagnification(stop == KMFToolCode("z50p")   ? 0.5f
+                                      : stop == KMFToolCode("z25p") ? 0.25f
+                                                                    : 1.0f);
         if (documentOpen()) show(stop, palette->currentMagnification() * 100.0);
     } else if (stop == KMFToolCode("zFit") || stop == KMFToolCode("zOth")) {
-        if (view) view->zoomFitSlot();
+        if (view)
+            view->zoomFitSlot();
+        else
+            palette->setMagnification(0.0f);
         // The stop keeps the user's choice; the value shows where fit went.
         setZoomValueAndBlockSignals(palette->currentMagnification() * 100.0);
     }

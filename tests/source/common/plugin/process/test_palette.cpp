@@ -215,6 +215,25 @@ TEST(PanAndZoomBar, FollowsTheViewWithItsSignalsBlocked) {
     EXPECT_EQ(0, echoes.count());
 }
 
+TEST(PanAndZoomBar, StopsZoomTheCoreViewOfAModuleWithoutAViewOfItsOwn) {
+    FakeModule module; // no module view: the bar zooms the core view itself
+    PCToolController& p = *module.palette;
+    p.initialize(&module);
+    module.openDocument();
+    PCPanAndZoomOptionsBar* bar = p.panAndZoomBar();
+    const struct {
+        char stop[5];
+        double magnification; // 0: fit
+        double shown;          // percent
+    } cases[] = {{"z100", 1.0, 100.0}, {"z25p", 0.25, 25.0}, {"z50p", 0.5, 50.0},
+                 {"zAct", 1.0, 100.0}, {"zFit", 0.0, 50.0},  {"zOth", 0.0, 50.0}};
+    for (const auto& c : cases) {
+        bar->onZoomStopChanged(KMFToolCode(c.stop));
+        EXPECT_EQ(c.magnification, module.controller.magnification()) << c.stop;
+        EXPECT_EQ(c.shown, bar->zoomValue()) << c.stop;
+    }
+}
+
 namespace {
 
 class RecordingHost : public KMFHost {

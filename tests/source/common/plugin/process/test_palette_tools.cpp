@@ -27,6 +27,7 @@
 #include "pcoptionsbarlinemask.h"
 #include "pcoptionsbarretouch.h"
 #include "pcquickmaskoptionsbar.h"
+#include "pctexttooloptionsbar.h"
 #include "pctoolcontroller.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -528,3 +529,39 @@ TEST(ToolPaletteBars, BrushStylesAreAppliedComparedAndRefusedWhenMalformed) {
 }
 
 #include "test_palette_tools.moc"
+
+// Every option bar once, offscreen; with SCALORA_SCREENSHOT_DIR set each is
+// saved there as a PNG.
+TEST(ToolPaletteBars, EveryBarShowsItsControls) {
+    ToolModule module;
+    module.palette->initialize(&module);
+    StandInTool* tool = new StandInTool;
+    {
+        PCMaskingBrushOptionsBar masking(&module);
+        PCMaskBugOptionsBar bug(&module);
+        PCBlurBrushOptionsBar blur(tool, &module);
+        PCChiselBrushOptionsBar chisel(tool, &module);
+        PCOptionsBarRetouch retouch(&module);
+        PCOptionsBarErasko erasko(&module);
+        PCOptionsBarRetouchHeal heal(&module);
+        PCOptionsBarLineMask line(&module);
+        PCQuickMaskOptionsBar quick(&module);
+        PCRefineBrushOptionsBar refine(&module);
+        PCTextToolOptionsBar text(&module);
+        const QList<QPair<QWidget*, const char*>> bars = {
+            {&masking, "masking-brush"}, {&bug, "mask-bug"},   {&blur, "blur"},        {&chisel, "chisel"},
+            {&retouch, "retouch"},       {&erasko, "erasko"}, {&heal, "healing"},     {&line, "line-mask"},
+            {&quick, "quick-mask"},      {&refine, "refine"}, {&text, "text"}};
+        const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+        for (const auto& bar : bars) {
+            bar.first->resize(std::max(bar.first->sizeHint().width(), 600), 36);
+            bar.first->show();
+            QApplication::processEvents();
+            EXPECT_GT(bar.first->findChildren<QWidget*>().size(), 1) << bar.second;
+            if (!dir.isEmpty())
+                bar.first->grab().save(dir + QStringLiteral("/bar-%1.png").arg(QLatin1String(bar.second)));
+            bar.first->hide();
+        }
+    }
+    tool->Release();
+}
