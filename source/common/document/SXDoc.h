@@ -180,6 +180,13 @@ public:
     VXResult loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
                            bool takeComposite);
     VXResult loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags);
+    // The document rendered through a photo's edit stack with `settings`
+    // (VXCoreDocExporter::createDocWithSettings: refused with its code, the
+    // document untouched, for settings that cannot be read or hold filters
+    // this build lacks), flat or as layers, in place of its layers; the key
+    // and source path stay. Batch and the edit module's apply use it.
+    VXResult applyEditSettings(CFDataRef settings, int32_t threads, bool useGPU, bool layered,
+                               VXProgress* progress);
     // The same document at this document's bit depth (*out holds one reference).
     VXResult CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out);
     // Writes the document to a temporary file in the target's folder and

@@ -413,6 +413,26 @@ VXResult SXDoc::applyPreset(const VXNDPresetWrapper& preset, VXImageRef composit
     return kVXNoErr;
 }
 
+VXResult SXDoc::applyEditSettings(CFDataRef settings, int32_t threads, bool useGPU, bool layered,
+                                  VXProgress* progress) {
+    if (!settings) return logFoundInIO(kVXErrBadArgument, "SXDoc::applyEditSettings() ");
+    if (!mDocument) return logFoundInIO(kVXErrNullObject, "SXDoc::applyEditSettings() ");
+    auto* params = new VXCoreDocExportParams();
+    params->threads = std::max(1, threads);
+    params->useGPU = useGPU;
+    VXDocOwner rendered;
+    const VXExploreKey key = exploreKey();
+    const VXQtPath source = sourcePath();
+    VXResult err = VXCoreDocExporter::createDocWithSettings(mDocument, settings, key, params, layered,
+                                                            progress, rendered.out());
+    params->Release();
+    if (!err) err = loadNativeDoc(rendered.get(), 0, -1, 0, true);
+    if (err) return err == kVXErrCancelled ? err : logFoundInIO(err, "SXDoc::applyEditSettings() ");
+    setExploreKey(key);
+    setSourcePath(source);
+    return kVXNoErr;
+}
+
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
     constexpr const char* kLiteral = "SXDoc::save() ";
     // A format-options dialog that was cancelled answers quality -1: that is

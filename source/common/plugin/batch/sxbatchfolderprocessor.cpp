@@ -19,7 +19,6 @@
 #include "SXPhotoBuilder.h"
 #include "SXRenameEngine.h"
 #include "SXStackDocBuilder.h"
-#include "VXCoreDocExporter.h"
 #include "sxbatchentry.h"
 #include "sxbatchparams.h"
 #include "sxpluginmgr.h"
@@ -618,23 +617,10 @@ VXResult SXBatchFolderProcessor::developWithSettings(SXBatchParams* params, SXDo
     if (!doc->document()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     CFRef<CFDataRef> settings(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), CFIndex(data.size())));
-    auto* exportParams = new VXCoreDocExportParams();
-    exportParams->threads = std::max(1, threads);
-    exportParams->useGPU = renderFlag;
     const bool layered = params->fileType == kSXBatchTypePSD || params->fileType == kSXBatchTypePSB;
-    VXDocOwner rendered;
-    const VXExploreKey key = doc->exploreKey();
-    const VXQtPath sourcePath = doc->sourcePath();
     // Settings holding filters this build lacks fail the photo (1025)
     // rather than write it without them.
-    VXResult err = VXCoreDocExporter::createDocWithSettings(doc->document(), settings.get(), key,
-                                                            exportParams, layered, progress, rendered.out());
-    exportParams->Release();
-    if (!err) err = doc->loadNativeDoc(rendered.get(), 0, -1, 0, true);
-    if (err) return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
-    doc->setExploreKey(key);
-    doc->setSourcePath(sourcePath);
-    return kVXNoErr;
+    return doc->applyEditSettings(settings.get(), threads, renderFlag, layered, progress);
 }
 
 // --- Saving ------------------------------------------------------------------------------

@@ -25,7 +25,12 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXExploreItem.h"
 #include "sxsettings.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProgress.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/moduleframework/KMFBatchInfo.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -345,6 +350,18 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 int PCPlugin::save() {
     if (mState != QLatin1String("ready")) return kVXNoErr;
     return saveActiveDoc();
+}
+
+int PCPlugin::apply(KMFBatchInfo& batch) {
+    const QByteArray data = batch.preset ? batch.preset->settingsData() : QByteArray();
+    if (data.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* doc = dynamic_cast<SXDoc*>(batch.document);
+    if (!doc || !doc->document()) return VX_LOG_EVENT(kVXErrNullObject);
+    const int32_t threads = batch.threads > 0 ? batch.threads : VXProcessGetNumProcessors();
+    const CFRef<CFDataRef> settings(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), CFIndex(data.size())));
+    if (batch.progress) (void)VXProgressDoProgressUpdateStage(batch.progress, 0);
+    return doc->applyEditSettings(settings.get(), threads, false, false, batch.progress);
 }
 
 int PCPlugin::photoExploreKey(VXExploreKey& key) {

@@ -63,6 +63,10 @@ public:
     int switchPersonality(KMFRunInfo& runInfo) override;
     int filesToOpenOnSwitch(QList<VXExploreKey>& keys, KMFDocContextMap*& contextMap) override;
     int save() override;
+    // A batch step of the edit module: the document rendered with the
+    // step's preset through the edit stack (1005 without one; 1025, the
+    // document untouched, for filters this build lacks).
+    int apply(KMFBatchInfo& batch) override;
 
     // ---- IVXPlugin ----
     QWidget* mainWidget() override;

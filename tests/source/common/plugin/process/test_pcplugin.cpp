@@ -1,11 +1,26 @@
 // The edit module's description under each host configuration: one module
 // button per persona the configuration has, in the order the buttons are
-// made, and a module that cannot be entered without its host.
+// made, and a module that cannot be entered without its host; its batch
+// apply.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "SXDoc.h"
 #include "pcplugin.h"
 #include "sxhostconfig.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFBatchInfo.h"
+#include "vx/moduleframework/KMFPreset.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
@@ -48,5 +63,74 @@ TEST(PCPlugin, EachConfigurationGetsTheButtonsOfItsPersonas) {
         EXPECT_TRUE(plugin.isAvailable());
         KMFRunInfo run;
         EXPECT_EQ(plugin.activate(run), kVXErrNullObject);
+    }
+}
+
+// A batch step of the edit module renders the step's preset into the
+// document; no preset, or one holding a filter this build lacks, leaves the
+// document as it was.
+TEST(PCPlugin, ApplyRendersTheBatchPresetIntoTheDocument) {
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    std::vector<uint8_t> pixels(size_t(40) * 24 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(40 + (i * 7) % 160);
+    VXImageOwner memory;
+    ASSERT_EQ(
+        VXImageCreateMemory(VXRect{0, 0, 40, 24}, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, memory.out()),
+        kVXNoErr);
+    VXImageOwner image;
+    ASSERT_EQ(VXImageCreateCopy(memory.get(), image.out()), kVXNoErr);
+    VXDocOwner native(VXDocCreateWithParams(VXRect{0, 0, 40, 24}, kVXColorSpaceRGB, 8, 3, 1, 72, 72));
+    VXLayerRef layer = VXDocAddLayerParams(native.get(), "", VXRect{0, 0, 40, 24}, 1, 0, 0, -1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+    VXDocSetCompositeImage(native.get(), image.get());
+
+    // Film grain, and the same with a group of a newer version.
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(native.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
+                                                       &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(made->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> held(archive);
+    const QByteArray grained(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                             int(CFDataGetLength(archive)));
+    QByteArray newer = grained;
+    newer.insert(newer.indexOf("<array>", newer.indexOf("<key>Groups</key>")) + 7,
+                 "<dict><key>ClassID</key><string>PCGroupFromANewerVersion</string></dict>");
+
+    const auto pixelsOf = [](SXDoc* doc) {
+        VXImageRef shown = VXDocGetCompositeOrFirstLayerImage(doc->document());
+        std::vector<uint16_t> out(size_t(40) * 24 * 4);
+        if (shown) VXImageRead2(shown, VXRect{0, 0, 40, 24}, 0, 2, out.data(), 0, 0);
+        return out;
+    };
+    const struct {
+        QByteArray preset;
+        int result;
+        bool changed;
+    } rows[] = {
+        {QByteArray(), kVXErrBadArgument, false}, {newer, kVXErrNotSupported, false}, {grained, 0, true}};
+    PCPlugin plugin;
+    for (const auto& row : rows) {
+        auto* doc = new SXDoc();
+        ASSERT_EQ(doc->loadNativeDoc(native.get(), 0, -1, 0, true), kVXNoErr);
+        const std::vector<uint16_t> before = pixelsOf(doc);
+        KMFPreset* preset = row.preset.isEmpty() ? nullptr : new KMFPreset(row.preset);
+        KMFBatchInfo batch;
+        batch.document = doc;
+        batch.preset = preset;
+        batch.threads = 2;
+        EXPECT_EQ(plugin.apply(batch), row.result);
+        EXPECT_EQ(pixelsOf(doc) != before, row.changed) << row.result;
+        if (preset) preset->Release();
+        doc->Release();
     }
 }
