@@ -18,6 +18,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -66,6 +67,15 @@ VXImageRef imageFromQImage(const QImage& source) {
 } // namespace
 
 namespace {
+// The catalog's GUID of a photo (empty outside the catalog): the preview
+// service's jobs that name it show the photo with its saved edit settings.
+QString photoGuidOf(const VXExploreKey& key) {
+    VXExploreService* catalog = key.isValid() ? VXExploreService::sharedInstance() : nullptr;
+    QString guid;
+    if (!catalog || catalog->isShutDown() || catalog->guidForKey(key, &guid)) return QString();
+    return guid;
+}
+
 VXPrintController::Neighbours defaultNeighbours() {
     VXPrintController::Neighbours n;
     // 1016 when browse keeps no document for the photo.
@@ -225,6 +235,7 @@ VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
     params->setThreads(1);
     params->setFlags(kVXPreviewJobRenderPhoto);
     params->setHighQualityThumbnailSize(half);
+    params->setPhotoGUID(photoGuidOf(key));
     params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
     std::weak_ptr<JobGuard> guard = mSelf;
     params->setJobDoneCallback([guard](const VXPreviewSvcJobResult& result) {
@@ -267,6 +278,7 @@ VXResult VXPrintController::loadFit(VXPrintViewItem* item) {
     params->setThreads(0);
     params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
     params->setHighQualityThumbnailSize(box);
+    params->setPhotoGUID(photoGuidOf(item->mKey));
     params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
     const int32_t token = ++mTokenCounter;
     std::weak_ptr<JobGuard> guard = mSelf;

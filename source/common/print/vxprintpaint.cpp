@@ -601,9 +601,37 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
     }
     const QByteArray path = QFile::encodeName(item->mPath.toString());
     VXDocRef doc = nullptr;
+    // The photo's saved edit settings (null without any), read once.
+    const auto editSettingsOf = [&](CFRef<CFDataRef>* out) -> VXResult {
+        if (!item->mKey.isValid()) return kVXNoErr;
+        CFDataRef found = nullptr;
+        const VXResult err = SXStackDocBuilder::editSettingsForKey(item->mKey, &found); // logged
+        out->reset(found);
+        return err;
+    };
+    // The photo through its edit stack (settings holding filters this build
+    // lacks leave it out, 1025, rather than show or print it without them).
+    const auto withSettings = [&](VXDocRef source, CFDataRef settings, VXDocRef* out) -> VXResult {
+        auto* params = new VXCoreDocExportParams();
+        params->threads = std::max(1, VXProcessGetNumProcessors());
+        const VXResult err = VXCoreDocExporter::createDocWithSettings(source, settings, item->mKey, params,
+                                                                      false, nullptr, out);
+        params->Release();
+        return err; // logged where it arose
+    };
     if (preview) {
-        if (VXResult err = VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &doc))
+        VXDocRef read = nullptr;
+        if (VXResult err = VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &read))
             return err;
+        VXDocOwner held(read);
+        // The preview shows the photo as the print will: with its edits.
+        CFRef<CFDataRef> editSettings;
+        if (VXResult err = editSettingsOf(&editSettings)) return err;
+        if (editSettings) {
+            if (VXResult err = withSettings(read, editSettings.get(), &doc)) return err;
+        } else {
+            doc = held.release();
+        }
     } else {
         // The full photo as every document load reads it, with the settings
         // saved for it.
@@ -614,22 +642,9 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         if (VXResult err = builder.load(item->mPath, item->mKey)) return err; // logged by the builder
         if (!builder.doc()) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
         CFRef<CFDataRef> editSettings;
-        if (item->mKey.isValid()) {
-            CFDataRef found = nullptr;
-            if (VXResult err = SXStackDocBuilder::editSettingsForKey(item->mKey, &found))
-                return err; // logged
-            editSettings.reset(found);
-        }
+        if (VXResult err = editSettingsOf(&editSettings)) return err;
         if (editSettings) {
-            // The photo through its edit stack (settings holding filters this
-            // build lacks leave it out, 1025, rather than print it without
-            // them).
-            auto* params = new VXCoreDocExportParams();
-            params->threads = std::max(1, VXProcessGetNumProcessors());
-            const VXResult err = VXCoreDocExporter::createDocWithSettings(
-                builder.doc(), editSettings.get(), item->mKey, params, false, nullptr, &doc);
-            params->Release();
-            if (err) return err; // logged where it arose
+            if (VXResult err = withSettings(builder.doc(), editSettings.get(), &doc)) return err;
         } else if (builder.photoSettings() && !builder.photoSettingsData().isEmpty()) {
             // Settings of another module are rendered by its own stack, which
             // printing does not drive: the photo is left out rather than

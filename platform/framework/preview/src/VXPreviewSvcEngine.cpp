@@ -30,18 +30,7 @@ namespace {
 thread_local bool tInsideListenerCall = false;
 } // namespace
 
-namespace {
-
-constexpr int32_t kThumbnailPreviewType = 8; // the disk caches' thumbnail entries
-// The source kind the metadata tools take for facts read from decoded
-// pixels (they set the pixel size and only fill empty fields).
-constexpr int32_t kPixelsSourceKind = 1;
-
-// The photo's saved edit settings applied to its thumbnail (still in the
-// photo's own profile), so the grid shows the photo as it was edited. A
-// photo without settings keeps the file's pixels; so does a render that
-// fails (the renderer logs why).
-void applySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& thumbnail) {
+void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return;
@@ -56,6 +45,13 @@ void applySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageO
     if (settings->applySync(&apply, rendered.out()) == kVXNoErr && rendered) thumbnail = std::move(rendered);
     settings->Release();
 }
+
+namespace {
+
+constexpr int32_t kThumbnailPreviewType = 8; // the disk caches' thumbnail entries
+// The source kind the metadata tools take for facts read from decoded
+// pixels (they set the pixel size and only fill empty fields).
+constexpr int32_t kPixelsSourceKind = 1;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -911,7 +907,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
                                     upright, full.width(), full.height(), bw, bh, thumbnail.out())
                               : VXImageFormatCreateThumbnailFromImage(upright, bw, bh, thumbnail.out());
             }
-            if (!err) applySavedSettings(params.photoGUID(), profile.get(), thumbnail);
+            if (!err) VXPreviewSvcApplySavedSettings(params.photoGUID(), profile.get(), thumbnail);
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
                 std::lock_guard<std::mutex> guard(entry->mLock);

@@ -21,6 +21,13 @@
 
 struct VXPreviewSvcEngineJob;
 
+// A photo's saved edit settings applied to a preview of it (still in the
+// photo's own profile), so it shows the photo as it was edited: the grid's
+// thumbnails and the queued jobs that name the photo's GUID. A photo
+// without settings keeps the file's pixels; so does a render that fails
+// (the renderer logs why).
+void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& preview);
+
 struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     explicit VXPreviewSvcEngine(int32_t fsmClientID);
     ~VXPreviewSvcEngine();

@@ -244,6 +244,9 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         fitted = std::move(copy);
     }
     VXColorProfileRef sourceProfile = doc ? VXDocGetColorProfile(doc) : reducedProfile.get();
+    // A job that names the photo shows it with its saved edit settings.
+    if (!params.photoGUID().isEmpty())
+        VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, fitted);
     VXColorProfileOwner inProfile;
     if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),
                                              params.threads(), inProfile.out(), outDisplay))

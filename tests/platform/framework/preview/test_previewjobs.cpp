@@ -1,5 +1,7 @@
 // Preview-service jobs: files and documents rendered on the service's
-// threads, fitted, colour-converted, cancelled, and reported exactly once.
+// threads, fitted, colour-converted (with the photo's saved settings when
+// the job names it), cancelled, and reported exactly once with their
+// document.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/framework/VXNDService.h"
 #include "file_fixture.h"
 
 namespace {
@@ -346,4 +349,100 @@ TEST_F(PreviewJobs, ClientsKeepToTheirLimitAndPauseAndListenersHearEveryEnd) {
         }
     }
     EXPECT_EQ(cancelled, 1);
+}
+
+namespace {
+
+// Stands in for the application's renderer of saved settings: a photo
+// named "edited" comes back as a solid colour of the preview's size.
+class SolidProcessor : public IVXNDPresetProcessor {
+public:
+    VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) override {
+        if (params->photoGuid != QLatin1String("edited") || !params->sourceImage) return kVXErrNotFound;
+        const VXRect b = VXImageGetBounds(params->sourceImage);
+        QImage solid(b.width, b.height, QImage::Format_RGB888);
+        solid.fill(QColor(10, 200, 30));
+        VXImageRef memory = nullptr;
+        if (VXResult err = VXImageCreateMemory(b, 8, 3, kVXColorSpaceRGB, 0, solid.bits(),
+                                               solid.bytesPerLine(), &memory))
+            return err;
+        const VXResult err = VXImageCreateCopy(memory, outImage);
+        VXImageRelease(memory);
+        return err;
+    }
+};
+
+} // namespace
+
+// A job hands its document to its callback: the photo decoded whole when
+// it is to keep it, else a document of its preview; a job that names the
+// photo's GUID shows the photo with its saved edit settings.
+TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
+    const QString settingsDir = testfiles::tempRoot("ndservice");
+    auto* ndParams = new VXNDServiceParams();
+    ndParams->setDatabaseLocation(VXQtPath(settingsDir, true));
+    auto* processor = new SolidProcessor();
+    ndParams->setPresetProcessor(processor);
+    processor->Release();
+    ASSERT_EQ(VXNDService::initialize(ndParams), kVXNoErr);
+    ndParams->Release();
+
+    struct Seen {
+        QSize docSize, imageSize;
+        QRgb centre = 0;
+        bool hasDoc = false;
+    };
+    std::mutex lock;
+    std::condition_variable done;
+    std::map<int32_t, Seen> seen;
+    const auto run = [&](bool retain, const QString& guid) {
+        auto* p = new VXPreviewSvcParams;
+        p->setUrl(VXQtPath(testfiles::imageFixture("cat.jpg")));
+        p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+        p->setHighQualityThumbnailSize(QSize(100, 100));
+        p->setRetainVXDoc(retain);
+        p->setPhotoGUID(guid);
+        p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
+            std::lock_guard<std::mutex> guard(lock);
+            Seen s;
+            s.hasDoc = r.doc != nullptr;
+            if (r.doc) {
+                const VXRect b = VXDocGetBounds(r.doc);
+                s.docSize = QSize(b.width, b.height);
+            }
+            if (!r.images.empty()) {
+                const VXRect b = VXImageGetBounds(r.images.front());
+                s.imageSize = QSize(b.width, b.height);
+                uint8_t px[4] = {};
+                VXImageRead2(r.images.front(), VXRect{b.width / 2, b.height / 2, 1, 1}, 0, 1, px, 0, 0);
+                s.centre = qRgb(px[0], px[1], px[2]);
+            }
+            seen[r.jobID] = s;
+            done.notify_all();
+        });
+        int32_t id = -1;
+        EXPECT_EQ(svc->queueJob(p, &id), kVXNoErr);
+        p->Release();
+        std::unique_lock<std::mutex> guard(lock);
+        done.wait_for(guard, std::chrono::seconds(30), [&] { return seen.count(id) > 0; });
+        return seen[id];
+    };
+    const QImage file(testfiles::imageFixture("cat.jpg"));
+    const Seen whole = run(true, QString());
+    ASSERT_TRUE(whole.hasDoc);
+    EXPECT_EQ(whole.docSize, file.size());
+    const Seen preview = run(false, QString());
+    ASSERT_TRUE(preview.hasDoc);
+    EXPECT_EQ(preview.docSize, preview.imageSize);
+    EXPECT_LE(std::max(preview.docSize.width(), preview.docSize.height()), 100);
+    const Seen edited = run(false, "edited");
+    EXPECT_EQ(edited.imageSize, preview.imageSize);
+    // The renderer's solid green, not the cat.
+    EXPECT_NEAR(qRed(edited.centre), 10, 2);
+    EXPECT_NEAR(qGreen(edited.centre), 200, 2);
+    EXPECT_NE(edited.centre, preview.centre);
+    const Seen other = run(false, "not-edited");
+    EXPECT_EQ(other.centre, preview.centre);
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
 }

@@ -147,6 +147,8 @@ public:
     const QString& preset() const { return mPreset; }
     void setUseMatchRef(bool use) { mUseMatchRef = use; }
     bool useMatchRef() const { return mUseMatchRef; }
+    // The photo's catalog GUID: a thumbnail or queued job that names it
+    // shows the photo with the edit settings saved for it.
     void setPhotoGUID(const QString& guid) { mGuid = guid; }
     const QString& photoGUID() const { return mGuid; }
     // EXIF orientation 1 ... 8 the catalog knows (0: read the file's own).
