@@ -32,6 +32,7 @@
 
 #include "gxplugin.h"
 #include "pccontroller.h"
+#include "pcmenus.h"
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brfindsimilarscript.h"
@@ -383,6 +384,10 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     if (PCPlugin* edit = PCPlugin::existingInstance()) {
         global.setProperty("PCPlugin", engine->newQObject(edit));
         global.setProperty("PCController", engine->newQObject(edit->controller()));
+        // Its menus (made on first use, put into the menu bar while the
+        // module is current).
+        if (PCMenuController* menus = edit->controller()->menuController())
+            global.setProperty("PCMenus", engine->newQObject(menus));
     }
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // Imports from JSON parameters (BRImportMgr::startImport).

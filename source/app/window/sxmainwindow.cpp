@@ -73,7 +73,9 @@
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "gxplugin.h"
+#include "pccontroller.h"
 #include "pcplugin.h"
+#include "pcundocmdrotate.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brnimbrellistener.h"
@@ -498,6 +500,12 @@ VXResult SXMainWindow::initializePlugins() {
     // The edit module, which the plug-in manager makes only where the host
     // configuration has it (the full suite).
     registerOwn(kVXKMFPluginIDProcess, &PCPlugin::builtInModule);
+    // Its Photo > Rotate turns the open photo through browse's rotate
+    // command, as one step of the edit module's undo stack.
+    PCController::setRotateHandler([](const QList<VXExploreKey>& keys, int32_t direction,
+                                      VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
+        return PCUndoCmdRotate::pushRotate(BRPlugin::existingInstance(), keys, direction, doc, stack);
+    });
     // The light front end, which the manager makes only where it is the
     // home module (the single-purpose products).
     registerOwn(kVXKMFPluginIDBrowseLight, &BLPlugin::builtInModule);

@@ -57,6 +57,8 @@ public:
     bool hasPlugins() const { return !mPlugins.empty(); }
     PCPhotoshopPlugin* pluginNamed(const QString& displayName) const;
     QMap<QString, QStringList> pluginsByCategory() const;
+    // The same map under the name the Filters menu asks it by.
+    QMap<QString, QStringList> filtersByCategory() const { return pluginsByCategory(); }
 
     VXResult runPluginInProcess(VXCoreStackDocCtrlr* docCtrlr, VXColorProfileRef monitorProfile,
                                 QWidget* parent, const QString& displayName, VXLayerRef* outLayer,

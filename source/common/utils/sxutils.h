@@ -5,12 +5,14 @@
 // the main window; what needs it stays in the application.
 
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "vx/corefoundation/CFBase.h"
 #include "vx/core/VXResult.h"
@@ -20,6 +22,7 @@ class VXExploreKey;
 class VXQtPath;
 struct SXFileOpLocation;
 class QComboBox;
+class QMenu;
 class QUrl;
 class QWidget;
 
@@ -137,4 +140,32 @@ public:
     // for the run in the last sentence ("export", "batch"). Singular and
     // plural forms follow the numbers.
     static QString exportReportText(int32_t exported, int32_t errors, int32_t renamed, const QString& what);
+
+    // ---- Menus every editing module shares (sxutilsmenus.cpp) ----
+    // The export presets offered: id and display name, in menu order.
+    using ExportPresetList = std::function<QList<QPair<QString, QString>>()>;
+    // A plain "Export with Preset" submenu of `parent`, refilled with the
+    // presets whenever it is about to show (before anything else connected
+    // to its aboutToShow runs): one entry per preset, its id as the entry's
+    // data, `chosen` run with the id; without presets one disabled "No
+    // Export Presets". The menu is parent's child.
+    static QMenu* createExportWithPresetMenu(QMenu* parent, ExportPresetList presets,
+                                             std::function<void(const std::string&)> chosen);
+    // Refills such a submenu now (a menu without entries does not open, so
+    // a validation fills it before it can be hovered); false for another
+    // menu.
+    static bool refillExportWithPresetMenu(QMenu* menu);
+    // Rebuilds a soft-proof Profiles menu: the installed ICC profiles by
+    // display name (and, with `printerProfiles`, a separator and the
+    // printer profiles), each enabled as `enabled` and running `choose`
+    // with its name; the first entry named `current` is checked. Then a
+    // separator and "Import Color Profile...", whose answer (non-empty) is
+    // handed to `choose`. Lists that cannot be read are logged and left out.
+    static void fillProfilesMenu(QMenu* menu, const QString& current, bool enabled, bool printerProfiles,
+                                 const std::function<void(const QString&)>& choose,
+                                 const std::function<QString()>& importProfile);
+    // Rebuilds an Intent menu: Perceptual (1) and Relative Colorimetric
+    // (2), enabled as `enabled`, running `choose` with the intent; the one
+    // of `intent` checked (Relative for any other value).
+    static void fillIntentMenu(QMenu* menu, int intent, bool enabled, const std::function<void(int)>& choose);
 };

@@ -13,6 +13,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "menusweep.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
 #include <QThread>
+
+#include <iostream>
+#include <utility>
 
 using namespace apptest;
 
@@ -619,5 +624,101 @@ TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
     }
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(after[c], before[c] + 15) << c << "\n" << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// The edit module's menus stand in the menu bar while it is current and
+// leave with it; every enabled entry does its work or says which part of
+// the module it waits for; Photo > Rotate turns the open photo in the
+// catalog as one step that Edit > Undo takes back.
+TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-menus");
+    copyPhotos(photos, 2);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString browseBar = ask("BRMenus.menuBarTitles().join(',')");
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"), "File,Edit,Layer,Photo,Mask,View,Window,Help");
+
+    // Rotate and undo through the menus; the catalog keeps the turn.
+    const QString factsBefore = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
+    ask("PCMenus.refreshMenu(2)");
+    ASSERT_EQ(ask("PCMenus.itemState(37)"), "e v") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCMenus.triggerItem(37)"), "true");
+    const QString turned = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
+    EXPECT_NE(turned, factsBefore);
+    EXPECT_EQ(turned.section(' ', 0, 0), "6") << turned.toStdString();
+    EXPECT_EQ(turned.section(' ', 1, 1), factsBefore.section(' ', 2, 2)) << "width and height swap";
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.itemState(14)"), "e v");
+    ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true");
+    EXPECT_EQ(ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")").section(' ', 0, 2),
+              factsBefore.section(' ', 0, 2));
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1") << "undone, redoable";
+
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (!shots.isEmpty() && qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {
+        for (const auto& m : {std::make_pair(0, "edit-file-menu"), std::make_pair(11, "edit-layer-menu")}) {
+            EXPECT_TRUE(waitFor(QString("PCMenus.popupMenu(%1)").arg(m.first), "true", 5000));
+            QThread::msleep(700);
+            EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/" + m.second + ".png"}), 0);
+            ask("PCMenus.closeMenus()");
+        }
+    }
+
+    // Every enabled entry: no "not built" answer but the listed ones.
+    std::vector<menusweep::Item> items;
+    for (int m : {0, 1, 11, 2, 9, 3, 6, 8}) {
+        ask(QString("PCMenus.refreshMenu(%1)").arg(m));
+        for (const menusweep::Item& item : menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
+            items.push_back(item);
+    }
+    const std::vector<menusweep::Allowed> allowed = {
+        {"invertMask", "the mask tools"},
+        {"resetAllMasks", "the mask tools"},
+        {"copyMask", "the mask tools"},
+        {"pasteMask", "the mask tools"},
+        {"createLuminosityMask", "the mask tools"},
+        {"toggleShowMask", "the mask tools"},
+        {"mergeLayer", "the merge command"},
+        {"addColorFillLayer", "colour-fill layers"},
+        {"runFilterPlugin", "filter runs from the edit module"},
+        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+    };
+    // Entries that end the run, leave the window's state or open the
+    // platform's dialogs are not tried here; rotate was tried above.
+    const QStringList skip = {"onQuit",          "KMFPluginBase::toggleMinimizeScreen",
+                              "KMFPluginBase::toggleZoomScreen", "KMFPluginBase::toggleFullScreen",
+                              "KMFPluginBase::onPreferences", "KMFHost::showKeyboardShortcuts",
+                              "KMFPluginBase::onPrint", "onManageExtras",
+                              "rotate90CW",      "rotate90CCW",
+                              "deleteLayer",     "KMFHost::setDualModeShown",
+                              "KMFHost::setDualModeFullScreen"};
+    const menusweep::Outcome outcome = menusweep::sweep(
+        items,
+        [](int id) {
+            for (int m : {0, 1, 11, 2, 9, 3, 6, 8})
+                ask(QString("PCMenus.refreshMenu(%1)").arg(m));
+            if (ask(QString("PCMenus.itemState(%1)").arg(id)).startsWith('e'))
+                ask(QString("PCMenus.triggerItem(%1)").arg(id));
+        },
+        allowed, skip);
+    for (const QString& line : outcome.allowedNotBuilt)
+        std::cout << "waits: " << line.toStdString() << "\n";
+    EXPECT_GT(outcome.tried, 10);
+    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+
+    // Back in browse: browse's menus again, none of the edit module's.
+    backToBrowse();
+    EXPECT_TRUE(waitFor("BRMenus.menuBarTitles().join(',')", browseBar));
+    EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"), browseBar);
     quit(app);
 }

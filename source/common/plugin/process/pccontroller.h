@@ -10,8 +10,11 @@
 //
 // GUI thread only.
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreKey.h"
@@ -20,12 +23,14 @@
 
 class KMFHost;
 class PCEmitter;
+class PCMenuController;
 class PCPlugin;
 class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class PCView;
 class QUndoCommand;
+class QUndoStack;
 class VXCoreStackChangeMsg;
 
 class PCController : public QObject, public IVXModuleCtrlr, public IVXCoreStackLayerCommands {
@@ -147,6 +152,38 @@ public:
     QString documentGuid() const { return mGuid; }
     bool isLoading() const { return mLoading; }
 
+    // ---- the module's menus (pccontrollermenus.cpp) ----
+    // Made on first use for the module's plug-in (its framework base
+    // answers the window and help entries); null before the plug-in is set.
+    PCMenuController* menuController();
+    // Activation builds the menus once and puts them into the menu bar;
+    // leaving the module takes them off again.
+    VXResult installMenus();
+    VXResult removeMenus();
+    int32_t mode() const { return mMode; }
+    // Not while the document loads.
+    bool canUseViewCommands() const { return mDocCtrlr && !mLoading; }
+    bool canResetLayerProperties();
+    // The target layer back to full opacity, visible, normal blending (one
+    // undoable step).
+    VXResult resetLayerProperties();
+    bool isLayersPaneVisible() const;
+    QString currentPhotoName() const;
+    bool isHostRun() const;
+    // Photos turn through the catalog's rotate command, which the
+    // application hands in (browse owns it): the keys, the direction
+    // (2 clockwise, 3 counter-clockwise), the open document to turn with
+    // them (may be null) and the undo stack the command goes on. Its code.
+    using RotateHandler = std::function<VXResult(const QList<VXExploreKey>& keys, int32_t direction,
+                                                 VXCoreStackDocCtrlr* doc, QUndoStack* undoStack)>;
+    static void setRotateHandler(RotateHandler handler);
+    bool canRotate() const;
+    VXResult rotate(int32_t direction);
+    VXResult rotate90CW() { return rotate(2); }
+    VXResult rotate90CCW() { return rotate(3); }
+    // Runs the filter plug-in of that name on the open photo.
+    VXResult runFilterPlugin(const QString& name);
+
 private:
     VXResult notBuilt(const char* operation) const;
     // The palette's groups in the host's tool well, once.
@@ -185,4 +222,5 @@ private:
     QString mLastSavedPreset;
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
+    PCMenuController* mMenuController = nullptr; // a child
 };

@@ -174,6 +174,8 @@ int PCPlugin::activate(KMFRunInfo& runInfo) {
         h->setDisplayMode(kDisplayModeSingle, true);
         err = mController->activate(h, settings(), runInfo.personalityID());
     }
+    // The module's menus stand in the menu bar while it is current.
+    if (!err) err = mController->installMenus();
     if (!err) {
         const QList<KMFRunInfoPhoto> photos = runInfo.photos();
         if (photos.isEmpty() || !photos.first().location()) {
@@ -328,6 +330,7 @@ void PCPlugin::closeShownDoc() {
 int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     (void)KMFPluginBase::deactivate(runInfo, mode);
     mDeactivating = true;
+    mController->removeMenus();
     VXResult err = kVXNoErr;
     if (mode != kKMFExitCancel && mState == QLatin1String("ready")) {
         const bool changed = mController->hasUnsavedChanges();
@@ -345,6 +348,14 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     mPendingLoads = 0;
     (void)err; // told to the user; leaving goes on
     return kVXNoErr;
+}
+
+void PCPlugin::rotate90CW() {
+    mController->rotate90CW();
+}
+
+void PCPlugin::rotate90CCW() {
+    mController->rotate90CCW();
 }
 
 int PCPlugin::save() {

@@ -67,6 +67,9 @@ public:
     // step's preset through the edit stack (1005 without one; 1025, the
     // document untouched, for filters this build lacks).
     int apply(KMFBatchInfo& batch) override;
+    // The filmstrip's and browse's turns while the module is current.
+    void rotate90CW() override;
+    void rotate90CCW() override;
 
     // ---- IVXPlugin ----
     QWidget* mainWidget() override;

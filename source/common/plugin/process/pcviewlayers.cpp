@@ -209,6 +209,10 @@ void PCViewLayers::setExpanded(bool expanded) {
     if (mHeader) mHeader->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
 }
 
+bool PCViewLayers::isShown() const {
+    return mContainer && !mContainer->isHidden();
+}
+
 void PCViewLayers::setVisible(bool visible) {
     if (mContainer) mContainer->setVisible(visible);
 }

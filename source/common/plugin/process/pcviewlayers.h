@@ -40,6 +40,8 @@ public:
     void setExpanded(bool expanded);
     bool isExpanded() const { return mExpanded; }
     void setVisible(bool visible);
+    // Shown (not hidden by setVisible); false before the panel is built.
+    bool isShown() const;
 
     // What the panel shows (tests): the rows' names top first, which one is
     // the target, the visibility of each row.

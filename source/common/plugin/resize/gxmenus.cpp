@@ -9,11 +9,11 @@
 #include "gxmenuprovider.h"
 #include "gxmenutarget.h"
 #include "gxndmenucontext.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXShortcutManager.h"
-#include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
@@ -195,14 +195,12 @@ VXResult GXMenuView::createFileMenu() {
         if (config.presetCommands) {
             // A plain child menu, refilled with the export presets whenever
             // it is about to show (before its validation runs).
-            auto* presets = new QMenu(tr("Export with Preset"), menu);
+            QMenu* presets = SXUtils::createExportWithPresetMenu(
+                menu, [this] { return mTarget->exportPresets(); },
+                [this](const std::string& id) { runExportWithPreset(QString::fromStdString(id)); });
             presets->setObjectName(QStringLiteral("GXMenu%1").arg(kGXMenuExportWithPreset));
-            menu->addMenu(presets);
             mMenus.insert(kGXMenuExportWithPreset, presets);
-            connect(presets, &QMenu::aboutToShow, this, [this, presets] {
-                refillExportWithPresetMenu(presets);
-                validateFileExportWithPresetSubMenu();
-            });
+            connect(presets, &QMenu::aboutToShow, this, [this] { validateFileExportWithPresetSubMenu(); });
             presets->setEnabled(exportAllowed);
         }
         QAction* previous = addEntry(menu, kGXEntryExportWithPrevious, tr("Export with Previous"), {});
@@ -223,24 +221,14 @@ VXResult GXMenuView::createFileMenu() {
     return kVXNoErr;
 }
 
-void GXMenuView::refillExportWithPresetMenu(QMenu* menu) {
-    menu->clear();
-    const QList<QPair<QString, QString>> presets = mTarget->exportPresets();
-    if (presets.isEmpty()) menu->addAction(tr("No Export Presets"))->setEnabled(false);
-    for (const auto& preset : presets) {
-        QAction* action = menu->addAction(preset.second);
-        action->setData(preset.first);
-        const QString id = preset.first;
-        connect(action, &QAction::triggered, this, [this, id] {
-            for (QObject* receiver : mTarget->commandReceivers()) {
-                if (hasMethod(receiver, "onExportWithPreset(QString)")) {
-                    QMetaObject::invokeMethod(receiver, "onExportWithPreset", Q_ARG(QString, id));
-                    return;
-                }
-            }
-            reportMissingCommand("onExportWithPreset");
-        });
+void GXMenuView::runExportWithPreset(const QString& id) {
+    for (QObject* receiver : mTarget->commandReceivers()) {
+        if (hasMethod(receiver, "onExportWithPreset(QString)")) {
+            QMetaObject::invokeMethod(receiver, "onExportWithPreset", Q_ARG(QString, id));
+            return;
+        }
     }
+    reportMissingCommand("onExportWithPreset");
 }
 
 VXResult GXMenuView::createEditMenu() {
@@ -552,7 +540,7 @@ void GXMenuView::validateFileMenu() {
     if (QAction* a = mActions.value(kGXEntryExport)) a->setEnabled(allowed);
     // The submenu gets its entries before it can be hovered: a menu without
     // entries does not open at all.
-    if (QMenu* presets = mMenus.value(kGXMenuExportWithPreset)) refillExportWithPresetMenu(presets);
+    SXUtils::refillExportWithPresetMenu(mMenus.value(kGXMenuExportWithPreset));
     validateFileExportWithPresetSubMenu();
     const bool presets = !mTarget->exportPresets().isEmpty();
     if (QAction* a = mActions.value(kGXEntryExportWithPrevious)) a->setEnabled(allowed && presets);
@@ -643,55 +631,23 @@ void GXMenuView::validateHelpMenu() {
 
 void GXMenuView::rebuildProfilesMenu(QMenu* menu) {
     KMFHost* host = mTarget->host();
-    const QString current = host ? host->softProofProfileName() : QString();
-    menu->clear();
-    std::vector<VXColorProfileDesc> installed;
-    if (VXResult err = VXColorProfileGetICCProfilesCopy(&installed)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
-        installed.clear();
-    }
-    const bool enabled = mTarget->isDocumentEnabled();
-    bool checked = false;
-    for (const VXColorProfileDesc& desc : installed) {
-        const QString name = QString::fromStdString(VXColorProfileDescGetDisplayName(desc));
-        QAction* action = menu->addAction(name);
-        action->setEnabled(enabled);
-        if (!checked && name == current) {
-            action->setCheckable(true);
-            action->setChecked(true);
-            checked = true;
-        }
-        connect(action, &QAction::triggered, this, [this, name] {
+    // Printer profiles are not offered apart: the installed list has them.
+    SXUtils::fillProfilesMenu(
+        menu, host ? host->softProofProfileName() : QString(), mTarget->isDocumentEnabled(), false,
+        [this](const QString& name) {
             if (KMFHost* h = mTarget->host()) h->setSoftProofProfile(name);
+        },
+        [this] {
+            KMFHost* h = mTarget->host();
+            return h ? mTarget->importColorProfile(h->mainWindow()) : QString();
         });
-    }
-    // Printer profiles are not offered: the system keeps none of its own.
-    menu->addSeparator();
-    QAction* importEntry = menu->addAction(tr("Import Color Profile..."));
-    connect(importEntry, &QAction::triggered, this, [this] {
-        KMFHost* h = mTarget->host();
-        const QString name = mTarget->importColorProfile(h ? h->mainWindow() : nullptr);
-        // A cancelled or refused import leaves the proofing profile alone.
-        if (name.isEmpty() || !h) return;
-        h->setSoftProofProfile(name);
-    });
 }
 
 void GXMenuView::rebuildIntentMenu(QMenu* menu) {
     KMFHost* host = mTarget->host();
-    const int intent = host ? host->renderIntent() : 0;
-    menu->clear();
-    QAction* perceptual = menu->addAction(mt(VXMenuText::kIntentMenuPerceptual));
-    connect(perceptual, &QAction::triggered, this, [this] {
-        if (KMFHost* h = mTarget->host()) h->setRenderIntent(1);
+    SXUtils::fillIntentMenu(menu, host ? host->renderIntent() : 0, true, [this](int intent) {
+        if (KMFHost* h = mTarget->host()) h->setRenderIntent(intent);
     });
-    QAction* relative = menu->addAction(mt(VXMenuText::kIntentMenuRelative));
-    connect(relative, &QAction::triggered, this, [this] {
-        if (KMFHost* h = mTarget->host()) h->setRenderIntent(2);
-    });
-    QAction* marked = intent == 1 ? perceptual : relative;
-    marked->setCheckable(true);
-    marked->setChecked(true);
 }
 
 #include "moc_gxmenus.cpp"

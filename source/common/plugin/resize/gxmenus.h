@@ -183,7 +183,7 @@ private:
     void keepMissingDisabled();
     void rebuildProfilesMenu(QMenu* menu);
     void rebuildIntentMenu(QMenu* menu);
-    void refillExportWithPresetMenu(QMenu* menu);
+    void runExportWithPreset(const QString& id);
     void enableInstalledRange(bool enabled);
 
     GXMenuController* mMenuController;

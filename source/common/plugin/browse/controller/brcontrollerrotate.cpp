@@ -59,12 +59,10 @@ VXResult BRController::rotate(const QList<VXExploreKey>& keys, int32_t direction
         // Only Photoshop files, or nothing to turn: nothing was pushed.
         return err == PCUndoCmdRotate::kNothingToRotate ? kVXNoErr : err;
     }
-    // The stack takes the command over and runs its first redo.
+    // The stack takes the command over and runs its first redo; a failed
+    // one turned everything back and was dropped by the stack.
     plugin->pushUndoCommand(command);
-    const VXResult result = command->result();
-    // A half-done turn can be neither undone nor redone.
-    if (result != kVXNoErr) plugin->clearUndoStack();
-    return result;
+    return PCUndoCmdRotate::lastResult();
 }
 
 void BRController::applyRotatedItems(const QList<PCUndoCmdRotateItem>& items) {

@@ -22,6 +22,7 @@
 #include "vx/widgets/TessolErrorDialog.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
+VXResult PCUndoCmdRotate::sLastResult = kVXNoErr;
 std::atomic<bool> PCUndoCmdRotate::sRunning{false};
 
 namespace {
@@ -132,13 +133,49 @@ VXResult PCUndoCmdRotate::rotateSettingsArchive(const QByteArray& archive, int32
     return turned->isEmpty() ? VX_LOG_EVENT(kVXErrNoMemory) : kVXNoErr;
 }
 
+VXResult PCUndoCmdRotate::pushRotate(BRPlugin* plugin, const QList<VXExploreKey>& keys, int32_t direction,
+                                     VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
+    if (isRunning()) return kVXErrCancelled;
+    auto* cmd = new PCUndoCmdRotate();
+    if (VXResult err = cmd->initialize(plugin, keys, direction)) {
+        delete cmd;
+        return err;
+    }
+    if (doc) cmd->setDocCtrlr(doc, direction);
+    if (!stack) {
+        cmd->redo();
+        const VXResult err = cmd->result();
+        delete cmd;
+        return err;
+    }
+    // The stack runs redo and drops a command that made itself obsolete.
+    stack->push(cmd);
+    return lastResult();
+}
+
 // ---- redo and undo (GUI thread)
 
 void PCUndoCmdRotate::redo() {
     mResult = kVXNoErr;
     mUndoMode = false;
-    if (mDocCtrlr) mResult = rotateDocument();
+    mDocTurned = false;
+    if (mDocCtrlr) {
+        mResult = rotateDocument();
+        mDocTurned = mResult == kVXNoErr;
+    }
     if (!mDocCtrlr || mResult == kVXNoErr) runWithProgress();
+    if (mResult != kVXNoErr) {
+        // Nothing of a failed turn stays: the photos went back in the run,
+        // the document goes back here, and the stack drops the command.
+        if (mDocTurned) {
+            mUndoMode = true;
+            VX_LOG_EVENT(rotateDocument());
+            mUndoMode = false;
+            mDocTurned = false;
+        }
+        setObsolete(true);
+    }
+    sLastResult = mResult;
     showError();
     setText(tr("Rotate"));
 }
@@ -146,8 +183,9 @@ void PCUndoCmdRotate::redo() {
 void PCUndoCmdRotate::undo() {
     mResult = kVXNoErr;
     mUndoMode = true;
-    if (mDocCtrlr) mResult = rotateDocument();
-    if (!mDocCtrlr || mResult == kVXNoErr) runWithProgress();
+    if (mDocCtrlr && mDocTurned) mResult = rotateDocument();
+    if (mResult == kVXNoErr) runWithProgress();
+    sLastResult = mResult;
     showError();
 }
 
@@ -167,7 +205,7 @@ VXResult PCUndoCmdRotate::rotateDocument() {
 }
 
 void PCUndoCmdRotate::runWithProgress() {
-    if (mGuids.isEmpty()) return;
+    if ((mUndoMode ? mDone : mGuids).isEmpty()) return;
     RunningMark running(sRunning);
     // The detail view's photo, read here on the GUI thread for the run.
     mDetailViewKeys.clear();
@@ -210,11 +248,15 @@ VXResult PCUndoCmdRotate::rotateAll() {
     VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
     VXResult err = kVXNoErr;
     mItems.clear();
+    // Undo turns back what the first run turned; a redo turns all again.
+    const QStringList guids = mUndoMode ? mDone : mGuids;
+    if (!mUndoMode) mDone.clear();
     if (!settings || !catalog) {
         err = VX_LOG_EVENT(settings ? kVXErrNullObject : kVXErrNotFound);
     } else {
         VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
-        for (const QString& guid : mGuids) {
+        QStringList turned;
+        for (const QString& guid : guids) {
             PCUndoCmdRotateItem item;
             item.guid = guid;
             if ((err = catalog->keyForGuid(guid, &item.key)) != kVXNoErr) break;
@@ -224,9 +266,16 @@ VXResult PCUndoCmdRotate::rotateAll() {
             err = rotatePhoto(item, direction, catalog, settings);
             if (previews) previews->resume();
             if (err != kVXNoErr) break;
+            turned.append(guid);
             if (item.include) mItems.append(item);
         }
         VX_LOG_EVENT(err);
+        if (err != kVXNoErr && !mUndoMode) {
+            // The photos turned before the failure go back.
+            rollBack(turned, catalog, settings);
+        } else if (!mUndoMode) {
+            mDone = turned;
+        }
     }
     if (mPlugin && mPlugin->controller()) {
         // Whatever the result, the views take what was turned.
@@ -236,6 +285,20 @@ VXResult PCUndoCmdRotate::rotateAll() {
     if (catalog) catalog->Release();
     if (settings) settings->Release();
     return err;
+}
+
+void PCUndoCmdRotate::rollBack(const QStringList& guids, VXExploreService* catalog, VXNDService* settings) {
+    QList<PCUndoCmdRotateItem> back;
+    const int32_t direction = reverseDirection(mDirection);
+    for (auto it = guids.rbegin(); it != guids.rend(); ++it) {
+        PCUndoCmdRotateItem item;
+        item.guid = *it;
+        if (VX_LOG_EVENT(catalog->keyForGuid(*it, &item.key))) continue;
+        if (VX_LOG_EVENT(rotatePhoto(item, direction, catalog, settings))) continue;
+        if (item.include) back.append(item);
+    }
+    // The views take the photos as they are again.
+    mItems = back;
 }
 
 QString PCUndoCmdRotate::updateOrigin(const VXExploreKey& key) const {

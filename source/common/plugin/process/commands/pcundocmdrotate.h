@@ -13,8 +13,10 @@
 //
 // Each photo is checked before anything of it changes: a photo whose saved
 // edit settings this build cannot read is refused with its code and left as
-// it was. A failure stops the run at that photo (those before it stay
-// turned); browse then clears its undo stack.
+// it was. A failure stops the run at that photo and turns back the photos
+// (and the open document) it had turned: a failed command changes nothing
+// and makes itself obsolete, so the undo stack does not keep it. Undo and
+// redo go over the photos the first run turned only.
 
 #include <QList>
 #include <QString>
@@ -32,6 +34,7 @@ class BRPlugin;
 class VXCoreStackDocCtrlr;
 class VXExploreService;
 class VXNDService;
+class QUndoStack;
 
 // What one photo's turn changed, handed to the browse controller.
 struct PCUndoCmdRotateItem {
@@ -75,11 +78,23 @@ public:
     void undo() override;
     // The result of the last redo() or undo().
     VXResult result() const { return mResult; }
+    // The same for the last command of this kind that ran (readable after
+    // the stack dropped a failed one).
+    static VXResult lastResult() { return sLastResult; }
+    // The photos the last redo turned (their GUIDs): undo turns back only
+    // these.
+    QStringList donePhotoGuids() const { return mDone; }
 
     QStringList photoGuids() const { return mGuids; }
     int32_t direction() const { return mDirection; }
     // What the last run changed (GUI thread, after the run).
     const QList<PCUndoCmdRotateItem>& rotatedItems() const { return mItems; }
+
+    // A new command over the keys (and the open document, may be null)
+    // run and pushed onto `stack` (run and dropped without one); its code.
+    // A command that failed leaves nothing turned and is not kept.
+    static VXResult pushRotate(BRPlugin* plugin, const QList<VXExploreKey>& keys, int32_t direction,
+                               VXCoreStackDocCtrlr* doc, QUndoStack* stack);
 
     // True while a command of this kind runs (browse refuses a second one).
     static bool isRunning() { return sRunning.load(); }
@@ -116,6 +131,8 @@ private:
     // The photo-error box for the last run's failure (none for 0 or 1007).
     void showError();
     VXResult rotateAll();
+    // Turns the photos back in `guids` (last first); the items they give.
+    void rollBack(const QStringList& guids, VXExploreService* catalog, VXNDService* settings);
     VXResult rotatePhoto(PCUndoCmdRotateItem& item, int32_t direction, VXExploreService* catalog,
                          VXNDService* settings);
     QString updateOrigin(const VXExploreKey& key) const;
@@ -129,5 +146,8 @@ private:
     QList<VXExploreKey> mDetailViewKeys;
     VXResult mResult = kVXNoErr;
 
+    QStringList mDone;     // turned by the last redo, in order
+    bool mDocTurned = false; // the open document took the last redo's turn
     static std::atomic<bool> sRunning;
+    static VXResult sLastResult;
 };

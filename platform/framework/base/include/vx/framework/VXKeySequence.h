@@ -10,6 +10,7 @@
 
 class VXKeySequence {
 public:
+    static inline const QKeySequence kAddLayerFromFile{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_L)};
     static inline const QKeySequence kBlue{int(Qt::Key_9)};
     static inline const QKeySequence kBrowseFolder{int(Qt::CTRL) | int(Qt::Key_B)};
     static inline const QKeySequence kBrushFeatherDecrement{int(Qt::SHIFT) | int(Qt::Key_BracketLeft)};
@@ -29,6 +30,7 @@ public:
     static inline const QKeySequence kBrushOpacityIncrement{int(Qt::ALT) | int(Qt::Key_BracketRight)};
     static inline const QKeySequence kBrushSizeDecrement{int(Qt::Key_BracketLeft)};
     static inline const QKeySequence kBrushSizeIncrement{int(Qt::Key_BracketRight)};
+    static inline const QKeySequence kCanvasSize{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_C)};
     static inline const QKeySequence kClearLikeDislike{int(Qt::Key_U)};
     static inline const QKeySequence kClearStars{int(Qt::Key_0)};
     static inline const QKeySequence kCopy{int(Qt::CTRL) | int(Qt::Key_C)};
@@ -39,18 +41,22 @@ public:
     static inline const QKeySequence kDislike{int(Qt::Key_X)};
     static inline const QKeySequence kDualModeFullScreenMode{int(Qt::SHIFT) | int(Qt::Key_F4)};
     static inline const QKeySequence kDualModeShow{int(Qt::Key_F4)};
+    static inline const QKeySequence kDuplicateLayer{int(Qt::CTRL) | int(Qt::Key_J)};
     static inline const QKeySequence kExit{int(Qt::CTRL) | int(Qt::Key_Q)};
     static inline const QKeySequence kFireCameraMacPlatform{int(Qt::META) | int(Qt::SHIFT) | int(Qt::Key_T)};
     static inline const QKeySequence kFireCameraWinPlatform{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_T)};
     static inline const QKeySequence kFullScreenPreview{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_F)};
     static inline const QKeySequence kGreen{int(Qt::Key_8)};
     static inline const QKeySequence kHealOverlayToggle{int(Qt::Key_Slash)};
+    static inline const QKeySequence kInvertMask{int(Qt::CTRL) | int(Qt::Key_I)};
     static inline const QKeySequence kLike{int(Qt::Key_P)};
     static inline const QKeySequence kMaskShowClipping{int(Qt::Key_J)};
     // Shift+J: focus peaking beside clipping (J), as the merge dialogs hold them;
     // F is the filmstrip view's.
     static inline const QKeySequence kMaskShowFocusMask{int(Qt::SHIFT) | int(Qt::Key_J)};
     static inline const QKeySequence kMaskShowToggle{int(Qt::Key_O)};
+    static inline const QKeySequence kMergeLayer{int(Qt::CTRL) | int(Qt::Key_E)};
+    static inline const QKeySequence kMergeVisibleLayers{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_E)};
     static inline const QKeySequence kModuleBrowse{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_1)};
     static inline const QKeySequence kModuleDevelop{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_2)};
     static inline const QKeySequence kModuleEffects{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_3)};
@@ -60,9 +66,12 @@ public:
     static inline const QKeySequence kModuleHushel{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_7)};
     static inline const QKeySequence kModuleResize{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_8)};
     static inline const QKeySequence kNewCanvas{int(Qt::CTRL) | int(Qt::Key_N)};
+    static inline const QKeySequence kNewStampedLayer{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::SHIFT) | int(Qt::Key_E)};
     static inline const QKeySequence kOpenQuickViewBrowser{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_O)};
     static inline const QKeySequence kPaste{int(Qt::CTRL) | int(Qt::Key_V)};
     static inline const QKeySequence kPreferences{int(Qt::CTRL) | int(Qt::Key_Comma)};
+    static inline const QKeySequence kPreviewCompare{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_C)};
+    static inline const QKeySequence kPreviewShowToggle{int(Qt::Key_Backslash)};
     static inline const QKeySequence kPrint{int(Qt::CTRL) | int(Qt::Key_P)};
     static inline const QKeySequence kPurple{int(Qt::Key_V)};
     static inline const QKeySequence kQuickExport{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_E)};
@@ -74,6 +83,7 @@ public:
     static inline const QKeySequence kResetAllSettings{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_R)};
     static inline const QKeySequence kRotate90DegreesCCW{int(Qt::CTRL) | int(Qt::Key_BracketLeft)};
     static inline const QKeySequence kRotate90DegreesCW{int(Qt::CTRL) | int(Qt::Key_BracketRight)};
+    static inline const QKeySequence kSaveSettings{int(Qt::CTRL) | int(Qt::Key_S)};
     static inline const QKeySequence kSearchAdvancedEnable{int(Qt::CTRL) | int(Qt::Key_F)};
     static inline const QKeySequence kSearchAdvancedReset{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_R)};
     static inline const QKeySequence kSearchText{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_F)};
@@ -83,6 +93,8 @@ public:
                                                       int(Qt::Key_D)};
     static inline const QKeySequence kShowDebugNimbrelInfo{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::SHIFT) |
                                                            int(Qt::Key_N)};
+    static inline const QKeySequence kShowMaskMacPlatform{int(Qt::META) | int(Qt::SHIFT) | int(Qt::Key_O)};
+    static inline const QKeySequence kShowMaskWinPlatform{int(Qt::SHIFT) | int(Qt::Key_O)};
     static inline const QKeySequence kSoftProofingEnable{int(Qt::Key_S)};
     static inline const QKeySequence kStars1{int(Qt::Key_1)};
     static inline const QKeySequence kStars2{int(Qt::Key_2)};

@@ -382,13 +382,16 @@ TEST_F(BrowseRotate, UnreadableSettingsRefuseThePhotoAndStopTheRun) {
     const Turn last = stored(tiff());
     EXPECT_EQ(controller->rotate({key(jpeg(1)), key(jpeg(2)), key(tiff())}, PCUndoCmdRotate::kRotate90CW),
               1003);
-    EXPECT_EQ(stored(jpeg(1)).orientation, 6) << "the photo before it stays turned";
-    EXPECT_EQ(stored(jpeg(1)).width, first.height);
+    // Only the photo that was turned is turned back: a failed turn leaves
+    // nothing changed and nothing on the stack to undo.
+    EXPECT_EQ(stored(jpeg(1)).orientation, first.orientation == 0 ? 1 : first.orientation)
+        << "the photo before it is turned back";
+    EXPECT_EQ(stored(jpeg(1)).width, first.width);
     EXPECT_EQ(stored(jpeg(2)).orientation, refused.orientation) << "the refused photo is left as it was";
     EXPECT_EQ(stored(jpeg(2)).width, refused.width);
     EXPECT_EQ(settingsOf(jpeg(2)), QByteArray("saved by a newer build?"));
     EXPECT_EQ(stored(tiff()).orientation, last.orientation) << "the run stopped there";
-    EXPECT_EQ(undoCount(), 0) << "a half-done turn cannot be undone";
+    EXPECT_EQ(undoCount(), 0) << "the failed command is not kept";
     EXPECT_EQ(shownErrors, QStringList{"Rotate Photo"});
 }
 

@@ -1,0 +1,241 @@
+// The edit module's menus under each host configuration: the menus it
+// builds, the order the menu bar takes them in and gives them back, the
+// Edit menu following the undo stack only while the menus are installed,
+// the validation rules that do not need a photo, and the shared Export
+// with Preset, Profiles and Intent submenus.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QUndoCommand>
+
+#include "PCPhotoshopPluginMgr.h"
+#include "pccontroller.h"
+#include "pcmenus.h"
+#include "sxhostconfig.h"
+#include "sxutils.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+namespace {
+
+class MenuHost : public KMFHost {
+public:
+    QStringList added;
+    QStringList removed;
+    int intent = 1;
+    QAction* addMenu(QMenu* menu) override {
+        added << menu->title();
+        return menu->menuAction();
+    }
+    void removeMenu(QMenu* menu) override { removed << menu->title(); }
+    int softProofRenderIntent() override { return intent; }
+    void setSoftProofRenderIntent(int value) override { intent = value; }
+};
+
+class Step : public QUndoCommand {
+public:
+    void redo() override {}
+    void undo() override {}
+};
+
+struct Fixture {
+    explicit Fixture(const char* config) {
+        EXPECT_EQ(SXHostConfig::sharedInstance()->loadFromText(config), 0) << config;
+        controller.activate(&host, nullptr, QString()); // the host is what the menus need
+        menus = new PCMenuController(&controller, nullptr);
+    }
+    ~Fixture() { delete menus; }
+    MenuHost host;
+    KMFUndoStack undo;
+    PCController controller{&undo};
+    PCMenuController* menus = nullptr;
+};
+
+QStringList titlesOf(const QList<int>& ids, PCMenuView* view) {
+    QStringList titles;
+    for (int id : ids)
+        if (QMenu* m = view->menus().value(id)) titles << m->title();
+    return titles;
+}
+
+} // namespace
+
+TEST(PCMenus, EachConfigurationBuildsItsMenusAndInstallsThemInOrder) {
+    const struct {
+        const char* config;
+        const char* bar;
+        bool layerAndMask, filters, skyMask, newCanvas;
+    } cases[] = {
+        {"<------,01,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, true, true, true},
+        {"<------,03,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
+        {"<------,16,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
+        {"<------,04,03,00,------>", "File,Edit,Photo,View,Window,Help", false, false, false, false},
+        {"<------,18,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f(c.config);
+        ASSERT_EQ(f.menus->createMenus(), 0) << c.config;
+        EXPECT_EQ(f.menus->createMenus(), 0) << "a second call builds nothing";
+        PCMenuView* view = f.menus->view();
+        EXPECT_EQ(view->menus().contains(kPCMenuLayer), c.layerAndMask) << c.config;
+        EXPECT_EQ(f.menus->maskMenu() != nullptr, c.layerAndMask) << c.config;
+        EXPECT_EQ(view->menus().contains(kPCMenuFilters), c.filters) << c.config;
+        EXPECT_EQ(view->actions().contains(kPCEntrySkyMask), c.skyMask) << c.config;
+        EXPECT_EQ(view->actions().contains(kPCEntryNewCanvas), c.newCanvas) << c.config;
+        EXPECT_EQ(view->menus().value(kPCMenuHelp)->title(), "Help");
+
+        ASSERT_EQ(f.menus->installMenus(), 0);
+        EXPECT_EQ(f.host.added.join(','), QString::fromLatin1(c.bar)) << c.config;
+        ASSERT_EQ(f.menus->removeMenus(), 0);
+        // Taken off as put on, but View before Settings (no Settings menu here).
+        EXPECT_EQ(f.host.removed.join(','), QString::fromLatin1(c.bar)) << c.config;
+        // Installed again: the same menus, not rebuilt.
+        QMenu* edit = view->menus().value(kPCMenuEdit);
+        f.host.added.clear();
+        ASSERT_EQ(f.menus->installMenus(), 0);
+        EXPECT_EQ(f.host.added.join(','), QString::fromLatin1(c.bar));
+        EXPECT_EQ(view->menus().value(kPCMenuEdit), edit);
+        EXPECT_EQ(titlesOf(view->installOrder(), view).join(','), QString::fromLatin1(c.bar));
+    }
+}
+
+TEST(PCMenus, UndoAndRedoFollowTheStackOnlyWhileInstalled) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    const auto state = [&](int id) { return f.menus->itemState(id); };
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    EXPECT_EQ(state(kPCEntryUndo), "- v");
+    f.undo.push(new Step); // the menu is closed
+    EXPECT_EQ(state(kPCEntryUndo), "e v");
+    EXPECT_EQ(state(kPCEntryRedo), "- v");
+    EXPECT_EQ(state(kPCEntryRevert), "e v");
+    f.undo.undo();
+    EXPECT_EQ(state(kPCEntryUndo), "- v");
+    EXPECT_EQ(state(kPCEntryRedo), "e v");
+    // Triggering Redo runs the stack.
+    EXPECT_TRUE(f.menus->triggerItem(kPCEntryRedo));
+    EXPECT_EQ(f.undo.index(), 1);
+    // Cut, Copy and Paste are never enabled.
+    f.menus->refreshMenu(kPCMenuEdit);
+    for (int id : {kPCEntryCut, kPCEntryCopy, kPCEntryPaste})
+        EXPECT_EQ(state(id), "- v") << id;
+
+    ASSERT_EQ(f.menus->removeMenus(), 0);
+    // Removed: the range 23 and up is disabled, the stack is no longer
+    // followed, and the entries below 23 keep their state.
+    EXPECT_EQ(state(kPCEntryDeleteLayer), "- v");
+    EXPECT_EQ(state(kPCEntryZoomIn), "- v");
+    f.undo.setIndex(0);
+    EXPECT_EQ(state(kPCEntryUndo), "e v") << "not validated while removed";
+    EXPECT_FALSE(f.menus->view()->menus().value(kPCMenuLayer)->isEnabled());
+    EXPECT_TRUE(f.menus->view()->menus().value(kPCMenuFile)->isEnabled());
+}
+
+TEST(PCMenus, ValidationWithoutAPhotoDisablesTheDocumentEntries) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    f.controller.setDocumentEnabled(false);
+    const struct {
+        int menu;
+        int entry;
+        const char* state;
+    } rules[] = {
+        {kPCMenuFile, kPCEntryExport, "- v"},     {kPCMenuFile, kPCEntryQuickExport, "- v"},
+        {kPCMenuFile, kPCEntryCanvasSize, "- v"}, {kPCMenuPhoto, kPCEntryRotateCW, "- v"},
+        {kPCMenuPhoto, kPCEntryRotateCCW, "- v"}, {kPCMenuLayer, kPCEntryDuplicateLayer, "- v"},
+        {kPCMenuLayer, kPCEntryMergeLayer, "- v"}, {kPCMenuView, kPCEntryZoomIn, "- v"},
+        {kPCMenuWindow, kPCEntryNavigator, "- v"}, {kPCMenuMask, kPCEntryInvertMask, "- v"},
+        {kPCMenuHelp, kPCEntryShowLog, "- v"}, // no plug-in here: its handlers are missing
+    };
+    for (const auto& r : rules) {
+        f.menus->refreshMenu(r.menu);
+        EXPECT_EQ(f.menus->itemState(r.entry), r.state) << r.entry;
+    }
+    // The View menu itself goes off with no photo to view.
+    EXPECT_FALSE(f.menus->view()->menus().value(kPCMenuView)->isEnabled());
+    // A document-less module is all disabled; enabling brings the menus back.
+    f.menus->setAllMenusEnabled(false);
+    for (QMenu* m : f.menus->view()->menus())
+        EXPECT_FALSE(m->isEnabled()) << m->title().toStdString();
+    f.menus->setAllMenusEnabled(true);
+    EXPECT_TRUE(f.menus->view()->menus().value(kPCMenuEdit)->isEnabled());
+}
+
+TEST(PCMenus, DestroyingForgetsEveryEntry) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    f.menus->destroyMenus();
+    EXPECT_TRUE(f.menus->view()->actions().isEmpty());
+    EXPECT_TRUE(f.menus->view()->menus().isEmpty());
+    // What used to touch deleted entries now finds none.
+    f.menus->view()->enableMenuRange(true);
+    f.menus->validateEditMenu();
+    EXPECT_EQ(f.host.removed.size(), f.host.added.size()) << "destroying took them off the bar first";
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    EXPECT_FALSE(f.menus->view()->actions().isEmpty());
+}
+
+TEST(PCMenus, FiltersProfilesAndIntentAreFilledWhenTheyOpen) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    PCMenuView* view = f.menus->view();
+    // One entry per category of the filter manager (a submenu of its
+    // filters), or one disabled line without filters.
+    QMenu* filters = view->menus().value(kPCMenuFilters);
+    ASSERT_TRUE(filters);
+    emit filters->aboutToShow();
+    PCPhotoshopPluginMgr* mgr = PCPhotoshopPluginMgr::instance();
+    if (mgr->hasPlugins()) {
+        const QMap<QString, QStringList> byCategory = mgr->filtersByCategory();
+        ASSERT_EQ(filters->actions().size(), byCategory.size());
+        EXPECT_EQ(filters->actions().first()->text(), byCategory.firstKey());
+    } else {
+        ASSERT_EQ(filters->actions().size(), 1);
+        EXPECT_EQ(filters->actions().first()->text(), "No Filters Found");
+        EXPECT_FALSE(filters->actions().first()->isEnabled());
+    }
+    // Intent: rebuilt on each opening, the host's intent checked.
+    QMenu* intent = view->menus().value(kPCMenuIntent);
+    for (int round = 0; round < 2; ++round) {
+        emit intent->aboutToShow();
+        ASSERT_EQ(intent->actions().size(), 2);
+    }
+    EXPECT_TRUE(intent->actions().at(0)->isChecked());
+    intent->actions().at(1)->trigger();
+    EXPECT_EQ(f.host.intent, 2);
+    emit intent->aboutToShow();
+    EXPECT_TRUE(intent->actions().at(1)->isChecked());
+    EXPECT_FALSE(intent->actions().at(0)->isChecked());
+    // Profiles: opened twice, the same entries once, ending with the import.
+    QMenu* profiles = view->menus().value(kPCMenuProfiles);
+    emit profiles->aboutToShow();
+    const int first = profiles->actions().size();
+    emit profiles->aboutToShow();
+    EXPECT_EQ(profiles->actions().size(), first);
+    EXPECT_EQ(profiles->actions().last()->text(), "Import Color Profile...");
+}
+
+TEST(SXUtilsMenus, ExportWithPresetIsRefilledAndRunsTheChosenPreset) {
+    QMenu parent;
+    QList<QPair<QString, QString>> presets;
+    std::string chosen;
+    QMenu* menu = SXUtils::createExportWithPresetMenu(
+        &parent, [&] { return presets; }, [&](const std::string& id) { chosen = id; });
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->parent(), &parent);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_FALSE(menu->actions().first()->isEnabled()) << "no presets: one disabled line";
+    presets = {{"id-web", "Web"}, {"id-print", "Print"}};
+    EXPECT_TRUE(SXUtils::refillExportWithPresetMenu(menu));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(1)->text(), "Print");
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(chosen, "id-print");
+    QMenu other;
+    EXPECT_FALSE(SXUtils::refillExportWithPresetMenu(&other));
+}
