@@ -1,6 +1,7 @@
 #include "vx/widgets/TessolNDPresetDialogs.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -456,6 +457,76 @@ int TessolNDUpdatePresetDialog::exec() {
     const int code = TessolDialogSeam::askValue(request, &answer) ? QDialog::Accepted : QDialog::Rejected;
     setResult(code);
     return code;
+}
+
+// --- Paste settings ------------------------------------------------------------
+
+TessolNDPasteSettingsDialog::TessolNDPasteSettingsDialog(QWidget* parent)
+    : QDialog(parent), mSettings(makeSettingsList(this)),
+      mReplace(new QCheckBox(tr("Replace the photos' settings (otherwise the chosen groups are added)"), this)) {
+    setObjectName(QStringLiteral("TessolNDPasteSettingsDialog"));
+    setWindowTitle(tr("Paste Settings"));
+    auto* label = new QLabel(tr("Settings to paste onto the selected photos:"), this);
+    mSettings->show();
+    mReplace->setObjectName(QStringLiteral("replaceSettings"));
+    auto* buttons = new QDialogButtonBox(this);
+    mPaste = buttons->addButton(tr("Paste"), QDialogButtonBox::AcceptRole);
+    mPaste->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(mSettings);
+    layout->addWidget(mReplace);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+bool TessolNDPasteSettingsDialog::replaceSettings() const {
+    return mReplace->isChecked();
+}
+
+int TessolNDPasteSettingsDialog::run(QAbstractItemModel* settingsModel) {
+    mModel = settingsModel;
+    mSettings->setModel(settingsModel);
+    // Nothing checked: nothing to paste.
+    auto update = [this] {
+        bool any = false;
+        for (int r = 0; mModel && r < mModel->rowCount(); ++r)
+            any = any || mModel->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        mPaste->setEnabled(any);
+    };
+    if (settingsModel) connect(settingsModel, &QAbstractItemModel::dataChanged, this, update);
+    update();
+    return exec();
+}
+
+int TessolNDPasteSettingsDialog::exec() {
+    if (!TessolDialogSeam::usesValueResponder()) return QDialog::exec();
+    QStringList groups;
+    for (int r = 0; mModel && r < mModel->rowCount(); ++r)
+        groups << mModel->index(r, 0).data(Qt::DisplayRole).toString();
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("paste-settings");
+    request.title = windowTitle();
+    request.initial = QVariantMap{{QStringLiteral("groups"), groups}, {QStringLiteral("replace"), false}};
+    QVariant answer;
+    if (!TessolDialogSeam::askValue(request, &answer)) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    const QVariantMap map = answer.toMap();
+    if (map.contains(QStringLiteral("groups"))) {
+        const QStringList chosen = map.value(QStringLiteral("groups")).toStringList();
+        for (int r = 0; mModel && r < mModel->rowCount(); ++r) {
+            const QModelIndex index = mModel->index(r, 0);
+            mModel->setData(index, chosen.contains(index.data(Qt::DisplayRole).toString()) ? Qt::Checked : Qt::Unchecked,
+                            Qt::CheckStateRole);
+        }
+    }
+    mReplace->setChecked(map.value(QStringLiteral("replace"), false).toBool());
+    setResult(QDialog::Accepted);
+    return QDialog::Accepted;
 }
 
 #include "vx/widgets/moc_TessolNDPresetDialogs.cpp"

@@ -22,6 +22,10 @@
 //                             that name, or the listed one of that name).
 //   "preset-update"           initial and text: the preset's name; answer:
 //                             accepted or not (the value is not read).
+//   "paste-settings"          initial: a map {"groups": the setting groups
+//                             offered, "replace": false}; answer: a map
+//                             {"groups": the chosen ones, "replace": bool}
+//                             (a missing key keeps the initial value).
 // A refused answer is asked again with attempt raised and error holding the
 // message the dialog would have shown.
 //
@@ -34,6 +38,7 @@
 
 class IVXNDServiceQItemModel;
 class QAbstractItemModel;
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -167,3 +172,25 @@ private:
     QLabel* mText = nullptr;
     QListView* mSettings = nullptr;
 };
+
+// Paste Settings: which of the copied setting groups go onto the photos
+// (one checkable row each, all checked at first), and whether they are
+// added to the photos' own settings or replace them.
+class TessolNDPasteSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TessolNDPasteSettingsDialog(QWidget* parent = nullptr);
+
+    // The rows of a settings model (checkable groups, as the save-preset
+    // dialog shows); the model is borrowed and gets the answer's checks.
+    int run(QAbstractItemModel* settingsModel);
+    int exec() override;
+    bool replaceSettings() const;
+
+private:
+    QAbstractItemModel* mModel = nullptr;
+    QListView* mSettings = nullptr;
+    QCheckBox* mReplace = nullptr;
+    QPushButton* mPaste = nullptr;
+};
+

@@ -92,6 +92,7 @@ class IVXPreviewSvcListener;
 class BRPreviewPriorities;
 class BRPreviewWatcher;
 struct PCUndoCmdRotateItem;
+class PCUndoCmdPhotoSettings;
 class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
@@ -1548,6 +1549,11 @@ private:
     QStringList settingsTargetGuids();
     QStringList pasteTargetGuids();
     int32_t resetSettingsOfTargets(int32_t kind, int32_t scope);
+    // Pastes onto mLastSettingsTargets (the paste dialog first, or all of
+    // the archive's groups merged); the code.
+    int32_t pasteArchive(const QByteArray& archive, bool withDialog);
+    std::function<void()> settingsChangedCallback(const QStringList& guids);
+    int32_t pushSettingsCommand(PCUndoCmdPhotoSettings* command);
     int32_t mLastResetKind = 0;
     int32_t mLastResetScope = 0;
     QStringList mLastSettingsTargets;

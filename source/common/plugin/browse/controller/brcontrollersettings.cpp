@@ -3,17 +3,17 @@
 // settings, save a photo's settings as a preset) and the capture-date
 // correction of the selected photos.
 //
-// The undoable commands that do the settings work belong to the edit
-// module (the reset, paste and save-preset commands with their dialogs).
-// Until they exist each command here gathers its photos and data as it
-// will hand them over, then answers 1025 (logged once) without changing
-// anything.
+// The resets and pastes are undoable commands of the edit module's (one
+// step of browse's undo stack each); the photos they changed are shown
+// again once they are done.
 
 #include <QGuiApplication>
 
 #include "brcapturedatedialog.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
+#include "brplugin.h"
+#include "pcundocmdsettings.h"
 #include "SXCopyPasteBuffer.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
@@ -24,6 +24,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolNDPresetDialogs.h"
+#include "vx/widgets/TessolErrorDialog.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreItem.h"
@@ -73,9 +74,46 @@ int32_t BRController::resetSettingsOfTargets(int32_t kind, int32_t scope) {
     mLastResetKind = kind;
     mLastResetScope = scope;
     mLastSettingsTargets = guids;
-    // The edit module's reset command takes the kind, the scope and the
-    // photos from here.
-    return notBuilt("resetPhotoSettings: the edit module's reset command");
+    auto* command = new PCUndoCmdResetPhotoSettings(kind, guids, settingsChangedCallback(guids));
+    return pushSettingsCommand(command);
+}
+
+std::function<void()> BRController::settingsChangedCallback(const QStringList& guids) {
+    // Runs on the GUI thread once the command's run is over.
+    QPointer<BRController> self(this);
+    return [self, guids] {
+        if (!self || !self->mCatalog) return;
+        for (const QString& guid : guids) {
+            VXExploreKey key;
+            if (self->mCatalog->keyForGuid(guid, &key) != kVXNoErr) continue;
+            self->purgeCachedPreviews(key, true, true, false);
+            if (self->mGridLink && self->mGridLink->containsKey(key)) {
+                self->mGridLink->processPreview(key);
+                self->mGridLink->scheduleMetadataUpdate(key);
+            }
+        }
+    };
+}
+
+int32_t BRController::pushSettingsCommand(PCUndoCmdPhotoSettings* command) {
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!plugin || !plugin->undoStack()) {
+        command->redo();
+        const VXResult err = command->result();
+        delete command;
+        return err;
+    }
+    // The stack runs the first redo; a failed run changed nothing and is
+    // dropped by the stack.
+    plugin->pushUndoCommand(command);
+    const VXResult err = PCUndoCmdPhotoSettings::lastResult();
+    if (err != kVXNoErr && err != kVXErrCancelled) {
+        TessolErrorDialog box(tr("The settings of the photos could not be changed."), err,
+                              mHost ? mHost->mainWindow() : nullptr);
+        box.setWindowTitle(tr("Photo Settings"));
+        box.show();
+    }
+    return err;
 }
 
 void BRController::resetAllSettings() {
@@ -121,8 +159,34 @@ void BRController::pasteSettings() {
     }
     mLastSettingsTargets = pasteTargetGuids();
     if (mLastSettingsTargets.isEmpty()) return;
-    // The paste dialog and command are the edit module's.
-    notBuilt("pasteSettings: the edit module's paste dialog and command");
+    pasteArchive(QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
+                            int(CFDataGetLength(data.get()))),
+                 true);
+}
+
+int32_t BRController::pasteArchive(const QByteArray& archive, bool withDialog) {
+    QStringList groups;
+    bool replace = false;
+    if (withDialog) {
+        // The dialog offers the groups the copied settings hold.
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                           CFIndex(archive.size())));
+        if (VXResult err = doc.get()->loadArchive(data.get())) {
+            logFailure(err);
+            return err;
+        }
+        VXCoreStackPresetSettingModel model;
+        model.load(doc.get()->targetPCStackCtrlr());
+        TessolNDPasteSettingsDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+        if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
+        groups = model.checkedGroups();
+        if (groups.isEmpty()) return kVXErrCancelled;
+        replace = dialog.replaceSettings();
+    }
+    auto* command = new PCUndoCmdPaste(archive, !replace, groups, mLastSettingsTargets,
+                                       settingsChangedCallback(mLastSettingsTargets));
+    return pushSettingsCommand(command);
 }
 
 void BRController::pastePreviousSettings() {
@@ -141,8 +205,8 @@ void BRController::pastePreviousSettings() {
     VXNDPresetOwner owner(preset);
     mLastSettingsTargets = pasteTargetGuids();
     if (mLastSettingsTargets.isEmpty()) return;
-    (void)modifiers; // Shift shows the paste dialog first (the edit module's)
-    notBuilt("pastePreviousSettings: the edit module's paste command");
+    // Shift shows the paste dialog first.
+    pasteArchive(preset->data(), modifiers.testFlag(Qt::ShiftModifier));
 }
 
 void BRController::saveSettingsAsPreset() {

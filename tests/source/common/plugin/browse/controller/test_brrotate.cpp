@@ -2,8 +2,9 @@
 // the preview service and the browse disk caches, with real files: JPEGs
 // (one with an EXIF orientation), a TIFF and a PSD that is left out. A
 // clockwise turn and its undo, a photo whose saved settings cannot be read
-// refused and left as it was (those before it stay turned, the undo stack
-// empties), and a second turn while a modal progress runs refused.
+// refused and left as it was (those before it turned back, nothing kept on
+// the undo stack), and a second turn while a modal progress runs refused.
+// The settings commands (resets and pastes) over the same catalog.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "../../../../../../bench/support/benchphoto.h"
@@ -28,6 +31,7 @@
 #include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
 #include "pcundocmdrotate.h"
+#include "pcundocmdsettings.h"
 #include "qt_pump.h"
 #include "settings_fixture.h"
 #include "sxsettings.h"
@@ -81,6 +85,41 @@ QByteArray settingsArchive(int32_t width, int32_t height, int32_t orientation) {
     if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
     CFRef<CFDataRef> hold(data);
     return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// A photo's settings with film grain (the effects group) and, with
+// `develop`, a develop group besides.
+QByteArray archiveWithGroups(bool develop) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 48, 32}, 1) != kVXNoErr) return {};
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    VXCoreStackBundle* bundle = nullptr;
+    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain), PCModel::kBundleFilmGrain,
+                            -1, &bundle) != kVXNoErr)
+        return {};
+    if (develop && stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleColorTone),
+                                       PCModel::kBundleColorTone, -1, &bundle) != kVXNoErr)
+        return {};
+    CFDataRef data = nullptr;
+    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
+    CFRef<CFDataRef> hold(data);
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// The group class ids an archive's stack holds, in order ("unreadable"
+// for bytes that are not an archive).
+QString groupsOf(const QByteArray& archive) {
+    if (archive.isEmpty()) return QStringLiteral("none");
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    if (doc.get()->loadArchive(data.get()) != kVXNoErr) return QStringLiteral("unreadable");
+    QStringList groups;
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    for (int32_t i = 0; stack && i < stack->groupCount(); ++i)
+        if (VXCoreStackGroup* group = stack->groupAtIndex(i))
+            if (group->bundleCount() > 0) groups << group->classID();
+    return groups.join(',');
 }
 
 // The orientation and model size an archive holds.
@@ -413,7 +452,7 @@ TEST_F(BrowseRotate, SecondTurnWhileAProgressRunsIsRefused) {
 // The photo-settings commands take the selected photos the view supports;
 // the edit module's commands that would change the settings are not built,
 // so nothing changes and each command says which photos it would hand on.
-TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
+TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndRunAsOneStepEach) {
     struct Reset {
         void (BRController::*command)();
         int32_t kind;
@@ -443,9 +482,12 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
         EXPECT_EQ(controller->lastResetScope(), reset.scope);
         EXPECT_EQ(controller->lastSettingsTargets().size(), 2) << reset.kind;
     }
-    EXPECT_EQ(settingsOf(jpeg(1)), archive);
+    // A photo without settings is left alone; each reset is one step (browse
+    // keeps its last one).
     EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
-    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(plugin->undoStack()->canUndo());
+    const int steps = undoCount();
 
     // Paste leaves out a layered photo of several layers.
     scalora_test::updateCatalogItem(catalog(), key(jpeg(2)), kVXExploreWriteFileFacts,
@@ -460,7 +502,10 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
     buffer->setData(copied.get());
     buffer->Release();
+    // The paste dialog refused: nothing pasted.
+    TessolDialogSeam::setValueResponder([](const TessolValueDialogRequest&, QVariant*) { return false; });
     controller->pasteSettings();
+    TessolDialogSeam::setValueResponder({});
     EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))});
     EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
     SXCopyPasteBuffer::releaseInstance();
@@ -472,7 +517,164 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
     controller->setSelectedKeys({}, 1, true);
     controller->saveSettingsAsPreset();
     EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))}) << "unchanged since the paste";
+    EXPECT_EQ(undoCount(), steps);
+}
+
+// Resets of the selected photos' settings, each kind of the table: the
+// group goes, the other stays, photos without settings are left alone,
+// and undo gives back the stored bytes; the full reset removes the
+// settings and its undo brings them back.
+TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThemBack) {
+    const QByteArray both = archiveWithGroups(true);
+    ASSERT_EQ(groupsOf(both), "PCGroupDevelop,PCGroupEffects");
+    const struct {
+        void (BRController::*command)();
+        const char* after;
+    } resets[] = {
+        {&BRController::resetEffectsSettings, "PCGroupDevelop"},
+        {&BRController::resetDevelopSettings, "PCGroupEffects"},
+        {&BRController::resetAllSettings, ""},
+        {&BRController::resetSkySettings, "PCGroupDevelop,PCGroupEffects"},
+        {&BRController::resetCrop, "PCGroupDevelop,PCGroupEffects"},
+    };
+    for (const auto& r : resets) {
+        for (int i : {0, 1})
+            ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+                      kVXNoErr);
+        plugin->undoStack()->clear();
+        controller->setSelectedKeys({key(jpeg(0)), key(jpeg(1)), key(jpeg(2))}, 1, true);
+        (controller->*r.command)();
+        EXPECT_EQ(undoCount(), 1);
+        for (int i : {0, 1})
+            EXPECT_EQ(groupsOf(settingsOf(jpeg(i))), QString::fromLatin1(r.after)) << r.after;
+        EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty()) << "no settings, nothing reset";
+        plugin->undoStack()->undo();
+        for (int i : {0, 1})
+            EXPECT_EQ(settingsOf(jpeg(i)), both) << r.after;
+        EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+        plugin->undoStack()->redo();
+        EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), QString::fromLatin1(r.after));
+    }
+    // Reset All with Alt: the settings go entirely; undo brings them back.
+    plugin->undoStack()->clear();
+    for (int i : {0, 1})
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+                  kVXNoErr);
+    auto* removeAll = new PCUndoCmdResetPhotoSettings(10, {guid(jpeg(0)), guid(jpeg(1))});
+    plugin->undoStack()->push(removeAll);
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    EXPECT_TRUE(settingsOf(jpeg(0)).isEmpty());
+    EXPECT_TRUE(settingsOf(jpeg(1)).isEmpty());
+    plugin->undoStack()->undo();
+    EXPECT_EQ(settingsOf(jpeg(0)), both);
+    EXPECT_EQ(settingsOf(jpeg(1)), both);
+    EXPECT_EQ(PCUndoCmdResetPhotoSettings::partForKind(12), 0) << "outside the table";
+    EXPECT_EQ(PCUndoCmdResetPhotoSettings::partLabel(PCUndoCmdResetPhotoSettings::partForKind(6)), "Visara Settings");
+}
+
+// A failure in the middle of a run (the full reset, a paste) turns back the
+// photos it had changed, keeps the others as they were and leaves nothing
+// on the stack; an undo before any forward run changes nothing.
+TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
+    const QByteArray both = archiveWithGroups(true);
+    for (int i : {0, 1, 2})
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+                  kVXNoErr);
+    const QStringList guids{guid(jpeg(0)), guid(jpeg(1)), guid(jpeg(2))};
+    struct Case {
+        const char* what;
+        std::function<PCUndoCmdPhotoSettings*()> make;
+    };
+    const QByteArray effectsOnly = archiveWithGroups(false);
+    const Case cases[] = {
+        {"remove all", [&] { return new PCUndoCmdResetPhotoSettings(10, guids); }},
+        {"reset effects", [&] { return new PCUndoCmdResetPhotoSettings(3, guids); }},
+        {"paste replacing", [&] { return new PCUndoCmdPaste(effectsOnly, false, {}, guids); }},
+    };
+    for (const Case& c : cases) {
+        plugin->undoStack()->clear();
+        // The third photo cannot be written.
+        PCUndoCmdPhotoSettings::setPhotoHookForTesting(
+            [](int32_t index, const QString&) { return index == 2 ? VXResult(kVXErrFileWrite) : kVXNoErr; });
+        plugin->undoStack()->push(c.make());
+        PCUndoCmdPhotoSettings::setPhotoHookForTesting({});
+        EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileWrite) << c.what;
+        EXPECT_EQ(undoCount(), 0) << c.what << ": a failed run is not kept";
+        for (int i : {0, 1, 2})
+            EXPECT_EQ(settingsOf(jpeg(i)), both) << c.what << " " << i;
+    }
+    // The full reset whose reading of the third photo fails removes nothing
+    // (and an undo then has nothing to put back).
+    plugin->undoStack()->clear();
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting(
+        [](int32_t index, const QString&) { return index == -3 ? VXResult(kVXErrFileOpen) : kVXNoErr; });
+    plugin->undoStack()->push(new PCUndoCmdResetPhotoSettings(10, guids));
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting({});
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileOpen);
     EXPECT_EQ(undoCount(), 0);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(settingsOf(jpeg(i)), both) << "nothing removed " << i;
+    // Undo before any forward run: 1003, nothing changed.
+    PCUndoCmdResetPhotoSettings never(3, guids);
+    never.undo();
+    EXPECT_EQ(never.result(), kVXErrUnreadable);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(settingsOf(jpeg(i)), both);
+    // Stored settings that are not an archive fail the photo, never a crash.
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), "not an archive", QString(), QString()),
+              kVXNoErr);
+    plugin->undoStack()->push(new PCUndoCmdResetPhotoSettings(3, guids));
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrUnreadable);
+    EXPECT_EQ(settingsOf(jpeg(0)), both) << "rolled back";
+    EXPECT_EQ(settingsOf(jpeg(1)), QByteArray("not an archive"));
+}
+
+// Pastes: merged onto a photo with settings (its other groups stay) and
+// onto one without (settings made at its size and turn), replacing, and
+// the dialog's choice of groups; undo and redo.
+TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
+    const QByteArray both = archiveWithGroups(true);
+    const QByteArray effectsOnly = archiveWithGroups(false);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, QString(), QString()),
+              kVXNoErr);
+    const QStringList guids{guid(jpeg(0)), guid(jpeg(1))};
+    auto* merge = new PCUndoCmdPaste(effectsOnly, true, {}, guids);
+    plugin->undoStack()->push(merge);
+    ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), "PCGroupEffects");
+    EXPECT_EQ(settingsOrientation(jpeg(0)), 6) << "made on the photo's own turn";
+    EXPECT_EQ(groupsOf(settingsOf(jpeg(1))), "PCGroupDevelop,PCGroupEffects");
+    plugin->undoStack()->undo();
+    EXPECT_TRUE(settingsOf(jpeg(0)).isEmpty());
+    EXPECT_EQ(settingsOf(jpeg(1)), both);
+    plugin->undoStack()->redo();
+    EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), "PCGroupEffects");
+    plugin->undoStack()->undo();
+
+    // Replacing: the photo's develop group goes.
+    plugin->undoStack()->push(new PCUndoCmdPaste(effectsOnly, false, {}, guids));
+    EXPECT_EQ(groupsOf(settingsOf(jpeg(1))), "PCGroupEffects");
+    plugin->undoStack()->undo();
+    EXPECT_EQ(settingsOf(jpeg(1)), both);
+
+    // From browse with the dialog: only the develop group chosen, merged.
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
+    CFRef<CFDataRef> copied(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(both.constData()), CFIndex(both.size())));
+    buffer->setData(copied.get());
+    buffer->Release();
+    QVariant offered;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        offered = request.initial;
+        const QStringList groups = request.initial.toMap().value("groups").toStringList();
+        *value = QVariantMap{{"groups", QStringList{groups.first()}}, {"replace", false}};
+        return request.kind == QLatin1String("paste-settings");
+    });
+    controller->setSelectedKeys({key(jpeg(2))}, 1, true);
+    controller->pasteSettings();
+    TessolDialogSeam::setValueResponder({});
+    SXCopyPasteBuffer::releaseInstance();
+    EXPECT_EQ(offered.toMap().value("groups").toStringList().size(), 2);
+    EXPECT_EQ(groupsOf(settingsOf(jpeg(2))), "PCGroupDevelop");
 }
 
 // Save as preset offers the groups the most selected photo's stored

@@ -1,0 +1,398 @@
+#include "pcundocmdsettings.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <mutex>
+
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXQtThreads.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace pcundocmdsettings {
+
+std::mutex& hookLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+PCUndoCmdPhotoSettings::PhotoHook& hook() {
+    static PCUndoCmdPhotoSettings::PhotoHook h;
+    return h;
+}
+
+VXResult callHook(int32_t index, const QString& guid) {
+    std::lock_guard<std::mutex> guard(hookLock());
+    return hook() ? hook()(index, guid) : kVXNoErr;
+}
+
+CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
+    return CFRef<CFDataRef>(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+}
+
+QByteArray bytesOf(CFDataRef data) {
+    return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+                : QByteArray();
+}
+
+VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out) {
+    CFDataRef data = nullptr;
+    const VXResult err = doc->createArchive(nullptr, data);
+    CFRef<CFDataRef> holder(data);
+    if (err) return VX_LOG_EVENT(err);
+    *out = bytesOf(data);
+    return out->isEmpty() ? VX_LOG_EVENT(kVXErrNoMemory) : kVXNoErr;
+}
+
+// A stored archive loaded into a document of its own; 1003 for bytes that
+// are not an archive (outside input: never trusted).
+VXResult load(PCStackDocCtrlr* doc, const QByteArray& archive) {
+    if (archive.isEmpty()) return kVXErrUnreadable;
+    const CFRef<CFDataRef> data = dataOf(archive);
+    if (VXResult err = doc->loadArchive(data.get())) return err == kVXErrUnreadable ? err : kVXErrUnreadable;
+    return doc->targetPCStackCtrlr() ? kVXNoErr : kVXErrUnreadable;
+}
+
+// Takes away the groups (every group for an empty list) of the document's
+// target stack, or keeps only them with `keep`.
+void removeGroups(PCStackDocCtrlr* doc, const QStringList& groups, bool keep) {
+    PCStackCtrlr* stack = doc->targetPCStackCtrlr();
+    if (!stack) return;
+    for (int32_t i = stack->groupCount() - 1; i >= 0; --i) {
+        VXCoreStackGroup* group = stack->groupAtIndex(i);
+        if (!group) continue;
+        const bool listed = groups.isEmpty() || groups.contains(group->classID());
+        if (keep ? !listed : listed) stack->removeGroup(group);
+    }
+}
+
+void removeCrop(PCStackDocCtrlr* doc) {
+    PCStackCtrlr* stack = doc->targetPCStackCtrlr();
+    if (!stack) return;
+    for (int32_t i = 0; i < stack->groupCount(); ++i)
+        if (VXCoreStackGroup* group = stack->groupAtIndex(i))
+            for (int32_t b = group->bundleCount() - 1; b >= 0; --b)
+                if (VXCoreStackBundle* bundle = group->bundleAtIndex(b))
+                    if (bundle->classID() == QLatin1String(PCModel::kBundleCrop)) group->removeNode(bundle);
+}
+
+} // namespace pcundocmdsettings
+
+using namespace pcundocmdsettings;
+
+VXResult PCUndoCmdPhotoSettings::sLastResult = kVXNoErr;
+
+void PCUndoCmdPhotoSettings::setPhotoHookForTesting(PhotoHook h) {
+    std::lock_guard<std::mutex> guard(hookLock());
+    hook() = std::move(h);
+}
+
+PCUndoCmdPhotoSettings::PCUndoCmdPhotoSettings(const QStringList& guids, Completion completion,
+                                               const QString& title, bool cancellable)
+    : mGuids(guids), mCompletion(std::move(completion)), mTitle(title), mCancellable(cancellable) {
+    setObjectName(QStringLiteral("PCUndoCmdPhotoSettings"));
+}
+
+PCUndoCmdPhotoSettings::~PCUndoCmdPhotoSettings() {
+    if (QThread::isRunning()) wait();
+}
+
+void PCUndoCmdPhotoSettings::redo() {
+    mUndoMode = false;
+    const bool first = !mCaptured;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(QApplication::activeWindow(), 0);
+    // Short runs flash no dialog.
+    progress->setDelay(1000);
+    // Only a paste's forward run can stop halfway (it is then rolled back).
+    progress->setCancelEnabled(mCancellable);
+    progress->setCancelButtonVisible(mCancellable);
+    progress->setTitle(mTitle);
+    const bool started = VXQtThreads::start(this);
+    if (!started) progress->endProgress();
+    progress->runProgressIndeterminate(mTitle);
+    progress->endProgress();
+    progress->setDelay(2000);
+    wait();
+    if (!started) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    sLastResult = mResult;
+    // A run that failed or was cancelled changed nothing: the stack does
+    // not keep it.
+    if (mResult != kVXNoErr && first) setObsolete(true);
+    if (mResult == kVXNoErr && mCompletion) mCompletion();
+}
+
+void PCUndoCmdPhotoSettings::undo() {
+    mUndoMode = true;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(QApplication::activeWindow(), 0);
+    progress->setDelay(1000);
+    progress->setCancelEnabled(false);
+    progress->setCancelButtonVisible(false);
+    progress->setTitle(mTitle);
+    const bool started = VXQtThreads::start(this);
+    if (!started) progress->endProgress();
+    progress->runProgressIndeterminate(mTitle);
+    progress->endProgress();
+    progress->setDelay(2000);
+    wait();
+    if (!started) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    sLastResult = mResult;
+    if (mResult == kVXNoErr && mCompletion) mCompletion();
+}
+
+void PCUndoCmdPhotoSettings::run() {
+    VXNDService* service = VXNDService::sharedInstanceAddRef();
+    if (!service) {
+        mResult = VX_LOG_EVENT(kVXErrNotFound);
+    } else if (mUndoMode) {
+        // Before any forward run nothing was captured: nothing to put back.
+        mResult = mCaptured ? restore(service, mDone) : VX_LOG_EVENT(kVXErrUnreadable);
+    } else {
+        mResult = mCaptured ? kVXNoErr : capture(service);
+        if (mResult == kVXNoErr) mResult = forward(service);
+    }
+    if (service) service->Release();
+    TessolProgressMgr::sharedInstance()->endProgress();
+}
+
+VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
+    // Everything is read before anything is written: a failing read
+    // changes no photo.
+    QMap<QString, PCUndoCmdPhotoSettingsSaved> saved;
+    for (int32_t i = 0; i < mGuids.size(); ++i) {
+        const QString& guid = mGuids.at(i);
+        VXNDSettingsWrapper* stored = nullptr;
+        if (VXResult err = callHook(-1 - i, guid)) return VX_LOG_EVENT(err);
+        if (VXResult err = service->getSettingForPhotoCopy(guid, &stored, QString(), false))
+            return VX_LOG_EVENT(err);
+        PCUndoCmdPhotoSettingsSaved before;
+        if (stored) {
+            before.archive = stored->archive();
+            before.hadSettings = !before.archive.isEmpty();
+            stored->Release();
+        }
+        saved.insert(guid, before);
+    }
+    mSaved = saved;
+    mCaptured = true;
+    return kVXNoErr;
+}
+
+VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginStage(0, mTitle, int(mGuids.size()));
+    mDone.clear();
+    QStringList done;
+    VXResult err = kVXNoErr;
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    for (int32_t i = 0; i < mGuids.size(); ++i) {
+        if (mCancellable && progress->cancelled()) {
+            err = kVXErrCancelled;
+            break;
+        }
+        const QString& guid = mGuids.at(i);
+        QByteArray after;
+        bool remove = false;
+        err = buildSettings(guid, mSaved.value(guid), &after, &remove);
+        if (err == kVXErrCancelled) { // nothing to change for this photo
+            err = kVXNoErr;
+            progress->updateStage(i + 1);
+            continue;
+        }
+        if (err == kVXNoErr) err = callHook(i, guid);
+        if (err == kVXNoErr)
+            err = remove ? service->removeSettingsForPhoto(guid, QString())
+                         : service->setSettingForPhoto(guid, after, QString(), QString());
+        if (err != kVXNoErr) {
+            VX_LOG_EVENT(err);
+            break;
+        }
+        done.append(guid);
+        VXExploreKey key;
+        if (previews && catalog && catalog->keyForGuid(guid, &key) == kVXNoErr) previews->invalidate(key);
+        progress->updateStage(i + 1);
+    }
+    if (err != kVXNoErr) {
+        // The photos already changed get their settings back.
+        restore(service, done);
+        return err;
+    }
+    mDone = done;
+    return kVXNoErr;
+}
+
+VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList& guids) {
+    TessolProgressMgr::sharedInstance()->beginStage(0, QObject::tr("Undo"), int(guids.size()));
+    VXResult last = kVXNoErr;
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    int32_t step = 0;
+    for (const QString& guid : guids) {
+        const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
+        const VXResult err = before.hadSettings
+                                 ? service->setSettingForPhoto(guid, before.archive, QString(), QString())
+                                 : service->removeSettingsForPhoto(guid, QString());
+        // A photo that cannot be put back is logged; the others still are.
+        if (err != kVXNoErr) last = VX_LOG_EVENT(err);
+        VXExploreKey key;
+        if (previews && catalog && catalog->keyForGuid(guid, &key) == kVXNoErr) previews->invalidate(key);
+        TessolProgressMgr::sharedInstance()->updateStage(++step);
+    }
+    return last;
+}
+
+VXResult PCUndoCmdPhotoSettings::geometryOf(const QString& guid, int32_t* width, int32_t* height,
+                                            int32_t* orientation) {
+    *width = *height = 0;
+    *orientation = 1;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrNotFound);
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = catalog->readPhotoCopy(guid, &photo, false)) return VX_LOG_EVENT(err);
+    if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (photo->hasMetadata()) {
+        const VXExploreMetadata m = photo->metadata();
+        *width = m.width;
+        *height = m.height;
+        *orientation = m.orientation == 0 ? 1 : m.orientation;
+    }
+    photo->Release();
+    return kVXNoErr;
+}
+
+// ---- paste
+
+PCUndoCmdPaste::PCUndoCmdPaste(const QByteArray& archive, bool partial, const QStringList& groups,
+                               const QStringList& guids, Completion completion)
+    : PCUndoCmdPhotoSettings(guids, std::move(completion), QObject::tr("Pasting settings"), true),
+      mArchive(archive), mPartial(partial), mGroups(groups) {
+    setText(QObject::tr("Apply Settings"));
+}
+
+VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+                                       QByteArray* after, bool* remove) {
+    *remove = false;
+    // The copied settings, only the chosen groups.
+    PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
+    if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
+    if (!mGroups.isEmpty()) removeGroups(copied.get(), mGroups, true);
+    QByteArray pasted;
+    if (VXResult err = archiveOf(copied.get(), &pasted)) return err;
+    const CFRef<CFDataRef> pastedData = dataOf(pasted);
+
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (before.hadSettings) {
+        // A photo's stored settings that cannot be read fail the photo:
+        // they are not replaced blindly.
+        if (VXResult err = load(doc.get(), before.archive)) return VX_LOG_EVENT(err);
+        if (!mPartial) removeGroups(doc.get(), {}, false);
+    } else {
+        int32_t width = 0, height = 0, orientation = 1;
+        if (VXResult err = geometryOf(guid, &width, &height, &orientation)) return err;
+        const bool sized = width > 0 && height > 0;
+        if (VXResult err = doc.get()->initializeWithEmptyLayer(
+                VXRect{0, 0, sized ? width : 1, sized ? height : 1}, orientation))
+            return VX_LOG_EVENT(err);
+    }
+    if (VXResult err = doc.get()->mergeArchive(0, pastedData.get())) return VX_LOG_EVENT(err);
+    return archiveOf(doc.get(), after);
+}
+
+// ---- reset
+
+PCUndoCmdResetPhotoSettings::PCUndoCmdResetPhotoSettings(int32_t kind, const QStringList& guids,
+                                                         Completion completion)
+    : PCUndoCmdPhotoSettings(guids, std::move(completion), QObject::tr("Updating settings"), false), mKind(kind) {
+    setObjectName(QStringLiteral("PCUndoCmdResetPhotoSettings"));
+}
+
+int32_t PCUndoCmdResetPhotoSettings::partForKind(int32_t kind) {
+    static const int32_t parts[] = {0, 1, 3, 2, 4, 7, 8, 5, 6, 9, 1, 10};
+    if (kind < 1 || kind > 11) {
+        VX_LOG_EVENT(kVXErrBadArgument);
+        return 0;
+    }
+    return parts[kind];
+}
+
+QString PCUndoCmdResetPhotoSettings::partLabel(int32_t part) {
+    static const char* const labels[] = {
+        nullptr,          "All Settings", "Effects Settings", "Develop Settings", "All Retouching Tools",
+        "Crop",           "Text",         "Local Adjustments", "Visara Settings", "Layer",
+        "Sky Settings",
+    };
+    if (part < 1 || part > 10) return QString();
+    return QCoreApplication::translate("PCUndoCmdResetPhotoSettings", labels[part]);
+}
+
+QStringList PCUndoCmdResetPhotoSettings::groupsForPart(int32_t part) {
+    switch (part) {
+    case 2:
+        return {QLatin1String(PCModel::kGroupEffects)};
+    case 3:
+        return {QLatin1String(PCModel::kGroupDevelop)};
+    case 4:
+        return {QStringLiteral("PCGroupRetouch")};
+    case 6:
+        return {QStringLiteral("PCGroupText")};
+    case 7:
+        return {QLatin1String(PCModel::kGroupAdjustment)};
+    case 8:
+        return {QLatin1String(PCModel::kGroupPortrait)};
+    case 9:
+        return {QLatin1String(PCModel::kGroupLayer)};
+    case 10:
+        return {QLatin1String(PCModel::kGroupSky)};
+    default:
+        return {};
+    }
+}
+
+VXResult PCUndoCmdResetPhotoSettings::resetArchive(const QByteArray& archive, int32_t part, QByteArray* out) {
+    if (part < 1 || part > 10) return VX_LOG_EVENT(kVXErrBadArgument);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (VXResult err = load(doc.get(), archive)) return VX_LOG_EVENT(err);
+    if (part == 5)
+        removeCrop(doc.get());
+    else
+        removeGroups(doc.get(), groupsForPart(part), false);
+    return archiveOf(doc.get(), out);
+}
+
+VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+                                                    QByteArray* after, bool* remove) {
+    *remove = false;
+    // A photo without settings has nothing to reset.
+    if (!before.hadSettings) return kVXErrCancelled;
+    // Layered photos of several layers keep all but their crop and text.
+    if (mKind != 7 && mKind != 8) {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        VXExplorePhoto* photo = nullptr;
+        if (catalog && catalog->readPhotoCopy(guid, &photo, false) == kVXNoErr && photo) {
+            const bool layered = photo->isMultiLayerVarnel();
+            photo->Release();
+            if (layered) return kVXErrCancelled;
+        }
+    }
+    if (mKind == 10) {
+        *remove = true;
+        return kVXNoErr;
+    }
+    const int32_t part = partForKind(mKind);
+    if (part == 0) return kVXErrBadArgument;
+    return resetArchive(before.archive, part, after);
+}
+
+#include "moc_pcundocmdsettings.cpp"

@@ -1,0 +1,129 @@
+#pragma once
+// Undoable changes of the saved edit settings of many catalog photos at
+// once: pasting copied settings (PCUndoCmdPaste) and resetting a group of
+// settings, or all of them (PCUndoCmdResetPhotoSettings). Browse pushes
+// them onto its undo stack.
+//
+// redo() and undo() run on the GUI thread, which sits in the shared modal
+// progress while the command's own thread changes the photos; the progress
+// ends from that thread. Each photo's settings are captured before the
+// first change; a photo whose settings cannot be read or written fails the
+// run with its code, and the run is rolled back (the photos it changed get
+// their settings back) so no photo is left half changed. A cancelled paste
+// is rolled back the same way. Undo and redo go over the photos the last
+// run finished only.
+//
+// The completion callback runs on the GUI thread once a run succeeded (the
+// grid is refreshed from there, never from the command's thread).
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUndoCommand>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "vx/core/VXResult.h"
+
+class VXNDService;
+
+// What one photo had before a run changed it.
+struct PCUndoCmdPhotoSettingsSaved {
+    bool hadSettings = false;
+    QByteArray archive;
+};
+
+class PCUndoCmdPhotoSettings : public QThread, public QUndoCommand {
+    Q_OBJECT
+public:
+    using Completion = std::function<void()>;
+    ~PCUndoCmdPhotoSettings() override;
+
+    void redo() override;
+    void undo() override;
+    VXResult result() const { return mResult; }
+    QStringList photoGuids() const { return mGuids; }
+    // The photos the last forward run finished.
+    QStringList donePhotoGuids() const { return mDone; }
+    // The same as result() for the last command of this kind that ran.
+    static VXResult lastResult() { return sLastResult; }
+    // A test's view of the run: called on the command's thread before each
+    // photo's new settings are written (its index), and before each photo's
+    // settings are read for the capture (-1 - its index); a non-zero answer
+    // fails that step with the code.
+    using PhotoHook = std::function<VXResult(int32_t index, const QString& guid)>;
+    static void setPhotoHookForTesting(PhotoHook hook);
+
+protected:
+    PCUndoCmdPhotoSettings(const QStringList& guids, Completion completion, const QString& title,
+                           bool cancellable);
+    void run() override;
+    // The new settings of a photo from what it had; 1007 leaves it alone.
+    virtual VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+                                   QByteArray* after, bool* remove) = 0;
+    // The captured settings of every photo (once, before the first run).
+    VXResult capture(VXNDService* service);
+    VXResult forward(VXNDService* service);
+    VXResult restore(VXNDService* service, const QStringList& guids);
+    static VXResult geometryOf(const QString& guid, int32_t* width, int32_t* height, int32_t* orientation);
+
+    QStringList mGuids;
+    Completion mCompletion;
+    QString mTitle;
+    bool mCancellable = false;
+    bool mUndoMode = false;
+    bool mCaptured = false;
+    QMap<QString, PCUndoCmdPhotoSettingsSaved> mSaved;
+    QStringList mDone;
+    VXResult mResult = kVXNoErr;
+    static VXResult sLastResult;
+};
+
+class PCUndoCmdPaste : public PCUndoCmdPhotoSettings {
+    Q_OBJECT
+public:
+    // `groups`: the group class ids to paste (empty: every group of the
+    // archive). `partial`: merge those groups into the photos' settings;
+    // otherwise the photos' settings become the archive's (on their own
+    // size and orientation).
+    PCUndoCmdPaste(const QByteArray& archive, bool partial, const QStringList& groups, const QStringList& guids,
+                   Completion completion = {});
+
+protected:
+    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
+                           bool* remove) override;
+
+private:
+    QByteArray mArchive;
+    bool mPartial = false;
+    QStringList mGroups;
+};
+
+class PCUndoCmdResetPhotoSettings : public PCUndoCmdPhotoSettings {
+    Q_OBJECT
+public:
+    // Kinds: 1 all settings, 2 develop, 3 effects, 4 retouching, 5 local
+    // adjustments, 6 portrait, 7 crop, 8 text, 9 layer, 10 all settings
+    // removed entirely, 11 sky.
+    PCUndoCmdResetPhotoSettings(int32_t kind, const QStringList& guids, Completion completion = {});
+
+    // What a kind resets (0 for an unknown kind) and its label.
+    static int32_t partForKind(int32_t kind);
+    static QString partLabel(int32_t part);
+    // The group class ids a part takes away (empty: every group).
+    static QStringList groupsForPart(int32_t part);
+    // An archive with a part reset; 1005 for part 0.
+    static VXResult resetArchive(const QByteArray& archive, int32_t part, QByteArray* out);
+
+protected:
+    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
+                           bool* remove) override;
+
+private:
+    int32_t mKind = 0;
+};
