@@ -3,11 +3,16 @@
 // the preview, the stored settings) and to the end of the background load
 // (the photo as an edit stack document), against the photo builder's own
 // load of the same file. Goal: the load at most 1.3 times the builder's.
+// Then, on the loaded document with a film grain: its full-size render on
+// the calling thread, the layered save against the image layer's plain
+// write of the same native document (goal at most 1.2x), and the proxy at
+// half size against the photo builder's load (goal at most 1.2x).
 //
 //   editmodulebench [--runs N] [--megapixels M]
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,7 +27,16 @@
 #include "benchstats.h"
 #include "pcdocloadjob.h"
 #include "pcdocmgr.h"
+#include "VXCoreStackDocSave.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXPhotoLocation.h"
 
@@ -47,7 +61,7 @@ int main(int argc, char** argv) {
     if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key))
         return 4;
 
-    std::vector<double> builder, stack, preview, ready;
+    std::vector<double> builder, stack, preview, ready, render, layered, plain, proxy;
     for (int run = 0; run < runs; ++run) {
         {
             const auto start = Clock::now();
@@ -87,6 +101,43 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         ready.push_back(ms(start));
         if (result || !item->docCtrlr()) return 8;
+        PCStackDocCtrlr* doc = item->docCtrlr();
+        const int32_t threads = std::max(1, QThread::idealThreadCount());
+        VXCoreStackBundle* grain = nullptr;
+        if (doc->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain))
+            return 10;
+        static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.6f);
+        {
+            const auto t = Clock::now();
+            VXCoreImage* out = nullptr;
+            if (doc->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("bench")), &out) || !out)
+                return 11;
+            render.push_back(ms(t));
+            out->Release();
+        }
+        {
+            const QString path = dir.filePath(QStringLiteral("layered-%1.vxphoto").arg(run));
+            VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+            saver.get()->mFormat = 10;
+            const auto t = Clock::now();
+            if (saver.get()->save(nullptr, path, doc, nullptr)) return 12;
+            layered.push_back(ms(t));
+            VXDoc* native = nullptr;
+            if (doc->createNativeDoc(0, &native) || !native) return 13;
+            VXDocOwner held(native);
+            const QByteArray tif = QFile::encodeName(dir.filePath(QStringLiteral("plain-%1.tif").arg(run)));
+            const auto u = Clock::now();
+            if (VXImageFormatSaveDoc(tif.constData(), kVXImageFormatTIFF, nullptr, native, nullptr)) return 14;
+            plain.push_back(ms(u));
+        }
+        {
+            VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+            CFDataRef data = nullptr;
+            const auto t = Clock::now();
+            if (saver.get()->createProxyData(doc, 0.5, threads, nullptr, &data)) return 15;
+            proxy.push_back(ms(t));
+            CFRef<CFDataRef> held(data);
+        }
         item->Release();
         location->Release();
         mgr.shutdown();
@@ -98,6 +149,13 @@ int main(int argc, char** argv) {
     std::printf("  to the preview            %9.1f ms\n", p);
     std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
                 b > 0 ? r / b : 0);
+    const double rd = median(render), ls = median(layered), ps = median(plain), px = median(proxy);
+    std::printf("  film grain render, 100 %%  %9.1f ms  (on the calling thread)\n", rd);
+    std::printf("  layered save              %9.1f ms  (%.2fx a TIFF write of the native document %.1f ms; "
+                "goal <= 1.2x)\n",
+                ls, ps > 0 ? ls / ps : 0, ps);
+    std::printf("  proxy at 0.5              %9.1f ms  (%.2fx the builder's load; goal <= 1.2x)\n", px,
+                b > 0 ? px / b : 0);
     std::printf("  peak memory               %9.1f MiB\n", peakMiB());
     catalog->shutdown();
     return 0;
