@@ -174,7 +174,8 @@ public:
         opt.subControls = QStyle::SC_All;
         opt.currentText = combo->placeholderText();
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        opt.palette.setColor(QPalette::ButtonText, combo->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        opt.palette.setColor(QPalette::ButtonText,
+                             combo->palette().color(QPalette::Disabled, QPalette::ButtonText));
         painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
         return true;
     }

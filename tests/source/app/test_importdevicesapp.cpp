@@ -246,10 +246,10 @@ TEST(ScaloraSuiteImportDevices, ThePresetsComboSavesMarksUpdatesAndDeletesImport
         for (const QJsonValue& v : presets.value("entries").toArray()) {
             const QJsonObject e = v.toObject();
             const QString text = e.value("text").toString();
-            out << (text == "-" ? text
-                                : QStringLiteral("%1%2%3")
-                                      .arg(text, e.value("enabled").toBool() ? "" : " (off)",
-                                           e.value("checked").toBool() ? " [x]" : ""));
+            out << (text == "-"
+                        ? text
+                        : QStringLiteral("%1%2%3").arg(text, e.value("enabled").toBool() ? "" : " (off)",
+                                                       e.value("checked").toBool() ? " [x]" : ""));
         }
         out << QStringLiteral("shown: %1")
                    .arg(presets.value("current").toString().isEmpty()

@@ -132,7 +132,8 @@ void BRImportAddMetaDataPane::loadPrefs(IAddPhotosPrefs* prefs) {
         setOnOffCheckedAndBlockSignals(v.toBool());
         mBody->setEnabled(v.toBool());
     }
-    if (prefs->getValue(BRImportPrefs::kGroupMetadata, BRImportPrefs::kPaneExpanded, &v)) setExpanded(v.toBool());
+    if (prefs->getValue(BRImportPrefs::kGroupMetadata, BRImportPrefs::kPaneExpanded, &v))
+        setExpanded(v.toBool());
 }
 
 void BRImportAddMetaDataPane::savePrefs(IAddPhotosPrefs* prefs) {

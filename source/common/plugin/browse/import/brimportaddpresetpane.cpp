@@ -17,7 +17,8 @@ constexpr const char* kPresetKey = "Preset";
 
 // The rows of the category tree, depth first: categories as inert
 // headings, presets indented below them with their identifiers.
-void addRows(VXAssetModelCategoryAndPreset* model, const QModelIndex& parent, int depth, TessolComboBox* combo) {
+void addRows(VXAssetModelCategoryAndPreset* model, const QModelIndex& parent, int depth,
+             TessolComboBox* combo) {
     auto* items = qobject_cast<QStandardItemModel*>(combo->model());
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
@@ -40,7 +41,8 @@ void addRows(VXAssetModelCategoryAndPreset* model, const QModelIndex& parent, in
 }
 } // namespace
 
-BRImportAddPresetPane::BRImportAddPresetPane(QWidget* parent) : TessolPaneControlsWidget(tr("Photo Settings"), parent) {
+BRImportAddPresetPane::BRImportAddPresetPane(QWidget* parent)
+    : TessolPaneControlsWidget(tr("Photo Settings"), parent) {
     setObjectName(QStringLiteral("BRImportAddPresetPane"));
     mBody = new QWidget(this);
     auto* form = new QFormLayout(mBody);
@@ -73,7 +75,8 @@ BRImportAddPresetPane::BRImportAddPresetPane(QWidget* parent) : TessolPaneContro
     setRightHeaderWidget(reset);
     reloadPresets();
     connect(reset, &QAbstractButton::clicked, this, &BRImportAddPresetPane::onReset);
-    connect(mPresetsCombo, qOverload<int>(&QComboBox::activated), this, &BRImportAddPresetPane::onPresetActivated);
+    connect(mPresetsCombo, qOverload<int>(&QComboBox::activated), this,
+            &BRImportAddPresetPane::onPresetActivated);
     connect(mUseSettingsFromLastEdit, &QAbstractButton::toggled, this, [this] { emit paramsChanged(); });
     connect(this, &TessolPaneControlsWidget::onOffChanged, this, [this](bool on) {
         mBody->setEnabled(on);
@@ -123,7 +126,8 @@ bool BRImportAddPresetPane::updateParams(BRImportParams* params) {
     if (!params) return true;
     if (isOnOffChecked()) {
         params->mPreset = mPresetId;
-        if (mShowUseSettingsFromLastEdit) params->mUseSettingsFromLastEdit = mUseSettingsFromLastEdit->isChecked();
+        if (mShowUseSettingsFromLastEdit)
+            params->mUseSettingsFromLastEdit = mUseSettingsFromLastEdit->isChecked();
     }
     params->mPhotoSettingsEnabled = isOnOffChecked();
     return true;
@@ -146,7 +150,8 @@ void BRImportAddPresetPane::loadPrefs(IAddPhotosPrefs* prefs) {
         setOnOffCheckedAndBlockSignals(v.toBool());
         mBody->setEnabled(v.toBool());
     }
-    if (prefs->getValue(BRImportPrefs::kGroupPreset, BRImportPrefs::kPaneExpanded, &v)) setExpanded(v.toBool());
+    if (prefs->getValue(BRImportPrefs::kGroupPreset, BRImportPrefs::kPaneExpanded, &v))
+        setExpanded(v.toBool());
 }
 
 void BRImportAddPresetPane::savePrefs(IAddPhotosPrefs* prefs) {

@@ -139,7 +139,8 @@ BRImportDestinationPane::BRImportDestinationPane(const VXQtPath& location, QWidg
         mBackupComboBox->setCurrentIndex(0);
     }
     connect(reset, &QAbstractButton::clicked, this, &BRImportDestinationPane::onReset);
-    connect(mLocationCombo, qOverload<int>(&QComboBox::activated), this, &BRImportDestinationPane::onPathLocation);
+    connect(mLocationCombo, qOverload<int>(&QComboBox::activated), this,
+            &BRImportDestinationPane::onPathLocation);
     connect(mSubfolderCheck, &QCheckBox::toggled, this, [this](bool on) {
         mSubfolderEdit->setEnabled(on);
         updateSubfolderExample(-1);
@@ -291,8 +292,9 @@ QString BRImportDestinationPane::askWritableFolder(const QString& title, const Q
 }
 
 void BRImportDestinationPane::chooseDestination() {
-    const QString chosen = askWritableFolder(tr("Choose the destination directory"),
-                                             mDestination.isEmpty() ? QDir::homePath() : mDestination.toString());
+    const QString chosen =
+        askWritableFolder(tr("Choose the destination directory"),
+                          mDestination.isEmpty() ? QDir::homePath() : mDestination.toString());
     if (!chosen.isEmpty()) {
         const VXQtPath folder(chosen, true);
         addRecentLocation(folder);
@@ -387,8 +389,8 @@ void BRImportDestinationPane::onBackupChanged(int index) {
 }
 
 void BRImportDestinationPane::chooseBackupLocation() {
-    const QString chosen = askWritableFolder(tr("Choose the backup location"),
-                                             mBackupPath.isEmpty() ? QDir::homePath() : mBackupPath.toString());
+    const QString chosen = askWritableFolder(
+        tr("Choose the backup location"), mBackupPath.isEmpty() ? QDir::homePath() : mBackupPath.toString());
     if (chosen.isEmpty()) {
         const QSignalBlocker b(mBackupComboBox);
         mBackupComboBox->setCurrentIndex(0);
@@ -511,8 +513,10 @@ bool BRImportDestinationPane::updateParams(BRImportParams* params) {
 void BRImportDestinationPane::loadPrefs(IAddPhotosPrefs* prefs) {
     if (!prefs) return;
     QVariant v;
-    if (prefs->getValue(BRImportPrefs::kGroupDestination, BRImportPrefs::kPaneExpanded, &v)) setExpanded(v.toBool());
-    if (prefs->getValue(BRImportPrefs::kGroupDestination, kNewSubFolder, &v)) mSubfolderCheck->setChecked(v.toBool());
+    if (prefs->getValue(BRImportPrefs::kGroupDestination, BRImportPrefs::kPaneExpanded, &v))
+        setExpanded(v.toBool());
+    if (prefs->getValue(BRImportPrefs::kGroupDestination, kNewSubFolder, &v))
+        mSubfolderCheck->setChecked(v.toBool());
     if (prefs->getValue(BRImportPrefs::kGroupDestination, kGenerateSubfolders, &v))
         mDisclosureButton->setChecked(v.toBool());
 }

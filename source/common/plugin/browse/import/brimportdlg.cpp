@@ -290,7 +290,8 @@ void BRImportDlg::createPanes() {
     mCaptureDatePane = new BRImportEditCaptureDatePane(
         [this](QDateTime* capture, QDateTime* creation) { return selectedItemDates(capture, creation); },
         mPanes);
-    connect(mCaptureDatePane, &BRImportEditCaptureDatePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
+    connect(mCaptureDatePane, &BRImportEditCaptureDatePane::paramsChanged, this,
+            &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mCaptureDatePane);
     fitToContents();
     if (QWidget* right = mSplitter->widget(1))
@@ -303,15 +304,16 @@ void BRImportDlg::fitToContents() {
     // is as wide as its widest pane needs (within its limits), so nothing
     // is cut at either right edge.
     ensurePolished();
-    for (QWidget* w : std::initializer_list<QWidget*>{mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox,
-                                                     mDoNotImportDuplicatesCheckBox, mCheckAllButton,
-                                                     mCheckNoneButton})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox,
+                                         mDoNotImportDuplicatesCheckBox, mCheckAllButton, mCheckNoneButton})
         w->setMinimumWidth(w->sizeHint().width());
-    mNumberOfItemsLabel->setMinimumWidth(
-        std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(
-                          tr("%1 of %2 files").arg(88888).arg(88888)) + 8));
+    mNumberOfItemsLabel->setMinimumWidth(std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(
+                                                           tr("%1 of %2 files").arg(88888).arg(88888)) +
+                                                           8));
     if (QWidget* right = mSplitter->widget(1); right && mPanes) {
-        const int need = mPanes->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+        const int need =
+            mPanes->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
         right->setMinimumWidth(std::clamp(need, right->minimumWidth(), right->maximumWidth()));
     }
     // The left side's own minimum (its layouts asked again, now that the
@@ -320,7 +322,7 @@ void BRImportDlg::fitToContents() {
     // and the count keep their width: a fixed small minimum on their holder
     // would let the count be cut.
     for (QWidget* w : std::initializer_list<QWidget*>{mLeftTopCenterToolWidget, mLeftTopRightToolWidget,
-                                                     mLeftTopToolWidget, mSplitter->widget(0)})
+                                                      mLeftTopToolWidget, mSplitter->widget(0)})
         if (QLayout* l = w ? w->layout() : nullptr) {
             if (w == mLeftTopToolWidget)
                 mLeftTopRightToolWidget->setMinimumWidth(
@@ -331,16 +333,17 @@ void BRImportDlg::fitToContents() {
     int hidden = 0;
     if (mMode == kImportMode)
         for (QWidget* w : std::initializer_list<QWidget*>{mIncludeSubfoldersCheckBox, mEjectWhenDoneCheckBox,
-                                                         mDoNotImportDuplicatesCheckBox})
+                                                          mDoNotImportDuplicatesCheckBox})
             if (w->isHidden()) hidden += w->minimumWidth() + 4;
     QWidget* left = mSplitter->widget(0);
     QWidget* right = mSplitter->widget(1);
-    const int need = (left ? left->minimumSizeHint().width() : 0) + hidden + (right ? right->minimumWidth() : 0) +
-                     mSplitter->handleWidth() + 2;
+    const int need = (left ? left->minimumSizeHint().width() : 0) + hidden +
+                     (right ? right->minimumWidth() : 0) + mSplitter->handleWidth() + 2;
     setMinimumWidth(std::max({kMinWidth, need, minimumWidth()}));
     // Room for the pane column's full width where the screen has it.
     int wanted = need + (right ? right->maximumWidth() - right->minimumWidth() : 0);
-    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
     if (width() < std::max(minimumWidth(), wanted)) resize(std::max(minimumWidth(), wanted), height());
 }
 
@@ -496,7 +499,8 @@ void BRImportDlg::sourceComboBox_CurrentIndexChanged(int index) {
         updateIncludeSubfolders(id);
         if (BRImportSource* source = mSourceMap.value(id)) {
             // Only a card or drive that can be pulled out can be ejected.
-            mEjectWhenDoneCheckBox->setEnabled(source->kind == BRImportSource::kVolume && !source->path.isEmpty() &&
+            mEjectWhenDoneCheckBox->setEnabled(source->kind == BRImportSource::kVolume &&
+                                               !source->path.isEmpty() &&
                                                VXVolumes::isRemovable(source->path.toString()));
             mGrid = BRImportGridView::createForSource(source, mGridView, mSourceManager, this);
             if (mGrid) logUnlessCancelled(mGrid->open(source), __FILE__, __LINE__);
@@ -809,11 +813,11 @@ void BRImportDlg::onParamsChanged() {
 
 void BRImportDlg::restoreLastSettings() {
     const SXSettings* settings = SXSettings::sharedInstance();
-    const QByteArray lastPresetId =
-        !settings ? QByteArray()
-                  : (mMode == kTetheredMode ? settings->tetheredDownloadLastUsedPreset()
-                                            : settings->importLastUsedPreset())
-                        .toUtf8();
+    const QByteArray lastPresetId = !settings
+                                        ? QByteArray()
+                                        : (mMode == kTetheredMode ? settings->tetheredDownloadLastUsedPreset()
+                                                                  : settings->importLastUsedPreset())
+                                              .toUtf8();
     BRImportPresetMgr store;
     BRImportPreset* last = nullptr;
     logUnlessCancelled(store.lastSettings(&last, mMode), __FILE__, __LINE__);

@@ -106,8 +106,10 @@ void runPresetCommand(BRImportDlg* dialog, const QJsonObject& c) {
     }
     if (c.contains("choose")) {
         const int row = presetRow(dialog, c.value("choose").toString());
-        if (row < 0) a.problems << QStringLiteral("no preset %1").arg(c.value("choose").toString());
-        else activatePresetRow(dialog, row);
+        if (row < 0)
+            a.problems << QStringLiteral("no preset %1").arg(c.value("choose").toString());
+        else
+            activatePresetRow(dialog, row);
     }
     if (c.contains("save")) {
         a.saveNames.clear();
@@ -170,15 +172,15 @@ QJsonObject captureDateStateOf(BRImportDlg* dialog) {
     for (int i = 0; i < pane->timeZoneCombo()->count(); ++i)
         offsets.append(pane->timeZoneCombo()->itemText(i));
     const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-    return QJsonObject{{"on", pane->isOnOffChecked()},
-                       {"type", int(pane->adjustmentType())},
-                       {"hours", int(pane->timeZoneOffset())},
-                       {"offsets", offsets},
-                       {"original", pane->originalRowShown() ? pane->originalEdit()->dateTime().toString(format)
-                                                             : QString()},
-                       {"corrected", pane->correctedRowShown()
-                                         ? pane->correctedEdit()->dateTime().toString(format)
-                                         : QString()}};
+    return QJsonObject{
+        {"on", pane->isOnOffChecked()},
+        {"type", int(pane->adjustmentType())},
+        {"hours", int(pane->timeZoneOffset())},
+        {"offsets", offsets},
+        {"original",
+         pane->originalRowShown() ? pane->originalEdit()->dateTime().toString(format) : QString()},
+        {"corrected",
+         pane->correctedRowShown() ? pane->correctedEdit()->dateTime().toString(format) : QString()}};
 }
 
 QJsonObject stateOf(BRImportDlg* dialog) {
@@ -224,13 +226,14 @@ QJsonObject stateOf(BRImportDlg* dialog) {
         {"presets", presetStateOf(dialog)},
         {"metadata", metadataStateOf(dialog)},
         {"captureDate", captureDateStateOf(dialog)},
-        {"editPreset", dialog->addPresetPane()
-                           ? QJsonObject{{"on", dialog->addPresetPane()->isOnOffChecked()},
-                                         {"shown", dialog->addPresetPane()->presetsCombo()->currentIndex() < 0
-                                                       ? dialog->addPresetPane()->presetsCombo()->placeholderText()
-                                                       : dialog->addPresetPane()->presetsCombo()->currentText().trimmed()},
-                                         {"id", QString::fromUtf8(dialog->addPresetPane()->presetId())}}
-                           : QJsonObject()},
+        {"editPreset",
+         dialog->addPresetPane()
+             ? QJsonObject{{"on", dialog->addPresetPane()->isOnOffChecked()},
+                           {"shown", dialog->addPresetPane()->presetsCombo()->currentIndex() < 0
+                                         ? dialog->addPresetPane()->presetsCombo()->placeholderText()
+                                         : dialog->addPresetPane()->presetsCombo()->currentText().trimmed()},
+                           {"id", QString::fromUtf8(dialog->addPresetPane()->presetId())}}
+             : QJsonObject()},
     };
 }
 
@@ -275,13 +278,15 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
             if (!folder.isEmpty()) {
                 a.folderAnswer = folder;
                 a.answerFolder = true;
-                dest->backupCombo()->setCurrentIndex(dest->backupCombo()->findText(BRImportDestinationPane::tr("Choose...")));
+                dest->backupCombo()->setCurrentIndex(
+                    dest->backupCombo()->findText(BRImportDestinationPane::tr("Choose...")));
                 a.answerFolder = false;
             }
         }
         if (s.contains("chooseRecent")) {
             const int i = dest->locationCombo()->findText(s.value("chooseRecent").toString());
-            if (i < 0) a.problems << QStringLiteral("no recent %1").arg(s.value("chooseRecent").toString());
+            if (i < 0)
+                a.problems << QStringLiteral("no recent %1").arg(s.value("chooseRecent").toString());
             else {
                 dest->locationCombo()->setCurrentIndex(i);
                 emit dest->locationCombo()->activated(i);
@@ -334,7 +339,8 @@ void installResponders() {
     TessolDialogSeam::setValueResponder([](const TessolValueDialogRequest& request, QVariant* value) {
         Armed& a = armed();
         if (request.kind == QLatin1String("style-save")) {
-            if (!request.error.isEmpty()) a.boxes << QStringLiteral("%1: %2").arg(request.title, request.error);
+            if (!request.error.isEmpty())
+                a.boxes << QStringLiteral("%1: %2").arg(request.title, request.error);
             if (request.attempt >= a.saveNames.size()) return false;
             *value = a.saveNames.at(request.attempt);
             return true;

@@ -91,9 +91,12 @@ BRImportEditCaptureDatePane::BRImportEditCaptureDatePane(SelectedDates selectedD
     reset->setObjectName(QStringLiteral("mResetButton"));
     setRightHeaderWidget(reset);
     connect(reset, &QAbstractButton::clicked, this, &BRImportEditCaptureDatePane::onReset);
-    connect(mSpecificBox, &QAbstractButton::toggled, this, &BRImportEditCaptureDatePane::onSpecificDateToggled);
-    connect(mTimeZoneBox, &QAbstractButton::toggled, this, &BRImportEditCaptureDatePane::onAdjustTimeZoneToggled);
-    connect(mCreationBox, &QAbstractButton::toggled, this, &BRImportEditCaptureDatePane::onCreationDateToggled);
+    connect(mSpecificBox, &QAbstractButton::toggled, this,
+            &BRImportEditCaptureDatePane::onSpecificDateToggled);
+    connect(mTimeZoneBox, &QAbstractButton::toggled, this,
+            &BRImportEditCaptureDatePane::onAdjustTimeZoneToggled);
+    connect(mCreationBox, &QAbstractButton::toggled, this,
+            &BRImportEditCaptureDatePane::onCreationDateToggled);
     connect(mTimeZoneCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &BRImportEditCaptureDatePane::onTimeZoneIndexChanged);
     connect(mCorrectedEdit, &QDateTimeEdit::dateTimeChanged, this,
@@ -174,7 +177,8 @@ void BRImportEditCaptureDatePane::selectionChanged() {
         if (mAdjustmentType == kSpecificDate)
             mCorrectedEdit->setDateTime(specificDateOrDefault());
         else if (mAdjustmentType == kCreationDate)
-            mCorrectedEdit->setDateTime(mCreationDate.isNull() ? QDateTime::currentDateTime() : mCreationDate);
+            mCorrectedEdit->setDateTime(mCreationDate.isNull() ? QDateTime::currentDateTime()
+                                                               : mCreationDate);
     }
     updateControls();
 }
@@ -244,8 +248,8 @@ void BRImportEditCaptureDatePane::showEvent(QShowEvent* event) {
 
 void BRImportEditCaptureDatePane::setAdjustment(int32_t type, int32_t hours, const QDateTime& specific) {
     if (specific.isValid()) mCaptureDateSpecific = specific;
-    const int index = mTimeZoneCombo->findText(hours > 0 ? QStringLiteral("+%1").arg(hours)
-                                                         : QString::number(hours));
+    const int index =
+        mTimeZoneCombo->findText(hours > 0 ? QStringLiteral("+%1").arg(hours) : QString::number(hours));
     if (index >= 0) {
         const QSignalBlocker b(mTimeZoneCombo);
         mTimeZoneCombo->setCurrentIndex(index);
@@ -281,9 +285,9 @@ void BRImportEditCaptureDatePane::setParams(const BRImportParams* params, bool) 
     if (type != BRImportParams::kKeepCaptureDate) mAdjustmentType = type;
     if (params->mSpecificCaptureDate.isValid()) mCaptureDateSpecific = params->mSpecificCaptureDate;
     const int32_t hours = params->mTimeZoneAdjustment;
-    const int index =
-        hours == 0 ? -1
-                   : mTimeZoneCombo->findText(hours > 0 ? QStringLiteral("+%1").arg(hours) : QString::number(hours));
+    const int index = hours == 0 ? -1
+                                 : mTimeZoneCombo->findText(hours > 0 ? QStringLiteral("+%1").arg(hours)
+                                                                      : QString::number(hours));
     {
         const QSignalBlocker b(mTimeZoneCombo);
         mTimeZoneCombo->setCurrentIndex(index >= 0 ? index : kMinusOneIndex);
@@ -300,7 +304,8 @@ void BRImportEditCaptureDatePane::loadPrefs(IAddPhotosPrefs* prefs) {
     } else {
         mBody->setEnabled(false);
     }
-    setExpanded(prefs->getValue(BRImportPrefs::kGroupCaptureDate, BRImportPrefs::kPaneExpanded, &v) && v.toBool());
+    setExpanded(prefs->getValue(BRImportPrefs::kGroupCaptureDate, BRImportPrefs::kPaneExpanded, &v) &&
+                v.toBool());
 }
 
 void BRImportEditCaptureDatePane::savePrefs(IAddPhotosPrefs* prefs) {

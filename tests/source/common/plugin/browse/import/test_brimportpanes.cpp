@@ -76,17 +76,16 @@ TEST(ImportCaptureDatePane, ShiftsPreviewAcrossDaysAndShowsTheRowsOfEachType) {
         int hours;
         const char* corrected;
     } shifts[] = {
-        {"2026-08-01 23:30", 2, "2026-08-02 01:30"},
-        {"2026-08-01 00:30", -1, "2026-07-31 23:30"},
-        {"2026-12-31 22:00", 3, "2027-01-01 01:00"},
-        {"2026-03-01 05:15", -12, "2026-02-28 17:15"},
+        {"2026-08-01 23:30", 2, "2026-08-02 01:30"},  {"2026-08-01 00:30", -1, "2026-07-31 23:30"},
+        {"2026-12-31 22:00", 3, "2027-01-01 01:00"},  {"2026-03-01 05:15", -12, "2026-02-28 17:15"},
         {"2026-08-01 12:00", 12, "2026-08-02 00:00"},
     };
     for (const auto& s : shifts) {
         recorded = at(s.recorded);
         pane.selectionChanged();
         pane.setAdjustment(BRCaptureDateBase::kTimeZoneShift, s.hours, QDateTime());
-        EXPECT_EQ(pane.correctedEdit()->dateTime().toString(kFormat), s.corrected) << s.recorded << " " << s.hours;
+        EXPECT_EQ(pane.correctedEdit()->dateTime().toString(kFormat), s.corrected)
+            << s.recorded << " " << s.hours;
         EXPECT_TRUE(pane.originalRowShown());
         BRImportParams* params = new BRImportParams();
         pane.updateParams(params, false);
