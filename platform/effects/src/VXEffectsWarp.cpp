@@ -117,6 +117,12 @@ bool VXEffectsHomography::fromQuad(const double from[8], const double to[8], VXE
 
 namespace {
 
+VXResult copyImage(VXImageRef input, VXImageRef output) {
+    const VXRect b = VXImageGetBounds(output);
+    const VXResult err = VXImageBlit(input, b, output, b, kVXBlitCopy);
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+}
+
 // Catmull-Rom weights of the four taps around a fraction t.
 void cubicWeights(double t, double w[4]) {
     const double t2 = t * t, t3 = t2 * t;
@@ -126,12 +132,12 @@ void cubicWeights(double t, double w[4]) {
     w[3] = 0.5 * t3 - 0.5 * t2;
 }
 
-} // namespace
-
-VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXEffectsHomography& map,
-                                  const VXEffectsRenderOptions& options) {
+// Samples `input` at the point `source` gives each output pixel centre
+// (false: no source, the pixel is left uncovered).
+template <typename Source>
+VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options, Source source) {
     if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
-        VXImageGetDepth(input) != VXImageGetDepth(output) || !map.isFinite())
+        VXImageGetDepth(input) != VXImageGetDepth(output))
         return VX_LOG_EVENT(kVXErrInternal);
     const int32_t depth = VXImageGetDepth(input);
     if (depth != 8 && depth != 16) return VX_LOG_EVENT(kVXErrInternal);
@@ -147,7 +153,7 @@ VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXE
         for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
             for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
                 double u = 0, w = 0;
-                const bool ok = map.map(x + 0.5, y + 0.5, &u, &w);
+                const bool ok = source(x + 0.5, y + 0.5, &u, &w);
                 const bool inside = ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width &&
                                     w <= inB.y + inB.height;
                 std::fill(v.begin(), v.end(), 0.0);
@@ -181,6 +187,71 @@ VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXE
                         *reinterpret_cast<uint16_t*>(d) = uint16_t(std::lround(v[size_t(p)]));
                     else
                         *d = uint8_t(std::lround(v[size_t(p)]));
+                }
+            }
+        return kVXNoErr;
+    });
+}
+
+} // namespace
+
+VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXEffectsHomography& map,
+                                  const VXEffectsRenderOptions& options) {
+    if (!map.isFinite()) return VX_LOG_EVENT(kVXErrInternal);
+    return resample(input, output, options,
+                    [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); });
+}
+
+VXResult VXEffectsLensDistortion(VXImageRef input, VXImageRef output, float amount,
+                                 const VXEffectsRenderOptions& options) {
+    if (!input || !output) return VX_LOG_EVENT(kVXErrInternal);
+    const double a = std::isfinite(amount) ? std::clamp(double(amount), -1.0, 1.0) : 0.0;
+    if (a == 0) return copyImage(input, output);
+    const VXRect b = VXImageGetBounds(input);
+    const double cx = b.x + b.width / 2.0, cy = b.y + b.height / 2.0;
+    const double half = std::max(1.0, std::hypot(b.width, b.height) / 2.0);
+    const double k = 0.25 * a;
+    return resample(input, output, options, [=](double x, double y, double* u, double* v) {
+        const double dx = (x - cx) / half, dy = (y - cy) / half;
+        const double f = 1 + k * (dx * dx + dy * dy);
+        *u = cx + dx * f * half;
+        *v = cy + dy * f * half;
+        return true;
+    });
+}
+
+VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount, float midpoint,
+                               const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
+    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
+        VXImageGetDepth(input) != VXImageGetDepth(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const double a = std::isfinite(amount) ? std::clamp(double(amount), -1.0, 1.0) : 0.0;
+    if (a == 0) return copyImage(input, output);
+    const double m = 0.5 - 0.4 * (std::isfinite(midpoint) ? std::clamp(double(midpoint), -1.0, 1.0) : 0.0);
+    const int32_t depth = VXImageGetDepth(input);
+    const int32_t colour = VXImageGetNumPlanes(input) - (VXImageGetTransparency(input) > 0 ? 1 : 0);
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const VXRect b = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    const double cx = b.x + b.width / 2.0, cy = b.y + b.height / 2.0;
+    const double half = std::max(1.0, std::hypot(b.width, b.height) / 2.0);
+    return VXEffectsRenderTiles(outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+        for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+            for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / half;
+                double w = std::clamp((r - m) / std::max(1e-6, 1 - m), 0.0, 1.0);
+                w = w * w * (3 - 2 * w);
+                const float gain = float(std::exp2(a * w));
+                for (int32_t p = 0; p < planes; ++p) {
+                    const uint8_t* s = VXImageGetSamplePointer(input, x, y, p);
+                    uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
+                    if (!s || !d) return VX_LOG_EVENT(kVXErrInternal);
+                    const uint16_t code = depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : uint16_t(*s * 257);
+                    const uint16_t out = p < colour && w > 0 ? curve.encode(std::min(1.0f, curve.decode(code) * gain))
+                                                             : code;
+                    if (depth == 16)
+                        *reinterpret_cast<uint16_t*>(d) = out;
+                    else
+                        *d = uint8_t((uint32_t(out) * 255u + 32767u) / 65535u);
                 }
             }
         return kVXNoErr;

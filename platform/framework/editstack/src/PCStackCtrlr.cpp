@@ -290,5 +290,13 @@ VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     auto* copy = new PCStackCtrlr();
     copy->mLensCorrection = mLensCorrection;
     copy->mWorkingSpace = mWorkingSpace;
+    copy->mLens = mLens;
     return copy;
+}
+
+VXResult PCStackCtrlr::originalLensData(VXLumoraLensQuery* lens) const {
+    if (!lens) return VX_LOG_EVENT(kVXErrInternal);
+    *lens = mLens;
+    const bool named = !mLens.cameraModel.empty() || !mLens.lensModel.empty();
+    return named ? kVXNoErr : kVXErrNotFound;
 }

@@ -9,7 +9,9 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsWarp.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 using namespace vxstackcf;
 
@@ -264,6 +266,9 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
                                                       VXCoreImage* input, VXCoreImage** outImage) {
     const VXCoreStackCtrlr* ctrlr = stackCtrlr();
     VXColorProfileRef profile = ctrlr ? ctrlr->colorProfile() : nullptr;
+    VXCoreImageOwner corrected;
+    if (VXResult err = correctLens(input, profile, &corrected)) return err;
+    input = corrected.get();
     float autoEV = 0;
     if (mAutoTone == 1 && input)
         autoEV = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
@@ -285,6 +290,48 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
         current.reset(next);
     }
     return applyOpacity(input, current.get(), outImage);
+}
+
+VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile,
+                                                 VXCoreImageOwner* out) const {
+    out->reset(VXCoreRetain(input));
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    const VXCoreStackItem* raw = rawStackItem();
+    const float distortion = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDistortionKey") : 0.0f;
+    const float vignette = raw && raw->enabled() ? raw->paramFloat("RAWDecodeVignetteKey") : 0.0f;
+    const float midpoint = raw ? raw->paramFloat("RAWDecodeVignetteMidPointKey") : 0.0f;
+    VXLumoraLensQuery lens;
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    const bool automatic = pc && pc->lensCorrectionEnabled() && pc->originalLensData(&lens) == kVXNoErr;
+    auto step = [out](const std::function<VXResult(VXImageRef, VXImageRef, bool*)>& correct) -> VXResult {
+        VXImageRef from = out->get()->vxImage();
+        VXImageOwner to;
+        if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), to.out())) return VX_LOG_EVENT(err);
+        bool applied = true;
+        if (VXResult err = correct(from, to.get(), &applied)) return err;
+        if (applied) out->reset(VXCoreImage::imageAdoptingVXImage(to.release()));
+        return kVXNoErr;
+    };
+    // The database's corrections for the photo's lens (an unknown lens
+    // changes nothing), then the manual ones on top.
+    if (automatic)
+        if (VXResult err = step([&lens](VXImageRef from, VXImageRef to, bool* applied) {
+                return VXLumoraCorrectLens(from, to, lens, kVXLumoraCorrectAll, false, applied);
+            }))
+            return err;
+    if (std::isfinite(distortion) && distortion != 0)
+        if (VXResult err = step([distortion](VXImageRef from, VXImageRef to, bool*) {
+                return VXEffectsLensDistortion(from, to, distortion, VXEffectsGetDefaultRenderOptions());
+            }))
+            return err;
+    if (std::isfinite(vignette) && vignette != 0) {
+        const auto curve = VXEffectsToneCurve::forProfile(profile);
+        if (VXResult err = step([&](VXImageRef from, VXImageRef to, bool*) {
+                return VXEffectsLensVignette(from, to, vignette, midpoint, *curve, VXEffectsGetDefaultRenderOptions());
+            }))
+            return err;
+    }
+    return kVXNoErr;
 }
 
 VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,

@@ -73,6 +73,28 @@ VXResult VXCoreStackDocBuilder::createDocCtrlr(PCStackDocCtrlr** outCtrlr) {
     return kVXNoErr;
 }
 
+namespace {
+
+// The camera and lens the document's metadata names.
+VXLumoraLensQuery lensOfDoc(VXDoc* doc) {
+    VXLumoraLensQuery q;
+    VXMetaDataRef md = doc ? VXDocGetMetaData(doc) : nullptr;
+    if (!md) return q;
+    q.cameraMaker = VXMetaDataGetMakeCopy(md);
+    q.cameraModel = VXMetaDataGetModelCopy(md);
+    q.lensMaker = VXMetaDataGetLensMakeCopy(md);
+    q.lensModel = VXMetaDataGetLensModelCopy(md);
+    float value = 0;
+    if (VXMetaDataGetAperture(md, &value) && std::isfinite(value) && value > 0) q.data.fNumber = value;
+    uint32_t numerator = 0, denominator = 0;
+    if (VXMetaDataGetFocalLength(md, &numerator, &denominator) && denominator != 0)
+        q.data.focalLength = float(double(numerator) / double(denominator));
+    if (VXMetaDataGet35mmScaleFactor(md, &value) && std::isfinite(value) && value > 0) q.data.cropFactor = value;
+    return q;
+}
+
+} // namespace
+
 VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image, const VXRectF& rect) const {
     VXColorProfileOwner profile;
     if (VXResult err = createSourceProfile(VXDocGetColorProfile(mDoc), profile.out())) return err;
@@ -81,7 +103,9 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
     params.setColorProfile(profile.get());
     params.setRect(rect);
     ctrlr->setWorkerCount(mThreadCount > 0 ? mThreadCount : 1);
-    ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw);
+    // Pixels whose lens correction is burned in are not corrected again.
+    ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw && !(mDoc && VXDocGetLensCorrectionBurned(mDoc)));
+    ctrlr->setLensData(lensOfDoc(mDoc));
     if (VXResult err = ctrlr->loadImage(&params)) return err;
     if (VXResult err = ctrlr->configure()) return err;
     return checkCancel();

@@ -18,6 +18,7 @@
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 using namespace stacktest;
 
@@ -728,4 +729,82 @@ TEST(TransformBundle, SettingsRoundTripAndThePreviewMatchesTheFullSize) {
     EXPECT_FALSE(fixed->isKeystoneDefined());
     transform->reset();
     EXPECT_TRUE(transform->isNeutral());
+}
+
+// Lens correction in the develop bundle: the database's correction for the
+// lens the photo names (as the raw-processing layer gives it), nothing for an
+// unknown lens or with correction off; manual vignette and distortion keep
+// the centre and reach the corners; a preview looks like the full size.
+TEST(ColorToneBundle, CorrectsTheLensThePhotoNames) {
+    VXLumoraLensQuery lens;
+    lens.cameraMaker = "Canon";
+    lens.cameraModel = "Canon EOS 650D";
+    lens.lensMaker = "Canon";
+    lens.lensModel = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    lens.data.focalLength = 10;
+    lens.data.fNumber = 8;
+    VXImageOwner flat(makeImage(180, 120, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    VXImageOwner shot(makeImage(180, 120, 3, 0, [](int32_t, int32_t, int32_t) { return 0; }));
+    bool applied = false;
+    ASSERT_EQ(VXLumoraCorrectLens(flat.get(), shot.get(), lens, kVXLumoraCorrectVignetting, true, &applied),
+              kVXNoErr);
+    ASSERT_TRUE(applied); // the database knows the lens: a vignetted flat field
+    PCStackCtrlrOwner stack(editStack(shot.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXLumoraLensQuery none;
+    EXPECT_EQ(stack.get()->originalLensData(&none), kVXErrNotFound);
+    stack.get()->setLensData(lens);
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone);
+    VXLumoraLensQuery back;
+    ASSERT_EQ(stack.get()->originalLensData(&back), kVXNoErr);
+    EXPECT_EQ(back.lensModel, lens.lensModel);
+    const std::vector<uint16_t> corrected = pixels(stack.get());
+    EXPECT_NE(corrected, plain);
+    // The corners come up to the centre's level (within 1 %).
+    const auto at = [&](const std::vector<uint16_t>& s, int32_t x, int32_t y) {
+        return double(s[(size_t(y) * 180 + size_t(x)) * 3 + 1]);
+    };
+    EXPECT_LT(at(plain, 2, 2), at(plain, 90, 60) * 0.97);
+    EXPECT_NEAR(at(corrected, 2, 2), at(corrected, 90, 60), at(corrected, 90, 60) * 0.01);
+
+    // Correction off, or a lens the database does not know: nothing.
+    stack.get()->setLensCorrectionEnabled(false);
+    tone->invalidate(2, 2);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    stack.get()->setLensCorrectionEnabled(true);
+    VXLumoraLensQuery unknown = lens;
+    unknown.lensModel = "Nobody's Lens 12mm";
+    unknown.cameraModel = "Nobody's Camera";
+    stack.get()->setLensData(unknown);
+    tone->invalidate(2, 2);
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    // Manual vignette: the centre stays, the corners come up.
+    tone->rawStackItem()->setParamFloat("RAWDecodeVignetteKey", 0.6f);
+    const std::vector<uint16_t> lifted = pixels(stack.get());
+    EXPECT_EQ(at(lifted, 90, 60), at(plain, 90, 60));
+    EXPECT_GT(at(lifted, 1, 1), at(plain, 1, 1) * 1.2);
+    tone->rawStackItem()->setParamFloat("RAWDecodeVignetteKey", 0);
+    EXPECT_EQ(pixels(stack.get()), plain);
+}
+
+TEST(ColorToneBundle, ManualLensCorrectionsPreviewLikeTheFullSize) {
+    VXImageOwner image(smoothPhoto());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    // Pincushion taken out (every output pixel has a source: no hard edge
+    // of uncovered corners).
+    tone->rawStackItem()->setParamFloat("RAWDecodeDistortionKey", -0.5f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeVignetteKey", -0.5f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeVignetteMidPointKey", 0.3f);
+    EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    // The centre pixel stays where it is under distortion alone.
+    tone->rawStackItem()->setParamFloat("RAWDecodeVignetteKey", 0);
+    const std::vector<uint16_t> bent = pixels(stack.get());
+    tone->rawStackItem()->setParamFloat("RAWDecodeDistortionKey", 0);
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    const size_t centre = (size_t(96) * 256 + 128) * 3;
+    EXPECT_NEAR(bent[centre], plain[centre], 64);
+    EXPECT_NE(bent, plain);
 }

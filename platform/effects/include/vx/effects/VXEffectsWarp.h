@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -46,3 +47,18 @@ inline VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output,
                                          const VXEffectsHomography& outputToInput) {
     return VXEffectsWarpPerspective(input, output, outputToInput, VXEffectsGetDefaultRenderOptions());
 }
+
+// Manual lens corrections, about the image's centre with radii in units of
+// half its diagonal (so a preview matches the full size):
+// - distortion `amount` -1 ... 1: each output pixel takes the input at
+//   radius r (1 + 0.25 amount r^2), so a positive amount straightens barrel
+//   distortion and a negative one pincushion (bicubic; uncovered pixels as
+//   VXEffectsWarpPerspective leaves them);
+// - vignette `amount` -1 ... 1: linear light times 2^(amount w(r)), w rising
+//   smoothly from 0 at the midpoint radius (0.5 - 0.4 midpoint, midpoint
+//   -1 ... 1) to 1 at the corners: a positive amount lifts dark corners.
+// Zero amounts copy the input. 1005 for mismatched images.
+VXResult VXEffectsLensDistortion(VXImageRef input, VXImageRef output, float amount,
+                                 const VXEffectsRenderOptions& options);
+VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount, float midpoint,
+                               const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);

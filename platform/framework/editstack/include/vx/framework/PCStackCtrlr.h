@@ -17,6 +17,7 @@
 
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 class PCStackCtrlr : public VXCoreStackCtrlr {
 public:
@@ -87,11 +88,16 @@ public:
     // 1005 without an image, outside it or for a black point.
     VXResult setCustomWB(float x, float y);
 
-    // Lens correction of raw photos: whether the develop stage corrects the
-    // lens (the builder's "ApplyLensCorrectionToRaw"). Kept and archived by
-    // the develop group when it has one; there is no lens filter yet.
+    // Lens correction: whether the develop stage corrects the photo's lens
+    // from the lens database (the builder's "ApplyLensCorrectionToRaw"; off
+    // as well when the photo's pixels have the correction burned in).
     bool lensCorrectionEnabled() const { return mLensCorrection; }
     void setLensCorrectionEnabled(bool on) { mLensCorrection = on; }
+    // The camera and lens the photo's metadata names, with its focal
+    // length, f-number and crop factor (the document builder sets them).
+    void setLensData(const VXLumoraLensQuery& lens) { mLens = lens; }
+    // 1016 when the photo names neither a camera nor a lens.
+    VXResult originalLensData(VXLumoraLensQuery* lens) const;
 
     // The sort weight of each of the edit stack's group classes (0 for any
     // other class).
@@ -104,5 +110,6 @@ protected:
 private:
     bool mLensCorrection = true;
     bool mWorkingSpace = true;
+    VXLumoraLensQuery mLens;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -1,7 +1,10 @@
 #pragma once
 // The develop group's bundles. The colour-tone bundle: its two stack items
-// are the colour-and-tone filter (tone, white balance, saturation) and the
-// colour enhancer (vibrance, purity, skin protection). Bundle keys beside
+// are the colour-and-tone filter (tone, white balance, saturation; lens
+// corrections: the database's for the photo's lens, and the manual
+// "RAWDecodeDistortionKey", "RAWDecodeVignetteKey" with
+// "RAWDecodeVignetteMidPointKey", -1 ... 1) and the colour enhancer
+// (vibrance, purity, skin protection). Bundle keys beside
 // the items: "AutoTone" (0 manual, 1 automatic, 2 matched to the embedded
 // preview), "AutoToneFade" (0 ... 1), "AutoColor", and the raw flag the
 // document gives ("IsRaw").
@@ -85,6 +88,11 @@ protected:
     VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                               VXCoreImage** outImage) override;
     void readOwnKeys(CFDictionaryRef info);
+    // The lens corrections before the tone: the database's for the lens
+    // the stack's photo names (when the stack corrects lenses), then the
+    // raw item's manual distortion and vignette. `out` gets the input
+    // itself when nothing applies.
+    VXResult correctLens(VXCoreImage* input, VXColorProfileRef profile, VXCoreImageOwner* out) const;
     float rawValue(const char* key, float fallback = 0) const;
     void setRawValue(const char* key, float value);
 
