@@ -15,6 +15,7 @@
 #include "apptestfiles.h"
 #include "menusweep.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -291,6 +292,95 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/look-undone.png") + ")"), "true");
     EXPECT_EQ(QImage(dir + "/look-undone.png"), QImage(dir + "/look-before.png"));
     backToBrowse();
+    quit(app);
+}
+
+// The mean of each channel over a corner square of a tenth of the width.
+QList<double> cornerRGB(const QImage& picture) {
+    const int side = std::max(1, picture.width() / 10);
+    return meanRGB(picture.copy(0, 0, side, side));
+}
+
+// Lens, geometry and the tone enhancer render: a JPEG whose EXIF names a
+// lens the lens database knows is corrected once the develop bundle is
+// there (a 16-bit TIFF without EXIF is not); the manual vignette lifts the
+// corners; the transform turns the photo; the tone enhancer brightens it;
+// the rendering stored on leaving looks like the view.
+TEST(EditModule, LensGeometryAndToneEnhancerRenderInTheViewAndTheStoredRendering) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-lens");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString tiff = photos + "/cat16.tif";
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat16.tif", tiff));
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(jpeg).toStdString());
+        file->readMetadata();
+        Exiv2::ExifData& exif = file->exifData();
+        exif["Exif.Image.Make"] = "Canon";
+        exif["Exif.Image.Model"] = "Canon EOS 650D";
+        exif["Exif.Photo.LensMake"] = "Canon";
+        exif["Exif.Photo.LensModel"] = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+        exif["Exif.Photo.FocalLength"] = Exiv2::URational(10, 1);
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(8, 1);
+        file->writeMetadata();
+    }
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString dir = folderUnderTmp("edit-lens-grabs");
+    for (const QString& photo : {jpeg, tiff}) {
+        SCOPED_TRACE(photo.toStdString());
+        const QString name = QFileInfo(photo).completeBaseName();
+        const bool named = photo == jpeg;
+        auto grab = [&](const QString& step) {
+            const QString path = dir + "/" + name + "-" + step + ".png";
+            EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(path) + ")"), "true");
+            return QImage(path);
+        };
+        enterEdit(photo);
+        const QImage before = grab("before");
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+        const QImage corrected = grab("lens");
+        if (named)
+            EXPECT_NE(corrected, before);
+        else
+            EXPECT_EQ(corrected, before);
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'RAWDecodeVignetteKey', 1)"), "0");
+        const QImage lifted = grab("vignette");
+        shot("edit-module-lens-vignette-" + name);
+        const QList<double> c0 = cornerRGB(corrected), c1 = cornerRGB(lifted);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(c1[c], c0[c] + 5) << c;
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleTransform')"), "0") << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleTransform', 'RotationAngle', 12)"), "0");
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleTransform', 'PerspectiveTransformVerticalAmount', 0.4)"),
+                  "0");
+        const QImage turned = grab("transform");
+        shot("edit-module-transform-" + name);
+        EXPECT_NE(turned, lifted);
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleToneEnhancer')"), "0") << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleToneEnhancer', 'ToneEnhancerExposure', 1)"), "0");
+        const QImage brighter = grab("tone");
+        const QList<double> m0 = meanRGB(turned), m1 = meanRGB(brighter);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(m1[c], m0[c] + 10) << c;
+        // Two undos: the tone enhancer's exposure and its insertion.
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(grab("undone"), turned);
+        ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+        ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+        const QList<double> view = meanRGB(grab("redone"));
+        backToBrowse();
+        ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " +
+                      quoted(dir + "/" + name + "-stored.png") + ")"),
+                  "true")
+            << AppHost::logText().toStdString();
+        const QList<double> stored = meanRGB(QImage(dir + "/" + name + "-stored.png"));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(stored[c], view[c], 5.0) << c;
+    }
     quit(app);
 }
 

@@ -236,7 +236,8 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
 }
 
 QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
-    if (classID == QLatin1String(PCModel::kBundleColorTone))
+    if (classID == QLatin1String(PCModel::kBundleColorTone) || classID == QLatin1String(PCModel::kBundleDenoiseAI) ||
+        classID == QLatin1String(PCModel::kBundleTransform))
         return QString::fromLatin1(PCModel::kGroupDevelop);
     return QString::fromLatin1(PCModel::kGroupEffects);
 }
