@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -220,6 +221,15 @@ void deriveNamedValues(VXMetaDataRef md) {
         if (lens.empty()) lens = xmpText(xmp, "Xmp.aux.Lens");
         if (lens.empty()) lens = xmpText(xmp, "Xmp.exifEX.LensModel");
         if (!make.empty() || !model.empty() || !lens.empty()) VXMetaDataSetCameraTexts(md, make, model, lens);
+        // The lens numbers the develop stage's lens correction needs.
+        if (const std::string lensMake = exifText(exif, "Exif.Photo.LensMake"); !lensMake.empty())
+            VXMetaDataSetLensMake(md, lensMake);
+        if (const double focal = exifRational(exif, "Exif.Photo.FocalLength"); focal > 0 && focal < 1e5)
+            VXMetaDataSetFocalLength(md, uint32_t(std::lround(focal * 1000)), 1000);
+        if (const double f = exifRational(exif, "Exif.Photo.FNumber"); f > 0 && f < 1e4)
+            VXMetaDataSetAperture(md, float(f));
+        if (const long f35 = exifLong(exif, "Exif.Photo.FocalLengthIn35mmFilm"); f35 > 0 && f35 < 100000)
+            VXMetaDataSetFocalLength35mm(md, float(f35));
         const double rx = exifRational(exif, "Exif.Image.XResolution"),
                      ry = exifRational(exif, "Exif.Image.YResolution");
         if (rx > 0 && ry > 0) {

@@ -396,3 +396,38 @@ TEST(MetaData, AnExifFilterDropsOnlyWhatItIsTold) {
     const VXResult err = VXMetaDataFilterExif(junk, VXExifFilter{false, true, true}, &out);
     EXPECT_TRUE(err == kVXErrMetadata || keysOf(out).empty());
 }
+
+// What a camera notes of its lens reaches the metadata read with the photo:
+// the lens maker, focal length, f-number and 35 mm focal length (the
+// develop stage's lens correction needs them).
+TEST(MetaData, TheLensNumbersAreRead) {
+    VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Canon";
+    exif["Exif.Image.Model"] = "Canon EOS 650D";
+    exif["Exif.Photo.LensMake"] = "Canon";
+    exif["Exif.Photo.LensModel"] = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(45, 2);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(56, 10);
+    exif["Exif.Photo.FocalLengthIn35mmFilm"] = uint16_t(36);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    VXMetaDataSetExif(VXDocGetMetaData(doc.get()), std::vector<uint8_t>(blob.begin(), blob.end()));
+    const std::string path = tempPath("lens.jpg");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatJPEG, nullptr, doc.get(), nullptr), kVXNoErr);
+    DocPtr back = readDoc(path);
+    ASSERT_TRUE(back);
+    VXMetaDataRef md = VXDocGetMetaData(back.get());
+    EXPECT_EQ(VXMetaDataGetLensMakeCopy(md), "Canon");
+    EXPECT_EQ(VXMetaDataGetLensModelCopy(md), "Canon EF-S 10-22mm f/3.5-4.5 USM");
+    uint32_t numerator = 0, denominator = 0;
+    ASSERT_TRUE(VXMetaDataGetFocalLength(md, &numerator, &denominator));
+    EXPECT_DOUBLE_EQ(double(numerator) / denominator, 22.5);
+    float value = 0;
+    ASSERT_TRUE(VXMetaDataGetAperture(md, &value));
+    EXPECT_FLOAT_EQ(value, 5.6f);
+    ASSERT_TRUE(VXMetaDataGetFocalLength35mm(md, &value));
+    EXPECT_FLOAT_EQ(value, 36.0f);
+    VXImageRelease(image);
+}

@@ -343,7 +343,7 @@ TEST(EditModule, LensGeometryAndToneEnhancerRenderInTheViewAndTheStoredRendering
         ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
         const QImage corrected = grab("lens");
         if (named)
-            EXPECT_NE(corrected, before);
+            EXPECT_NE(corrected, before) << AppHost::logText().toStdString();
         else
             EXPECT_EQ(corrected, before);
         ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'RAWDecodeVignetteKey', 1)"), "0");
