@@ -365,6 +365,25 @@ TEST(EditModule, LensGeometryAndToneEnhancerRenderInTheViewAndTheStoredRendering
         const QList<double> m0 = meanRGB(turned), m1 = meanRGB(brighter);
         for (int c = 0; c < 3; ++c)
             EXPECT_GT(m1[c], m0[c] + 10) << c;
+        // A curve lifting the shadows, then a mask over the left half only.
+        ASSERT_EQ(ask("PCPlugin.setBundleCurve('PCBundleToneEnhancer', 0, '0,0.2,1,1')"), "0");
+        const QImage curved = grab("curve");
+        EXPECT_GT(meanRGB(curved)[1], m1[1] + 3);
+        const int w = ask("PCPlugin.imageWidth()").toInt();
+        ASSERT_EQ(ask(QString("PCPlugin.setBundleMaskGradient('PCBundleToneEnhancer', %1, 0, %2, 0, 100)")
+                          .arg(w * 0.49)
+                          .arg(w * 0.51)),
+                  "0");
+        const QImage half = grab("mask");
+        shot("edit-module-masked-tone-enhancer-" + name);
+        const QImage left = half.copy(0, 0, half.width() / 4, half.height());
+        const QImage right = half.copy(half.width() * 3 / 4, 0, half.width() / 4, half.height());
+        EXPECT_NEAR(meanRGB(left)[1], meanRGB(curved.copy(0, 0, half.width() / 4, half.height()))[1], 2.0);
+        EXPECT_NEAR(meanRGB(right)[1],
+                    meanRGB(turned.copy(half.width() * 3 / 4, 0, half.width() / 4, half.height()))[1], 2.0);
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(grab("unmasked"), brighter);
         // Two undos: the tone enhancer's exposure and its insertion.
         ASSERT_EQ(ask("PCPlugin.undo()"), "0");
         ASSERT_EQ(ask("PCPlugin.undo()"), "0");

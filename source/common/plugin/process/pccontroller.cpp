@@ -27,6 +27,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreView.h"
@@ -425,6 +426,86 @@ VXResult PCController::setBundleValue(const QString& classID, const QString& key
     else
         delete cmd;
     // The pane shows the new value.
+    mView->rebuildPanes();
+    docChanged(false);
+    return kVXNoErr;
+}
+
+namespace {
+// One undoable change of a bundle made by `change`.
+VXResult changeBundle(PCStackCtrlr* stack, VXCoreStackBundle* bundle, KMFUndoStack* undo,
+                      const std::function<VXResult()>& change) {
+    auto* cmd = new VXCoreStackCmdBundleChange(stack, bundle->group(), bundle);
+    cmd->loadOrigInfoFromBundle();
+    if (VXResult err = change()) {
+        delete cmd;
+        return err;
+    }
+    bundle->invalidate(2, 2);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    if (undo)
+        undo->push(cmd);
+    else
+        delete cmd;
+    return kVXNoErr;
+}
+} // namespace
+
+VXResult PCController::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
+                                             int32_t density) {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    if (!bundle) return VX_LOG_EVENT(kVXErrNotFound);
+    const VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
+        VXCoreStackMaskGroup* group = nullptr;
+        if (VXResult e = stack->makeMask(bundle, group)) return e;
+        CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                     &kCFTypeDictionaryValueCallBacks));
+        auto number = [](CFMutableDictionaryRef d, const char* key, double v) {
+            CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+            CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
+            CFDictionarySetValue(d, k.get(), n.get());
+        };
+        CFRef<CFMutableDictionaryRef> g(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks));
+        number(g.get(), "Type", 0);
+        number(g.get(), "StartX", x0);
+        number(g.get(), "StartY", y0);
+        number(g.get(), "EndX", x1);
+        number(g.get(), "EndY", y1);
+        CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        CFArrayAppendValue(list.get(), g.get());
+        CFDictionarySetValue(info.get(), CFSTR("MaskGradients"), list.get());
+        number(info.get(), "MaskDensity", std::clamp(density, 0, 100));
+        return group->loadInfo(info.get());
+    });
+    if (err) return err;
+    mView->rebuildPanes();
+    docChanged(false);
+    return kVXNoErr;
+}
+
+VXResult PCController::setBundleCurve(const QString& classID, int32_t type, const QList<double>& levels) {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    auto* curves = dynamic_cast<VXCoreStackBundleToneEnhancer*>(bundle);
+    if (!curves) return VX_LOG_EVENT(kVXErrNotFound);
+    if (type < 0 || type > 3 || levels.size() < 4 || levels.size() % 2) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
+        auto* curve = new VXBezierCurve(type, VXCoreStackBundleCurvesData::kGridSize,
+                                        VXCoreStackBundleCurvesData::kSlotCount);
+        std::vector<VXBezierCurve::Point> points;
+        const float g = float(VXCoreStackBundleCurvesData::kGridSize - 1);
+        for (int i = 0; i + 1 < levels.size(); i += 2)
+            points.push_back({float(levels[i]) * g, (1.0f - float(levels[i + 1])) * g});
+        curve->setControlPoints(points);
+        curves->setCurve(type, curve);
+        curves->updateCurves(type, curve);
+        curve->Release();
+        return kVXNoErr;
+    });
+    if (err) return err;
     mView->rebuildPanes();
     docChanged(false);
     return kVXNoErr;

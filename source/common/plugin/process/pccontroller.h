@@ -143,6 +143,14 @@ public:
     // Sets one value of the first bundle of the class (one undoable step):
     // film grain "amount" (0..1) and "size" (0.5..2).
     VXResult setBundleValue(const QString& classID, const QString& key, double value);
+    // The bundle's mask becomes one linear gradient, full at (x0, y0) and
+    // none at (x1, y1) (100 % coordinates), with the density given (one
+    // undoable step).
+    VXResult setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
+                                   int32_t density);
+    // One curve (type 0 composite ... 3 blue) of a curves bundle through
+    // (input, output) level pairs 0 ... 1 (one undoable step).
+    VXResult setBundleCurve(const QString& classID, int32_t type, const QList<double>& levels);
     VXResult setDocumentLoading(bool loading);
     PCStackDocCtrlr* stackDocCtrlr() const { return mDocCtrlr; }
     PCStackCtrlr* targetStack() const;

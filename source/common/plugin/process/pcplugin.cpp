@@ -1,5 +1,6 @@
 #include "pcplugin.h"
 
+#include <cmath>
 #include <mutex>
 
 #include <QImage>
@@ -37,6 +38,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/core/VXProduct.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXKeySequence.h"
@@ -425,6 +427,27 @@ int PCPlugin::insertBundle(const QString& classID) {
 
 int PCPlugin::setBundleValue(const QString& classID, const QString& key, double value) {
     return mController->setBundleValue(classID, key, value);
+}
+
+int PCPlugin::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
+                                    int density) {
+    return mController->setBundleMaskGradient(classID, x0, y0, x1, y1, density);
+}
+
+int PCPlugin::imageWidth() const {
+    PCStackCtrlr* stack = mController->targetStack();
+    return stack ? int(stack->origImageRectAt100().width) : 0;
+}
+
+int PCPlugin::setBundleCurve(const QString& classID, int type, const QString& levels) {
+    QList<double> values;
+    for (const QString& part : levels.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) return kVXErrBadArgument;
+        values.append(v);
+    }
+    return mController->setBundleCurve(classID, type, values);
 }
 
 int PCPlugin::undo() {

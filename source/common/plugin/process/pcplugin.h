@@ -107,6 +107,12 @@ public:
     Q_INVOKABLE int lastLoadResult() const { return mLastLoadResult; }
     Q_INVOKABLE int insertBundle(const QString& classID);
     Q_INVOKABLE int setBundleValue(const QString& classID, const QString& key, double value);
+    Q_INVOKABLE int setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
+                                          int density);
+    // The target layer's photo width at 100 % (0 without one).
+    Q_INVOKABLE int imageWidth() const;
+    // Levels as "x0,y0,x1,y1,..." (0 ... 1).
+    Q_INVOKABLE int setBundleCurve(const QString& classID, int type, const QString& levels);
     Q_INVOKABLE int undo();
     Q_INVOKABLE int undoCount() const;
     // Writes what the view shows (a PNG); false when it shows nothing.
