@@ -36,7 +36,7 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.scale = std::isfinite(s.scale) && s.scale > 0 ? s.scale : 1.0f;
     c.kelvin = std::isfinite(s.kelvin) && s.kelvin > 0 ? std::clamp(s.kelvin, 2000.0f, 50000.0f) : 0.0f;
     c.kelvinTint = clampValue(s.kelvinTint, -150, 150);
-    for (float* v : {&c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
+    for (float* v : {&c.purityHighlights, &c.purityShadows, &c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
                      &c.denoiseChromaRadius})
         *v = clampValue(*v, 0, 1);
     c.referenceKelvin = std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0
@@ -51,7 +51,8 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            s.whites == 0 && s.blacks == 0 && s.clarity == 0 && s.dehaze == 0 && s.saturation == 0 &&
            s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
            s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0)) &&
-           s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0;
+           s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
+           s.purityShadows == 0;
 }
 
 static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
@@ -484,6 +485,27 @@ void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bo
     }
 }
 
+// Chroma drawn towards grey by tone: the highlights' from middle grey up,
+// the shadows' from middle grey down (in the perceptual domain).
+void applyPurity(VXEffectsLinearTile& t, const float luma[3], float highlights, float shadows,
+                 const VXRect& rect) {
+    for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
+        float *pr = t.row(0, y), *pg = t.row(1, y), *pb = t.row(2, y);
+        for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
+            const float r = pr[x], g = pg[x], b = pb[x];
+            const float yl = luma[0] * r + luma[1] * g + luma[2] * b;
+            if (!(yl > 0)) continue;
+            const float v = std::pow(std::min(yl, 1.0f), 1.0f / 2.4f);
+            const float wh = std::clamp((v - 0.5f) / 0.5f, 0.0f, 1.0f);
+            const float ws = std::clamp((0.5f - v) / 0.5f, 0.0f, 1.0f);
+            const float keep = 1.0f - std::clamp(highlights * wh + shadows * ws, 0.0f, 1.0f);
+            pr[x] = yl + (r - yl) * keep;
+            pg[x] = yl + (g - yl) * keep;
+            pb[x] = yl + (b - yl) * keep;
+        }
+    }
+}
+
 } // namespace
 
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
@@ -513,6 +535,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                     if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
                     if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                     if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
+                    if (s.purityHighlights > 0 || s.purityShadows > 0)
+                        applyPurity(t, luma, s.purityHighlights, s.purityShadows, tile);
                 } else {
                     // Grey: luminance is the plane itself; colour settings do nothing.
                     VXEffectsPixelProgram grey;

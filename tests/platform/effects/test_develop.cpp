@@ -720,3 +720,40 @@ TEST(Warp, ResamplesThroughAHomography) {
         EXPECT_FALSE(VXEffectsHomography::fromQuad(bad, rect, &h));
     }
 }
+
+// Purity: a warm cast leaves the highlights (and only them with the
+// highlights' amount), the shadows' amount takes it out of dark tones;
+// greys stay exactly as they are.
+TEST(Develop, PurityTakesCastsOutOfHighlightsOrShadows) {
+    Img photo;
+    // Left half a light warm tone, right half a dark warm tone, grey rows.
+    makeImage(&photo, 40, 12, 16, 3, [](int32_t x, int32_t y, int32_t p) {
+        if (y >= 10) return uint16_t(30000);
+        const bool light = x < 20;
+        const int32_t base = light ? 56000 : 9000;
+        return uint16_t(base + (p == 0 ? 6000 : p == 2 ? -4000 : 0) / (light ? 1 : 4));
+    });
+    auto spread = [](const std::vector<uint16_t>& s, int32_t x, int32_t y) {
+        const size_t i = (size_t(y) * 40 + size_t(x)) * 3;
+        return int32_t(s[i]) - int32_t(s[i + 2]);
+    };
+    const std::vector<uint16_t> in = samples(photo.image);
+    VXEffectsDevelopSettings hi;
+    hi.purityHighlights = 1;
+    Img a;
+    render(photo.image, hi, &a);
+    const std::vector<uint16_t> ha = samples(a.image);
+    EXPECT_LT(spread(ha, 5, 5), spread(in, 5, 5) / 3);
+    EXPECT_GT(spread(ha, 35, 5), spread(in, 35, 5) * 2 / 3);
+    VXEffectsDevelopSettings lo;
+    lo.purityShadows = 1;
+    Img b;
+    render(photo.image, lo, &b);
+    const std::vector<uint16_t> sb = samples(b.image);
+    EXPECT_LT(spread(sb, 35, 5), spread(in, 35, 5) / 2);
+    EXPECT_GT(spread(sb, 5, 5), spread(in, 5, 5) * 2 / 3);
+    for (int32_t x = 0; x < 40; ++x)
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(ha[(size_t(11) * 40 + size_t(x)) * 3 + size_t(c)], 30000, 2);
+    EXPECT_FALSE(VXEffectsDevelopIsNeutral(hi));
+}

@@ -197,6 +197,8 @@ void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const 
     s->temperature = paramFloat("ColorEnhancerTemp");
     s->tint = paramFloat("ColorEnhancerTint");
     s->protectSkin = paramBool("ColorEnhancerProtectSkin");
+    s->purityHighlights = paramFloat("ColorEnhancerHilites");
+    s->purityShadows = paramFloat("ColorEnhancerShadows");
 }
 
 // ---- tone enhancer ----------------------------------------------------------

@@ -28,6 +28,10 @@ struct VXEffectsDevelopSettings {
     float saturation = 0; // -1 greys everything
     float vibrance = 0;   // saturation weighted towards the weakly saturated colours
     bool protectSkin = false;
+    // Purity, 0 ... 1: colour casts taken out of the highlights and of the
+    // shadows (their chroma drawn towards grey, the more the lighter or the
+    // darker a tone is).
+    float purityHighlights = 0, purityShadows = 0;
     // Relative white balance, -4 ... 4: temperature warms (positive) or
     // cools, tint moves towards magenta (positive) or green.
     float temperature = 0, tint = 0;
