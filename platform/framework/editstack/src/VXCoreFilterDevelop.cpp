@@ -206,6 +206,10 @@ void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const 
 VXCoreFilterToneEnhancer::VXCoreFilterToneEnhancer() : VXCoreFilterDevelopBase(QString::fromLatin1(kTone)) {}
 
 void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
+    auto finite = [this](const char* key) {
+        const float v = paramFloat(key);
+        return std::isfinite(v) ? v : 0.0f;
+    };
     s->exposure = paramFloat("ToneEnhancerExposure");
     s->contrast = paramFloat("ToneEnhancerContrast");
     s->highlights = paramFloat("ToneEnhancerHilites");
@@ -213,6 +217,18 @@ void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     s->whites = paramFloat("ToneEnhancerWhites");
     s->blacks = paramFloat("ToneEnhancerBlacks");
     s->clarity = paramFloat("ToneEnhancerClarity");
+    // Detail: luminance sharpening up, edge-aware smoothing down; noise:
+    // luminance noise reduction; compression: highlights brought down and
+    // shadows lifted together (the tone curve's own sliders add to it).
+    const float detail = std::clamp(finite("ToneEnhancerDetail"), -1.0f, 1.0f);
+    s->sharpness = std::max(0.0f, detail);
+    s->denoiseLuma = std::clamp(std::max(0.0f, -detail) * 0.5f + std::max(0.0f, finite("ToneEnhancerNoise")), 0.0f,
+                                1.0f);
+    const float compression = std::clamp(finite("ToneEnhancerCompression"), 0.0f, 1.0f);
+    if (compression > 0) {
+        s->highlights = std::clamp(finite("ToneEnhancerHilites") - 0.7f * compression, -1.0f, 1.0f);
+        s->shadows = std::clamp(finite("ToneEnhancerShadows") + 0.7f * compression, -1.0f, 1.0f);
+    }
 }
 
 VXResult VXCoreFilterToneEnhancer::outputImage(VXCoreImage** outImage) {

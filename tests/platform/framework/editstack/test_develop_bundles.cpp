@@ -808,3 +808,45 @@ TEST(ColorToneBundle, ManualLensCorrectionsPreviewLikeTheFullSize) {
     EXPECT_NEAR(bent[centre], plain[centre], 64);
     EXPECT_NE(bent, plain);
 }
+
+// The tone enhancer's detail, noise and compression keys render: detail
+// steepens an edge, noise evens out a noisy flat, compression narrows the
+// range between dark and light.
+TEST(ToneEnhancerBundle, DetailNoiseAndCompressionRender) {
+    VXImageOwner image(makeImage(64, 32, 3, 0, [](int32_t x, int32_t y, int32_t) {
+        const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+        return int32_t((x < 32 ? 12000 : 52000) + int32_t(h % 4000) - 2000);
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleToneEnhancer* tone = addToneEnhancer(stack.get());
+    ASSERT_TRUE(tone);
+    auto spread = [](const std::vector<uint16_t>& s, int32_t x0) {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int32_t y = 4; y < 28; ++y)
+            for (int32_t x = x0; x < x0 + 16; ++x) {
+                const double v = s[(size_t(y) * 64 + size_t(x)) * 3 + 1];
+                sum += v, sq += v * v, ++n;
+            }
+        return std::sqrt(sq / n - (sum / n) * (sum / n));
+    };
+    auto mean = [](const std::vector<uint16_t>& s, int32_t x0) {
+        double sum = 0;
+        for (int32_t y = 4; y < 28; ++y)
+            for (int32_t x = x0; x < x0 + 16; ++x)
+                sum += s[(size_t(y) * 64 + size_t(x)) * 3 + 1];
+        return sum / (24 * 16);
+    };
+    VXCoreStackItem* item = tone->toneStackItem();
+    item->setParamFloat("ToneEnhancerNoise", 1);
+    EXPECT_LT(spread(pixels(stack.get()), 40), spread(plain, 40) * 0.7);
+    item->setParamFloat("ToneEnhancerNoise", 0);
+    item->setParamFloat("ToneEnhancerDetail", 1);
+    EXPECT_GT(spread(pixels(stack.get()), 40), spread(plain, 40) * 1.1);
+    item->setParamFloat("ToneEnhancerDetail", 0);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    item->setParamFloat("ToneEnhancerCompression", 1);
+    const std::vector<uint16_t> compressed = pixels(stack.get());
+    EXPECT_LT(mean(compressed, 40) - mean(compressed, 8), (mean(plain, 40) - mean(plain, 8)) * 0.9);
+}

@@ -18,8 +18,11 @@
 //     as above; purity "ColorEnhancerHilites", "ColorEnhancerShadows"
 //     0 ... 1; "ColorEnhancerProtectSkin".
 //   VXCoreFilterToneEnhancer: exposure, contrast, highlights, shadows,
-//     whites, blacks, clarity with the "ToneEnhancer" keys above, then the
-//     bundle's four tone curves (setCurveTables) on the toned result.
+//     whites, blacks, clarity with the "ToneEnhancer" keys above;
+//     "ToneEnhancerDetail" -1 ... 1 (sharpening up, smoothing down),
+//     "ToneEnhancerNoise" (noise reduction above 0), "ToneEnhancerCompression"
+//     0 ... 1 (highlights down and shadows up together); then the bundle's
+//     four tone curves (setCurveTables) on the toned result.
 //   VXCoreFilterHDRLook: "HDRLookCompression" 0 ... 1 (0.2); -1 ... 1:
 //     "HDRLookDetail" (0.1), "HDRLookClarity" (0.3), "HDRLookHilights"
 //     (0.3), "HDRLookShadows" (0.2), "HDRLookVibrance", "HDRLookGlow" (0.3),
