@@ -355,6 +355,11 @@ QString BRImportDestinationPane::duplicateMessage() const {
     return mDuplicateLabel->isHidden() ? QString() : mDuplicateLabel->text();
 }
 
+void BRImportDestinationPane::setSampleItem(VXExploreBaseItem* item) {
+    mRenameWidget->setSampleItem(item);
+    mRenameWidget->updatePreview();
+}
+
 void BRImportDestinationPane::updateSubfolderExample(int32_t checkedCount) {
     VXQtPath base = mDestination;
     const QString sub = newSubfolder();

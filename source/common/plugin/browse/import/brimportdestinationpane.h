@@ -22,6 +22,7 @@ class TessolComboBox;
 class TessolDisclosureButton;
 class TessolLabel;
 class TessolLineEdit;
+class VXExploreBaseItem;
 
 class BRImportDestinationPane : public TessolPaneControlsWidget {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     void loadPrefs(IAddPhotosPrefs* prefs);
     void savePrefs(IAddPhotosPrefs* prefs);
     void updateSubfolderExample(int32_t checkedCount);
+    // The photo the generated subfolders' example is made from.
+    void setSampleItem(VXExploreBaseItem* item);
 
     VXQtPath destination() const { return mDestination; }
     void setDestination(const VXQtPath& folder);

@@ -28,6 +28,7 @@
 #include "brimportptpmodeladaptor.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolContainers.h"
@@ -607,8 +608,36 @@ void BRImportDlg::onDoNotImportDuplicatesCheckBoxChecked() {
     updateItemCount();
 }
 
+void BRImportDlg::updateSampleItem() {
+    TessolBrowserController* c = mGrid ? mGrid->controller() : nullptr;
+    const QList<VXExploreKey> keys = c ? c->keys() : QList<VXExploreKey>();
+    const QString key = keys.isEmpty() ? QString() : keys.first().value();
+    if (key == mSampleKey) return;
+    mSampleKey = key;
+    VXExplorePhoto* photo = nullptr;
+    BRImportContent* content =
+        key.isEmpty() || !mSourceManager ? nullptr : mSourceManager->contentForSource(currentSourceId());
+    if (BRImportItem* item = content ? content->itemForKey(key) : nullptr) {
+        const VXQtPath path = item->path.isEmpty() ? VXQtPath(item->fileName) : item->path;
+        photo = new VXExplorePhoto(path.isVideo() ? kVXExploreItemVideo : kVXExploreItemPhoto);
+        VXExploreMetadataProperties m;
+        if (!item->path.isEmpty() && !path.isVideo() &&
+            VXExploreService::extractFileMetadata(item->path, &m) == kVXNoErr)
+            photo->setMetadata(m);
+        photo->setPath(path);
+        photo->setName(item->fileName);
+        photo->setDates(item->creationDate, item->creationDate, item->creationDate);
+        item->Release();
+    }
+    if (content) content->Release();
+    if (mRenamePane) mRenamePane->setSampleItem(photo);
+    if (mDestinationPane) mDestinationPane->setSampleItem(photo);
+    if (photo) photo->Release();
+}
+
 void BRImportDlg::itemsChanged() {
     updateItemCount();
+    updateSampleItem();
     if (mCaptureDatePane) mCaptureDatePane->selectionChanged();
     if (mDestinationPane) {
         IVXImportController* c = mGrid ? mGrid->importController() : nullptr;

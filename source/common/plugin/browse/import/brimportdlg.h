@@ -136,6 +136,9 @@ private:
     // The recorded capture date and creation date of the grid's selected
     // item (else its first); false without one.
     bool selectedItemDates(QDateTime* capture, QDateTime* creation) const;
+    // The grid's first photo as the rename and subfolder examples' sample
+    // (read again only when the first photo changes).
+    void updateSampleItem();
     // The checked items' keys of the source's content (no import queue:
     // only the import job makes one).
     QStringList checkedKeys(const QString& sourceId) const;
@@ -152,6 +155,7 @@ private:
     BRImportAddPresetPane* mAddPresetPane = nullptr;
     BRImportGridView* mGrid = nullptr; // owned
     QStringList mBusySourceIds;
+    QString mSampleKey;
     bool mRememberedIncludeSubfolders = false;
     int mLastLoadedEntry = -1;
     bool mDeviceChangeGuard = false;

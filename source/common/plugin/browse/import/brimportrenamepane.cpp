@@ -53,6 +53,11 @@ void BRImportRenamePane::savePrefs(IAddPhotosPrefs* prefs) {
     if (prefs) prefs->setValue(BRImportPrefs::kGroupRename, QStringLiteral("PaneExpanded"), isExpanded());
 }
 
+void BRImportRenamePane::setSampleItem(VXExploreBaseItem* item) {
+    mRenameWidget->setSampleItem(item);
+    mRenameWidget->updatePreview();
+}
+
 void BRImportRenamePane::setItemCount(int32_t count) {
     if (count == mItemCount) return;
     mItemCount = count;

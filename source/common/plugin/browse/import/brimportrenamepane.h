@@ -8,6 +8,7 @@
 class BRImportParams;
 class IAddPhotosPrefs;
 class SXRenameWidget;
+class VXExploreBaseItem;
 
 class BRImportRenamePane : public TessolPaneControlsWidget {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     void loadPrefs(IAddPhotosPrefs* prefs);
     void savePrefs(IAddPhotosPrefs* prefs);
     void setItemCount(int32_t count);
+    // The photo the live example is made from (not retained past the next).
+    void setSampleItem(VXExploreBaseItem* item);
     SXRenameWidget* renameWidget() const { return mRenameWidget; }
 
 signals:
