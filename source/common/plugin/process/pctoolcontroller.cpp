@@ -24,6 +24,7 @@
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXToolManager.h"
@@ -407,29 +408,29 @@ QList<QObject*> PCToolController::buttonSlots() const {
 void PCToolController::buildLists() {
     mLists.clear();
     auto pair = [this](ButtonSlot slot, QWidget* bar) { return PCToolButtonPair(mButtons[slot], bar); };
-    QWidget* masking = reinterpret_cast<QWidget*>(mMaskingBrushBar);
+    QWidget* masking = static_cast<QWidget*>(mMaskingBrushBar);
     mLists[QStringLiteral("Local")] = {pair(kButtonAdjustmentBrush, masking),
-                                       pair(kButtonAdjustableGradient, reinterpret_cast<QWidget*>(mMaskBugBar))};
+                                       pair(kButtonAdjustableGradient, static_cast<QWidget*>(mMaskBugBar))};
     mLists[QStringLiteral("Mask")] = {pair(kButtonMaskingBrush, masking),
-                                      pair(kButtonMaskBug, reinterpret_cast<QWidget*>(mMaskBugBar)),
-                                      pair(kButtonQuickMask, reinterpret_cast<QWidget*>(mQuickMaskBar)),
-                                      pair(kButtonLineMask, reinterpret_cast<QWidget*>(mLineMaskBar))};
-    mLists[QStringLiteral("Refine")] = {pair(kButtonRefineBrush, reinterpret_cast<QWidget*>(mRefineBar)),
-                                        pair(kButtonChiselBrush, reinterpret_cast<QWidget*>(mChiselBar)),
-                                        pair(kButtonBlurBrush, reinterpret_cast<QWidget*>(mBlurBar))};
+                                      pair(kButtonMaskBug, static_cast<QWidget*>(mMaskBugBar)),
+                                      pair(kButtonQuickMask, static_cast<QWidget*>(mQuickMaskBar)),
+                                      pair(kButtonLineMask, static_cast<QWidget*>(mLineMaskBar))};
+    mLists[QStringLiteral("Refine")] = {pair(kButtonRefineBrush, static_cast<QWidget*>(mRefineBar)),
+                                        pair(kButtonChiselBrush, static_cast<QWidget*>(mChiselBar)),
+                                        pair(kButtonBlurBrush, static_cast<QWidget*>(mBlurBar))};
     PCToolButtonPairs retouch;
     SXHostConfig* config = SXHostConfig::sharedInstance();
     if (config && config->hasHealTool())
-        retouch.append(pair(kButtonHealingBrush, reinterpret_cast<QWidget*>(mHealingBar)));
-    retouch.append(pair(kButtonErase, reinterpret_cast<QWidget*>(mEraskoBar)));
-    retouch.append(pair(kButtonRetouch, reinterpret_cast<QWidget*>(mRetouchBar)));
-    retouch.append(pair(kButtonCloneStamp, reinterpret_cast<QWidget*>(mCloneStampBar)));
+        retouch.append(pair(kButtonHealingBrush, static_cast<QWidget*>(mHealingBar)));
+    retouch.append(pair(kButtonErase, static_cast<QWidget*>(mEraskoBar)));
+    retouch.append(pair(kButtonRetouch, static_cast<QWidget*>(mRetouchBar)));
+    retouch.append(pair(kButtonCloneStamp, static_cast<QWidget*>(mCloneStampBar)));
     mLists[QStringLiteral("Retouch")] = retouch;
     mLists[QStringLiteral("Crop")] = {pair(kButtonCrop, mCropBar)};
     mLists[QStringLiteral("View")] = {pair(kButtonZoom, mPanAndZoomBar)};
     mLists[QStringLiteral("Faces")] = {pair(kButtonPortrait, masking)};
     mLists[QStringLiteral("Transform")] = {pair(kButtonTransform, mTransformBar)};
-    mLists[QStringLiteral("Text")] = {pair(kButtonText, reinterpret_cast<QWidget*>(mTextBar))};
+    mLists[QStringLiteral("Text")] = {pair(kButtonText, static_cast<QWidget*>(mTextBar))};
 }
 
 void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, ButtonSlot buttonSlot, QWidget** bar) {
@@ -515,7 +516,7 @@ void PCToolController::shutdown(bool teardown) {
         SXHostConfig* config = SXHostConfig::sharedInstance();
         if (mCurrentTool == kToolCrop && mHost) {
             if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->setEnabled(true);
-            if (QWidget* slider = reinterpret_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(true);
+            if (QWidget* slider = static_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(true);
         }
         connectBrushShortcuts(false);
         if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
@@ -528,7 +529,7 @@ void PCToolController::shutdown(bool teardown) {
         // The painting groups' bars belong to their groups' own removal;
         // what is left of them goes here.
         auto drop = [&](auto*& pointer) {
-            bar = reinterpret_cast<QWidget*>(pointer);
+            bar = static_cast<QWidget*>(pointer);
             delete bar;
             pointer = nullptr;
         };
@@ -654,7 +655,7 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
         }
         if (mHost && !mCropToolMode) {
             if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->setEnabled(!cropping);
-            if (QWidget* slider = reinterpret_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(!cropping);
+            if (QWidget* slider = static_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(!cropping);
         }
         if (mPreviousTool == kToolCrop && mView && mHost && !mCropToolMode) mView->setPreviewEnabled(mPreviewWasOn, true);
         if (mToolManager) {
