@@ -19,7 +19,9 @@
 #include "SXToolCtrlr2.h"
 #include "SXToolManager.h"
 #include "log_capture.h"
+#include "ivxmoduleview.h"
 #include "module_ctrlr_stub.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcemitter.h"
 #include "pcmaskbugoptionsbar.h"
@@ -564,4 +566,104 @@ TEST(ToolPaletteBars, EveryBarShowsItsControls) {
         }
     }
     tool->Release();
+}
+
+namespace {
+
+// The host's preview state and view toggles, recorded.
+class ToggleHost : public KMFHost {
+public:
+    bool preview = false;
+    bool softProof = true;
+    bool maskOverlay = true;
+    VXPreviewDisplayMode mode = kVXPreviewDisplayModeSideBySideH;
+    std::map<QString, bool> buttons;
+    bool isPreviewEnabled() override { return preview; }
+    bool isSoftProofEnabled() override { return softProof; }
+    void setSoftProofEnabled(bool on) override { softProof = on; }
+    bool isMaskOverlayVisible() override { return maskOverlay; }
+    void setMaskOverlayVisible(bool on) override { maskOverlay = on; }
+    VXPreviewDisplayMode displayMode() override { return mode; }
+    bool setDisplayMode(VXPreviewDisplayMode m, bool) override {
+        mode = m;
+        return true;
+    }
+    void setPreviewButtonEnabled(bool on) override { buttons["preview"] = on; }
+    void setSoftProofButtonEnabled(bool on) override { buttons["softproof"] = on; }
+    void setDisplayModeButtonEnabled(bool on) override { buttons["display"] = on; }
+    void setMaskModeButtonEnabled(bool on) override { buttons["mask"] = on; }
+};
+
+// A module view that records what the palette asks of it.
+class RecordingView : public IVXModuleView {
+public:
+    QList<QPair<bool, bool>> previewCalls;
+    QWidget* widget() override { return nullptr; }
+    void zoomFitSlot() override {}
+    void setPreviewZoomSlot(VXPreviewZoomStop) override {}
+    void applySlot() override {}
+    void cancelSlot() override {}
+    void zoomInSlot() override {}
+    void zoomOutSlot() override {}
+    void zoomActualSizeSlot() override {}
+    void onPreviewToggle() override {}
+    void onTogglePreviewCompareMode() override {}
+    void onTogglePreviewMapMode() override {}
+    void onBlackBackgroundSlot() override {}
+    void onDarkGrayBackgroundSlot() override {}
+    void onLightGrayBackgroundSlot() override {}
+    void onWhiteBackgroundSlot() override {}
+    void debugCreateUndoDockWidget() override {}
+    void selectLocalAdjustmentsTab() override {}
+    void selectPortraitTab() override {}
+    void setPreviewEnabled(bool on, bool flag) override { previewCalls.append({on, flag}); }
+    void onDocLoaded() override {}
+};
+
+class EditModule : public ToolModule {
+public:
+    ToggleHost hostStandIn;
+    RecordingView* moduleView = new RecordingView;
+    ~EditModule() override { moduleView->Release(); }
+    KMFHost* host() override { return &hostStandIn; }
+    QObject* view() override { return moduleView; }
+};
+
+} // namespace
+
+// Entering and leaving crop in the edit module: the panes and the view
+// toggles go off and come back, the preview is forced on and then restored
+// as it was, and soft proof, mask preview and the display mode are reset.
+TEST(ToolPaletteTools, CropInTheEditModuleTurnsThePreviewOnAndLeavingRestoresIt) {
+    EditModule module;
+    PCToolController& p = *module.palette;
+    p.initialize(&module);
+    ASSERT_NE(nullptr, p.cropTool());
+    QSignalSpy panes(module.hub, &PCEmitter::enablePanes);
+
+    const struct {
+        const char* step;
+        int32_t index;
+        bool force;
+        bool panesOn;
+        QList<QPair<bool, bool>> preview; // the view's setPreviewEnabled calls so far
+    } steps[] = {
+        {"to crop with the preview off", PCToolController::kToolCrop, false, false, {{true, true}}},
+        // The same index without force switches nothing, but the toggles
+        // and the panes are enabled again.
+        {"crop again, not forced", PCToolController::kToolCrop, false, true, {{true, true}}},
+        {"back to pan and zoom", PCToolController::kToolPanZoom, false, true, {{true, true}, {false, true}}},
+        {"an index without a code", 22, false, true, {{true, true}, {false, true}}},
+    };
+    for (const auto& s : steps) {
+        p.selectTool(s.index, s.force);
+        ASSERT_FALSE(panes.isEmpty()) << s.step;
+        EXPECT_EQ(s.panesOn, panes.takeLast()[0].toBool()) << s.step;
+        for (const char* button : {"preview", "softproof", "display", "mask"})
+            EXPECT_EQ(s.panesOn, module.hostStandIn.buttons[QLatin1String(button)]) << s.step << " " << button;
+        EXPECT_EQ(s.preview, module.moduleView->previewCalls) << s.step;
+    }
+    EXPECT_FALSE(module.hostStandIn.softProof);
+    EXPECT_FALSE(module.hostStandIn.maskOverlay);
+    EXPECT_EQ(kVXPreviewDisplayModeSingle, module.hostStandIn.mode);
 }
