@@ -368,6 +368,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // Filter pane: its scope list and stored searches.
             if (QObject* pane = controller->filterPaneObject())
                 global.setProperty("BRFilterPane", engine->newQObject(pane));
+            // "Keyword List" pane: its rows, ticks, menus, drops and files.
+            if (QObject* pane = controller->keywordsPaneObject())
+                global.setProperty("BRKeywordsPane", engine->newQObject(pane));
         }
     }
     // The light front end of the single-purpose products: its menus and

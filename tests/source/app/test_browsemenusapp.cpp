@@ -163,7 +163,6 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
 // product, each with what it waits for.
 const std::vector<menusweep::Allowed>& browseAllowed() {
     static const std::vector<menusweep::Allowed> allowed = {
-        {"toggleKeywordsPane", "the keyword-list pane of the catalog's keyword services"},
         {"toggleTetheredShootingPane", "tethered shooting (camera control)"},
         {"dumpCacheDatabase", "a dump of the preview disk caches"},
         {"nimbrel*", "cloud sync (not available, README)"},
@@ -183,7 +182,8 @@ const std::vector<menusweep::Allowed>& browseAllowed() {
 const QString kSeenState = QStringLiteral(
     "(function() { var t = [];"
     " for (var m = 0; m < 9; ++m) { BRMenus.refreshMenu(m); t.push(BRMenus.menuTable(m)); }"
-    " ['BRFoldersPane', 'BRAlbumsPane', 'BRFilterPane', 'BRRecentPane', 'BRMetaDataPane', 'BRInfoPane']"
+    " ['BRFoldersPane', 'BRAlbumsPane', 'BRFilterPane', 'BRRecentPane', 'BRMetaDataPane', 'BRKeywordsPane',"
+    "  'BRInfoPane']"
     "  .forEach(function(p) { t.push(BRController.paneState(p)); });"
     " t.push(SXMainWindow.files.currentModuleID(), BRController.navigationState(), BRController.statusText(),"
     "  BRController.gridMessage(), BRController.selectedCount(), BRController.detailViewState(),"
@@ -220,14 +220,17 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
         << "the previews of the selection: " << AppHost::logText().toStdString();
 
     // The Window items turn their panes over, and back.
+    const int keywordList =
+        ask("(function() { for (var m = 0; m < 9; ++m) { BRMenus.refreshMenu(m);"
+            " var rows = BRMenus.menuTable(m).split('\\n'); for (var i = 0; i < rows.length; ++i) {"
+            " var f = rows[i].split('|'); if (f[4] == 'toggleKeywordsPane') return f[0]; } } return -1; })()")
+            .toInt();
+    ASSERT_GT(keywordList, 0) << "Window > Keyword List";
     const struct {
         int item;
         const char* pane;
-    } panes[] = {{141, "BRFoldersPane"},
-                 {142, "BRAlbumsPane"},
-                 {143, "BRFilterPane"},
-                 {145, "BRRecentPane"},
-                 {147, "BRMetaDataPane"}};
+    } panes[] = {{141, "BRFoldersPane"}, {142, "BRAlbumsPane"},   {143, "BRFilterPane"},
+                 {145, "BRRecentPane"},  {147, "BRMetaDataPane"}, {keywordList, "BRKeywordsPane"}};
     for (const auto& p : panes) {
         const QString before = ask(QString("BRController.paneState('%1')").arg(p.pane));
         ASSERT_TRUE(before == "expanded" || before == "collapsed") << p.pane << ": " << before.toStdString();

@@ -220,6 +220,8 @@ int32_t TessolBrowserController::peekDropType(const QMimeData* data, const QPoin
     const QPoint scenePos = mView->mapToScene(viewportPos.toPoint()).toPoint();
     const VXExploreKey cell = keyAt(mLayout.indexAt(scenePos));
     const bool onContainer = cell.isValid() && mModel && mModel->isContainer(cell);
+    if (data->hasFormat(QString::fromLatin1(kTessolKeywordMimeTypeId)))
+        return cell.isValid() && !onContainer ? kTessolDropKeyword : kTessolDropNone;
     TessolFileOpMsg message;
     if (fromHere && !keys.isEmpty()) {
         // Cells of this grid: onto a folder cell they are files for it;
@@ -338,6 +340,18 @@ bool TessolBrowserController::handleEngineDrop(QDropEvent* event) {
                                                                             : Qt::CopyAction);
         event->accept();
         emit browserDropSignal(message);
+        return true;
+    }
+    case kTessolDropKeyword: {
+        const QPoint scenePos = mView->mapToScene(event->posF().toPoint()).toPoint();
+        const VXExploreKey cell = keyAt(mLayout.indexAt(scenePos));
+        const QStringList paths = TessolKeyMimeType::parseMimeKeywordsPayload(
+            event->mimeData()->data(QString::fromLatin1(kTessolKeywordMimeTypeId)));
+        if (!cell.isValid() || paths.isEmpty()) break;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        for (const QString& path : paths)
+            emit keywordDropped(path, cell);
         return true;
     }
     default:

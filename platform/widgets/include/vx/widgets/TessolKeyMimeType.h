@@ -8,17 +8,50 @@
 // wrote before), so older drags still name their folder.
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "vx/framework/VXExploreKey.h"
+
+// Keyword paths dragged from a keyword list (levels joined by "|") travel as
+// kTessolKeywordMimeTypeId: the paths as consecutive QDataStream strings,
+// no count in front.
+constexpr const char* kTessolKeywordMimeTypeId = "application/x-scalora-keyword-paths";
 
 class TessolKeyMimeType {
 public:
     static constexpr const char* kTessolMimeTypeId = "application/x-scalora-catalog-keys";
+
+    // The most paths read back: any program can offer the type.
+    static constexpr int kMaxKeywordPaths = 10000;
+
+    static QByteArray constructMimeKeywordsPayload(const QStringList& paths) {
+        QByteArray payload;
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        for (const QString& path : paths)
+            out << path;
+        return payload;
+    }
+
+    // Stops at the first string that does not read whole; checking what the
+    // paths say is the receiver's.
+    static QStringList parseMimeKeywordsPayload(const QByteArray& payload) {
+        QStringList paths;
+        QDataStream in(payload);
+        while (!in.atEnd() && paths.size() < kMaxKeywordPaths) {
+            QString path;
+            in >> path;
+            if (in.status() != QDataStream::Ok) break;
+            paths << path;
+        }
+        return paths;
+    }
 
     // Empty keys are left out.
     static QByteArray constructMimePayload(const QList<VXExploreKey>& keys) {

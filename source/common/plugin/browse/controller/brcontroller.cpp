@@ -14,6 +14,7 @@
 #include "brfilterpane.h"
 #include "brfolderspane.h"
 #include "brfolderspanetreeview.h"
+#include "brkeywordspane.h"
 #include "brrecentpane.h"
 #include "brpreview.h"
 
@@ -46,6 +47,7 @@
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreMetadataModel.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -497,7 +499,11 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
             [this](const QPoint& global) {
                 onGridAndDetailContextMenu(mGridView ? mGridView->mapFromGlobal(global) : global);
             });
-    notBuilt("startup: grid signals for rotate, folder open and keyword drops");
+    // A keyword dragged from the keyword list onto a photo tags it (or the
+    // selection it belongs to).
+    connect(mGridController.get(), &TessolBrowserController::keywordDropped, this,
+            &BRController::onKeywordDropped);
+    notBuilt("startup: grid signals for rotate and folder open");
 }
 void BRController::startupPreviewOpener() {
     startupViewStrategies();
@@ -514,7 +520,7 @@ void BRController::startupDetailCompareAndMap() {
 void BRController::startupPanes() {
     // The folders pane's tree: its model is made here and reads its root
     // lists; the panes themselves (folders, albums, smart albums, filter,
-    // recent, metadata, keywords) are not built yet.
+    // recent, metadata, keywords) follow.
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
     startupFoldersPane();
@@ -531,9 +537,41 @@ void BRController::startupPanes() {
         mMetaDataPaneFrame = frame;
         mHost->addPane(frame);
     }
+    startupKeywordsPane();
     startupSmartAlbumsPane();
     startupFilterPane();
     startupRecentPane();
+}
+
+void BRController::startupKeywordsPane() {
+    // The keyword list goes below the metadata pane in the right column.
+    mKeywordsPane = new BRKeywordsPane(this);
+    if (SXSettings* s = SXSettings::sharedInstance())
+        mKeywordsPane->setExpanded(s->browseKeywordsPaneExpanded());
+    QWidget* header = mKeywordsPane->createHeader();
+    if (mHost && mHost->controlPanes()) {
+        auto* frame = new TessolPane();
+        frame->setBody(mKeywordsPane);
+        frame->setRightHeaderWidget(header);
+        mKeywordsPaneFrame = frame;
+        mHost->addPane(frame);
+    } else {
+        header->deleteLater();
+    }
+    // Catalog changes arrive on the notifier's thread's behalf: queued.
+    connect(this, &BRController::metadataChanged, mKeywordsPane, &BRKeywordsPane::updatePhotoStats,
+            Qt::QueuedConnection);
+    connect(this, &BRController::newKeyword, mKeywordsPane, &BRKeywordsPane::addKeyword,
+            Qt::QueuedConnection);
+    mKeywordsPane->buildKeywordTree();
+}
+
+BRKeywordsPane* BRController::keywordsPane() const {
+    return mKeywordsPane.data();
+}
+
+QObject* BRController::keywordsPaneObject() const {
+    return mKeywordsPane.data();
 }
 
 BRMetaDataPane* BRController::metaDataPane() const {
@@ -654,6 +692,7 @@ VXResult BRController::deactivate() {
         mTabConnected = false;
     }
     emit updateMetaDataPane();
+    if (mKeywordsPane) mKeywordsPane->stopPendingWork();
     connectPreviewModeCombo(false);
     removeModuleToolButtons();
     mPresetBrowserUpdateTimer.stop();
@@ -676,6 +715,16 @@ void BRController::shutdown() {
     releaseSmartAlbumsPane();
     releaseFoldersPane();
     releaseRecentPane();
+    if (mKeywordsPane) {
+        mKeywordsPane->stopPendingWork();
+        if (VXExploreService* catalog = VXExploreService::sharedInstance())
+            VXLogWithParams(kVXLogInfo, "BRController", kVXNoErr,
+                            "shutdown: %lld keywords in the keyword list",
+                            qlonglong(VXExploreMetadataModel(catalog)
+                                          .getHierarchicalKeywordsModelCopy()
+                                          .hierarchicalKeywords()
+                                          .size()));
+    }
     mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.
@@ -933,6 +982,11 @@ void BRController::showTabsAndPanes() {
         setPaneExpanded(mMetaDataPaneFrame, mMetaDataPane, s->browseMetaDataPaneExpanded());
         if (mMetaDataPaneFrame) mMetaDataPaneFrame->show();
     }
+    if (mKeywordsPane && s) {
+        setPaneExpanded(mKeywordsPaneFrame, mKeywordsPane, s->browseKeywordsPaneExpanded());
+        if (mKeywordsPaneFrame) mKeywordsPaneFrame->show();
+        mKeywordsPane->fitHeight();
+    }
     switchLeftPanelLayout(mHost->isLeftTabSelected(QStringLiteral("Browse")) ? 0 : 1);
 }
 
@@ -1041,6 +1095,10 @@ void BRController::toggleRecentPane() {
 void BRController::toggleMetadataPane() {
     togglePane(mMetaDataPaneFrame, mMetaDataPane);
 }
+void BRController::toggleKeywordsPane() {
+    togglePane(mKeywordsPaneFrame, mKeywordsPane);
+    if (mKeywordsPane && mKeywordsPane->isExpanded()) mKeywordsPane->fitHeight();
+}
 
 void BRController::toggleInfoPane() {
     if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) navigator->toggleExpanded();
@@ -1058,6 +1116,7 @@ QString BRController::paneState(const QString& paneID) const {
         {"BRFilterPane", mFilterPaneFrame, mFilterPane},
         {"BRRecentPane", mRecentPaneFrame, mRecentPane},
         {"BRMetaDataPane", mMetaDataPaneFrame, mMetaDataPane},
+        {"BRKeywordsPane", mKeywordsPaneFrame, mKeywordsPane},
     };
     for (const auto& row : panes) {
         if (paneID != QLatin1String(row.id)) continue;
@@ -1202,7 +1261,10 @@ void BRController::handleCatalogRecord(const VXExploreServiceChange& record, boo
             mGridLink->scheduleRefreshGrid(500);
         break;
     case kVXExploreChangeKeyword:
-        if (record.flags & kVXExploreFlagKeywordCreated) emit newKeyword(record.context);
+        if (record.flags & kVXExploreFlagKeywordCreated)
+            emit newKeyword(record.context);
+        else if (mKeywordsPane)
+            QMetaObject::invokeMethod(mKeywordsPane, "updateKeywordModel", Qt::QueuedConnection);
         break;
     case kVXExploreChangeNimbrelReset:
         emit VarnelsyncReset();

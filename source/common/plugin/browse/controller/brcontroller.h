@@ -76,6 +76,7 @@ class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
 class BRRecentPane;
+class BRKeywordsPane;
 class BRAlbumsPane;
 class BRSmartAlbumsPane;
 class VXExploreSmartAlbum;
@@ -728,6 +729,8 @@ public slots:
     void toggleFilterPane();
     void toggleRecentPane();
     void toggleMetadataPane();
+    void toggleKeywordsPane();
+    BRKeywordsPane* keywordsPane() const;
     void toggleInfoPane();
     void leftBrowseTabSelected(const QString& name);
     void onRebuildBreadcrumbs();
@@ -988,6 +991,8 @@ private:
     bool mAlbumCommandRunning = false;
     QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
     QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
+    QPointer<BRKeywordsPane> mKeywordsPane; // below it, made at start-up
+    QPointer<QWidget> mKeywordsPaneFrame;
     std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     // Photos the catalog added while a search ran under its progress (a
@@ -1082,6 +1087,8 @@ public:
     // The filter pane for the test route (null before it was made), and
     // the pane opened as its header's click opens it.
     Q_INVOKABLE QObject* filterPaneObject() const;
+    // The "Keyword List" pane (its rows, ticks, menus and drops).
+    Q_INVOKABLE QObject* keywordsPaneObject() const;
     Q_INVOKABLE void showFilterPane() { setFilterPaneExpanded(true); }
     // How many searches updateSearch ran into the grid (tests).
     int32_t searchRuns() const { return mSearchRuns; }
@@ -1761,6 +1768,7 @@ private:
     // Made at start-up, put below the folders pane in the host's left
     // column; released at shutdown.
     void startupRecentPane();
+    void startupKeywordsPane();
     void releaseRecentPane();
     // What the breadcrumbs show after the trail: the detail or compare
     // view's photo.

@@ -9,6 +9,8 @@
 
 #include "SXEmitter.h"
 #include "brcontroller.h"
+
+#include "brkeywordspane.h"
 #include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brmapviewcontroller.h"
@@ -82,6 +84,7 @@ QStringList BRController::targetGuids(bool all, bool withGroups) {
 
 void BRController::onSelectionChanged() {
     updateForSelection();
+    if (mKeywordsPane) mKeywordsPane->updateSelectionStats();
 }
 
 void BRController::onImageSelectionChanged() {
@@ -92,6 +95,8 @@ void BRController::onImageSelectionChanged() {
 void BRController::onGridViewItemsInitialzied(int count) {
     mGridItemCount = count;
     updateStatusText();
+    if (mKeywordsPane && mGridController)
+        mKeywordsPane->startStatsTask(mGridController->sortedKeys(), selectedKeys(true));
 }
 
 void BRController::updateForSelection() {

@@ -435,13 +435,12 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"toggleFoldersPane", onController(&BRController::toggleFoldersPane)},
         {"toggleAlbumsPane", onController(&BRController::toggleAlbumsPane)},
         {"toggleFilterPane", onController(&BRController::toggleFilterPane)},
-        // Tethered shooting and the keyword list come with the suite's
-        // camera control and keyword services.
+        // Tethered shooting comes with the suite's camera control.
         {"toggleTetheredShootingPane", {}},
         {"toggleRecentPane", onController(&BRController::toggleRecentPane)},
         {"toggleInfoPane", onController(&BRController::toggleInfoPane)},
         {"toggleMetadataPane", onController(&BRController::toggleMetadataPane)},
-        {"toggleKeywordsPane", {}},
+        {"toggleKeywordsPane", onController(&BRController::toggleKeywordsPane)},
         {"KMFHost::setToolWellButtonLabelsVisible",
          onHost([](KMFHost* host, const Context& c) { host->setToolWellButtonLabelsVisible(c.checked); })},
         {"KMFPluginBase::onShowHideLeftPanel", onPlugin(&BRPlugin::onShowHideLeftPanel)},

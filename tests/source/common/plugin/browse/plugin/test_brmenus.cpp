@@ -579,10 +579,11 @@ TEST_F(BrowseMenus, ExportWithPresetListsTheStoredPresetsOnEveryOpening) {
 TEST_F(BrowseMenus, ACommandNotBuiltAnswers1025AndLogsOnce) {
     scalora_test::LogCapture log;
     BRMenuCommandContext context{view, view->actions().value(V::kAlbumCreate), false};
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::ToggleKeywordsPane, context), kVXErrNotSupported);
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::ToggleKeywordsPane, context), kVXErrNotSupported);
-    EXPECT_EQ(log.count("toggleKeywordsPane is not available"), 1);
-    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::ToggleKeywordsPane));
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::ToggleTetheredPane, context), kVXErrNotSupported);
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::ToggleTetheredPane, context), kVXErrNotSupported);
+    EXPECT_EQ(log.count("toggleTetheredShootingPane is not available"), 1);
+    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::ToggleTetheredPane));
+    EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::ToggleKeywordsPane));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::ToggleAlbumsPane));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::CreateAlbum));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::SelectAll));

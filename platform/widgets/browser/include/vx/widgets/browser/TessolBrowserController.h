@@ -72,6 +72,9 @@ enum TessolDropType : int32_t {
     // Files onto a container that is not a folder on disk (an album): the
     // grid's owner decides; the engine takes no action.
     kTessolDropOther = 4,
+    // Keyword paths (kTessolKeywordMimeTypeId) onto a photo's cell
+    // (keywordDropped).
+    kTessolDropKeyword = 5,
 };
 
 class TessolBrowserController : public QObject {
@@ -464,6 +467,8 @@ signals:
     void updateNumColsSignal(int32_t columns);
     // Cells dragged before (true) or after a key.
     void browserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target, bool before);
+    // A keyword path dragged onto a photo's cell, once per path.
+    void keywordDropped(const QString& keyword, const VXExploreKey& target);
 
 protected:
     // Keeps the scene's rectangle and the view's scroll range in step.
