@@ -561,6 +561,9 @@ void BRController::startupKeywordsPane() {
     // Catalog changes arrive on the notifier's thread's behalf: queued.
     connect(this, &BRController::metadataChanged, mKeywordsPane, &BRKeywordsPane::updatePhotoStats,
             Qt::QueuedConnection);
+    // A photo's file read again may bring keywords the list had not seen.
+    connect(this, &BRController::metadataChanged, mKeywordsPane, &BRKeywordsPane::updateKeywordModel,
+            Qt::QueuedConnection);
     connect(this, &BRController::newKeyword, mKeywordsPane, &BRKeywordsPane::addKeyword,
             Qt::QueuedConnection);
     mKeywordsPane->buildKeywordTree();

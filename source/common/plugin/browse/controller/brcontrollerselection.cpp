@@ -95,8 +95,12 @@ void BRController::onImageSelectionChanged() {
 void BRController::onGridViewItemsInitialzied(int count) {
     mGridItemCount = count;
     updateStatusText();
-    if (mKeywordsPane && mGridController)
+    if (mKeywordsPane && mGridController) {
         mKeywordsPane->startStatsTask(mGridController->sortedKeys(), selectedKeys(true));
+        // Photos catalogued for this view bring their keywords to the list
+        // without a change of their own.
+        mKeywordsPane->updateKeywordModel();
+    }
 }
 
 void BRController::updateForSelection() {
