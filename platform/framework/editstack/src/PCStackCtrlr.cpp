@@ -61,6 +61,10 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleTransform());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleLensCorrection), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleChildLensCorrection());
+        }))
+        return err;
     for (const char* id : {PCModel::kBundleToneEnhancer, PCModel::kBundleCurves})
         if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(id), [] {
                 return static_cast<VXCoreStackNode*>(new VXCoreStackBundleToneEnhancer());
@@ -80,6 +84,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleTransform),
                 QStringLiteral("Transform"), true, kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleLensCorrection),
+                QStringLiteral("Lens Correction"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -237,7 +245,8 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
 
 QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
     if (classID == QLatin1String(PCModel::kBundleColorTone) || classID == QLatin1String(PCModel::kBundleDenoiseAI) ||
-        classID == QLatin1String(PCModel::kBundleTransform))
+        classID == QLatin1String(PCModel::kBundleTransform) ||
+        classID == QLatin1String(PCModel::kBundleLensCorrection))
         return QString::fromLatin1(PCModel::kGroupDevelop);
     return QString::fromLatin1(PCModel::kGroupEffects);
 }

@@ -292,17 +292,30 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
     return applyOpacity(input, current.get(), outImage);
 }
 
-VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile,
-                                                 VXCoreImageOwner* out) const {
+namespace {
+
+// The lens corrections of a develop bundle: the database's for the lens
+// the stack's photo names (a lens maker and model given override the
+// photo's), then the raw item's manual distortion and vignette.
+VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VXCoreStackItem* raw,
+                         const VXCoreStackCtrlr* ctrlr, const std::string& lensMaker, const std::string& lensModel,
+                         VXCoreImageOwner* out) {
     out->reset(VXCoreRetain(input));
     if (!input) return VX_LOG_EVENT(kVXErrInternal);
-    const VXCoreStackItem* raw = rawStackItem();
     const float distortion = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDistortionKey") : 0.0f;
     const float vignette = raw && raw->enabled() ? raw->paramFloat("RAWDecodeVignetteKey") : 0.0f;
     const float midpoint = raw ? raw->paramFloat("RAWDecodeVignetteMidPointKey") : 0.0f;
     VXLumoraLensQuery lens;
-    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
-    const bool automatic = pc && pc->lensCorrectionEnabled() && pc->originalLensData(&lens) == kVXNoErr;
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(ctrlr);
+    bool automatic = pc && pc->lensCorrectionEnabled();
+    if (automatic) {
+        const bool named = pc->originalLensData(&lens) == kVXNoErr;
+        if (!lensModel.empty()) {
+            lens.lensMaker = lensMaker;
+            lens.lensModel = lensModel;
+        }
+        automatic = named || !lensModel.empty();
+    }
     auto step = [out](const std::function<VXResult(VXImageRef, VXImageRef, bool*)>& correct) -> VXResult {
         VXImageRef from = out->get()->vxImage();
         VXImageOwner to;
@@ -332,6 +345,19 @@ VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProf
             return err;
     }
     return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile,
+                                                 VXCoreImageOwner* out) const {
+    // A lens-correction bundle of the stack corrects the lens instead.
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    if (pc && pc->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection))) {
+        out->reset(VXCoreRetain(input));
+        return input ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+    }
+    return correctLensWith(input, profile, rawStackItem(), stackCtrlr(), std::string(), std::string(), out);
 }
 
 VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
@@ -488,6 +514,113 @@ bool VXCoreStackBundleToneEnhancer::operator==(const VXCoreStackBundle& other) c
     const auto* tone = dynamic_cast<const VXCoreStackBundleToneEnhancer*>(&other);
     return tone && VXCoreStackBundle::operator==(other) && mAutoAdjust == tone->mAutoAdjust &&
            curvesEqual(*tone);
+}
+
+// ---- lens correction ---------------------------------------------------------------
+
+VXCoreStackBundleChildLensCorrection::VXCoreStackBundleChildLensCorrection() {
+    insertFilterWithClassNameAtIndex(QString::fromLatin1(kRawClass), -1);
+}
+
+void VXCoreStackBundleChildLensCorrection::setLensData(const QString& cameraMake, const QString& cameraModel,
+                                                       const QString& lensMaker, const QString& lensModel) {
+    mCameraMake = cameraMake;
+    mCameraModel = cameraModel;
+    mLensMaker = lensMaker;
+    mLensModel = lensModel;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleChildLensCorrection::saveAutoSettings(const QString& cameraMake, const QString& cameraModel,
+                                                            const QString& lensMaker, const QString& lensModel,
+                                                            float focalLength, float fNumber, float cropFactor) {
+    mAuto = {cameraMake, cameraModel, lensMaker, lensModel};
+    mAutoNumbers = {finiteOr(focalLength, 0), finiteOr(fNumber, 0), finiteOr(cropFactor, 0)};
+}
+
+bool VXCoreStackBundleChildLensCorrection::hasManualSettings() const {
+    const VXCoreStackItem* raw = lensStackItem();
+    if (!raw) return false;
+    for (const char* key : {"RAWDecodeDistortionKey", "RAWDecodeVignetteKey", "RAWDecodeVignetteMidPointKey",
+                            "RAWDecodeDefringePurpleKey", "RAWDecodeDefringeGreenKey"})
+        if (raw->paramFloat(key) != 0) return true;
+    return false;
+}
+
+VXResult VXCoreStackBundleChildLensCorrection::renderStackItems(const VXCoreStackCreateImageParams&,
+                                                                VXCoreImage* input, VXCoreImage** outImage) {
+    *outImage = nullptr;
+    const VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    VXCoreImageOwner corrected;
+    if (VXResult err = correctLensWith(input, ctrlr ? ctrlr->colorProfile() : nullptr, lensStackItem(), ctrlr,
+                                       mLensMaker.toStdString(), mLensModel.toStdString(), &corrected))
+        return err;
+    return applyOpacity(input, corrected.get(), outImage);
+}
+
+VXResult VXCoreStackBundleChildLensCorrection::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                          CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    auto text = [info](const char* key, const QString& value) {
+        if (!value.isEmpty()) set(info, key, str(value).get());
+    };
+    text("LensCameraMake", mCameraMake);
+    text("LensCameraModel", mCameraModel);
+    text("LensMaker", mLensMaker);
+    text("LensModel", mLensModel);
+    text("AutoLensCameraMake", mAuto[0]);
+    text("AutoLensCameraModel", mAuto[1]);
+    text("AutoLensMaker", mAuto[2]);
+    text("AutoLensModel", mAuto[3]);
+    set(info, "AutoLensData", floats({mAutoNumbers[0], mAutoNumbers[1], mAutoNumbers[2]}).get());
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleChildLensCorrection::readOwnKeys(CFDictionaryRef info) {
+    // Names from a document are only looked up in the lens database.
+    mCameraMake = toQString(get(info, "LensCameraMake"));
+    mCameraModel = toQString(get(info, "LensCameraModel"));
+    mLensMaker = toQString(get(info, "LensMaker"));
+    mLensModel = toQString(get(info, "LensModel"));
+    mAuto = {toQString(get(info, "AutoLensCameraMake")), toQString(get(info, "AutoLensCameraModel")),
+             toQString(get(info, "AutoLensMaker")), toQString(get(info, "AutoLensModel"))};
+    mAutoNumbers = {0, 0, 0};
+    if (CFTypeRef v = get(info, "AutoLensData"); v && CFGetTypeID(v) == kCFArrayTypeID)
+        for (CFIndex i = 0; i < std::min<CFIndex>(3, CFArrayGetCount(CFArrayRef(v))); ++i)
+            mAutoNumbers[size_t(i)] =
+                finiteOr(toDouble(static_cast<CFTypeRef>(CFArrayGetValueAtIndex(CFArrayRef(v), i)), 0), 0);
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleChildLensCorrection::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
+                                                        CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleChildLensCorrection::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleChildLensCorrection::reset() {
+    if (VXResult err = VXCoreStackBundle::reset()) return err;
+    // Back to the photo's own lens.
+    mCameraMake.clear();
+    mCameraModel.clear();
+    mLensMaker.clear();
+    mLensModel.clear();
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleChildLensCorrection::operator==(const VXCoreStackBundle& other) const {
+    const auto* l = dynamic_cast<const VXCoreStackBundleChildLensCorrection*>(&other);
+    return l && VXCoreStackBundle::operator==(other) && mCameraMake == l->mCameraMake &&
+           mCameraModel == l->mCameraModel && mLensMaker == l->mLensMaker && mLensModel == l->mLensModel &&
+           mAuto == l->mAuto && mAutoNumbers == l->mAutoNumbers;
 }
 
 // ---- transform -------------------------------------------------------------------

@@ -850,3 +850,61 @@ TEST(ToneEnhancerBundle, DetailNoiseAndCompressionRender) {
     const std::vector<uint16_t> compressed = pixels(stack.get());
     EXPECT_LT(mean(compressed, 40) - mean(compressed, 8), (mean(plain, 40) - mean(plain, 8)) * 0.9);
 }
+
+// The lens-correction bundle: a lens profile chosen from the database
+// corrects a photo whose EXIF names no lens; while the bundle is there the
+// colour-tone bundle does not correct the lens a second time; its settings
+// survive an archive and a reset goes back to the photo's own lens.
+TEST(LensCorrectionBundle, AChosenProfileCorrectsOnceAndSurvivesAnArchive) {
+    VXLumoraLensQuery lens;
+    lens.cameraMaker = "Canon";
+    lens.cameraModel = "Canon EOS 650D";
+    lens.lensMaker = "Canon";
+    lens.lensModel = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    lens.data.focalLength = 10;
+    lens.data.fNumber = 8;
+    VXImageOwner flat(makeImage(120, 80, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    VXImageOwner shot(makeImage(120, 80, 3, 0, [](int32_t, int32_t, int32_t) { return 0; }));
+    bool applied = false;
+    ASSERT_EQ(VXLumoraCorrectLens(flat.get(), shot.get(), lens, kVXLumoraCorrectVignetting, true, &applied),
+              kVXNoErr);
+    PCStackCtrlrOwner stack(editStack(shot.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    // The photo names its camera and focal length but no lens.
+    VXLumoraLensQuery camera = lens;
+    camera.lensMaker.clear();
+    camera.lensModel.clear();
+    stack.get()->setLensData(camera);
+    VXCoreStackBundle* made = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleLensCorrection, -1, &made),
+              kVXNoErr);
+    auto* correction = dynamic_cast<VXCoreStackBundleChildLensCorrection*>(made);
+    ASSERT_TRUE(correction);
+    EXPECT_EQ(pixels(stack.get()), plain); // an unknown lens: nothing
+    correction->setLensData("Canon", "Canon EOS 650D", "Canon", QString::fromStdString(lens.lensModel));
+    const std::vector<uint16_t> corrected = pixels(stack.get());
+    ASSERT_NE(corrected, plain);
+    EXPECT_FALSE(correction->hasManualSettings());
+    // The colour-tone bundle added: the lens is not corrected twice.
+    stack.get()->setLensData(lens);
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone);
+    EXPECT_EQ(pixels(stack.get()), corrected);
+    correction->saveAutoSettings("Canon", "Canon EOS 650D", "Canon", QString::fromStdString(lens.lensModel), 10, 8,
+                                 1.6f);
+    correction->lensStackItem()->setParamFloat("RAWDecodeVignetteKey", 0.2f);
+    EXPECT_TRUE(correction->hasManualSettings());
+    const std::vector<uint16_t> both = pixels(stack.get());
+    const QByteArray text = archiveOf(stack.get());
+    PCStackCtrlrOwner loaded(editStack(shot.get()));
+    loaded.get()->setLensData(lens);
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = dynamic_cast<VXCoreStackBundleChildLensCorrection*>(
+        loaded.get()->findBundle(PCModel::kBundleLensCorrection));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(correction)));
+    EXPECT_EQ(pixels(loaded.get()), both);
+    correction->reset();
+    EXPECT_TRUE(correction->lensModel().isEmpty());
+}

@@ -38,6 +38,7 @@ public:
     static constexpr const char* kBundleColorTone = "PCBundleColorTone";
     static constexpr const char* kBundleDenoiseAI = "PCBundleDenoiseAI";
     static constexpr const char* kBundleTransform = "PCBundleTransform";
+    static constexpr const char* kBundleLensCorrection = "PCBundleLensCorrection";
     // The effects group's HDR look.
     static constexpr const char* kBundleHDRLook = "PCBundleHDRLook";
     // The effects group's tone enhancer and curves (one bundle class).

@@ -146,6 +146,47 @@ protected:
 
 struct VXEffectsHomography;
 
+// Lens correction of the develop group: one stack item, a colour-and-tone
+// filter whose lens keys it uses ("RAWDecodeDistortionKey",
+// "RAWDecodeVignetteKey", "RAWDecodeVignetteMidPointKey" -1 ... 1; the
+// defringe keys are kept but do not render yet). It corrects the lens the
+// stack's photo names (its EXIF), or the lens profile chosen with
+// setLensData (a lens maker and model of the lens database); while it is in
+// the stack the colour-tone bundle leaves the lens alone. Bundle keys:
+// "LensCameraMake", "LensCameraModel", "LensMaker", "LensModel", the
+// automatic profile's "AutoLens..." names and "AutoLensData" (focal length,
+// f-number, crop factor).
+class VXCoreStackBundleChildLensCorrection : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleChildLensCorrection();
+    VXCoreStackItem* lensStackItem() const { return stackItemAtIndex(0); }
+    QString cameraMake() const { return mCameraMake; }
+    QString cameraModel() const { return mCameraModel; }
+    QString lensMaker() const { return mLensMaker; }
+    QString lensModel() const { return mLensModel; }
+    void setLensData(const QString& cameraMake, const QString& cameraModel, const QString& lensMaker,
+                     const QString& lensModel);
+    void saveAutoSettings(const QString& cameraMake, const QString& cameraModel, const QString& lensMaker,
+                          const QString& lensModel, float focalLength, float fNumber, float cropFactor);
+    bool hasManualSettings() const;
+
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+
+protected:
+    ~VXCoreStackBundleChildLensCorrection() override = default;
+    VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                              VXCoreImage** outImage) override;
+    void readOwnKeys(CFDictionaryRef info);
+
+    QString mCameraMake, mCameraModel, mLensMaker, mLensModel;
+    std::array<QString, 4> mAuto;
+    std::array<float, 3> mAutoNumbers{};
+};
+
 // Geometry of the photo (the develop group's transform): stack items the
 // perspective filter ("PerspectiveTransformVerticalAmount", "...Horizontal
 // Amount" -1 ... 1: a positive vertical amount widens the top, a positive
