@@ -376,3 +376,39 @@ TEST(ImportAddPresetPane, ResetShowsNoneAndTheSwitchDecidesWhatAnImportGets) {
     EXPECT_TRUE(prefs.values.contains("nde_preset/Preset"));
     params->Release();
 }
+
+// A source whose loading ends reports why, by its code; a cancel (1007)
+// and success (0) say nothing.
+TEST(ImportDialog, AnEndedLoadIsReportedByItsCode) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QStringList boxes;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        boxes << r.title + ": " + r.text;
+        return int(QMessageBox::Ok);
+    });
+    {
+        BRImportDlg dialog(BRImportDialogHost{VXQtPath(tmp.path(), true), {}}, BRImportDlg::kImportMode);
+        const struct {
+            VXResult code;
+            QString box;
+        } codes[] = {
+            {0, ""},
+            {kVXErrCancelled, ""},
+            {1016, "Source has no photos: No photos or videos found on the camera."},
+            {1080,
+             "No photos found: No photos or videos were found on the camera or phone.  Please make sure the "
+             "device fully powered and unlocked."},
+            {1003, "Error finding camera contents: Error encountered finding camera contents.  Try "
+                   "reconnecting the "
+                   "camera."},
+        };
+        for (const auto& c : codes) {
+            boxes.clear();
+            dialog.cancelLoad(c.code);
+            EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.code;
+            EXPECT_EQ(dialog.sourceCombo()->currentIndex(), -1) << "the source is dropped";
+        }
+    }
+    TessolDialogSeam::setResponder({});
+}
