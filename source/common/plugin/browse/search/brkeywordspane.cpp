@@ -542,6 +542,14 @@ QMenu* BRKeywordsPane::buildContextMenu(QTreeWidgetItem* item) {
 }
 
 void BRKeywordsPane::onTableRightClick(QTreeWidgetItem* item, const QPoint& pos) {
+    // The menu opens before the press reaches the tree: a click on an item
+    // outside the selection makes it the selection first, so the menu acts
+    // on what was clicked.
+    if (item && !item->isSelected()) {
+        mTree->clearSelection();
+        item->setSelected(true);
+        mTree->setCurrentItem(item);
+    }
     QMenu* menu = buildContextMenu(item);
     menu->exec(mTree->viewport()->mapToGlobal(pos));
     delete menu;
