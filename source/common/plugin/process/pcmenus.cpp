@@ -926,7 +926,10 @@ void PCMenuView::validateFileExportWithPresetSubMenu() {
     QMenu* presets = mMenus.value(kPCMenuExportWithPreset);
     if (!presets) return;
     const SXHostConfig* config = SXHostConfig::sharedInstance();
-    const bool allowed = config && config->isStandaloneOrCatalogHost() && canRunDocumentCommand();
+    bool allowed = config && config->isStandaloneOrCatalogHost() && canRunDocumentCommand();
+    // The presets export as Export does: not while the module has no export.
+    for (const QPointer<QAction>& missing : mMissing)
+        if (missing && missing == mActions.value(kPCEntryExport)) allowed = false;
     presets->setEnabled(allowed);
     presets->menuAction()->setEnabled(allowed);
     for (QAction* action : presets->actions())

@@ -15,6 +15,7 @@
 #include "brplugin.h"
 #include "pcundocmdsettings.h"
 #include "SXCopyPasteBuffer.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
 #include "vxcorestackpresetsettingmodel.h"
@@ -232,7 +233,7 @@ void BRController::saveSettingsAsPreset() {
         return;
     }
     VXNDSettingsWrapper* stored = nullptr;
-    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, QString(), false);
+    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
     if (err != kVXNoErr || !stored) {
         VX_LOG_EVENT(kVXErrNotFound);
         return;

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCModel.h"
@@ -19,6 +20,11 @@
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace pcundocmdsettings {
+
+// Where the edit module keeps a photo's edit settings.
+QString settingsKey() {
+    return SXHostConfig::preferredSettingsKey();
+}
 
 std::mutex& hookLock() {
     static std::mutex lock;
@@ -174,7 +180,7 @@ VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
         const QString& guid = mGuids.at(i);
         VXNDSettingsWrapper* stored = nullptr;
         if (VXResult err = callHook(-1 - i, guid)) return VX_LOG_EVENT(err);
-        if (VXResult err = service->getSettingForPhotoCopy(guid, &stored, QString(), false))
+        if (VXResult err = service->getSettingForPhotoCopy(guid, &stored, settingsKey(), false))
             return VX_LOG_EVENT(err);
         PCUndoCmdPhotoSettingsSaved before;
         if (stored) {
@@ -214,7 +220,7 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
         if (err == kVXNoErr) err = callHook(i, guid);
         if (err == kVXNoErr)
             err = remove ? service->removeSettingsForPhoto(guid, QString())
-                         : service->setSettingForPhoto(guid, after, QString(), QString());
+                         : service->setSettingForPhoto(guid, after, settingsKey(), QString());
         if (err != kVXNoErr) {
             VX_LOG_EVENT(err);
             break;
@@ -242,7 +248,7 @@ VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList
     for (const QString& guid : guids) {
         const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
         const VXResult err = before.hadSettings
-                                 ? service->setSettingForPhoto(guid, before.archive, QString(), QString())
+                                 ? service->setSettingForPhoto(guid, before.archive, settingsKey(), QString())
                                  : service->removeSettingsForPhoto(guid, QString());
         // A photo that cannot be put back is logged; the others still are.
         if (err != kVXNoErr) last = VX_LOG_EVENT(err);

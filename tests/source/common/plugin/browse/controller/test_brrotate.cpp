@@ -34,6 +34,7 @@
 #include "pcundocmdsettings.h"
 #include "qt_pump.h"
 #include "settings_fixture.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCModel.h"
@@ -316,6 +317,18 @@ protected:
         }
         return archive;
     }
+    // The settings the edit module keeps for the photo.
+    static QString editKey() { return SXHostConfig::preferredSettingsKey(); }
+    static QByteArray editSettingsOf(const QString& path) {
+        VXNDSettingsWrapper* wrapper = nullptr;
+        VXNDService::sharedInstance()->getSettingForPhotoCopy(guid(path), &wrapper, editKey(), false);
+        QByteArray archive;
+        if (wrapper) {
+            archive = wrapper->archive();
+            wrapper->Release();
+        }
+        return archive;
+    }
     static int32_t settingsOrientation(const QString& path) {
         int32_t orientation = 0, width = 0, height = 0;
         return archiveModel(settingsOf(path), &orientation, &width, &height) ? orientation : -1;
@@ -470,7 +483,7 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndRunAsOneStepEach) {
         {&BRController::resetText, 8, 0},
     };
     const QByteArray archive = settingsArchive(48, 32, 1);
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, QString(), QString()),
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, editKey(), QString()),
               kVXNoErr);
     // Nothing selected: nothing gathered.
     controller->resetCrop();
@@ -484,7 +497,7 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndRunAsOneStepEach) {
     }
     // A photo without settings is left alone; each reset is one step (browse
     // keeps its last one).
-    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
     EXPECT_EQ(undoCount(), 1);
     EXPECT_TRUE(plugin->undoStack()->canUndo());
     const int steps = undoCount();
@@ -507,7 +520,7 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndRunAsOneStepEach) {
     controller->pasteSettings();
     TessolDialogSeam::setValueResponder({});
     EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))});
-    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
     SXCopyPasteBuffer::releaseInstance();
 
     // No previous edit recorded, and no photo selected for the preset: both
@@ -539,35 +552,35 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
     };
     for (const auto& r : resets) {
         for (int i : {0, 1})
-            ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+            ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
                       kVXNoErr);
         plugin->undoStack()->clear();
         controller->setSelectedKeys({key(jpeg(0)), key(jpeg(1)), key(jpeg(2))}, 1, true);
         (controller->*r.command)();
         EXPECT_EQ(undoCount(), 1);
         for (int i : {0, 1})
-            EXPECT_EQ(groupsOf(settingsOf(jpeg(i))), QString::fromLatin1(r.after)) << r.after;
-        EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty()) << "no settings, nothing reset";
+            EXPECT_EQ(groupsOf(editSettingsOf(jpeg(i))), QString::fromLatin1(r.after)) << r.after;
+        EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty()) << "no settings, nothing reset";
         plugin->undoStack()->undo();
         for (int i : {0, 1})
-            EXPECT_EQ(settingsOf(jpeg(i)), both) << r.after;
-        EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+            EXPECT_EQ(editSettingsOf(jpeg(i)), both) << r.after;
+        EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
         plugin->undoStack()->redo();
-        EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), QString::fromLatin1(r.after));
+        EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), QString::fromLatin1(r.after));
     }
     // Reset All with Alt: the settings go entirely; undo brings them back.
     plugin->undoStack()->clear();
     for (int i : {0, 1})
-        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
                   kVXNoErr);
     auto* removeAll = new PCUndoCmdResetPhotoSettings(10, {guid(jpeg(0)), guid(jpeg(1))});
     plugin->undoStack()->push(removeAll);
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
-    EXPECT_TRUE(settingsOf(jpeg(0)).isEmpty());
-    EXPECT_TRUE(settingsOf(jpeg(1)).isEmpty());
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_TRUE(editSettingsOf(jpeg(1)).isEmpty());
     plugin->undoStack()->undo();
-    EXPECT_EQ(settingsOf(jpeg(0)), both);
-    EXPECT_EQ(settingsOf(jpeg(1)), both);
+    EXPECT_EQ(editSettingsOf(jpeg(0)), both);
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both);
     EXPECT_EQ(PCUndoCmdResetPhotoSettings::partForKind(12), 0) << "outside the table";
     EXPECT_EQ(PCUndoCmdResetPhotoSettings::partLabel(PCUndoCmdResetPhotoSettings::partForKind(6)), "Visara Settings");
 }
@@ -578,7 +591,7 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
 TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     const QByteArray both = archiveWithGroups(true);
     for (int i : {0, 1, 2})
-        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, QString(), QString()),
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
                   kVXNoErr);
     const QStringList guids{guid(jpeg(0)), guid(jpeg(1)), guid(jpeg(2))};
     struct Case {
@@ -601,7 +614,7 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
         EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileWrite) << c.what;
         EXPECT_EQ(undoCount(), 0) << c.what << ": a failed run is not kept";
         for (int i : {0, 1, 2})
-            EXPECT_EQ(settingsOf(jpeg(i)), both) << c.what << " " << i;
+            EXPECT_EQ(editSettingsOf(jpeg(i)), both) << c.what << " " << i;
     }
     // The full reset whose reading of the third photo fails removes nothing
     // (and an undo then has nothing to put back).
@@ -613,20 +626,20 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileOpen);
     EXPECT_EQ(undoCount(), 0);
     for (int i : {0, 1, 2})
-        EXPECT_EQ(settingsOf(jpeg(i)), both) << "nothing removed " << i;
+        EXPECT_EQ(editSettingsOf(jpeg(i)), both) << "nothing removed " << i;
     // Undo before any forward run: 1003, nothing changed.
     PCUndoCmdResetPhotoSettings never(3, guids);
     never.undo();
     EXPECT_EQ(never.result(), kVXErrUnreadable);
     for (int i : {0, 1, 2})
-        EXPECT_EQ(settingsOf(jpeg(i)), both);
+        EXPECT_EQ(editSettingsOf(jpeg(i)), both);
     // Stored settings that are not an archive fail the photo, never a crash.
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), "not an archive", QString(), QString()),
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), "not an archive", editKey(), QString()),
               kVXNoErr);
     plugin->undoStack()->push(new PCUndoCmdResetPhotoSettings(3, guids));
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrUnreadable);
-    EXPECT_EQ(settingsOf(jpeg(0)), both) << "rolled back";
-    EXPECT_EQ(settingsOf(jpeg(1)), QByteArray("not an archive"));
+    EXPECT_EQ(editSettingsOf(jpeg(0)), both) << "rolled back";
+    EXPECT_EQ(editSettingsOf(jpeg(1)), QByteArray("not an archive"));
 }
 
 // Pastes: merged onto a photo with settings (its other groups stay) and
@@ -635,27 +648,29 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
 TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
     const QByteArray both = archiveWithGroups(true);
     const QByteArray effectsOnly = archiveWithGroups(false);
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, QString(), QString()),
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, editKey(), QString()),
               kVXNoErr);
     const QStringList guids{guid(jpeg(0)), guid(jpeg(1))};
     auto* merge = new PCUndoCmdPaste(effectsOnly, true, {}, guids);
     plugin->undoStack()->push(merge);
     ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
-    EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), "PCGroupEffects");
-    EXPECT_EQ(settingsOrientation(jpeg(0)), 6) << "made on the photo's own turn";
-    EXPECT_EQ(groupsOf(settingsOf(jpeg(1))), "PCGroupDevelop,PCGroupEffects");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupEffects");
+    int32_t orientation = 0, width = 0, height = 0;
+    ASSERT_TRUE(archiveModel(editSettingsOf(jpeg(0)), &orientation, &width, &height));
+    EXPECT_EQ(orientation, 6) << "made on the photo's own turn";
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupDevelop,PCGroupEffects");
     plugin->undoStack()->undo();
-    EXPECT_TRUE(settingsOf(jpeg(0)).isEmpty());
-    EXPECT_EQ(settingsOf(jpeg(1)), both);
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both);
     plugin->undoStack()->redo();
-    EXPECT_EQ(groupsOf(settingsOf(jpeg(0))), "PCGroupEffects");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupEffects");
     plugin->undoStack()->undo();
 
     // Replacing: the photo's develop group goes.
     plugin->undoStack()->push(new PCUndoCmdPaste(effectsOnly, false, {}, guids));
-    EXPECT_EQ(groupsOf(settingsOf(jpeg(1))), "PCGroupEffects");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupEffects");
     plugin->undoStack()->undo();
-    EXPECT_EQ(settingsOf(jpeg(1)), both);
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both);
 
     // From browse with the dialog: only the develop group chosen, merged.
     SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
@@ -674,7 +689,7 @@ TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
     TessolDialogSeam::setValueResponder({});
     SXCopyPasteBuffer::releaseInstance();
     EXPECT_EQ(offered.toMap().value("groups").toStringList().size(), 2);
-    EXPECT_EQ(groupsOf(settingsOf(jpeg(2))), "PCGroupDevelop");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(2))), "PCGroupDevelop");
 }
 
 // Save as preset offers the groups the most selected photo's stored
@@ -692,7 +707,7 @@ TEST_F(BrowseRotate, SaveAsPresetAndCopySettingsTakeTheStoredSettings) {
     CFRef<CFDataRef> hold(made);
     const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(made)),
                              int(CFDataGetLength(made)));
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, QString(), QString()),
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, editKey(), QString()),
               kVXNoErr);
     controller->setSelectedKeys({key(jpeg(1))}, 1, true);
 
