@@ -323,5 +323,7 @@ void BRController::onFireTetheredCamera() {
 }
 
 void BRController::onResetPreset() {
-    notOffered("onResetPreset");
+    // The context menu's Reset Settings: the selected photos' edit settings
+    // all reset, as one undo step (Alt: removed entirely).
+    resetAllSettings();
 }
