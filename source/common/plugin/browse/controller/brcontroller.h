@@ -1133,6 +1133,9 @@ public:
     // 1005 for an invalid key; the user's own order becomes the date order.
     VXResult openSmartAlbum(const VXExploreKey& key, bool keepSelection);
     VXResult selectAlbum(const VXExploreKey& key, bool force, bool selectFirst);
+    // The grid's refresh (the strategies' scheduled one): the shown
+    // source's search run again, the selection kept.
+    VXResult refreshShownSource();
     // The top levels; -1 when their strategy is missing or of another class
     // (the cloud-sync top level: 1016 and 1026).
     VXResult openTopCatalogs(bool resetSearch);

@@ -249,9 +249,22 @@ void BRController::startupViewStrategies() {
     mStrategyRefreshTimer.setObjectName(QStringLiteral("mStrategyRefreshTimer"));
     mStrategyRefreshTimer.setSingleShot(true);
     connect(&mStrategyRefreshTimer, &QTimer::timeout, this, [this] {
-        // A refresh of what is shown keeps the user's selection.
-        if (mGridController && !mShuttingDown) mGridController->refreshSearch();
+        if (!mShuttingDown) VX_LOG_EVENT(refreshShownSource());
     });
+}
+
+VXResult BRController::refreshShownSource() {
+    if (!mGridController) return kVXErrNullObject;
+    // The search of the source shown now, built afresh: a refresh asked for
+    // while the previous source was shown (or whose catalog change came
+    // before the open) never brings that source's photos back, and a smart
+    // album's refresh runs its own stored search. What the user selected
+    // stays selected.
+    VXRefOwner<VXExploreSearchNode> node(searchNode());
+    if (!node) return mGridController->refreshSearch();
+    const VXResult err = mGridController->search(node.get(), nullptr, true);
+    // Busy: the grid runs it once the progress ends.
+    return err == kBRGridBusy ? kVXNoErr : err;
 }
 
 void BRController::releaseViewStrategies() {

@@ -64,6 +64,7 @@ VXResult BRPreview::openContainer(const VXExploreKey& key, bool force, bool sele
     if (!location) return VX_LOG_EVENT(kVXErrNullObject);
     if (location->key() == key && !force) return kVXNoErr;
     if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
+    ++mOpenGeneration;
     if (VXResult err = mController->gridRemovePreviewCacheHints()) return VX_LOG_EVENT(err);
 
     // What is shown now, put back when the open fails.
@@ -134,6 +135,7 @@ VXResult BRPreview::openContainer(const VXExploreKey& key, bool force, bool sele
 VXResult BRPreview::open(const VXExploreKey& key, bool keepSelection) {
     if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mController) return VX_LOG_EVENT(kVXErrNullObject);
+    const uint64_t generation = ++mOpenGeneration;
     const VXResult hints = mController->gridRemovePreviewCacheHints();
     if (hints == kVXErrCancelled) return hints;
     if (hints != kVXNoErr) return VX_LOG_EVENT(hints);
@@ -156,6 +158,9 @@ VXResult BRPreview::open(const VXExploreKey& key, bool keepSelection) {
     if (err == kVXErrCancelled) return err;
     if (err != kVXNoErr) return VX_LOG_EVENT(err);
     err = mController->performSearch();
+    // Another open ran while the search waited (events run under its
+    // progress): the place is that open's, and this one never opened.
+    if (generation != mOpenGeneration) return kVXNoErr;
     if (err == kVXErrCancelled) return err;
     if (err != kVXNoErr) return VX_LOG_EVENT(err);
     if (mController->gridKeys().isEmpty()) {

@@ -64,8 +64,8 @@ private:
     void restore(BRViewStrategyType type, const VXExploreKey& key, int32_t locationType);
 
     IBRViewStrategyController* mController;
-    // Counts the folder opens begun: the scan of a folder runs with events
-    // running, so a newer open may start meanwhile, and the older one then
-    // shows nothing.
+    // Counts the opens begun: the scan of a folder and a search run with
+    // events running, so a newer open may start meanwhile, and the older
+    // one then shows nothing.
     uint64_t mOpenGeneration = 0;
 };

@@ -459,6 +459,8 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         mPendingSearchTimer.start();
         return kBRGridBusy;
     }
+    // A search kept while a progress ran is older than this one.
+    dropPendingSearch();
     BRGridPlaceGuard guard(this);
     ++mSearchesRunning;
     const auto ended = qScopeGuard([this] { --mSearchesRunning; });
@@ -507,6 +509,13 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     }
     if (scene) scene->Release();
     return err;
+}
+
+void BRGridController::dropPendingSearch() {
+    mPendingSearchTimer.stop();
+    if (mPendingSearch) std::exchange(mPendingSearch, nullptr)->Release();
+    if (mPendingFilter) std::exchange(mPendingFilter, nullptr)->Release();
+    mPendingKeepsSelection = false;
 }
 
 void BRGridController::onPendingSearchTimer() {

@@ -349,6 +349,8 @@ public slots:
 private:
     void onUpdateGridTimer();
     void onPendingSearchTimer();
+    // Forgets a search kept while a progress ran (a newer one runs).
+    void dropPendingSearch();
     void refreshFilmstrip();
     void setFilmstripResultView(VXExploreResultView* view);
     // The successor of the most-selected key among keys leaving the grid

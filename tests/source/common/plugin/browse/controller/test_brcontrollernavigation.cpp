@@ -189,6 +189,43 @@ TEST_F(BrowseNavigation, EachSourceOpensWithItsStrategyAndIsRemembered) {
     EXPECT_TRUE(controller->pendingKeys().isEmpty());
 }
 
+// A refresh of the grid (a catalog change, or one scheduled while the
+// previous source was shown and firing after the next one opened) runs the
+// search of the source shown, never the one shown before: a smart album
+// opened right after a folder kept showing no photos.
+TEST_F(BrowseNavigation, ARefreshRepeatsTheSearchOfTheSourceShown) {
+    struct Row {
+        const char* name;
+        std::function<VXResult()> open;
+        int expectedItems;
+    };
+    const Row rows[] = {
+        {"folder", [&] { return controller->openPath(VXQtPath(p("root"), true), true, true); }, 2},
+        {"smart album after the folder", [&] { return controller->openSmartAlbum(mNamed, false); }, 1},
+        {"album", [&] { return controller->selectAlbum(mTrips, true, true); }, -1},
+        {"smart album after the album", [&] { return controller->openSmartAlbum(mNamed, false); }, 1},
+        {"catalogued folders", [&] { return controller->openTopCatalogs(true); }, 1},
+        {"smart album after the top level", [&] { return controller->openSmartAlbum(mNamed, false); }, 1},
+        {"sub-folder", [&] { return controller->openPath(VXQtPath(p("root/sub"), true), true, true); }, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.open(), kVXNoErr);
+        auto shownKeys = [&] {
+            QStringList out;
+            for (const VXExploreKey& k : gridKeys())
+                out << k.show();
+            return out.join('|').toStdString();
+        };
+        const std::string opened = shownKeys();
+        if (row.expectedItems >= 0) {
+            EXPECT_EQ(gridKeys().size(), row.expectedItems);
+        }
+        ASSERT_EQ(controller->refreshShownSource(), kVXNoErr);
+        EXPECT_EQ(shownKeys(), opened);
+    }
+}
+
 // A photo's path or key shows its folder with the photo selected, then the
 // photo in the detail view.
 TEST_F(BrowseNavigation, APhotoOpensInItsFolderSelectedThenInTheDetailView) {

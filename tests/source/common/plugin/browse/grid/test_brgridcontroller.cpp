@@ -215,6 +215,30 @@ TEST_F(GridController, SearchDuringModalProgressWaitsAndKeepsTheScene) {
     EXPECT_EQ(grid->resultKeys().size(), 3);
 }
 
+// A search kept while a modal progress ran is older than any search run
+// after the progress: it is dropped, never replayed over the newer set (a
+// smart album opened right after a save lost its photos to the folder's
+// kept search).
+TEST_F(GridController, ASearchKeptDuringAProgressGivesWayToANewerOne) {
+    openFolder();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    ASSERT_TRUE(progress->progressRunning());
+    VXExploreSearchNode* older = nameNode("p1");
+    EXPECT_EQ(grid->search(older, nullptr), kBRGridBusy);
+    older->Release();
+    progress->endProgress();
+    ASSERT_FALSE(progress->progressRunning());
+    // "p2" names p2 alone.
+    VXExploreSearchNode* newer = nameNode("p2");
+    EXPECT_EQ(grid->search(newer, nullptr), kVXNoErr);
+    newer->Release();
+    EXPECT_FALSE(grid->searchPending());
+    pumpFor(300);
+    EXPECT_EQ(grid->gridKeysCount(), 1);
+    EXPECT_TRUE(grid->gridKeysContains(keyOf(2)));
+}
+
 // A search waits for the catalog under the modal progress with events
 // running. A newer search served there once the progress has ended (a click
 // the loop delivered) runs to its end first; the older one, returning after
