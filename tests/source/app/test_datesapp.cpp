@@ -169,8 +169,18 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
         << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
     const QString key = ask("BRSmartAlbumsPane.rowKeyText('Keepers')");
     ASSERT_FALSE(key.isEmpty());
+    // A click on the row's badge opens nothing; the next click opens it.
+    const QString before = ask("BRController.currentViewKey()");
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRowBadge('Keepers')"), "true");
+    EXPECT_EQ(ask("BRController.currentViewKey()"), before);
     ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Keepers')"), "true");
-    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
+    // The first open shows its photos as they are: the count in the
+    // options bar and the grid's cells, before anything is selected.
+    EXPECT_TRUE(waitFor("BRController.statusText()", "2 Items", 30000))
+        << ask("BRController.statusText()").toStdString();
+    EXPECT_TRUE(waitFor("BRController.gridLayoutState().last", "1", 30000))
+        << ask("JSON.stringify(BRController.gridLayoutState())").toStdString();
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 10000)) << ask(kGridNames).toStdString();
 
     // Edited to three stars: the grid follows; Undo and Redo.
     ASSERT_EQ(ask("(answerDialog({fields: {stars: 3}, button: 'OK'}), BRController.editSmartAlbum(" +

@@ -102,9 +102,11 @@ void BRController::startupSmartAlbumsPane() {
     connect(pane, &BRSmartAlbumsPane::defaultSourceRequested, this, &BRController::selectDefaultSource);
     if (mPreview) connect(mPreview.get(), &BRPreview::keyOpen, pane, &BRSmartAlbumsPane::onFolderOpened);
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSmartAlbumsPaneExpanded());
+    QWidget* header = pane->createHeader();
     if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
         auto* frame = new TessolPane();
         frame->setBody(pane);
+        frame->setRightHeaderWidget(header);
         mSmartAlbumsPaneFrame = frame;
         pane->setHost(frame);
         // Below the albums pane (or the folders pane without it).

@@ -1,5 +1,6 @@
 #include "brsmartalbumspane.h"
 
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMetaType>
 #include <QMutex>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "bralbumspanemodel.h"
 #include "bralbumspanemodelnode.h"
@@ -57,9 +59,12 @@ BRSmartAlbumsPane::BRSmartAlbumsPane(QWidget* parent) : TessolPaneControlsWidget
     mTree->setRootIsDecorated(true);
     mTree->setDragEnabled(false);
     mTree->setAcceptDrops(false);
+    mTree->setAttribute(Qt::WA_MacShowFocusRect, false);
+    mTree->setContextMenuPolicy(Qt::CustomContextMenu);
     mLayout->addWidget(mTree);
     setFont(TessolFont::mainFont());
     mDelegate = new BRAlbumsViewDelegate(mTree);
+    mDelegate->addIcons(BRAlbumsViewDelegate::kBadgeIcons);
     mTree->setItemDelegate(mDelegate);
 
     mModel = new BRAlbumsPaneModel(this);
@@ -67,6 +72,8 @@ BRSmartAlbumsPane::BRSmartAlbumsPane(QWidget* parent) : TessolPaneControlsWidget
 
     qRegisterMetaType<VXExploreKey>("VXExploreKey");
     connect(mTree, &QAbstractItemView::clicked, this, &BRSmartAlbumsPane::onTreeClicked);
+    connect(mTree, &QWidget::customContextMenuRequested, this, &BRSmartAlbumsPane::onRightClick);
+    connect(mDelegate, &SXStyledItemDelegate::badgeItemClicked, this, &BRSmartAlbumsPane::onBadgeItemClicked);
     connect(mTree, &QTreeView::expanded, this, [this](const QModelIndex&) { updateRowCount(); });
     connect(mTree, &QTreeView::collapsed, this, [this](const QModelIndex&) { updateRowCount(); });
     connect(mModel, &BRAlbumsPaneModel::dateAlbumsDiscoveryDoneSignal, this,
@@ -237,7 +244,29 @@ void BRSmartAlbumsPane::reopenRemembered(int attempt) {
 
 // ---------------------------------------------------------------- selection
 
+QWidget* BRSmartAlbumsPane::createHeader() {
+    if (mHeader) return mHeader;
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("BRSmartAlbumsPaneHeader"));
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    mHeader = header;
+    return header;
+}
+
+void BRSmartAlbumsPane::onBadgeItemClicked(const QModelIndex& index, const QPoint& point) {
+    if (mTree->indexAt(point).isValid()) mBadgeIndex = index;
+}
+
+void BRSmartAlbumsPane::onRightClick(const QPoint& point) {
+    Q_UNUSED(point);
+}
+
 void BRSmartAlbumsPane::onTreeClicked(const QModelIndex& index) {
+    // The click that follows a badge click belongs to the badge.
+    const QModelIndex badge = std::exchange(mBadgeIndex, QModelIndex());
+    if (badge.isValid() && index == badge) return;
     if (!mModel || !index.isValid()) return;
     BRAlbumsPaneModelNode* node = mModel->nodeForIndex(index);
     if (!node || node == mModel->rootNode()) return;
@@ -333,6 +362,15 @@ bool BRSmartAlbumsPane::clickRow(const QString& name) {
     const QModelIndex index = indexForName(name);
     if (!index.isValid()) return false;
     selectIndex(index);
+    onTreeClicked(index);
+    return true;
+}
+
+bool BRSmartAlbumsPane::clickRowBadge(const QString& name) {
+    const QModelIndex index = indexForName(name);
+    if (!index.isValid()) return false;
+    // As the delegate reports a press on the badge, then the tree's click.
+    emit mDelegate->badgeItemClicked(index, mTree->visualRect(index).center());
     onTreeClicked(index);
     return true;
 }

@@ -51,6 +51,10 @@ public:
     void disconnectAll();
     BRAlbumsPaneModel* model() const { return mModel; }
     BRAlbumsPaneTreeView* treeView() const { return mTree; }
+    // The pane's header widget, made once (empty: the dates offer no
+    // header commands); the controller places it in the pane's frame.
+    QWidget* createHeader();
+    QWidget* header() const { return mHeader; }
 
     // A date album of this pane by its key (one reference for the caller),
     // null when the key is none of the pane's.
@@ -67,6 +71,8 @@ public:
     // not).
     Q_INVOKABLE QStringList rows() const;
     Q_INVOKABLE bool clickRow(const QString& name);
+    // A click on the row's badge, then on the row: the row stays closed.
+    Q_INVOKABLE bool clickRowBadge(const QString& name);
     Q_INVOKABLE bool expandRow(const QString& name, bool expand);
     Q_INVOKABLE QString selectedRow() const;
     Q_INVOKABLE QString rowKeyText(const QString& name) const;
@@ -89,6 +95,10 @@ public slots:
     // the selection.
     void onFolderOpened(const VXExploreKey& key);
     void onTreeClicked(const QModelIndex& index);
+    // The row whose badge the next click belongs to (it opens nothing).
+    void onBadgeItemClicked(const QModelIndex& index, const QPoint& point);
+    // The dates offer no commands of their own.
+    void onRightClick(const QPoint& point);
 
 private:
     void onDiscoveryDone();
@@ -106,6 +116,9 @@ private:
     VXExploreService* mService = nullptr;
     BRSmartAlbumsPaneESListener* mListener = nullptr;
     QPointer<QWidget> mHost;
+    QPointer<QWidget> mHeader;
+    // The row of the last badge click, consumed by the next click.
+    QModelIndex mBadgeIndex;
     bool mActivated = false;
     bool mDiscoveryDone = false;
     // Copied once at construction: the album to reopen (0: none).
