@@ -659,7 +659,21 @@ void BRFilterPane::updateScopeToolTip() {
 }
 
 void BRFilterPane::onUpdateFilterSearchTypeSlot() {
-    if (rebuildScopeList()) notifyParamsChanged(true);
+    const bool kept = rebuildScopeList();
+    // A restore notifies nobody.
+    if (restorePendingFolderScope()) return;
+    if (kept) notifyParamsChanged(true);
+}
+
+bool BRFilterPane::restorePendingFolderScope() {
+    if (!mScopeRestorePending) return false;
+    SXSettings* settings = SXSettings::sharedInstance();
+    const int index = settings ? comboIndexForCatalogedFolderKey(settings->filterPaneCatalogFolderKey()) : -1;
+    if (index < 0) return false;
+    mScopeRestorePending = false;
+    mForm->scope->setCurrentIndexAndBlockSignals(index);
+    updateScopeToolTip();
+    return true;
 }
 
 int BRFilterPane::comboIndexForCatalogedFolderKey(const VXExploreKey& key) const {
@@ -692,6 +706,8 @@ void BRFilterPane::restoreSavedScope() {
                 index = i;
     } else if (kind == kScopeFolder) {
         index = comboIndexForCatalogedFolderKey(settings->filterPaneCatalogFolderKey());
+        // Not listed yet: the catalog may not have listed its folders.
+        mScopeRestorePending = index < 0 && settings->filterPaneCatalogFolderKey().isValid();
     }
     // Never saved, a folder no longer cataloged or a scope this platform
     // does not offer (cloud sync): the scope stays.
@@ -701,6 +717,7 @@ void BRFilterPane::restoreSavedScope() {
 }
 
 void BRFilterPane::selectScopeForParams(const VXExploreSearchParams& params, const VXExploreKey& folder) {
+    mScopeRestorePending = false;
     TessolComboBox* box = mForm->scope;
     if (box->count() == 0) return;
     int32_t kind = kScopeCurrentView;
@@ -883,6 +900,7 @@ int BRFilterPane::loadSearchNodeJson(const QString& json) {
 
 void BRFilterPane::searchTypeChangedSlot(int index) {
     Q_UNUSED(index);
+    mScopeRestorePending = false;
     saveScope();
     updateScopeToolTip();
     notifyParamsChanged(true);
@@ -1204,6 +1222,8 @@ void BRFilterPane::resetFilters(bool keepScope, bool notify) {
     if (mRestoreSavedScopeOnce) {
         mRestoreSavedScopeOnce = false;
         restoreSavedScope();
+    } else {
+        restorePendingFolderScope();
     }
     mStyleUUID.clear();
     mStyleModified = false;
@@ -1217,6 +1237,7 @@ void BRFilterPane::resetFilters(bool keepScope, bool notify) {
 }
 
 void BRFilterPane::resetSlot() {
+    mScopeRestorePending = false;
     resetFilters(false, true);
     saveScope();
 }

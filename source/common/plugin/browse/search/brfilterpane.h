@@ -241,6 +241,10 @@ private:
     // the first reset.
     void saveScope();
     void restoreSavedScope();
+    // The remembered folder scope once its folder is listed (the first
+    // reset can come before the catalog lists its folders): true when it
+    // was selected.
+    bool restorePendingFolderScope();
     int dateTypeAt(int index) const;
 
     Form* mForm = nullptr;
@@ -264,4 +268,7 @@ private:
     QString mStyleUUID; // the saved filter style shown (saved styles come later)
     VXExploreKey mLastOpened;
     bool mRestoreSavedScopeOnce = true;
+    // The remembered folder was not listed at the restore: it is selected
+    // when it comes, unless a scope was chosen meanwhile.
+    bool mScopeRestorePending = false;
 };

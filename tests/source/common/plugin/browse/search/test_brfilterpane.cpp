@@ -22,6 +22,7 @@
 #include "catalogphotos.h"
 #include "log_capture.h"
 #include "qt_pump.h"
+#include "sxsettings.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -676,6 +677,54 @@ TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
     next.viewOpenedSlot(2, keyOf(0));
     EXPECT_EQ(nextScope->currentIndex(), 0);
     EXPECT_EQ(nextScope->toolTip(), "Filter photos in the current view");
+}
+
+// The remembered folder scope when the pane's first reset comes before the
+// catalog lists its folders (the start of the program): selected once the
+// folder is listed, unless a scope was chosen meanwhile; a folder never
+// listed leaves the scope as it is.
+TEST_F(FilterPaneCatalog, TheRememberedFolderScopeWaitsForItsFolderToBeListed) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setFilterPaneSearchType(10000);
+    settings->setFilterPaneCatalogFolderKey(mFolder);
+    BRFilterPane waiting;
+    waiting.initialize(nullptr);
+    BRFilterPane chosen;
+    chosen.initialize(nullptr);
+    for (BRFilterPane* p : {&waiting, &chosen})
+        p->viewOpenedSlot(2, keyOf(0));
+    auto* waitingScope = waiting.formWidget<QComboBox>("mSearchTypeComboBox");
+    auto* chosenScope = chosen.formWidget<QComboBox>("mSearchTypeComboBox");
+    EXPECT_EQ(waitingScope->currentIndex(), 0) << "the folder is no cataloged root yet";
+    // The user picks a scope in one pane before the folder is listed.
+    ASSERT_TRUE(chosen.chooseScope("Search Cataloged Folders"));
+    settings->setFilterPaneSearchType(10000);
+    settings->setFilterPaneCatalogFolderKey(mFolder);
+
+    updateItem(mFolder, kVXExploreWriteFolder,
+               [](VXExploreBaseItem* item) { static_cast<VXExploreFolder*>(item)->setCatalog(true); });
+    QSignalSpy changed(&waiting, &BRFilterPane::paramsChanged);
+    waiting.onUpdateFilterSearchTypeSlot();
+    chosen.onUpdateFilterSearchTypeSlot();
+    const int folder = waiting.comboIndexForCatalogedFolderKey(mFolder);
+    ASSERT_GT(folder, 1);
+    EXPECT_EQ(waitingScope->currentIndex(), folder);
+    EXPECT_EQ(waitingScope->toolTip(), "Search photos in this catalog");
+    EXPECT_EQ(changed.count(), 0) << "a restore notifies nobody";
+    EXPECT_EQ(chosenScope->currentText(), "Search Cataloged Folders");
+    // Once: later resets go back to the current view.
+    waiting.viewOpenedSlot(2, keyOf(1));
+    EXPECT_EQ(waitingScope->currentIndex(), 0);
+    waiting.onUpdateFilterSearchTypeSlot();
+    EXPECT_EQ(waitingScope->currentIndex(), 0);
+
+    // A remembered folder that is not cataloged: the scope stays.
+    settings->setFilterPaneCatalogFolderKey(keyOf(2));
+    BRFilterPane gone;
+    gone.initialize(nullptr);
+    gone.viewOpenedSlot(2, keyOf(0));
+    gone.onUpdateFilterSearchTypeSlot();
+    EXPECT_EQ(gone.formWidget<QComboBox>("mSearchTypeComboBox")->currentIndex(), 0);
 }
 
 TEST_F(FilterPaneCatalog, TheStateBecomesAStoredSearchAndComesBackForEveryScope) {
