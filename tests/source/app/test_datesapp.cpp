@@ -181,12 +181,20 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
     EXPECT_TRUE(waitFor("BRController.gridLayoutState().last", "1", 30000))
         << ask("JSON.stringify(BRController.gridLayoutState())").toStdString();
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 10000)) << ask(kGridNames).toStdString();
+    const QString shotsDir = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    auto shot = [&](const char* name) {
+        if (!shotsDir.isEmpty()) {
+            EXPECT_EQ(ask("grabWindow('" + shotsDir + "/" + name + "')"), "true");
+        }
+    };
+    shot("keepers-first-open.png");
 
     // Edited to three stars: the grid follows; Undo and Redo.
     ASSERT_EQ(ask("(answerDialog({fields: {stars: 3}, button: 'OK'}), BRController.editSmartAlbum(" +
                   quoted(key) + "))"),
               "0");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+    shot("keepers-three-stars.png");
     ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
     ASSERT_EQ(ask("BRController.redoBrowse()"), "true");
