@@ -1268,6 +1268,60 @@ VXResult collectProfiles(std::vector<VXColorProfileDesc>* outProfiles, bool prin
 }
 } // namespace
 
+VXResult VXColorProfileDescMakeFromPath(const std::string& path, VXColorProfileDesc** outDesc) {
+    if (!outDesc) return VX_LOG_EVENT(kVXErrNullObject);
+    *outDesc = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, &bytes)) return VX_LOG_EVENT(kVXErrNotFound);
+    VXColorProfile probe;
+    if (!describe(&probe, bytes.data(), bytes.size())) return VX_LOG_EVENT(kVXErrColorProfile);
+    auto* desc = new (std::nothrow) VXColorProfileDesc;
+    if (!desc) return VX_LOG_EVENT(kVXErrNoMemory);
+    desc->path = path;
+    desc->displayName =
+        probe.description.empty() ? std::filesystem::path(path).stem().string() : probe.description;
+    desc->deviceClass =
+        (uint32_t(bytes[12]) << 24) | (uint32_t(bytes[13]) << 16) | (uint32_t(bytes[14]) << 8) | bytes[15];
+    *outDesc = desc;
+    return kVXNoErr;
+}
+
+int32_t VXColorProfileDescGetType(const VXColorProfileDesc* desc) {
+    if (!desc) return 0;
+    switch (desc->deviceClass) {
+    case VXFourCC('s', 'c', 'n', 'r'):
+        return 1;
+    case VXFourCC('p', 'r', 't', 'r'):
+        return 2;
+    case VXFourCC('m', 'n', 't', 'r'):
+        return 3;
+    case VXFourCC('s', 'p', 'a', 'c'):
+        return 4;
+    case VXFourCC('a', 'b', 's', 't'):
+        return 5;
+    case VXFourCC('l', 'i', 'n', 'k'):
+        return 6;
+    case VXFourCC('n', 'm', 'c', 'l'):
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+void VXColorProfileDescRelease(VXColorProfileDesc* desc) {
+    delete desc;
+}
+
+VXResult VXColorProfileUserColorProfileValid(const std::string& path, bool* valid) {
+    if (!valid) return VX_LOG_EVENT(kVXErrNullObject);
+    *valid = false;
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, &bytes)) return VX_LOG_EVENT(kVXErrNotFound);
+    VXColorProfile probe;
+    *valid = describe(&probe, bytes.data(), bytes.size()) && probe.colorSpace == kVXColorSpaceRGB;
+    return kVXNoErr;
+}
+
 VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
     return collectProfiles(outProfiles, false);
 }

@@ -199,6 +199,7 @@ void TessolComboBoxBase::setCurrentIndexAndBlockSignals(int index) {
 }
 
 void TessolComboBoxBase::showPopup() {
+    emit aboutToShowPopup();
     mPopupShown = true;
     QComboBox::showPopup();
 }

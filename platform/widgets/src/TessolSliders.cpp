@@ -665,4 +665,15 @@ void TessolSteppedHSliderDoubleEditWidgetBase::emitValueChanged(int position) {
 TessolSteppedHSliderDoubleEditWidget::TessolSteppedHSliderDoubleEditWidget(QWidget* parent)
     : TessolSteppedHSliderDoubleEditWidgetBase(parent) {}
 
+TessolGradientSteppedHSliderDoubleEditWidget::TessolGradientSteppedHSliderDoubleEditWidget(QWidget* parent)
+    : TessolSteppedHSliderDoubleEditWidgetBase(parent) {}
+
+void TessolGradientSteppedHSliderDoubleEditWidget::setGradientColors(const QList<QColor>& colors) {
+    slider()->setGradientStops(evenStops(colors));
+}
+
+void TessolGradientSteppedHSliderDoubleEditWidget::setGradientColors(const QGradientStops& stops) {
+    slider()->setGradientStops(stops);
+}
+
 #include "vx/widgets/moc_TessolSliders.cpp"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -575,4 +576,55 @@ TEST(VXColorProfile, ApplyToImageConvertsIntoSRGBWithEitherIntent) {
     ASSERT_EQ(VXColorProfileApplyToImage(srgb.get(), same.get()), kVXNoErr);
     EXPECT_EQ(sample(same.get(), 63, 0, 0), 255u);
     EXPECT_NE(VXColorProfileApplyToImage(prophoto.get(), nullptr), kVXNoErr);
+}
+
+TEST(VXColorProfile, ProfileFilesAreDescribedByClassAndCheckedForImport) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("profile-desc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto save = [&dir](cmsHPROFILE p, const char* name) {
+        cmsUInt32Number bytes = 0;
+        EXPECT_TRUE(cmsSaveProfileToMem(p, nullptr, &bytes));
+        std::vector<char> data(bytes);
+        EXPECT_TRUE(cmsSaveProfileToMem(p, data.data(), &bytes));
+        cmsCloseProfile(p);
+        std::ofstream((dir / name).string(), std::ios::binary).write(data.data(), std::streamsize(bytes));
+        return (dir / name).string();
+    };
+    cmsHPROFILE output = cmsCreate_sRGBProfile();
+    cmsSetDeviceClass(output, cmsSigOutputClass);
+    cmsHPROFILE input = cmsCreate_sRGBProfile();
+    cmsSetDeviceClass(input, cmsSigInputClass);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    const std::string corrupt = (dir / "corrupt.icc").string();
+    std::ofstream(corrupt, std::ios::binary) << std::string(300, 'x');
+    struct Case {
+        std::string path;
+        VXResult made;
+        int32_t type;
+        bool valid;
+    } cases[] = {
+        {save(cmsCreate_sRGBProfile(), "display.icc"), kVXNoErr, 3, true},
+        {save(input, "camera.icm"), kVXNoErr, 1, true},
+        {save(output, "printer.icc"), kVXNoErr, 2, true},
+        {save(lab, "lab.icc"), kVXNoErr, 5, false}, // lcms2 makes it an abstract profile
+        {corrupt, kVXErrColorProfile, 0, false},
+        {(dir / "missing.icc").string(), kVXErrNotFound, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        VXColorProfileDesc* desc = nullptr;
+        EXPECT_EQ(VXColorProfileDescMakeFromPath(c.path, &desc), c.made);
+        EXPECT_EQ(VXColorProfileDescGetType(desc), c.type);
+        if (desc) {
+            EXPECT_EQ(desc->path, c.path);
+            EXPECT_FALSE(desc->displayName.empty());
+        }
+        VXColorProfileDescRelease(desc);
+        bool valid = true;
+        EXPECT_EQ(VXColorProfileUserColorProfileValid(c.path, &valid),
+                  c.made == kVXErrNotFound ? kVXErrNotFound : kVXNoErr);
+        EXPECT_EQ(valid, c.valid);
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -95,6 +95,42 @@ void VXCoreStackCmd::setValueTextCurve(int32_t type) {
     }
 }
 
+namespace {
+QString onOff(bool on) {
+    return on ? QCoreApplication::translate("VXCoreStackCmd", "On")
+              : QCoreApplication::translate("VXCoreStackCmd", "Off");
+}
+} // namespace
+
+void VXCoreStackCmd::setValueTextAutoTone(bool on) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Auto Tone"), onOff(on));
+}
+
+void VXCoreStackCmd::setValueTextAutoColor(bool on) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Auto Color"), onOff(on));
+}
+
+void VXCoreStackCmd::setValueTextKelvin(bool on) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Kelvin"), onOff(on));
+}
+
+void VXCoreStackCmd::setValueTextColor(const QString& name, const QColor& color) {
+    setValueText(name, color.isValid() ? color.name().toUpper() : QString());
+}
+
+void VXCoreStackCmd::setValueTextLensMakeModel(const QString& maker, const QString& model) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Lens"),
+                 model.isEmpty() ? maker : maker.isEmpty() ? model : maker + QLatin1Char(' ') + model);
+}
+
+void VXCoreStackCmd::setValueTextTransformKeyStone() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Apply Keystone"));
+}
+
+void VXCoreStackCmd::setValueTextTransformMove() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Transform Shift & Rise"));
+}
+
 void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
     if (!mBundle || !info) return;
     CFMutableDictionaryRef before = nullptr;

@@ -17,10 +17,12 @@
 struct VXColorProfile;
 using VXColorProfileRef = VXColorProfile*;
 
-// An installed profile file: its display name and where it lies.
+// An installed profile file: its display name and where it lies; with
+// VXColorProfileDescMakeFromPath also its device class (the ICC header's).
 struct VXColorProfileDesc {
     std::string displayName;
     std::string path;
+    uint32_t deviceClass = 0;
 };
 
 // Four characters read as a big-endian 32-bit number.
@@ -148,6 +150,17 @@ VXResult VXColorTransformApplyInPlace(VXColorTransformRef transform, VXImageRef 
 // cannot read are left out. 0, also when no folder exists.
 VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
 std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc);
+// The description of the profile file at `path` (the caller releases it
+// with VXColorProfileDescRelease): 1016 for no file, 1208 for data lcms2
+// does not read (logged).
+VXResult VXColorProfileDescMakeFromPath(const std::string& path, VXColorProfileDesc** outDesc);
+// The device class as a number: 1 input, 2 output, 3 display, 4 colour
+// space, 5 abstract, 6 device link, 7 named colours; 0 for none or another.
+int32_t VXColorProfileDescGetType(const VXColorProfileDesc* desc);
+void VXColorProfileDescRelease(VXColorProfileDesc* desc);
+// Whether the file is a profile a user may import for photos: it reads and
+// its data colour space is RGB. 1016 for no file (`valid` false).
+VXResult VXColorProfileUserColorProfileValid(const std::string& path, bool* valid);
 // The same for the profiles of the output (printer) class only.
 VXResult VXColorProfileGetPrinterProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
 

@@ -132,9 +132,10 @@ public:
     explicit TessolResetAllButton(QWidget* parent = nullptr);
 };
 
-// A combo box: valueChanging(index) while the user highlights entries of the
-// open list, valueChanged(index) once when he picks one (also for the same
-// entry again), hidingPopup() when the list closes, picked or not.
+// A combo box: aboutToShowPopup() just before its list opens,
+// valueChanging(index) while the user highlights entries of the open list,
+// valueChanged(index) once when he picks one (also for the same entry
+// again), hidingPopup() when the list closes, picked or not.
 class TessolComboBoxBase : public QComboBox {
     Q_OBJECT
 public:
@@ -145,6 +146,7 @@ public:
     bool isPopupShown() const { return mPopupShown; }
 
 signals:
+    void aboutToShowPopup();
     void valueChanging(int index);
     void valueChanged(int index);
     void hidingPopup();

@@ -272,6 +272,16 @@ public:
     explicit TessolSteppedHSliderDoubleEditWidget(QWidget* parent = nullptr);
 };
 
+// The same over a colour gradient (the develop pane's exposure).
+class TessolGradientSteppedHSliderDoubleEditWidget : public TessolSteppedHSliderDoubleEditWidgetBase,
+                                                     public IVXSliderWidget {
+    Q_OBJECT
+public:
+    explicit TessolGradientSteppedHSliderDoubleEditWidget(QWidget* parent = nullptr);
+    void setGradientColors(const QList<QColor>& colors) override;
+    void setGradientColors(const QGradientStops& stops) override;
+};
+
 // Step lists. Both refuse, with 1005 and the outputs untouched, what would
 // divide by zero or never end: a step that is not positive or not finite,
 // minimum equal to maximum (no steps), a step that does not lead from

@@ -11,6 +11,7 @@
 // does nothing. Each redo and undo announces the change (kind 3) and asks
 // the controller for a re-render.
 
+#include <QColor>
 #include <QString>
 #include <QUndoCommand>
 
@@ -54,6 +55,16 @@ public:
     // "Composite Curve", "Red Curve", "Green Curve" or "Blue Curve" for a
     // curve type 0 ... 3 ("Curves" otherwise).
     void setValueTextCurve(int32_t type);
+    // The develop panes' switches: "Auto Tone On", "Auto Color Off",
+    // "Kelvin On" ...; a lens pick "Lens <maker> <model>"; the keystone and
+    // move tools of the transform pane.
+    void setValueTextAutoTone(bool on);
+    void setValueTextAutoColor(bool on);
+    void setValueTextKelvin(bool on);
+    void setValueTextColor(const QString& name, const QColor& color);
+    void setValueTextLensMakeModel(const QString& maker, const QString& model);
+    void setValueTextTransformKeyStone();
+    void setValueTextTransformMove();
 
 protected:
     // Loads `info` and `mask` into the bundle and announces it.

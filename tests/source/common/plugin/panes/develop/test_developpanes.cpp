@@ -1,0 +1,426 @@
+// The develop panes on a real edit stack of a small photo: tone modes and
+// their fade, white balance (presets, custom, automatic colour, Kelvin), the
+// grey pick, the slider shortcuts, the details pane's reset, and the HDR
+// look's reduced form for a merge's bundle. Each finished change must be
+// exactly one undo entry; a session that does not finish none.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilterDevelop.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolNotify.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanecolortone.h"
+#include "vxcorestackpanedetails.h"
+#include "vxcorestackpanehdrlook.h"
+
+using namespace panestest;
+
+// The hub as the edit module's controller hands it out, with the point
+// tool's and the develop shortcuts' signals.
+class DevelopHub : public QObject {
+    Q_OBJECT
+signals:
+    void centerPointChanging(float x, float y);
+    void centerPointChanged(float x, float y);
+    void clearOneShotToolSession();
+    void activateDevelopSliderExposure(QShortcut* shortcut);
+    void activateDevelopSliderTint(QShortcut* shortcut);
+};
+
+namespace {
+
+class DevelopHost : public FakeModuleCtrlr {
+public:
+    DevelopHub developHub;
+    QWidget main;
+    QObject* emitter() override { return &developHub; }
+    QWidget* mainWidget() override { return &main; }
+};
+
+// Collects the notices posted to a widget.
+class NoticeSink : public QWidget {
+public:
+    QStringList texts;
+    bool event(QEvent* e) override {
+        if (e->type() == VXNotifyPopupEvent::eventType()) texts << static_cast<VXNotifyPopupEvent*>(e)->text();
+        return QWidget::event(e);
+    }
+};
+
+struct EditStack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    VXCoreStackBundleColorTone* tone = nullptr;
+    EditStack() {
+        // A warm grey photo, so a grey pick has a cast to remove.
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 64, 48}, 16, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        std::vector<uint16_t> px(size_t(64) * 48 * 3);
+        for (size_t i = 0; i < px.size(); i += 3)
+            px[i] = 38000, px[i + 1] = 30000, px[i + 2] = 25000;
+        VXImageWrite2(photo.get(), VXRect{0, 0, 64, 48}, 0, -1, px.data(), 0, 0);
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+        VXCoreStackBundle* made = nullptr;
+        EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &made));
+        tone = dynamic_cast<VXCoreStackBundleColorTone*>(made);
+    }
+    ~EditStack() { ctrlr->Release(); }
+    VXCoreStackPaneBindInfo bind(VXCoreStackBundle* bundle, KMFUndoStack* undo, IVXModuleCtrlr* host) const {
+        VXCoreStackPaneBindInfo info;
+        info.bundle = bundle;
+        info.stackCtrlr = ctrlr;
+        info.undoStack = undo;
+        info.host = host;
+        return info;
+    }
+};
+
+void slide(TessolHSliderEditWidgetBase* slider, std::initializer_list<int> steps) {
+    for (int v : steps) {
+        slider->setValueAndBlockSignals(v);
+        emit slider->valueChanging(v);
+    }
+    emit slider->valueChanged(slider->value());
+}
+
+void slideReal(TessolSteppedHSliderDoubleEditWidgetBase* slider, std::initializer_list<double> steps) {
+    for (double v : steps) {
+        slider->setValueAndBlockSignals(v);
+        emit slider->valueChanging(slider->value());
+    }
+    emit slider->valueChanged(slider->value());
+}
+
+QStringList undoTexts(const KMFUndoStack& undo) {
+    QStringList texts;
+    for (int i = 0; i < undo.count(); ++i)
+        texts << undo.text(i);
+    return texts;
+}
+
+struct ToneColorPane : ::testing::Test {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    VXCoreStackPaneColorTone* pane = new VXCoreStackPaneColorTone();
+    PaneRef ref{pane};
+    const VXCoreStackPaneColorTone::Form& f = pane->form();
+    VXCoreStackBundleColorTone* tone = stack.tone;
+
+    void SetUp() override {
+        ASSERT_TRUE(tone);
+        ASSERT_EQ(pane->setup(stack.bind(tone, &undo, &host)), kVXNoErr);
+    }
+    void chooseWB(int index) {
+        emit f.whiteBalanceComboBox->aboutToShowPopup();
+        emit f.whiteBalanceComboBox->highlighted(index);
+        f.whiteBalanceComboBox->setCurrentIndex(index);
+        emit f.whiteBalanceComboBox->hidingPopup();
+    }
+};
+
+} // namespace
+
+TEST_F(ToneColorPane, ToneModesRecordOnceAndManualBringsBackTheValuesFromBefore) {
+    slideReal(f.exposureSlider, {0.3, 0.5});
+    slide(f.contrastSlider, {20});
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_FLOAT_EQ(tone->exposure(), 0.5f);
+    // The active button again: nothing.
+    f.btnManual->click();
+    EXPECT_EQ(undo.count(), 2);
+
+    f.btnAutoTone->click();
+    EXPECT_EQ(tone->autoTone(), 1);
+    EXPECT_TRUE(f.autoToneFadeSlider->isEnabled());
+    tone->setExposure(1.5f); // what an automatic result may leave
+    f.btnManual->click();
+    EXPECT_EQ(tone->autoTone(), 0);
+    EXPECT_FLOAT_EQ(tone->exposure(), 0.5f);
+    EXPECT_FLOAT_EQ(tone->contrast(), 0.2f);
+    EXPECT_EQ(undoTexts(undo).mid(2), (QStringList{"Tone AI Auto", "Tone Manual"}));
+    // AI Match needs an embedded preview: not offered.
+    EXPECT_FALSE(f.btnAIMatch->isVisibleTo(pane));
+
+    // A tone slider moved under AI Auto makes it manual within that one
+    // entry; nothing is brought back.
+    f.btnAutoTone->click();
+    slide(f.shadowsSlider, {30});
+    EXPECT_EQ(tone->autoTone(), 0);
+    EXPECT_FLOAT_EQ(tone->shadows(), 0.3f);
+    EXPECT_EQ(undo.count(), 6);
+    undo.undo();
+    EXPECT_EQ(tone->autoTone(), 1);
+    EXPECT_FLOAT_EQ(tone->shadows(), 0.0f);
+    pane->updateFromBundle();
+    EXPECT_TRUE(f.btnAutoTone->isChecked());
+}
+
+TEST_F(ToneColorPane, AFadeDragIsOneEntryAndADoubleClickAtFullStrengthNothing) {
+    f.btnAutoTone->click();
+    const int before = undo.count();
+    emit f.autoToneFadeSlider->label()->doubleClicked();
+    EXPECT_EQ(undo.count(), before);
+    slide(f.autoToneFadeSlider, {90, 70, 60});
+    ASSERT_EQ(undo.count(), before + 1);
+    EXPECT_EQ(undo.text(before), "Auto Tone - Fade 60");
+    EXPECT_FLOAT_EQ(tone->autoToneFade(), 0.6f);
+    emit f.autoToneFadeSlider->label()->doubleClicked();
+    EXPECT_EQ(undo.count(), before + 2);
+    EXPECT_FLOAT_EQ(tone->autoToneFade(), 1.0f);
+    undo.undo();
+    EXPECT_FLOAT_EQ(tone->autoToneFade(), 0.6f);
+}
+
+TEST_F(ToneColorPane, WhiteBalancePresetsCustomAndAutomaticColour) {
+    // A custom white balance from a pick, then the popup: a preset clears
+    // the custom flag; highlighting "Custom" brings back what was there.
+    const float gains[3] = {0.8f, 1.0f, 1.2f};
+    tone->setCustomWBGains(gains);
+    tone->setTemperature(false, 0.5f);
+    pane->updateFromBundle();
+    emit f.whiteBalanceComboBox->aboutToShowPopup();
+    emit f.whiteBalanceComboBox->highlighted(kVXWBDaylight);
+    EXPECT_FALSE(tone->customWB());
+    EXPECT_EQ(tone->whiteBalance(), kVXWBDaylight);
+    tone->setTemperature(false, -2.0f); // what a preset's look may move
+    emit f.whiteBalanceComboBox->highlighted(kVXWBCustom);
+    EXPECT_TRUE(tone->customWB());
+    EXPECT_FLOAT_EQ(tone->temperature(false), 0.5f);
+    emit f.whiteBalanceComboBox->hidingPopup();
+    EXPECT_EQ(undo.count(), 0);
+
+    // "Daylight" chosen: one entry "WB Daylight".
+    chooseWB(kVXWBDaylight);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.text(0), "WB Daylight");
+    // Temperature moved after the preset: "Custom".
+    slide(f.temperatureSlider, {40});
+    EXPECT_EQ(tone->whiteBalance(), kVXWBCustom);
+    EXPECT_EQ(f.whiteBalanceComboBox->currentText(), "Custom");
+    EXPECT_EQ(undo.count(), 2);
+
+    // "Auto" turns automatic colour on within its one entry; switching it
+    // off brings back the white balance from before.
+    const float temperature = tone->temperature(false);
+    chooseWB(kVXWBAuto);
+    ASSERT_EQ(undo.count(), 3);
+    EXPECT_TRUE(tone->autoColor());
+    EXPECT_TRUE(f.btnAutoColor->isChecked());
+    EXPECT_EQ(f.btnAutoColor->text(), "Auto On");
+    undo.undo();
+    EXPECT_FALSE(tone->autoColor());
+    undo.redo();
+    EXPECT_TRUE(tone->autoColor());
+    pane->updateFromBundle();
+    f.btnAutoColor->click();
+    EXPECT_FALSE(tone->autoColor());
+    EXPECT_EQ(tone->whiteBalance(), kVXWBCustom);
+    EXPECT_FLOAT_EQ(tone->temperature(false), temperature);
+    EXPECT_EQ(undo.text(3), "Auto Color Off");
+}
+
+TEST_F(ToneColorPane, KelvinWhileAutomaticColourIsOnGivesTwoEntriesAndRekeysTheSliders) {
+    f.btnAutoColor->click();
+    ASSERT_TRUE(tone->autoColor());
+    ASSERT_EQ(undo.count(), 1);
+    f.btnKelvin->click();
+    EXPECT_EQ(undoTexts(undo), (QStringList{"Auto Color On", "Auto Color Off", "Kelvin On"}));
+    EXPECT_FALSE(tone->autoColor());
+    EXPECT_TRUE(tone->useKelvin());
+    // Kelvin: the stop table's values, the tint's 151.
+    EXPECT_EQ(f.temperatureSlider->steppedValues().size(), 321);
+    EXPECT_EQ(f.temperatureSlider->steppedValues().first(), 2000);
+    EXPECT_EQ(f.temperatureSlider->steppedValues().last(), 50000);
+    EXPECT_EQ(f.tintSlider->steppedValues().size(), 151);
+    const int k = f.temperatureSlider->steppedValues().at(100);
+    slide(f.temperatureSlider, {k});
+    EXPECT_FLOAT_EQ(tone->temperature(true), float(k));
+    EXPECT_EQ(undo.count(), 4);
+}
+
+TEST_F(ToneColorPane, AGreyPickIsOneEntryAndAPickThatDoesNotFinishLeavesNothing) {
+    auto& hub = host.developHub;
+    // Press and release without a move: nothing, the session over.
+    f.grayDropperButton->click();
+    ASSERT_EQ(host.tools.begun, std::vector<int>{20});
+    emit hub.centerPointChanged(0.5f, 0.5f);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_FALSE(f.grayDropperButton->isChecked());
+    EXPECT_EQ(host.tools.ended, 1);
+
+    // A drag: one entry, the cast gone into custom gains.
+    f.grayDropperButton->click();
+    emit hub.centerPointChanging(0.2f, 0.2f);
+    emit hub.centerPointChanging(0.4f, 0.3f);
+    emit hub.centerPointChanged(0.4f, 0.3f);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.text(0), "WB Custom");
+    EXPECT_EQ(tone->whiteBalance(), kVXWBCustom);
+    undo.undo();
+    EXPECT_EQ(tone->whiteBalance(), kVXWBAsShot);
+    undo.redo();
+
+    // Escape (or another tool) in the middle of a drag: the settings from
+    // before, no entry, no command left open.
+    chooseWB(kVXWBShade);
+    const int entries = undo.count();
+    f.grayDropperButton->click();
+    emit hub.centerPointChanging(0.6f, 0.6f);
+    EXPECT_EQ(tone->whiteBalance(), kVXWBCustom);
+    emit hub.clearOneShotToolSession();
+    EXPECT_EQ(tone->whiteBalance(), kVXWBShade);
+    EXPECT_EQ(undo.count(), entries);
+    EXPECT_FALSE(f.grayDropperButton->isChecked());
+    // The session's signals reach the pane no more.
+    emit hub.centerPointChanging(0.6f, 0.6f);
+    emit hub.centerPointChanged(0.6f, 0.6f);
+    EXPECT_EQ(tone->whiteBalance(), kVXWBShade);
+    EXPECT_EQ(undo.count(), entries);
+}
+
+TEST_F(ToneColorPane, ShortcutsGiveTheKeyboardToTheirSliderAndPostANotice) {
+    NoticeSink window;
+    host.main.setParent(&window);
+    pane->show();
+    QApplication::setActiveWindow(pane);
+    emit host.developHub.activateDevelopSliderTint(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window.texts, QStringList{"Tint Activated"});
+    EXPECT_TRUE(f.tintSlider->lineEdit()->hasFocus() || QApplication::focusWidget() == nullptr);
+    host.main.setParent(nullptr);
+}
+
+TEST(DevelopPanes, ControlsFollowWhatTheBundleOffers) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    // A JPEG: no highlight hue recovery, no hot pixels; a merge's bundle:
+    // no grey dropper.
+    stack.tone->setHDRMerge(true);
+    PaneRef tone(new VXCoreStackPaneColorTone());
+    ASSERT_EQ(tone->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    const auto& f = static_cast<VXCoreStackPaneColorTone*>(tone.get())->form();
+    EXPECT_FALSE(f.cbHighlightRecoveryV2->isEnabled());
+    EXPECT_FALSE(f.grayDropperButton->isVisibleTo(tone.get()));
+    EXPECT_TRUE(f.btnKelvin->isVisibleTo(tone.get()));
+    EXPECT_FALSE(f.cameraProfileComboBox->isEnabled());
+    EXPECT_EQ(f.cameraProfileComboBox->currentText(), "Varnel Standard");
+    // Exposure in steps of 0.05 over the filter's -5 ... 5.
+    EXPECT_EQ(f.exposureSlider->steppedValues().size(), 201);
+    stack.tone->setIsRaw(true);
+    tone->updateFromBundle();
+    EXPECT_TRUE(f.cbHighlightRecoveryV2->isEnabled());
+
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+    EXPECT_TRUE(d.cbRemoveHotPixels->isVisibleTo(details.get()));
+    EXPECT_FALSE(d.highNoiseButton->isEnabled());
+    EXPECT_EQ(d.highNoiseButton->toolTip(), "AI noise reduction is not available in this build");
+    stack.tone->setIsRaw(false);
+    details->updateFromBundle();
+    EXPECT_FALSE(d.cbRemoveHotPixels->isVisibleTo(details.get()));
+}
+
+TEST(DevelopPanes, DetailsChangesAndItsResetAreOneEntryEachAndLeaveTheToneAlone) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    stack.tone->setExposure(1.0f);
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+    VXCoreStackItem* raw = stack.tone->rawStackItem();
+    // Setting up and showing the page records nothing.
+    details->show();
+    QApplication::processEvents();
+    EXPECT_EQ(undo.count(), 0);
+    slide(d.lumaNoiseSlider, {10, 30, 45});
+    slide(d.sharpnessSlider, {60});
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.text(0), "Luminance 45");
+    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.45f);
+    slide(d.lumaNoiseRadiusSlider, {80});
+    EXPECT_TRUE(undo.text(2).startsWith("Lumniance Detail")) << undo.text(2).toStdString();
+    details->onResetClicked();
+    ASSERT_EQ(undo.count(), 4);
+    EXPECT_EQ(undo.text(3), "Reset Details");
+    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f);
+    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.0f);
+    EXPECT_FLOAT_EQ(stack.tone->exposure(), 1.0f);
+    EXPECT_EQ(d.lumaNoiseSlider->value(), 0);
+    undo.undo();
+    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.6f);
+}
+
+TEST(DevelopPanes, RebindFollowsTheNewBundlesOwnAutomaticModesAndRecordsNothing) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    PaneRef pane(new VXCoreStackPaneColorTone());
+    ASSERT_EQ(pane->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    const auto& f = static_cast<VXCoreStackPaneColorTone*>(pane.get())->form();
+    f.btnAutoColor->click(); // the button shows automatic colour on
+    ASSERT_EQ(undo.count(), 1);
+    EditStack other;
+    other.tone->setWhiteBalance(kVXWBCloudy);
+    ASSERT_EQ(pane->rebind(other.bind(other.tone, &undo, &host)), kVXNoErr);
+    ASSERT_EQ(pane->updateFromBundle(), kVXNoErr);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_FALSE(other.tone->autoColor());
+    EXPECT_EQ(other.tone->whiteBalance(), kVXWBCloudy);
+    EXPECT_FALSE(f.btnAutoColor->isChecked());
+    EXPECT_EQ(f.whiteBalanceComboBox->currentText(), "Cloudy");
+}
+
+TEST(DevelopPanes, HDRLookOffersFewerControlsForAMergesBundle) {
+    KMFUndoStack undo;
+    for (bool merge : {false, true}) {
+        EditStack stack;
+        VXCoreStackBundle* look = nullptr;
+        ASSERT_EQ(stack.ctrlr->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &look), 0);
+        look->setHDRMerge(merge);
+        PaneRef pane(new VXCoreStackPaneHDRLook());
+        ASSERT_EQ(pane->setup(stack.bind(look, &undo, nullptr)), kVXNoErr);
+        const auto& f = static_cast<VXCoreStackPaneHDRLook*>(pane.get())->form();
+        int shown = 0;
+        for (QWidget* s : {static_cast<QWidget*>(f.compressionSlider), static_cast<QWidget*>(f.detailSlider),
+                           static_cast<QWidget*>(f.claritySlider), static_cast<QWidget*>(f.highlightsSlider),
+                           static_cast<QWidget*>(f.shadowsSlider), static_cast<QWidget*>(f.vibranceSlider),
+                           static_cast<QWidget*>(f.glowSlider), static_cast<QWidget*>(f.grungeSlider)})
+            shown += s->isVisibleTo(pane.get()) ? 1 : 0;
+        EXPECT_EQ(shown, merge ? 5 : 8) << merge;
+        EXPECT_EQ(f.line3->isVisibleTo(pane.get()), !merge);
+        EXPECT_EQ(pane->supportsBlending(), !merge);
+        // The filter's defaults shown (compression 0.2).
+        EXPECT_EQ(f.compressionSlider->value(), 20);
+        // A rebind to another bundle shows its values.
+        EditStack other;
+        VXCoreStackBundle* second = nullptr;
+        ASSERT_EQ(other.ctrlr->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &second), 0);
+        second->stackItemAtIndex(0)->setParamFloat("HDRLookGlow", -0.4f);
+        ASSERT_EQ(pane->rebind(other.bind(second, &undo, nullptr)), kVXNoErr);
+        EXPECT_EQ(f.glowSlider->value(), -40);
+        slide(f.glowSlider, {10, 20});
+        EXPECT_FLOAT_EQ(second->stackItemAtIndex(0)->paramFloat("HDRLookGlow"), 0.2f);
+    }
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.text(0), "Glow 20");
+}
+
+#include "test_developpanes.moc"
