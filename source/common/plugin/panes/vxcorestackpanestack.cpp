@@ -83,6 +83,9 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
     } else if (classID == QLatin1String(PCModel::kBundleFilmGrain)) {
         traits.categoryType = QString::fromLatin1(kVXStyleCategoryFilmGrain);
         traits.categoryName = QStringLiteral("Film Grain");
+    } else if (classID == QLatin1String(PCModel::kBundleHDRLook)) {
+        traits.categoryType = QString::fromLatin1(kVXStyleCategoryHDRLook);
+        traits.categoryName = QStringLiteral("HDR Look");
     }
     return traits;
 }

@@ -10,6 +10,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data) {
     if (!bundle || !data) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -61,6 +62,18 @@ VXCoreStackBundle* sharpening(int method, std::initializer_list<std::pair<const 
     return b;
 }
 
+// compression, detail, clarity, highlights, shadows, vibrance, glow, grunge.
+VXCoreStackBundle* hdrLook(std::initializer_list<float> values) {
+    auto* b = new VXCoreStackBundleHDRLook();
+    static const char* const keys[] = {"HDRLookCompression", "HDRLookDetail",  "HDRLookClarity",
+                                       "HDRLookHilights",    "HDRLookShadows", "HDRLookVibrance",
+                                       "HDRLookGlow",        "HDRLookGrunge"};
+    int i = 0;
+    for (float v : values)
+        if (VXCoreStackItem* item = b->hdrLookStackItem(); item && i < 8) item->setParamFloat(keys[i++], v);
+    return b;
+}
+
 const QList<Shipped>& shipped() {
     static const QList<Shipped> list = {
         {kVXStyleCategoryFilmGrain, "Film Grain", "Subtle", false, [] { return filmGrain(0.12f, 0.8f); }},
@@ -83,6 +96,18 @@ const QList<Shipped>& shipped() {
              return sharpening(2, {{"UnsharpMaskStrength", 150.0f},
                                    {"UnsharpMaskRadius", 1.5f},
                                    {"UnsharpMaskThreshold", 2.0f}});
+         }},
+        {kVXStyleCategoryHDRLook, "HDR Look", "Natural", true,
+         [] {
+             return hdrLook({0.2f, 0.1f, 0.3f, 0.3f, 0.2f, 0.0f, 0.3f, 0.2f});
+         }},
+        {kVXStyleCategoryHDRLook, "HDR Look", "Surreal", false,
+         [] {
+             return hdrLook({0.7f, 0.6f, 0.5f, 0.6f, 0.5f, 0.4f, 0.0f, 0.5f});
+         }},
+        {kVXStyleCategoryHDRLook, "HDR Look", "Glow", false,
+         [] {
+             return hdrLook({0.3f, 0.0f, 0.1f, 0.3f, 0.3f, 0.2f, 0.8f, 0.0f});
          }},
     };
     return list;

@@ -1,6 +1,6 @@
 #pragma once
-// The styles the product ships for its own settings panes (film grain and
-// sharpening), named as the panes' style buttons name them. Their settings
+// The styles the product ships for its own settings panes (film grain,
+// sharpening and the HDR look), named as the panes' style buttons name them. Their settings
 // are made from real bundles, so applying a shipped style gives exactly
 // what the bundle would hold: the bundle's settings dictionary with
 // "Version" 11, as an XML property list, carrying the style's own
@@ -18,6 +18,7 @@ class VXCoreStackBundle;
 // Style category types of the panes.
 inline constexpr const char* kVXStyleCategoryFilmGrain = "filmgrain";
 inline constexpr const char* kVXStyleCategorySharpening = "sharpening";
+inline constexpr const char* kVXStyleCategoryHDRLook = "hdrlook";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
 
@@ -26,7 +27,8 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 
 // The shipped styles for a plug-in identifier: film grain "Subtle",
 // "Moderate" (the default: a new bundle's settings), "Strong"; sharpening
-// "Fix Focus", "Screen" (the default), "Print".
+// "Fix Focus", "Screen" (the default), "Print"; HDR look "Natural" (the
+// default), "Surreal", "Glow". The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

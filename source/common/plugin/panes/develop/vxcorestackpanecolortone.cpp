@@ -112,8 +112,8 @@ QByteArray VXCoreStackPaneColorTone::bindingTable() {
 }
 
 QStringList VXCoreStackPaneColorTone::whiteBalanceNames() {
-    return {QStringLiteral("As Shot"),  QStringLiteral("Auto"),     QStringLiteral("Daylight"),
-            QStringLiteral("Cloudy"),   QStringLiteral("Shade"),    QStringLiteral("Tungsten"),
+    return {QStringLiteral("As Shot"),     QStringLiteral("Auto"),  QStringLiteral("Daylight"),
+            QStringLiteral("Cloudy"),      QStringLiteral("Shade"), QStringLiteral("Tungsten"),
             QStringLiteral("Fluorescent"), QStringLiteral("Flash"), QStringLiteral("Custom")};
 }
 
@@ -253,14 +253,16 @@ void VXCoreStackPaneColorTone::Form::retranslateUi(VXCoreStackPane* pane) {
     label(autoToneFadeSlider, tr("Auto"), "labelAuto", tr("Adjust the auto tone amount"));
     label(exposureSlider, tr("Exposure"), "exposureLabel", tr("Makes your photo lighter or darker"));
     label(contrastSlider, tr("Contrast"), "contrastLabel", tr("Increase or decrease the global contrast"));
-    label(highlightsSlider, tr("Highlights"), "highlightsLabel", tr("Darkens the highlights to recover detail"));
+    label(highlightsSlider, tr("Highlights"), "highlightsLabel",
+          tr("Darkens the highlights to recover detail"));
     label(midtonesSlider, tr("Midtones"), "midtonesLabel", tr("Increase or decrease the midtones"));
     label(shadowsSlider, tr("Shadows"), "shadowsLabel", tr("Lightens the shadows to reveal detail"));
     label(whitesSlider, tr("Whites"), "whitesLabel", tr("Adjust the white point to increase highlights "));
     label(blacksSlider, tr("Blacks"), "blacksLabel", tr("Adjust the black point to increase shadows"));
     cbHighlightRecoveryV2->setText(tr("Recover Highlight Hue"));
-    cbHighlightRecoveryV2->setToolTip(tr("Attempts to bring the color back in overexposed highlights when you "
-                                         "reduce the highlights slider"));
+    cbHighlightRecoveryV2->setToolTip(
+        tr("Attempts to bring the color back in overexposed highlights when you "
+           "reduce the highlights slider"));
     label(sliderClarity, tr("Structure"), "labelClarity", tr("Adjust small details or local contrast"));
     label(sliderHaze, tr("Haze"), "labelHaze", tr("Reduces or enhances haze and fog"));
     grayDropperButton->setToolTip(tr("Click on an area that should be gray to remove a color cast"));
@@ -323,7 +325,8 @@ VXResult VXCoreStackPaneColorTone::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = parseBindingJson(bundle(), bindingTable()))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (auto* d = itemDescForWidget(mForm->whiteBalanceComboBox)) d->labelTextOverride = tr("WB");
-    if (auto* d = itemDescForWidget(mForm->purityHighlightsSlider)) d->labelTextOverride = tr("Purity Highlights");
+    if (auto* d = itemDescForWidget(mForm->purityHighlightsSlider))
+        d->labelTextOverride = tr("Purity Highlights");
     if (auto* d = itemDescForWidget(mForm->purityShadowsSlider)) d->labelTextOverride = tr("Purity Shadows");
     // Exposure in steps of 0.05 over the filter's range.
     float lo = -5, hi = 5;
@@ -369,16 +372,20 @@ void VXCoreStackPaneColorTone::configureTemperatureTint() {
     if (!temp || !tint || !mToneBundle) return;
     const bool kelvin = mToneBundle->supportsKelvin() && mToneBundle->useKelvin();
     const QSignalBlocker b1(mForm->temperatureSlider), b2(mForm->tintSlider);
-    CFRef<CFStringRef> tempKey(vxdevelopform::cfString(kelvin ? "RAWDecodeTempKelvinKey" : "ColorEnhancerTemp"));
-    CFRef<CFStringRef> tintKey(vxdevelopform::cfString(kelvin ? "RAWDecodeTintKelvinKey" : "ColorEnhancerTint"));
-    const bool changed = temp->keyUtf8() != QByteArray(kelvin ? "RAWDecodeTempKelvinKey" : "ColorEnhancerTemp");
+    CFRef<CFStringRef> tempKey(
+        vxdevelopform::cfString(kelvin ? "RAWDecodeTempKelvinKey" : "ColorEnhancerTemp"));
+    CFRef<CFStringRef> tintKey(
+        vxdevelopform::cfString(kelvin ? "RAWDecodeTintKelvinKey" : "ColorEnhancerTint"));
+    const bool changed =
+        temp->keyUtf8() != QByteArray(kelvin ? "RAWDecodeTempKelvinKey" : "ColorEnhancerTemp");
     temp->setKey(tempKey.get());
     tint->setKey(tintKey.get());
     temp->scale = tint->scale = kelvin ? 1.0f : 100.0f;
     if (!changed && !mForm->temperatureSlider->steppedValues().isEmpty()) return;
     if (kelvin) {
-        const QList<int> stops = {int(VXCoreFilterRAWDecodeStage2::kTempKelvinMin), 3500, 4500, 6000, 7500,
-                                  9000, 12500, 25000, int(VXCoreFilterRAWDecodeStage2::kTempKelvinMax)};
+        const QList<int> stops = {
+            int(VXCoreFilterRAWDecodeStage2::kTempKelvinMin), 3500, 4500, 6000, 7500, 9000, 12500, 25000,
+            int(VXCoreFilterRAWDecodeStage2::kTempKelvinMax)};
         buildSteppedValuesFromBreakpoints(mForm->temperatureSlider, stops, 40);
         float lo = -150, hi = 150;
         vxdevelopform::paramRange(mToneBundle->rawStackItem(), "RAWDecodeTintKelvinKey", &lo, &hi);
@@ -399,7 +406,8 @@ VXResult VXCoreStackPaneColorTone::updateFromBundle() {
     const int mode = std::clamp(int(mToneBundle->autoTone()), 0, 2);
     if (mToneModeButtons[mode]) mToneModeButtons[mode]->setChecked(true);
     mForm->autoToneFadeSlider->setEnabled(mode != 0);
-    mForm->autoToneFadeSlider->setValueAndBlockSignals(int(std::lround(mToneBundle->autoToneFade() * 100.0f)));
+    mForm->autoToneFadeSlider->setValueAndBlockSignals(
+        int(std::lround(mToneBundle->autoToneFade() * 100.0f)));
     mForm->whiteBalanceComboBox->setCurrentIndex(std::clamp(int(mToneBundle->whiteBalance()), 0, 8));
     mForm->btnAutoColor->setChecked(mToneBundle->autoColor());
     mForm->btnAutoColor->setText(mToneBundle->autoColor() ? tr("Auto On") : tr("Auto Off"));
@@ -433,8 +441,8 @@ void VXCoreStackPaneColorTone::onAutoTone(int mode) {
     if (!mToneBundle) return;
     if (mode != 0) {
         if (mToneBundle->autoTone() == 0) {
-            const float values[7] = {mToneBundle->blacks(),   mToneBundle->whites(),   mToneBundle->exposure(),
-                                     mToneBundle->contrast(), mToneBundle->shadows(),  mToneBundle->midtones(),
+            const float values[7] = {mToneBundle->blacks(),   mToneBundle->whites(),  mToneBundle->exposure(),
+                                     mToneBundle->contrast(), mToneBundle->shadows(), mToneBundle->midtones(),
                                      mToneBundle->hilites()};
             std::copy(values, values + 7, mSavedTone);
             mSavedToneValid = true;
@@ -636,11 +644,13 @@ void VXCoreStackPaneColorTone::onGrayDropperClickedSlot() {
         oneShotToolSessionComplete();
         return;
     }
-    if (!tools || !hub) {
+    if (!hub) {
         mForm->grayDropperButton->setChecked(false);
         return;
     }
-    tools->beginOneShotTool(kPointTool);
+    // A module without a tool palette yet still hears the points its view
+    // reports.
+    if (tools) tools->beginOneShotTool(kPointTool);
     const QMetaObject* meta = hub->metaObject();
     if (meta->indexOfSignal("centerPointChanged(float,float)") >= 0)
         mPickConnections << connect(hub, SIGNAL(centerPointChanged(float, float)), this,
@@ -664,8 +674,8 @@ void VXCoreStackPaneColorTone::centerPointChanging(float x, float y) {
     if (!stack) return;
     const VXRectF rect = stack->origImageRectAt100();
     if (!mPendingChange) {
-        mPendingChange = new VXCoreStackCmdBundleChange(ctrlr, VXCoreStackGroupFromBundle(mToneBundle),
-                                                        mToneBundle);
+        mPendingChange =
+            new VXCoreStackCmdBundleChange(ctrlr, VXCoreStackGroupFromBundle(mToneBundle), mToneBundle);
         mPendingChange->loadOrigInfoFromBundle();
         mPendingIsPick = true;
     }
@@ -744,9 +754,8 @@ void VXCoreStackPaneColorTone::connectShortcuts() {
         const QMetaMethod signal = meta->method(index);
         // A functor cannot be connected by signature: a relay object of the
         // context carries the call.
-        auto* relay = new VXDevelopShortcutRelay(context, [this, target](QShortcut* shortcut) {
-            activateSliderByShortcut(target, shortcut);
-        });
+        auto* relay = new VXDevelopShortcutRelay(
+            context, [this, target](QShortcut* shortcut) { activateSliderByShortcut(target, shortcut); });
         const int slot = relay->metaObject()->indexOfSlot("fire(QShortcut*)");
         mShortcutConnections << QObject::connect(hub, signal, relay, relay->metaObject()->method(slot),
                                                  Qt::UniqueConnection);

@@ -40,8 +40,8 @@ QByteArray VXCoreStackPaneDetails::bindingTable() {
 }
 
 QList<QByteArray> VXCoreStackPaneDetails::ownKeys() {
-    return {"RAWDecodeSharpnessKey",         "RAWDecodeMaskingKey",       "RAWDecodeDenoiseVersionKey",
-            "RAWDecodeDenoiseLuminanceKey",  "RAWDecodeDenoiseLumaRadiusKey", "RAWDecodeDenoiseChromaKey",
+    return {"RAWDecodeSharpnessKey",           "RAWDecodeMaskingKey",           "RAWDecodeDenoiseVersionKey",
+            "RAWDecodeDenoiseLuminanceKey",    "RAWDecodeDenoiseLumaRadiusKey", "RAWDecodeDenoiseChromaKey",
             "RAWDecodeDenoiseChromaRadiusKey", "RAWDecodeRemoveHotPixelsKey"};
 }
 
@@ -155,8 +155,10 @@ VXResult VXCoreStackPaneDetails::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (VXResult err = parseBindingJson(bundle(), bindingTable()))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (auto* d = itemDescForWidget(mForm->lumaNoiseRadiusSlider)) d->labelTextOverride = tr("Lumniance Detail");
-    if (auto* d = itemDescForWidget(mForm->chromaNoiseRadiusSlider)) d->labelTextOverride = tr("Color Detail");
+    if (auto* d = itemDescForWidget(mForm->lumaNoiseRadiusSlider))
+        d->labelTextOverride = tr("Lumniance Detail");
+    if (auto* d = itemDescForWidget(mForm->chromaNoiseRadiusSlider))
+        d->labelTextOverride = tr("Color Detail");
     if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return kVXNoErr;
 }

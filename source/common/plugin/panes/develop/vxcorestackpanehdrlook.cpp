@@ -46,8 +46,10 @@ void VXCoreStackPaneHDRLook::Form::setupUi(VXCoreStackPane* pane) {
     int row = 0;
     styleGroupWidget = vxpaneform::styleGroup(pane, &horizontalLayout);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    naturalButton = vxpaneform::styleButton(styleGroupWidget, "naturalButton", QStringLiteral("Natural"), false);
-    surrealButton = vxpaneform::styleButton(styleGroupWidget, "surrealButton", QStringLiteral("Surreal"), false);
+    naturalButton =
+        vxpaneform::styleButton(styleGroupWidget, "naturalButton", QStringLiteral("Natural"), false);
+    surrealButton =
+        vxpaneform::styleButton(styleGroupWidget, "surrealButton", QStringLiteral("Surreal"), false);
     glowButton = vxpaneform::styleButton(styleGroupWidget, "glowButton", QStringLiteral("Glow"), false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setCheckable(true);
@@ -123,8 +125,9 @@ VXResult VXCoreStackPaneHDRLook::setup(const VXCoreStackPaneBindInfo& info) {
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (bundle() && bundle()->isHDRMerge()) {
         // The merge dialog's bundle: the bindings stay, the rows go.
-        for (QWidget* w : {static_cast<QWidget*>(mForm->vibranceSlider), static_cast<QWidget*>(mForm->highlightsSlider),
-                           static_cast<QWidget*>(mForm->shadowsSlider), static_cast<QWidget*>(mForm->line3)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(mForm->vibranceSlider), static_cast<QWidget*>(mForm->highlightsSlider),
+              static_cast<QWidget*>(mForm->shadowsSlider), static_cast<QWidget*>(mForm->line3)}) {
             w->hide();
             mForm->formLayout->removeWidget(w);
         }

@@ -357,7 +357,8 @@ TEST(ShippedStyles, InstallOnceAndApplyToBundlesAsTheButtonsNameThem) {
         QString defaultName;
     };
     for (const Case& c : {Case{kVXStyleCategoryFilmGrain, {"Moderate", "Strong", "Subtle"}, "Moderate"},
-                          Case{kVXStyleCategorySharpening, {"Fix Focus", "Print", "Screen"}, "Screen"}}) {
+                          Case{kVXStyleCategorySharpening, {"Fix Focus", "Print", "Screen"}, "Screen"},
+                          Case{kVXStyleCategoryHDRLook, {"Glow", "Natural", "Surreal"}, "Natural"}}) {
         VXNDCategoryOwner cat;
         ASSERT_EQ(service->getCategoryCopy(kVXNDUsageStyle, c.type, plugin, cat.out()), kVXNoErr);
         ASSERT_TRUE(cat) << c.type;

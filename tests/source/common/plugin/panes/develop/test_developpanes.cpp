@@ -53,7 +53,8 @@ class NoticeSink : public QWidget {
 public:
     QStringList texts;
     bool event(QEvent* e) override {
-        if (e->type() == VXNotifyPopupEvent::eventType()) texts << static_cast<VXNotifyPopupEvent*>(e)->text();
+        if (e->type() == VXNotifyPopupEvent::eventType())
+            texts << static_cast<VXNotifyPopupEvent*>(e)->text();
         return QWidget::event(e);
     }
 };
