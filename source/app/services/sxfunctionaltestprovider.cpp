@@ -33,6 +33,7 @@
 #include "gxplugin.h"
 #include "pccontroller.h"
 #include "pcmenus.h"
+#include "pcpanesscript.h"
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brfindsimilarscript.h"
@@ -391,6 +392,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
         // module is current).
         if (PCMenuController* menus = edit->controller()->menuController())
             global.setProperty("PCMenus", engine->newQObject(menus));
+        // Its settings panes, driven control by control.
+        global.setProperty("PCPanes", engine->newQObject(new PCPanesScript(edit, engine)));
     }
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // Imports from JSON parameters (BRImportMgr::startImport).

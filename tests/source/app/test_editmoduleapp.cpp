@@ -70,6 +70,14 @@ void shot(const QString& name) {
     EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/" + name + ".png") + ")"), "true");
 }
 
+// A picture of one pane into SCALORA_SHOT_DIR.
+void panesShot(const QString& pane) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    EXPECT_EQ(ask("PCPanes.grabPane(" + quoted(pane) + ", " + quoted(dir + "/pane-" + pane + ".png") + ")"),
+              "true");
+}
+
 void backToBrowse() {
     ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
@@ -240,8 +248,11 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
         const QString name = QFileInfo(photo).completeBaseName();
         enterEdit(photo);
         ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-before.png") + ")"), "true");
-        // A bundle class the develop group does not know is refused.
-        EXPECT_NE(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+        // Every photo has the Develop tab's colour-tone bundle, off until
+        // its first change; inserting it switches it on.
+        EXPECT_EQ(ask("PCPanes.shownPanes('Develop').join(',')"),
+                  "VXCoreStackPaneColorTone:PCBundleColorTone,VXCoreStackPaneDetails:PCBundleColorTone");
+        EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
         ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
         EXPECT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'NoSuchKey', 1)"), "1005");
         ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
@@ -403,6 +414,88 @@ TEST(EditModule, LensGeometryAndToneEnhancerRenderInTheViewAndTheStoredRendering
     quit(app);
 }
 
+// The Develop tab's panes as the user drives them: exposure, a white-balance
+// preset then tint, Kelvin, the grey pick, luminance noise; the Effects
+// tab's HDR look. Each finished change re-renders the view and is one undo
+// entry with its name; a pick ended by Escape leaves nothing.
+TEST(EditModule, DevelopPanesChangeTheViewWithOneUndoEntryEach) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-develop-panes");
+    // A photo of one's own for a try on a screen (SCALORA_TRY_PHOTO), else
+    // the fixture.
+    const QString own = qEnvironmentVariable("SCALORA_TRY_PHOTO");
+    const QString jpeg =
+        photos + "/" + (own.isEmpty() ? QString("photo 000.jpg") : QFileInfo(own).fileName());
+    if (own.isEmpty())
+        copyPhotos(photos, 1);
+    else
+        ASSERT_TRUE(QFile::copy(own, jpeg));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-develop-panes-grabs");
+    int grabs = 0;
+    auto grab = [&dir, &grabs] {
+        const QString path = dir + QString("/%1.png").arg(grabs++);
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(path) + ")"), "true");
+        return QImage(path);
+    };
+    const QString tone = "'VXCoreStackPaneColorTone'";
+    QImage last = grab();
+    struct Step {
+        QString call;  // a PCPanes call
+        QString entry; // the undo entry it adds
+    };
+    const QList<Step> steps = {
+        {"slide(" + tone + ", 'exposureSlider', [0.2, 0.5, 0.8])", "Exposure 0.80"},
+        {"comboHighlight(" + tone + ", 'whiteBalanceComboBox', [3, 5], true)", "WB Tungsten"},
+        {"slide(" + tone + ", 'tintSlider', [40, 80])", "Tint 80"},
+        {"click(" + tone + ", 'btnKelvin')", "Kelvin On"},
+        {"slide('VXCoreStackPaneDetails', 'lumaNoiseSlider', [30, 60])", "Luminance 60"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.call.toStdString());
+        const int before = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask("PCPanes." + step.call), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(before + 1)));
+        EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), step.entry);
+        const QImage now = grab();
+        if (step.entry != "Kelvin On") EXPECT_NE(now, last); // a unit change alone looks the same
+        last = now;
+    }
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeWhiteBalanceKey')"), "8");
+    EXPECT_EQ(ask("PCPanes.controlState(" + tone + ", 'whiteBalanceComboBox')").section(' ', -1),
+              "text=Custom");
+    // A grey pick: one entry; a pick ended by Escape: none.
+    ASSERT_EQ(ask("PCPanes.click(" + tone + ", 'grayDropperButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.45, 0.5, 0.5, 0.52], true)"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "WB Custom");
+    const QString count = ask("PCPlugin.undoCount()");
+    ASSERT_EQ(ask("PCPanes.click(" + tone + ", 'grayDropperButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.1, 0.1], false)"), "true");
+    ASSERT_EQ(ask("PCPanes.endToolSession()"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), count);
+    EXPECT_EQ(ask("PCPanes.controlState(" + tone + ", 'grayDropperButton')").contains("checked=0"), true);
+    shot("edit-module-develop-tone-color");
+    panesShot("VXCoreStackPaneColorTone");
+    panesShot("VXCoreStackPaneDetails");
+
+    // Effects: the HDR look's pane, its compression one entry.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleHDRLook')"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPanes.shownPanes('Effects').join(',')"), "VXCoreStackPaneHDRLook:PCBundleHDRLook");
+    last = grab();
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneHDRLook', 'compressionSlider', [40, 70])"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Compression 70");
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleHDRLook', 'HDRLookCompression')").toDouble(), 0.7, 1e-6);
+    EXPECT_NE(grab(), last);
+    shot("edit-module-effects-hdr-look");
+    panesShot("VXCoreStackPaneHDRLook");
+    if (!qEnvironmentVariable("SCALORA_SHOT_DIR").isEmpty())
+        fprintf(stderr, "undo entries: %s\n", qPrintable(ask("PCPanes.undoTexts().join(' | ')")));
+    backToBrowse();
+    quit(app);
+}
+
 // A photo without filters: the Effects tab's header offers "Add Filter",
 // whose picker lists the filters, searches them by words of two characters
 // or more, closes without adding anything on Escape, a click beside it or
@@ -427,19 +520,19 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
         EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Effects");
     };
     openPicker();
-    EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')"), "Film Grain,Sharpening");
+    EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')"), "Film Grain,HDR Look,Sharpening");
     const struct {
         const char* text;
         const char* buttons;
         const char* noResults;
     } searches[] = {
         {"grain", "Film Grain", "false"},
-        {"x", "Film Grain,Sharpening", "false"}, // one character: no
-                                                 // search word
+        {"x", "Film Grain,HDR Look,Sharpening", "false"}, // one character: no
+                                                          // search word
         {"SHARP", "Sharpening", "false"},
         {"a b grain", "Film Grain", "false"},
         {"zzz", "", "true"},
-        {"", "Film Grain,Sharpening", "false"},
+        {"", "Film Grain,HDR Look,Sharpening", "false"},
     };
     for (const auto& s : searches) {
         ASSERT_EQ(ask("PCPlugin.searchFilterPicker(" + quoted(s.text) + ")"), "true");

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "pcemitter.h"
 #include "pctoolcontroller.h"
@@ -282,6 +283,8 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
             change.kind == VXCoreStackChangeMsg::kChangeRemoved ||
             change.kind == VXCoreStackChangeMsg::kChangeMoved)
             mPanesStale = true;
+        else if (change.kind == VXCoreStackChangeMsg::kChangeSettings)
+            mPanesRefresh = true;
     if (mSyncQueued) return;
     mSyncQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -289,7 +292,10 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
         if (!mDocCtrlr) return;
         if (mPanesStale) {
             mPanesStale = false;
+            mPanesRefresh = false;
             mView->rebuildPanes();
+        } else if (std::exchange(mPanesRefresh, false)) {
+            mView->refreshPanes();
         }
         if (mRenderedRevision != mStackRevision) docChanged(false);
     });
@@ -377,6 +383,24 @@ VXResult PCController::insertBundle(const QString& classID) {
     PCStackCtrlr* stack = targetStack();
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
     const QString group = PCStackCtrlr::groupClassForBundle(classID);
+    // The colour-tone bundle every photo has waits switched off: inserting
+    // it switches it on (one undo step).
+    if (classID == QLatin1String(PCModel::kBundleColorTone))
+        if (VXCoreStackBundle* present = stack->findBundle(classID); present && !present->enabled()) {
+            auto* cmd = new VXCoreStackCmdBundleChange(stack, present->group(), present);
+            cmd->loadOrigInfoFromBundle();
+            present->setEnabled(true);
+            cmd->loadInfoFromBundle();
+            cmd->setApplied(true);
+            cmd->setValueTextEnable(true);
+            if (undoStack())
+                undoStack()->push(cmd);
+            else
+                delete cmd;
+            mView->rebuildPanes();
+            docChanged(false);
+            return kVXNoErr;
+        }
     VXCoreStackBundle* bundle = nullptr;
     if (VXResult err = stack->insertBundle(group, classID, -1, &bundle)) return err;
     if (undoStack()) {

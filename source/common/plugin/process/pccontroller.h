@@ -223,6 +223,8 @@ private:
     uint64_t mStackRevision = 0;    // stack changes announced
     uint64_t mRenderedRevision = 0; // the change the view last rendered
     bool mPanesStale = false;
+    // A command was undone or redone: the panes show its settings again.
+    bool mPanesRefresh = false;
     bool mLayerChanges = false;
     bool mSaveConfirmed = false;
     QString mLayerSnapshot; // the layers the photo opened with

@@ -3,6 +3,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpane.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxmodulectrlr.h"
 
@@ -100,6 +101,12 @@ VXResult PCSubView::removePane(VXCoreStackNode* node) {
 
 void PCSubView::refreshPane(VXCoreStackBundle* bundle) {
     if (bundle) mPaneCtrlr->refreshPaneForBundle(bundle);
+}
+
+void PCSubView::refreshAllPanes() {
+    for (int32_t i = 0; i < mPaneCtrlr->paneCount(); ++i)
+        if (VXCoreStackPane* pane = mPaneCtrlr->paneAtIndex(i); pane && pane->bundle())
+            pane->updateFromBundle();
 }
 
 VXResult PCSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) {

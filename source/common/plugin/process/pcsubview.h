@@ -37,6 +37,8 @@ public:
     virtual bool handlesGroup(const QString& groupId) const { return groupId == mGroupId; }
     virtual VXResult removePane(VXCoreStackNode* node);
     virtual void refreshPane(VXCoreStackBundle* bundle);
+    // Each pane shows its bundle's settings again.
+    virtual void refreshAllPanes();
     virtual VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow);
     virtual VXResult movePane(VXCoreStackNode* node, int index);
     virtual bool isLocalAdjustments() const { return false; }
@@ -45,6 +47,9 @@ public:
     virtual bool isPortrait() const { return false; }
     virtual bool isNoise() const { return false; }
     virtual bool isSky() const { return false; }
+    // The sub-view shows a pane for each bundle of its group (the effects
+    // sub-view does too).
+    virtual bool populatesFromGroup() const { return false; }
     virtual VXResult disableOverallPane();
     virtual VXResult enableOverallPane();
     virtual bool isOverallPaneSelectable() const { return false; }

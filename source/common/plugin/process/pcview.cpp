@@ -1,5 +1,6 @@
 #include "pcview.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -23,10 +24,14 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolTabbedWidget.h"
 #include "vx/widgets/VXTheme.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanectrlr.h"
+#include "vxcorestackpanedetails.h"
+#include "vxcorestackpanehdrlook.h"
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpanesharpening.h"
@@ -54,13 +59,14 @@ public:
         // pane controller let go of them). A registration made before the
         // stack had its group takes the filter's name now.
         auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
-        for (const char* id : {PCModel::kBundleFilmGrain, PCModel::kBundleSharpening}) {
+        const std::pair<const char*, VXCoreStackPaneInfo::Factory> classes[] = {
+            {PCModel::kBundleFilmGrain, factoryOf<VXCoreStackPaneFilmGrain>()},
+            {PCModel::kBundleSharpening, factoryOf<VXCoreStackPaneSharpening>()},
+            {PCModel::kBundleHDRLook, factoryOf<VXCoreStackPaneHDRLook>()},
+        };
+        for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);
-            VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
-                classID,
-                classID == QLatin1String(PCModel::kBundleFilmGrain) ? factoryOf<VXCoreStackPaneFilmGrain>()
-                                                                    : factoryOf<VXCoreStackPaneSharpening>(),
-                true, false);
+            VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(classID, factory, true, false);
             VXCoreStackGroup* group = stack ? stack->effectsGroup() : nullptr;
             if (info && info->name.isEmpty() && group)
                 if (const VXCoreStackBundleInfo* bundleInfo = stack->bundleInfoWithClassID(group, classID))
@@ -99,6 +105,86 @@ private:
         info.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
         return info;
     }
+};
+
+// The Develop persona's sub-view: "Tone & Color" and "Details", both on the
+// develop group's colour-tone bundle (the details are that bundle's raw
+// item's noise and sharpening settings). The pane controller keeps the
+// tone pane; the sub-view keeps the details pane beside it.
+class PCDevelopSubView : public PCSubView {
+public:
+    PCDevelopSubView() {
+        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDDevelop);
+        mGroupId = QString::fromLatin1(PCModel::kGroupDevelop);
+    }
+    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
+        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+        VXCoreStackPaneInfo* info =
+            mPaneCtrlr->registerPane(QString::fromLatin1(PCModel::kBundleColorTone),
+                                     factoryOf<VXCoreStackPaneColorTone>(), false, false);
+        if (info) {
+            info->name = QStringLiteral("Tone & Color");
+            info->listed = false;
+        }
+        return kVXNoErr;
+    }
+    VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
+        if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
+        if (!bundle || bundle->classID() != QLatin1String(PCModel::kBundleColorTone) || mDetails)
+            return kVXNoErr;
+        auto* details = new VXCoreStackPaneDetails();
+        VXCoreStackPaneBindInfo bind;
+        bind.bundle = bundle;
+        bind.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
+        bind.undoStack = mController ? mController->undoStack() : nullptr;
+        bind.host = mController;
+        bind.pluginID = mPersonaId;
+        if (VXResult err = details->setup(bind)) {
+            details->Release();
+            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        }
+        mDetails = details;
+        if (mPanes) {
+            auto* wrapper = new TessolPane();
+            wrapper->setBody(details);
+            details->setHeaderName(QCoreApplication::translate("PCView", "Details"));
+            mPanes->addPane(wrapper);
+            wrapper->show();
+        }
+        return kVXNoErr;
+    }
+    VXResult clear() override {
+        dropDetails();
+        return PCSubView::clear();
+    }
+    void refreshPane(VXCoreStackBundle* bundle) override {
+        PCSubView::refreshPane(bundle);
+        if (mDetails && mDetails->isBoundTo(bundle)) mDetails->updateFromBundle();
+    }
+    void refreshAllPanes() override {
+        PCSubView::refreshAllPanes();
+        if (mDetails) mDetails->updateFromBundle();
+    }
+    bool populatesFromGroup() const override { return true; }
+    VXCoreStackPaneDetails* details() const { return mDetails; }
+
+protected:
+    ~PCDevelopSubView() override { dropDetails(); }
+
+private:
+    void dropDetails() {
+        VXCoreStackPaneDetails* details = std::exchange(mDetails, nullptr);
+        if (!details) return;
+        // The wrapper would delete its body; the reference decides instead.
+        if (auto* wrapper = qobject_cast<TessolPane*>(details->parentWidget())) {
+            if (mPanes) mPanes->removeControlsWidget(wrapper);
+            details->setParent(nullptr);
+            wrapper->deleteLater();
+        }
+        details->Release();
+    }
+
+    VXCoreStackPaneDetails* mDetails = nullptr;
 };
 
 // A persona's sub-view without panes of its own yet.
@@ -159,8 +245,9 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         OverallSettingsPanes page;
         setupOverallSettingsPanes(page, container, tab.name);
         mTabs->addTab(tab.name, tab.name, page.container, false);
-        PCSubView* sub = row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
-                                  : new PCPlainSubView(tab.personaId, groups[row]);
+        PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
+                         : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
+                                    : new PCPlainSubView(tab.personaId, groups[row]);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
         mSubViews.emplace(tab.personaId, sub);
@@ -230,8 +317,23 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
 
 void PCView::prepareStack(PCStackCtrlr* stack) {
     // The Effects tab adds filters to the effects group: it is there from
-    // the start, so the picker names and adds its filters.
-    if (stack) stack->makeEffectsGroup();
+    // the start, so the picker names and adds its filters. The Develop tab
+    // edits the colour-tone bundle, which every photo has (neutral until
+    // the user moves a control).
+    if (!stack) return;
+    stack->makeEffectsGroup();
+    if (!stack->findBundle(QString::fromLatin1(PCModel::kBundleColorTone))) {
+        // Made quietly and off (the photo renders as without it until the
+        // user's first change in the tab switches it on): the target stays
+        // what it was.
+        VXCoreStackBundle* target = stack->targetBundle();
+        VXCoreStackBundle* made = nullptr;
+        if (VXResult err = stack->insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
+                                               QString::fromLatin1(PCModel::kBundleColorTone), 0, &made))
+            VX_LOG_EVENT(err);
+        if (made) made->setEnabled(false);
+        stack->setTargetBundle(target);
+    }
 }
 
 void PCView::rebuildPanes() {
@@ -240,12 +342,18 @@ void PCView::rebuildPanes() {
         sub->reattach();
         auto* stack = mController ? dynamic_cast<PCStackCtrlr*>(mController->stackCtrlr()) : nullptr;
         VXCoreStackGroup* group = stack ? stack->groupWithClassID(sub->groupId()) : nullptr;
-        if (group && sub->isEffects())
+        const bool populates = sub->isEffects() || sub->populatesFromGroup();
+        if (group && populates)
             for (int32_t i = 0; i < group->bundleCount(); ++i)
                 if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) sub->insertPane(bundle, -1, true);
         sub->createOverallPane(true);
-        if (group && sub->isEffects()) sub->activate();
+        if (group && populates) sub->activate();
     }
+}
+
+void PCView::refreshPanes() {
+    for (auto& [id, sub] : mSubViews)
+        sub->refreshAllPanes();
 }
 
 void PCView::showLayersPanel(bool on) {
@@ -271,6 +379,11 @@ void PCView::clear() {
     for (auto& [id, sub] : mSubViews)
         sub->clear();
     mShown = QImage();
+}
+
+QWidget* PCView::personaPage(const QString& personaId) const {
+    auto it = mSubViews.find(personaId);
+    return it == mSubViews.end() ? nullptr : it->second->panes();
 }
 
 QStringList PCView::effectsPaneClasses() const {

@@ -60,6 +60,8 @@ public:
     VXResult render(PCStackDocCtrlr* docCtrlr);
     // The panes of the effects group follow the document's stack.
     void rebuildPanes();
+    // Every pane shows its bundle's settings again (after an undo).
+    void refreshPanes();
     // Makes the groups the tabs add to (before the stack's settings are
     // taken as those the photo opened with).
     static void prepareStack(PCStackCtrlr* stack);
@@ -71,6 +73,10 @@ public:
     QImage shownImage() const { return mShown; }
     // The Effects tab's pane titles.
     QStringList effectsPaneClasses() const;
+    // The panel the tabs and their panes live in (tests find panes there).
+    QWidget* container() const { return mContainer.data(); }
+    // The tab widget of a persona's panes, or null.
+    QWidget* personaPage(const QString& personaId) const;
 
     // The layers panel follows the document's layers.
     void rebuildLayers();

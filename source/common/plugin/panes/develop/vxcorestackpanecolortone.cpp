@@ -401,6 +401,8 @@ VXResult VXCoreStackPaneColorTone::updateFromBundle() {
     const QSignalBlocker b1(mForm->buttonGroupAutoTone), b2(mForm->whiteBalanceComboBox),
         b3(mForm->btnKelvin), b4(mForm->autoToneFadeSlider), b5(mForm->btnAutoColor);
     const VXResult result = VXCoreStackPane::updateFromBundle();
+    // A bundle waiting switched off still takes its first change here.
+    setEnabled(true);
     if (!mToneBundle) return result;
     mForm->btnAIMatch->setVisible(mToneBundle->supportsAiMatch());
     const int mode = std::clamp(int(mToneBundle->autoTone()), 0, 2);
@@ -416,6 +418,11 @@ VXResult VXCoreStackPaneColorTone::updateFromBundle() {
     return result;
 }
 
+void VXCoreStackPaneColorTone::createInfoUndo(CFMutableDictionaryRef* outInfo) {
+    VXCoreStackPane::createInfoUndo(outInfo);
+    vxdevelopform::switchOn(this);
+}
+
 // --- Tone mode -------------------------------------------------------------
 
 void VXCoreStackPaneColorTone::onAutoToneSelected(QAbstractButton* button) {
@@ -427,6 +434,7 @@ void VXCoreStackPaneColorTone::onAutoToneSelected(QAbstractButton* button) {
     }
     auto* cmd = newChangeCommand();
     cmd->loadOrigInfoFromBundle();
+    vxdevelopform::switchOn(this);
     onAutoTone(mode);
     cmd->loadInfoFromBundle();
     cmd->setValueTextAutoTone(mToneBundle->autoTone() != 0);
@@ -467,6 +475,7 @@ void VXCoreStackPaneColorTone::onAutoToneFadeSliderChanging(int value) {
                                                         mToneBundle);
         mPendingChange->loadOrigInfoFromBundle();
         mPendingIsPick = false;
+        vxdevelopform::switchOn(this);
     }
     mToneBundle->setAutoToneFade(float(value) * 0.01f);
     if (stackCtrlr()) stackCtrlr()->stackChanged(false);
@@ -519,6 +528,7 @@ void VXCoreStackPaneColorTone::onAutoColorButtonClicked() {
     if (!mToneBundle) return;
     auto* cmd = newChangeCommand();
     cmd->loadOrigInfoFromBundle();
+    vxdevelopform::switchOn(this);
     applyAutoColor();
     cmd->loadInfoFromBundle();
     cmd->setValueTextAutoColor(mToneBundle->autoColor());
@@ -535,6 +545,7 @@ void VXCoreStackPaneColorTone::onKelvinButtonClicked() {
     if (mForm->btnAutoColor->isChecked()) mForm->btnAutoColor->click();
     auto* cmd = newChangeCommand();
     cmd->loadOrigInfoFromBundle();
+    vxdevelopform::switchOn(this);
     mToneBundle->setUseKelvin(!mode);
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
@@ -561,6 +572,7 @@ void VXCoreStackPaneColorTone::setParamInt(VXCoreStackPaneItemDesc* desc, int va
         VXCoreStackPane::setParamInt(desc, value);
         return;
     }
+    vxdevelopform::switchOn(this);
     const bool kelvin = mToneBundle->useKelvin();
     if (value == kVXWBCustom) {
         mToneBundle->setCustomWB(mPopupCustomWB);
@@ -678,6 +690,7 @@ void VXCoreStackPaneColorTone::centerPointChanging(float x, float y) {
             new VXCoreStackCmdBundleChange(ctrlr, VXCoreStackGroupFromBundle(mToneBundle), mToneBundle);
         mPendingChange->loadOrigInfoFromBundle();
         mPendingIsPick = true;
+        vxdevelopform::switchOn(this);
     }
     if (stack->setCustomWB(float(x * rect.width), float(y * rect.height)) == kVXNoErr)
         stack->stackChanged(false);

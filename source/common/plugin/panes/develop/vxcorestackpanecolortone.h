@@ -82,6 +82,9 @@ public:
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
     bool supportsBlending() const override { return false; }
+    // The settings from before a change; a bundle waiting switched off is
+    // switched on by the change.
+    void createInfoUndo(CFMutableDictionaryRef* outInfo) override;
     bool supportsOpacity() const { return false; }
     void beginChange(VXCoreStackPaneItemDesc* desc) override;
     void setParamInt(VXCoreStackPaneItemDesc* desc, int value) override;

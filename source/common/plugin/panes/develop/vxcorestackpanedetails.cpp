@@ -163,8 +163,15 @@ VXResult VXCoreStackPaneDetails::setup(const VXCoreStackPaneBindInfo& info) {
     return kVXNoErr;
 }
 
+void VXCoreStackPaneDetails::createInfoUndo(CFMutableDictionaryRef* outInfo) {
+    VXCoreStackPane::createInfoUndo(outInfo);
+    vxdevelopform::switchOn(this);
+}
+
 VXResult VXCoreStackPaneDetails::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
+    // A bundle waiting switched off still takes its first change here.
+    setEnabled(true);
     // Hot pixels are a raw's.
     auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
     mForm->cbRemoveHotPixels->setVisible(tone && tone->isRaw());

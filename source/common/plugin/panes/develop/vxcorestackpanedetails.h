@@ -49,6 +49,9 @@ public:
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
     bool supportsBlending() const override { return false; }
+    // The settings from before a change; a bundle waiting switched off is
+    // switched on by the change.
+    void createInfoUndo(CFMutableDictionaryRef* outInfo) override;
     static QByteArray bindingTable();
     // The raw item's keys the pane edits.
     static QList<QByteArray> ownKeys();

@@ -15,6 +15,7 @@
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vxcorestackpane.h"
 #include "vxpanecf.h"
 
 namespace vxdevelopform {
@@ -85,6 +86,16 @@ inline bool paramRange(const VXCoreStackItem* item, const char* key, float* min,
     *min = float(vxpanecf::toDouble(lo, *min));
     *max = float(vxpanecf::toDouble(hi, *max));
     return true;
+}
+
+// The develop bundle every photo has waits switched off until its first
+// change: the change switches it on (the caller has taken the settings from
+// before already, so undo switches it off again).
+inline void switchOn(VXCoreStackPane* pane) {
+    VXCoreStackBundle* bundle = pane ? pane->bundle() : nullptr;
+    if (!bundle || bundle->enabled()) return;
+    bundle->setEnabled(true);
+    pane->setOnOffCheckedAndBlockSignals(true);
 }
 
 } // namespace vxdevelopform

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "panes_test_util.h"
@@ -304,6 +305,42 @@ TEST_F(ToneColorPane, ShortcutsGiveTheKeyboardToTheirSliderAndPostANotice) {
     EXPECT_EQ(window.texts, QStringList{"Tint Activated"});
     EXPECT_TRUE(f.tintSlider->lineEdit()->hasFocus() || QApplication::focusWidget() == nullptr);
     host.main.setParent(nullptr);
+}
+
+TEST(DevelopPanes, ABundleWaitingSwitchedOffIsSwitchedOnByTheFirstChangeWithinItsEntry) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    stack.tone->setEnabled(false);
+    PaneRef tone(new VXCoreStackPaneColorTone());
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(tone->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    EXPECT_TRUE(tone->isEnabled());
+    EXPECT_TRUE(details->isEnabled());
+    const auto& f = static_cast<VXCoreStackPaneColorTone*>(tone.get())->form();
+    const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    } steps[] = {
+        {"slider", [&] { slideReal(f.exposureSlider, {0.5}); }},
+        {"tone mode", [&] { f.btnAutoTone->click(); }},
+        {"automatic colour", [&] { f.btnAutoColor->click(); }},
+        {"details slider", [&] { slide(d.sharpnessSlider, {40}); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        stack.tone->setEnabled(false);
+        const int before = undo.count();
+        step.run();
+        EXPECT_TRUE(stack.tone->enabled());
+        ASSERT_EQ(undo.count(), before + 1);
+        undo.undo();
+        EXPECT_FALSE(stack.tone->enabled());
+        undo.redo();
+        EXPECT_TRUE(stack.tone->enabled());
+    }
 }
 
 TEST(DevelopPanes, ControlsFollowWhatTheBundleOffers) {

@@ -1,0 +1,241 @@
+#include "pcpanesscript.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+#include "pccontroller.h"
+#include "pcemitter.h"
+#include "pcplugin.h"
+#include "pcview.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vxcorestackpane.h"
+
+PCPanesScript::PCPanesScript(PCPlugin* plugin, QObject* parent) : QObject(parent), mPlugin(plugin) {}
+
+QStringList PCPanesScript::shownPanes(const QString& tab) const {
+    QStringList list;
+    PCView* view = mPlugin && mPlugin->controller() ? mPlugin->controller()->moduleView() : nullptr;
+    if (!view) return list;
+    for (const PCView::Tab& t : PCView::tabs()) {
+        if (t.name != tab) continue;
+        QWidget* page = view->personaPage(t.personaId);
+        if (!page) return list;
+        QList<VXCoreStackPane*> panes = page->findChildren<VXCoreStackPane*>();
+        // In their order down the tab.
+        std::sort(panes.begin(), panes.end(), [page](VXCoreStackPane* a, VXCoreStackPane* b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        for (VXCoreStackPane* pane : panes)
+            list << pane->objectName() + QLatin1Char(':') + pane->bundleClassID();
+    }
+    return list;
+}
+
+VXCoreStackPane* PCPanesScript::findPane(const QString& name) const {
+    PCView* view = mPlugin && mPlugin->controller() ? mPlugin->controller()->moduleView() : nullptr;
+    QWidget* container = view ? view->container() : nullptr;
+    if (!container) return nullptr;
+    for (VXCoreStackPane* pane : container->findChildren<VXCoreStackPane*>())
+        if (pane->objectName() == name && pane->bundle()) return pane;
+    return nullptr;
+}
+
+QWidget* PCPanesScript::findControl(const QString& pane, const QString& control) const {
+    VXCoreStackPane* p = findPane(pane);
+    return p ? p->findChild<QWidget*>(control) : nullptr;
+}
+
+bool PCPanesScript::slide(const QString& pane, const QString& control, const QVariantList& steps) {
+    QWidget* w = findControl(pane, control);
+    if (steps.isEmpty()) return false;
+    if (auto* real = qobject_cast<TessolSteppedHSliderDoubleEditWidgetBase*>(w)) {
+        for (const QVariant& v : steps) {
+            real->setValueAndBlockSignals(v.toDouble());
+            emit real->valueChanging(real->value());
+        }
+        emit real->valueChanged(real->value());
+        return true;
+    }
+    auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(w);
+    if (!slider) return false;
+    for (const QVariant& v : steps) {
+        slider->setValueAndBlockSignals(v.toInt());
+        emit slider->valueChanging(slider->value());
+    }
+    emit slider->valueChanged(slider->value());
+    return true;
+}
+
+bool PCPanesScript::typeValue(const QString& pane, const QString& control, double value) {
+    auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(findControl(pane, control));
+    if (!slider || !slider->lineEdit()) return false;
+    slider->lineEdit()->setText(QString::number(value));
+    emit slider->lineEdit()->editingFinished();
+    return true;
+}
+
+bool PCPanesScript::doubleClickLabel(const QString& pane, const QString& control) {
+    auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(findControl(pane, control));
+    if (!slider || !slider->label()) return false;
+    emit slider->label()->doubleClicked();
+    return true;
+}
+
+bool PCPanesScript::holdLabel(const QString& pane, const QString& control, bool press) {
+    auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(findControl(pane, control));
+    if (!slider || !slider->label()) return false;
+    if (press)
+        emit slider->label()->holdLabelPressed();
+    else
+        emit slider->label()->holdLabelReleased();
+    return true;
+}
+
+bool PCPanesScript::comboHighlight(const QString& pane, const QString& control, const QVariantList& indices,
+                                   bool choose) {
+    auto* combo = qobject_cast<TessolComboBoxBase*>(findControl(pane, control));
+    if (!combo || indices.isEmpty()) return false;
+    emit combo->aboutToShowPopup();
+    for (const QVariant& v : indices)
+        emit combo->highlighted(v.toInt());
+    if (choose) {
+        const int index = indices.last().toInt();
+        if (combo->currentIndex() == index)
+            emit combo->currentIndexChanged(index);
+        else
+            combo->setCurrentIndex(index);
+    }
+    emit combo->hidingPopup();
+    return true;
+}
+
+bool PCPanesScript::click(const QString& pane, const QString& control) {
+    auto* button = qobject_cast<QAbstractButton*>(findControl(pane, control));
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+bool PCPanesScript::pickPoints(const QVariantList& xy, bool release) {
+    QObject* hub = mPlugin && mPlugin->controller() ? mPlugin->controller()->emitter() : nullptr;
+    auto* emitter = qobject_cast<PCEmitter*>(hub);
+    if (!emitter || xy.size() < 2) return false;
+    float x = 0, y = 0;
+    for (int i = 0; i + 1 < xy.size(); i += 2) {
+        x = xy[i].toFloat();
+        y = xy[i + 1].toFloat();
+        if (i + 2 < xy.size() || !release) emit emitter->centerPointChanging(x, y);
+    }
+    if (release) {
+        // A release without a move before it reports only the release.
+        if (xy.size() > 2) emit emitter->centerPointChanging(x, y);
+        emit emitter->centerPointChanged(x, y);
+    }
+    return true;
+}
+
+bool PCPanesScript::endToolSession() {
+    QObject* hub = mPlugin && mPlugin->controller() ? mPlugin->controller()->emitter() : nullptr;
+    auto* emitter = qobject_cast<PCEmitter*>(hub);
+    if (!emitter) return false;
+    if (IVXModuleToolCtrlr* tools = mPlugin->controller()->toolController()) tools->endOneShotTool();
+    emit emitter->clearOneShotToolSession();
+    return true;
+}
+
+bool PCPanesScript::activateDevelopSlider(const QString& name) {
+    QObject* hub = mPlugin && mPlugin->controller() ? mPlugin->controller()->emitter() : nullptr;
+    if (!hub) return false;
+    const QByteArray method = QByteArrayLiteral("activateDevelopSlider") + name.toLatin1();
+    return QMetaObject::invokeMethod(hub, method.constData(), Qt::DirectConnection,
+                                     Q_ARG(QShortcut*, nullptr));
+}
+
+QString PCPanesScript::controlState(const QString& pane, const QString& control) const {
+    QWidget* w = findControl(pane, control);
+    if (!w) return QStringLiteral("none");
+    QString value, text;
+    bool checked = false;
+    if (auto* real = qobject_cast<TessolSteppedHSliderDoubleEditWidgetBase*>(w))
+        value = QString::number(real->value());
+    else if (auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(w))
+        value = QString::number(slider->value());
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        value = QString::number(combo->currentIndex());
+        text = combo->currentText();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        checked = button->isChecked();
+        text = button->text();
+    }
+    if (auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(w)) text = slider->labelText();
+    VXCoreStackPane* p = findPane(pane);
+    return QStringLiteral("value=%1 enabled=%2 visible=%3 checked=%4 text=%5")
+        .arg(value)
+        .arg(w->isEnabled() ? 1 : 0)
+        .arg(p && w->isVisibleTo(p) ? 1 : 0)
+        .arg(checked ? 1 : 0)
+        .arg(text);
+}
+
+double PCPanesScript::bundleValue(const QString& bundleClass, const QString& key) const {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    auto* stack = ctrlr ? dynamic_cast<PCStackCtrlr*>(ctrlr->stackCtrlr()) : nullptr;
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(bundleClass) : nullptr;
+    if (!bundle) return none;
+    if (auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle)) {
+        if (key == QLatin1String("AutoTone")) return tone->autoTone();
+        if (key == QLatin1String("AutoToneFade")) return double(tone->autoToneFade());
+        if (key == QLatin1String("AutoColor")) return tone->autoColor() ? 1 : 0;
+        if (key == QLatin1String("IsRaw")) return tone->isRaw() ? 1 : 0;
+    }
+    const QByteArray k = key.toUtf8();
+    for (int32_t i = 0; i < bundle->stackItemCount(); ++i) {
+        VXCoreStackItem* item = bundle->stackItemAtIndex(i);
+        const QString type = item->paramType(k.constData());
+        if (type.isEmpty()) continue;
+        if (type == QLatin1String("bool")) return item->paramBool(k.constData()) ? 1 : 0;
+        if (type == QLatin1String("int")) return item->paramInt(k.constData());
+        return double(item->paramFloat(k.constData()));
+    }
+    return none;
+}
+
+QStringList PCPanesScript::undoTexts() const {
+    QStringList list;
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    KMFUndoStack* undo = ctrlr ? ctrlr->undoStack() : nullptr;
+    if (!undo) return list;
+    for (int i = 0; i < undo->index(); ++i)
+        list << undo->text(i);
+    return list;
+}
+
+bool PCPanesScript::grabPane(const QString& pane, const QString& path) const {
+    VXCoreStackPane* p = findPane(pane);
+    QWidget* shown = p && p->parentWidget() ? p->parentWidget() : p;
+    return shown && shown->grab().save(path, "PNG");
+}
+
+bool PCPanesScript::showControl(const QString& pane, const QString& control) {
+    QWidget* w = findControl(pane, control);
+    if (!w) return false;
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(w);
+            return true;
+        }
+    return true;
+}

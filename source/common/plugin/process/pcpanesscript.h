@@ -1,0 +1,68 @@
+#pragma once
+// The edit module's settings panes for the test route ("PCPanes"): the
+// panes a persona shows, a named control of a pane driven as the user
+// drives it (live slider steps and the release, a label's double-click and
+// hold, a combo's highlight and choice, clicks), a one-shot tool session
+// answered with synthetic points, a bundle's parameters, the undo texts and
+// a picture of a pane. Panes are named by their class (the object name of
+// the pane's root widget, "VXCoreStackPaneColorTone"). GUI thread only.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class PCPlugin;
+class QWidget;
+class VXCoreStackPane;
+
+class PCPanesScript : public QObject {
+    Q_OBJECT
+public:
+    PCPanesScript(PCPlugin* plugin, QObject* parent);
+
+    // "PaneClass:BundleClass" of each pane the persona's tab shows
+    // ("Develop", "Effects", "Local" ...), in their order.
+    Q_INVOKABLE QStringList shownPanes(const QString& tab) const;
+    // A slider's live steps, then the release at the last one; false for an
+    // unknown pane or control or no steps.
+    Q_INVOKABLE bool slide(const QString& pane, const QString& control, const QVariantList& steps);
+    // A value typed into the slider's field (no live steps).
+    Q_INVOKABLE bool typeValue(const QString& pane, const QString& control, double value);
+    Q_INVOKABLE bool doubleClickLabel(const QString& pane, const QString& control);
+    // Press (true) or release (false) of a slider's label.
+    Q_INVOKABLE bool holdLabel(const QString& pane, const QString& control, bool press);
+    // The popup opens, the entries are highlighted in turn; `choose` picks
+    // the last one, else the popup closes without a choice.
+    Q_INVOKABLE bool comboHighlight(const QString& pane, const QString& control, const QVariantList& indices,
+                                    bool choose);
+    Q_INVOKABLE bool click(const QString& pane, const QString& control);
+    // A point session (the grey pick): the points (x, y fractions of the
+    // photo, pairs) as moves, then the release at the last one unless
+    // `release` is false.
+    Q_INVOKABLE bool pickPoints(const QVariantList& xy, bool release);
+    // The tool controller ends the one-shot session (Escape, another tool).
+    Q_INVOKABLE bool endToolSession();
+    // The develop-slider shortcut of a name ("Exposure", "Tint" ...).
+    Q_INVOKABLE bool activateDevelopSlider(const QString& name);
+    // A control's state: "value=... enabled=0|1 visible=0|1 checked=0|1
+    // text=...".
+    Q_INVOKABLE QString controlState(const QString& pane, const QString& control) const;
+    // A parameter of the first bundle of the class ("AutoTone",
+    // "AutoColor", "AutoToneFade" and "IsRaw" are the colour-tone bundle's
+    // own; anything else the first stack item that has the key). NaN for
+    // none.
+    Q_INVOKABLE double bundleValue(const QString& bundleClass, const QString& key) const;
+    // The texts of the undo stack's entries, oldest first, up to the
+    // current index.
+    Q_INVOKABLE QStringList undoTexts() const;
+    Q_INVOKABLE bool grabPane(const QString& pane, const QString& path) const;
+    // The tab's scroll area scrolled so the pane's control shows.
+    Q_INVOKABLE bool showControl(const QString& pane, const QString& control);
+
+private:
+    VXCoreStackPane* findPane(const QString& name) const;
+    QWidget* findControl(const QString& pane, const QString& control) const;
+
+    PCPlugin* mPlugin = nullptr;
+};
