@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../src/VXFormatCodec.h"
@@ -67,6 +69,36 @@ extern "C" int tiffMemMap(thandle_t h, void** base, toff_t* size) {
     return 1;
 }
 extern "C" void tiffMemUnmap(thandle_t, void*, toff_t) {}
+
+// A growing buffer libtiff writes into: the strips encoded on workers.
+struct WriteStream {
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+};
+
+extern "C" tmsize_t tiffSinkRead(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+extern "C" tmsize_t tiffSinkWrite(thandle_t h, void* buf, tmsize_t size) {
+    auto* m = static_cast<WriteStream*>(h);
+    if (size <= 0) return 0;
+    if (m->offset + size_t(size) > m->bytes.size()) m->bytes.resize(m->offset + size_t(size));
+    std::memcpy(m->bytes.data() + m->offset, buf, size_t(size));
+    m->offset += size_t(size);
+    return size;
+}
+extern "C" toff_t tiffSinkSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<WriteStream*>(h);
+    const uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->offset : m->bytes.size();
+    m->offset = size_t(whence != SEEK_SET && int64_t(off) < 0 ? base - uint64_t(-int64_t(off)) : base + off);
+    return m->offset;
+}
+extern "C" toff_t tiffSinkSize(thandle_t h) {
+    return static_cast<WriteStream*>(h)->bytes.size();
+}
+extern "C" int tiffSinkMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
 
 // libtiff's messages go to the thread's last-error text and the log. Every
 // error is counted: some decoders report a corrupt strip and still answer
@@ -508,6 +540,82 @@ private:
         return err;
     }
 
+    // One strip of `tiff` encoded as the file would encode it: a TIFF in
+    // memory of the strip's rows with the same fields, its strip's bytes.
+    static bool encodeStrip(TIFF* like, const uint8_t* rows, size_t rowBytes, uint32_t count,
+                            uint32_t rowsPerStrip, std::vector<uint8_t>* out) {
+        WriteStream sink;
+        TIFFOpenOptions* o = openOptions();
+        TiffCloser closer{TIFFClientOpenExt("strip", "w", &sink, tiffSinkRead, tiffSinkWrite, tiffSinkSeek,
+                                            tiffMemClose, tiffSinkSize, tiffSinkMap, tiffMemUnmap, o)};
+        TIFFOpenOptionsFree(o);
+        TIFF* t = closer.tiff;
+        if (!t) return false;
+        uint32_t width = 0;
+        uint16_t bps = 0, spp = 0, photometric = 0, compression = 0, predictor = 0;
+        TIFFGetField(like, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(like, TIFFTAG_BITSPERSAMPLE, &bps);
+        TIFFGetField(like, TIFFTAG_SAMPLESPERPIXEL, &spp);
+        TIFFGetField(like, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(like, TIFFTAG_COMPRESSION, &compression);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, count);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bps);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+        if (TIFFGetField(like, TIFFTAG_PREDICTOR, &predictor)) TIFFSetField(t, TIFFTAG_PREDICTOR, predictor);
+        if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(t, TIFFTAG_ZIPQUALITY, 3);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        std::vector<uint8_t> row(rowBytes);
+        for (uint32_t y = 0; y < count; ++y) {
+            std::memcpy(row.data(), rows + size_t(y) * rowBytes, rowBytes);
+            if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return false;
+        }
+        if (!TIFFFlushData(t)) return false;
+        const uint64_t at = TIFFGetStrileOffset(t, 0), size = TIFFGetStrileByteCount(t, 0);
+        if (size == 0 || at + size > sink.bytes.size()) return false;
+        out->assign(sink.bytes.begin() + std::ptrdiff_t(at), sink.bytes.begin() + std::ptrdiff_t(at + size));
+        return true;
+    }
+
+    // The strips of `tiff` encoded on `threads` workers and written in
+    // order, a batch at a time (the encoded batch is held, not the file).
+    static VXResult writeStripsInParallel(TIFF* tiff, const uint8_t* base, size_t rowBytes, uint32_t height,
+                                          uint32_t rowsPerStrip, uint32_t strips, int32_t threads) {
+        const uint32_t workers = std::min<uint32_t>(uint32_t(std::min(threads, 64)), strips);
+        const uint32_t batch = workers * 8;
+        std::vector<std::vector<uint8_t>> encoded(batch);
+        for (uint32_t first = 0; first < strips; first += batch) {
+            const uint32_t last = std::min(strips, first + batch);
+            std::atomic<uint32_t> next{first};
+            std::atomic<bool> failed{false};
+            const auto work = [&]() {
+                for (uint32_t s = next++; s < last && !failed; s = next++) {
+                    const uint32_t y = s * rowsPerStrip, count = std::min(rowsPerStrip, height - y);
+                    if (!encodeStrip(tiff, base + size_t(y) * rowBytes, rowBytes, count, rowsPerStrip,
+                                     &encoded[s - first]))
+                        failed = true;
+                }
+            };
+            std::vector<std::thread> pool;
+            for (uint32_t i = 1; i < std::min(workers, last - first); ++i)
+                pool.emplace_back(work);
+            work();
+            for (auto& t : pool)
+                t.join();
+            if (failed) return logCodecError(kVXErrFileWrite, "TIFF", "a strip could not be encoded");
+            for (uint32_t s = first; s < last; ++s) {
+                std::vector<uint8_t>& bytes = encoded[s - first];
+                if (TIFFWriteRawStrip(tiff, s, bytes.data(), tmsize_t(bytes.size())) < 0)
+                    return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+                std::vector<uint8_t>().swap(bytes);
+            }
+        }
+        return kVXNoErr;
+    }
+
     static VXResult writeImage(const std::string& path, VXDocRef doc, VXImageRef image,
                                const VXImageFormatOptions& options) {
         const VXRect b = VXImageGetBounds(image);
@@ -585,6 +693,24 @@ private:
         const auto* base = static_cast<const uint8_t*>(VXImageLockBuffer(image));
         std::vector<uint8_t> row(rowBytes);
         VXResult err = kVXNoErr;
+        uint32_t rowsPerStrip = 0;
+        TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        const uint32_t strips = TIFFNumberOfStrips(tiff);
+        if (compression != COMPRESSION_NONE && options.threads > 1 && strips > 1) {
+            // Each strip is compressed on its own (the coder starts afresh
+            // at every strip, the predictor at every row), so workers encode
+            // them and the file gets them in order: the same bytes as the
+            // row-by-row write below.
+            err = writeStripsInParallel(tiff, base, rowBytes, uint32_t(b.height), rowsPerStrip, strips,
+                                        options.threads);
+            VXImageUnlockBuffer(image);
+            if (!err && !TIFFWriteDirectory(tiff)) err = logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+            TIFFClose(tiff);
+            closer.tiff = nullptr;
+            if (!err && gLastError[0] && std::strstr(gLastError, "No space"))
+                err = VX_LOG_EVENT(kVXErrFileWrite);
+            return err;
+        }
         for (int32_t y = 0; y < b.height; ++y) {
             // libtiff's predictor works on the buffer it is given: hand it a copy.
             std::memcpy(row.data(), base + size_t(y) * rowBytes, rowBytes);

@@ -135,7 +135,7 @@ VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
 // Writes an image as a TIFF into the scratch folder and adds it to the archive.
 class ScratchFolder;
 VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
-                  int32_t depth);
+                  int32_t depth, int32_t threads);
 
 class ScratchFolder {
 public:
@@ -162,7 +162,7 @@ private:
 };
 
 VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
-                  int32_t depth) {
+                  int32_t depth, int32_t threads) {
     VXDocOwner doc;
     {
         VXImageOwner conformed;
@@ -172,15 +172,23 @@ VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& 
                                         VXImageGetDepth(conformed), VXImageGetNumPlanes(conformed),
                                         kVXDensityUnitInch, 72, 72));
         if (!doc) return kVXErrNoMemory; // the create call logged why
-        VXImageOwner placed;
-        if (VXResult err = VXImageCreateCopy(conformed, placed.out())) return err;
-        if (VXResult err = VXImageAdjustBounds(placed, VXRect{0, 0, b.width, b.height})) return err;
+        // The file's pixels start at the origin: an image placed elsewhere
+        // is moved there, on a copy when it is the caller's.
+        VXImageOwner placed(VXImageRetain(conformed));
+        if (b.x != 0 || b.y != 0) {
+            if (conformed.get() == image) {
+                placed.reset();
+                if (VXResult err = VXImageCreateCopy(conformed, placed.out())) return err;
+            }
+            if (VXResult err = VXImageAdjustBounds(placed, VXRect{0, 0, b.width, b.height})) return err;
+        }
         VXDocSetCompositeImage(doc, placed);
     }
     const std::string path = scratch.next();
     VXImageFormatOptions options;
     options.compressType = kVXCompressLZW; // several times faster than deflate on photographs
     options.skipMetaData = true;
+    options.threads = threads; // the strips' bytes do not depend on it
     VXResult err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
     doc.reset();
     if (err) return err;
@@ -339,7 +347,7 @@ public:
         if (!zip.openArchive(path, true)) return kVXErrFileWrite; // the archive logged why
         PlistHolder manifest;
         manifest.p = plist_new_dict();
-        VXResult err = writeParts(zip, scratch, doc, depth, manifest.p);
+        VXResult err = writeParts(zip, scratch, doc, depth, options.threads, manifest.p);
         if (!err) {
             char* xml = nullptr;
             uint32_t length = 0;
@@ -358,7 +366,7 @@ public:
 
 private:
     static VXResult writeParts(VXZipArchive& zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth,
-                               plist_t manifest) {
+                               int32_t threads, plist_t manifest) {
         if (VXResult err = addBytes(zip, "mimetype", kMimeType, sizeof kMimeType - 1, true)) return err;
         const VXRect db = VXDocGetBounds(doc);
         setInt(manifest, "version", int64_t(kFormatVersion));
@@ -410,7 +418,7 @@ private:
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
                     return logCodecError(kVXErrUnsupportedMode, "Layered Photo",
                                          "a layer of another colour space");
-                if (VXResult err = addImage(zip, scratch, base + ".tif", image, depth)) return err;
+                if (VXResult err = addImage(zip, scratch, base + ".tif", image, depth, threads)) return err;
                 plist_dict_set_item(l, "image", plist_new_string((base + ".tif").c_str()));
             }
             if (VXMaskRef mask = VXLayerGetLayerMask(layer)) {
@@ -423,7 +431,7 @@ private:
                 plist_dict_set_item(m, "trimask", plist_new_bool(VXMaskGetTrimask(mask)));
                 setInt(m, "defaultColor", VXMaskGetDefaultColor(mask));
                 if (maskImage) {
-                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth))
+                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth, threads))
                         return err;
                     plist_dict_set_item(m, "image", plist_new_string((base + "-mask.tif").c_str()));
                 }
@@ -432,7 +440,7 @@ private:
         if (VXDocGetLayerCount(doc) > 0 || VXDocGetCompositeImage(doc)) {
             VXImageOwner composite;
             if (VXResult err = flatImage(doc, composite.out())) return err;
-            if (VXResult err = addImage(zip, scratch, "composite.tif", composite, depth)) return err;
+            if (VXResult err = addImage(zip, scratch, "composite.tif", composite, depth, threads)) return err;
             plist_dict_set_item(manifest, "composite", plist_new_string("composite.tif"));
         }
         return kVXNoErr;

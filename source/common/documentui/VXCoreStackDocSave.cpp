@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -189,12 +190,19 @@ VXResult editComposite(PCStackDocCtrlr* doc, VXImageRef* outImage) {
     VXColorProfileRef own = doc->docColorProfile();
     if (working && own && !VXColorProfileEqual(working, own) &&
         VXColorProfileGetColorSpaceType(own) == VXImageGetColorSpaceType(pixels.get())) {
-        VXImageOwner copy;
-        if (VXResult e = VXImageCreateCopy(pixels.get(), copy.out())) return VX_LOG_EVENT(e);
-        if (VXResult e = VXColorProfileConvertProfile2(working, own, copy.get(), copy.get(),
-                                                       VXImageGetBounds(copy.get()), 0, 0))
+        // Converted into an image of its own (the render may be the stack's),
+        // in one pass rather than a copy converted in place.
+        VXImageRef src = pixels.get();
+        VXImageOwner converted;
+        if (VXResult e = VXImageCreateWithParams2(VXImageGetBounds(src), VXImageGetDepth(src),
+                                                  VXImageGetNumPlanes(src), VXImageGetColorSpaceType(src),
+                                                  VXImageGetTransparency(src), VXImageGetDataSourceType(src),
+                                                  converted.out()))
             return VX_LOG_EVENT(e);
-        pixels = std::move(copy);
+        if (VXResult e = VXColorProfileConvertProfile2(working, own, src, converted.get(),
+                                                       VXImageGetBounds(src), 0, 0))
+            return VX_LOG_EVENT(e);
+        pixels = std::move(converted);
     }
     *outImage = pixels.release();
     return kVXNoErr;
@@ -214,6 +222,7 @@ VXResult writeLayered(const QString& path, PCStackDocCtrlr* doc, int32_t quality
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(quality, 1, 100));
+    VXImageFormatOptionsSetThreadCount(options.get(), std::max(1, QThread::idealThreadCount()));
     // The document library writes through a temporary beside the target and
     // replaces it only once complete.
     return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatVXPhoto, options.get(),
@@ -365,10 +374,10 @@ VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double sc
     VXDocSetBounds(native, VXRect{0, 0, scaled(bounds.width), scaled(bounds.height)});
     if (VXMetaDataRef meta = VXDocGetMetaData(native))
         VXMetaDataSetDimensions(meta, scaled(bounds.width), scaled(bounds.height));
-    (void)threads;
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(mProxyQuality, 1, 100));
+    VXImageFormatOptionsSetThreadCount(options.get(), std::max(1, threads));
     // The bytes of the document as the layered format writes it, through a
     // private temporary.
     VXFileMgr::TempFile temp(QDir::tempPath().toStdString(), ".vxphoto",

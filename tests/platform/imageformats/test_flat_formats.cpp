@@ -247,3 +247,43 @@ TEST(FlatFormats, ThumbnailsFitAndDropTransparency) {
     VXImageRelease(thumb);
     VXImageRelease(image);
 }
+
+TEST(FlatFormats, TiffStripsEncodedOnWorkersAreTheSameFile) {
+    // Several strips each (rows of 700 pixels make strips of a few dozen
+    // rows), the last one short; one worker against several.
+    struct Case {
+        const char* name;
+        int depth, colorSpace, alpha, compress;
+    };
+    const Case cases[] = {
+        {"lzw16", 16, kVXColorSpaceRGB, 0, kVXCompressLZW},
+        {"zip16a", 16, kVXColorSpaceRGB, 1, kVXCompressZIP},
+        {"lzw8grey", 8, kVXColorSpaceGray, 0, kVXCompressLZW},
+        {"none8", 8, kVXColorSpaceRGB, 0, kVXCompressNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXImageRef image = makeImage(700, 611, c.depth, c.colorSpace, c.alpha);
+        DocPtr doc =
+            makeDoc(image, c.colorSpace == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB);
+        std::vector<std::vector<uint8_t>> files;
+        for (int threads : {1, 5}) {
+            const std::string path =
+                tempPath(std::string("strips-") + c.name + "-" + std::to_string(threads) + ".tif");
+            VXImageFormatOptionsRef options = nullptr;
+            ASSERT_EQ(VXImageFormatOptionsCreate(&options), kVXNoErr);
+            VXImageFormatOptionsSetCompressType(options, c.compress);
+            VXImageFormatOptionsSetThreadCount(options, threads);
+            ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, options, doc.get(), nullptr),
+                      kVXNoErr);
+            VXImageFormatOptionsRelease(options);
+            files.push_back(readBytes(path));
+            DocPtr back = readDoc(path);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(maxDifference(image, compositeOf(back.get())), 0);
+        }
+        EXPECT_GT(files[0].size(), 1000u);
+        EXPECT_TRUE(files[0] == files[1]);
+        VXImageRelease(image);
+    }
+}

@@ -59,6 +59,8 @@ bool VXImageFormatOptionsGetAlwaysLoadComposite(VXImageFormatOptionsRef options)
 void VXImageFormatOptionsSetCompressType(VXImageFormatOptionsRef options, int32_t type);
 int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options);
 // Worker threads of decoders that can use several (0: one per processor).
+// Writers of TIFF (and the layered format's TIFFs) encode their strips on
+// that many workers when it is above 1; the bytes are the same.
 void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads);
 int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options);
 
