@@ -52,7 +52,7 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
            s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
-           s.purityShadows == 0;
+           s.purityShadows == 0 && !s.highlightRecovery;
 }
 
 static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
@@ -273,6 +273,16 @@ VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& ra
     return p;
 }
 
+namespace {
+// Highlight recovery: a linear value at or above this is clipped, and the
+// neighbourhood whose colour rebuilds it reaches this far at 100 %.
+constexpr float kClipped = 0.998f;
+constexpr float kRecoveryRadius = 6.0f;
+int32_t recoveryRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround(kRecoveryRadius * s.scale)));
+}
+} // namespace
+
 int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& raw) {
     const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
     if (s.clarity == 0 && s.dehaze == 0) return 0;
@@ -383,6 +393,57 @@ void applyDehaze(VXEffectsLinearTile& t, float amount, int32_t r) {
             for (float* p : {pr + i, pg + i, pb + i})
                 *p = *p * (1.0f - k) + k;
         }
+    }
+}
+
+// Highlight recovery: the mean colour of the unclipped pixels about each
+// pixel (box passes over the masked planes and the mask), and each partly
+// clipped pixel rebuilt in that colour from its unclipped channels, then
+// scaled back under white. Pixels clipped in every channel, and those with
+// no unclipped neighbour, stay as they are.
+void applyHighlightRecovery(VXEffectsLinearTile& t, int32_t r) {
+    const int32_t w = t.rect.width, h = t.rect.height;
+    const size_t n = size_t(w) * size_t(h);
+    float* p[3] = {t.plane(0), t.plane(1), t.plane(2)};
+    auto clippedMask = [&](size_t i) {
+        return (p[0][i] >= kClipped ? 1 : 0) | (p[1][i] >= kClipped ? 2 : 0) | (p[2][i] >= kClipped ? 4 : 0);
+    };
+    bool any = false;
+    for (size_t i = 0; i < n && !any; ++i) {
+        const int32_t m = clippedMask(i);
+        any = m != 0 && m != 7;
+    }
+    if (!any) return;
+    std::vector<float> mask(n), mean[3];
+    for (size_t i = 0; i < n; ++i)
+        mask[i] = clippedMask(i) == 0 ? 1.0f : 0.0f;
+    for (int32_t c = 0; c < 3; ++c) {
+        mean[c].resize(n);
+        for (size_t i = 0; i < n; ++i)
+            mean[c][i] = mask[i] * std::clamp(p[c][i], 0.0f, 1.0f);
+        vxeffects::blurPlane(mean[c], w, h, r, 3, 0.0f, 1.0f);
+    }
+    vxeffects::blurPlane(mask, w, h, r, 3, 0.0f, 1.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t m = clippedMask(i);
+        if (m == 0 || m == 7 || !(mask[i] > 1e-4f)) continue;
+        double kept = 0, keptMean = 0;
+        for (int32_t c = 0; c < 3; ++c)
+            if (!(m & (1 << c))) {
+                kept += std::max(0.0f, p[c][i]);
+                keptMean += mean[c][i];
+            }
+        if (!(keptMean > 1e-7)) continue;
+        const double k = kept / keptMean;
+        float rebuilt[3];
+        float top = 0;
+        for (int32_t c = 0; c < 3; ++c) {
+            rebuilt[c] = (m & (1 << c)) ? std::max(p[c][i], float(k * mean[c][i])) : p[c][i];
+            top = std::max(top, rebuilt[c]);
+        }
+        const float down = top > 1.0f ? 1.0f / top : 1.0f;
+        for (int32_t c = 0; c < 3; ++c)
+            p[c][i] = rebuilt[c] * down;
     }
 }
 
@@ -517,7 +578,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, curve);
     const int32_t reach = VXEffectsDevelopReach(s);
     // Three box passes a blur, and the haze's blur feeds the clarity's.
-    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) + detailMargin(s);
+    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) + detailMargin(s) +
+                           (s.highlightRecovery ? 3 * recoveryRadius(s) : 0);
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
     return VXEffectsRenderTiles(
         outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
@@ -526,6 +588,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
             const int32_t cp = t.colorPlanes;
             try {
                 if (cp >= 3) {
+                    // Before the gains: clipping is the sensor's (or the file's).
+                    if (s.highlightRecovery) applyHighlightRecovery(t, recoveryRadius(s));
                     if (!identity)
                         for (int32_t y = 0; y < area.height; ++y)
                             VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y),

@@ -757,3 +757,51 @@ TEST(Develop, PurityTakesCastsOutOfHighlightsOrShadows) {
             EXPECT_NEAR(ha[(size_t(11) * 40 + size_t(x)) * 3 + size_t(c)], 30000, 2);
     EXPECT_FALSE(VXEffectsDevelopIsNeutral(hi));
 }
+
+// Highlight recovery on an orange wall with a brighter patch whose red is
+// clipped: the patch takes the wall's hue again (red twice green), pixels
+// with nothing clipped and pure white keep their bytes, and tiles and
+// threads do not matter; on 8 and 16 bits.
+TEST(Develop, HighlightRecoveryRebuildsClippedChannelsInTheNeighboursHue) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    auto inPatch = [](int32_t x, int32_t y) { return x >= 20 && x < 28 && y >= 20 && y < 28; };
+    auto inWhite = [](int32_t x, int32_t y) { return x < 4 && y < 4; };
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const float wall[3] = {0.4f, 0.2f, 0.1f};
+        Img photo;
+        makeImage(&photo, 48, 48, depth, 3, [&](int32_t x, int32_t y, int32_t p) {
+            if (inWhite(x, y)) return uint16_t(65535);
+            // The patch: the wall at 4x light, its red clipped at white.
+            return curve->encode(std::min(1.0f, wall[p] * (inPatch(x, y) ? 4.0f : 1.0f)));
+        });
+        VXEffectsDevelopSettings s;
+        s.highlightRecovery = true;
+        EXPECT_FALSE(VXEffectsDevelopIsNeutral(s));
+        Img whole;
+        render(photo.image, s, &whole, VXEffectsRenderOptions{0, 100000, 1});
+        const std::vector<uint16_t> in = samples(photo.image), out = samples(whole.image);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 48; ++x) {
+                const size_t i = (size_t(y) * 48 + x) * 3;
+                if (!inPatch(x, y)) {
+                    ASSERT_EQ(out[i], in[i]) << x << "," << y;
+                    ASSERT_EQ(out[i + 1], in[i + 1]);
+                    ASSERT_EQ(out[i + 2], in[i + 2]);
+                    continue;
+                }
+                const float r = curve->decode(out[i]), g = curve->decode(out[i + 1]),
+                            b = curve->decode(out[i + 2]);
+                // Before: red 1, green 0.8 (1.25 to 1); after: the wall's 2 to 1.
+                ASSERT_NEAR(r / g, 2.0f, 0.1f) << x << "," << y;
+                ASSERT_NEAR(g / b, 2.0f, 0.1f) << x << "," << y;
+                ASSERT_GT(out[i], 60000) << x << "," << y;
+            }
+        const VXEffectsRenderOptions layouts[] = {{16, 16, 1}, {16, 16, 0}, {7, 1000, 3}};
+        for (const VXEffectsRenderOptions& o : layouts) {
+            Img tiled;
+            render(photo.image, s, &tiled, o);
+            EXPECT_EQ(samples(tiled.image), out) << o.tileWidth << "x" << o.tileHeight << " " << o.threads;
+        }
+    }
+}

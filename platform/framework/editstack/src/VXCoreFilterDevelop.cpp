@@ -158,6 +158,7 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->denoiseLumaRadius = paramFloat("RAWDecodeDenoiseLumaRadiusKey", 0.5f);
     s->denoiseChroma = paramFloat("RAWDecodeDenoiseChromaKey");
     s->denoiseChromaRadius = paramFloat("RAWDecodeDenoiseChromaRadiusKey", 0.5f);
+    s->highlightRecovery = paramBool("RAWDecodeHighlightRecoveryV2Key");
     s->referenceKelvin = kReferenceKelvin;
     const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
     if (const float k = presetKelvin(preset); k > 0) {

@@ -48,6 +48,11 @@ struct VXEffectsDevelopSettings {
     // radius these give) and of colour (the colour ratios smoothed).
     float sharpness = 0, masking = 0;
     float denoiseLuma = 0, denoiseLumaRadius = 0.5f, denoiseChroma = 0, denoiseChromaRadius = 0.5f;
+    // Highlight recovery: where one or two of red, green and blue are
+    // clipped at white, the clipped ones are rebuilt from the unclipped
+    // ones in the colour of the unclipped pixels nearby, and the pixel is
+    // brought back under white keeping that colour.
+    bool highlightRecovery = false;
     float scale = 1; // the render scale
 };
 
