@@ -39,10 +39,19 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     for (float* v : {&c.purityHighlights, &c.purityShadows, &c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
                      &c.denoiseChromaRadius})
         *v = clampValue(*v, 0, 1);
+    for (int32_t i = 0; i < VXEffectsDevelopSettings::kColorRanges; ++i)
+        for (float* v : {&c.rangeWidth[i], &c.rangeHue[i], &c.rangeSat[i], &c.rangeBrightness[i]})
+            *v = clampValue(*v, -1, 1);
     c.referenceKelvin = std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0
                             ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
                             : 5500.0f;
     return c;
+}
+
+static bool hasColorRanges(const VXEffectsDevelopSettings& s) {
+    for (int32_t i = 0; i < VXEffectsDevelopSettings::kColorRanges; ++i)
+        if (s.rangeHue[i] != 0 || s.rangeSat[i] != 0 || s.rangeBrightness[i] != 0) return true;
+    return false;
 }
 
 bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
@@ -52,7 +61,35 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
            s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
-           s.purityShadows == 0 && !s.highlightRecovery;
+           s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s);
+}
+
+void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& raw, float r, float g, float b,
+                                float weights[8]) {
+    // The ranges' hues; each reaches to its neighbours' (wider or narrower
+    // by its width), so with every width 0 the weights make a partition.
+    static constexpr float kCentre[8] = {0, 30, 60, 120, 180, 240, 270, 300};
+    for (int32_t i = 0; i < 8; ++i)
+        weights[i] = 0;
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (!(hi > 0) || !(hi - lo > 0)) return;
+    float hue;
+    const float d = hi - lo;
+    if (hi == r)
+        hue = 60.0f * std::fmod((g - b) / d + 6.0f, 6.0f);
+    else if (hi == g)
+        hue = 60.0f * ((b - r) / d + 2.0f);
+    else
+        hue = 60.0f * ((r - g) / d + 4.0f);
+    // Weak colours belong only a little: greys not at all.
+    const float colourful = std::min(1.0f, (d / hi) / 0.1f);
+    for (int32_t i = 0; i < 8; ++i) {
+        const float before = std::fmod(kCentre[i] - kCentre[(i + 7) % 8] + 360.0f, 360.0f);
+        const float after = std::fmod(kCentre[(i + 1) % 8] - kCentre[i] + 360.0f, 360.0f);
+        float off = std::fmod(hue - kCentre[i] + 540.0f, 360.0f) - 180.0f;
+        const float reach = (off < 0 ? before : after) * (1.0f + 0.5f * clampValue(raw.rangeWidth[i], -1, 1));
+        weights[i] = colourful * std::max(0.0f, 1.0f - std::fabs(off) / reach);
+    }
 }
 
 static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
@@ -546,6 +583,64 @@ void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bo
     }
 }
 
+// Colour ranges: each pixel's hue turned about the grey axis, its colour
+// strengthened or weakened about its luminance and its light scaled, by
+// the ranges it belongs to. Greys, and colours in no changed range, keep
+// their values exactly.
+void applyColorRanges(VXEffectsLinearTile& t, const float luma[3], const VXEffectsDevelopSettings& s,
+                      const VXRect& rect) {
+    constexpr int32_t kAll = VXEffectsDevelopSettings::kColorRanges - 1;
+    const float kAxis = 0.57735026918962576f; // 1 / sqrt(3)
+    for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
+        float *pr = t.row(0, y), *pg = t.row(1, y), *pb = t.row(2, y);
+        for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
+            float w[8];
+            VXEffectsColorRangeWeights(s, pr[x], pg[x], pb[x], w);
+            float colourful = 0;
+            for (float v : w)
+                colourful += v;
+            if (!(colourful > 0)) continue;
+            float hue = colourful * s.rangeHue[kAll], sat = colourful * s.rangeSat[kAll],
+                  bright = colourful * s.rangeBrightness[kAll];
+            for (int32_t i = 0; i < 8; ++i) {
+                hue += w[i] * s.rangeHue[i];
+                sat += w[i] * s.rangeSat[i];
+                bright += w[i] * s.rangeBrightness[i];
+            }
+            if (hue == 0 && sat == 0 && bright == 0) continue;
+            float r = pr[x], g = pg[x], b = pb[x];
+            if (hue != 0) {
+                // Rodrigues' turn about (1, 1, 1) / sqrt(3): red towards green
+                // for positive angles.
+                const float a = hue * float(M_PI) / 3.0f, c = std::cos(a), sn = std::sin(a);
+                const float dot = (r + g + b) * kAxis * kAxis * (1.0f - c);
+                // v cos a + (k x v) sin a + k (k . v)(1 - cos a).
+                const float kr = kAxis * (b - g), kg = kAxis * (r - b), kb = kAxis * (g - r);
+                const float r2 = r * c + kr * sn + dot, g2 = g * c + kg * sn + dot, b2 = b * c + kb * sn + dot;
+                r = std::max(0.0f, r2);
+                g = std::max(0.0f, g2);
+                b = std::max(0.0f, b2);
+            }
+            if (sat != 0) {
+                const float yl = luma[0] * r + luma[1] * g + luma[2] * b;
+                const float k = 1.0f + sat;
+                r = std::max(0.0f, yl + (r - yl) * k);
+                g = std::max(0.0f, yl + (g - yl) * k);
+                b = std::max(0.0f, yl + (b - yl) * k);
+            }
+            if (bright != 0) {
+                const float k = std::exp2(bright);
+                r *= k;
+                g *= k;
+                b *= k;
+            }
+            pr[x] = r;
+            pg[x] = g;
+            pb[x] = b;
+        }
+    }
+}
+
 // Chroma drawn towards grey by tone: the highlights' from middle grey up,
 // the shadows' from middle grey down (in the perceptual domain).
 void applyPurity(VXEffectsLinearTile& t, const float luma[3], float highlights, float shadows,
@@ -599,6 +694,7 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                     if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
                     if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                     if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
+                    if (hasColorRanges(s)) applyColorRanges(t, luma, s, tile);
                     if (s.purityHighlights > 0 || s.purityShadows > 0)
                         applyPurity(t, luma, s.purityHighlights, s.purityShadows, tile);
                 } else {

@@ -805,3 +805,67 @@ TEST(Develop, HighlightRecoveryRebuildsClippedChannelsInTheNeighboursHue) {
         }
     }
 }
+
+// Colour ranges on patches of the eight hues and a grey: a range's hue,
+// saturation and brightness move only the patches in it (the others keep
+// their bytes), every colour's range greys all colours and leaves the grey
+// alone, and tiles do not matter; on 8 and 16 bits.
+TEST(Develop, AColorRangeMovesOnlyItsColours) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    // Red, orange, yellow, green, aqua, blue, purple, magenta, grey.
+    // Each at its range's own hue, where the neighbouring ranges end.
+    const float patch[9][3] = {{0.5f, 0.05f, 0.05f}, {0.5f, 0.275f, 0.05f}, {0.45f, 0.45f, 0.05f},
+                               {0.05f, 0.5f, 0.05f}, {0.05f, 0.45f, 0.45f}, {0.05f, 0.05f, 0.5f},
+                               {0.275f, 0.05f, 0.5f}, {0.5f, 0.05f, 0.5f}, {0.3f, 0.3f, 0.3f}};
+    constexpr int32_t kSide = 6;
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        Img photo;
+        makeImage(&photo, 9 * kSide, kSide, depth, 3,
+                  [&](int32_t x, int32_t, int32_t p) { return curve->encode(patch[x / kSide][p]); });
+        const std::vector<uint16_t> in = samples(photo.image);
+        auto patchChanged = [&](const std::vector<uint16_t>& out, int32_t k, int32_t tolerance) {
+            bool changed = false;
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = k * kSide; x < (k + 1) * kSide; ++x)
+                    for (int32_t p = 0; p < 3; ++p) {
+                        const size_t i = (size_t(y) * 9 * kSide + x) * 3 + p;
+                        changed |= std::abs(int32_t(out[i]) - int32_t(in[i])) > tolerance;
+                    }
+            return changed;
+        };
+        for (int32_t range : {0, 3, 5, 6}) {
+            SCOPED_TRACE(range);
+            VXEffectsDevelopSettings s;
+            s.rangeHue[range] = 0.5f;
+            s.rangeSat[range] = -0.5f;
+            s.rangeBrightness[range] = 0.5f;
+            EXPECT_FALSE(VXEffectsDevelopIsNeutral(s));
+            Img out;
+            render(photo.image, s, &out);
+            const std::vector<uint16_t> o = samples(out.image);
+            for (int32_t k = 0; k < 9; ++k)
+                EXPECT_EQ(patchChanged(o, k, 0), k == range) << "patch " << k;
+            // A single range's effect does not depend on the tiles.
+            Img tiled;
+            render(photo.image, s, &tiled, VXEffectsRenderOptions{5, 3, 0});
+            EXPECT_EQ(samples(tiled.image), o);
+        }
+        // Saturation -1 for every colour: greys within a level; the grey patch untouched.
+        VXEffectsDevelopSettings all;
+        all.rangeSat[8] = -1;
+        Img grey;
+        render(photo.image, all, &grey);
+        const std::vector<uint16_t> g = samples(grey.image);
+        const int32_t level = depth == 8 ? 257 : 64;
+        for (size_t i = 0; i < g.size(); i += 3) {
+            ASSERT_NEAR(g[i], g[i + 1], level) << i;
+            ASSERT_NEAR(g[i + 1], g[i + 2], level) << i;
+        }
+        EXPECT_FALSE(patchChanged(g, 8, 0));
+        // A width alone changes nothing.
+        VXEffectsDevelopSettings wide;
+        wide.rangeWidth[2] = 1;
+        EXPECT_TRUE(VXEffectsDevelopIsNeutral(wide));
+    }
+}

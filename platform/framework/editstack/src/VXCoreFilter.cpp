@@ -54,6 +54,10 @@ CFDictionaryRef makeDescription(const QString& className, const std::vector<VXCo
             setFloat(p.get(), "FilterParameterMinimum", float(s.minimum));
             setFloat(p.get(), "FilterParameterMaximum", float(s.maximum));
         }
+        if (s.indexedBy && s.indexCount > 0) {
+            setString(p.get(), "FilterParameterIndexedBy", QString::fromUtf8(s.indexedBy));
+            setInt(p.get(), "FilterParameterIndexCount", s.indexCount);
+        }
         CFArrayAppendValue(params.get(), p.get());
     }
     set(d, "FilterParams", params.get());

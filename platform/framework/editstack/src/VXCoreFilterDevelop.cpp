@@ -200,6 +200,16 @@ void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const 
     s->protectSkin = paramBool("ColorEnhancerProtectSkin");
     s->purityHighlights = paramFloat("ColorEnhancerHilites");
     s->purityShadows = paramFloat("ColorEnhancerShadows");
+    // The colour ranges, each kept once per range.
+    const std::pair<const char*, float*> perRange[] = {{"ColorEnhancerRangeByIndex", s->rangeWidth},
+                                                       {"ColorEnhancerHueByIndex", s->rangeHue},
+                                                       {"ColorEnhancerSatByIndex", s->rangeSat},
+                                                       {"ColorEnhancerBrightnessByIndex", s->rangeBrightness}};
+    for (const auto& [key, values] : perRange) {
+        const std::vector<float> stored = paramFloats(key);
+        for (size_t i = 0; i < stored.size() && i < size_t(VXEffectsDevelopSettings::kColorRanges); ++i)
+            values[i] = std::isfinite(stored[i]) ? stored[i] : 0.0f;
+    }
 }
 
 // ---- tone enhancer ----------------------------------------------------------
@@ -353,7 +363,12 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           P{"ColorEnhancerTemp", "float", {0}, true, -4, 4},
           P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
           P{"ColorEnhancerHilites", "float", {0}, true, 0, 1},
-          P{"ColorEnhancerShadows", "float", {0}, true, 0, 1}, P{"ColorEnhancerProtectSkin", "bool", {0}}}},
+          P{"ColorEnhancerShadows", "float", {0}, true, 0, 1}, P{"ColorEnhancerProtectSkin", "bool", {0}},
+          P{"ColorEnhancerColorIndex", "int", {0}, true, 0, 8},
+          P{"ColorEnhancerRange", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9},
+          P{"ColorEnhancerHue", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9},
+          P{"ColorEnhancerSat", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9},
+          P{"ColorEnhancerBrightness", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9}}},
         {QString::fromLatin1(kTone),
          [] { return new VXCoreFilterToneEnhancer(); },
          {P{"ToneEnhancerExposure", "float", {0}, true, -5, 5}, unit("ToneEnhancerContrast"),

@@ -15,6 +15,11 @@ struct VXCoreFilterParamSpec {
     double minimum = 0;
     double maximum = 0;
     const char* text = nullptr; // default of a string parameter
+    // A float kept once for each value 0 ... indexCount - 1 of the int
+    // parameter `indexedBy`: the key itself shows the selected index's value,
+    // and all of them are stored under the key followed by "ByIndex".
+    const char* indexedBy = nullptr;
+    int32_t indexCount = 0;
 };
 
 struct VXCoreFilterBuiltin {

@@ -97,6 +97,55 @@ CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
 
 } // namespace
 
+namespace {
+
+// A parameter kept once for each value of another (see the registry's
+// indexedBy): its index parameter, how many, and where all are stored.
+struct IndexedParam {
+    QByteArray indexKey, store;
+    int32_t count = 0;
+};
+bool indexedParam(CFDictionaryRef spec, IndexedParam* out) {
+    if (!spec) return false;
+    const QString by = toQString(get(spec, "FilterParameterIndexedBy"));
+    const int32_t count = toInt(get(spec, "FilterParameterIndexCount"), 0);
+    if (by.isEmpty() || count <= 0) return false;
+    out->indexKey = by.toUtf8();
+    out->store = toQString(get(spec, "FilterParameterName")).toUtf8() + "ByIndex";
+    out->count = count;
+    return true;
+}
+
+// The parameters kept per index (of `indexKey`, or of every index parameter
+// when null): their stored values clamped, and each parameter showing its
+// selected index's value.
+void showIndexedValues(VXCoreStackItem* item, const char* indexKey) {
+    CFDictionaryRef desc = item->description();
+    CFArrayRef specs = desc ? CFArrayRef(get(desc, "FilterParams")) : nullptr;
+    for (CFIndex i = 0, n = specs ? CFArrayGetCount(specs) : 0; i < n; ++i) {
+        CFDictionaryRef spec = CFDictionaryRef(CFArrayGetValueAtIndex(specs, i));
+        IndexedParam ip;
+        if (!indexedParam(spec, &ip) || (indexKey && ip.indexKey != indexKey)) continue;
+        const QByteArray name = toQString(get(spec, "FilterParameterName")).toUtf8();
+        double lo = -1, hi = 1, fallback = 0;
+        readDouble(get(spec, "FilterParameterMinimum"), &lo);
+        readDouble(get(spec, "FilterParameterMaximum"), &hi);
+        readDouble(get(spec, "FilterParameterDefault"), &fallback);
+        std::vector<float> all = item->paramFloats(ip.store.constData());
+        // None stored: every index at the default, the parameter as it is.
+        if (all.empty()) continue;
+        all.resize(size_t(ip.count), float(fallback));
+        for (float& v : all)
+            v = std::isfinite(v) ? float(std::clamp(double(v), lo, hi)) : float(fallback);
+        item->setParamFloats(ip.store.constData(), all);
+        const int32_t at = item->paramInt(ip.indexKey.constData(), 0);
+        // Through the setter: it writes the same value back at the index.
+        item->setParamFloat(name.constData(), at >= 0 && at < ip.count ? all[size_t(at)] : float(fallback));
+    }
+}
+
+} // namespace
+
 VXResult VXCoreStackItem::createItem(const QString& classID, VXCoreStackItem** outItem) {
     if (!outItem) return VX_LOG_EVENT(kVXErrInternal);
     *outItem = nullptr;
@@ -151,6 +200,19 @@ bool VXCoreStackItem::setParamFloat(const char* key, float value) {
             value = float(std::clamp(double(value), lo, hi));
         if (toQString(get(spec, "FilterParameterType")) == "int")
             return storeValue(key, number(int32_t(value)).get());
+        // Kept for the selected index too.
+        IndexedParam ip;
+        if (indexedParam(spec, &ip)) {
+            const int32_t at = paramInt(ip.indexKey.constData(), 0);
+            bool changed = false;
+            if (at >= 0 && at < ip.count) {
+                std::vector<float> all = paramFloats(ip.store.constData());
+                all.resize(size_t(ip.count), 0.0f);
+                all[size_t(at)] = value;
+                changed = storeValue(ip.store.constData(), floats(all).get());
+            }
+            return storeValue(key, number(value).get()) || changed;
+        }
     }
     return storeValue(key, number(value).get());
 }
@@ -164,7 +226,10 @@ bool VXCoreStackItem::setParamInt(const char* key, int32_t value) {
         if (toQString(get(spec, "FilterParameterType")) == "float")
             return storeValue(key, number(float(value)).get());
     }
-    return storeValue(key, number(value).get());
+    const bool changed = storeValue(key, number(value).get());
+    // The parameters kept per index show the new index's values.
+    if (changed) showIndexedValues(this, key);
+    return changed;
 }
 
 bool VXCoreStackItem::setParamBool(const char* key, bool value) {
@@ -222,6 +287,12 @@ void VXCoreStackItem::resetParameters() {
 
 bool VXCoreStackItem::resetParameter(const char* key) {
     CFDictionaryRef spec = paramSpec(description(), key);
+    IndexedParam ip;
+    if (indexedParam(spec, &ip)) {
+        double fallback = 0;
+        readDouble(get(spec, "FilterParameterDefault"), &fallback);
+        return setParamFloat(key, float(fallback));
+    }
     return spec ? storeValue(key, get(spec, "FilterParameterDefault")) : false;
 }
 
@@ -266,6 +337,8 @@ VXResult VXCoreStackItem::loadInfo(CFDictionaryRef info) {
                         ? number(int32_t(std::clamp(v, lo, hi))).get()
                         : number(float(std::clamp(v, lo, hi))).get());
         }
+        // Values kept per index: inside their range, and the selected one shown.
+        showIndexedValues(this, nullptr);
     }
     if (mBundle) mBundle->invalidate(2, 2);
     return kVXNoErr;

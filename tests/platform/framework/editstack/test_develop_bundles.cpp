@@ -908,3 +908,72 @@ TEST(LensCorrectionBundle, AChosenProfileCorrectsOnceAndSurvivesAnArchive) {
     correction->reset();
     EXPECT_TRUE(correction->lensModel().isEmpty());
 }
+
+// The colour enhancer keeps hue, saturation, brightness and range once per
+// colour range: the keys show the selected range's values, they survive the
+// archive (stored values past the range are clamped), and a green range's
+// change moves the green patch and leaves the red one alone.
+TEST(ColorToneBundle, ColorRangesAreKeptPerRangeAndMoveOnlyTheirColours) {
+    VXImageOwner image(makeImage(16, 8, 3, 0, [](int32_t x, int32_t, int32_t p) {
+        // Left red, right green.
+        const bool red = x < 8;
+        return uint16_t(p == (red ? 0 : 1) ? 40000 : 6000);
+    }));
+    PCStackCtrlrOwner source(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(source.get());
+    const std::vector<uint16_t> before = pixels(source.get());
+    VXCoreStackItem* color = tone->colorStackItem();
+    ASSERT_TRUE(color);
+    color->setParamInt("ColorEnhancerColorIndex", 3); // green
+    color->setParamFloat("ColorEnhancerHue", 0.5f);
+    color->setParamFloat("ColorEnhancerSat", 0.4f);
+    color->setParamInt("ColorEnhancerColorIndex", 0); // red: its own values
+    EXPECT_EQ(color->paramFloat("ColorEnhancerHue"), 0.0f);
+    color->setParamFloat("ColorEnhancerBrightness", -0.25f);
+    color->setParamFloat("ColorEnhancerBrightness", 0.0f);
+    color->setParamInt("ColorEnhancerColorIndex", 3);
+    EXPECT_EQ(color->paramFloat("ColorEnhancerHue"), 0.5f);
+    EXPECT_EQ(color->paramFloat("ColorEnhancerSat"), 0.4f);
+    EXPECT_EQ(color->paramFloat("ColorEnhancerBrightness"), 0.0f);
+
+    const std::vector<uint16_t> after = pixels(source.get());
+    ASSERT_EQ(after.size(), before.size());
+    const size_t planes = after.size() / (16 * 8);
+    bool greenMoved = false;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            for (size_t p = 0; p < 3; ++p) {
+                const size_t i = (size_t(y) * 16 + size_t(x)) * planes + p;
+                if (x < 8)
+                    ASSERT_EQ(after[i], before[i]) << x << "," << y;
+                else
+                    greenMoved |= after[i] != before[i];
+            }
+    EXPECT_TRUE(greenMoved);
+
+    const QByteArray text = archiveOf(source.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back =
+        dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(tone)));
+    EXPECT_EQ(pixels(loaded.get()), after);
+
+    // A stored green hue of 7 comes back as 1, and the key shows it.
+    QByteArray bad = text;
+    const int at = bad.indexOf("<key>ColorEnhancerHueByIndex</key>");
+    ASSERT_GE(at, 0);
+    const int first = bad.indexOf("<real>0.5</real>", at);
+    ASSERT_GE(first, 0);
+    bad.replace(first, 16, "<real>7</real>");
+    PCStackCtrlrOwner clamped(editStack(image.get()));
+    CFRef<CFDataRef> badData(dataOf(bad));
+    ASSERT_EQ(clamped.get()->loadArchive(badData.get()), kVXNoErr);
+    auto* fixed =
+        dynamic_cast<VXCoreStackBundleColorTone*>(clamped.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->colorStackItem()->paramFloat("ColorEnhancerHue"), 1.0f);
+    EXPECT_EQ(fixed->colorStackItem()->paramFloats("ColorEnhancerHueByIndex").at(3), 1.0f);
+}

@@ -53,12 +53,23 @@ struct VXEffectsDevelopSettings {
     // ones in the colour of the unclipped pixels nearby, and the pixel is
     // brought back under white keeping that colour.
     bool highlightRecovery = false;
+    // Colour ranges (0 ... 7 red, orange, yellow, green, aqua, blue,
+    // purple, magenta; 8 every colour), -1 ... 1 each: how wide the range
+    // reaches about its hue, its colours' hue turned (1 = 60 degrees), their
+    // saturation and their brightness. Greys belong to no range.
+    static constexpr int32_t kColorRanges = 9;
+    float rangeWidth[kColorRanges] = {}, rangeHue[kColorRanges] = {}, rangeSat[kColorRanges] = {},
+          rangeBrightness[kColorRanges] = {};
     float scale = 1; // the render scale
 };
 
 // Every value inside its range; NaN and infinities become the neutral 0.
 VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings& settings);
 bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& settings);
+// How much a colour (linear red, green, blue) belongs to each of the eight
+// hue ranges: weights that add up to at most 1 (0 for greys).
+void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& settings, float r, float g, float b,
+                                float weights[8]);
 // The per-pixel program of the settings (gains, matrix and tone curve).
 VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& settings,
                                               const VXEffectsToneCurve& curve);
