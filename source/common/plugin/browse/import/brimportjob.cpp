@@ -882,7 +882,14 @@ VXResult BRImportJob::makeSubfolderPath(SXRenameEngine::SequenceCounter* sequenc
 VXResult BRImportJob::makeRenameItem(BRImportJobItem* item, SXRenameEngine::RenameEngineContext* context) {
     const VXQtPath path(item->sourceFileName);
     auto* photo = new VXExplorePhoto(path.isVideo() ? kVXExploreItemVideo : kVXExploreItemPhoto);
-    if (item->metadata) photo->setMetadata(*item->metadata);
+    if (item->metadata) {
+        // Folders and names follow the capture date the photo will carry,
+        // which is corrected only later, when its metadata is written.
+        VXExploreMetadataProperties metadata = *item->metadata;
+        QDateTime corrected;
+        if (!correctedCaptureDate(item, &corrected) && corrected.isValid()) metadata.setCaptureDate(corrected);
+        photo->setMetadata(metadata);
+    }
     photo->setPath(path);
     photo->setName(item->sourceFileName);
     QDateTime date = item->sourceDate;
@@ -920,30 +927,35 @@ VXResult BRImportJob::applyMetadata(BRImportJobItem* item) {
     return adjustCaptureDate(item);
 }
 
-VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
-    if (!item->metadata || mParams->mCaptureDateAdjustment == BRImportParams::kKeepCaptureDate)
-        return kVXNoErr;
-    QDateTime date;
+VXResult BRImportJob::correctedCaptureDate(const BRImportJobItem* item, QDateTime* out) const {
+    *out = QDateTime();
+    if (!item->metadata) return kVXNoErr;
     switch (mParams->mCaptureDateAdjustment) {
     case BRImportParams::kSpecificCaptureDate:
-        date = mParams->mSpecificCaptureDate;
+        *out = mParams->mSpecificCaptureDate;
         break;
     case BRImportParams::kShiftCaptureDate:
         if (item->metadata->captureDate.isValid())
-            date = item->metadata->captureDate.addSecs(qint64(mParams->mTimeZoneAdjustment) * 3600);
+            *out = item->metadata->captureDate.addSecs(qint64(mParams->mTimeZoneAdjustment) * 3600);
         break;
     case BRImportParams::kFileCreationDate: {
-        date = item->sourceDate;
-        if (!date.isValid()) {
+        *out = item->sourceDate;
+        if (!out->isValid()) {
             const QFileInfo file(item->workingPath.toString());
-            if (!file.exists()) return VXLogEvent(kVXErrFileNotFound, __FILE__, __LINE__);
-            date = file.lastModified();
+            if (!file.exists()) return kVXErrFileNotFound;
+            *out = file.lastModified();
         }
         break;
     }
     default:
-        return kVXNoErr;
+        break;
     }
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
+    QDateTime date;
+    if (VXResult err = correctedCaptureDate(item, &date)) return VXLogEvent(err, __FILE__, __LINE__);
     if (date.isValid()) item->metadata->setCaptureDate(date);
     return kVXNoErr;
 }

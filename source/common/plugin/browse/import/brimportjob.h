@@ -178,6 +178,8 @@ private:
     VXResult makeName(BRImportJobItem* item);
     VXResult applyMetadata(BRImportJobItem* item);
     VXResult adjustCaptureDate(BRImportJobItem* item);
+    // The capture date the adjustment gives the item (null: unchanged).
+    VXResult correctedCaptureDate(const BRImportJobItem* item, QDateTime* out) const;
     VXResult saveToDestination(BRImportJobItem* item);
     VXResult saveToBackup(BRImportJobItem* item);
     // A copy's sidecar, written once its group's catalog rows are in.

@@ -296,6 +296,51 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     }
 }
 
+// The photos were taken on 07-14 at 22:11..22:15 (local time, no zone).
+TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
+    struct Row {
+        int adjustment;
+        int hours;
+        QDateTime specific;
+        QString folder, firstName;
+    };
+    const Row rows[] = {
+        {BRImportParams::kKeepCaptureDate, 0, {}, "2026-07-14", "14-2211.JPG"},
+        {BRImportParams::kShiftCaptureDate, 3, {}, "2026-07-15", "15-0111.JPG"},
+        {BRImportParams::kShiftCaptureDate, -23, {}, "2026-07-13", "13-2311.JPG"},
+        {BRImportParams::kSpecificCaptureDate, 0, QDateTime(QDate(2025, 1, 2), QTime(9, 30)), "2025-01-02",
+         "02-0930.JPG"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder.toStdString());
+        const QString card = openCard(makeCard(QStringLiteral("CARD%1").arg(++n)), false);
+        BRImportParams* params = cardParams(card);
+        params->mDoNotImportDuplicates = false;
+        params->mDestination = VXQtPath(dest + QStringLiteral("/run%1").arg(n), true);
+        QDir().mkpath(params->mDestination.toString());
+        auto* folders = new SXRenameRules();
+        folders->mEnabled = true;
+        folders->mPattern = "{date_ISO}";
+        params->setSubfolderRules(folders);
+        folders->Release();
+        SXRenameRules* names = params->renameRules();
+        names->mEnabled = true;
+        names->mPattern = "{date_DD}-{date_HH}{date_mm}";
+        params->mCaptureDateAdjustment = row.adjustment;
+        params->mTimeZoneAdjustment = row.hours;
+        params->mSpecificCaptureDate = row.specific;
+        const QJsonObject report = runBackground(params);
+        const QString out = params->mDestination.toString();
+        params->Release();
+        EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
+        const QStringList files = filesUnder(out);
+        EXPECT_TRUE(files.contains(row.folder + "/" + row.firstName)) << files.join(",").toStdString();
+        for (const QString& f : files.filter(QStringLiteral(".JPG")))
+            EXPECT_TRUE(f.startsWith(row.folder + "/")) << f.toStdString();
+    }
+}
+
 TEST_F(Import, ASecondImportOfTheSameCardFindsEverythingImportedAndTakesNothing) {
     const QString card = makeCard();
     openCard(card);
