@@ -430,7 +430,12 @@ std::string xmpPacket(const M& m) {
     attr("xmp:Label", m.label);
     if (m.userFlag == kVXMetaDataUserFlagLiked) attr("xmpDM:good", "True");
     if (m.userFlag == kVXMetaDataUserFlagDisliked) attr("xmpDM:good", "False");
-    if (m.captureDate.isValid()) attr("photoshop:DateCreated", m.captureDate.toUTC().toString(Qt::ISODate));
+    // A capture time without a zone (a camera's clock) stays local time
+    // without one, as XMP allows; a time of a known zone keeps it.
+    if (m.captureDate.isValid())
+        attr("photoshop:DateCreated", m.captureDate.timeSpec() == Qt::LocalTime
+                                          ? m.captureDate.toString(Qt::ISODate)
+                                          : m.captureDate.toUTC().toString(Qt::ISODate));
     attr("photoshop:Headline", m.headline);
     attr("photoshop:City", m.locationCity);
     attr("photoshop:State", m.locationState);

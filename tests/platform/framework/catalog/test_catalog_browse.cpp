@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
@@ -557,6 +558,37 @@ TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
     c.service->flushCatalogWatch();
     EXPECT_FALSE(c.key("w/late.jpg").isValid());
     ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
+}
+
+// The sidecar's capture date: a local time without a zone is written
+// without one; a time of a known zone in UTC, as stored sidecars have it.
+// Each reads back as the same moment.
+TEST(CatalogBrowse, ASidecarsCaptureDateKeepsALocalTimeWithoutAZone) {
+    const QDate day(2026, 8, 2);
+    const struct {
+        QDateTime date;
+        QString written;
+    } rows[] = {
+        {QDateTime(day, QTime(1, 0), Qt::LocalTime), "2026-08-02T01:00:00\""},
+        {QDateTime(day, QTime(1, 0), Qt::UTC), "2026-08-02T01:00:00Z\""},
+        {QDateTime(day, QTime(1, 0), Qt::OffsetFromUTC, 2 * 3600), "2026-08-01T23:00:00Z\""},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.written.toStdString());
+        VXExploreMetadataProperties m;
+        m.captureDate = row.date;
+        const QString packet = QString::fromStdString(VXExploreMetadataCreateXMPPacket(m));
+        EXPECT_TRUE(packet.contains("photoshop:DateCreated=\"" + row.written)) << packet.toStdString();
+        const std::string image = (dir.path() + "/a.jpg").toStdString();
+        QFile::remove(dir.path() + "/a.xmp");
+        ASSERT_EQ(VXExploreMetadataWriteSidecar(image, m), kVXNoErr);
+        VXExploreMetadataProperties back;
+        ASSERT_EQ(VXExploreMetadataReadSidecar(image, &back), kVXNoErr);
+        EXPECT_EQ(back.captureDate, row.date) << back.captureDate.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(back.captureDate.timeSpec(), row.date.timeSpec() == Qt::LocalTime ? Qt::LocalTime : Qt::UTC);
+    }
 }
 
 TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
