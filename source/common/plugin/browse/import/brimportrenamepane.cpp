@@ -17,6 +17,9 @@ BRImportRenamePane::BRImportRenamePane(QWidget* parent) : TessolPaneControlsWidg
     layout->setContentsMargins(8, 4, 8, 8);
     mRenameWidget = new SXRenameWidget(QByteArray(SXRenameRules::kFileNamingCategory), body);
     layout->addWidget(mRenameWidget);
+    SXRenameRules* defaults = new SXRenameRules();
+    mRenameWidget->setRenameRules(defaults); // the start number shows 1
+    defaults->Release();
     setControls(body);
     setOnOffVisible(true);
     setOnOffChecked(false);
@@ -26,11 +29,14 @@ BRImportRenamePane::BRImportRenamePane(QWidget* parent) : TessolPaneControlsWidg
 
 void BRImportRenamePane::setParams(BRImportParams* params, bool switchOn) {
     if (!params) return;
+    // Parameters without rename rules show new rules (start number 1), as
+    // a new user's first dialog does; the parameters stay as they are.
     SXRenameRules* rules = params->renameRulesIfAny();
-    if (!rules) return;
-    mRenameWidget->setRenameRules(rules);
+    SXRenameRules* shown = rules ? rules : new SXRenameRules();
+    mRenameWidget->setRenameRules(shown);
     (void)switchOn;
-    setOnOffCheckedAndBlockSignals(rules->mEnabled);
+    setOnOffCheckedAndBlockSignals(shown->mEnabled);
+    if (!rules) shown->Release();
 }
 
 bool BRImportRenamePane::updateParams(BRImportParams* params, bool forPreset) {

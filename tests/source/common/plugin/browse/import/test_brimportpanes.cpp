@@ -293,6 +293,25 @@ TEST(ImportDestinationPane, GeneratedSubfoldersAndTheBackupReachTheParametersAnd
     params->Release();
 }
 
+// Start Number shows 1 until rules say otherwise: in a new pane and for
+// parameters without rename rules (a new user's), so a sequence starts at 1.
+TEST(ImportRenamePane, ParametersWithoutRenameRulesStartTheSequenceAtOne) {
+    BRImportRenamePane pane;
+    EXPECT_EQ(pane.renameWidget()->startNumberEdit()->text(), "1");
+    BRImportParams* seven = new BRImportParams();
+    seven->renameRules()->mSequenceStart = 7;
+    pane.setParams(seven, true);
+    EXPECT_EQ(pane.renameWidget()->startNumberEdit()->text(), "7");
+    seven->Release();
+    BRImportParams* none = new BRImportParams();
+    pane.setParams(none, true);
+    EXPECT_EQ(none->renameRulesIfAny(), nullptr);
+    EXPECT_EQ(pane.renameWidget()->startNumberEdit()->text(), "1");
+    ASSERT_TRUE(pane.updateParams(none, true));
+    EXPECT_EQ(none->renameRules()->mSequenceStart, 1);
+    none->Release();
+}
+
 // The dialog itself, answered through the dialog seam: tethered download
 // hands back the one entry's id and name and no items; Import is refused
 // with the messages of the destination and rename checks, and passes once
