@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "brcontroller.h"
+#include "brfilterpanestyles.h"
 #include "brdetailviewiterator.h"
 #include "brfilterpane.h"
 #include "brgridcontroller.h"
@@ -91,7 +92,9 @@ void BRController::startupFilterPane() {
 }
 
 void BRController::initializeFilterPane() {
-    if (mFilterPane) mFilterPane->initialize(searchEditWidget());
+    if (!mFilterPane || mFilterPane->isInitialized()) return;
+    mFilterPane->initialize(searchEditWidget());
+    new BRFilterPaneStyles(mFilterPane); // the pane's child
 }
 
 void BRController::releaseFilterPane() {

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -29,6 +30,7 @@
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/widgets/VXTheme.h"
 
 namespace {
@@ -171,8 +173,43 @@ void BRFilterPane::buildForm() {
     form->setVerticalSpacing(5);
     form->setContentsMargins(6, 0, 6, 0);
 
-    // Row 0 holds the saved filter styles (made by the style bar when it
-    // comes); row 2 the quick filters.
+    // Row 0 holds the saved filter styles; row 2 the quick filters.
+    auto* styleGroup = new TessolToolButtonGroup(this);
+    styleGroup->setObjectName(QStringLiteral("styleGroupWidget"));
+    styleGroup->setMinimumSize(100, 50);
+    auto* styleRow = new QHBoxLayout(styleGroup);
+    styleRow->setSpacing(0);
+    styleRow->setContentsMargins(0, 0, 0, 0);
+    struct StyleButton {
+        const char* name;
+        const char* text;
+        const char* icon;
+        bool checkable;
+    };
+    static const StyleButton kStyleButtons[] = {
+        {"style1", QT_TR_NOOP("Liked"), ":/Stratix/Liked.png", true},
+        {"style2", QT_TR_NOOP("Five Stars"), ":/Stratix/5-Star.png", true},
+        {"style3", QT_TR_NOOP("Recent"), ":/Stratix/Recent.png", false},
+        {"style4", QT_TR_NOOP("Cataloged"), ":/Stratix/Cataloged.png", false},
+        {"moreButton_2", QT_TR_NOOP("More"), ":/VXWidgets/PresetButtons/More.png", true},
+    };
+    for (const StyleButton& b : kStyleButtons) {
+        auto* item = new TessolToolButtonItem(styleGroup);
+        item->setObjectName(QLatin1String(b.name));
+        item->setText(tr(b.text));
+        item->setIcon(QIcon(QLatin1String(b.icon)));
+        item->setMinimumSize(47, 40);
+        item->setIconSize(QSize(20, 20));
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setCheckable(b.checkable);
+        item->setMouseTracking(b.checkable);
+        styleRow->addWidget(item);
+    }
+    if (auto* more = styleGroup->findChild<TessolToolButtonItem*>(QStringLiteral("moreButton_2"))) {
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setToolTip(tr("More Styles..."));
+    }
+    form->setWidget(0, QFormLayout::SpanningRole, styleGroup);
     f.filterCategories = new QWidget(this);
     f.filterCategories->setObjectName(QStringLiteral("filterCategories"));
     auto* categories = new QVBoxLayout(f.filterCategories);
@@ -396,7 +433,8 @@ BRFilterPane::~BRFilterPane() {
 
 void BRFilterPane::initialize(QLineEdit* optionsBarSearchEdit) {
     if (mBound) return;
-    // Saved filter styles bind here when they come (the style bar of row 0).
+    // The saved filter styles are bound by BRFilterPaneStyles (row 0's
+    // group), which the browse module attaches after this.
     BRFilterSearchCriteriaEditor* first = addCriteriaRow();
     first->setCriteria(BRSearchCriteriaData::kEverything, QString());
     applyAddButtonRule();
@@ -911,6 +949,7 @@ void BRFilterPane::searchTypeChangedSlot(int index) {
 void BRFilterPane::notifyParamsChanged(bool markModified) {
     emit paramsChanged();
     if (!mStyleModified) mStyleModified = markModified;
+    if (auto* group = findChild<TessolToolButtonGroup*>()) group->setSelectedID(mStyleUUID, mStyleModified);
 }
 
 // ---------------------------------------------------------------- text search

@@ -163,6 +163,12 @@ public:
     int32_t matchOperation() const { return mMatchOperation; }
     bool isTextSearchActive() const { return mTextSearchActive; }
     bool isStyleModified() const { return mStyleModified; }
+    // The saved filter style shown (empty for none); resetting forgets it.
+    QString currentStyleID() const { return mStyleUUID; }
+    void setCurrentStyle(const QString& styleID, bool modified) {
+        mStyleUUID = styleID;
+        mStyleModified = modified;
+    }
     QList<BRFilterSearchCriteriaEditor*> criteriaRows() const { return mRows; }
     BRFilterSearchCriteriaEditor* addCriteriaRow();
     BRBoundSearchEditWidgets* boundSearchEdits() const { return mBound; }
@@ -265,7 +271,7 @@ private:
     QDateTime mCustomEnd;
     int32_t mMatchOperation = 1;
     bool mStyleModified = false;
-    QString mStyleUUID; // the saved filter style shown (saved styles come later)
+    QString mStyleUUID; // the saved filter style shown; empty for none
     VXExploreKey mLastOpened;
     bool mRestoreSavedScopeOnce = true;
     // The remembered folder was not listed at the restore: it is selected
