@@ -1,5 +1,6 @@
 #include "pcundocmdrotate.h"
 
+#include <QPair>
 #include <QWidget>
 
 #include "vx/framework/VXQtThreads.h"
@@ -7,6 +8,7 @@
 #include "brdetailviewcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXMetaData.h"
@@ -344,21 +346,31 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
                        &item.newWidth, &item.newHeight);
 
     // The saved settings are turned before anything is written: a photo
-    // whose settings cannot be turned is refused and stays as it was.
-    VXNDSettingsWrapper* stored = nullptr;
-    if (VXResult err = settings->getSettingForPhotoCopy(item.guid, &stored, QString(), false))
-        return VX_LOG_EVENT(err);
-    QByteArray oldArchive;
-    if (stored) {
-        oldArchive = stored->archive();
-        stored->Release();
-    }
-    if (!oldArchive.isEmpty()) {
-        if (VXResult err =
-                rotateSettingsArchive(oldArchive, item.oldWidth, item.oldHeight, item.oldOrientation,
-                                      item.newOrientation, &item.newSettingsArchive))
+    // whose settings cannot be turned is refused and stays as it was. Both
+    // the default settings and the edit module's turn.
+    QStringList settingsKeys{QString()};
+    const QString editKey = SXHostConfig::preferredSettingsKey();
+    if (!editKey.isEmpty()) settingsKeys.append(editKey);
+    QList<QPair<QString, QByteArray>> oldArchives;
+    QList<QPair<QString, QByteArray>> newArchives;
+    for (const QString& settingsKey : settingsKeys) {
+        VXNDSettingsWrapper* stored = nullptr;
+        if (VXResult err = settings->getSettingForPhotoCopy(item.guid, &stored, settingsKey, false))
+            return VX_LOG_EVENT(err);
+        QByteArray oldArchive;
+        if (stored) {
+            oldArchive = stored->archive();
+            stored->Release();
+        }
+        if (oldArchive.isEmpty()) continue;
+        QByteArray turned;
+        if (VXResult err = rotateSettingsArchive(oldArchive, item.oldWidth, item.oldHeight, item.oldOrientation,
+                                                 item.newOrientation, &turned))
             return err; // logged there
+        oldArchives.append({settingsKey, oldArchive});
+        newArchives.append({settingsKey, turned});
     }
+    if (!newArchives.isEmpty()) item.newSettingsArchive = newArchives.first().second;
 
     {
         VXExploreItemLocker lock(read);
@@ -371,11 +383,14 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
     if (VXResult err = catalog->update(read, kVXExploreWriteSidecar | kVXExploreWriteDimensions, origin))
         return VX_LOG_EVENT(err);
 
-    if (!item.newSettingsArchive.isEmpty()) {
+    for (int i = 0; i < newArchives.size(); ++i) {
         if (VXResult err =
-                settings->setSettingForPhoto(item.guid, item.newSettingsArchive, QString(), origin)) {
-            // The catalog goes back to the old turn so that the photo and
-            // its settings keep agreeing.
+                settings->setSettingForPhoto(item.guid, newArchives[i].second, newArchives[i].first, origin)) {
+            // The settings already written and the catalog go back to the
+            // old turn so that the photo and its settings keep agreeing.
+            for (int j = 0; j < i; ++j)
+                VX_LOG_EVENT(settings->setSettingForPhoto(item.guid, oldArchives[j].second, oldArchives[j].first,
+                                                          origin));
             VXExploreMetadata back = read->metadata();
             back.orientation = item.oldOrientation;
             back.width = item.oldWidth;

@@ -333,6 +333,10 @@ protected:
         int32_t orientation = 0, width = 0, height = 0;
         return archiveModel(settingsOf(path), &orientation, &width, &height) ? orientation : -1;
     }
+    static int32_t editSettingsOrientation(const QString& path) {
+        int32_t orientation = 0, width = 0, height = 0;
+        return archiveModel(editSettingsOf(path), &orientation, &width, &height) ? orientation : -1;
+    }
     int undoCount() { return plugin->undoStack()->count(); }
 
     QTemporaryDir mDir;
@@ -357,6 +361,12 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
         VXNDService::sharedInstance()->setSettingForPhoto(
             guid(jpeg(1)), settingsArchive(jpegBefore.width, jpegBefore.height, 1), QString(), QString()),
         kVXNoErr);
+    // The third has only the settings the edit module keeps.
+    const Turn thirdBefore = stored(jpeg(2));
+    ASSERT_FALSE(editKey().isEmpty());
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(
+                  guid(jpeg(2)), settingsArchive(thirdBefore.width, thirdBefore.height, 1), editKey(), QString()),
+              kVXNoErr);
     // A cached preview in the secondary disk cache and a preview-service
     // entry holding a 4 x 2 thumbnail.
     VXImageCache* cache = controller->secondaryDiskCache();
@@ -386,6 +396,7 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     EXPECT_EQ(stored(psd()).width, psdBefore.width);
     EXPECT_EQ(settingsOrientation(jpeg(1)), 6);
     EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty()) << "no settings are made for a photo that had none";
+    EXPECT_EQ(editSettingsOrientation(jpeg(2)), 6) << "the edit module's settings turn too";
     // The XMP sidecar beside the photo keeps the turn for other programs
     // and for a catalog that reads the photo again.
     VXExploreMetadataProperties sidecar;
@@ -408,12 +419,14 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     EXPECT_EQ(stored(jpeg(1)).width, jpegBefore.width);
     EXPECT_EQ(stored(tiff()).width, tiffBefore.width);
     EXPECT_EQ(settingsOrientation(jpeg(1)), 1);
+    EXPECT_EQ(editSettingsOrientation(jpeg(2)), 1);
     ASSERT_EQ(VXExploreMetadataReadSidecar(jpeg(1).toStdString(), &sidecar), kVXNoErr);
     EXPECT_EQ(sidecar.orientation, 1);
     // And the redo turns them again.
     plugin->undoStack()->redo();
     EXPECT_EQ(stored(jpeg(1)).orientation, 6);
     EXPECT_EQ(settingsOrientation(jpeg(1)), 6);
+    EXPECT_EQ(editSettingsOrientation(jpeg(2)), 6);
 }
 
 TEST_F(BrowseRotate, OnlyPhotoshopFilesPushNothing) {
