@@ -381,7 +381,7 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     entry->setHighQualityThumbnail(small, QString(), 1, QString());
     VXImageRelease(small);
 
-    const QList<VXExploreKey> keys = {key(jpeg(0)), key(jpeg(1)), key(tiff()), key(psd())};
+    const QList<VXExploreKey> keys = {key(jpeg(0)), key(jpeg(1)), key(jpeg(2)), key(tiff()), key(psd())};
     ASSERT_EQ(controller->rotate(keys, PCUndoCmdRotate::kRotate90CW), kVXNoErr);
     EXPECT_EQ(undoCount(), 1);
     EXPECT_TRUE(shownErrors.isEmpty());
