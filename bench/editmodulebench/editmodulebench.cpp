@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
         PCStackDocCtrlr* doc = item->docCtrlr();
         const int32_t threads = std::max(1, QThread::idealThreadCount());
         VXCoreStackBundle* grain = nullptr;
-        if (doc->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain))
+        if (doc->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
+                                                    &grain))
             return 10;
         static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.6f);
         {
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
             VXDocOwner held(native);
             const QByteArray tif = QFile::encodeName(dir.filePath(QStringLiteral("plain-%1.tif").arg(run)));
             const auto u = Clock::now();
-            if (VXImageFormatSaveDoc(tif.constData(), kVXImageFormatTIFF, nullptr, native, nullptr)) return 14;
+            if (VXImageFormatSaveDoc(tif.constData(), kVXImageFormatTIFF, nullptr, native, nullptr))
+                return 14;
             plain.push_back(ms(u));
         }
         {

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         auto t0 = Clock::now();
         for (int i = 0; i < switches; ++i) {
-            palette.selectTool(i % 2 ? PCToolController::kToolQuickMask : PCToolController::kToolLineMask, true);
+            palette.selectTool(i % 2 ? PCToolController::kToolQuickMask : PCToolController::kToolLineMask,
+                               true);
             quick->setVisible(i % 2);
             line->setVisible(!(i % 2));
         }
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
         }
         bars.push_back(ms(t0) / switches);
     }
-    std::printf("tool switch: %.4f ms; the two bars alone: %.4f ms; ratio %.1f\n", median(switching), median(bars),
-                median(switching) / std::max(1e-9, median(bars)));
+    std::printf("tool switch: %.4f ms; the two bars alone: %.4f ms; ratio %.1f\n", median(switching),
+                median(bars), median(switching) / std::max(1e-9, median(bars)));
 
     palette.selectTool(PCToolController::kToolQuickMask, true);
     const int steps = 1000;
@@ -127,14 +128,17 @@ int main(int argc, char** argv) {
         }
         shortcut.push_back(ms(t0) / steps);
         t0 = Clock::now();
-        for (int i = 0; i < steps; ++i) palette.setToolBrushSize(PCToolController::kToolNone, 100 + i % 2);
+        for (int i = 0; i < steps; ++i)
+            palette.setToolBrushSize(PCToolController::kToolNone, 100 + i % 2);
         stored.push_back(ms(t0) / steps);
     }
-    std::printf("brush-size shortcut step (tool, bar, settings): %.4f ms; the setter storing alone: %.4f ms; ratio "
-                "%.1f (goal: under 1 ms a step)\n",
-                median(shortcut), median(stored), median(shortcut) / std::max(1e-9, median(stored)));
+    std::printf(
+        "brush-size shortcut step (tool, bar, settings): %.4f ms; the setter storing alone: %.4f ms; ratio "
+        "%.1f (goal: under 1 ms a step)\n",
+        median(shortcut), median(stored), median(shortcut) / std::max(1e-9, median(stored)));
     palette.shutdown(true);
-    for (KMFPreviewerToolName code : kCodes) SXToolManager::setToolMaker(code, nullptr);
+    for (KMFPreviewerToolName code : kCodes)
+        SXToolManager::setToolMaker(code, nullptr);
     return 0;
 }
 

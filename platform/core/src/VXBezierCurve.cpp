@@ -239,8 +239,8 @@ VXResult VXBezierCurve::initWithPresetData(CFDictionaryRef data) {
 }
 
 CFMutableDictionaryRef VXBezierCurve::presetData() const {
-    CFMutableDictionaryRef dict =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
     setNumber(dict, "controlPointCount", slotCount(), true);
     CFRef<CFMutableArrayRef> points(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const Point& p : mSlots) {

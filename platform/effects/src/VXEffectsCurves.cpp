@@ -48,34 +48,34 @@ VXResult VXEffectsCurvesRender(VXImageRef input, VXImageRef output, const VXEffe
     std::vector<uint8_t> table8(size_t(256) * 3);
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t v = 0; v < 256; ++v)
-            table8[size_t(c) * 256 + size_t(v)] =
-                uint8_t((uint32_t(combined[size_t(c) * kVXEffectsCurveTableSize + size_t(v) * 257]) * 255u +
-                         32767u) /
-                        65535u);
+            table8[size_t(c) * 256 + size_t(v)] = uint8_t(
+                (uint32_t(combined[size_t(c) * kVXEffectsCurveTableSize + size_t(v) * 257]) * 255u + 32767u) /
+                65535u);
     const VXRect outB = VXImageGetBounds(output);
     const size_t inCol = VXImageGetColBytes(input), outCol = VXImageGetColBytes(output);
-    return VXEffectsRenderTiles(outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
-        for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
-            for (int32_t p = 0; p < planes; ++p) {
-                const uint8_t* src = VXImageGetSamplePointer(input, tile.x, y, p);
-                uint8_t* dst = VXImageGetSamplePointer(output, tile.x, y, p);
-                if (!src || !dst) return VX_LOG_EVENT(kVXErrInternal);
-                const bool copy = p >= colour || p >= 3;
-                const int32_t c = colour >= 3 ? p : 0;
-                if (depth == 16) {
-                    const uint16_t* t = combined.data() + size_t(c) * kVXEffectsCurveTableSize;
-                    for (int32_t x = 0; x < tile.width; ++x) {
-                        const uint16_t v = *reinterpret_cast<const uint16_t*>(src + size_t(x) * inCol);
-                        *reinterpret_cast<uint16_t*>(dst + size_t(x) * outCol) = copy ? v : t[v];
-                    }
-                } else {
-                    const uint8_t* t = table8.data() + size_t(c) * 256;
-                    for (int32_t x = 0; x < tile.width; ++x) {
-                        const uint8_t v = src[size_t(x) * inCol];
-                        dst[size_t(x) * outCol] = copy ? v : t[v];
+    return VXEffectsRenderTiles(
+        outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t p = 0; p < planes; ++p) {
+                    const uint8_t* src = VXImageGetSamplePointer(input, tile.x, y, p);
+                    uint8_t* dst = VXImageGetSamplePointer(output, tile.x, y, p);
+                    if (!src || !dst) return VX_LOG_EVENT(kVXErrInternal);
+                    const bool copy = p >= colour || p >= 3;
+                    const int32_t c = colour >= 3 ? p : 0;
+                    if (depth == 16) {
+                        const uint16_t* t = combined.data() + size_t(c) * kVXEffectsCurveTableSize;
+                        for (int32_t x = 0; x < tile.width; ++x) {
+                            const uint16_t v = *reinterpret_cast<const uint16_t*>(src + size_t(x) * inCol);
+                            *reinterpret_cast<uint16_t*>(dst + size_t(x) * outCol) = copy ? v : t[v];
+                        }
+                    } else {
+                        const uint8_t* t = table8.data() + size_t(c) * 256;
+                        for (int32_t x = 0; x < tile.width; ++x) {
+                            const uint8_t v = src[size_t(x) * inCol];
+                            dst[size_t(x) * outCol] = copy ? v : t[v];
+                        }
                     }
                 }
-            }
-        return kVXNoErr;
-    });
+            return kVXNoErr;
+        });
 }

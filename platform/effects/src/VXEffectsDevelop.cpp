@@ -36,8 +36,8 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.scale = std::isfinite(s.scale) && s.scale > 0 ? s.scale : 1.0f;
     c.kelvin = std::isfinite(s.kelvin) && s.kelvin > 0 ? std::clamp(s.kelvin, 2000.0f, 50000.0f) : 0.0f;
     c.kelvinTint = clampValue(s.kelvinTint, -150, 150);
-    for (float* v : {&c.purityHighlights, &c.purityShadows, &c.sharpness, &c.masking, &c.denoiseLuma, &c.denoiseLumaRadius, &c.denoiseChroma,
-                     &c.denoiseChromaRadius})
+    for (float* v : {&c.purityHighlights, &c.purityShadows, &c.sharpness, &c.masking, &c.denoiseLuma,
+                     &c.denoiseLumaRadius, &c.denoiseChroma, &c.denoiseChromaRadius})
         *v = clampValue(*v, 0, 1);
     for (int32_t i = 0; i < VXEffectsDevelopSettings::kColorRanges; ++i)
         for (float* v : {&c.rangeWidth[i], &c.rangeHue[i], &c.rangeSat[i], &c.rangeBrightness[i]})
@@ -616,7 +616,8 @@ void applyColorRanges(VXEffectsLinearTile& t, const float luma[3], const VXEffec
                 const float dot = (r + g + b) * kAxis * kAxis * (1.0f - c);
                 // v cos a + (k x v) sin a + k (k . v)(1 - cos a).
                 const float kr = kAxis * (b - g), kg = kAxis * (r - b), kb = kAxis * (g - r);
-                const float r2 = r * c + kr * sn + dot, g2 = g * c + kg * sn + dot, b2 = b * c + kb * sn + dot;
+                const float r2 = r * c + kr * sn + dot, g2 = g * c + kg * sn + dot,
+                            b2 = b * c + kb * sn + dot;
                 r = std::max(0.0f, r2);
                 g = std::max(0.0f, g2);
                 b = std::max(0.0f, b2);
@@ -673,8 +674,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, curve);
     const int32_t reach = VXEffectsDevelopReach(s);
     // Three box passes a blur, and the haze's blur feeds the clarity's.
-    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) + detailMargin(s) +
-                           (s.highlightRecovery ? 3 * recoveryRadius(s) : 0);
+    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) +
+                           detailMargin(s) + (s.highlightRecovery ? 3 * recoveryRadius(s) : 0);
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
     return VXEffectsRenderTiles(
         outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {

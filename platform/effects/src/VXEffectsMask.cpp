@@ -115,30 +115,49 @@ double vivid(double b, double t) {
 
 double separable(int32_t mode, double b, double t) {
     switch (mode) {
-    case 1: return b * t;
-    case 2: return 1 - (1 - b) * (1 - t);
-    case 3: return b < 0.5 ? 2 * b * t : 1 - 2 * (1 - b) * (1 - t);
-    case 4: return std::min(b, t);
-    case 5: return std::max(b, t);
-    case 6: return std::fabs(b - t);
-    case 7: return colorDodge(b, t);
-    case 8: return colorBurn(b, t);
+    case 1:
+        return b * t;
+    case 2:
+        return 1 - (1 - b) * (1 - t);
+    case 3:
+        return b < 0.5 ? 2 * b * t : 1 - 2 * (1 - b) * (1 - t);
+    case 4:
+        return std::min(b, t);
+    case 5:
+        return std::max(b, t);
+    case 6:
+        return std::fabs(b - t);
+    case 7:
+        return colorDodge(b, t);
+    case 8:
+        return colorBurn(b, t);
     case 9: {
         if (t <= 0.5) return b - (1 - 2 * t) * b * (1 - b);
         const double d = b <= 0.25 ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
         return b + (2 * t - 1) * (d - b);
     }
-    case 10: return t < 0.5 ? 2 * b * t : 1 - 2 * (1 - b) * (1 - t);
-    case 11: return b + t - 2 * b * t;
-    case 17: return std::max(0.0, b + t - 1);
-    case 18: return std::min(1.0, b + t);
-    case 19: return vivid(b, t);
-    case 20: return clamp01(b + 2 * t - 1);
-    case 21: return t < 0.5 ? std::min(b, 2 * t) : std::max(b, 2 * t - 1);
-    case 22: return vivid(b, t) < 0.5 ? 0 : 1;
-    case 23: return std::max(0.0, b - t);
-    case 24: return t <= 0 ? (b > 0 ? 1 : 0) : std::min(1.0, b / t);
-    default: return t; // normal, dissolve, pass through
+    case 10:
+        return t < 0.5 ? 2 * b * t : 1 - 2 * (1 - b) * (1 - t);
+    case 11:
+        return b + t - 2 * b * t;
+    case 17:
+        return std::max(0.0, b + t - 1);
+    case 18:
+        return std::min(1.0, b + t);
+    case 19:
+        return vivid(b, t);
+    case 20:
+        return clamp01(b + 2 * t - 1);
+    case 21:
+        return t < 0.5 ? std::min(b, 2 * t) : std::max(b, 2 * t - 1);
+    case 22:
+        return vivid(b, t) < 0.5 ? 0 : 1;
+    case 23:
+        return std::max(0.0, b - t);
+    case 24:
+        return t <= 0 ? (b > 0 ? 1 : 0) : std::min(1.0, b / t);
+    default:
+        return t; // normal, dissolve, pass through
     }
 }
 
@@ -178,8 +197,8 @@ bool finiteSettings(const VXEffectsMaskSettings& s) {
 
 bool VXEffectsMaskCoversAll(const VXEffectsMaskSettings& s) {
     return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && !s.luminosity && !s.colorRange &&
-           !s.inverted && s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 && s.levelsMiddle == 50 &&
-           s.windowLow <= 0 && s.windowHigh >= 100;
+           !s.inverted && s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 &&
+           s.levelsMiddle == 50 && s.windowLow <= 0 && s.windowHigh >= 100;
 }
 
 VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef input, const VXRect& bounds,
@@ -194,7 +213,8 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
     // A mask that cannot be read never covers the photo.
     if (s.unreadable || !finiteSettings(s) || !(s.scale > 0)) return kVXNoErr;
     const bool hasBitmap = !s.bitmap.empty() && s.bitmapWidth > 0 && s.bitmapHeight > 0 &&
-                           s.bitmap.size() == size_t(s.bitmapWidth) * size_t(s.bitmapHeight) && s.bitmapScale > 0;
+                           s.bitmap.size() == size_t(s.bitmapWidth) * size_t(s.bitmapHeight) &&
+                           s.bitmapScale > 0;
     if (!s.bitmap.empty() && !hasBitmap) return kVXNoErr;
     const bool anySource = hasBitmap || !s.gradients.empty();
     const double inv = 1.0 / s.scale;
@@ -206,11 +226,13 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
             double c = anySource ? 0 : 1;
             if (hasBitmap) {
                 // Bilinear between the bitmap's pixel centres, edges held.
-                const double u = (px - s.bitmapX) * s.bitmapScale - 0.5, v = (py - s.bitmapY) * s.bitmapScale - 0.5;
+                const double u = (px - s.bitmapX) * s.bitmapScale - 0.5,
+                             v = (py - s.bitmapY) * s.bitmapScale - 0.5;
                 const double uc = std::clamp(u, 0.0, double(s.bitmapWidth - 1)),
                              vc = std::clamp(v, 0.0, double(s.bitmapHeight - 1));
                 const int32_t u0 = int32_t(uc), v0 = int32_t(vc);
-                const int32_t u1 = std::min(u0 + 1, s.bitmapWidth - 1), v1 = std::min(v0 + 1, s.bitmapHeight - 1);
+                const int32_t u1 = std::min(u0 + 1, s.bitmapWidth - 1),
+                              v1 = std::min(v0 + 1, s.bitmapHeight - 1);
                 const double fu = uc - u0, fv = vc - v0;
                 auto at = [&](int32_t a, int32_t b) {
                     return s.bitmap[size_t(b) * size_t(s.bitmapWidth) + size_t(a)] / 255.0;
@@ -251,9 +273,8 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
             }
     }
     // Feather: up to a twentieth of the shorter side, at the render's scale.
-    const int32_t radius =
-        int32_t(std::lround(std::clamp(double(s.feather), 0.0, 100.0) / 100.0 * 0.05 *
-                            std::min(bounds.width, bounds.height)));
+    const int32_t radius = int32_t(std::lround(std::clamp(double(s.feather), 0.0, 100.0) / 100.0 * 0.05 *
+                                               std::min(bounds.width, bounds.height)));
     if (radius > 0) vxeffects::blurPlane(*coverage, bounds.width, bounds.height, radius, 3, 0.0f, 1.0f);
     const double lo = std::clamp(double(s.levelsLow), 0.0, 100.0) / 100.0;
     const double hi = std::max(lo + 0.01, std::clamp(double(s.levelsHigh), 0.0, 100.0) / 100.0);
@@ -280,17 +301,34 @@ double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& k, const double c[3
     if (planes >= 3) hueSat(c, &h, &s);
     double w = 1;
     switch (k.applyType) {
-    case 1: w = clamp01((l - (1 - r)) / r); break;
-    case 2: w = clamp01(1 - std::fabs(l - 0.5) / (r / 2)); break;
-    case 3: w = clamp01((r - l) / r); break;
-    case 4: case 5: case 6: case 7: case 8: case 9: {
+    case 1:
+        w = clamp01((l - (1 - r)) / r);
+        break;
+    case 2:
+        w = clamp01(1 - std::fabs(l - 0.5) / (r / 2));
+        break;
+    case 3:
+        w = clamp01((r - l) / r);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: {
         static const double centres[] = {0, 120, 240, 300, 180, 60};
         w = hueWeight(h, centres[k.applyType - 4], r * 120) * clamp01(s * 4);
         break;
     }
-    case 10: w = planes >= 3 ? hueWeight(h, 25, r * 50) * clamp01(s * 4) * clamp01((0.85 - s) / 0.2) : 0; break;
-    case 11: w = clamp01((s - (1 - r)) / r); break;
-    case 12: w = clamp01(1 - s / r); break;
+    case 10:
+        w = planes >= 3 ? hueWeight(h, 25, r * 50) * clamp01(s * 4) * clamp01((0.85 - s) / 0.2) : 0;
+        break;
+    case 11:
+        w = clamp01((s - (1 - r)) / r);
+        break;
+    case 12:
+        w = clamp01(1 - s / r);
+        break;
     case 13: {
         double d = 0;
         for (int i = 0; i < 3; ++i)
@@ -298,13 +336,15 @@ double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& k, const double c[3
         w = clamp01(1 - std::sqrt(d) / (r * 0.75));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (k.protectHighlights > 0)
         w *= 1 - std::clamp(double(k.protectHighlights), 0.0, 100.0) / 100.0 * clamp01((l - 0.5) / 0.5);
     if (k.protectShadows > 0)
         w *= 1 - std::clamp(double(k.protectShadows), 0.0, 100.0) / 100.0 * clamp01((0.5 - l) / 0.5);
-    if (k.protectSkin > 0 && planes >= 3) w *= 1 - std::clamp(double(k.protectSkin), 0.0, 1.0) * skinWeight(c);
+    if (k.protectSkin > 0 && planes >= 3)
+        w *= 1 - std::clamp(double(k.protectSkin), 0.0, 1.0) * skinWeight(c);
     return clamp01(w);
 }
 
@@ -322,8 +362,12 @@ void VXEffectsBlendPixel(int32_t mode, const double b[3], const double t[3], dou
         setLum(s, lum(b), out);
         return;
     }
-    case 14: setLum(t, lum(b), out); return; // colour
-    case 15: setLum(b, lum(t), out); return; // luminosity
+    case 14:
+        setLum(t, lum(b), out);
+        return; // colour
+    case 15:
+        setLum(b, lum(t), out);
+        return; // luminosity
     default:
         for (int i = 0; i < 3; ++i)
             out[i] = separable(mode, b[i], t[i]);
@@ -339,8 +383,9 @@ VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float*
     const int32_t depth = VXImageGetDepth(base);
     const int32_t planes = VXImageGetNumPlanes(base);
     if (!VXRectEqual(bounds, VXImageGetBounds(top)) || !VXRectEqual(bounds, VXImageGetBounds(output)) ||
-        VXImageGetDepth(top) != depth || VXImageGetDepth(output) != depth || VXImageGetNumPlanes(top) != planes ||
-        VXImageGetNumPlanes(output) != planes || (depth != 8 && depth != 16))
+        VXImageGetDepth(top) != depth || VXImageGetDepth(output) != depth ||
+        VXImageGetNumPlanes(top) != planes || VXImageGetNumPlanes(output) != planes ||
+        (depth != 8 && depth != 16))
         return VX_LOG_EVENT(kVXErrInternal);
     const int32_t colour = planes - (VXImageGetTransparency(base) > 0 ? 1 : 0);
     const double o = std::isfinite(opacity) ? std::clamp(double(opacity), 0.0, 1.0) : 0.0;
@@ -356,43 +401,46 @@ VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float*
         else
             *p = uint8_t(std::lround(v));
     };
-    return VXEffectsRenderTiles(bounds, bounds, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
-        for (int32_t y = tile.y; y < tile.y + tile.height; ++y) {
-            const float* cov = coverage ? coverage + size_t(y - bounds.y) * size_t(bounds.width) : nullptr;
-            for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
-                double b[3] = {0, 0, 0}, t[3] = {0, 0, 0}, raw[3] = {0, 0, 0};
-                const uint8_t* bp[4] = {};
-                const uint8_t* tp[4] = {};
-                uint8_t* op[4] = {};
-                for (int32_t p = 0; p < planes && p < 4; ++p) {
-                    bp[p] = VXImageGetSamplePointer(base, x, y, p);
-                    tp[p] = VXImageGetSamplePointer(top, x, y, p);
-                    op[p] = VXImageGetSamplePointer(output, x, y, p);
-                    if (!bp[p] || !tp[p] || !op[p]) return VX_LOG_EVENT(kVXErrInternal);
+    return VXEffectsRenderTiles(
+        bounds, bounds, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y) {
+                const float* cov =
+                    coverage ? coverage + size_t(y - bounds.y) * size_t(bounds.width) : nullptr;
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                    double b[3] = {0, 0, 0}, t[3] = {0, 0, 0}, raw[3] = {0, 0, 0};
+                    const uint8_t* bp[4] = {};
+                    const uint8_t* tp[4] = {};
+                    uint8_t* op[4] = {};
+                    for (int32_t p = 0; p < planes && p < 4; ++p) {
+                        bp[p] = VXImageGetSamplePointer(base, x, y, p);
+                        tp[p] = VXImageGetSamplePointer(top, x, y, p);
+                        op[p] = VXImageGetSamplePointer(output, x, y, p);
+                        if (!bp[p] || !tp[p] || !op[p]) return VX_LOG_EVENT(kVXErrInternal);
+                    }
+                    for (int32_t p = 0; p < std::min(colour, 3); ++p) {
+                        raw[p] = read(bp[p]);
+                        b[p] = raw[p] / maxv;
+                        t[p] = read(tp[p]) / maxv;
+                    }
+                    if (colour < 3) b[1] = b[2] = b[0], t[1] = t[2] = t[0];
+                    double w = o * (cov ? double(cov[x - bounds.x]) : 1.0);
+                    if (limited && w > 0) w *= VXEffectsBlendLimitWeight(limits, b, colour);
+                    double f[3];
+                    if (mode == 16) { // dissolve: whole pixels, as many as the weight says
+                        w = dissolveThreshold(x, y) < w ? 1.0 : 0.0;
+                        f[0] = t[0], f[1] = t[1], f[2] = t[2];
+                    } else {
+                        VXEffectsBlendPixel(colour >= 3 ? mode : (mode >= 12 && mode <= 15 ? 0 : mode), b, t,
+                                            f);
+                    }
+                    for (int32_t p = 0; p < std::min(colour, 3); ++p) {
+                        const double v = w <= 0 ? raw[p] : raw[p] + (clamp01(f[p]) * maxv - raw[p]) * w;
+                        write(op[p], std::clamp(v, 0.0, maxv));
+                    }
+                    for (int32_t p = std::min(colour, 3); p < planes && p < 4; ++p)
+                        write(op[p], read(bp[p]));
                 }
-                for (int32_t p = 0; p < std::min(colour, 3); ++p) {
-                    raw[p] = read(bp[p]);
-                    b[p] = raw[p] / maxv;
-                    t[p] = read(tp[p]) / maxv;
-                }
-                if (colour < 3) b[1] = b[2] = b[0], t[1] = t[2] = t[0];
-                double w = o * (cov ? double(cov[x - bounds.x]) : 1.0);
-                if (limited && w > 0) w *= VXEffectsBlendLimitWeight(limits, b, colour);
-                double f[3];
-                if (mode == 16) { // dissolve: whole pixels, as many as the weight says
-                    w = dissolveThreshold(x, y) < w ? 1.0 : 0.0;
-                    f[0] = t[0], f[1] = t[1], f[2] = t[2];
-                } else {
-                    VXEffectsBlendPixel(colour >= 3 ? mode : (mode >= 12 && mode <= 15 ? 0 : mode), b, t, f);
-                }
-                for (int32_t p = 0; p < std::min(colour, 3); ++p) {
-                    const double v = w <= 0 ? raw[p] : raw[p] + (clamp01(f[p]) * maxv - raw[p]) * w;
-                    write(op[p], std::clamp(v, 0.0, maxv));
-                }
-                for (int32_t p = std::min(colour, 3); p < planes && p < 4; ++p)
-                    write(op[p], read(bp[p]));
             }
-        }
-        return kVXNoErr;
-    });
+            return kVXNoErr;
+        });
 }

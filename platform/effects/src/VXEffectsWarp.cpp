@@ -34,19 +34,14 @@ VXEffectsHomography VXEffectsHomography::operator*(const VXEffectsHomography& b)
 
 bool VXEffectsHomography::inverse(VXEffectsHomography* out) const {
     const auto& a = m;
-    const double c00 = a[4] * a[8] - a[5] * a[7], c01 = a[5] * a[6] - a[3] * a[8], c02 = a[3] * a[7] - a[4] * a[6];
+    const double c00 = a[4] * a[8] - a[5] * a[7], c01 = a[5] * a[6] - a[3] * a[8],
+                 c02 = a[3] * a[7] - a[4] * a[6];
     const double det = a[0] * c00 + a[1] * c01 + a[2] * c02;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
     const double d = 1.0 / det;
-    out->m = {c00 * d,
-              (a[2] * a[7] - a[1] * a[8]) * d,
-              (a[1] * a[5] - a[2] * a[4]) * d,
-              c01 * d,
-              (a[0] * a[8] - a[2] * a[6]) * d,
-              (a[2] * a[3] - a[0] * a[5]) * d,
-              c02 * d,
-              (a[1] * a[6] - a[0] * a[7]) * d,
-              (a[0] * a[4] - a[1] * a[3]) * d};
+    out->m = {c00 * d, (a[2] * a[7] - a[1] * a[8]) * d, (a[1] * a[5] - a[2] * a[4]) * d,
+              c01 * d, (a[0] * a[8] - a[2] * a[6]) * d, (a[2] * a[3] - a[0] * a[5]) * d,
+              c02 * d, (a[1] * a[6] - a[0] * a[7]) * d, (a[0] * a[4] - a[1] * a[3]) * d};
     return out->isFinite();
 }
 
@@ -148,49 +143,50 @@ VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOpti
         const uint8_t* s = VXImageGetSamplePointer(input, x, y, p);
         return depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s;
     };
-    return VXEffectsRenderTiles(outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
-        std::vector<double> v(static_cast<size_t>(planes));
-        for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
-            for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
-                double u = 0, w = 0;
-                const bool ok = source(x + 0.5, y + 0.5, &u, &w);
-                const bool inside = ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width &&
-                                    w <= inB.y + inB.height;
-                std::fill(v.begin(), v.end(), 0.0);
-                if (inside) {
-                    const double sx = u - 0.5 - inB.x, sy = w - 0.5 - inB.y;
-                    const double fx = std::floor(sx), fy = std::floor(sy);
-                    double wx[4], wy[4];
-                    cubicWeights(sx - fx, wx);
-                    cubicWeights(sy - fy, wy);
-                    int32_t xs[4], ys[4];
-                    for (int k = 0; k < 4; ++k) {
-                        xs[k] = inB.x + std::clamp(int32_t(fx) - 1 + k, 0, inB.width - 1);
-                        ys[k] = inB.y + std::clamp(int32_t(fy) - 1 + k, 0, inB.height - 1);
+    return VXEffectsRenderTiles(
+        outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            std::vector<double> v(static_cast<size_t>(planes));
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                    double u = 0, w = 0;
+                    const bool ok = source(x + 0.5, y + 0.5, &u, &w);
+                    const bool inside =
+                        ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width && w <= inB.y + inB.height;
+                    std::fill(v.begin(), v.end(), 0.0);
+                    if (inside) {
+                        const double sx = u - 0.5 - inB.x, sy = w - 0.5 - inB.y;
+                        const double fx = std::floor(sx), fy = std::floor(sy);
+                        double wx[4], wy[4];
+                        cubicWeights(sx - fx, wx);
+                        cubicWeights(sy - fy, wy);
+                        int32_t xs[4], ys[4];
+                        for (int k = 0; k < 4; ++k) {
+                            xs[k] = inB.x + std::clamp(int32_t(fx) - 1 + k, 0, inB.width - 1);
+                            ys[k] = inB.y + std::clamp(int32_t(fy) - 1 + k, 0, inB.height - 1);
+                        }
+                        for (int32_t p = 0; p < planes; ++p) {
+                            double acc = 0;
+                            for (int j = 0; j < 4; ++j) {
+                                if (wy[j] == 0) continue;
+                                double row = 0;
+                                for (int i = 0; i < 4; ++i)
+                                    if (wx[i] != 0) row += wx[i] * read(xs[i], ys[j], p);
+                                acc += wy[j] * row;
+                            }
+                            v[size_t(p)] = std::clamp(acc, 0.0, maxv);
+                        }
                     }
                     for (int32_t p = 0; p < planes; ++p) {
-                        double acc = 0;
-                        for (int j = 0; j < 4; ++j) {
-                            if (wy[j] == 0) continue;
-                            double row = 0;
-                            for (int i = 0; i < 4; ++i)
-                                if (wx[i] != 0) row += wx[i] * read(xs[i], ys[j], p);
-                            acc += wy[j] * row;
-                        }
-                        v[size_t(p)] = std::clamp(acc, 0.0, maxv);
+                        uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
+                        if (!d) return VX_LOG_EVENT(kVXErrInternal);
+                        if (depth == 16)
+                            *reinterpret_cast<uint16_t*>(d) = uint16_t(std::lround(v[size_t(p)]));
+                        else
+                            *d = uint8_t(std::lround(v[size_t(p)]));
                     }
                 }
-                for (int32_t p = 0; p < planes; ++p) {
-                    uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
-                    if (!d) return VX_LOG_EVENT(kVXErrInternal);
-                    if (depth == 16)
-                        *reinterpret_cast<uint16_t*>(d) = uint16_t(std::lround(v[size_t(p)]));
-                    else
-                        *d = uint8_t(std::lround(v[size_t(p)]));
-                }
-            }
-        return kVXNoErr;
-    });
+            return kVXNoErr;
+        });
 }
 
 } // namespace
@@ -234,26 +230,29 @@ VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount
     const VXRect b = VXImageGetBounds(input), outB = VXImageGetBounds(output);
     const double cx = b.x + b.width / 2.0, cy = b.y + b.height / 2.0;
     const double half = std::max(1.0, std::hypot(b.width, b.height) / 2.0);
-    return VXEffectsRenderTiles(outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
-        for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
-            for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
-                const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / half;
-                double w = std::clamp((r - m) / std::max(1e-6, 1 - m), 0.0, 1.0);
-                w = w * w * (3 - 2 * w);
-                const float gain = float(std::exp2(a * w));
-                for (int32_t p = 0; p < planes; ++p) {
-                    const uint8_t* s = VXImageGetSamplePointer(input, x, y, p);
-                    uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
-                    if (!s || !d) return VX_LOG_EVENT(kVXErrInternal);
-                    const uint16_t code = depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : uint16_t(*s * 257);
-                    const uint16_t out = p < colour && w > 0 ? curve.encode(std::min(1.0f, curve.decode(code) * gain))
-                                                             : code;
-                    if (depth == 16)
-                        *reinterpret_cast<uint16_t*>(d) = out;
-                    else
-                        *d = uint8_t((uint32_t(out) * 255u + 32767u) / 65535u);
+    return VXEffectsRenderTiles(
+        outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                    const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / half;
+                    double w = std::clamp((r - m) / std::max(1e-6, 1 - m), 0.0, 1.0);
+                    w = w * w * (3 - 2 * w);
+                    const float gain = float(std::exp2(a * w));
+                    for (int32_t p = 0; p < planes; ++p) {
+                        const uint8_t* s = VXImageGetSamplePointer(input, x, y, p);
+                        uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
+                        if (!s || !d) return VX_LOG_EVENT(kVXErrInternal);
+                        const uint16_t code =
+                            depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : uint16_t(*s * 257);
+                        const uint16_t out = p < colour && w > 0
+                                                 ? curve.encode(std::min(1.0f, curve.decode(code) * gain))
+                                                 : code;
+                        if (depth == 16)
+                            *reinterpret_cast<uint16_t*>(d) = out;
+                        else
+                            *d = uint8_t((uint32_t(out) * 255u + 32767u) / 65535u);
+                    }
                 }
-            }
-        return kVXNoErr;
-    });
+            return kVXNoErr;
+        });
 }

@@ -463,7 +463,8 @@ int TessolNDUpdatePresetDialog::exec() {
 
 TessolNDPasteSettingsDialog::TessolNDPasteSettingsDialog(QWidget* parent)
     : QDialog(parent), mSettings(makeSettingsList(this)),
-      mReplace(new QCheckBox(tr("Replace the photos' settings (otherwise the chosen groups are added)"), this)) {
+      mReplace(
+          new QCheckBox(tr("Replace the photos' settings (otherwise the chosen groups are added)"), this)) {
     setObjectName(QStringLiteral("TessolNDPasteSettingsDialog"));
     setWindowTitle(tr("Paste Settings"));
     auto* label = new QLabel(tr("Settings to paste onto the selected photos:"), this);
@@ -520,8 +521,9 @@ int TessolNDPasteSettingsDialog::exec() {
         const QStringList chosen = map.value(QStringLiteral("groups")).toStringList();
         for (int r = 0; mModel && r < mModel->rowCount(); ++r) {
             const QModelIndex index = mModel->index(r, 0);
-            mModel->setData(index, chosen.contains(index.data(Qt::DisplayRole).toString()) ? Qt::Checked : Qt::Unchecked,
-                            Qt::CheckStateRole);
+            mModel->setData(
+                index, chosen.contains(index.data(Qt::DisplayRole).toString()) ? Qt::Checked : Qt::Unchecked,
+                Qt::CheckStateRole);
         }
     }
     mReplace->setChecked(map.value(QStringLiteral("replace"), false).toBool());

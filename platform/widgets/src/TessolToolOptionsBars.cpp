@@ -38,8 +38,7 @@ void forward(Slider* slider, Bar* bar, void (Bar::*changing)(int), void (Bar::*c
     if (changed) QObject::connect(slider, &TessolHSliderEditWidgetBase::valueChanged, bar, changed);
 }
 
-template <typename Bar>
-void forwardState(TessolCheckBox* box, Bar* bar, void (Bar::*signal)(int)) {
+template <typename Bar> void forwardState(TessolCheckBox* box, Bar* bar, void (Bar::*signal)(int)) {
     QObject::connect(box, &QCheckBox::stateChanged, bar, signal);
 }
 
@@ -72,9 +71,9 @@ void TessolSteppedPopupSliderEditWidget::setDefaultValue(int value) {
 }
 
 const QList<int>& TessolBrushSizeHSliderEditWidgetBase::standardBrushSizes() {
-    static const QList<int> sizes = {1,   2,   3,   4,   5,   6,   8,   10,  12,   15,   20,   25,   30,  40,
-                                     50,  60,  75,  100, 125, 150, 200, 250, 300,  400,  500,  600,  750, 1000,
-                                     1250, 1500, 2000, 2500};
+    static const QList<int> sizes = {1,   2,   3,   4,   5,   6,    8,    10,   12,   15,  20,
+                                     25,  30,  40,  50,  60,  75,   100,  125,  150,  200, 250,
+                                     300, 400, 500, 600, 750, 1000, 1250, 1500, 2000, 2500};
     return sizes;
 }
 
@@ -130,7 +129,8 @@ TessolBrushModeComboBox::TessolBrushModeComboBox(QWidget* parent) : TessolComboB
 }
 
 void TessolBrushModeComboBox::addEraseMode() {
-    if (findData(QVariant::fromValue(kTessolBrushErase)) < 0) addItem(tr("Erase"), QVariant::fromValue(kTessolBrushErase));
+    if (findData(QVariant::fromValue(kTessolBrushErase)) < 0)
+        addItem(tr("Erase"), QVariant::fromValue(kTessolBrushErase));
 }
 
 TessolBrushMode TessolBrushModeComboBox::brushMode() const {
@@ -176,7 +176,8 @@ TessolCleanupToolsOptionsBar::TessolCleanupToolsOptionsBar(QWidget* parent) : Te
     connect(mMode, qOverload<int>(&QComboBox::activated), this, &TessolCleanupToolsOptionsBar::modeChanged);
     forward(mSize, this, &TessolCleanupToolsOptionsBar::brushSizeChanging,
             &TessolCleanupToolsOptionsBar::brushSizeChanged);
-    forward(mAmount, this, &TessolCleanupToolsOptionsBar::amountChanging, &TessolCleanupToolsOptionsBar::amountChanged);
+    forward(mAmount, this, &TessolCleanupToolsOptionsBar::amountChanging,
+            &TessolCleanupToolsOptionsBar::amountChanged);
     connect(mReset, &QAbstractButton::clicked, this, &TessolCleanupToolsOptionsBar::resetClicked);
 }
 
@@ -251,13 +252,13 @@ TessolMaskingBrushOptionsBar::TessolMaskingBrushOptionsBar(QWidget* parent, bool
     mReset->setObjectName(QStringLiteral("mResetButton"));
     auto* overflow = new TessolOverflowToolButton(this);
     overflow->setObjectName(QStringLiteral("mOverflowToolButton"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{mCustom, mMode, mSize, mFeather, mOpacity, mBrusko, mErase,
-                                                           overflow, mInvert, mReset})
+    for (QWidget* widget : std::initializer_list<QWidget*>{mCustom, mMode, mSize, mFeather, mOpacity, mBrusko,
+                                                           mErase, overflow, mInvert, mReset})
         row->addWidget(widget);
     row->addStretch(1);
     // The rarely changed controls wait in the overflow menu.
-    for (QWidget* widget : std::initializer_list<QWidget*>{mFlow, mAngle, mSpacingOn, mSpacing, mTransition, mThreshold,
-                                                           mSizeWacom, mOpacityWacom})
+    for (QWidget* widget : std::initializer_list<QWidget*>{mFlow, mAngle, mSpacingOn, mSpacing, mTransition,
+                                                           mThreshold, mSizeWacom, mOpacityWacom})
         overflow->addWidget(widget);
 
     using Bar = TessolMaskingBrushOptionsBar;
@@ -341,17 +342,20 @@ TessolMaskingBugOptionsBar::TessolMaskingBugOptionsBar(QWidget* parent) : Tessol
     QHBoxLayout* row = barRow(this);
     mPresets = new TessolComboBox(this);
     mPresets->setObjectName(QStringLiteral("mBugPresetComboBox"));
-    const char* presets[kPresetCount] = {QT_TR_NOOP("Linear"),   QT_TR_NOOP("Radial"),  QT_TR_NOOP("Elliptical"),
-                                         QT_TR_NOOP("Mirrored"), QT_TR_NOOP("Reflected"), QT_TR_NOOP("Square"),
-                                         QT_TR_NOOP("Rectangle")};
-    for (const char* name : presets) mPresets->addItem(tr(name));
+    const char* presets[kPresetCount] = {
+        QT_TR_NOOP("Linear"),    QT_TR_NOOP("Radial"), QT_TR_NOOP("Elliptical"), QT_TR_NOOP("Mirrored"),
+        QT_TR_NOOP("Reflected"), QT_TR_NOOP("Square"), QT_TR_NOOP("Rectangle")};
+    for (const char* name : presets)
+        mPresets->addItem(tr(name));
     mShape = new TessolComboBox(this);
     mShape->setObjectName(QStringLiteral("mBugShapeComboBox"));
     const struct {
         const char* text;
         const char code[5];
-    } shapes[] = {{QT_TR_NOOP("None"), "bsNO"}, {QT_TR_NOOP("Linear"), "bsLN"}, {QT_TR_NOOP("Round"), "bsRD"}};
-    for (const auto& shape : shapes) mShape->addItem(tr(shape.text), QVariant::fromValue(TessolBrushModeCode(shape.code)));
+    } shapes[] = {
+        {QT_TR_NOOP("None"), "bsNO"}, {QT_TR_NOOP("Linear"), "bsLN"}, {QT_TR_NOOP("Round"), "bsRD"}};
+    for (const auto& shape : shapes)
+        mShape->addItem(tr(shape.text), QVariant::fromValue(TessolBrushModeCode(shape.code)));
     mOpacity = percentSlider(this, tr("Opacity"), "mOpacityWidget");
     mFeather = percentSlider(this, tr("Feather"), "mEdgeFeatherWidget");
     mRangeOn = new TessolCheckBox(tr("Color Range"), this);
@@ -365,8 +369,8 @@ TessolMaskingBugOptionsBar::TessolMaskingBugOptionsBar(QWidget* parent) : Tessol
     mReset->setObjectName(QStringLiteral("mResetButton"));
     mStamp = new TessolButton(tr("Stamp"), this);
     mStamp->setObjectName(QStringLiteral("mStampPresetButton"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{mPresets, mShape, mOpacity, mFeather, mRangeOn, mRange, mAdd,
-                                                           mDelete, mReset, mStamp})
+    for (QWidget* widget : std::initializer_list<QWidget*>{mPresets, mShape, mOpacity, mFeather, mRangeOn,
+                                                           mRange, mAdd, mDelete, mReset, mStamp})
         row->addWidget(widget);
     row->addStretch(1);
 
@@ -377,7 +381,8 @@ TessolMaskingBugOptionsBar::TessolMaskingBugOptionsBar(QWidget* parent) : Tessol
     connect(mShape, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { emit bugShapeChangedSignal(mShape->itemData(index).toUInt()); });
     forward(mOpacity, this, &Bar::opacityChangingSignal, &Bar::opacityChangedSignal);
-    connect(mOpacity->slider(), &TessolHSliderBase::handleReleased, this, [this](int, int) { emit opacitySliderReleasedSignal(); });
+    connect(mOpacity->slider(), &TessolHSliderBase::handleReleased, this,
+            [this](int, int) { emit opacitySliderReleasedSignal(); });
     forward(mFeather, this, &Bar::edgeFeatherChangingSignal, &Bar::edgeFeatherChangedSignal);
     connect(mFeather->slider(), &TessolHSliderBase::handleReleased, this,
             [this](int, int) { emit edgeFeatherSliderReleasedSignal(); });
@@ -450,7 +455,8 @@ TessolRetouchBrushOptionsBar::TessolRetouchBrushOptionsBar(QWidget* parent) : Te
     mOpacity = percentSlider(this, tr("Opacity"), "mBrushOpacityWidget");
     mSizeWacom = new TessolCheckBox(tr("Pressure Adjusts Size"), this);
     mSizeWacom->setObjectName(QStringLiteral("mBrushSizeWacomCheckBox"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{mSize, mFeather, mOpacity, mSizeWacom}) row->addWidget(widget);
+    for (QWidget* widget : std::initializer_list<QWidget*>{mSize, mFeather, mOpacity, mSizeWacom})
+        row->addWidget(widget);
     row->addStretch(1);
     using Bar = TessolRetouchBrushOptionsBar;
     forward(mSize, this, &Bar::brushSizeChanging, &Bar::brushSizeChanged);
@@ -516,7 +522,8 @@ void TessolBrushModeSizeOptionsBar::setupBrushSizes() {
     mSize->useStandardBrushSizes();
 }
 
-TessolQuickMaskOptionsBar2::TessolQuickMaskOptionsBar2(QWidget* parent) : TessolBrushModeSizeOptionsBar(parent) {
+TessolQuickMaskOptionsBar2::TessolQuickMaskOptionsBar2(QWidget* parent)
+    : TessolBrushModeSizeOptionsBar(parent) {
     QHBoxLayout* row = rowLayout();
     mHUD = new TessolCheckBox(tr("Show HUD"), this);
     mHUD->setObjectName(QStringLiteral("mShowHUDCheckBox"));
@@ -538,7 +545,8 @@ TessolQuickMaskOptionsBar2::TessolQuickMaskOptionsBar2(QWidget* parent) : Tessol
     forward(mOverlay, this, &Bar::overlayOpacityChanging, &Bar::overlayOpacityChanged);
 }
 
-TessolRefineBrushOptionsBar::TessolRefineBrushOptionsBar(QWidget* parent) : TessolBrushModeSizeOptionsBar(parent) {
+TessolRefineBrushOptionsBar::TessolRefineBrushOptionsBar(QWidget* parent)
+    : TessolBrushModeSizeOptionsBar(parent) {
     brushModeWidget()->addEraseMode();
     rowLayout()->addStretch(1);
 }

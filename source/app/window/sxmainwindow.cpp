@@ -502,10 +502,10 @@ VXResult SXMainWindow::initializePlugins() {
     registerOwn(kVXKMFPluginIDProcess, &PCPlugin::builtInModule);
     // Its Photo > Rotate turns the open photo through browse's rotate
     // command, as one step of the edit module's undo stack.
-    PCController::setRotateHandler([](const QList<VXExploreKey>& keys, int32_t direction,
-                                      VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
-        return PCUndoCmdRotate::pushRotate(BRPlugin::existingInstance(), keys, direction, doc, stack);
-    });
+    PCController::setRotateHandler(
+        [](const QList<VXExploreKey>& keys, int32_t direction, VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
+            return PCUndoCmdRotate::pushRotate(BRPlugin::existingInstance(), keys, direction, doc, stack);
+        });
     // The light front end, which the manager makes only where it is the
     // home module (the single-purpose products).
     registerOwn(kVXKMFPluginIDBrowseLight, &BLPlugin::builtInModule);

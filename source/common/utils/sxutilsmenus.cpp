@@ -29,7 +29,8 @@ public:
 
     void refill() {
         mMenu->clear();
-        const QList<QPair<QString, QString>> presets = mPresets ? mPresets() : QList<QPair<QString, QString>>();
+        const QList<QPair<QString, QString>> presets =
+            mPresets ? mPresets() : QList<QPair<QString, QString>>();
         if (presets.isEmpty()) mMenu->addAction(menuTr("No Export Presets"))->setEnabled(false);
         for (const auto& preset : presets) {
             QAction* action = mMenu->addAction(preset.second);
@@ -80,7 +81,8 @@ QMenu* SXUtils::createExportWithPresetMenu(QMenu* parent, ExportPresetList prese
 
 bool SXUtils::refillExportWithPresetMenu(QMenu* menu) {
     auto* filler =
-        menu ? menu->findChild<QObject*>(QLatin1String(kExportPresetFiller), Qt::FindDirectChildrenOnly) : nullptr;
+        menu ? menu->findChild<QObject*>(QLatin1String(kExportPresetFiller), Qt::FindDirectChildrenOnly)
+             : nullptr;
     if (!filler) return false;
     static_cast<ExportPresetFiller*>(filler)->refill();
     return true;

@@ -27,8 +27,8 @@ struct Slot {
     double x, y;
 };
 CFRef<CFMutableDictionaryRef> presetCurve(int32_t id, const std::vector<Slot>& used) {
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
     CFRef<CFMutableArrayRef> points(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (int i = 0; i < 11; ++i) {
         double x = -1, y = -1;

@@ -440,9 +440,11 @@ TEST(Curves, TablesApplyCompositeThenChannelOnEightAndSixteenBits) {
     sq = square.data();
     const Case cases[] = {
         {"composite inverts", {inv, nullptr, nullptr, nullptr}, [](uint16_t v, int32_t) { return inv[v]; }},
-        {"red only", {nullptr, sq, nullptr, nullptr},
+        {"red only",
+         {nullptr, sq, nullptr, nullptr},
          [](uint16_t v, int32_t p) { return p == 0 ? sq[v] : v; }},
-        {"composite then blue", {hlf, nullptr, nullptr, inv},
+        {"composite then blue",
+         {hlf, nullptr, nullptr, inv},
          [](uint16_t v, int32_t p) { return p == 2 ? inv[hlf[v]] : hlf[v]; }},
     };
     for (int32_t depth : {8, 16})
@@ -456,20 +458,23 @@ TEST(Curves, TablesApplyCompositeThenChannelOnEightAndSixteenBits) {
             ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
                                                kVXImageInterleaved, &whole.image),
                       kVXNoErr);
-            ASSERT_EQ(VXEffectsCurvesRender(photo.image, whole.image, k.tables, VXEffectsRenderOptions{0, 100000, 1}),
+            ASSERT_EQ(VXEffectsCurvesRender(photo.image, whole.image, k.tables,
+                                            VXEffectsRenderOptions{0, 100000, 1}),
                       kVXNoErr);
             const std::vector<uint16_t> out = samples(whole.image);
             for (size_t i = 0; i < in.size(); ++i) {
                 const int32_t p = int32_t(i % 4);
                 const uint16_t want = p == 3 ? in[i] : k.expect(in[i], p);
                 // 8 bits: the 16-bit answer rounded to the nearest level.
-                const uint16_t level = depth == 8 ? uint16_t(((uint32_t(want) * 255 + 32767) / 65535) * 257) : want;
+                const uint16_t level =
+                    depth == 8 ? uint16_t(((uint32_t(want) * 255 + 32767) / 65535) * 257) : want;
                 ASSERT_EQ(out[i], level) << k.name << " depth " << depth << " sample " << i;
             }
-            for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{7, 5, 3}}) {
+            for (const VXEffectsRenderOptions& o :
+                 {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{7, 5, 3}}) {
                 Img tiled;
-                ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
-                                                   kVXImageInterleaved, &tiled.image),
+                ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB,
+                                                   1, kVXImageInterleaved, &tiled.image),
                           kVXNoErr);
                 ASSERT_EQ(VXEffectsCurvesRender(photo.image, tiled.image, k.tables, o), kVXNoErr);
                 EXPECT_EQ(samples(tiled.image), out) << k.name;
@@ -487,7 +492,8 @@ TEST(Curves, TablesApplyCompositeThenChannelOnEightAndSixteenBits) {
     ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 9, 3}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
                                        &greyOut.image),
               kVXNoErr);
-    ASSERT_EQ(VXEffectsCurvesRender(grey.image, greyOut.image, VXEffectsCurveTables{hlf, inv, inv, inv}), kVXNoErr);
+    ASSERT_EQ(VXEffectsCurvesRender(grey.image, greyOut.image, VXEffectsCurveTables{hlf, inv, inv, inv}),
+              kVXNoErr);
     const std::vector<uint16_t> go = samples(greyOut.image);
     for (size_t i = 0; i < g.size(); ++i)
         EXPECT_EQ(go[i], half[g[i]]);
@@ -615,7 +621,8 @@ TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
     for (int32_t depth : {8, 16}) {
         Img base, top;
         makeImage(&base, 53, 29, depth, 4, [](int32_t x, int32_t y, int32_t p) { return busy(x, y, p); });
-        makeImage(&top, 53, 29, depth, 4, [](int32_t x, int32_t y, int32_t p) { return busy(y * 2, x, p) / 2; });
+        makeImage(&top, 53, 29, depth, 4,
+                  [](int32_t x, int32_t y, int32_t p) { return busy(y * 2, x, p) / 2; });
         const std::vector<uint16_t> b = samples(base.image), t = samples(top.image);
         auto mix = [&](float coverageValue, float opacity, int32_t mode, const VXEffectsRenderOptions& o) {
             std::vector<float> cov(size_t(53) * 29, coverageValue);
@@ -638,7 +645,8 @@ TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
         const double level = depth == 8 ? 257 : 1;
         for (size_t i = 0; i < b.size(); ++i)
             if (i % 4 != 3) ASSERT_NEAR(halfWay[i], (double(b[i]) + t[i]) / 2, level) << depth << " " << i;
-        for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{8, 8, 0}, VXEffectsRenderOptions{0, 3, 4}}) {
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{8, 8, 0}, VXEffectsRenderOptions{0, 3, 4}}) {
             EXPECT_EQ(mix(0.3f, 0.8f, 1, o), mix(0.3f, 0.8f, 1, one));
             EXPECT_EQ(mix(0.5f, 1, 16, o), mix(0.5f, 1, 16, one)); // dissolve's pattern is fixed
         }
@@ -675,9 +683,8 @@ TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
 TEST(Warp, ResamplesThroughAHomography) {
     for (int32_t depth : {8, 16}) {
         Img photo;
-        makeImage(&photo, 37, 23, depth, 4, [](int32_t x, int32_t y, int32_t p) {
-            return p == 3 ? uint16_t(65535) : busy(x, y, p);
-        });
+        makeImage(&photo, 37, 23, depth, 4,
+                  [](int32_t x, int32_t y, int32_t p) { return p == 3 ? uint16_t(65535) : busy(x, y, p); });
         const std::vector<uint16_t> in = samples(photo.image);
         auto warp = [&](const VXEffectsHomography& h, const VXEffectsRenderOptions& o) {
             Img out;
@@ -701,7 +708,8 @@ TEST(Warp, ResamplesThroughAHomography) {
                                          VXEffectsHomography::rotation(13) *
                                          VXEffectsHomography::translation(-18, -11);
         const std::vector<uint16_t> turned = warp(turn, one);
-        for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{8, 4, 0}, VXEffectsRenderOptions{5, 5, 3}})
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{8, 4, 0}, VXEffectsRenderOptions{5, 5, 3}})
             EXPECT_EQ(warp(turn, o), turned);
     }
     const double quad[8] = {3, 1, 30, 4, 33, 20, 1, 18}, rect[8] = {0, 0, 37, 0, 37, 23, 0, 23};
@@ -814,9 +822,9 @@ TEST(Develop, AColorRangeMovesOnlyItsColours) {
     const auto curve = VXEffectsToneCurve::forProfile(nullptr);
     // Red, orange, yellow, green, aqua, blue, purple, magenta, grey.
     // Each at its range's own hue, where the neighbouring ranges end.
-    const float patch[9][3] = {{0.5f, 0.05f, 0.05f}, {0.5f, 0.275f, 0.05f}, {0.45f, 0.45f, 0.05f},
-                               {0.05f, 0.5f, 0.05f}, {0.05f, 0.45f, 0.45f}, {0.05f, 0.05f, 0.5f},
-                               {0.275f, 0.05f, 0.5f}, {0.5f, 0.05f, 0.5f}, {0.3f, 0.3f, 0.3f}};
+    const float patch[9][3] = {{0.5f, 0.05f, 0.05f},  {0.5f, 0.275f, 0.05f}, {0.45f, 0.45f, 0.05f},
+                               {0.05f, 0.5f, 0.05f},  {0.05f, 0.45f, 0.45f}, {0.05f, 0.05f, 0.5f},
+                               {0.275f, 0.05f, 0.5f}, {0.5f, 0.05f, 0.5f},   {0.3f, 0.3f, 0.3f}};
     constexpr int32_t kSide = 6;
     for (int32_t depth : {8, 16}) {
         SCOPED_TRACE(depth);

@@ -365,12 +365,14 @@ TEST(EditModule, LensGeometryAndToneEnhancerRenderInTheViewAndTheStoredRendering
             EXPECT_GT(c1[c], c0[c] + 5) << c;
         ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleTransform')"), "0") << AppHost::logText().toStdString();
         ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleTransform', 'RotationAngle', 12)"), "0");
-        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleTransform', 'PerspectiveTransformVerticalAmount', 0.4)"),
-                  "0");
+        ASSERT_EQ(
+            ask("PCPlugin.setBundleValue('PCBundleTransform', 'PerspectiveTransformVerticalAmount', 0.4)"),
+            "0");
         const QImage turned = grab("transform");
         shot("edit-module-transform-" + name);
         EXPECT_NE(turned, lifted);
-        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleToneEnhancer')"), "0") << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleToneEnhancer')"), "0")
+            << AppHost::logText().toStdString();
         ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleToneEnhancer', 'ToneEnhancerExposure', 1)"), "0");
         const QImage brighter = grab("tone");
         const QList<double> m0 = meanRGB(turned), m1 = meanRGB(brighter);
@@ -877,7 +879,8 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     std::vector<menusweep::Item> items;
     for (int m : {0, 1, 11, 2, 9, 3, 6, 8}) {
         ask(QString("PCMenus.refreshMenu(%1)").arg(m));
-        for (const menusweep::Item& item : menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
+        for (const menusweep::Item& item :
+             menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
             items.push_back(item);
     }
     const std::vector<menusweep::Allowed> allowed = {
@@ -899,12 +902,18 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     };
     // Entries that end the run, leave the window's state or open the
     // platform's dialogs are not tried here; rotate was tried above.
-    const QStringList skip = {"onQuit",          "KMFPluginBase::toggleMinimizeScreen",
-                              "KMFPluginBase::toggleZoomScreen", "KMFPluginBase::toggleFullScreen",
-                              "KMFPluginBase::onPreferences", "KMFHost::showKeyboardShortcuts",
-                              "KMFPluginBase::onPrint", "onManageExtras",
-                              "rotate90CW",      "rotate90CCW",
-                              "deleteLayer",     "KMFHost::setDualModeShown",
+    const QStringList skip = {"onQuit",
+                              "KMFPluginBase::toggleMinimizeScreen",
+                              "KMFPluginBase::toggleZoomScreen",
+                              "KMFPluginBase::toggleFullScreen",
+                              "KMFPluginBase::onPreferences",
+                              "KMFHost::showKeyboardShortcuts",
+                              "KMFPluginBase::onPrint",
+                              "onManageExtras",
+                              "rotate90CW",
+                              "rotate90CCW",
+                              "deleteLayer",
+                              "KMFHost::setDualModeShown",
                               "KMFHost::setDualModeFullScreen"};
     const menusweep::Outcome outcome = menusweep::sweep(
         items,

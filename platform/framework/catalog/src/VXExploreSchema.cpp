@@ -253,8 +253,8 @@ INSERT OR IGNORE INTO keyword_list(path)
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2},   {3, kV3},  {4, kV4},
-                                                              {5, kV5}, {6, kV6},   {7, kV7},  {8, kV8},
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2},   {3, kV3},   {4, kV4},
+                                                              {5, kV5}, {6, kV6},   {7, kV7},   {8, kV8},
                                                               {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}};
     return migrations;
 }

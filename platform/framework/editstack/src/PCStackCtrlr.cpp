@@ -99,9 +99,9 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
                                                        QStringLiteral("HDR Look"), true,
                                                        kVXCoreStackFlagResettable});
-            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleToneEnhancer),
-                                                       QStringLiteral("Tone Enhancer"), true,
-                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleToneEnhancer),
+                                      QStringLiteral("Tone Enhancer"), true, kVXCoreStackFlagResettable});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
                                                        QStringLiteral("Curves"), true,
                                                        kVXCoreStackFlagResettable});
@@ -244,7 +244,8 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
 }
 
 QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
-    if (classID == QLatin1String(PCModel::kBundleColorTone) || classID == QLatin1String(PCModel::kBundleDenoiseAI) ||
+    if (classID == QLatin1String(PCModel::kBundleColorTone) ||
+        classID == QLatin1String(PCModel::kBundleDenoiseAI) ||
         classID == QLatin1String(PCModel::kBundleTransform) ||
         classID == QLatin1String(PCModel::kBundleLensCorrection))
         return QString::fromLatin1(PCModel::kGroupDevelop);

@@ -201,10 +201,11 @@ void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const 
     s->purityHighlights = paramFloat("ColorEnhancerHilites");
     s->purityShadows = paramFloat("ColorEnhancerShadows");
     // The colour ranges, each kept once per range.
-    const std::pair<const char*, float*> perRange[] = {{"ColorEnhancerRangeByIndex", s->rangeWidth},
-                                                       {"ColorEnhancerHueByIndex", s->rangeHue},
-                                                       {"ColorEnhancerSatByIndex", s->rangeSat},
-                                                       {"ColorEnhancerBrightnessByIndex", s->rangeBrightness}};
+    const std::pair<const char*, float*> perRange[] = {
+        {"ColorEnhancerRangeByIndex", s->rangeWidth},
+        {"ColorEnhancerHueByIndex", s->rangeHue},
+        {"ColorEnhancerSatByIndex", s->rangeSat},
+        {"ColorEnhancerBrightnessByIndex", s->rangeBrightness}};
     for (const auto& [key, values] : perRange) {
         const std::vector<float> stored = paramFloats(key);
         for (size_t i = 0; i < stored.size() && i < size_t(VXEffectsDevelopSettings::kColorRanges); ++i)
@@ -233,8 +234,8 @@ void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     // shadows lifted together (the tone curve's own sliders add to it).
     const float detail = std::clamp(finite("ToneEnhancerDetail"), -1.0f, 1.0f);
     s->sharpness = std::max(0.0f, detail);
-    s->denoiseLuma = std::clamp(std::max(0.0f, -detail) * 0.5f + std::max(0.0f, finite("ToneEnhancerNoise")), 0.0f,
-                                1.0f);
+    s->denoiseLuma =
+        std::clamp(std::max(0.0f, -detail) * 0.5f + std::max(0.0f, finite("ToneEnhancerNoise")), 0.0f, 1.0f);
     const float compression = std::clamp(finite("ToneEnhancerCompression"), 0.0f, 1.0f);
     if (compression > 0) {
         s->highlights = std::clamp(finite("ToneEnhancerHilites") - 0.7f * compression, -1.0f, 1.0f);
@@ -251,8 +252,11 @@ VXResult VXCoreFilterToneEnhancer::outputImage(VXCoreImage** outImage) {
     VXCoreImageOwner toned(tonedImage);
     VXImageRef from = toned.get()->vxImage();
     VXImageOwner curved;
-    if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), curved.out())) return VX_LOG_EVENT(err);
-    auto table = [this](size_t t) { return mCurves->tables[t].empty() ? nullptr : mCurves->tables[t].data(); };
+    if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), curved.out()))
+        return VX_LOG_EVENT(err);
+    auto table = [this](size_t t) {
+        return mCurves->tables[t].empty() ? nullptr : mCurves->tables[t].data();
+    };
     const VXEffectsCurveTables tables{table(0), table(1), table(2), table(3)};
     if (VXResult err = VXEffectsCurvesRender(from, curved.get(), tables)) return err;
     *outImage = VXCoreImage::imageAdoptingVXImage(curved.release());

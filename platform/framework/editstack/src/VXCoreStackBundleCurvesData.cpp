@@ -24,8 +24,10 @@ VXBezierCurve* VXCoreStackBundleCurvesData::curve(int32_t type) const {
 
 void VXCoreStackBundleCurvesData::setCurve(int32_t type, VXBezierCurve* curve) {
     if (type < 0 || type >= 4) return;
-    if (!curve) curve = new VXBezierCurve(type, kGridSize, kSlotCount);
-    else curve->AddRef();
+    if (!curve)
+        curve = new VXBezierCurve(type, kGridSize, kSlotCount);
+    else
+        curve->AddRef();
     if (mCurves[size_t(type)]) mCurves[size_t(type)]->Release();
     mCurves[size_t(type)] = curve;
 }
@@ -65,8 +67,8 @@ VXCoreStackCurveTablesRef VXCoreStackBundleCurvesData::createCurveTables(VXBezie
 
 void VXCoreStackBundleCurvesData::writeCurvesInfo(CFMutableDictionaryRef info) const {
     if (!info) return;
-    CFRef<CFMutableDictionaryRef> data(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> data(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     for (size_t t = 0; t < 4; ++t) {
         CFRef<CFMutableDictionaryRef> curve(mCurves[t]->presetData());
         CFDictionarySetValue(data.get(), str(kCurveKeys[t]).get(), curve.get());
@@ -77,13 +79,15 @@ void VXCoreStackBundleCurvesData::writeCurvesInfo(CFMutableDictionaryRef info) c
 
 void VXCoreStackBundleCurvesData::readCurvesInfo(CFDictionaryRef info) {
     resetCurves();
-    CFTypeRef data = info ? static_cast<CFTypeRef>(CFDictionaryGetValue(info, str("CurvesData").get())) : nullptr;
+    CFTypeRef data =
+        info ? static_cast<CFTypeRef>(CFDictionaryGetValue(info, str("CurvesData").get())) : nullptr;
     if (!data || CFGetTypeID(data) != CFDictionaryGetTypeID()) return;
     const auto dict = static_cast<CFDictionaryRef>(data);
     for (int32_t t = 0; t < 4; ++t) {
         CFTypeRef c = static_cast<CFTypeRef>(CFDictionaryGetValue(dict, str(kCurveKeys[t]).get()));
         auto* made = new VXBezierCurve(t, kGridSize, kSlotCount);
-        if (c && CFGetTypeID(c) == CFDictionaryGetTypeID()) made->initWithPresetData(static_cast<CFDictionaryRef>(c));
+        if (c && CFGetTypeID(c) == CFDictionaryGetTypeID())
+            made->initWithPresetData(static_cast<CFDictionaryRef>(c));
         made->setType(t);
         setCurve(t, made);
         made->Release();

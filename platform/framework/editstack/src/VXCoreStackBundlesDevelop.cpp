@@ -298,8 +298,8 @@ namespace {
 // the stack's photo names (a lens maker and model given override the
 // photo's), then the raw item's manual distortion and vignette.
 VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VXCoreStackItem* raw,
-                         const VXCoreStackCtrlr* ctrlr, const std::string& lensMaker, const std::string& lensModel,
-                         VXCoreImageOwner* out) {
+                         const VXCoreStackCtrlr* ctrlr, const std::string& lensMaker,
+                         const std::string& lensModel, VXCoreImageOwner* out) {
     out->reset(VXCoreRetain(input));
     if (!input) return VX_LOG_EVENT(kVXErrInternal);
     const float distortion = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDistortionKey") : 0.0f;
@@ -319,7 +319,8 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
     auto step = [out](const std::function<VXResult(VXImageRef, VXImageRef, bool*)>& correct) -> VXResult {
         VXImageRef from = out->get()->vxImage();
         VXImageOwner to;
-        if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), to.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), to.out()))
+            return VX_LOG_EVENT(err);
         bool applied = true;
         if (VXResult err = correct(from, to.get(), &applied)) return err;
         if (applied) out->reset(VXCoreImage::imageAdoptingVXImage(to.release()));
@@ -340,7 +341,8 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
     if (std::isfinite(vignette) && vignette != 0) {
         const auto curve = VXEffectsToneCurve::forProfile(profile);
         if (VXResult err = step([&](VXImageRef from, VXImageRef to, bool*) {
-                return VXEffectsLensVignette(from, to, vignette, midpoint, *curve, VXEffectsGetDefaultRenderOptions());
+                return VXEffectsLensVignette(from, to, vignette, midpoint, *curve,
+                                             VXEffectsGetDefaultRenderOptions());
             }))
             return err;
     }
@@ -470,7 +472,8 @@ void VXCoreStackBundleToneEnhancer::prepareFilter(const VXCoreStackCreateImagePa
     }
     if (mAutoAdjust && input) {
         const VXCoreStackCtrlr* ctrlr = stackCtrlr();
-        const float ev = VXCoreStackAutoToneExposure(input->vxImage(), ctrlr ? ctrlr->colorProfile() : nullptr);
+        const float ev =
+            VXCoreStackAutoToneExposure(input->vxImage(), ctrlr ? ctrlr->colorProfile() : nullptr);
         tone->setParamFloat("ToneEnhancerExposure",
                             std::clamp(item->paramFloat("ToneEnhancerExposure") + ev, -5.0f, 5.0f));
     }
@@ -490,7 +493,8 @@ void VXCoreStackBundleToneEnhancer::readOwnKeys(CFDictionaryRef info) {
     liveFromSet();
 }
 
-VXResult VXCoreStackBundleToneEnhancer::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+VXResult VXCoreStackBundleToneEnhancer::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
+                                                 CFDictionaryRef info) {
     if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
     readOwnKeys(info);
     return kVXNoErr;
@@ -531,9 +535,11 @@ void VXCoreStackBundleChildLensCorrection::setLensData(const QString& cameraMake
     invalidate(2, 2);
 }
 
-void VXCoreStackBundleChildLensCorrection::saveAutoSettings(const QString& cameraMake, const QString& cameraModel,
-                                                            const QString& lensMaker, const QString& lensModel,
-                                                            float focalLength, float fNumber, float cropFactor) {
+void VXCoreStackBundleChildLensCorrection::saveAutoSettings(const QString& cameraMake,
+                                                            const QString& cameraModel,
+                                                            const QString& lensMaker,
+                                                            const QString& lensModel, float focalLength,
+                                                            float fNumber, float cropFactor) {
     mAuto = {cameraMake, cameraModel, lensMaker, lensModel};
     mAutoNumbers = {finiteOr(focalLength, 0), finiteOr(fNumber, 0), finiteOr(cropFactor, 0)};
 }
@@ -685,7 +691,8 @@ bool VXCoreStackBundleTransform::isNeutral() const {
            mRise == 0 && !mKeystone;
 }
 
-bool VXCoreStackBundleTransform::homography(const VXRectF& e, float scale, VXEffectsHomography* forward) const {
+bool VXCoreStackBundleTransform::homography(const VXRectF& e, float scale,
+                                            VXEffectsHomography* forward) const {
     if (!forward || e.isEmpty() || !(scale > 0)) return false;
     const double cx = e.x + e.width / 2.0, cy = e.y + e.height / 2.0;
     const double half = std::max(e.width, e.height) / 2.0;
@@ -725,7 +732,8 @@ VXRectF VXCoreStackBundleTransform::extentAt100() const {
 QPointF VXCoreStackBundleTransform::mapPoint(QPointF point) const {
     VXEffectsHomography h;
     double x = point.x(), y = point.y();
-    if (isNeutral() || !homography(extentAt100(), 1.0f, &h) || !h.map(point.x(), point.y(), &x, &y)) return point;
+    if (isNeutral() || !homography(extentAt100(), 1.0f, &h) || !h.map(point.x(), point.y(), &x, &y))
+        return point;
     return QPointF(x, y);
 }
 
@@ -745,8 +753,8 @@ VXResult VXCoreStackBundleTransform::renderStackItems(const VXCoreStackCreateIma
     VXEffectsHomography forward, backward;
     const VXRect b = input->bounds();
     if (isNeutral() ||
-        !homography(VXRectF{float(b.x), float(b.y), float(b.width), float(b.height)}, params.completeScaleFactor(),
-                    &forward) ||
+        !homography(VXRectF{float(b.x), float(b.y), float(b.width), float(b.height)},
+                    params.completeScaleFactor(), &forward) ||
         forward.isIdentity() || !forward.inverse(&backward)) {
         *outImage = VXCoreRetain(input);
         return kVXNoErr;
@@ -780,7 +788,8 @@ void VXCoreStackBundleTransform::readOwnKeys(CFDictionaryRef info) {
         CFTypeRef v = get(info, key);
         if (!v || CFGetTypeID(v) != kCFArrayTypeID) return out;
         for (CFIndex i = 0; i < CFArrayGetCount(CFArrayRef(v)); ++i)
-            out.push_back(finiteOr(toDouble(static_cast<CFTypeRef>(CFArrayGetValueAtIndex(CFArrayRef(v), i)), 0), 0));
+            out.push_back(
+                finiteOr(toDouble(static_cast<CFTypeRef>(CFArrayGetValueAtIndex(CFArrayRef(v), i)), 0), 0));
         return out;
     };
     mScale = std::clamp(toInt(get(info, "TransformScale"), 0), 0, 100);
@@ -792,7 +801,8 @@ void VXCoreStackBundleTransform::readOwnKeys(CFDictionaryRef info) {
     if (shiftRise.size() == 2) setShiftRiseAmount(shiftRise[0], shiftRise[1]);
     const std::vector<float> c = numbers("KeystoneCorners");
     if (toBool(get(info, "KeystoneDefined"), false) && c.size() == 8)
-        setKeystoneCorners(QPointF(c[0], c[1]), QPointF(c[2], c[3]), QPointF(c[4], c[5]), QPointF(c[6], c[7]));
+        setKeystoneCorners(QPointF(c[0], c[1]), QPointF(c[2], c[3]), QPointF(c[4], c[5]),
+                           QPointF(c[6], c[7]));
     else
         resetKeystoneCorners();
     invalidate(2, 2);

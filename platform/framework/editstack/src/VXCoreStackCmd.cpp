@@ -120,7 +120,9 @@ void VXCoreStackCmd::setValueTextColor(const QString& name, const QColor& color)
 
 void VXCoreStackCmd::setValueTextLensMakeModel(const QString& maker, const QString& model) {
     setValueText(QCoreApplication::translate("VXCoreStackCmd", "Lens"),
-                 model.isEmpty() ? maker : maker.isEmpty() ? model : maker + QLatin1Char(' ') + model);
+                 model.isEmpty()   ? maker
+                 : maker.isEmpty() ? model
+                                   : maker + QLatin1Char(' ') + model);
 }
 
 void VXCoreStackCmd::setValueTextTransformKeyStone() {

@@ -89,7 +89,8 @@ VXLumoraLensQuery lensOfDoc(VXDoc* doc) {
     uint32_t numerator = 0, denominator = 0;
     if (VXMetaDataGetFocalLength(md, &numerator, &denominator) && denominator != 0)
         q.data.focalLength = float(double(numerator) / double(denominator));
-    if (VXMetaDataGet35mmScaleFactor(md, &value) && std::isfinite(value) && value > 0) q.data.cropFactor = value;
+    if (VXMetaDataGet35mmScaleFactor(md, &value) && std::isfinite(value) && value > 0)
+        q.data.cropFactor = value;
     return q;
 }
 

@@ -483,8 +483,8 @@ VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* render
         mMaskGroup ? mMaskGroup->maskSettings() : std::shared_ptr<const VXEffectsMaskSettings>();
     const bool masked = mask && !VXEffectsMaskCoversAll(*mask);
     const int32_t mode = mBlendMode >= 0 && mBlendMode < 26 ? mBlendMode : 0;
-    if ((mOpacity >= 1.0f && !masked && (mode == 0 || mode == 25)) || rendered == input || !input || !rendered ||
-        !VXRectEqual(input->bounds(), rendered->bounds()) ||
+    if ((mOpacity >= 1.0f && !masked && (mode == 0 || mode == 25)) || rendered == input || !input ||
+        !rendered || !VXRectEqual(input->bounds(), rendered->bounds()) ||
         VXImageGetNumPlanes(input->vxImage()) != VXImageGetNumPlanes(rendered->vxImage()) ||
         VXImageGetDepth(input->vxImage()) != VXImageGetDepth(rendered->vxImage())) {
         *outImage = VXCoreRetain(rendered);
@@ -500,8 +500,9 @@ VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* render
     VXImageOwner mixed;
     VXResult err = vxCreateImageLike(rendered->vxImage(), input->bounds(), mixed.out());
     if (err) return VX_LOG_EVENT(err);
-    if ((err = VXEffectsBlendThroughMask(input->vxImage(), rendered->vxImage(), masked ? coverage.data() : nullptr,
-                                         std::max(0.0f, mOpacity), mode, VXEffectsBlendLimits{}, mixed.get())))
+    if ((err = VXEffectsBlendThroughMask(input->vxImage(), rendered->vxImage(),
+                                         masked ? coverage.data() : nullptr, std::max(0.0f, mOpacity), mode,
+                                         VXEffectsBlendLimits{}, mixed.get())))
         return err;
     *outImage = VXCoreImage::imageAdoptingVXImage(mixed.release());
     return kVXNoErr;
@@ -857,8 +858,8 @@ VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
             const auto b = CFDictionaryRef(bitmap);
             const double w = number(b, "Width", 0), h = number(b, "Height", 0);
             CFTypeRef data = get(b, "Data");
-            if (!data || CFGetTypeID(data) != CFDataGetTypeID() || !(w >= 1 && h >= 1) || w > 1e5 || h > 1e5 ||
-                double(CFDataGetLength(CFDataRef(data))) != w * h) {
+            if (!data || CFGetTypeID(data) != CFDataGetTypeID() || !(w >= 1 && h >= 1) || w > 1e5 ||
+                h > 1e5 || double(CFDataGetLength(CFDataRef(data))) != w * h) {
                 *readable = false;
             } else {
                 s.bitmapWidth = int32_t(w);

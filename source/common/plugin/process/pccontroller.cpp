@@ -476,16 +476,16 @@ VXResult changeBundle(PCStackCtrlr* stack, VXCoreStackBundle* bundle, KMFUndoSta
 }
 } // namespace
 
-VXResult PCController::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
-                                             int32_t density) {
+VXResult PCController::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1,
+                                             double y1, int32_t density) {
     PCStackCtrlr* stack = targetStack();
     VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
     if (!bundle) return VX_LOG_EVENT(kVXErrNotFound);
     const VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
         VXCoreStackMaskGroup* group = nullptr;
         if (VXResult e = stack->makeMask(bundle, group)) return e;
-        CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                                     &kCFTypeDictionaryValueCallBacks));
+        CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         auto number = [](CFMutableDictionaryRef d, const char* key, double v) {
             CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
             CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
@@ -515,7 +515,8 @@ VXResult PCController::setBundleCurve(const QString& classID, int32_t type, cons
     VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
     auto* curves = dynamic_cast<VXCoreStackBundleToneEnhancer*>(bundle);
     if (!curves) return VX_LOG_EVENT(kVXErrNotFound);
-    if (type < 0 || type > 3 || levels.size() < 4 || levels.size() % 2) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (type < 0 || type > 3 || levels.size() < 4 || levels.size() % 2)
+        return VX_LOG_EVENT(kVXErrBadArgument);
     const VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
         auto* curve = new VXBezierCurve(type, VXCoreStackBundleCurvesData::kGridSize,
                                         VXCoreStackBundleCurvesData::kSlotCount);

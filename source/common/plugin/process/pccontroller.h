@@ -207,8 +207,8 @@ private:
     QString mPersonaId;
     KMFSettings* mSettings = nullptr;
     PCPlugin* mPlugin = nullptr;
-    PCView* mView = nullptr;       // owned
-    PCEmitter* mEmitter = nullptr; // one reference
+    PCView* mView = nullptr;              // owned
+    PCEmitter* mEmitter = nullptr;        // one reference
     PCToolController* mPalette = nullptr; // one reference
     bool mPaletteInWell = false;
     KMFHost* mHost = nullptr;

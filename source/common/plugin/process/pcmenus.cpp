@@ -345,11 +345,13 @@ VXResult PCMenuView::buildFileMenu() {
         mMenus.insert(kPCMenuExportWithPreset, presets);
         connect(presets, &QMenu::aboutToShow, this, &PCMenuView::validateFileExportWithPresetSubMenu);
     }
-    addEntry(menu, kPCEntryExportWithPrevious, pcTr("Export with Previous"), {}, "onExportWithPreviousSlot", {});
+    addEntry(menu, kPCEntryExportWithPrevious, pcTr("Export with Previous"), {}, "onExportWithPreviousSlot",
+             {});
     (void)exportAvailable;
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         menu->addSeparator();
-        addPluginEntry(menu, kPCEntryPrint, pcMt(VXMenuText::kFileMenuPrint), VXKeySequence::kPrint, "onPrint()");
+        addPluginEntry(menu, kPCEntryPrint, pcMt(VXMenuText::kFileMenuPrint), VXKeySequence::kPrint,
+                       "onPrint()");
     }
     if (mProducts.anyKnown()) {
         menu->addSeparator();
@@ -361,10 +363,11 @@ VXResult PCMenuView::buildFileMenu() {
                  });
     }
     menu->addSeparator();
-    addEntry(menu, kPCEntryExit, pcMt(VXMenuText::kFileMenuExit), VXKeySequence::kExit, "onQuit", [this](bool) {
-        if (KMFHost* h = host())
-            if (QWidget* window = h->mainWindow()) window->window()->close();
-    });
+    addEntry(menu, kPCEntryExit, pcMt(VXMenuText::kFileMenuExit), VXKeySequence::kExit, "onQuit",
+             [this](bool) {
+                 if (KMFHost* h = host())
+                     if (QWidget* window = h->mainWindow()) window->window()->close();
+             });
     (void)c;
     return kVXNoErr;
 }
@@ -382,8 +385,10 @@ VXResult PCMenuView::buildEditMenu() {
              });
     if (mProducts.notPortraitOrNoise()) {
         // Nothing of the open photo is deleted here: the entries stay off.
-        addEntry(menu, kPCEntryUndoDelete, pcMt(VXMenuText::kEditMenuUndoDelete), {}, "onUndoDeleteMenuSlot", {});
-        addEntry(menu, kPCEntryRedoDelete, pcMt(VXMenuText::kEditMenuRedoDelete), {}, "onRedoDeleteMenuSlot", {});
+        addEntry(menu, kPCEntryUndoDelete, pcMt(VXMenuText::kEditMenuUndoDelete), {}, "onUndoDeleteMenuSlot",
+                 {});
+        addEntry(menu, kPCEntryRedoDelete, pcMt(VXMenuText::kEditMenuRedoDelete), {}, "onRedoDeleteMenuSlot",
+                 {});
     }
     menu->addSeparator();
     // Nothing in this module is cut, copied or pasted: shown, never enabled.
@@ -405,8 +410,8 @@ VXResult PCMenuView::buildEditMenu() {
                  if (KMFHost* h = host()) h->showKeyboardShortcuts();
              });
     menu->addSeparator();
-    addPluginEntry(menu, kPCEntryPreferences, pcMt(VXMenuText::kEditMenuPreferences), VXKeySequence::kPreferences,
-                   "onPreferences()");
+    addPluginEntry(menu, kPCEntryPreferences, pcMt(VXMenuText::kEditMenuPreferences),
+                   VXKeySequence::kPreferences, "onPreferences()");
     return kVXNoErr;
 }
 
@@ -419,14 +424,15 @@ VXResult PCMenuView::buildLayerMenu() {
     if (mProducts.suiteOrHDR()) {
         addEntry(menu, kPCEntryAddColorFillLayer, pcMt(VXMenuText::kLayerMenuAddColorFillLayer), {},
                  "addColorFillLayer", [c](bool) { c->addColorFillLayer(); });
-        addEntry(menu, kPCEntryEditColorFill, pcMt(VXMenuText::kLayerMenuEditColorFill), {}, "editColorFill", {});
+        addEntry(menu, kPCEntryEditColorFill, pcMt(VXMenuText::kLayerMenuEditColorFill), {}, "editColorFill",
+                 {});
     }
     if (mProducts.suiteHDROrEffects() || mProducts.suiteOrHDR()) menu->addSeparator();
     QAction* del = addEntry(menu, kPCEntryDeleteLayer, pcMt(VXMenuText::kLayerMenuDelete), {}, "deleteLayer",
                             [c](bool) { c->deleteLayer(nullptr); });
     VXShortcutManager::instance()->attachShortcutKey(del, kPCShortcutKeyDeleteLayer);
-    addEntry(menu, kPCEntryDuplicateLayer, pcMt(VXMenuText::kLayerMenuDuplicate), VXKeySequence::kDuplicateLayer,
-             "duplicateLayer", [c](bool) { c->duplicateLayer(); });
+    addEntry(menu, kPCEntryDuplicateLayer, pcMt(VXMenuText::kLayerMenuDuplicate),
+             VXKeySequence::kDuplicateLayer, "duplicateLayer", [c](bool) { c->duplicateLayer(); });
     addEntry(menu, kPCEntryResetLayerProperties, pcMt(VXMenuText::kLayerMenuResetLayerProperties), {},
              "resetLayerProperties", [c](bool) { c->resetLayerProperties(); });
     menu->addSeparator();
@@ -482,13 +488,13 @@ VXResult PCMenuView::buildPhotoMenu() {
     QMenu* menu = newMenu(kPCMenuPhoto, pcMt(VXMenuText::kPhotoMenu));
     PCController* c = mController;
     if (mProducts.notEffectsHDRPortraitOrNoise()) {
-        QAction* advance =
-            addEntry(menu, kPCEntryAutoAdvance, pcMt(VXMenuText::kPhotoMenuAutoAdvance), {}, "onAutoAdvanceChanged", {});
+        QAction* advance = addEntry(menu, kPCEntryAutoAdvance, pcMt(VXMenuText::kPhotoMenuAutoAdvance), {},
+                                    "onAutoAdvanceChanged", {});
         advance->setCheckable(true);
         menu->addSeparator();
     }
-    addEntry(menu, kPCEntryRotateCW, pcMt(VXMenuText::kPhotoMenuRotate90DegreesCW), VXKeySequence::kRotate90DegreesCW,
-             "rotate90CW", [c](bool) { c->rotate90CW(); });
+    addEntry(menu, kPCEntryRotateCW, pcMt(VXMenuText::kPhotoMenuRotate90DegreesCW),
+             VXKeySequence::kRotate90DegreesCW, "rotate90CW", [c](bool) { c->rotate90CW(); });
     addEntry(menu, kPCEntryRotateCCW, pcMt(VXMenuText::kPhotoMenuRotate90DegreesCCW),
              VXKeySequence::kRotate90DegreesCCW, "rotate90CCW", [c](bool) { c->rotate90CCW(); });
     // Stays connected for as long as the menu exists.
@@ -504,7 +510,8 @@ VXResult PCMenuView::buildMaskMenu() {
     addEntry(menu, kPCEntryResetMask, pcMt(VXMenuText::kMaskMenuResetMask), {}, "resetAllMasks",
              [c](bool) { c->resetAllMasks(); });
     menu->addSeparator();
-    addEntry(menu, kPCEntryCopyMask, pcMt(VXMenuText::kMaskMenuCopyMask), {}, "copyMask", [c](bool) { c->copyMask(); });
+    addEntry(menu, kPCEntryCopyMask, pcMt(VXMenuText::kMaskMenuCopyMask), {}, "copyMask",
+             [c](bool) { c->copyMask(); });
     addEntry(menu, kPCEntryPasteMask, pcMt(VXMenuText::kMaskMenuPasteMask), {}, "pasteMask",
              [c](bool) { c->pasteMask(); });
     menu->addSeparator();
@@ -513,8 +520,9 @@ VXResult PCMenuView::buildMaskMenu() {
     if (mProducts.suite)
         addEntry(menu, kPCEntrySkyMask, pcMt(VXMenuText::kMaskMenuCreateSkyMask), {}, "createSkyMask", {});
     menu->addSeparator();
-    QAction* show = addEntry(menu, kPCEntryShowMask, pcMt(VXMenuText::kMaskMenuShowMask),
-                             VXKeySequence::kShowMaskWinPlatform, "toggleShowMask", [c](bool) { c->toggleShowMask(); });
+    QAction* show =
+        addEntry(menu, kPCEntryShowMask, pcMt(VXMenuText::kMaskMenuShowMask),
+                 VXKeySequence::kShowMaskWinPlatform, "toggleShowMask", [c](bool) { c->toggleShowMask(); });
     show->setCheckable(true);
     QMenu* modes = newMenu(kPCMenuMaskViewMode, pcMt(VXMenuText::kViewModeMenu), menu);
     auto* group = new QActionGroup(modes);
@@ -551,15 +559,16 @@ VXResult PCMenuView::buildViewMenu() {
     };
     QAction* zoomIn = addEntry(menu, kPCEntryZoomIn, pcMt(VXMenuText::kViewMenuZoomIn), {}, "zoomInSlot",
                                [viewController](bool) {
-                                   if (VXCoreViewController* v = viewController()) v->setZoom(v->zoom() * kZoomStep);
+                                   if (VXCoreViewController* v = viewController())
+                                       v->setZoom(v->zoom() * kZoomStep);
                                });
     zoomIn->setShortcuts({VXKeySequence::kZoomInPlus, VXKeySequence::kZoomInEqual});
-    addEntry(menu, kPCEntryZoomOut, pcMt(VXMenuText::kViewMenuZoomOut), VXKeySequence::kZoomOut, "zoomOutSlot",
-             [viewController](bool) {
+    addEntry(menu, kPCEntryZoomOut, pcMt(VXMenuText::kViewMenuZoomOut), VXKeySequence::kZoomOut,
+             "zoomOutSlot", [viewController](bool) {
                  if (VXCoreViewController* v = viewController()) v->setZoom(v->zoom() / kZoomStep);
              });
-    addEntry(menu, kPCEntryZoomFit, pcMt(VXMenuText::kViewMenuZoomFitToScreen), VXKeySequence::kZoomFitToScreen,
-             "zoomFitSlot", [viewController](bool) {
+    addEntry(menu, kPCEntryZoomFit, pcMt(VXMenuText::kViewMenuZoomFitToScreen),
+             VXKeySequence::kZoomFitToScreen, "zoomFitSlot", [viewController](bool) {
                  if (VXCoreViewController* v = viewController()) v->zoomToFit(false);
              });
     addEntry(menu, kPCEntryZoomActualPixels, pcMt(VXMenuText::kViewMenuZoomActualPixels),
@@ -579,7 +588,8 @@ VXResult PCMenuView::buildViewMenu() {
             {-1, nullptr, nullptr},
             {kPCEntryBrowserOneColumn, VXMenuText::kPresetBrowserMenuOneColumnView, "onBrowserModeOne"},
             {kPCEntryBrowserTwoColumns, VXMenuText::kPresetBrowserMenuTwoColumnView, "onBrowserModeTwo"},
-            {kPCEntryBrowserThreeColumns, VXMenuText::kPresetBrowserMenuThreeColumnView, "onBrowserModeThree"},
+            {kPCEntryBrowserThreeColumns, VXMenuText::kPresetBrowserMenuThreeColumnView,
+             "onBrowserModeThree"},
         };
         for (const auto& v : views) {
             if (!v.text) {
@@ -592,7 +602,8 @@ VXResult PCMenuView::buildViewMenu() {
     menu->addSeparator();
     QAction* clipping = addEntry(menu, kPCEntryShowClipping, pcMt(VXMenuText::kViewMenuShowClipping),
                                  VXKeySequence::kMaskShowClipping, "onShowClippingView", [this](bool) {
-                                     if (KMFHost* h = host()) h->setClippingMaskVisible(!h->isClippingMaskVisible());
+                                     if (KMFHost* h = host())
+                                         h->setClippingMaskVisible(!h->isClippingMaskVisible());
                                  });
     clipping->setCheckable(true);
     QAction* focus = addEntry(menu, kPCEntryShowFocusMask, pcMt(VXMenuText::kViewMenuShowFocusMask),
@@ -602,8 +613,8 @@ VXResult PCMenuView::buildViewMenu() {
                               });
     focus->setCheckable(true);
     menu->addSeparator();
-    addEntry(menu, kPCEntryShowPreview, pcMt(VXMenuText::kViewMenuShowPreview), VXKeySequence::kPreviewShowToggle,
-             "onPreviewToggle", {})
+    addEntry(menu, kPCEntryShowPreview, pcMt(VXMenuText::kViewMenuShowPreview),
+             VXKeySequence::kPreviewShowToggle, "onPreviewToggle", {})
         ->setCheckable(true);
     addEntry(menu, kPCEntryCompare, pcMt(VXMenuText::kViewMenuCompare), VXKeySequence::kPreviewCompare,
              "onTogglePreviewCompareMode", {})
@@ -626,18 +637,21 @@ VXResult PCMenuView::buildViewMenu() {
         VXShortcutManager::instance()->attachShortcutKey(strip, kPCShortcutKeyFilmstripView);
         menu->addSeparator();
     }
-    QMenu* background = newMenu(kPCMenuPreviewBackground, pcMt(VXMenuText::kPreviewBackgroundColorMenu), menu);
+    QMenu* background =
+        newMenu(kPCMenuPreviewBackground, pcMt(VXMenuText::kPreviewBackgroundColorMenu), menu);
     const struct {
         int id;
         const char* text;
         QColor (KMFHost::*colour)();
     } colours[] = {
-        {kPCEntryBackgroundBlack, VXMenuText::kPreviewBackgroundColorMenuBlack, &KMFHost::blackBackgroundColor},
+        {kPCEntryBackgroundBlack, VXMenuText::kPreviewBackgroundColorMenuBlack,
+         &KMFHost::blackBackgroundColor},
         {kPCEntryBackgroundDarkGray, VXMenuText::kPreviewBackgroundColorMenuDarkGray,
          &KMFHost::darkGrayBackgroundColor},
         {kPCEntryBackgroundLightGray, VXMenuText::kPreviewBackgroundColorMenuLightGray,
          &KMFHost::lightGrayBackgroundColor},
-        {kPCEntryBackgroundWhite, VXMenuText::kPreviewBackgroundColorMenuWhite, &KMFHost::whiteBackgroundColor},
+        {kPCEntryBackgroundWhite, VXMenuText::kPreviewBackgroundColorMenuWhite,
+         &KMFHost::whiteBackgroundColor},
     };
     for (const auto& c : colours) {
         auto colour = c.colour;
@@ -648,13 +662,17 @@ VXResult PCMenuView::buildViewMenu() {
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         menu->addSeparator();
         addEntry(menu, kPCEntrySoftProofing, pcMt(VXMenuText::kViewMenuEnableSoftProofing),
-                 VXKeySequence::kSoftProofingEnable, "KMFHost::toggleSoftProofing", [this](bool) {
+                 VXKeySequence::kSoftProofingEnable, "KMFHost::toggleSoftProofing",
+                 [this](bool) {
                      if (KMFHost* h = host()) h->toggleSoftProofing();
-                 })->setCheckable(true);
-        addEntry(menu, kPCEntryGamutWarning, pcMt(VXMenuText::kViewMenuGamutWarning), {}, "KMFHost::setGamutWarning",
+                 })
+            ->setCheckable(true);
+        addEntry(menu, kPCEntryGamutWarning, pcMt(VXMenuText::kViewMenuGamutWarning), {},
+                 "KMFHost::setGamutWarning",
                  [this](bool) {
                      if (KMFHost* h = host()) h->setGamutWarning(!h->gamutWarning());
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
         // Both submenus are rebuilt whenever they open.
         QMenu* profiles = newMenu(kPCMenuProfiles, pcTr("Profiles"), menu);
         connect(profiles, &QMenu::aboutToShow, this, [this, profiles] {
@@ -677,9 +695,11 @@ VXResult PCMenuView::buildViewMenu() {
             });
         });
         addEntry(menu, kPCEntrySimulatePaperAndInk, pcMt(VXMenuText::kViewMenuSimulatePaperAndInk), {},
-                 "KMFHost::setSimulatePaperAndInk", [this](bool) {
+                 "KMFHost::setSimulatePaperAndInk",
+                 [this](bool) {
                      if (KMFHost* h = host()) h->setSimulatePaperAndInk(!h->simulatePaperAndInk());
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
     }
     return kVXNoErr;
 }
@@ -687,21 +707,25 @@ VXResult PCMenuView::buildViewMenu() {
 VXResult PCMenuView::buildWindowMenu() {
     QMenu* menu = newMenu(kPCMenuWindow, pcMt(VXMenuText::kWindowMenu));
     PCController* c = mController;
-    addPluginEntry(menu, kPCEntryMinimize, pcMt(VXMenuText::kWindowMenuMinimize), VXKeySequence::kWindowMinimize,
-                   "toggleMinimizeScreen()");
+    addPluginEntry(menu, kPCEntryMinimize, pcMt(VXMenuText::kWindowMenuMinimize),
+                   VXKeySequence::kWindowMinimize, "toggleMinimizeScreen()");
     addPluginEntry(menu, kPCEntryMaximize, pcMt(VXMenuText::kWindowMenuMaximize), {}, "toggleZoomScreen()");
-    addPluginEntry(menu, kPCEntryFullScreen, pcMt(VXMenuText::kWindowMenuFullScreen), VXKeySequence::kWindowFullScreen,
-                   "toggleFullScreen()");
+    addPluginEntry(menu, kPCEntryFullScreen, pcMt(VXMenuText::kWindowMenuFullScreen),
+                   VXKeySequence::kWindowFullScreen, "toggleFullScreen()");
     if (mProducts.suite) {
         QMenu* dual = newMenu(kPCMenuDualMode, pcMt(VXMenuText::kDualModeMenu), menu);
-        addEntry(dual, kPCEntryDualModeShow, pcMt(VXMenuText::kDualModeMenuShow), VXKeySequence::kDualModeShow,
-                 "KMFHost::setDualModeShown", [this](bool on) {
+        addEntry(dual, kPCEntryDualModeShow, pcMt(VXMenuText::kDualModeMenuShow),
+                 VXKeySequence::kDualModeShow, "KMFHost::setDualModeShown",
+                 [this](bool on) {
                      if (KMFHost* h = host()) h->setDualModeShown(on);
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
         addEntry(dual, kPCEntryDualModeFullScreen, pcMt(VXMenuText::kDualModeMenuFullScreenMode),
-                 VXKeySequence::kDualModeFullScreenMode, "KMFHost::setDualModeFullScreen", [this](bool on) {
+                 VXKeySequence::kDualModeFullScreenMode, "KMFHost::setDualModeFullScreen",
+                 [this](bool on) {
                      if (KMFHost* h = host()) h->setDualModeFullScreen(on);
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
     }
     menu->addSeparator();
     addEntry(menu, kPCEntryNavigator, pcMt(VXMenuText::kWindowMenuNavigator), VXKeySequence::kTogglePane1,
@@ -719,19 +743,23 @@ VXResult PCMenuView::buildWindowMenu() {
         ->setCheckable(true);
     menu->addSeparator();
     if (mProducts.suiteHDRNoiseOrEffects())
-        addEntry(menu, kPCEntryShowLayers, pcMt(VXMenuText::kWindowMenuShowLayers), {}, "setLayersPaneVisible",
+        addEntry(menu, kPCEntryShowLayers, pcMt(VXMenuText::kWindowMenuShowLayers), {},
+                 "setLayersPaneVisible",
                  [c](bool on) {
                      if (PCView* v = c->moduleView()) v->showLayersPanel(on);
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
     if (mProducts.suiteResizeEffectsHDROrPortrait())
         addEntry(menu, kPCEntryOpenQuickViewBrowser, pcMt(VXMenuText::kWindowMenuOpenQuickViewBrowser),
                  VXKeySequence::kOpenQuickViewBrowser, "onShowQVBMenuSlot", {});
     // The host's module-button labels; the entry belongs to English only.
     if (QLocale().language() == QLocale::English) {
         addEntry(menu, kPCEntryShowBumperLabels, pcMt(VXMenuText::kWindowMenuShowBumperLabels), {},
-                 "KMFHost::setBumperLabelsShown", [this](bool on) {
+                 "KMFHost::setBumperLabelsShown",
+                 [this](bool on) {
                      if (KMFHost* h = host()) h->setBumperLabelsShown(on);
-                 })->setCheckable(true);
+                 })
+            ->setCheckable(true);
     } else if (KMFHost* h = host()) {
         h->setBumperLabelsShown(false);
     }
@@ -773,8 +801,8 @@ VXResult PCMenuView::buildHelpMenu() {
     menu->addSeparator();
     auto* plugin = qobject_cast<KMFPluginBase*>(mPlugin.data());
     addPluginEntry(menu, kPCEntryAbout,
-                   pcTr("About %1", "About <Product Name>").arg(plugin ? plugin->productName() : QString()), {},
-                   "onAbout()");
+                   pcTr("About %1", "About <Product Name>").arg(plugin ? plugin->productName() : QString()),
+                   {}, "onAbout()");
     return kVXNoErr;
 }
 
@@ -885,7 +913,8 @@ void PCMenuView::connectValidators() {
     // Every change of the undo stack (a push, an undo, a redo) brings the
     // Edit menu up to date at once, also while it is closed.
     if (KMFUndoStack* undo = mController ? mController->undoStack() : nullptr) {
-        keep(connect(undo, &KMFUndoStack::undoCommandPushed, this, [this] { onUndoCommandPushedSlot(nullptr); }));
+        keep(connect(undo, &KMFUndoStack::undoCommandPushed, this,
+                     [this] { onUndoCommandPushedSlot(nullptr); }));
         keep(connect(undo, &QUndoStack::indexChanged, this, [this](int) { validateEditMenu(); }));
     }
     validateEditMenu();
@@ -1019,8 +1048,8 @@ void PCMenuView::validateViewMenu() {
     const bool viewOK = mController && mController->canUseViewCommands();
     QMenu* view = mMenus.value(kPCMenuView);
     setMenuTreeEnabled(view, documentEnabled());
-    for (int id : {kPCEntryZoomIn, kPCEntryZoomOut, kPCEntryZoomFit, kPCEntryZoomActualPixels, kPCEntryCompare,
-                   kPCEntryShowPreview})
+    for (int id : {kPCEntryZoomIn, kPCEntryZoomOut, kPCEntryZoomFit, kPCEntryZoomActualPixels,
+                   kPCEntryCompare, kPCEntryShowPreview})
         setEnabled(id, viewOK);
     if (view) view->setEnabled(viewOK);
     keepMissingDisabled();
@@ -1058,7 +1087,8 @@ void PCMenuView::validateWindowMenu() {
     keepMissingDisabled();
     if (!window || !window->isEnabled() || !documentEnabled()) return;
     if (QAction* name = mActions.value(kPCEntryPhotoName)) name->setText(mController->currentPhotoName());
-    if (mProducts.suiteHDRNoiseOrEffects()) setChecked(kPCEntryShowLayers, mController->isLayersPaneVisible());
+    if (mProducts.suiteHDRNoiseOrEffects())
+        setChecked(kPCEntryShowLayers, mController->isLayersPaneVisible());
     // The bumper labels' check mark keeps the state the user gave it.
     (void)mBumperLabelsBuilt;
     KMFHost* h = host();
@@ -1080,7 +1110,8 @@ void PCMenuView::validateWindowMenu() {
 void PCMenuView::validateHelpMenu() {
     auto* plugin = qobject_cast<KMFPluginBase*>(mPlugin.data());
     const QString name = plugin ? plugin->productName() : QString();
-    if (QAction* a = mActions.value(kPCEntryAbout)) a->setText(pcTr("About %1", "About <Product Name>").arg(name));
+    if (QAction* a = mActions.value(kPCEntryAbout))
+        a->setText(pcTr("About %1", "About <Product Name>").arg(name));
     if (QAction* a = mActions.value(kPCEntryOnlineHelp)) a->setText(pcTr("%1 Online Help...").arg(name));
     for (int id : {kPCEntryVideoTutorials, kPCEntryProvideFeedback, kPCEntryLernix, kPCEntryAbout,
                    kPCEntryCheckForUpdates, kPCEntryHelpImprove, kPCEntryDebug, kPCEntryDebugUndoView})

@@ -56,16 +56,26 @@ const char* sizeKey(int32_t index) {
     switch (index) {
     case 1:
     case 3:
-    case 34: return "MaskingBrushSize";
-    case 5: return "QuickMaskBrushSize";
-    case 6: return "RefineBrushSize";
-    case 7: return "ChiselBrushSize";
-    case 8: return "BlurBrushSize";
-    case 16: return "RetouchToolSize";
-    case 17: return "EraskoToolSize";
-    case 25: return "CloneStampToolSize";
-    case 26: return "HealingBrushToolSize";
-    default: return nullptr;
+    case 34:
+        return "MaskingBrushSize";
+    case 5:
+        return "QuickMaskBrushSize";
+    case 6:
+        return "RefineBrushSize";
+    case 7:
+        return "ChiselBrushSize";
+    case 8:
+        return "BlurBrushSize";
+    case 16:
+        return "RetouchToolSize";
+    case 17:
+        return "EraskoToolSize";
+    case 25:
+        return "CloneStampToolSize";
+    case 26:
+        return "HealingBrushToolSize";
+    default:
+        return nullptr;
     }
 }
 
@@ -73,12 +83,18 @@ const char* featherKey(int32_t index) {
     switch (index) {
     case 1:
     case 3:
-    case 34: return "MaskingBrushFeather";
-    case 15: return "LineMaskToolFeather";
-    case 16: return "RetouchToolFeather";
-    case 25: return "CloneStampToolFeather";
-    case 26: return "HealingBrushToolFeather";
-    default: return nullptr;
+    case 34:
+        return "MaskingBrushFeather";
+    case 15:
+        return "LineMaskToolFeather";
+    case 16:
+        return "RetouchToolFeather";
+    case 25:
+        return "CloneStampToolFeather";
+    case 26:
+        return "HealingBrushToolFeather";
+    default:
+        return nullptr;
     }
 }
 
@@ -86,24 +102,37 @@ const char* opacityKey(int32_t index) {
     switch (index) {
     case 1:
     case 3:
-    case 34: return "MaskingBrushOpacity";
-    case 15: return "LineMaskToolOpacity";
-    case 16: return "RetouchToolOpacity";
-    case 25: return "CloneStampToolOpacity";
-    case 26: return "HealingBrushToolOpacity";
-    default: return nullptr;
+    case 34:
+        return "MaskingBrushOpacity";
+    case 15:
+        return "LineMaskToolOpacity";
+    case 16:
+        return "RetouchToolOpacity";
+    case 25:
+        return "CloneStampToolOpacity";
+    case 26:
+        return "HealingBrushToolOpacity";
+    default:
+        return nullptr;
     }
 }
 
 const char* pressureSizeKey(int32_t index) {
     switch (index) {
-    case 5: return "QuickMaskWacomSize";
-    case 6: return "RefineBrushWacomSize";
-    case 16: return "RetouchToolWacomSize";
-    case 17: return "EraskoToolWacomSize";
-    case 25: return "CloneStampToolWacomSize";
-    case 26: return "HealingBrushToolWacomSize";
-    default: return nullptr;
+    case 5:
+        return "QuickMaskWacomSize";
+    case 6:
+        return "RefineBrushWacomSize";
+    case 16:
+        return "RetouchToolWacomSize";
+    case 17:
+        return "EraskoToolWacomSize";
+    case 25:
+        return "CloneStampToolWacomSize";
+    case 26:
+        return "HealingBrushToolWacomSize";
+    default:
+        return nullptr;
     }
 }
 
@@ -112,20 +141,33 @@ int toolSlotForIndex(int32_t index) {
     switch (index) {
     case 1:
     case 3:
-    case 34: return PCToolController::kSlotMaskBrush;
+    case 34:
+        return PCToolController::kSlotMaskBrush;
     case 2:
-    case 4: return PCToolController::kSlotMaskBug;
-    case 5: return PCToolController::kSlotQuickMask;
-    case 6: return PCToolController::kSlotRefine;
-    case 7: return PCToolController::kSlotChisel;
-    case 8: return PCToolController::kSlotBlur;
-    case 15: return PCToolController::kSlotLineMask;
-    case 16: return PCToolController::kSlotBlemish;
-    case 17: return PCToolController::kSlotErase;
-    case 25: return PCToolController::kSlotCloneStamp;
-    case 26: return PCToolController::kSlotHealing;
-    case 36: return PCToolController::kSlotText;
-    default: return -1;
+    case 4:
+        return PCToolController::kSlotMaskBug;
+    case 5:
+        return PCToolController::kSlotQuickMask;
+    case 6:
+        return PCToolController::kSlotRefine;
+    case 7:
+        return PCToolController::kSlotChisel;
+    case 8:
+        return PCToolController::kSlotBlur;
+    case 15:
+        return PCToolController::kSlotLineMask;
+    case 16:
+        return PCToolController::kSlotBlemish;
+    case 17:
+        return PCToolController::kSlotErase;
+    case 25:
+        return PCToolController::kSlotCloneStamp;
+    case 26:
+        return PCToolController::kSlotHealing;
+    case 36:
+        return PCToolController::kSlotText;
+    default:
+        return -1;
     }
 }
 
@@ -285,15 +327,18 @@ void PCToolController::createDropperGroups() {
     // The magic dropper's class comes with the mask tools; until its maker
     // is registered the group is logged as not allocated.
     if (KMFToolCtrlrBase* magic = obtainTool(kSlotMagicDropper, kKMFPreviewerToolMagicDropper2, true))
-        PCToolCall::connectSignal(magic, "dropperOutOfRangeSignal()", this, SLOT(magicDropperOutOfRangeSlot()));
+        PCToolCall::connectSignal(magic, "dropperOutOfRangeSignal()", this,
+                                  SLOT(magicDropperOutOfRangeSlot()));
     if (KMFToolCtrlrBase* dropper = obtainTool(kSlotEyeDropper, kKMFPreviewerToolEyeDropper2, true)) {
         if (mEmitter) {
-            PCToolCall::connectSignal(dropper, "colorSelected(VXColor)", mEmitter, SIGNAL(dropperColorChanged(VXColor)));
+            PCToolCall::connectSignal(dropper, "colorSelected(VXColor)", mEmitter,
+                                      SIGNAL(dropperColorChanged(VXColor)));
             PCToolCall::connectSignal(dropper, "colorSelectedChanging(VXColor)", mEmitter,
                                       SIGNAL(dropperColorChanging(VXColor)));
         }
     }
-    if (KMFToolCtrlrBase* dropper = obtainTool(kSlotCompositeDropper, kKMFPreviewerToolCompositeEyeDropper2, true)) {
+    if (KMFToolCtrlrBase* dropper =
+            obtainTool(kSlotCompositeDropper, kKMFPreviewerToolCompositeEyeDropper2, true)) {
         if (mEmitter) {
             PCToolCall::connectSignal(dropper, "colorSelected(VXColor)", mEmitter,
                                       SIGNAL(compositeDropperColorChanged(VXColor)));
@@ -306,12 +351,15 @@ void PCToolController::createDropperGroups() {
 void PCToolController::createAdjustmentGroups() {
     obtainTool(kSlotGrid, kKMFPreviewerToolGrid, true);
     if (KMFToolCtrlrBase* level = obtainTool(kSlotLevel, kKMFPreviewerToolLevel2, false))
-        if (mEmitter) PCToolCall::connectSignal(level, "levelAngleChanged(float&)", mEmitter, SIGNAL(levelAngleChanged(float&)));
+        if (mEmitter)
+            PCToolCall::connectSignal(level, "levelAngleChanged(float&)", mEmitter,
+                                      SIGNAL(levelAngleChanged(float&)));
     if (KMFToolCtrlrBase* keystone = obtainTool(kSlotKeystone, kKMFPreviewerToolKeystone2, false)) {
         if (auto* tool = dynamic_cast<SXToolCtrlr2*>(keystone))
             tool->setStackCtrlr(mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr);
         if (mEmitter)
-            PCToolCall::connectSignal(keystone, "keystoneApply(VXPointF,VXPointF,VXPointF,VXPointF)", mEmitter,
+            PCToolCall::connectSignal(keystone, "keystoneApply(VXPointF,VXPointF,VXPointF,VXPointF)",
+                                      mEmitter,
                                       SIGNAL(keystoneApply(VXPointF, VXPointF, VXPointF, VXPointF)));
     }
 }
@@ -340,7 +388,8 @@ void PCToolController::createQuickMaskGroup() {
     mQuickMaskBar = new PCQuickMaskOptionsBar(mModuleCtrlr);
     mQuickMaskBar->setupBrushSizes();
     if (auto* tool = dynamic_cast<SXToolCtrlr2*>(quickMask)) tool->setOptionsBar(mQuickMaskBar);
-    if (mEmitter) connect(mEmitter, &PCEmitter::enableQuickMaskTool, this, &PCToolController::onEnableQuickMaskTool);
+    if (mEmitter)
+        connect(mEmitter, &PCEmitter::enableQuickMaskTool, this, &PCToolController::onEnableQuickMaskTool);
     // The tool's own saved switch, read after the bar exists.
     setToolBrushSize(kToolQuickMask, setting("QuickMaskBrushSize", 200).toInt());
     setToolPressureSize(kToolQuickMask, setting("QuickMaskWacomSize", false).toBool());
@@ -353,7 +402,8 @@ void PCToolController::createLineMaskGroup() {
     mLineMaskBar = new PCOptionsBarLineMask(mModuleCtrlr);
     mLineMaskBar->setToolCtrlr(lineMask);
     if (auto* tool = dynamic_cast<SXToolCtrlr2*>(lineMask)) tool->setOptionsBar(mLineMaskBar);
-    if (mEmitter) connect(mEmitter, &PCEmitter::enableLineMaskTool, this, &PCToolController::onEnableLineMaskTool);
+    if (mEmitter)
+        connect(mEmitter, &PCEmitter::enableLineMaskTool, this, &PCToolController::onEnableLineMaskTool);
     setToolBrushOpacity(kToolLineMask, setting("LineMaskToolOpacity", 100).toInt());
     setToolBrushFeather(kToolLineMask, setting("LineMaskToolFeather", 0).toInt());
 }
@@ -401,7 +451,8 @@ void PCToolController::createCropGroup() {
 
 QList<QObject*> PCToolController::buttonSlots() const {
     QList<QObject*> buttons;
-    for (TessolToolButton* button : mButtons) buttons.append(button);
+    for (TessolToolButton* button : mButtons)
+        buttons.append(button);
     return buttons;
 }
 
@@ -433,7 +484,8 @@ void PCToolController::buildLists() {
     mLists[QStringLiteral("Text")] = {pair(kButtonText, static_cast<QWidget*>(mTextBar))};
 }
 
-void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, ButtonSlot buttonSlot, QWidget** bar) {
+void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, ButtonSlot buttonSlot,
+                                   QWidget** bar) {
     if (buttonSlot < kButtonCount && mButtons[buttonSlot]) {
         TessolToolButton*& button = mButtons[buttonSlot];
         if (mEmitter) disconnect(mEmitter, nullptr, button, nullptr);
@@ -521,7 +573,8 @@ void PCToolController::shutdown(bool teardown) {
         connectBrushShortcuts(false);
         if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
         if (VXShortcutManager* shortcuts = mButtonsRegistered ? VXShortcutManager::instance() : nullptr)
-            for (QObject* button : buttonSlots()) shortcuts->unregisterButton(button);
+            for (QObject* button : buttonSlots())
+                shortcuts->unregisterButton(button);
         mButtonsRegistered = false;
         removeGroup(kSlotKeystone, kKMFPreviewerToolKeystone2, kButtonCount, nullptr);
         removeGroup(kSlotTransform, kKMFPreviewerToolTransform2, kButtonTransform, &mTransformBar);
@@ -535,7 +588,8 @@ void PCToolController::shutdown(bool teardown) {
         };
         removeGroup(kSlotMove, kKMFPreviewerToolMove2, kButtonCount, nullptr);
         removeGroup(kSlotLevel, kKMFPreviewerToolLevel2, kButtonCount, nullptr);
-        if (config && config->hasTextTool()) removeGroup(kSlotText, kKMFPreviewerToolText, kButtonText, nullptr);
+        if (config && config->hasTextTool())
+            removeGroup(kSlotText, kKMFPreviewerToolText, kButtonText, nullptr);
         drop(mTextBar);
         removeGroup(kSlotFace, kKMFPreviewerToolFace2, kButtonPortrait, nullptr);
         removeGroup(kSlotCount, kKMFPreviewerToolUnknown, kButtonAdjustmentBrush, nullptr);
@@ -606,7 +660,8 @@ void PCToolController::deactivateTools() {
 
 void PCToolController::updateToolTargets() {
     VXCoreStackDocCtrlr* document = mModuleCtrlr ? mModuleCtrlr->docCtrlr() : nullptr;
-    VXCoreStackCtrlr* stack = document && document->targetLayer() && mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr;
+    VXCoreStackCtrlr* stack =
+        document && document->targetLayer() && mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr;
     if (!document) stack = nullptr;
     for (KMFToolCtrlrBase* tool : mTools) {
         if (!tool || tool == mTools[kSlotPanZoom] || tool == mTools[kSlotGrid]) continue;
@@ -636,7 +691,8 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
         // The resize module runs its crop sessions itself.
         const bool ownsCropSession = crop && !mCropToolMode;
         if (mCurrentTool == kToolCrop && ownsCropSession) crop->commitCrop();
-        if (mCurrentTool == kToolText && index != kToolText) PCToolCall::call(mTools[kSlotText], "endEditing()");
+        if (mCurrentTool == kToolText && index != kToolText)
+            PCToolCall::call(mTools[kSlotText], "endEditing()");
         mPreviousTool = mCurrentTool;
         mCurrentTool = index;
         code = codeForIndex(index);
@@ -655,9 +711,11 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
         }
         if (mHost && !mCropToolMode) {
             if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->setEnabled(!cropping);
-            if (QWidget* slider = static_cast<QWidget*>(mHost->smoothZoomSlider())) slider->setEnabled(!cropping);
+            if (QWidget* slider = static_cast<QWidget*>(mHost->smoothZoomSlider()))
+                slider->setEnabled(!cropping);
         }
-        if (mPreviousTool == kToolCrop && mView && mHost && !mCropToolMode) mView->setPreviewEnabled(mPreviewWasOn, true);
+        if (mPreviousTool == kToolCrop && mView && mHost && !mCropToolMode)
+            mView->setPreviewEnabled(mPreviewWasOn, true);
         if (mToolManager) {
             mToolManager->selectTool(code, false);
             if (isPaintingIndex(mPreviousTool) && mModuleCtrlr && mModuleCtrlr->stackCtrlr())
@@ -984,7 +1042,8 @@ void PCToolController::setToolBrushAngle(int32_t index, int32_t angle) {
 void PCToolController::setToolCustomBrushIsUser(int32_t index, bool user) {
     if (!valid(index)) return;
     mCustomUser[index] = user;
-    if (isMaskingBrushIndex(index)) PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushIsUser(bool)", user);
+    if (isMaskingBrushIndex(index))
+        PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushIsUser(bool)", user);
     toolParametersChanged();
 }
 
@@ -999,7 +1058,8 @@ void PCToolController::setToolCustomBrushCategory(int32_t index, const QString& 
 void PCToolController::setToolCustomBrushName(int32_t index, const QString& name) {
     if (!valid(index)) return;
     mCustomName[index] = name;
-    if (isMaskingBrushIndex(index)) PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushName(QString)", name);
+    if (isMaskingBrushIndex(index))
+        PCToolCall::call(mTools[kSlotMaskBrush], "setCustomBrushName(QString)", name);
     toolParametersChanged();
 }
 
@@ -1009,7 +1069,8 @@ void PCToolController::setToolBrushSpacingEnabled(int32_t index, bool on) {
     if (isMaskingBrushIndex(index)) {
         PCToolCall::call(mTools[kSlotMaskBrush], "setBrushSpacingEnabled(bool)", on);
         writeSetting("MaskingBrushSpacingEnabled", on);
-        if (mMaskingBrushBar) mMaskingBrushBar->setBrushSpacingCheckBoxAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+        if (mMaskingBrushBar)
+            mMaskingBrushBar->setBrushSpacingCheckBoxAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
     }
     toolParametersChanged();
 }
@@ -1034,7 +1095,8 @@ void PCToolController::setToolPressureSize(int32_t index, bool on) {
     if (isMaskingBrushIndex(index)) {
         PCToolCall::call(tool, "setPressureControlsSize(bool)", on);
         if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPressureControlsBrushSize(on);
-        if (mMaskingBrushBar) mMaskingBrushBar->setBrushSizeWacomStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+        if (mMaskingBrushBar)
+            mMaskingBrushBar->setBrushSizeWacomStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
     } else if (const char* key = pressureSizeKey(index)) {
         PCToolCall::call(tool, "setPressureControlsSize(bool)", on);
         writeSetting(key, on);
@@ -1096,9 +1158,12 @@ void PCToolController::toggleBrushModeSlot() {
     KMFToolCtrlrBase* tool = slot >= 0 ? mTools[slot] : nullptr;
     const uint mode = PCToolCall::get<uint>(tool, "brushMode()", kModePaintOut);
     if (index == kToolQuickMask || index == kToolChisel || index == kToolLineMask) {
-        PCToolCall::call(tool, "setBrushMode(uint)", uint(mode == kModePaintIn ? kModePaintOut : kModePaintIn));
+        PCToolCall::call(tool, "setBrushMode(uint)",
+                         uint(mode == kModePaintIn ? kModePaintOut : kModePaintIn));
     } else if (index == kToolRefine || index == kToolBlur) {
-        const uint next = mode == kModePaintOut ? kModePaintIn : mode == kModePaintIn ? kModeErase : kModePaintOut;
+        const uint next = mode == kModePaintOut  ? kModePaintIn
+                          : mode == kModePaintIn ? kModeErase
+                                                 : kModePaintOut;
         PCToolCall::call(tool, "setBrushMode(uint)", next);
     } else {
         return;
@@ -1127,7 +1192,8 @@ void PCToolController::setSmartBrushEnabled(bool on) {
     if (isMaskingBrushIndex(mCurrentTool)) {
         mSmartEnabled = on;
         PCToolCall::call(mTools[kSlotMaskBrush], "setSmartBrushEnabled(bool)", on);
-        if (mMaskingBrushBar) mMaskingBrushBar->setBruskoStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
+        if (mMaskingBrushBar)
+            mMaskingBrushBar->setBruskoStateAndBlockSignals(on ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -1262,7 +1328,8 @@ void PCToolController::onSharedMaskingBrushToolClicked() {
 }
 
 void PCToolController::onSharedMaskingBugToolClicked() {
-    if (sender() && sender() == mButtons[kButtonAdjustableGradient] && mView) mView->selectLocalAdjustmentsTab();
+    if (sender() && sender() == mButtons[kButtonAdjustableGradient] && mView)
+        mView->selectLocalAdjustmentsTab();
 }
 
 void PCToolController::blurToolDoubleClicked() {
@@ -1286,10 +1353,11 @@ void PCToolController::maskBugResetMaskSlot() {
 
 void PCToolController::magicDropperOutOfRangeSlot() {
     QWidget* parent = mView ? mView->widget() : nullptr;
-    TessolMessageBox::question(parent, QString(),
-                               tr("You have clicked on a color with low saturation in the original photo. Try "
-                                  "clicking on a more vivid area."),
-                               QMessageBox::Ok);
+    TessolMessageBox::question(
+        parent, QString(),
+        tr("You have clicked on a color with low saturation in the original photo. Try "
+           "clicking on a more vivid area."),
+        QMessageBox::Ok);
 }
 
 #include "moc_pctoolcontroller.cpp"

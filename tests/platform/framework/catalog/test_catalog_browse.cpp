@@ -587,7 +587,8 @@ TEST(CatalogBrowse, ASidecarsCaptureDateKeepsALocalTimeWithoutAZone) {
         VXExploreMetadataProperties back;
         ASSERT_EQ(VXExploreMetadataReadSidecar(image, &back), kVXNoErr);
         EXPECT_EQ(back.captureDate, row.date) << back.captureDate.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(back.captureDate.timeSpec(), row.date.timeSpec() == Qt::LocalTime ? Qt::LocalTime : Qt::UTC);
+        EXPECT_EQ(back.captureDate.timeSpec(),
+                  row.date.timeSpec() == Qt::LocalTime ? Qt::LocalTime : Qt::UTC);
     }
 }
 

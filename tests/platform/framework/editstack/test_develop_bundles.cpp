@@ -402,7 +402,8 @@ TEST(ToneEnhancerBundle, CurvesSurviveAnArchiveAndBrokenCurveDataLoadsAsTheIdent
     PCStackCtrlrOwner loaded(editStack(image.get()));
     CFRef<CFDataRef> data(dataOf(text));
     ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
-    auto* back = dynamic_cast<VXCoreStackBundleToneEnhancer*>(loaded.get()->findBundle(PCModel::kBundleCurves));
+    auto* back =
+        dynamic_cast<VXCoreStackBundleToneEnhancer*>(loaded.get()->findBundle(PCModel::kBundleCurves));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(tone)));
     EXPECT_EQ(back->curveType, 3);
@@ -421,7 +422,8 @@ TEST(ToneEnhancerBundle, CurvesSurviveAnArchiveAndBrokenCurveDataLoadsAsTheIdent
     PCStackCtrlrOwner broken(editStack(image.get()));
     CFRef<CFDataRef> badData(dataOf(bad));
     ASSERT_EQ(broken.get()->loadArchive(badData.get()), kVXNoErr);
-    auto* fixed = dynamic_cast<VXCoreStackBundleToneEnhancer*>(broken.get()->findBundle(PCModel::kBundleCurves));
+    auto* fixed =
+        dynamic_cast<VXCoreStackBundleToneEnhancer*>(broken.get()->findBundle(PCModel::kBundleCurves));
     ASSERT_TRUE(fixed);
     EXPECT_TRUE(fixed->curve(0)->isIdentity());
     EXPECT_FALSE(fixed->curve(3)->isIdentity());
@@ -437,8 +439,8 @@ namespace {
 // with extra entries given as (key, integer) pairs.
 void setMask(VXCoreStackBundle* bundle, int32_t w, int32_t h, uint8_t (*paint)(int32_t x, int32_t w),
              std::initializer_list<std::pair<const char*, int32_t>> extra = {}) {
-    CFRef<CFMutableDictionaryRef> info(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     auto setInt = [](CFMutableDictionaryRef d, const char* key, int32_t v) {
         CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &v));
@@ -449,8 +451,8 @@ void setMask(VXCoreStackBundle* bundle, int32_t w, int32_t h, uint8_t (*paint)(i
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
                 bytes[size_t(y) * size_t(w) + size_t(x)] = paint(x, w);
-        CFRef<CFMutableDictionaryRef> bitmap(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                                       &kCFTypeDictionaryValueCallBacks));
+        CFRef<CFMutableDictionaryRef> bitmap(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         setInt(bitmap.get(), "Width", w);
         setInt(bitmap.get(), "Height", h);
         CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
@@ -523,7 +525,8 @@ TEST(MaskedAdjustment, RendersThroughItsMaskCoverage) {
         }
         // A bitmap whose data does not fit its size.
         setMask(tone, 48, 32, all, {{"Width", 0}});
-        CFRef<CFMutableDictionaryRef> broken(CFDictionaryCreateMutableCopy(nullptr, 0, tone->maskGroup()->info()));
+        CFRef<CFMutableDictionaryRef> broken(
+            CFDictionaryCreateMutableCopy(nullptr, 0, tone->maskGroup()->info()));
         CFRef<CFMutableDictionaryRef> bitmap(CFDictionaryCreateMutableCopy(
             nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(broken.get(), CFSTR("MaskBitmap")))));
         const int32_t wrong = 47;
@@ -550,14 +553,16 @@ TEST(MaskedAdjustment, BlendingOptionsMixByOpacityModeAndRange) {
     VXCoreStackBundleHDRLook* look = nullptr;
     {
         VXCoreStackBundle* made = nullptr;
-        ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &made), kVXNoErr);
+        ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &made),
+                  kVXNoErr);
         look = dynamic_cast<VXCoreStackBundleHDRLook*>(made);
     }
     ASSERT_TRUE(look);
     const std::vector<uint16_t> looked = pixels(stack.get());
     VXCoreStackItem* options = nullptr;
-    ASSERT_EQ(look->insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterBlendingOptions"), -1, &options),
-              kVXNoErr);
+    ASSERT_EQ(
+        look->insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterBlendingOptions"), -1, &options),
+        kVXNoErr);
     ASSERT_TRUE(options);
     EXPECT_EQ(pixels(stack.get()), looked); // the defaults change nothing
     options->setParamFloat("BlendingOptionsOpacity", 0);
@@ -628,7 +633,8 @@ TEST(TransformBundle, KeystoneStraightensAndTheMappingsAgree) {
     EXPECT_FALSE(transform->isKeystoneDefined());
     transform->setKeystoneCorners(QPointF(0, 0), QPointF(200, 150), QPointF(200, 0), QPointF(0, 150));
     EXPECT_FALSE(transform->isKeystoneDefined());
-    transform->setKeystoneCorners(QPointF(std::nan(""), 0), QPointF(200, 0), QPointF(200, 150), QPointF(0, 150));
+    transform->setKeystoneCorners(QPointF(std::nan(""), 0), QPointF(200, 0), QPointF(200, 150),
+                                  QPointF(0, 150));
     EXPECT_FALSE(transform->isKeystoneDefined());
     EXPECT_EQ(pixels(stack.get()), plain);
 
@@ -704,7 +710,8 @@ TEST(TransformBundle, SettingsRoundTripAndThePreviewMatchesTheFullSize) {
     PCStackCtrlrOwner loaded(editStack(image.get()));
     CFRef<CFDataRef> data(dataOf(text));
     ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
-    auto* back = dynamic_cast<VXCoreStackBundleTransform*>(loaded.get()->findBundle(PCModel::kBundleTransform));
+    auto* back =
+        dynamic_cast<VXCoreStackBundleTransform*>(loaded.get()->findBundle(PCModel::kBundleTransform));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(transform)));
     EXPECT_EQ(pixels(loaded.get()), rendered);
@@ -717,13 +724,15 @@ TEST(TransformBundle, SettingsRoundTripAndThePreviewMatchesTheFullSize) {
     bad.replace(vs, ve + 10 - vs, "<integer>900</integer>");
     const int k = bad.indexOf("<key>KeystoneCorners</key>");
     const int ks = bad.indexOf("<array>", k), ke = bad.indexOf("</array>", k);
-    bad.replace(ks, ke + 8 - ks,
-                "<array><real>0</real><real>0</real><real>256</real><real>192</real><real>256</real><real>0</real>"
-                "<real>0</real><real>192</real></array>");
+    bad.replace(
+        ks, ke + 8 - ks,
+        "<array><real>0</real><real>0</real><real>256</real><real>192</real><real>256</real><real>0</real>"
+        "<real>0</real><real>192</real></array>");
     PCStackCtrlrOwner clamped(editStack(image.get()));
     CFRef<CFDataRef> badData(dataOf(bad));
     ASSERT_EQ(clamped.get()->loadArchive(badData.get()), kVXNoErr);
-    auto* fixed = dynamic_cast<VXCoreStackBundleTransform*>(clamped.get()->findBundle(PCModel::kBundleTransform));
+    auto* fixed =
+        dynamic_cast<VXCoreStackBundleTransform*>(clamped.get()->findBundle(PCModel::kBundleTransform));
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->getScale(), 100);
     EXPECT_FALSE(fixed->isKeystoneDefined());
@@ -890,8 +899,8 @@ TEST(LensCorrectionBundle, AChosenProfileCorrectsOnceAndSurvivesAnArchive) {
     VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
     ASSERT_TRUE(tone);
     EXPECT_EQ(pixels(stack.get()), corrected);
-    correction->saveAutoSettings("Canon", "Canon EOS 650D", "Canon", QString::fromStdString(lens.lensModel), 10, 8,
-                                 1.6f);
+    correction->saveAutoSettings("Canon", "Canon EOS 650D", "Canon", QString::fromStdString(lens.lensModel),
+                                 10, 8, 1.6f);
     correction->lensStackItem()->setParamFloat("RAWDecodeVignetteKey", 0.2f);
     EXPECT_TRUE(correction->hasManualSettings());
     const std::vector<uint16_t> both = pixels(stack.get());

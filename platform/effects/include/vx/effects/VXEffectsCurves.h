@@ -32,6 +32,7 @@ bool VXEffectsCurvesAreIdentity(const VXEffectsCurveTables& tables);
 // `input`. 1005 for a mismatch; a failing tile's code otherwise.
 VXResult VXEffectsCurvesRender(VXImageRef input, VXImageRef output, const VXEffectsCurveTables& tables,
                                const VXEffectsRenderOptions& options);
-inline VXResult VXEffectsCurvesRender(VXImageRef input, VXImageRef output, const VXEffectsCurveTables& tables) {
+inline VXResult VXEffectsCurvesRender(VXImageRef input, VXImageRef output,
+                                      const VXEffectsCurveTables& tables) {
     return VXEffectsCurvesRender(input, output, tables, VXEffectsGetDefaultRenderOptions());
 }

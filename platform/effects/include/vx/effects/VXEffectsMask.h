@@ -47,7 +47,7 @@ struct VXEffectsMaskSettings {
     bool luminosity = false;
     bool colorRange = false;
     float color[3] = {0, 0, 0}; // encoded 0 ... 1
-    float tolerance = 40;        // 1 ... 100
+    float tolerance = 40;       // 1 ... 100
     // Shaping, in the masking controls' units (0 ... 100).
     float density = 100, feather = 0;
     float levelsLow = 0, levelsMiddle = 50, levelsHigh = 100;
@@ -80,7 +80,8 @@ struct VXEffectsBlendLimits {
     float protectSkin = 0;                           // 0 ... 1
 };
 // The weight (0 ... 1) the limits give a base pixel (encoded 0 ... 1).
-double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& limits, const double rgb[3], int32_t colorPlanes);
+double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& limits, const double rgb[3],
+                                 int32_t colorPlanes);
 // One pixel of a blend mode (the document's blend codes, kVXBlendNormal 0
 // ... kVXBlendPassThrough 25): the blended colour of base and top (encoded
 // 0 ... 1, three planes; grey images use the first).
@@ -94,9 +95,9 @@ void VXEffectsBlendPixel(int32_t mode, const double base[3], const double top[3]
 VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage, float opacity,
                                    int32_t blendMode, const VXEffectsBlendLimits& limits, VXImageRef output,
                                    const VXEffectsRenderOptions& options);
-inline VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage, float opacity,
-                                          int32_t blendMode, const VXEffectsBlendLimits& limits,
-                                          VXImageRef output) {
+inline VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage,
+                                          float opacity, int32_t blendMode,
+                                          const VXEffectsBlendLimits& limits, VXImageRef output) {
     return VXEffectsBlendThroughMask(base, top, coverage, opacity, blendMode, limits, output,
                                      VXEffectsGetDefaultRenderOptions());
 }

@@ -41,7 +41,8 @@ bool VXEffectsQuadIsConvex(const double corners[8]);
 // Fills `output` (same planes and depth as `input`) with the input sampled
 // at outputToInput(p) for each output pixel centre p. 1005 for mismatched
 // images or a map that is not finite.
-VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXEffectsHomography& outputToInput,
+VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output,
+                                  const VXEffectsHomography& outputToInput,
                                   const VXEffectsRenderOptions& options);
 inline VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output,
                                          const VXEffectsHomography& outputToInput) {

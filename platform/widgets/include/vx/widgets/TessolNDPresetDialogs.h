@@ -193,4 +193,3 @@ private:
     QCheckBox* mReplace = nullptr;
     QPushButton* mPaste = nullptr;
 };
-

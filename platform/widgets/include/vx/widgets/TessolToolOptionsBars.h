@@ -28,8 +28,8 @@ class TessolPopupMenuButton;
 
 using TessolBrushMode = uint32_t;
 constexpr TessolBrushMode TessolBrushModeCode(const char (&c)[5]) {
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint32_t(uint8_t(c[3]));
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+           (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
 }
 constexpr TessolBrushMode kTessolBrushPaintIn = TessolBrushModeCode("ptIN");
 constexpr TessolBrushMode kTessolBrushPaintOut = TessolBrushModeCode("pOUT");
@@ -72,7 +72,7 @@ public:
 
 // A brush-size slider: the standard sizes between a minimum and a maximum.
 class TessolBrushSizePopupSliderEditWidget : public TessolSteppedPopupSliderEditWidget,
-                                              public TessolBrushSizeHSliderEditWidgetBase {
+                                             public TessolBrushSizeHSliderEditWidgetBase {
     Q_OBJECT
 public:
     explicit TessolBrushSizePopupSliderEditWidget(QWidget* parent = nullptr);

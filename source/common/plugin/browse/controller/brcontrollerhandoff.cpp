@@ -265,7 +265,8 @@ VXResult BRController::copySettings() {
     if (VXResult err = mCatalog->guidForKey(key, &guid)) return handoffLogged(err, __LINE__);
     VXNDSettingsWrapper* stored = nullptr;
     // Under the edit settings' key, where the edit module stores them.
-    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
+    const VXResult err =
+        service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
     if (err || !stored) return kVXErrNotFound; // nothing stored: nothing to copy
     const QByteArray archive = stored->archive();
     stored->Release();

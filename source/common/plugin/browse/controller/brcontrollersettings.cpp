@@ -233,7 +233,8 @@ void BRController::saveSettingsAsPreset() {
         return;
     }
     VXNDSettingsWrapper* stored = nullptr;
-    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
+    const VXResult err =
+        service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
     if (err != kVXNoErr || !stored) {
         VX_LOG_EVENT(kVXErrNotFound);
         return;

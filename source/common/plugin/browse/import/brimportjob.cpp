@@ -887,7 +887,8 @@ VXResult BRImportJob::makeRenameItem(BRImportJobItem* item, SXRenameEngine::Rena
         // which is corrected only later, when its metadata is written.
         VXExploreMetadataProperties metadata = *item->metadata;
         QDateTime corrected;
-        if (!correctedCaptureDate(item, &corrected) && corrected.isValid()) metadata.setCaptureDate(corrected);
+        if (!correctedCaptureDate(item, &corrected) && corrected.isValid())
+            metadata.setCaptureDate(corrected);
         photo->setMetadata(metadata);
     }
     photo->setPath(path);

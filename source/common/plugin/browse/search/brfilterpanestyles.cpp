@@ -33,7 +33,8 @@ VXResult logged(VXResult err, int line) {
 
 } // namespace
 
-BRFilterPaneStyles::BRFilterPaneStyles(BRFilterPane* pane, VXNDService* service) : QObject(pane), mPane(pane) {
+BRFilterPaneStyles::BRFilterPaneStyles(BRFilterPane* pane, VXNDService* service)
+    : QObject(pane), mPane(pane) {
     setObjectName(QStringLiteral("BRFilterPaneStyles"));
     if (service) {
         service->AddRef();
@@ -58,7 +59,7 @@ void BRFilterPaneStyles::ensureStyleCategory() {
     if (!mService) return; // no settings service: the pane works without styles
     VXNDPresetCategory* found = nullptr;
     if (logged(mService->getCategoryCopy(kStyleUsage, QLatin1String(kStyleType), QLatin1String(kStylePlugin),
-                                              &found),
+                                         &found),
                __LINE__))
         return;
     if (found) {
@@ -78,7 +79,7 @@ bool BRFilterPaneStyles::listStyles(std::vector<VXNDPresetOwner>* styles, QStrin
     if (!mService) return false;
     VXNDPresetCategory* found = nullptr;
     if (logged(mService->getCategoryCopy(kStyleUsage, QLatin1String(kStyleType), QLatin1String(kStylePlugin),
-                                              &found),
+                                         &found),
                __LINE__) ||
         !found)
         return false;
@@ -97,7 +98,8 @@ void BRFilterPaneStyles::bindStyleButtons() {
         disconnect(button, nullptr, this, nullptr);
         QString id;
         for (const VXNDPresetOwner& style : styles)
-            if (style.get()->isFactory() && style.get()->name().compare(button->text(), Qt::CaseInsensitive) == 0) {
+            if (style.get()->isFactory() &&
+                style.get()->name().compare(button->text(), Qt::CaseInsensitive) == 0) {
                 id = style.get()->getUUID();
                 break;
             }
@@ -107,8 +109,10 @@ void BRFilterPaneStyles::bindStyleButtons() {
             connect(button, &TessolToolButtonItem::valueChanged, this, &BRFilterPaneStyles::onStyleChanged);
         } else if (button->hasMenu() && haveStyles) {
             button->setEnabled(true);
-            connect(button, &TessolToolButtonItem::createArrayMenu, this, &BRFilterPaneStyles::groupButtonCreateMenu);
-            connect(button, &TessolToolButtonItem::triggerMenu, this, &BRFilterPaneStyles::onStyleMenuTriggered);
+            connect(button, &TessolToolButtonItem::createArrayMenu, this,
+                    &BRFilterPaneStyles::groupButtonCreateMenu);
+            connect(button, &TessolToolButtonItem::triggerMenu, this,
+                    &BRFilterPaneStyles::onStyleMenuTriggered);
             connect(button, &TessolToolButtonItem::valueChanged, this, &BRFilterPaneStyles::onStyleChanged);
         } else {
             // A factory style the store lacks (or no store at all).
@@ -139,10 +143,11 @@ TessolToolButtonMenu BRFilterPaneStyles::styleMenu() {
         entries.append(TessolToolButtonMenuEntry(id, VXWidgetsEscapeMnemonic(text), true, current));
     }
     if (!names.isEmpty()) entries.append(TessolToolButtonMenuEntry::separator());
-    entries.append(TessolToolButtonMenuEntry(QLatin1String(kUpdateCommand), tr("Update Style With Current Settings"),
-                                             currentListed && modified));
+    entries.append(TessolToolButtonMenuEntry(
+        QLatin1String(kUpdateCommand), tr("Update Style With Current Settings"), currentListed && modified));
     entries.append(TessolToolButtonMenuEntry(QLatin1String(kSaveCommand), tr("Save New Style..."), true));
-    entries.append(TessolToolButtonMenuEntry(QLatin1String(kDeleteCommand), tr("Delete a Style..."), !names.isEmpty()));
+    entries.append(
+        TessolToolButtonMenuEntry(QLatin1String(kDeleteCommand), tr("Delete a Style..."), !names.isEmpty()));
     return entries;
 }
 
@@ -266,15 +271,17 @@ QStringList BRFilterPaneStyles::styleButtons() const {
     QStringList out;
     if (!mGroup) return out;
     for (TessolToolButtonItem* button : mGroup->toolButtons())
-        out << button->text() + (!button->testAttribute(Qt::WA_ForceDisabled) ? QStringLiteral("|on") : QStringLiteral("|off"));
+        out << button->text() + (!button->testAttribute(Qt::WA_ForceDisabled) ? QStringLiteral("|on")
+                                                                              : QStringLiteral("|off"));
     return out;
 }
 
 QStringList BRFilterPaneStyles::styleMenuEntries() {
     QStringList out;
     for (const TessolToolButtonMenuEntry& e : styleMenu())
-        out << (e.isSeparator() ? QString() : e.text() + QLatin1Char('|') + QString::number(e.isEnabled()) +
-                                                  QLatin1Char('|') + QString::number(e.isChecked()));
+        out << (e.isSeparator() ? QString()
+                                : e.text() + QLatin1Char('|') + QString::number(e.isEnabled()) +
+                                      QLatin1Char('|') + QString::number(e.isChecked()));
     return out;
 }
 

@@ -364,8 +364,8 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
         }
         if (oldArchive.isEmpty()) continue;
         QByteArray turned;
-        if (VXResult err = rotateSettingsArchive(oldArchive, item.oldWidth, item.oldHeight, item.oldOrientation,
-                                                 item.newOrientation, &turned))
+        if (VXResult err = rotateSettingsArchive(oldArchive, item.oldWidth, item.oldHeight,
+                                                 item.oldOrientation, item.newOrientation, &turned))
             return err; // logged there
         oldArchives.append({settingsKey, oldArchive});
         newArchives.append({settingsKey, turned});
@@ -384,13 +384,13 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
         return VX_LOG_EVENT(err);
 
     for (int i = 0; i < newArchives.size(); ++i) {
-        if (VXResult err =
-                settings->setSettingForPhoto(item.guid, newArchives[i].second, newArchives[i].first, origin)) {
+        if (VXResult err = settings->setSettingForPhoto(item.guid, newArchives[i].second,
+                                                        newArchives[i].first, origin)) {
             // The settings already written and the catalog go back to the
             // old turn so that the photo and its settings keep agreeing.
             for (int j = 0; j < i; ++j)
-                VX_LOG_EVENT(settings->setSettingForPhoto(item.guid, oldArchives[j].second, oldArchives[j].first,
-                                                          origin));
+                VX_LOG_EVENT(settings->setSettingForPhoto(item.guid, oldArchives[j].second,
+                                                          oldArchives[j].first, origin));
             VXExploreMetadata back = read->metadata();
             back.orientation = item.oldOrientation;
             back.width = item.oldWidth;

@@ -146,7 +146,7 @@ private:
     QList<VXExploreKey> mDetailViewKeys;
     VXResult mResult = kVXNoErr;
 
-    QStringList mDone;     // turned by the last redo, in order
+    QStringList mDone;       // turned by the last redo, in order
     bool mDocTurned = false; // the open document took the last redo's turn
     static std::atomic<bool> sRunning;
     static VXResult sLastResult;

@@ -47,8 +47,9 @@ CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
 }
 
 QByteArray bytesOf(CFDataRef data) {
-    return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-                : QByteArray();
+    return data
+               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+               : QByteArray();
 }
 
 VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out) {
@@ -320,7 +321,8 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhoto
 
 PCUndoCmdResetPhotoSettings::PCUndoCmdResetPhotoSettings(int32_t kind, const QStringList& guids,
                                                          Completion completion)
-    : PCUndoCmdPhotoSettings(guids, std::move(completion), QObject::tr("Updating settings"), false), mKind(kind) {
+    : PCUndoCmdPhotoSettings(guids, std::move(completion), QObject::tr("Updating settings"), false),
+      mKind(kind) {
     setObjectName(QStringLiteral("PCUndoCmdResetPhotoSettings"));
 }
 
@@ -335,8 +337,8 @@ int32_t PCUndoCmdResetPhotoSettings::partForKind(int32_t kind) {
 
 QString PCUndoCmdResetPhotoSettings::partLabel(int32_t part) {
     static const char* const labels[] = {
-        nullptr,          "All Settings", "Effects Settings", "Develop Settings", "All Retouching Tools",
-        "Crop",           "Text",         "Local Adjustments", "Visara Settings", "Layer",
+        nullptr,        "All Settings", "Effects Settings",  "Develop Settings", "All Retouching Tools",
+        "Crop",         "Text",         "Local Adjustments", "Visara Settings",  "Layer",
         "Sky Settings",
     };
     if (part < 1 || part > 10) return QString();
@@ -377,7 +379,8 @@ VXResult PCUndoCmdResetPhotoSettings::resetArchive(const QByteArray& archive, in
     return archiveOf(doc.get(), out);
 }
 
-VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid,
+                                                    const PCUndoCmdPhotoSettingsSaved& before,
                                                     QByteArray* after, bool* remove) {
     *remove = false;
     // A photo without settings has nothing to reset.

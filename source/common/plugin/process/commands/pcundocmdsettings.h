@@ -91,8 +91,8 @@ public:
     // archive). `partial`: merge those groups into the photos' settings;
     // otherwise the photos' settings become the archive's (on their own
     // size and orientation).
-    PCUndoCmdPaste(const QByteArray& archive, bool partial, const QStringList& groups, const QStringList& guids,
-                   Completion completion = {});
+    PCUndoCmdPaste(const QByteArray& archive, bool partial, const QStringList& groups,
+                   const QStringList& guids, Completion completion = {});
 
 protected:
     VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,

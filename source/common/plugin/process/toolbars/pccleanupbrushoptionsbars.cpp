@@ -8,13 +8,16 @@ PCCleanupBrushOptionsBar::PCCleanupBrushOptionsBar(KMFToolCtrlrBase* tool, IVXMo
                                                    int32_t toolIndex, std::map<int, TessolBrushMode> modes)
     : TessolCleanupToolsOptionsBar(nullptr), mTool(tool), mLinks(moduleCtrlr), mToolIndex(toolIndex),
       mModes(std::move(modes)) {
-    connect(this, &TessolCleanupToolsOptionsBar::modeChanged, this, &PCCleanupBrushOptionsBar::onModeComboChanged);
+    connect(this, &TessolCleanupToolsOptionsBar::modeChanged, this,
+            &PCCleanupBrushOptionsBar::onModeComboChanged);
     connect(this, &TessolCleanupToolsOptionsBar::brushSizeChanging, this,
             &PCCleanupBrushOptionsBar::onBrushSizeSliderChanged);
     connect(this, &TessolCleanupToolsOptionsBar::brushSizeChanged, this,
             &PCCleanupBrushOptionsBar::onBrushSizeSliderChanged);
-    connect(this, &TessolCleanupToolsOptionsBar::amountChanging, this, &PCCleanupBrushOptionsBar::onAmountSliderChanged);
-    connect(this, &TessolCleanupToolsOptionsBar::amountChanged, this, &PCCleanupBrushOptionsBar::onAmountSliderChanged);
+    connect(this, &TessolCleanupToolsOptionsBar::amountChanging, this,
+            &PCCleanupBrushOptionsBar::onAmountSliderChanged);
+    connect(this, &TessolCleanupToolsOptionsBar::amountChanged, this,
+            &PCCleanupBrushOptionsBar::onAmountSliderChanged);
     if (mLinks.emitter)
         connect(mLinks.emitter, qOverload<int>(&PCEmitter::brushSizeChanged), this,
                 &PCCleanupBrushOptionsBar::updateBrushSizeSlider);
@@ -73,8 +76,9 @@ void PCCleanupBrushOptionsBar::showEvent(QShowEvent* event) {
 }
 
 PCBlurBrushOptionsBar::PCBlurBrushOptionsBar(KMFToolCtrlrBase* tool, IVXModuleCtrlr* moduleCtrlr)
-    : PCCleanupBrushOptionsBar(tool, moduleCtrlr, PCToolController::kToolBlur,
-                               {{0, kTessolBrushPaintOut}, {1, kTessolBrushPaintIn}, {2, kTessolBrushErase}}) {
+    : PCCleanupBrushOptionsBar(
+          tool, moduleCtrlr, PCToolController::kToolBlur,
+          {{0, kTessolBrushPaintOut}, {1, kTessolBrushPaintIn}, {2, kTessolBrushErase}}) {
     setObjectName(QStringLiteral("PCBlurBrushOptionsBar"));
     setModeToolTip(tr("Choose to remove or restore edge pixels (Shift X)"));
     setSizeToolTip(tr("Adjust the size of the tool ([])"));

@@ -6,7 +6,8 @@
 PCMaskBugOptionsBar::PCMaskBugOptionsBar(IVXModuleCtrlr* moduleCtrlr, QWidget* parent)
     : KMFMaskBugOptionsBar(parent), mLinks(moduleCtrlr) {
     setObjectName(QStringLiteral("PCMaskBugOptionsBar"));
-    for (int i = 0; i < kPresetCount; ++i) setPresetUserData(i, QVariant(i));
+    for (int i = 0; i < kPresetCount; ++i)
+        setPresetUserData(i, QVariant(i));
     SXSettings* settings = SXSettings::sharedInstance();
     showStampPresetButton(settings && settings->maskingBugStampPresetVisible());
     using Bar = PCMaskBugOptionsBar;
@@ -29,7 +30,8 @@ PCMaskBugOptionsBar::PCMaskBugOptionsBar(IVXModuleCtrlr* moduleCtrlr, QWidget* p
             [this](int value) { colorRangeMaskValueChangingSlot(value); });
     connect(this, &Base::colorRangeMaskValueChangedSignal, this,
             [this](int value) { colorRangeMaskValueChangedSlot(value); });
-    connect(this, &Base::colorRangeMaskValuerReleasedSignal, this, [this] { colorRangeMaskValuerReleasedSlot(); });
+    connect(this, &Base::colorRangeMaskValuerReleasedSignal, this,
+            [this] { colorRangeMaskValuerReleasedSlot(); });
     opacityWidget()->setDefaultValue(100);
     colorRangeValueWidget()->setDefaultValue(40);
 }

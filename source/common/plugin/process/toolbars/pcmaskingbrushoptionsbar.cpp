@@ -41,9 +41,10 @@ bool parseStyle(const QByteArray& data, QJsonObject* style) {
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         const QString why = error.error != QJsonParseError::NoError ? error.errorString()
-                                                                     : QStringLiteral("not a JSON object");
+                                                                    : QStringLiteral("not a JSON object");
         VXLogWithParams(kVXLogError, "PCMaskingBrushOptionsBar", kVXErrBadArgument,
-                        "brush style not readable at offset %d: %s", int(error.offset), why.toUtf8().constData());
+                        "brush style not readable at offset %d: %s", int(error.offset),
+                        why.toUtf8().constData());
         return false;
     }
     *style = document.object();
@@ -55,7 +56,8 @@ const char* const kUserCategoryFlag = "user";
 } // namespace
 
 PCMaskingBrushOptionsBar::PCMaskingBrushOptionsBar(IVXModuleCtrlr* moduleCtrlr, QWidget* parent)
-    : TessolMaskingBrushOptionsBar(parent, true), mLinks(moduleCtrlr), mStyleId(QString::fromLatin1(kDefaultStyleId)) {
+    : TessolMaskingBrushOptionsBar(parent, true), mLinks(moduleCtrlr),
+      mStyleId(QString::fromLatin1(kDefaultStyleId)) {
     setObjectName(QStringLiteral("PCMaskingBrushOptionsBar"));
     setResetButtonToolTip(tr("Reset the mask"));
     setInvertButtonToolTip(tr("Invert the mask"));
@@ -92,7 +94,8 @@ PCMaskingBrushOptionsBar::PCMaskingBrushOptionsBar(IVXModuleCtrlr* moduleCtrlr, 
     connect(mStylesMenu, &QMenu::triggered, this, &Bar::onStyleMenuTriggered);
     if (styleMenuPopup()) styleMenuPopup()->setMenu(mStylesMenu);
     mStyles = new VXStylesMgr(this);
-    connect(this, &Bar::brushStyleChanged, this, [this] { mStyles->refreshStyleState(); }, Qt::DirectConnection);
+    connect(
+        this, &Bar::brushStyleChanged, this, [this] { mStyles->refreshStyleState(); }, Qt::DirectConnection);
     mStyles->setParentWidget(this);
     mStyles->initialize(this, VXStyleMgrSetupInfo(QStringLiteral("brushstyle"), QStringLiteral("BrushStyle"),
                                                   QStringLiteral("com.tessolsoftware.kmf.brushstyle")));
@@ -263,10 +266,11 @@ void PCMaskingBrushOptionsBar::orderIn() {
     connect(emitter, &PCEmitter::brushFeatherSofter, this, &Bar::updateBrushFeather);
     connect(emitter, &PCEmitter::brushFeatherHarder, this, &Bar::updateBrushFeather);
     connect(emitter, qOverload<>(&PCEmitter::brushOpacityChanged), this, &Bar::updateBrushOpacity);
-    for (auto signal : {&PCEmitter::brushOpacity10, &PCEmitter::brushOpacity20, &PCEmitter::brushOpacity30,
-                        &PCEmitter::brushOpacity40, &PCEmitter::brushOpacity50, &PCEmitter::brushOpacity60,
-                        &PCEmitter::brushOpacity70, &PCEmitter::brushOpacity80, &PCEmitter::brushOpacity90,
-                        &PCEmitter::brushOpacity100, &PCEmitter::brushOpacityHarder, &PCEmitter::brushOpacitySofter})
+    for (auto signal :
+         {&PCEmitter::brushOpacity10, &PCEmitter::brushOpacity20, &PCEmitter::brushOpacity30,
+          &PCEmitter::brushOpacity40, &PCEmitter::brushOpacity50, &PCEmitter::brushOpacity60,
+          &PCEmitter::brushOpacity70, &PCEmitter::brushOpacity80, &PCEmitter::brushOpacity90,
+          &PCEmitter::brushOpacity100, &PCEmitter::brushOpacityHarder, &PCEmitter::brushOpacitySofter})
         connect(emitter, signal, this, &Bar::updateBrushOpacity);
     connect(emitter, &PCEmitter::brushAngleIncrement, this, &Bar::updateBrushAngle);
     connect(emitter, &PCEmitter::brushAngleDecrement, this, &Bar::updateBrushAngle);
@@ -288,7 +292,8 @@ void PCMaskingBrushOptionsBar::onCustomBrushAssetsChanged() {
     delete mCustomMenu;
     mCustomMenu = new TessolMenu(button);
     QAction* round = mCustomMenu->addAction(mDefaultIcon, tr("Circle"));
-    connect(round, &QAction::triggered, this, [this] { onCustomBrushChanged({}, false, {}, mDefaultIcon, {}); });
+    connect(round, &QAction::triggered, this,
+            [this] { onCustomBrushChanged({}, false, {}, mDefaultIcon, {}); });
     KMFAssetMgr* assets = mLinks.moduleCtrlr ? mLinks.moduleCtrlr->assetMgr() : nullptr;
     if (KMFAssetCollection* brushes = assets ? assets->copyCollection(KMFAssetKind::kBrushShapes) : nullptr) {
         for (bool user : {false, true}) {
@@ -386,10 +391,11 @@ bool PCMaskingBrushOptionsBar::matchesSettings(const QByteArray& data) {
     QByteArray now;
     currentSettingsData(&now);
     const QJsonObject current = QJsonDocument::fromJson(now).object();
-    static const char* const keys[] = {"mode",           "size",           "feather",       "opacity",
-                                       "flow",           "angle",          "brush_user",    "brush_category",
-                                       "brush_name",     "spacing_enabled", "spacing",      "pressure_size",
-                                       "pressure_opacity", "smart_enablerd", "smart_transition", "smart_threshold"};
+    static const char* const keys[] = {
+        "mode",           "size",          "feather",          "opacity",        "flow",
+        "angle",          "brush_user",    "brush_category",   "brush_name",     "spacing_enabled",
+        "spacing",        "pressure_size", "pressure_opacity", "smart_enablerd", "smart_transition",
+        "smart_threshold"};
     for (const char* key : keys) {
         const QJsonValue value = stored.value(QLatin1String(key));
         if (value.isUndefined()) continue;

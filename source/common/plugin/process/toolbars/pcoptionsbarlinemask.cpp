@@ -121,7 +121,8 @@ void PCOptionsBarLineMask::orderIn() {
         if (palette) palette->selectPanAndZoomTool();
     }));
     keep(connect(mMode, qOverload<int>(&QComboBox::currentIndexChanged), [tool](int index) {
-        PCToolCall::call(tool, "setBrushMode(uint)", uint(index != 0 ? kTessolBrushPaintIn : kTessolBrushPaintOut));
+        PCToolCall::call(tool, "setBrushMode(uint)",
+                         uint(index != 0 ? kTessolBrushPaintIn : kTessolBrushPaintOut));
     }));
     keep(connect(mOpacity, &TessolHSliderEditWidgetBase::valueChanging,
                  [tool](int v) { PCToolCall::call(tool, "setOpacityChanging(int)", v); }));
@@ -141,7 +142,8 @@ void PCOptionsBarLineMask::orderIn() {
 }
 
 void PCOptionsBarLineMask::orderOut() {
-    for (const QMetaObject::Connection& connection : mConnections) disconnect(connection);
+    for (const QMetaObject::Connection& connection : mConnections)
+        disconnect(connection);
     mConnections.clear();
 }
 

@@ -29,10 +29,11 @@ void connectShortcuts(PCEmitter* emitter, Bar* bar, void (Bar::*size)(), void (B
         QObject::connect(emitter, &PCEmitter::brushFeatherHarder, bar, feather);
     }
     if (!opacity) return;
-    for (auto signal : {&PCEmitter::brushOpacity10, &PCEmitter::brushOpacity20, &PCEmitter::brushOpacity30,
-                        &PCEmitter::brushOpacity40, &PCEmitter::brushOpacity50, &PCEmitter::brushOpacity60,
-                        &PCEmitter::brushOpacity70, &PCEmitter::brushOpacity80, &PCEmitter::brushOpacity90,
-                        &PCEmitter::brushOpacity100, &PCEmitter::brushOpacityHarder, &PCEmitter::brushOpacitySofter})
+    for (auto signal :
+         {&PCEmitter::brushOpacity10, &PCEmitter::brushOpacity20, &PCEmitter::brushOpacity30,
+          &PCEmitter::brushOpacity40, &PCEmitter::brushOpacity50, &PCEmitter::brushOpacity60,
+          &PCEmitter::brushOpacity70, &PCEmitter::brushOpacity80, &PCEmitter::brushOpacity90,
+          &PCEmitter::brushOpacity100, &PCEmitter::brushOpacityHarder, &PCEmitter::brushOpacitySofter})
         QObject::connect(emitter, signal, bar, opacity);
     QObject::connect(emitter, qOverload<>(&PCEmitter::brushOpacityChanged), bar, opacity);
 }
@@ -51,7 +52,8 @@ PCOptionsBarRetouch::PCOptionsBarRetouch(IVXModuleCtrlr* moduleCtrlr, QWidget* p
     connect(this, &TessolRetouchBrushOptionsBar::brushFeatherChanged, this, &Bar::onBrushFeatherChanged);
     connect(this, &TessolRetouchBrushOptionsBar::brushOpacityChanging, this, &Bar::onBrushOpacityChanged);
     connect(this, &TessolRetouchBrushOptionsBar::brushOpacityChanged, this, &Bar::onBrushOpacityChanged);
-    connect(this, &TessolRetouchBrushOptionsBar::brushSizeWacomStateChanged, this, &Bar::onBrushSizeWacomStateChanged);
+    connect(this, &TessolRetouchBrushOptionsBar::brushSizeWacomStateChanged, this,
+            &Bar::onBrushSizeWacomStateChanged);
 }
 
 PCOptionsBarRetouch::~PCOptionsBarRetouch() {
@@ -70,7 +72,8 @@ void PCOptionsBarRetouch::configureBrushSizes(int minimum, int maximum, int size
 void PCOptionsBarRetouch::orderIn() {
     mLinks.cutEmitter(this);
     using Bar = PCOptionsBarRetouch;
-    connectShortcuts(mLinks.emitter, this, &Bar::updateBrushSize, &Bar::updateBrushFeather, &Bar::updateBrushOpacity);
+    connectShortcuts(mLinks.emitter, this, &Bar::updateBrushSize, &Bar::updateBrushFeather,
+                     &Bar::updateBrushOpacity);
 }
 
 void PCOptionsBarRetouch::updateToolSizeSlider(int value) {
@@ -122,9 +125,11 @@ PCOptionsBarErasko::PCOptionsBarErasko(IVXModuleCtrlr* moduleCtrlr, QWidget* par
     using Bar = PCOptionsBarErasko;
     connect(this, &TessolRetouchBrushOptionsBar::brushSizeChanging, this, &Bar::onBrushSizeChanged);
     connect(this, &TessolRetouchBrushOptionsBar::brushSizeChanged, this, &Bar::onBrushSizeChanged);
-    connect(this, &TessolRetouchBrushOptionsBar::brushSizeWacomStateChanged, this, &Bar::onBrushSizeWacomStateChanged);
+    connect(this, &TessolRetouchBrushOptionsBar::brushSizeWacomStateChanged, this,
+            &Bar::onBrushSizeWacomStateChanged);
     if (mLinks.emitter)
-        connect(mLinks.emitter, qOverload<int>(&PCEmitter::brushSizeChanged), this, &Bar::updateToolSizeSlider);
+        connect(mLinks.emitter, qOverload<int>(&PCEmitter::brushSizeChanged), this,
+                &Bar::updateToolSizeSlider);
     setOpacityAndFeatherVisible(false);
 }
 
@@ -159,7 +164,8 @@ void PCOptionsBarErasko::onBrushSizeWacomStateChanged(int state) {
 void PCOptionsBarErasko::showEvent(QShowEvent* event) {
     TessolRetouchBrushOptionsBar::showEvent(event);
     updateBrushSize();
-    if (mLinks.palette) setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(17)));
+    if (mLinks.palette)
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(17)));
     setOpacityAndFeatherVisible(false);
 }
 
@@ -239,7 +245,8 @@ PCOptionsBarRetouchHeal::~PCOptionsBarRetouchHeal() {
     mLinks.cutEmitter(this);
 }
 
-void PCOptionsBarRetouchHeal::configureBrushSizes(int minimum, int maximum, int size, int feather, int opacity) {
+void PCOptionsBarRetouchHeal::configureBrushSizes(int minimum, int maximum, int size, int feather,
+                                                  int opacity) {
     mSize->useStandardBrushSizes();
     mSize->setMaximumBrushSize(maximum);
     mSize->setMinimumBrushSize(minimum);
@@ -334,7 +341,8 @@ void PCOptionsBarRetouchHeal::orderIn() {
 }
 
 void PCOptionsBarRetouchHeal::orderOut() {
-    for (const QMetaObject::Connection& connection : mConnections) disconnect(connection);
+    for (const QMetaObject::Connection& connection : mConnections)
+        disconnect(connection);
     mConnections.clear();
     qDeleteAll(mShortcuts);
     mShortcuts.clear();

@@ -183,7 +183,8 @@ void PCRefineBrushOptionsBar::updateBrushMode() {
         setBrushModeAndBlockSignals(PCToolCall::get<uint>(refine, "brushMode()", kTessolBrushPaintOut));
 }
 void PCRefineBrushOptionsBar::updateWacomStates() {
-    if (mLinks.palette) setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(kRefine)));
+    if (mLinks.palette)
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(kRefine)));
 }
 void PCRefineBrushOptionsBar::updateControls() {
     updateBrushSize();

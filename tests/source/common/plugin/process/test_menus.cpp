@@ -69,10 +69,13 @@ TEST(PCMenus, EachConfigurationBuildsItsMenusAndInstallsThemInOrder) {
         bool layerAndMask, filters, skyMask, newCanvas;
     } cases[] = {
         {"<------,01,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, true, true, true},
-        {"<------,03,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
-        {"<------,16,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
+        {"<------,03,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false,
+         false},
+        {"<------,16,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false,
+         false},
         {"<------,04,03,00,------>", "File,Edit,Photo,View,Window,Help", false, false, false, false},
-        {"<------,18,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false, false},
+        {"<------,18,03,00,------>", "File,Edit,Layer,Photo,Mask,View,Window,Help", true, false, false,
+         false},
     };
     for (const auto& c : cases) {
         Fixture f(c.config);
@@ -143,9 +146,9 @@ TEST(PCMenus, ValidationWithoutAPhotoDisablesTheDocumentEntries) {
         int entry;
         const char* state;
     } rules[] = {
-        {kPCMenuFile, kPCEntryExport, "- v"},     {kPCMenuFile, kPCEntryQuickExport, "- v"},
-        {kPCMenuFile, kPCEntryCanvasSize, "- v"}, {kPCMenuPhoto, kPCEntryRotateCW, "- v"},
-        {kPCMenuPhoto, kPCEntryRotateCCW, "- v"}, {kPCMenuLayer, kPCEntryDuplicateLayer, "- v"},
+        {kPCMenuFile, kPCEntryExport, "- v"},      {kPCMenuFile, kPCEntryQuickExport, "- v"},
+        {kPCMenuFile, kPCEntryCanvasSize, "- v"},  {kPCMenuPhoto, kPCEntryRotateCW, "- v"},
+        {kPCMenuPhoto, kPCEntryRotateCCW, "- v"},  {kPCMenuLayer, kPCEntryDuplicateLayer, "- v"},
         {kPCMenuLayer, kPCEntryMergeLayer, "- v"}, {kPCMenuView, kPCEntryZoomIn, "- v"},
         {kPCMenuWindow, kPCEntryNavigator, "- v"}, {kPCMenuMask, kPCEntryInvertMask, "- v"},
         {kPCMenuHelp, kPCEntryShowLog, "- v"}, // no plug-in here: its handlers are missing

@@ -224,7 +224,7 @@ TEST(PanAndZoomBar, StopsZoomTheCoreViewOfAModuleWithoutAViewOfItsOwn) {
     const struct {
         char stop[5];
         double magnification; // 0: fit
-        double shown;          // percent
+        double shown;         // percent
     } cases[] = {{"z100", 1.0, 100.0}, {"z25p", 0.25, 25.0}, {"z50p", 0.5, 50.0},
                  {"zAct", 1.0, 100.0}, {"zFit", 0.0, 50.0},  {"zOth", 0.0, 50.0}};
     for (const auto& c : cases) {

@@ -86,7 +86,8 @@ struct StandIns {
             });
     }
     ~StandIns() {
-        for (const Code& c : kGroupCodes) SXToolManager::setToolMaker(c.code, nullptr);
+        for (const Code& c : kGroupCodes)
+            SXToolManager::setToolMaker(c.code, nullptr);
     }
 };
 
@@ -120,7 +121,8 @@ TEST(ToolPaletteProduct, BuildsItsGroupsRegistersItsButtonsAndShutsDownClean) {
     ASSERT_TRUE(palette.toolsCreated());
 
     // Every group of this palette found its tool.
-    for (const Code& c : kGroupCodes) EXPECT_NE(nullptr, palette.tool(c.slot)) << c.slot;
+    for (const Code& c : kGroupCodes)
+        EXPECT_NE(nullptr, palette.tool(c.slot)) << c.slot;
     ASSERT_NE(nullptr, palette.cropTool());
     ASSERT_NE(nullptr, palette.panZoomTool());
 
@@ -143,13 +145,15 @@ TEST(ToolPaletteProduct, BuildsItsGroupsRegistersItsButtonsAndShutsDownClean) {
     }
     if (std::strcmp(product.name, "resize") == 0)
         for (int i = 0; i < P::kButtonCount; ++i)
-            if (!built.contains(palette.button(P::ButtonSlot(i)))) EXPECT_EQ(nullptr, palette.button(P::ButtonSlot(i))) << i;
+            if (!built.contains(palette.button(P::ButtonSlot(i))))
+                EXPECT_EQ(nullptr, palette.button(P::ButtonSlot(i))) << i;
 
     // The shortcut manager gets the 18 slots in their fixed order, empty
     // ones included.
     const QList<QObject*> handed = palette.buttonSlots();
     ASSERT_EQ(int(P::kButtonCount), handed.size());
-    for (int i = 0; i < P::kButtonCount; ++i) EXPECT_EQ(palette.button(P::ButtonSlot(i)), handed[i]) << i;
+    for (int i = 0; i < P::kButtonCount; ++i)
+        EXPECT_EQ(palette.button(P::ButtonSlot(i)), handed[i]) << i;
 
     // The nine lists; the retouch list has the healing pair only where the
     // product heals.
@@ -157,7 +161,8 @@ TEST(ToolPaletteProduct, BuildsItsGroupsRegistersItsButtonsAndShutsDownClean) {
     const PCToolButtonPairs& retouch = palette.toolLists().at(QStringLiteral("Retouch"));
     EXPECT_EQ(product.healing ? 4 : 3, retouch.size());
     EXPECT_EQ(palette.button(P::kButtonCrop), palette.toolLists().at(QStringLiteral("Crop"))[0].first);
-    EXPECT_EQ(palette.button(P::kButtonTransform), palette.toolLists().at(QStringLiteral("Transform"))[0].first);
+    EXPECT_EQ(palette.button(P::kButtonTransform),
+              palette.toolLists().at(QStringLiteral("Transform"))[0].first);
     const PCToolButtonPairs& mask = palette.toolLists().at(QStringLiteral("Mask"));
     ASSERT_EQ(4, mask.size());
     EXPECT_EQ(palette.button(P::kButtonQuickMask), mask[2].first);
@@ -169,16 +174,20 @@ TEST(ToolPaletteProduct, BuildsItsGroupsRegistersItsButtonsAndShutsDownClean) {
     std::vector<QPointer<QObject>> gone;
     for (const QPointer<QObject>& tool : standIns.made)
         if (tool != grid) gone.push_back(tool);
-    for (QObject* button : handed) gone.emplace_back(button);
+    for (QObject* button : handed)
+        gone.emplace_back(button);
     gone.emplace_back(palette.quickMaskBar());
     gone.emplace_back(palette.lineMaskBar());
     gone.emplace_back(palette.cropOptionsBar());
     ASSERT_GE(standIns.made.size(), std::size(kGroupCodes));
     palette.shutdown(true);
     EXPECT_FALSE(palette.toolsCreated());
-    for (size_t i = 0; i < gone.size(); ++i) EXPECT_TRUE(gone[i].isNull()) << i;
-    for (int i = 0; i < P::kSlotCount; ++i) EXPECT_EQ(nullptr, palette.tool(P::ToolSlot(i))) << i;
-    for (int i = 0; i < P::kButtonCount; ++i) EXPECT_EQ(nullptr, palette.button(P::ButtonSlot(i))) << i;
+    for (size_t i = 0; i < gone.size(); ++i)
+        EXPECT_TRUE(gone[i].isNull()) << i;
+    for (int i = 0; i < P::kSlotCount; ++i)
+        EXPECT_EQ(nullptr, palette.tool(P::ToolSlot(i))) << i;
+    for (int i = 0; i < P::kButtonCount; ++i)
+        EXPECT_EQ(nullptr, palette.button(P::ButtonSlot(i))) << i;
     EXPECT_EQ(attachedBefore, shortcuts->attachedCount());
     EXPECT_FALSE(grid.isNull());
     EXPECT_FALSE(QObject::disconnect(module.hub, nullptr, &palette, nullptr));

@@ -107,7 +107,8 @@ struct StandInMakers {
             SXToolManager::setToolMaker(code, [] { return static_cast<KMFToolCtrlrBase*>(new StandInTool); });
     }
     ~StandInMakers() {
-        for (KMFPreviewerToolName code : kStandInCodes) SXToolManager::setToolMaker(code, nullptr);
+        for (KMFPreviewerToolName code : kStandInCodes)
+            SXToolManager::setToolMaker(code, nullptr);
     }
 };
 
@@ -146,7 +147,9 @@ public:
     int32_t state() const override { return 1; }
     void invertMask() override { ++inverts; }
 
-    StandInTool* tool(PCToolController::ToolSlot slot) { return dynamic_cast<StandInTool*>(palette->tool(slot)); }
+    StandInTool* tool(PCToolController::ToolSlot slot) {
+        return dynamic_cast<StandInTool*>(palette->tool(slot));
+    }
 };
 
 } // namespace
@@ -235,11 +238,11 @@ TEST(ToolPaletteTools, BrushParametersReachToolBarAndSettingsOnce) {
     };
     const Case cases[] = {
         {"quick-mask size", [&] { palette.setToolBrushSize(5, 300); }, 300,
-         [&] { return quick->value("setBrushSize").toInt(); }, [&] { return quickBar->brushSizeWidget()->value(); },
-         "QuickMaskBrushSize"},
+         [&] { return quick->value("setBrushSize").toInt(); },
+         [&] { return quickBar->brushSizeWidget()->value(); }, "QuickMaskBrushSize"},
         {"a size above the tool's maximum stores the maximum", [&] { palette.setToolBrushSize(5, 900); }, 500,
-         [&] { return quick->value("setBrushSize").toInt(); }, [&] { return quickBar->brushSizeWidget()->value(); },
-         "QuickMaskBrushSize"},
+         [&] { return quick->value("setBrushSize").toInt(); },
+         [&] { return quickBar->brushSizeWidget()->value(); }, "QuickMaskBrushSize"},
         {"line-mask opacity clamped", [&] { palette.setToolBrushOpacity(15, 130); }, 100,
          [&] { return line->value("setOpacity").toInt(); }, [&] { return lineBar->opacityWidget()->value(); },
          "LineMaskToolOpacity"},
@@ -307,7 +310,8 @@ TEST(ToolPaletteTools, AnglesFoldIntoTheHalfTurnBothWays) {
     const struct {
         int in;
         int out;
-    } cases[] = {{270, -90}, {-270, 90}, {-190, 170}, {190, -170}, {540, -180}, {-180, -180}, {180, 180}, {45, 45}};
+    } cases[] = {{270, -90},  {-270, 90},   {-190, 170}, {190, -170},
+                 {540, -180}, {-180, -180}, {180, 180},  {45, 45}};
     for (const auto& c : cases) {
         p.setToolBrushAngle(3, c.in);
         EXPECT_EQ(c.out, p.toolBrushAngle(3)) << c.in;
@@ -340,8 +344,10 @@ TEST(ToolPaletteBars, CleanupBarsMapModesAndIgnoreSignalsForAnotherTool) {
             PCCleanupBrushOptionsBar* bar;
             uint32_t mode;
             int index;
-        } shows[] = {{&blur, KMFToolCode("eras"), 2}, {&blur, KMFToolCode("ptIN"), 1},
-                     {&chisel, KMFToolCode("eras"), 0}, {&chisel, KMFToolCode("ptIN"), 1}};
+        } shows[] = {{&blur, KMFToolCode("eras"), 2},
+                     {&blur, KMFToolCode("ptIN"), 1},
+                     {&chisel, KMFToolCode("eras"), 0},
+                     {&chisel, KMFToolCode("ptIN"), 1}};
         for (const auto& s : shows) {
             s.bar->updateMode(s.mode);
             EXPECT_EQ(s.index, s.bar->modeWidget()->currentIndex());
@@ -551,8 +557,8 @@ TEST(ToolPaletteBars, EveryBarShowsItsControls) {
         PCRefineBrushOptionsBar refine(&module);
         PCTextToolOptionsBar text(&module);
         const QList<QPair<QWidget*, const char*>> bars = {
-            {&masking, "masking-brush"}, {&bug, "mask-bug"},   {&blur, "blur"},        {&chisel, "chisel"},
-            {&retouch, "retouch"},       {&erasko, "erasko"}, {&heal, "healing"},     {&line, "line-mask"},
+            {&masking, "masking-brush"}, {&bug, "mask-bug"},  {&blur, "blur"},    {&chisel, "chisel"},
+            {&retouch, "retouch"},       {&erasko, "erasko"}, {&heal, "healing"}, {&line, "line-mask"},
             {&quick, "quick-mask"},      {&refine, "refine"}, {&text, "text"}};
         const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
         for (const auto& bar : bars) {
@@ -660,7 +666,8 @@ TEST(ToolPaletteTools, CropInTheEditModuleTurnsThePreviewOnAndLeavingRestoresIt)
         ASSERT_FALSE(panes.isEmpty()) << s.step;
         EXPECT_EQ(s.panesOn, panes.takeLast()[0].toBool()) << s.step;
         for (const char* button : {"preview", "softproof", "display", "mask"})
-            EXPECT_EQ(s.panesOn, module.hostStandIn.buttons[QLatin1String(button)]) << s.step << " " << button;
+            EXPECT_EQ(s.panesOn, module.hostStandIn.buttons[QLatin1String(button)])
+                << s.step << " " << button;
         EXPECT_EQ(s.preview, module.moduleView->previewCalls) << s.step;
     }
     EXPECT_FALSE(module.hostStandIn.softProof);

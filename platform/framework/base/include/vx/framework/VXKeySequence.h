@@ -66,7 +66,8 @@ public:
     static inline const QKeySequence kModuleHushel{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_7)};
     static inline const QKeySequence kModuleResize{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_8)};
     static inline const QKeySequence kNewCanvas{int(Qt::CTRL) | int(Qt::Key_N)};
-    static inline const QKeySequence kNewStampedLayer{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::SHIFT) | int(Qt::Key_E)};
+    static inline const QKeySequence kNewStampedLayer{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::SHIFT) |
+                                                      int(Qt::Key_E)};
     static inline const QKeySequence kOpenQuickViewBrowser{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_O)};
     static inline const QKeySequence kPaste{int(Qt::CTRL) | int(Qt::Key_V)};
     static inline const QKeySequence kPreferences{int(Qt::CTRL) | int(Qt::Key_Comma)};

@@ -116,7 +116,8 @@ public:
     // Hands one curve (copied) to the filter; the curve set is left alone.
     void updateCurves(int32_t type, VXBezierCurve* curve);
     // The same for all four (null: that curve of the set).
-    void updateCurves(VXBezierCurve* composite, VXBezierCurve* red, VXBezierCurve* green, VXBezierCurve* blue);
+    void updateCurves(VXBezierCurve* composite, VXBezierCurve* red, VXBezierCurve* green,
+                      VXBezierCurve* blue);
     // Automatic tone: the exposure solved from the input at each render
     // (median to middle grey, at most a thousandth clipped).
     bool autoAdjust() const override { return mAutoAdjust; }
@@ -130,8 +131,8 @@ public:
 
 protected:
     ~VXCoreStackBundleToneEnhancer() override;
-    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item, VXCoreFilter* filter,
-                       VXCoreImage* input) override;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
     // The filter's curves become the set's.
     void liveFromSet();
     void readOwnKeys(CFDictionaryRef info);

@@ -95,8 +95,8 @@ QByteArray archiveWithGroups(bool develop) {
     if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 48, 32}, 1) != kVXNoErr) return {};
     PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
     VXCoreStackBundle* bundle = nullptr;
-    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain), PCModel::kBundleFilmGrain,
-                            -1, &bundle) != kVXNoErr)
+    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain),
+                            PCModel::kBundleFilmGrain, -1, &bundle) != kVXNoErr)
         return {};
     if (develop && stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleColorTone),
                                        PCModel::kBundleColorTone, -1, &bundle) != kVXNoErr)
@@ -364,9 +364,10 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     // The third has only the settings the edit module keeps.
     const Turn thirdBefore = stored(jpeg(2));
     ASSERT_FALSE(editKey().isEmpty());
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(
-                  guid(jpeg(2)), settingsArchive(thirdBefore.width, thirdBefore.height, 1), editKey(), QString()),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto(
+            guid(jpeg(2)), settingsArchive(thirdBefore.width, thirdBefore.height, 1), editKey(), QString()),
+        kVXNoErr);
     // A cached preview in the secondary disk cache and a preview-service
     // entry holding a 4 x 2 thumbnail.
     VXImageCache* cache = controller->secondaryDiskCache();
@@ -565,8 +566,9 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
     };
     for (const auto& r : resets) {
         for (int i : {0, 1})
-            ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
-                      kVXNoErr);
+            ASSERT_EQ(
+                VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
+                kVXNoErr);
         plugin->undoStack()->clear();
         controller->setSelectedKeys({key(jpeg(0)), key(jpeg(1)), key(jpeg(2))}, 1, true);
         (controller->*r.command)();
@@ -584,8 +586,9 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
     // Reset All with Alt: the settings go entirely; undo brings them back.
     plugin->undoStack()->clear();
     for (int i : {0, 1})
-        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
-                  kVXNoErr);
+        ASSERT_EQ(
+            VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
+            kVXNoErr);
     auto* removeAll = new PCUndoCmdResetPhotoSettings(10, {guid(jpeg(0)), guid(jpeg(1))});
     plugin->undoStack()->push(removeAll);
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
@@ -595,7 +598,8 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
     EXPECT_EQ(editSettingsOf(jpeg(0)), both);
     EXPECT_EQ(editSettingsOf(jpeg(1)), both);
     EXPECT_EQ(PCUndoCmdResetPhotoSettings::partForKind(12), 0) << "outside the table";
-    EXPECT_EQ(PCUndoCmdResetPhotoSettings::partLabel(PCUndoCmdResetPhotoSettings::partForKind(6)), "Visara Settings");
+    EXPECT_EQ(PCUndoCmdResetPhotoSettings::partLabel(PCUndoCmdResetPhotoSettings::partForKind(6)),
+              "Visara Settings");
 }
 
 // A failure in the middle of a run (the full reset, a paste) turns back the
@@ -604,8 +608,9 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
 TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     const QByteArray both = archiveWithGroups(true);
     for (int i : {0, 1, 2})
-        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
-                  kVXNoErr);
+        ASSERT_EQ(
+            VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
+            kVXNoErr);
     const QStringList guids{guid(jpeg(0)), guid(jpeg(1)), guid(jpeg(2))};
     struct Case {
         const char* what;
@@ -647,7 +652,8 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     for (int i : {0, 1, 2})
         EXPECT_EQ(editSettingsOf(jpeg(i)), both);
     // Stored settings that are not an archive fail the photo, never a crash.
-    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), "not an archive", editKey(), QString()),
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), "not an archive", editKey(),
+                                                                QString()),
               kVXNoErr);
     plugin->undoStack()->push(new PCUndoCmdResetPhotoSettings(3, guids));
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrUnreadable);
@@ -687,7 +693,8 @@ TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
 
     // From browse with the dialog: only the develop group chosen, merged.
     SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
-    CFRef<CFDataRef> copied(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(both.constData()), CFIndex(both.size())));
+    CFRef<CFDataRef> copied(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(both.constData()), CFIndex(both.size())));
     buffer->setData(copied.get());
     buffer->Release();
     QVariant offered;

@@ -24,7 +24,8 @@ struct StyleStore {
     StyleStore() {
         const QString factory = folder + "/Factory";
         QDir().mkpath(factory);
-        const QDir shipped(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/source/common/plugin/browse/presets");
+        const QDir shipped(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                           "/source/common/plugin/browse/presets");
         for (const QString& name : shipped.entryList({"*.vxpreset"}, QDir::Files))
             QFile::copy(shipped.filePath(name), factory + "/" + name);
         start();
@@ -67,7 +68,8 @@ TEST(BRFilterPaneStyles, EachFactoryButtonSetsThePaneFromItsStyle) {
     };
     const Case cases[] = {
         {"Liked", [](const BRFilterPane& p) { return paneParams(p).userFlags == QList<int32_t>{4}; }},
-        {"Five Stars", [](const BRFilterPane& p) { return paneParams(p).hasRating && paneParams(p).rating == 5; }},
+        {"Five Stars",
+         [](const BRFilterPane& p) { return paneParams(p).hasRating && paneParams(p).rating == 5; }},
         {"Recent",
          [](const BRFilterPane& p) {
              const VXExploreSearchParams q = paneParams(p);
@@ -124,7 +126,7 @@ TEST(BRFilterPaneStyles, AUserStyleIsSavedMarkedUpdatedKeptAndDeleted) {
         BRFilterPane pane;
         pane.initialize(nullptr);
         pane.setOnOffChecked(true);
-    pane.setOnOffChecked(true);
+        pane.setOnOffChecked(true);
         auto* styles = new BRFilterPaneStyles(&pane);
         pane.setRatingFilter(true, 4);
         ASSERT_TRUE(styles->chooseStyleMenuEntry("Save New Style..."));
@@ -140,8 +142,9 @@ TEST(BRFilterPaneStyles, AUserStyleIsSavedMarkedUpdatedKeptAndDeleted) {
         EXPECT_TRUE(styles->styleMenuEntries().contains("Owls && Stars*|1|1"));
         ASSERT_TRUE(styles->chooseStyleMenuEntry("Update Style With Current Settings"));
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0], "Update Style|Update Style?|Would you like to update the Owls & Stars style with the "
-                            "current settings?");
+        EXPECT_EQ(shown[0],
+                  "Update Style|Update Style?|Would you like to update the Owls & Stars style with the "
+                  "current settings?");
         EXPECT_FALSE(pane.isStyleModified());
     }
     // A restart of the store and a new pane: the style holds what was
@@ -152,7 +155,7 @@ TEST(BRFilterPaneStyles, AUserStyleIsSavedMarkedUpdatedKeptAndDeleted) {
         BRFilterPane pane;
         pane.initialize(nullptr);
         pane.setOnOffChecked(true);
-    pane.setOnOffChecked(true);
+        pane.setOnOffChecked(true);
         auto* styles = new BRFilterPaneStyles(&pane);
         ASSERT_TRUE(styles->chooseStyleMenuEntry("Owls && Stars"));
         EXPECT_EQ(pane.currentStyleID(), saved);
