@@ -323,8 +323,9 @@ VXResult VXCoreStackDocSave::storeOrientationAndSize(PCStackDocCtrlr* doc) {
     const VXRectF canvas = doc->canvasRectAt100();
     const int32_t width = int32_t(std::lround(canvas.width));
     const int32_t height = int32_t(std::lround(canvas.height));
-    const int32_t orientation =
-        doc->originalOrientation() >= 1 && doc->originalOrientation() <= 8 ? doc->originalOrientation() : 1;
+    // The orientation the photo shows at (the document's, turned by any
+    // rotate since it opened), not the one its file stores.
+    const int32_t orientation = doc->orientation() >= 1 && doc->orientation() <= 8 ? doc->orientation() : 1;
     bool changed = false;
     {
         VXExploreItemLocker lock(read);

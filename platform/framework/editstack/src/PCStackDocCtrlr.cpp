@@ -59,6 +59,21 @@ VXResult PCStackDocCtrlr::initializeWithEmptyLayer(const VXRect& rect, int32_t o
     return kVXNoErr;
 }
 
+VXResult PCStackDocCtrlr::orientAsCatalog(int32_t orientation) {
+    // The document starts at its target stack's orientation (the one its
+    // settings name, 1 without); the canvas was measured as stored.
+    for (VXCoreStackLayer* layer : mLayers)
+        if (VXCoreStackCtrlr* stack = layer->imageStackCtrlr()) stack->setRendersOrientation(true);
+    VXCoreStackCtrlr* target = targetStackCtrlr();
+    const int32_t shown =
+        target && target->orientation() >= 1 && target->orientation() <= 8 ? target->orientation() : 1;
+    if (VXMetaDataCalcRotateDirection(1, shown) >= kVXTranspose)
+        std::swap(mCanvasRect.width, mCanvasRect.height);
+    mOrientation = shown;
+    if (orientation >= 1 && orientation <= 8 && orientation != shown) return rotate(orientation, false, true);
+    return kVXNoErr;
+}
+
 VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
     if (mode != 0 || !archive) return VX_LOG_EVENT(kVXErrInternal);
     VXCoreStackCtrlr* stack = targetStackCtrlr();

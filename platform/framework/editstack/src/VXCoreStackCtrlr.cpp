@@ -178,10 +178,27 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     }
     VXCoreImageOwner full(VXCoreImage::imageFromVXImage(pixels));
     VXCoreImage* scaled = nullptr;
-    const VXResult err = VXCoreImageUtils::createScaledImage(full.get(), mag, &scaled);
+    VXResult err = VXCoreImageUtils::createScaledImage(full.get(), mag, &scaled);
     if (err) return err;
-    mBaseImages[mag] = VXCoreRetain(scaled);
-    *outImage = scaled;
+    VXCoreImageOwner shown(scaled);
+    // Pixels that lie as the file stores them show at the stack's
+    // orientation, unless a crop bundle turns them.
+    VXCoreStackBundleCrop* crop = mRendersOrientation ? cropBundle() : nullptr;
+    const float angle =
+        mRendersOrientation
+            ? VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mOrientation, 1))
+            : 0.0f;
+    if (!(crop && crop->enabled()) && angle != 0) {
+        VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
+        static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);
+        rotation.get()->setScaleFactor(mag);
+        rotation.get()->setInputImageAtIndex(shown.get(), 0);
+        VXCoreImage* turned = nullptr;
+        if ((err = rotation.get()->outputImage(&turned))) return err;
+        shown.reset(turned);
+    }
+    mBaseImages[mag] = VXCoreRetain(shown.get());
+    *outImage = shown.release();
     return kVXNoErr;
 }
 
@@ -629,6 +646,7 @@ VXResult VXCoreStackCtrlr::createCopy(VXCoreStackCtrlr** outCtrlr, bool unique) 
     VXCoreStackCtrlrOwner copy(makeNewInstance());
     if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
     copy.get()->mOrientation = mOrientation;
+    copy.get()->mRendersOrientation = mRendersOrientation;
     copy.get()->setModelDimensions(mModelWidth, mModelHeight);
     if (mBase100Image) {
         VXCoreStackImageParams params;

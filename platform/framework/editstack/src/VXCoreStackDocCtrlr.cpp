@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <QPointF>
+#include <QRectF>
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
@@ -125,12 +129,73 @@ VXResult VXCoreStackDocCtrlr::loadArchive(CFDataRef archive) {
     return ctrlr->loadArchive(archive);
 }
 
+namespace {
+
+// Where a point of a canvas of w x h lands after the pixels turn by
+// `direction` (the imaging layer's codes).
+QPointF turnedPoint(int32_t direction, double w, double h, double x, double y) {
+    switch (direction) {
+    case kVXFlipHorizontal:
+        return {w - x, y};
+    case kVXRotate180:
+        return {w - x, h - y};
+    case kVXFlipVertical:
+        return {x, h - y};
+    case kVXTranspose:
+        return {y, x};
+    case kVXRotate90CW:
+        return {h - y, x};
+    case kVXTransverse:
+        return {h - y, w - x};
+    case kVXRotate90CCW:
+        return {y, w - x};
+    default:
+        return {x, y};
+    }
+}
+
+} // namespace
+
 VXResult VXCoreStackDocCtrlr::rotate(int32_t orientation, bool keepCrop, bool flag) {
+    if (orientation < 1 || orientation > 8) return VX_LOG_EVENT(kVXErrInternal);
+    // The turn the view makes, as the imaging layer numbers it.
+    int32_t direction = kVXRotateNone;
+    for (int32_t d = 0; d < 8; ++d)
+        if (VXMetaDataCalculateOrientation(mOrientation, d) == orientation) direction = d;
+    const double w = mCanvasRect.width, h = mCanvasRect.height;
+    // Each layer's place on the canvas, measured before anything turns.
+    std::vector<QRectF> placed;
     for (VXCoreStackLayer* layer : mLayers) {
-        if (VXCoreStackCtrlr* ctrlr = layer->imageStackCtrlr()) {
-            const VXResult err = ctrlr->rotate(orientation, keepCrop, flag, nullptr);
-            if (err) return err;
+        VXCoreStackCtrlr* ctrlr = layer->imageStackCtrlr();
+        const VXRectF r = ctrlr ? ctrlr->origImageRectAt100() : VXRectF{};
+        placed.push_back(QRectF(layer->originX(), layer->originY(), r.width, r.height));
+    }
+    std::vector<std::pair<VXCoreStackCtrlr*, int32_t>> turned;
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* ctrlr = layer->imageStackCtrlr();
+        if (!ctrlr) continue;
+        const int32_t before = ctrlr->orientation();
+        const int32_t to = VXMetaDataCalculateOrientation(before, direction);
+        if (const VXResult err = ctrlr->rotate(to, keepCrop, flag, nullptr)) {
+            // The layers turned so far go back: the document never shows
+            // half a turn.
+            for (auto it = turned.rbegin(); it != turned.rend(); ++it)
+                VX_LOG_EVENT(it->first->rotate(it->second, keepCrop, flag, nullptr));
+            return err;
         }
+        turned.emplace_back(ctrlr, before);
+    }
+    if (direction != kVXRotateNone && w > 0 && h > 0) {
+        for (size_t i = 0; i < mLayers.size(); ++i) {
+            const QRectF& r = placed[i];
+            const QPointF a = turnedPoint(direction, w, h, r.left(), r.top());
+            const QPointF b = turnedPoint(direction, w, h, r.right(), r.bottom());
+            mLayers[i]->setOrigin(int32_t(std::lround(std::min(a.x(), b.x()))),
+                                  int32_t(std::lround(std::min(a.y(), b.y()))));
+        }
+        const QPointF size = turnedPoint(direction, 0, 0, w, h);
+        mCanvasRect.width = float(std::fabs(size.x()));
+        mCanvasRect.height = float(std::fabs(size.y()));
     }
     mOrientation = orientation;
     return kVXNoErr;

@@ -32,6 +32,12 @@ VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr
                                                            std::max(1, QThread::idealThreadCount()), layered,
                                                            true, false, nullptr, &ctrlr))
         return err;
+    // The document shows the photo as the catalog does (a backup keeps the
+    // turn its settings name).
+    if (VXResult err = ctrlr->orientAsCatalog(fromBackup ? 0 : request.orientation)) {
+        ctrlr->Release();
+        return err;
+    }
     ctrlr->setDocKey(request.key);
     ctrlr->setDocPath(request.path);
     *out = ctrlr;

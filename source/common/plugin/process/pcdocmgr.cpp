@@ -248,6 +248,7 @@ VXResult PCDocMgr::loadDoc(PCDocItem* item, bool exclusive) {
     request.path = item->path();
     request.settings = CFRef<CFDataRef>::retain(item->settings());
     if (item->hasBackup()) request.backupPhoto = item->backupMgr()->photoPath();
+    request.orientation = item->orientation();
     item->cancelFlag()->store(false);
     request.cancel = item->cancelFlag();
     const int jobId = ++mNextJobId;

@@ -160,7 +160,8 @@ public:
         VXExploreKey key;
         VXQtPath path;
         CFRef<CFDataRef> settings;
-        VXQtPath backupPhoto; // a layered backup to start from, or empty
+        VXQtPath backupPhoto;    // a layered backup to start from, or empty
+        int32_t orientation = 0; // how the catalog shows the photo (EXIF code), 0 when unknown
         std::shared_ptr<std::atomic<bool>> cancel;
     };
     using Loader = std::function<VXResult(const LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll,

@@ -397,3 +397,81 @@ TEST(VXCoreStackDocBuilder, APhotoWithoutAProfileIsTakenAsSRGB) {
     single.get()->setCanvasRectAt100(VXRectF{0, 0, 8, 6});
     EXPECT_EQ(pixelsOf(single.get()), pixelsOf(made));
 }
+
+// The open photo turns on screen and in what is written: the edit module's
+// stacks hold the pixels as the file stores them and render their
+// orientation; the canvas and the layers' places turn with the document.
+TEST(PCStackDocCtrlr, TurnedDocumentsRenderTurnedAndTurnBack) {
+    VXImageOwner image = testPattern(24, 16);
+    const auto at = [](const std::vector<uint16_t>& px, int32_t width, int32_t x, int32_t y) {
+        return px[(size_t(y) * width + x) * 3];
+    };
+    const auto upright = [&image] { return samples(image.get()); };
+    struct Row {
+        const char* what;
+        int32_t catalogOrientation; // how the catalog shows the photo when it opens
+        int32_t turn;               // then a rotate by this direction (0: none)
+        int32_t width, height;      // what the render shows
+        int32_t x, y;               // the stored pixel at the render's top-left corner
+    } rows[] = {
+        {"as stored", 1, 0, 24, 16, 0, 0},
+        {"rotate clockwise", 1, kVXRotate90CW, 16, 24, 0, 15},
+        {"rotate counter-clockwise", 1, kVXRotate90CCW, 16, 24, 23, 0},
+        {"opened turned by the catalog", 6, 0, 16, 24, 0, 15},
+        {"opened upside down, then turned", 3, kVXRotate90CW, 16, 24, 23, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PCStackCtrlrOwner stack(loadedEditStack(image.get()));
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        ASSERT_EQ(doc.get()->addLayer(QStringLiteral("photo"), stack.get()), kVXNoErr);
+        ASSERT_EQ(doc.get()->orientAsCatalog(row.catalogOrientation), kVXNoErr);
+        const int32_t opened = doc.get()->orientation();
+        if (row.turn) ASSERT_EQ(doc.get()->rotateDirection(row.turn, false, true), kVXNoErr);
+        const std::vector<uint16_t> shown = pixelsOf(doc.get());
+        ASSERT_EQ(shown.size(), size_t(row.width) * row.height * 3);
+        EXPECT_EQ(at(shown, row.width, 0, 0), at(upright(), 24, row.x, row.y));
+        EXPECT_EQ(doc.get()->canvasSize(), QSize(row.width, row.height));
+        // A copy (what a save or an export renders) shows the same.
+        PCStackDocCtrlr* copy = nullptr;
+        ASSERT_EQ(doc.get()->createCopy(&copy), kVXNoErr);
+        PCStackDocCtrlrOwner copyOwner(copy);
+        EXPECT_EQ(pixelsOf(copy), shown);
+        // Undoing the turn shows the photo as it opened.
+        if (row.turn) {
+            const int32_t back = row.turn == kVXRotate90CW ? kVXRotate90CCW : kVXRotate90CW;
+            ASSERT_EQ(doc.get()->rotateDirection(back, false, true), kVXNoErr);
+            EXPECT_EQ(doc.get()->orientation(), opened);
+        }
+        if (row.catalogOrientation == 1) EXPECT_EQ(pixelsOf(doc.get()), upright());
+    }
+
+    // Stacks built over pixels already upright (browse's previews) keep
+    // drawing them as they lie.
+    PCStackCtrlrOwner preview(loadedEditStack(image.get()));
+    ASSERT_EQ(preview.get()->rotate(6, false, true, nullptr), kVXNoErr);
+    EXPECT_EQ(pixelsOf(preview.get()), upright());
+}
+
+TEST(PCStackDocCtrlr, LayersKeepTheirPlaceOnATurnedCanvas) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXImageOwner background = testPattern(24, 16);
+    VXImageOwner small = testPattern(8, 6);
+    PCStackCtrlrOwner a(loadedEditStack(background.get()));
+    PCStackCtrlrOwner b(loadedEditStack(small.get()));
+    ASSERT_EQ(doc.get()->addLayer(QStringLiteral("background"), a.get()), kVXNoErr);
+    VXCoreStackLayer* top = nullptr;
+    ASSERT_EQ(doc.get()->addLayer(QStringLiteral("top"), b.get(), &top), kVXNoErr);
+    top->setOrigin(4, 2);
+    ASSERT_EQ(doc.get()->orientAsCatalog(0), kVXNoErr);
+    // Clockwise: (x, y, w, h) goes to (H - y - h, x, h, w) on the turned
+    // canvas; counter-clockwise brings it back.
+    ASSERT_EQ(doc.get()->rotateDirection(kVXRotate90CW, false, true), kVXNoErr);
+    EXPECT_EQ(doc.get()->canvasSize(), QSize(16, 24));
+    EXPECT_EQ(top->origin(), QPoint(8, 4));
+    EXPECT_EQ(b.get()->orientation(), 6);
+    ASSERT_EQ(doc.get()->rotateDirection(kVXRotate90CCW, false, true), kVXNoErr);
+    EXPECT_EQ(top->origin(), QPoint(4, 2));
+    EXPECT_EQ(doc.get()->canvasSize(), QSize(24, 16));
+    EXPECT_EQ(doc.get()->rotate(9, false, true), kVXErrInternal);
+}

@@ -98,6 +98,15 @@ public:
     int32_t settingsOrientation() const { return mSettingsOrientation; }
     void setSettingsOrientation(int32_t o) { mSettingsOrientation = o; }
 
+    // After a load of pixels as the file stores them: every stack renders
+    // its orientation, the document takes its target stack's (the
+    // one its settings name, 1 without), the canvas turned with it; then,
+    // when `orientation` (how the catalog shows the photo, EXIF code; 0 for
+    // none) differs, the document turns to it as a rotate does, so a photo
+    // shows in the edit module as it does in browse. Failures of the turn
+    // are passed up; nothing is half turned.
+    VXResult orientAsCatalog(int32_t orientation);
+
     // The photo's catalog GUID (empty for a photo outside the catalog); the
     // backups and the export cache are named by it.
     const QString& exploreGlobalID() const { return mExploreGlobalID; }

@@ -148,8 +148,11 @@ public:
     const VXRectF& imageRect() const { return mImageRect; }
     void setImageRect(const VXRectF& rect) { mImageRect = rect; }
     // The chroma pixels (or base image) at `mag`, made once per
-    // magnification and kept until the image changes (one reference for the
-    // caller). 1005 without an image or for a magnification not above 0.
+    // magnification and kept until the image changes or turns (one
+    // reference for the caller); turned to the stack's orientation when it
+    // renders its orientation and has no enabled crop bundle (which turns
+    // them otherwise). 1005 without an image or for a magnification not
+    // above 0.
     VXResult baseImageForMag(const QString& renderID, float mag, VXCoreImage** outImage);
 
     // Images. createImage answers "full_stack" (or an empty type: the whole
@@ -171,6 +174,16 @@ public:
     // The stack model's orientation (EXIF code) and dimensions.
     int32_t orientation() const { return mOrientation; }
     void setOrientation(int32_t orientation) { mOrientation = orientation; }
+    // Whether the base pixels lie as the file stores them, so that the
+    // stack's orientation turns them when they are rendered (the edit
+    // module's stacks; stacks built over pixels already upright, as
+    // browse's previews, leave it off). Copies keep it.
+    bool rendersOrientation() const { return mRendersOrientation; }
+    void setRendersOrientation(bool on) {
+        if (on == mRendersOrientation) return;
+        mRendersOrientation = on;
+        invalidateAll();
+    }
     int32_t modelWidth() const { return mModelWidth; }
     int32_t modelHeight() const { return mModelHeight; }
     void setModelDimensions(int32_t width, int32_t height);
@@ -301,6 +314,7 @@ protected:
     VXColorProfileRef mProfile = nullptr;
     VXRectF mImageRect;
     int32_t mOrientation = 1;
+    bool mRendersOrientation = false;
     int32_t mModelWidth = 0;
     int32_t mModelHeight = 0;
     bool mConfigured = false;
