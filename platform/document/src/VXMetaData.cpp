@@ -1,6 +1,8 @@
 // The metadata model and orientation arithmetic.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <new>
 
@@ -25,6 +27,9 @@ struct VXMetaData {
     float aperture = 0, focalLength35mm = 0; // 0: not read
     uint32_t focalNumerator = 0, focalDenominator = 0;
     bool hasFocalLength = false;
+    bool hasAsShot = false;
+    float asShotMultipliers[3] = {1, 1, 1};
+    double asShotWhite[3] = {0, 0, 0};
     VXImageRef thumbnail = nullptr;
     uint32_t colorSpace = 0;
     VXSmartRSRC smart; // version 0: no smart-photo resource
@@ -58,6 +63,9 @@ VXResult VXMetaDataCreateCopy(VXMetaDataRef metaData, VXMetaDataRef* outMetaData
     copy->focalLength35mm = metaData->focalLength35mm;
     copy->focalNumerator = metaData->focalNumerator;
     copy->focalDenominator = metaData->focalDenominator;
+    copy->hasAsShot = metaData->hasAsShot;
+    std::copy(metaData->asShotMultipliers, metaData->asShotMultipliers + 3, copy->asShotMultipliers);
+    std::copy(metaData->asShotWhite, metaData->asShotWhite + 3, copy->asShotWhite);
     copy->hasFocalLength = metaData->hasFocalLength;
     copy->thumbnail = VXImageRetain(metaData->thumbnail);
     copy->colorSpace = metaData->colorSpace;
@@ -187,6 +195,27 @@ bool VXMetaDataGet35mmScaleFactor(VXMetaDataRef metaData, float* factor) {
     const double focal = double(metaData->focalNumerator) / double(metaData->focalDenominator);
     if (factor) *factor = float(metaData->focalLength35mm / focal);
     return true;
+}
+
+bool VXMetaDataGetAsShotWhiteBalance(VXMetaDataRef metaData, float multipliers[3], double whiteXYZ[3]) {
+    if (!metaData || !metaData->hasAsShot) return false;
+    for (int32_t c = 0; c < 3; ++c) {
+        if (multipliers) multipliers[c] = metaData->asShotMultipliers[c];
+        if (whiteXYZ) whiteXYZ[c] = metaData->asShotWhite[c];
+    }
+    return true;
+}
+void VXMetaDataSetAsShotWhiteBalance(VXMetaDataRef metaData, const float multipliers[3],
+                                     const double whiteXYZ[3]) {
+    if (!metaData) return;
+    bool ok = multipliers && whiteXYZ;
+    for (int32_t c = 0; ok && c < 3; ++c)
+        ok = std::isfinite(multipliers[c]) && multipliers[c] > 0 && std::isfinite(whiteXYZ[c]) &&
+             whiteXYZ[c] > 0;
+    metaData->hasAsShot = ok;
+    if (!ok) return;
+    std::copy(multipliers, multipliers + 3, metaData->asShotMultipliers);
+    std::copy(whiteXYZ, whiteXYZ + 3, metaData->asShotWhite);
 }
 
 namespace {

@@ -45,6 +45,7 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.referenceKelvin = std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0
                             ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
                             : 5500.0f;
+    c.referenceTint = clampValue(s.referenceTint, -150, 150);
     return c;
 }
 
@@ -59,7 +60,8 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
     return s.exposure == 0 && s.contrast == 0 && s.highlights == 0 && s.midtones == 0 && s.shadows == 0 &&
            s.whites == 0 && s.blacks == 0 && s.clarity == 0 && s.dehaze == 0 && s.saturation == 0 &&
            s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
-           s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0)) &&
+           s.wbGains[2] == 1 &&
+           (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == s.referenceTint)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
            s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s);
 }
@@ -196,7 +198,7 @@ void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v) {
 }
 
 void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKelvin, const float rgbToXYZ[9],
-                                 float matrix[9]) {
+                                 float matrix[9], double referenceTint) {
     double toXYZ[9], toRGB[9], coneInv[9];
     for (int32_t i = 0; i < 9; ++i)
         toXYZ[i] = rgbToXYZ[i];
@@ -208,7 +210,7 @@ void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKel
     double src[3], dst[3], u, v;
     VXEffectsKelvinToUV(kelvin, tint, &u, &v);
     uvToXYZ(u, v, src);
-    VXEffectsKelvinToUV(referenceKelvin, 0, &u, &v);
+    VXEffectsKelvinToUV(referenceKelvin, std::isfinite(referenceTint) ? referenceTint : 0.0, &u, &v);
     uvToXYZ(u, v, dst);
     double diag[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int32_t i = 0; i < 3; ++i) {
@@ -231,6 +233,54 @@ void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKel
         matrix[i] = float(m[i] / y);
 }
 
+namespace {
+
+// The (Kelvin, tint) inside the ranges where `error(kelvin, tint)` is
+// smallest: coarse to fine over mired (even steps in perceived warmth) and
+// tint, from a start light (the errors here are smooth, one minimum).
+template <typename Error>
+void searchLight(const Error& error, double kelvinMin, double kelvinMax, double tintMin, double tintMax,
+                 double startKelvin, int32_t rounds, double* kelvin, double* tint) {
+    const double mLo = 1e6 / kelvinMax, mHi = 1e6 / kelvinMin;
+    double bestM = 1e6 / std::clamp(startKelvin, kelvinMin, kelvinMax), bestT = 0;
+    double stepM = (mHi - mLo) / 16.0, stepT = (tintMax - tintMin) / 16.0;
+    double best = error(1e6 / bestM, bestT);
+    for (int32_t round = 0; round < rounds; ++round) {
+        for (int32_t i = -4; i <= 4; ++i)
+            for (int32_t j = -4; j <= 4; ++j) {
+                const double mm = std::clamp(bestM + i * stepM, mLo, mHi);
+                const double tt = std::clamp(bestT + j * stepT, tintMin, tintMax);
+                const double e = error(1e6 / mm, tt);
+                if (e < best) {
+                    best = e;
+                    bestM = mm;
+                    bestT = tt;
+                }
+            }
+        stepM *= 0.5;
+        stepT *= 0.5;
+    }
+    *kelvin = 1e6 / bestM;
+    *tint = bestT;
+}
+
+} // namespace
+
+bool VXEffectsKelvinAndTintOfWhite(const double whiteXYZ[3], double* kelvin, double* tint) {
+    if (!whiteXYZ || !kelvin || !tint) return false;
+    const double sum = whiteXYZ[0] + 15.0 * whiteXYZ[1] + 3.0 * whiteXYZ[2];
+    if (!(whiteXYZ[0] > 0 && whiteXYZ[1] > 0 && whiteXYZ[2] > 0) || !std::isfinite(sum)) return false;
+    const double u = 4.0 * whiteXYZ[0] / sum, v = 6.0 * whiteXYZ[1] / sum;
+    // The distance of a light's chromaticity from the white's.
+    auto error = [u, v](double k, double t) {
+        double uu, vv;
+        VXEffectsKelvinToUV(k, t, &uu, &vv);
+        return (uu - u) * (uu - u) + (vv - v) * (vv - v);
+    };
+    searchLight(error, 2000, 50000, -150, 150, 5500, 30, kelvin, tint);
+    return true;
+}
+
 bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double referenceKelvin,
                                                   const float rgbToXYZ[9], double kelvinMin, double kelvinMax,
                                                   double tintMin, double tintMax, double* kelvin,
@@ -249,28 +299,7 @@ bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double ref
         const double a = out[0] / sum - 1.0 / 3.0, b = out[2] / sum - 1.0 / 3.0;
         return a * a + b * b;
     };
-    // Coarse to fine over mired (even steps in perceived warmth) and tint.
-    double bestM = 1e6 / std::clamp(referenceKelvin, kelvinMin, kelvinMax), bestT = 0;
-    const double mLo = 1e6 / kelvinMax, mHi = 1e6 / kelvinMin;
-    double stepM = (mHi - mLo) / 16.0, stepT = (tintMax - tintMin) / 16.0;
-    double best = error(1e6 / bestM, bestT);
-    for (int32_t round = 0; round < 24; ++round) {
-        for (int32_t i = -4; i <= 4; ++i)
-            for (int32_t j = -4; j <= 4; ++j) {
-                const double mm = std::clamp(bestM + i * stepM, mLo, mHi);
-                const double tt = std::clamp(bestT + j * stepT, tintMin, tintMax);
-                const double e = error(1e6 / mm, tt);
-                if (e < best) {
-                    best = e;
-                    bestM = mm;
-                    bestT = tt;
-                }
-            }
-        stepM *= 0.5;
-        stepT *= 0.5;
-    }
-    *kelvin = 1e6 / bestM;
-    *tint = bestT;
+    searchLight(error, kelvinMin, kelvinMax, tintMin, tintMax, referenceKelvin, 24, kelvin, tint);
     return true;
 }
 
@@ -289,7 +318,8 @@ VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& ra
     double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (s.kelvin > 0) {
         float wbm[9];
-        VXEffectsWhiteBalanceMatrix(s.kelvin, s.kelvinTint, s.referenceKelvin, curve.rgbToXYZ(), wbm);
+        VXEffectsWhiteBalanceMatrix(s.kelvin, s.kelvinTint, s.referenceKelvin, curve.rgbToXYZ(), wbm,
+                                    s.referenceTint);
         std::copy(wbm, wbm + 9, m);
         p.useMatrix = true;
     }

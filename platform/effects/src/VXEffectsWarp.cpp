@@ -256,3 +256,132 @@ VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount
             return kVXNoErr;
         });
 }
+
+namespace {
+
+// Hue in degrees (0 ... 360) and saturation (0 ... 1) of linear RGB.
+void hueAndSaturation(const float c[3], float* hue, float* sat) {
+    const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    const float d = hi - lo;
+    *sat = hi > 0 ? d / hi : 0.0f;
+    if (!(d > 0)) {
+        *hue = 0;
+        return;
+    }
+    float h;
+    if (hi == c[0])
+        h = std::fmod((c[1] - c[2]) / d + 6.0f, 6.0f);
+    else if (hi == c[1])
+        h = (c[2] - c[0]) / d + 2.0f;
+    else
+        h = (c[0] - c[1]) / d + 4.0f;
+    *hue = 60.0f * h;
+}
+
+// 1 inside [lo + 15, hi - 15] degrees, falling to 0 at lo and hi.
+float hueBand(float hue, float lo, float hi) {
+    const float w = std::min(hue - lo, hi - hue) / 15.0f;
+    return std::clamp(w, 0.0f, 1.0f);
+}
+
+} // namespace
+
+VXResult VXEffectsLensDefringe(VXImageRef input, VXImageRef output, float purple, float green, float scale,
+                               const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
+    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
+        VXImageGetDepth(input) != VXImageGetDepth(output) ||
+        !VXRectContains(VXImageGetBounds(input), VXImageGetBounds(output)))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const float p = std::isfinite(purple) ? std::clamp(purple, 0.0f, 1.0f) : 0.0f;
+    const float g = std::isfinite(green) ? std::clamp(green, 0.0f, 1.0f) : 0.0f;
+    const int32_t colour = VXImageGetNumPlanes(input) - (VXImageGetTransparency(input) > 0 ? 1 : 0);
+    if ((p == 0 && g == 0) || colour < 3) return copyImage(input, output);
+    const int32_t depth = VXImageGetDepth(input);
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const float s = std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+    const int32_t radius = std::max(1, int32_t(std::lround(kVXEffectsDefringeRadius * s)));
+    const float* luma = curve.lumaWeights();
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    auto code = [depth](const uint8_t* at) -> uint16_t {
+        return depth == 16 ? *reinterpret_cast<const uint16_t*>(at) : uint16_t(*at * 257);
+    };
+    return VXEffectsRenderTiles(
+        outB, inB, radius, options, [&](const VXRect& tile, const VXRect& area, int32_t) -> VXResult {
+            // The area's perceptual luminance, then its largest and smallest
+            // value over the square window (separable: rows, then columns).
+            const int32_t w = area.width, h = area.height;
+            std::vector<float> lum(size_t(w) * size_t(h)), rowMax(lum.size()), rowMin(lum.size());
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    float c[3];
+                    for (int32_t k = 0; k < 3; ++k) {
+                        const uint8_t* at = VXImageGetSamplePointer(input, area.x + x, area.y + y, k);
+                        if (!at) return VX_LOG_EVENT(kVXErrInternal);
+                        c[k] = curve.decode(code(at));
+                    }
+                    const float y0 = luma[0] * c[0] + luma[1] * c[1] + luma[2] * c[2];
+                    lum[size_t(y) * w + x] = std::cbrt(std::max(0.0f, y0));
+                }
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    float hi = 0, lo = 1e9f;
+                    for (int32_t i = std::max(0, x - radius); i <= std::min(w - 1, x + radius); ++i) {
+                        hi = std::max(hi, lum[size_t(y) * w + i]);
+                        lo = std::min(lo, lum[size_t(y) * w + i]);
+                    }
+                    rowMax[size_t(y) * w + x] = hi;
+                    rowMin[size_t(y) * w + x] = lo;
+                }
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                    const int32_t ax = x - area.x, ay = y - area.y;
+                    float hi = 0, lo = 1e9f;
+                    for (int32_t j = std::max(0, ay - radius); j <= std::min(h - 1, ay + radius); ++j) {
+                        hi = std::max(hi, rowMax[size_t(j) * w + ax]);
+                        lo = std::min(lo, rowMin[size_t(j) * w + ax]);
+                    }
+                    // An edge: a step in perceptual luminance (its cube
+                    // root) of 0.15 begins to count, 0.3 counts fully.
+                    const float edge = std::clamp((hi - lo - 0.15f) / 0.15f, 0.0f, 1.0f);
+                    uint16_t in[4] = {0, 0, 0, 0};
+                    const uint8_t* src[5] = {};
+                    uint8_t* dst[5] = {};
+                    for (int32_t k = 0; k < planes && k < 5; ++k) {
+                        src[k] = VXImageGetSamplePointer(input, x, y, k);
+                        dst[k] = VXImageGetSamplePointer(output, x, y, k);
+                        if (!src[k] || !dst[k]) return VX_LOG_EVENT(kVXErrInternal);
+                    }
+                    float weight = 0;
+                    float c[3];
+                    if (edge > 0) {
+                        for (int32_t k = 0; k < 3; ++k) {
+                            in[k] = code(src[k]);
+                            c[k] = curve.decode(in[k]);
+                        }
+                        float hue, sat;
+                        hueAndSaturation(c, &hue, &sat);
+                        const float colourful = std::clamp(sat / 0.1f, 0.0f, 1.0f);
+                        weight = edge * colourful *
+                                 std::max(p * hueBand(hue, 225, 345), g * hueBand(hue, 75, 165));
+                    }
+                    for (int32_t k = 0; k < planes && k < 5; ++k) {
+                        if (weight <= 0 || k >= 3) {
+                            if (depth == 16)
+                                *reinterpret_cast<uint16_t*>(dst[k]) =
+                                    *reinterpret_cast<const uint16_t*>(src[k]);
+                            else
+                                *dst[k] = *src[k];
+                            continue;
+                        }
+                        const float y0 = luma[0] * c[0] + luma[1] * c[1] + luma[2] * c[2];
+                        const uint16_t out =
+                            curve.encode(std::clamp(c[k] + (y0 - c[k]) * weight, 0.0f, 1.0f));
+                        if (depth == 16)
+                            *reinterpret_cast<uint16_t*>(dst[k]) = out;
+                        else
+                            *dst[k] = uint8_t((uint32_t(out) * 255u + 32767u) / 65535u);
+                    }
+                }
+            return kVXNoErr;
+        });
+}

@@ -6,6 +6,7 @@
 #include <libraw/libraw.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -16,6 +17,54 @@
 
 namespace {
 std::atomic<bool> gMatchReferenceDisabled{false};
+
+// The camera's as-shot white balance after processing: the multipliers the
+// decoder applied (the camera's own, else its daylight ones) and the white
+// they neutralise as XYZ through the camera's colour matrix. False for a
+// camera without a usable matrix.
+bool asShotWhiteBalance(const libraw_colordata_t& color, float multipliers[3], double whiteXYZ[3]) {
+    const float* source =
+        color.cam_mul[0] > 0 && color.cam_mul[1] > 0 && color.cam_mul[2] > 0 ? color.cam_mul : color.pre_mul;
+    if (!(source[0] > 0 && source[1] > 0 && source[2] > 0)) return false;
+    for (int c = 0; c < 3; ++c)
+        multipliers[c] = source[c] / source[1];
+    // cam_xyz maps XYZ to the camera's channels (a DNG's colour matrix
+    // instead, the daylight one when it has two); the white the multipliers
+    // make neutral has camera values 1 / multiplier.
+    auto nonZero = [](const float(*m)[3]) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (m[r][c] != 0) return true;
+        return false;
+    };
+    const float(*source3)[3] = color.cam_xyz;
+    if (!nonZero(source3)) {
+        source3 = nullptr;
+        for (const libraw_dng_color_t& dng : color.dng_color)
+            if (nonZero(dng.colormatrix) && (!source3 || dng.illuminant == 21)) source3 = dng.colormatrix;
+        if (!source3) return false;
+    }
+    double m[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[r * 3 + c] = source3[r][c];
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
+    const double inv[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
+                           (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
+                           (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+                           (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
+                           (m[0] * m[4] - m[1] * m[3]) / det};
+    const double cam[3] = {1.0 / multipliers[0], 1.0, 1.0 / multipliers[2]};
+    for (int r = 0; r < 3; ++r)
+        whiteXYZ[r] = inv[r * 3] * cam[0] + inv[r * 3 + 1] * cam[1] + inv[r * 3 + 2] * cam[2];
+    if (!(whiteXYZ[1] > 0) || !(whiteXYZ[0] > 0) || !(whiteXYZ[2] > 0)) return false;
+    const double y = whiteXYZ[1];
+    for (int r = 0; r < 3; ++r)
+        whiteXYZ[r] /= y;
+    return std::isfinite(whiteXYZ[0]) && std::isfinite(whiteXYZ[2]);
+}
 } // namespace
 
 namespace vxformats {
@@ -72,6 +121,10 @@ VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions&
     if (VXMetaDataGetMakeCopy(md).empty())
         VXMetaDataSetCameraTexts(md, raw->imgdata.idata.make, raw->imgdata.idata.model,
                                  raw->imgdata.lens.Lens);
+    float multipliers[3];
+    double white[3];
+    if (asShotWhiteBalance(raw->imgdata.color, multipliers, white))
+        VXMetaDataSetAsShotWhiteBalance(md, multipliers, white);
     return docFromImage(image, profile, md, 16, outDoc);
 }
 

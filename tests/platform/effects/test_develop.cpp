@@ -204,6 +204,42 @@ TEST(Develop, WhiteBalanceByKelvinNeutralisesThatLight) {
                                                               -150, 150, &k, &t));
 }
 
+// A raw photo's as-shot white is a light's chromaticity: its Kelvin and tint
+// come back from the locus, and adapting from that light to itself (a tint
+// of its own included) changes nothing.
+TEST(Develop, AsShotWhiteGivesItsKelvinAndTintBack) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (double kelvin : {2300.0, 3200.0, 5000.0, 6500.0, 9000.0, 20000.0}) {
+        for (double tint : {-80.0, 0.0, 25.0, 90.0}) {
+            double u, v;
+            VXEffectsKelvinToUV(kelvin, tint, &u, &v);
+            // XYZ at any luminance: only the chromaticity counts.
+            const double x = 3 * u / (2 * u - 8 * v + 4), y = 2 * v / (2 * u - 8 * v + 4);
+            const double white[3] = {0.7 * x / y, 0.7, 0.7 * (1 - x - y) / y};
+            double k = 0, t = 0;
+            ASSERT_TRUE(VXEffectsKelvinAndTintOfWhite(white, &k, &t));
+            EXPECT_NEAR(k, kelvin, kelvin * 0.005) << kelvin << " " << tint;
+            EXPECT_NEAR(t, tint, 0.5) << kelvin << " " << tint;
+            float m[9];
+            VXEffectsWhiteBalanceMatrix(kelvin, tint, kelvin, curve->rgbToXYZ(), m, tint);
+            for (int32_t i = 0; i < 9; ++i)
+                EXPECT_NEAR(m[i], i % 4 == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+        }
+    }
+    const double bad[][3] = {{0, 1, 1}, {1, -1, 1}, {NAN, 1, 1}, {1, 1, INFINITY}};
+    for (const auto& white : bad) {
+        double k = -1, t = -1;
+        EXPECT_FALSE(VXEffectsKelvinAndTintOfWhite(white, &k, &t));
+    }
+    // Settings whose Kelvin pair is the reference light's are neutral.
+    VXEffectsDevelopSettings s;
+    s.kelvin = s.referenceKelvin = 3400;
+    s.kelvinTint = s.referenceTint = 12;
+    EXPECT_TRUE(VXEffectsDevelopIsNeutral(s));
+    s.kelvinTint = 0;
+    EXPECT_FALSE(VXEffectsDevelopIsNeutral(s));
+}
+
 // Clarity and dehaze reach far: every tiling and thread count gives the
 // bytes of one whole-image tile.
 TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
@@ -875,5 +911,62 @@ TEST(Develop, AColorRangeMovesOnlyItsColours) {
         VXEffectsDevelopSettings wide;
         wide.rangeWidth[2] = 1;
         EXPECT_TRUE(VXEffectsDevelopIsNeutral(wide));
+    }
+}
+
+// Defringe: a white bar on black with a purple rim and a green rim along its
+// edges, and a purple and a green patch. Purple takes the colour out of the
+// purple rim only, green out of the green rim only; the bar, the black and
+// the patches away from their own edges keep every sample; tiles, threads
+// and both depths agree.
+TEST(Warp, DefringeTakesTheColourOutOfFringesAlongEdges) {
+    // Columns: 0-19 black, 20 purple rim, 21-30 white, 31 green rim, 32-49
+    // black; rows 30-39 hold the two patches, far from the bar (rows 0-19).
+    auto fill = [](int32_t x, int32_t y, int32_t p) -> uint16_t {
+        static const uint16_t purpleC[3] = {30000, 8000, 52000}, greenC[3] = {9000, 42000, 12000};
+        if (y >= 30) return x < 25 ? purpleC[p] : greenC[p];
+        if (y >= 20) return 0;
+        if (x == 20) return purpleC[p];
+        if (x == 31) return greenC[p];
+        return x > 20 && x < 31 ? 60000 : 0;
+    };
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (int32_t depth : {8, 16}) {
+        Img photo;
+        makeImage(&photo, 50, 40, depth, 3, fill);
+        const std::vector<uint16_t> in = samples(photo.image);
+        auto defringe = [&](float purple, float green, const VXEffectsRenderOptions& o) {
+            Img out;
+            EXPECT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 3, kVXColorSpaceRGB, 0,
+                                               kVXImageInterleaved, &out.image),
+                      kVXNoErr);
+            EXPECT_EQ(VXEffectsLensDefringe(photo.image, out.image, purple, green, 1.0f, *curve, o),
+                      kVXNoErr);
+            return samples(out.image);
+        };
+        const VXEffectsRenderOptions whole{0, 100000, 1};
+        EXPECT_EQ(defringe(0, 0, whole), in);
+        const std::vector<uint16_t> purple = defringe(1, 0, whole), green = defringe(0, 1, whole);
+        auto at = [](const std::vector<uint16_t>& s, int32_t x, int32_t y, int32_t p) {
+            return int32_t(s[(size_t(y) * 50 + size_t(x)) * 3 + size_t(p)]);
+        };
+        auto spread = [&](const std::vector<uint16_t>& s, int32_t x, int32_t y) {
+            return std::max({at(s, x, y, 0), at(s, x, y, 1), at(s, x, y, 2)}) -
+                   std::min({at(s, x, y, 0), at(s, x, y, 1), at(s, x, y, 2)});
+        };
+        const int32_t tolerance = depth == 8 ? 2 * 257 : 64;
+        EXPECT_LE(spread(purple, 20, 10), tolerance) << "the purple rim turns grey";
+        EXPECT_GT(spread(in, 20, 10), 20000);
+        EXPECT_EQ(spread(purple, 31, 10), spread(in, 31, 10)) << "green is not purple";
+        EXPECT_LE(spread(green, 31, 10), tolerance) << "the green rim turns grey";
+        EXPECT_EQ(spread(green, 20, 10), spread(in, 20, 10));
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 50; ++x)
+                if (x != 20 && x != 31 && !(y >= 30 && (y < 34 || (x >= 20 && x <= 29))))
+                    for (int32_t p = 0; p < 3; ++p)
+                        ASSERT_EQ(at(purple, x, y, p), at(in, x, y, p)) << depth << " " << x << "," << y;
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{8, 4, 0}, VXEffectsRenderOptions{13, 7, 3}})
+            EXPECT_EQ(defringe(1, 1, o), defringe(1, 1, whole)) << depth;
     }
 }

@@ -1,7 +1,9 @@
 // The layered photo format (".vxphoto"), DNG and camera raw.
 
+#include <tiffio.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "format_test_util.h"
@@ -396,4 +398,87 @@ TEST(Dng, EachCheckOfTheOwnLinearReaderRefusesItsField) {
         r.breakIt(bad);
         EXPECT_EQ(read(bad), r.expected) << r.check;
     }
+}
+
+// A camera's linear DNG whose as-shot neutral is a tungsten light: the
+// decoder balances for it and hands the white it balanced for (XYZ through
+// the camera's matrix) to the metadata; a photo that is not raw has none.
+TEST(Dng, RawDecodeCarriesTheAsShotWhiteBalance) {
+    // The camera's matrix from XYZ: linear sRGB's.
+    const float toCamera[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f,
+                               0.0415f, 0.0557f,  -0.2040f, 1.0570f};
+    const double tungsten[3] = {1.09850, 1.0, 0.35585}; // illuminant A
+    float neutral[3];
+    for (int r = 0; r < 3; ++r)
+        neutral[r] = float(toCamera[r * 3] * tungsten[0] + toCamera[r * 3 + 1] * tungsten[1] +
+                           toCamera[r * 3 + 2] * tungsten[2]);
+    const float top = std::max({neutral[0], neutral[1], neutral[2]});
+    for (float& n : neutral)
+        n /= top;
+    const std::string path = tempPath("tungsten.dng");
+    {
+        TIFF* tiff = TIFFOpen(path.c_str(), "w");
+        ASSERT_TRUE(tiff);
+        static const uint8_t version[4] = {1, 4, 0, 0};
+        const uint32_t w = 32, h = 24;
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, 34892);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, h);
+        TIFFSetField(tiff, TIFFTAG_MAKE, "Testcam");
+        TIFFSetField(tiff, TIFFTAG_MODEL, "Linear One");
+        TIFFSetField(tiff, TIFFTAG_DNGVERSION, version);
+        TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Testcam Linear One");
+        TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, toCamera);
+        TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+        TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+        const uint32_t white[3] = {65535, 65535, 65535};
+        TIFFSetField(tiff, TIFFTAG_WHITELEVEL, 3, white);
+        std::vector<uint16_t> row(w * 3);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[x * 3 + c] = uint16_t(20000.0f * neutral[c] * (0.5f + 0.5f * float(x) / w));
+            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(tiff));
+        TIFFClose(tiff);
+    }
+    DocPtr doc = readDoc(path);
+    ASSERT_TRUE(doc);
+    float multipliers[3] = {0, 0, 0};
+    double got[3] = {0, 0, 0};
+    ASSERT_TRUE(VXMetaDataGetAsShotWhiteBalance(VXDocGetMetaData(doc.get()), multipliers, got));
+    EXPECT_NEAR(multipliers[1], 1.0f, 1e-6f);
+    EXPECT_NEAR(multipliers[0] / multipliers[2], neutral[2] / neutral[0], 0.01f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], tungsten[c], tungsten[c] * 0.01) << c;
+    // The pixels are balanced: the tungsten-lit grey comes out grey.
+    VXImageRef image = compositeOf(doc.get());
+    const uint32_t r = sampleAt(image, 20, 10, 0), g = sampleAt(image, 20, 10, 1),
+                   b = sampleAt(image, 20, 10, 2);
+    EXPECT_NEAR(double(r) / g, 1.0, 0.03);
+    EXPECT_NEAR(double(b) / g, 1.0, 0.03);
+    // The metadata's copy keeps it; a photo that is not raw has none.
+    VXMetaDataRef copy = nullptr;
+    ASSERT_EQ(VXMetaDataCreateCopy(VXDocGetMetaData(doc.get()), &copy), kVXNoErr);
+    EXPECT_TRUE(VXMetaDataGetAsShotWhiteBalance(copy, nullptr, nullptr));
+    const double bad[3] = {1, NAN, 1};
+    VXMetaDataSetAsShotWhiteBalance(copy, multipliers, bad);
+    EXPECT_FALSE(VXMetaDataGetAsShotWhiteBalance(copy, nullptr, nullptr));
+    VXMetaDataRelease(copy);
+    VXImageRef plain = makeImage(16, 8, 16, kVXColorSpaceRGB, 0);
+    DocPtr tiffDoc = makeDoc(plain, kVXColorProfileSRGB);
+    const std::string tif = tempPath("plain.tif");
+    ASSERT_EQ(VXImageFormatSaveDoc(tif.c_str(), kVXImageFormatTIFF, nullptr, tiffDoc.get(), nullptr),
+              kVXNoErr);
+    DocPtr back = readDoc(tif);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(VXMetaDataGetAsShotWhiteBalance(VXDocGetMetaData(back.get()), nullptr, nullptr));
+    VXImageRelease(plain);
 }

@@ -1,5 +1,6 @@
 #include "vx/framework/PCStackCtrlr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -302,7 +303,25 @@ VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     copy->mLensCorrection = mLensCorrection;
     copy->mWorkingSpace = mWorkingSpace;
     copy->mLens = mLens;
+    copy->mHasAsShot = mHasAsShot;
+    copy->mAsShotKelvin = mAsShotKelvin;
+    copy->mAsShotTint = mAsShotTint;
     return copy;
+}
+
+void PCStackCtrlr::setAsShotWhite(float kelvin, float tint) {
+    mHasAsShot = std::isfinite(kelvin) && std::isfinite(tint) && kelvin > 0;
+    if (!mHasAsShot) return;
+    mAsShotKelvin = std::clamp(kelvin, VXCoreFilterRAWDecodeStage2::kTempKelvinMin,
+                               VXCoreFilterRAWDecodeStage2::kTempKelvinMax);
+    mAsShotTint = std::clamp(tint, -150.0f, 150.0f);
+}
+
+bool PCStackCtrlr::asShotWhite(float* kelvin, float* tint) const {
+    if (!mHasAsShot) return false;
+    if (kelvin) *kelvin = mAsShotKelvin;
+    if (tint) *tint = mAsShotTint;
+    return true;
 }
 
 VXResult PCStackCtrlr::originalLensData(VXLumoraLensQuery* lens) const {

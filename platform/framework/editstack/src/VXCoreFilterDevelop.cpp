@@ -18,14 +18,14 @@ constexpr const char* kRaw = "VXCoreFilterRAWDecodeStage2";
 constexpr const char* kColor = "VXCoreFilterColorEnhancer";
 constexpr const char* kTone = "VXCoreFilterToneEnhancer";
 
-// Mired steps of one relative unit about the reference light: the four
-// units each side reach the Kelvin range's ends.
-constexpr double kMiredWarm = (1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin -
-                               1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMax) /
-                              4.0;
-constexpr double kMiredCool = (1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMin -
-                               1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin) /
-                              4.0;
+// Mired steps of one relative unit about a reference light: the four units
+// each side reach the Kelvin range's ends.
+double miredWarm(double reference) {
+    return (1e6 / reference - 1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMax) / 4.0;
+}
+double miredCool(double reference) {
+    return (1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMin - 1e6 / reference) / 4.0;
+}
 // Kelvin tint of one relative unit.
 constexpr double kTintPerUnit = 37.5;
 
@@ -122,23 +122,49 @@ float VXCoreFilterRAWDecodeStage2::presetKelvin(int32_t preset) {
     }
 }
 
+namespace {
+
+// A reference light inside the ranges (the default for one not finite).
+void referenceLight(float kelvin, float tint, double* k, double* t) {
+    *k = std::isfinite(kelvin) && kelvin > 0
+             ? std::clamp(double(kelvin), double(VXCoreFilterRAWDecodeStage2::kTempKelvinMin),
+                          double(VXCoreFilterRAWDecodeStage2::kTempKelvinMax))
+             : double(VXCoreFilterRAWDecodeStage2::kReferenceKelvin);
+    *t = std::isfinite(tint) ? std::clamp(double(tint), -150.0, 150.0) : 0.0;
+}
+
+} // namespace
+
 void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint, float* kelvin,
-                                                   float* kelvinTint) {
+                                                   float* kelvinTint, float referenceKelvin,
+                                                   float referenceTint) {
+    double refK, refT;
+    referenceLight(referenceKelvin, referenceTint, &refK, &refT);
     const double t = std::isfinite(temperature) ? std::clamp(double(temperature), -4.0, 4.0) : 0.0;
     const double mired =
-        std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * (t > 0 ? kMiredWarm : kMiredCool));
+        std::max(1e6 / kTempKelvinMax, 1e6 / refK - t * (t > 0 ? miredWarm(refK) : miredCool(refK)));
     *kelvin = std::clamp(float(1e6 / mired), kTempKelvinMin, kTempKelvinMax);
-    *kelvinTint = float(std::clamp((std::isfinite(tint) ? double(tint) : 0.0) * kTintPerUnit, -150.0, 150.0));
+    *kelvinTint =
+        float(std::clamp(refT + (std::isfinite(tint) ? double(tint) : 0.0) * kTintPerUnit, -150.0, 150.0));
 }
 
 void VXCoreFilterRAWDecodeStage2::kelvinToRelative(float kelvin, float kelvinTint, float* temperature,
-                                                   float* tint) {
-    const double k = std::isfinite(kelvin) && kelvin > 0 ? std::clamp(double(kelvin), 2000.0, 50000.0)
-                                                         : double(kReferenceKelvin);
-    const double shift = 1e6 / kReferenceKelvin - 1e6 / k;
-    *temperature = float(std::clamp(shift / (shift > 0 ? kMiredWarm : kMiredCool), -4.0, 4.0));
-    *tint =
-        float(std::clamp((std::isfinite(kelvinTint) ? double(kelvinTint) : 0.0) / kTintPerUnit, -4.0, 4.0));
+                                                   float* tint, float referenceKelvin, float referenceTint) {
+    double refK, refT;
+    referenceLight(referenceKelvin, referenceTint, &refK, &refT);
+    const double k = std::isfinite(kelvin) && kelvin > 0 ? std::clamp(double(kelvin), 2000.0, 50000.0) : refK;
+    const double shift = 1e6 / refK - 1e6 / k;
+    const double step = shift > 0 ? miredWarm(refK) : miredCool(refK);
+    *temperature = float(step > 0 ? std::clamp(shift / step, -4.0, 4.0) : 0.0);
+    *tint = float(std::clamp(((std::isfinite(kelvinTint) ? double(kelvinTint) : refT) - refT) / kTintPerUnit,
+                             -4.0, 4.0));
+}
+
+void VXCoreFilterRAWDecodeStage2::setReferenceWhite(float kelvin, float tint) {
+    double k, t;
+    referenceLight(kelvin, tint, &k, &t);
+    mReferenceKelvin = float(k);
+    mReferenceTint = float(t);
 }
 
 void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) const {
@@ -159,7 +185,8 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->denoiseChroma = paramFloat("RAWDecodeDenoiseChromaKey");
     s->denoiseChromaRadius = paramFloat("RAWDecodeDenoiseChromaRadiusKey", 0.5f);
     s->highlightRecovery = paramBool("RAWDecodeHighlightRecoveryV2Key");
-    s->referenceKelvin = kReferenceKelvin;
+    s->referenceKelvin = mReferenceKelvin;
+    s->referenceTint = mReferenceTint;
     const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
     if (const float k = presetKelvin(preset); k > 0) {
         s->kelvin = k;
@@ -171,16 +198,19 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     }
     // The sliders move the balance on from the preset's.
     if (paramBool("RAWDecodeUseKelvinKey")) {
-        s->kelvin = paramFloat("RAWDecodeTempKelvinKey", kReferenceKelvin);
-        s->kelvinTint = paramFloat("RAWDecodeTintKelvinKey");
+        s->kelvin = paramFloat("RAWDecodeTempKelvinKey", mReferenceKelvin);
+        s->kelvinTint = paramFloat("RAWDecodeTintKelvinKey", mReferenceTint);
     } else {
         const float t = paramFloat("ColorEnhancerTemp"), m = paramFloat("ColorEnhancerTint");
         if (t != 0 || m != 0) {
             float k = 0, kt = 0;
-            relativeToKelvin(t, m, &k, &kt);
-            // On top of a preset's light: the two shifts add in mired.
-            if (s->kelvin > 0)
-                k = float(1e6 / std::max(1.0, 1e6 / s->kelvin + (1e6 / k - 1e6 / kReferenceKelvin)));
+            relativeToKelvin(t, m, &k, &kt, mReferenceKelvin, mReferenceTint);
+            // On top of a preset's light: the two shifts add in mired (a
+            // preset's light has no tint of its own).
+            if (s->kelvin > 0) {
+                k = float(1e6 / std::max(1.0, 1e6 / s->kelvin + (1e6 / k - 1e6 / mReferenceKelvin)));
+                kt -= mReferenceTint;
+            }
             s->kelvin = k;
             s->kelvinTint = kt;
         }

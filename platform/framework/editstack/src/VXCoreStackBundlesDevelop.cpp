@@ -145,6 +145,13 @@ QString VXCoreStackBundleColorTone::autoToneString(int32_t mode) {
     }
 }
 
+void VXCoreStackBundleColorTone::referenceWhite(float* kelvin, float* tint) const {
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    if (pc && pc->asShotWhite(kelvin, tint)) return;
+    *kelvin = VXCoreFilterRAWDecodeStage2::kReferenceKelvin;
+    *tint = 0;
+}
+
 int32_t VXCoreStackBundleColorTone::whiteBalance() const {
     VXCoreStackItem* item = rawStackItem();
     return item ? item->paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot) : kVXWBAsShot;
@@ -195,22 +202,25 @@ bool VXCoreStackBundleColorTone::useKelvin() const {
 void VXCoreStackBundleColorTone::setUseKelvin(bool on) {
     VXCoreStackItem* item = rawStackItem();
     if (!item || on == useKelvin()) return;
+    float refK = 0, refT = 0;
+    referenceWhite(&refK, &refT);
     if (on) {
         float k = 0, t = 0;
-        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
-                                                      item->paramFloat("ColorEnhancerTint"), &k, &t);
-        // A preset's light is where the Kelvin sliders start.
-        if (const float preset = VXCoreFilterRAWDecodeStage2::presetKelvin(whiteBalance()); preset > 0)
-            k = float(1e6 /
-                      std::max(1.0, 1e6 / preset +
-                                        (1e6 / k - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin)));
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(
+            item->paramFloat("ColorEnhancerTemp"), item->paramFloat("ColorEnhancerTint"), &k, &t, refK, refT);
+        // A preset's light is where the Kelvin sliders start (As Shot: the
+        // photo's own light).
+        if (const float preset = VXCoreFilterRAWDecodeStage2::presetKelvin(whiteBalance()); preset > 0) {
+            k = float(1e6 / std::max(1.0, 1e6 / preset + (1e6 / k - 1e6 / refK)));
+            t -= refT;
+        }
         item->setParamFloat("RAWDecodeTempKelvinKey", k);
         item->setParamFloat("RAWDecodeTintKelvinKey", t);
     } else {
         float temp = 0, tint = 0;
         VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
                                                       item->paramFloat("RAWDecodeTintKelvinKey"), &temp,
-                                                      &tint);
+                                                      &tint, refK, refT);
         item->setParamFloat("ColorEnhancerTemp", temp);
         item->setParamFloat("ColorEnhancerTint", tint);
         setWhiteBalance(kVXWBAsShot);
@@ -223,13 +233,15 @@ float VXCoreStackBundleColorTone::temperature(bool kelvin) const {
     if (!item) return 0;
     if (kelvin == useKelvin())
         return kelvin ? item->paramFloat("RAWDecodeTempKelvinKey") : item->paramFloat("ColorEnhancerTemp");
-    float a = 0, b = 0;
+    float a = 0, b = 0, refK = 0, refT = 0;
+    referenceWhite(&refK, &refT);
     if (kelvin)
-        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
-                                                      item->paramFloat("ColorEnhancerTint"), &a, &b);
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(
+            item->paramFloat("ColorEnhancerTemp"), item->paramFloat("ColorEnhancerTint"), &a, &b, refK, refT);
     else
         VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
-                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b);
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b,
+                                                      refK, refT);
     return a;
 }
 
@@ -238,13 +250,15 @@ float VXCoreStackBundleColorTone::tint(bool kelvin) const {
     if (!item) return 0;
     if (kelvin == useKelvin())
         return kelvin ? item->paramFloat("RAWDecodeTintKelvinKey") : item->paramFloat("ColorEnhancerTint");
-    float a = 0, b = 0;
+    float a = 0, b = 0, refK = 0, refT = 0;
+    referenceWhite(&refK, &refT);
     if (kelvin)
-        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
-                                                      item->paramFloat("ColorEnhancerTint"), &a, &b);
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(
+            item->paramFloat("ColorEnhancerTemp"), item->paramFloat("ColorEnhancerTint"), &a, &b, refK, refT);
     else
         VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
-                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b);
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b,
+                                                      refK, refT);
     return b;
 }
 
@@ -267,7 +281,7 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
     const VXCoreStackCtrlr* ctrlr = stackCtrlr();
     VXColorProfileRef profile = ctrlr ? ctrlr->colorProfile() : nullptr;
     VXCoreImageOwner corrected;
-    if (VXResult err = correctLens(input, profile, &corrected)) return err;
+    if (VXResult err = correctLens(input, profile, params.completeScaleFactor(), &corrected)) return err;
     input = corrected.get();
     float autoEV = 0;
     if (mAutoTone == 1 && input)
@@ -280,6 +294,11 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
         VXCoreFilterOwner filter(made);
         filter.get()->setScaleFactor(params.completeScaleFactor());
         filter.get()->setColorProfile(profile);
+        if (auto* raw = dynamic_cast<VXCoreFilterRAWDecodeStage2*>(filter.get())) {
+            float refK = 0, refT = 0;
+            referenceWhite(&refK, &refT);
+            raw->setReferenceWhite(refK, refT);
+        }
         if (autoEV != 0 && item == rawStackItem())
             filter.get()->setParamFloat(
                 "ToneEnhancerExposure",
@@ -299,12 +318,14 @@ namespace {
 // photo's), then the raw item's manual distortion and vignette.
 VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VXCoreStackItem* raw,
                          const VXCoreStackCtrlr* ctrlr, const std::string& lensMaker,
-                         const std::string& lensModel, VXCoreImageOwner* out) {
+                         const std::string& lensModel, float scale, VXCoreImageOwner* out) {
     out->reset(VXCoreRetain(input));
     if (!input) return VX_LOG_EVENT(kVXErrInternal);
     const float distortion = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDistortionKey") : 0.0f;
     const float vignette = raw && raw->enabled() ? raw->paramFloat("RAWDecodeVignetteKey") : 0.0f;
     const float midpoint = raw ? raw->paramFloat("RAWDecodeVignetteMidPointKey") : 0.0f;
+    const float purple = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDefringePurpleKey") : 0.0f;
+    const float green = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDefringeGreenKey") : 0.0f;
     VXLumoraLensQuery lens;
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(ctrlr);
     bool automatic = pc && pc->lensCorrectionEnabled();
@@ -346,12 +367,21 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
             }))
             return err;
     }
+    // Fringes last: along the edges the corrections above left.
+    if ((std::isfinite(purple) && purple > 0) || (std::isfinite(green) && green > 0)) {
+        const auto curve = VXEffectsToneCurve::forProfile(profile);
+        if (VXResult err = step([&](VXImageRef from, VXImageRef to, bool*) {
+                return VXEffectsLensDefringe(from, to, purple, green, scale, *curve,
+                                             VXEffectsGetDefaultRenderOptions());
+            }))
+            return err;
+    }
     return kVXNoErr;
 }
 
 } // namespace
 
-VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile,
+VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile, float scale,
                                                  VXCoreImageOwner* out) const {
     // A lens-correction bundle of the stack corrects the lens instead.
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
@@ -359,7 +389,8 @@ VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProf
         out->reset(VXCoreRetain(input));
         return input ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
     }
-    return correctLensWith(input, profile, rawStackItem(), stackCtrlr(), std::string(), std::string(), out);
+    return correctLensWith(input, profile, rawStackItem(), stackCtrlr(), std::string(), std::string(), scale,
+                           out);
 }
 
 VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
@@ -553,13 +584,14 @@ bool VXCoreStackBundleChildLensCorrection::hasManualSettings() const {
     return false;
 }
 
-VXResult VXCoreStackBundleChildLensCorrection::renderStackItems(const VXCoreStackCreateImageParams&,
+VXResult VXCoreStackBundleChildLensCorrection::renderStackItems(const VXCoreStackCreateImageParams& params,
                                                                 VXCoreImage* input, VXCoreImage** outImage) {
     *outImage = nullptr;
     const VXCoreStackCtrlr* ctrlr = stackCtrlr();
     VXCoreImageOwner corrected;
     if (VXResult err = correctLensWith(input, ctrlr ? ctrlr->colorProfile() : nullptr, lensStackItem(), ctrlr,
-                                       mLensMaker.toStdString(), mLensModel.toStdString(), &corrected))
+                                       mLensMaker.toStdString(), mLensModel.toStdString(),
+                                       params.completeScaleFactor(), &corrected))
         return err;
     return applyOpacity(input, corrected.get(), outImage);
 }

@@ -6,6 +6,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/effects/VXEffectsDevelop.h"
 #include "vx/framework/PCDocViewInfos.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -107,6 +108,16 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
     // Pixels whose lens correction is burned in are not corrected again.
     ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw && !(mDoc && VXDocGetLensCorrectionBurned(mDoc)));
     ctrlr->setLensData(lensOfDoc(mDoc));
+    // A raw photo's pixels carry its camera's balance: the white-balance
+    // presets adapt from their light to that one.
+    float multipliers[3];
+    double white[3], kelvin = 0, tint = 0;
+    VXMetaDataRef md = mDoc ? VXDocGetMetaData(mDoc) : nullptr;
+    if (md && VXMetaDataGetAsShotWhiteBalance(md, multipliers, white) &&
+        VXEffectsKelvinAndTintOfWhite(white, &kelvin, &tint))
+        ctrlr->setAsShotWhite(float(kelvin), float(tint));
+    else
+        ctrlr->clearAsShotWhite();
     if (VXResult err = ctrlr->loadImage(&params)) return err;
     if (VXResult err = ctrlr->configure()) return err;
     return checkCancel();

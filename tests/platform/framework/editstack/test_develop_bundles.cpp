@@ -144,6 +144,75 @@ TEST(ColorToneBundle, KelvinAndRelativeUnitsConvertBothWays) {
     EXPECT_NEAR(tone->temperature(false), 1.5f, 0.015f);
 }
 
+// A raw photo comes balanced for its camera's as-shot light: As Shot leaves
+// it alone, the Kelvin sliders start at that light, a preset adapts from its
+// own light to it (Daylight warms a photo shot for tungsten, and is neutral
+// on a photo balanced for daylight), and the units convert about it.
+TEST(ColorToneBundle, RawPresetsAndKelvinStartFromTheAsShotLight) {
+    VXImageOwner image(makeImage(16, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone);
+    // Not raw: daylight is the light the pixels are balanced for.
+    tone->setWhiteBalance(kVXWBDaylight);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    tone->setWhiteBalance(kVXWBAsShot);
+    stack.get()->setAsShotWhite(3200, 10);
+    float k = 0, t = 0;
+    tone->referenceWhite(&k, &t);
+    EXPECT_EQ(k, 3200);
+    EXPECT_EQ(t, 10);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    EXPECT_NEAR(tone->temperature(true), 3200, 1);
+    EXPECT_NEAR(tone->tint(true), 10, 0.01);
+    auto redOverBlue = [](const std::vector<uint16_t>& px) {
+        double r = 0, b = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3) {
+            r += px[i];
+            b += px[i + 2];
+        }
+        return r / b;
+    };
+    tone->setWhiteBalance(kVXWBDaylight);
+    EXPECT_GT(redOverBlue(pixels(stack.get())), redOverBlue(plain) * 1.1);
+    tone->setWhiteBalance(kVXWBTungsten);
+    const double tungsten = redOverBlue(pixels(stack.get()));
+    EXPECT_LT(tungsten, redOverBlue(plain)) << "2850 K is a little warmer than 3200 K: the photo cools";
+    EXPECT_GT(tungsten, redOverBlue(plain) * 0.8);
+    // The Kelvin sliders at the as-shot light render the photo untouched;
+    // relative 0 is the as-shot light too.
+    tone->setWhiteBalance(kVXWBAsShot);
+    tone->setUseKelvin(true);
+    EXPECT_NEAR(tone->temperature(true), 3200, 1);
+    EXPECT_NEAR(tone->tint(true), 10, 0.01);
+    const std::vector<uint16_t> atAsShot = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(atAsShot[i], plain[i], 2) << i;
+    tone->setTemperature(true, 5500);
+    tone->setTint(true, 10);
+    const std::vector<uint16_t> kelvin5500 = pixels(stack.get());
+    EXPECT_GT(redOverBlue(kelvin5500), redOverBlue(plain) * 1.1);
+    tone->setUseKelvin(false);
+    EXPECT_NEAR(tone->tint(false), 0, 0.01);
+    EXPECT_GT(tone->temperature(false), 0) << "a light bluer than the as-shot one warms";
+    const std::vector<uint16_t> relative = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(relative[i], kelvin5500[i], 2) << i;
+    EXPECT_NEAR(tone->temperature(true), 5500, 55);
+    for (float kelvin : {2500.0f, 4000.0f, 9000.0f}) {
+        float rt = 0, rm = 0, back = 0, backTint = 0;
+        VXCoreFilterRAWDecodeStage2::kelvinToRelative(kelvin, 30, &rt, &rm, 3200, 10);
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(rt, rm, &back, &backTint, 3200, 10);
+        EXPECT_NEAR(back, kelvin, kelvin * 0.01f);
+        EXPECT_NEAR(backTint, 30, 1.5f);
+    }
+    // A stored as-shot light that is not finite is none.
+    stack.get()->setAsShotWhite(NAN, 0);
+    tone->referenceWhite(&k, &t);
+    EXPECT_EQ(k, VXCoreFilterRAWDecodeStage2::kReferenceKelvin);
+}
+
 TEST(ColorToneBundle, AutomaticToneBringsAnUnderExposedRampToMiddleGrey) {
     VXImageOwner image(makeImage(200, 50, 3, 0, [](int32_t x, int32_t, int32_t) {
         // Linear light 0 ... 0.06 in the working space's gamma 2.2.

@@ -69,6 +69,14 @@ void VXMetaDataSetFocalLength35mm(VXMetaDataRef metaData, float millimetres);
 // The 35 mm scale factor: the 35 mm focal length over the focal length;
 // false when either is missing.
 bool VXMetaDataGet35mmScaleFactor(VXMetaDataRef metaData, float* factor);
+// A raw photo's as-shot white balance: the camera's multipliers of red,
+// green and blue (green 1) and the white they stand for as CIE XYZ (Y = 1),
+// which the decoder has already balanced the pixels for. False (outputs
+// left alone) for a photo that is not raw or whose camera gave none.
+bool VXMetaDataGetAsShotWhiteBalance(VXMetaDataRef metaData, float multipliers[3], double whiteXYZ[3]);
+// Values that are not finite and positive clear it.
+void VXMetaDataSetAsShotWhiteBalance(VXMetaDataRef metaData, const float multipliers[3],
+                                     const double whiteXYZ[3]);
 // Camera and lens names as files write them are padded and repeat the maker;
 // these give the cleaned texts (surrounding blanks and NULs removed, a model
 // that starts with the make's first word loses it). 0 in every case; the

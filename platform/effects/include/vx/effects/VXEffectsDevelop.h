@@ -41,7 +41,9 @@ struct VXEffectsDevelopSettings {
     // White balance by the light's colour: a Kelvin temperature (0: none)
     // and tint (-150 ... 150, positive towards magenta), adapted (Bradford)
     // from that light to the reference light the photo is balanced for.
-    float kelvin = 0, kelvinTint = 0, referenceKelvin = 5500;
+    // A raw photo is balanced for its camera's as-shot light instead (its
+    // Kelvin and tint the reference).
+    float kelvin = 0, kelvinTint = 0, referenceKelvin = 5500, referenceTint = 0;
     // Detail, 0 ... 1 each: luminance sharpening under an edge mask
     // (masking 0 sharpens everywhere, 1 only the strongest edges); noise
     // reduction of luminance (an edge-aware smoothing whose strength and
@@ -98,7 +100,12 @@ void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v);
 // The RGB matrix adapting colours lit by (kelvin, tint) to the reference
 // light, white's luminance kept (row-major, out = M * in).
 void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKelvin, const float rgbToXYZ[9],
-                                 float matrix[9]);
+                                 float matrix[9], double referenceTint = 0);
+// The (kelvin, tint) of a light whose white is `whiteXYZ` (its chromaticity
+// matters, not its luminance): the inverse of VXEffectsKelvinToUV inside
+// 2000 ... 50000 K and -150 ... 150. False for a white that is not finite
+// and positive.
+bool VXEffectsKelvinAndTintOfWhite(const double whiteXYZ[3], double* kelvin, double* tint);
 // The (kelvin, tint) inside the ranges whose adaptation maps linear `rgb`
 // closest to grey (what a grey pick shows in Kelvin); false for a colour
 // without light (black or not finite).

@@ -63,3 +63,14 @@ VXResult VXEffectsLensDistortion(VXImageRef input, VXImageRef output, float amou
                                  const VXEffectsRenderOptions& options);
 VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount, float midpoint,
                                const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);
+// Defringe: the purple (blue to magenta) and green colour fringes that lenses
+// leave along high-contrast edges lose their colour. A pixel counts as
+// fringe by its hue (purple 225 ... 345 degrees, green 75 ... 165) and by a
+// strong luminance edge within `kDefringeRadius` pixels at 100 % (times
+// `scale`); it is drawn towards the grey of its own luminance by `purple`
+// or `green` (0 ... 1) times those weights. Colours away from edges keep.
+// Transparency is copied; both amounts 0 copy the input. 1005 for
+// mismatched images.
+constexpr int32_t kVXEffectsDefringeRadius = 4;
+VXResult VXEffectsLensDefringe(VXImageRef input, VXImageRef output, float purple, float green, float scale,
+                               const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);

@@ -99,6 +99,14 @@ public:
     // 1016 when the photo names neither a camera nor a lens.
     VXResult originalLensData(VXLumoraLensQuery* lens) const;
 
+    // A raw photo's as-shot light (Kelvin and tint), which its decoder
+    // balanced the pixels for; the develop stage's white balance adapts
+    // from a preset's or the sliders' light to it. False for a photo
+    // without one (not raw, or its camera gave none): daylight then.
+    void setAsShotWhite(float kelvin, float tint);
+    void clearAsShotWhite() { mHasAsShot = false; }
+    bool asShotWhite(float* kelvin, float* tint) const;
+
     // The sort weight of each of the edit stack's group classes (0 for any
     // other class).
     static float groupWeight(const QString& classID);
@@ -111,5 +119,7 @@ private:
     bool mLensCorrection = true;
     bool mWorkingSpace = true;
     VXLumoraLensQuery mLens;
+    bool mHasAsShot = false;
+    float mAsShotKelvin = 0, mAsShotTint = 0;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -72,9 +72,22 @@ public:
     // The Kelvin pair of each fixed preset (As Shot, Auto and Custom: 0).
     static float presetKelvin(int32_t preset);
     // Relative temperature and tint to Kelvin and back (mired steps about
-    // the reference).
-    static void relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint);
-    static void kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint);
+    // the reference light; the relative tint adds to its tint).
+    static void relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint,
+                                 float referenceKelvin = kReferenceKelvin, float referenceTint = 0);
+    static void kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint,
+                                 float referenceKelvin = kReferenceKelvin, float referenceTint = 0);
+    // The light the pixels are balanced for: a raw photo's as-shot light
+    // (its decoder applied the camera's balance), else daylight at the
+    // reference Kelvin. As Shot leaves the pixels alone; a preset or the
+    // Kelvin sliders adapt from their light to this one.
+    void setReferenceWhite(float kelvin, float tint);
+    float referenceKelvin() const { return mReferenceKelvin; }
+    float referenceTint() const { return mReferenceTint; }
+
+private:
+    float mReferenceKelvin = kReferenceKelvin;
+    float mReferenceTint = 0;
 };
 
 class VXCoreFilterColorEnhancer : public VXCoreFilterDevelopBase {

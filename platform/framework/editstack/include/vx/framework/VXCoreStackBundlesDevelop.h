@@ -3,7 +3,8 @@
 // are the colour-and-tone filter (tone, white balance, saturation; lens
 // corrections: the database's for the photo's lens, and the manual
 // "RAWDecodeDistortionKey", "RAWDecodeVignetteKey" with
-// "RAWDecodeVignetteMidPointKey", -1 ... 1) and the colour enhancer
+// "RAWDecodeVignetteMidPointKey", -1 ... 1; defringe "RAWDecodeDefringePurpleKey",
+// "RAWDecodeDefringeGreenKey", 0 ... 1) and the colour enhancer
 // (vibrance, purity, skin protection). Bundle keys beside
 // the items: "AutoTone" (0 manual, 1 automatic, 2 matched to the embedded
 // preview), "AutoToneFade" (0 ... 1), "AutoColor", and the raw flag the
@@ -65,6 +66,9 @@ public:
     // Stores the gains that make a picked colour grey and selects Custom.
     void setCustomWBGains(const float gains[3]);
     bool supportsKelvin() const { return true; }
+    // The light the photo's pixels are balanced for: a raw photo's as-shot
+    // light, else daylight (what As Shot shows in Kelvin).
+    void referenceWhite(float* kelvin, float* tint) const;
     bool useKelvin() const;
     // Switching the unit converts the current values to it.
     void setUseKelvin(bool on);
@@ -90,9 +94,10 @@ protected:
     void readOwnKeys(CFDictionaryRef info);
     // The lens corrections before the tone: the database's for the lens
     // the stack's photo names (when the stack corrects lenses), then the
-    // raw item's manual distortion and vignette. `out` gets the input
-    // itself when nothing applies.
-    VXResult correctLens(VXCoreImage* input, VXColorProfileRef profile, VXCoreImageOwner* out) const;
+    // raw item's manual distortion, vignette and defringe (its reach at the
+    // render `scale`). `out` gets the input itself when nothing applies.
+    VXResult correctLens(VXCoreImage* input, VXColorProfileRef profile, float scale,
+                         VXCoreImageOwner* out) const;
     float rawValue(const char* key, float fallback = 0) const;
     void setRawValue(const char* key, float value);
 
