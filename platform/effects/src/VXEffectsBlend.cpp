@@ -1,5 +1,8 @@
 #include "vx/effects/VXEffectsBlend.h"
+
+#include "VXEffectsLocal.h"
 #include "vx/core/VXThreads.h"
+#include "vx/effects/VXEffectsMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +10,19 @@
 #include <vector>
 
 namespace {
+
+// The four-character codes of the document's blend codes, in their order.
+constexpr uint32_t kModeCodes[] = {
+    vxBlendModeCode("norm"), vxBlendModeCode("mul "), vxBlendModeCode("scrn"), vxBlendModeCode("over"),
+    vxBlendModeCode("dark"), vxBlendModeCode("lite"), vxBlendModeCode("diff"), vxBlendModeCode("div "),
+    vxBlendModeCode("idiv"), vxBlendModeCode("sLit"), vxBlendModeCode("hLit"), vxBlendModeCode("smud"),
+    vxBlendModeCode("hue "), vxBlendModeCode("sat "), vxBlendModeCode("colr"), vxBlendModeCode("lum "),
+    vxBlendModeCode("diss"), vxBlendModeCode("lbrn"), vxBlendModeCode("lddg"), vxBlendModeCode("vLit"),
+    vxBlendModeCode("lLit"), vxBlendModeCode("pLit"), vxBlendModeCode("hMix"), vxBlendModeCode("fsub"),
+    vxBlendModeCode("fdiv"), vxBlendModeCode("pass")};
+constexpr int32_t kModeCount = int32_t(sizeof(kModeCodes) / sizeof(kModeCodes[0]));
+constexpr int32_t kDissolve = 16;
+constexpr int32_t kPassThrough = 25;
 
 struct BlendJob {
     VXImageRef layer;
@@ -19,6 +35,7 @@ struct BlendJob {
     int32_t baseColors;
     bool layerAlpha;
     bool baseAlpha;
+    int32_t mode; // a blend code other than normal (and pass-through)
     VXRect rect;
 };
 
@@ -36,7 +53,41 @@ template <typename T> RowPlanes<T> rowAt(VXImageRef image, int32_t x, int32_t y,
     return r;
 }
 
-template <typename T> void blendRows(const BlendJob& job, int32_t y0, int32_t y1) {
+// The layer's colour a mode lays over the base pixel: mode(base, layer) mixed
+// with the layer's own by the base's alpha `b` (1 for an opaque base); the
+// dissolve mode lays the layer's own.
+template <typename T>
+void blendedColour(const BlendJob& job, const RowPlanes<T>& L, size_t lo, const RowPlanes<T>& B, size_t bo,
+                   float b, float out[4]) {
+    constexpr double kMax = double(T(~T(0)));
+    const int32_t colours = std::min(job.baseColors, 4);
+    if (job.mode == kDissolve) {
+        for (int32_t c = 0; c < colours; ++c)
+            out[c] = float(L.p[job.layerColors == 1 ? 0 : c][lo]);
+        return;
+    }
+    double base[4], top[4], f[4];
+    for (int32_t c = 0; c < colours; ++c) {
+        base[c] = double(B.p[c][bo]) / kMax;
+        top[c] = double(L.p[job.layerColors == 1 ? 0 : c][lo]) / kMax;
+    }
+    if (colours >= 3) {
+        VXEffectsBlendPixel(job.mode, base, top, f);
+    }
+    // Planes beside red, green and blue (grey, black) blend one by one; the
+    // colour modes need a hue and blend them as normal.
+    const int32_t separateMode = job.mode >= 12 && job.mode <= 15 ? 0 : job.mode;
+    for (int32_t c = colours >= 3 ? 3 : 0; c < colours; ++c) {
+        const double bb[3] = {base[c], base[c], base[c]}, tt[3] = {top[c], top[c], top[c]};
+        double g[3];
+        VXEffectsBlendPixel(separateMode, bb, tt, g);
+        f[c] = g[0];
+    }
+    for (int32_t c = 0; c < colours; ++c)
+        out[c] = float(top[c] * kMax * (1.0 - double(b)) + std::clamp(f[c], 0.0, 1.0) * kMax * double(b));
+}
+
+template <typename T, bool kNormal> void blendRows(const BlendJob& job, int32_t y0, int32_t y1) {
     constexpr float kMax = float(T(~T(0)));
     constexpr float kInv = 1.0f / kMax;
     const VXRect& r = job.rect;
@@ -56,10 +107,20 @@ template <typename T> void blendRows(const BlendJob& job, int32_t y0, int32_t y1
             float a = job.layerOpacity;
             if (job.layerAlpha) a *= float(L.p[job.layerColors][lo]) * kInv;
             if (job.layerMask) a *= float(LM.p[0][size_t(i) * LM.step]) * kInv;
+            if constexpr (!kNormal)
+                if (job.mode == kDissolve) a = vxeffects::dissolveThreshold(r.x + i, y) < a ? 1.0f : 0.0f;
             if (a <= 0.0f) continue;
+            float blended[4] = {0, 0, 0, 0};
+            auto layerColour = [&](int32_t c) -> float {
+                if constexpr (kNormal)
+                    return float(L.p[job.layerColors == 1 ? 0 : c][lo]);
+                else
+                    return blended[c];
+            };
             if (opaqueBase) {
+                if constexpr (!kNormal) blendedColour<T>(job, L, lo, B, bo, 1.0f, blended);
                 for (int32_t c = 0; c < job.baseColors; ++c) {
-                    const float l = float(L.p[job.layerColors == 1 ? 0 : c][lo]);
+                    const float l = layerColour(c);
                     T& d = B.p[c][bo];
                     const float v = float(d) + (l - float(d)) * a;
                     d = T(std::min(kMax, v + 0.5f));
@@ -72,8 +133,9 @@ template <typename T> void blendRows(const BlendJob& job, int32_t y0, int32_t y1
             const float out = a + b * (1.0f - a);
             if (out <= 0.0f) continue;
             const float wb = b * (1.0f - a);
+            if constexpr (!kNormal) blendedColour<T>(job, L, lo, B, bo, b, blended);
             for (int32_t c = 0; c < job.baseColors; ++c) {
-                const float l = float(L.p[job.layerColors == 1 ? 0 : c][lo]);
+                const float l = layerColour(c);
                 T& d = B.p[c][bo];
                 const float v = (l * a + float(d) * wb) / out;
                 d = T(std::clamp(v + 0.5f, 0.0f, kMax));
@@ -89,10 +151,21 @@ bool maskFits(VXImageRef mask, int32_t depth) {
 
 } // namespace
 
+int32_t VXEffectsBlendModeIndex(uint32_t blendMode) {
+    for (int32_t i = 0; i < kModeCount; ++i)
+        if (kModeCodes[i] == blendMode) return i;
+    return -1;
+}
+
+uint32_t VXEffectsBlendModeCode(int32_t index) {
+    return index >= 0 && index < kModeCount ? kModeCodes[index] : kModeCodes[0];
+}
+
 VXResult VXEffectsBlendImagesWithOpacitiesAndMasks(VXImageRef layer, float layerOpacity, VXImageRef layerMask,
                                                    VXImageRef base, float baseOpacity, VXImageRef baseMask,
                                                    const VXRect& rect, uint32_t blendMode) {
-    if (blendMode != kVXBlendModeNormal) return kVXErrNotSupported;
+    const int32_t mode = VXEffectsBlendModeIndex(blendMode);
+    if (mode < 0) return kVXErrNotSupported;
     if (!layer || !base) return kVXErrInternal;
     const int32_t depth = VXImageGetDepth(base);
     if (VXImageGetDepth(layer) != depth || (depth != 8 && depth != 16)) return kVXErrInternal;
@@ -102,12 +175,14 @@ VXResult VXEffectsBlendImagesWithOpacitiesAndMasks(VXImageRef layer, float layer
     job.base = base;
     job.layerMask = layerMask;
     job.baseMask = baseMask;
+    job.mode = mode == kPassThrough ? 0 : mode;
     job.layerAlpha = VXImageGetTransparency(layer) > 0;
     job.baseAlpha = VXImageGetTransparency(base) > 0;
     job.layerColors = VXImageGetNumPlanes(layer) - VXImageGetTransparency(layer);
     job.baseColors = VXImageGetNumPlanes(base) - VXImageGetTransparency(base);
     if (VXImageGetTransparency(layer) > 1 || VXImageGetTransparency(base) > 1) return kVXErrInternal;
-    if (job.baseColors < 1 || (job.layerColors != job.baseColors && job.layerColors != 1))
+    if (job.baseColors < 1 || job.baseColors > 4 ||
+        (job.layerColors != job.baseColors && job.layerColors != 1))
         return kVXErrInternal;
     job.layerOpacity = std::isnan(layerOpacity) ? 0.0f : std::clamp(layerOpacity, 0.0f, 1.0f);
     job.baseOpacity = std::isnan(baseOpacity) ? 0.0f : std::clamp(baseOpacity, 0.0f, 1.0f);
@@ -121,7 +196,9 @@ VXResult VXEffectsBlendImagesWithOpacitiesAndMasks(VXImageRef layer, float layer
     job.rect = area;
     if (job.layerOpacity <= 0.0f) return kVXNoErr;
 
-    auto run = depth == 8 ? &blendRows<uint8_t> : &blendRows<uint16_t>;
+    const bool normal = job.mode == 0;
+    auto run = depth == 8 ? (normal ? &blendRows<uint8_t, true> : &blendRows<uint8_t, false>)
+                          : (normal ? &blendRows<uint16_t, true> : &blendRows<uint16_t, false>);
     // Rows are independent: large areas are split into bands, one a thread.
     const int64_t pixels = int64_t(area.width) * area.height;
     const int32_t hw = int32_t(std::max(1u, std::thread::hardware_concurrency()));

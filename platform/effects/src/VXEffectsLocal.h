@@ -28,4 +28,8 @@ void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32
 // radius r, regularisation eps (in the guide's units squared).
 void guidedFilter(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi);
 
+// The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
+// image coordinates (a pixel shows the top where the weight passes it).
+double dissolveThreshold(int32_t x, int32_t y);
+
 } // namespace vxeffects

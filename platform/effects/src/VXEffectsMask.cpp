@@ -162,14 +162,6 @@ double separable(int32_t mode, double b, double t) {
 }
 
 // A fixed pattern of thresholds for the dissolve mode.
-double dissolveThreshold(int32_t x, int32_t y) {
-    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
-    h ^= h >> 15;
-    h *= 0x2c1b3c6du;
-    h ^= h >> 12;
-    return (h >> 8) / double(1u << 24);
-}
-
 double gradientCoverage(const VXEffectsMaskGradient& g, double x, double y) {
     if (g.kind == 0) {
         const double dx = g.x1 - g.x0, dy = g.y1 - g.y0, len2 = dx * dx + dy * dy;
@@ -427,7 +419,7 @@ VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float*
                     if (limited && w > 0) w *= VXEffectsBlendLimitWeight(limits, b, colour);
                     double f[3];
                     if (mode == 16) { // dissolve: whole pixels, as many as the weight says
-                        w = dissolveThreshold(x, y) < w ? 1.0 : 0.0;
+                        w = vxeffects::dissolveThreshold(x, y) < w ? 1.0 : 0.0;
                         f[0] = t[0], f[1] = t[1], f[2] = t[2];
                     } else {
                         VXEffectsBlendPixel(colour >= 3 ? mode : (mode >= 12 && mode <= 15 ? 0 : mode), b, t,
@@ -443,4 +435,12 @@ VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float*
             }
             return kVXNoErr;
         });
+}
+
+double vxeffects::dissolveThreshold(int32_t x, int32_t y) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return (h >> 8) / double(1u << 24);
 }

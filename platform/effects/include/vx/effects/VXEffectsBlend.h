@@ -10,6 +10,14 @@
 //   out colour = (layer a + base b (1 - a)) / out alpha
 //
 // so a base without transparency gets layer a + base (1 - a).
+//
+// Every other mode lays the blended colour instead of the layer's: where the
+// base is opaque, mode(base, layer) (the per-pixel modes of the local
+// adjustments, VXEffectsBlendPixel); where it is partly transparent, the
+// layer's colour and the blended one mixed by the base's alpha (what shows
+// of the layer over nothing is the layer itself). Dissolve shows whole
+// layer pixels, as many as a says. The normal and pass-through modes are the
+// over rule above, to the byte.
 
 #include <cstdint>
 
@@ -17,8 +25,16 @@
 #include "vx/imaging/VXImage.h"
 
 // Blend modes, as four-character codes (first character in the top byte).
-constexpr uint32_t kVXBlendModeNormal =
-    (uint32_t('n') << 24) | (uint32_t('o') << 16) | (uint32_t('r') << 8) | 'm';
+constexpr uint32_t vxBlendModeCode(const char (&c)[5]) {
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+           (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
+}
+constexpr uint32_t kVXBlendModeNormal = vxBlendModeCode("norm");
+// The code of each of the document's blend codes (kVXBlendNormal 0 ...
+// kVXBlendPassThrough 25), and back: -1 for a code that names no mode, 0
+// for an index outside them.
+int32_t VXEffectsBlendModeIndex(uint32_t blendMode);
+uint32_t VXEffectsBlendModeCode(int32_t index);
 
 // Blends `layer` onto `base` in place over `rect` (base coordinates, cut to
 // both images' bounds). Both images must have one depth (8 or 16); the
@@ -26,8 +42,8 @@ constexpr uint32_t kVXBlendModeNormal =
 // colour plane of the base); each image has at most one transparency plane.
 // Masks are optional one-plane images of the image's depth and bounds.
 // Opacities are fractions from 0 to 1 (values outside are clamped).
-// Only kVXBlendModeNormal is built (1025 for any other); 1005 for missing
-// or mismatched images. Nothing is logged here: the caller logs.
+// 1025 for a code that names no mode; 1005 for missing or mismatched
+// images. Nothing is logged here: the caller logs.
 VXResult VXEffectsBlendImagesWithOpacitiesAndMasks(VXImageRef layer, float layerOpacity, VXImageRef layerMask,
                                                    VXImageRef base, float baseOpacity, VXImageRef baseMask,
                                                    const VXRect& rect, uint32_t blendMode);
