@@ -352,7 +352,7 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
     builder.get()->setKey(key);
     builder.get()->mThreadCount = params->threads;
     builder.get()->mMergedComposite = !layered;
-    builder.get()->mLensCorrectionRaw = true;
+    builder.get()->mLensCorrectionRaw = params->lensCorrection;
     builder.get()->setCancelProgress(progress);
     PCStackDocCtrlr* made = nullptr;
     VXResult err = builder.get()->createDocCtrlr(&made);

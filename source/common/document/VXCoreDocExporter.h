@@ -155,6 +155,9 @@ public:
     bool mergeXMP = false;
     std::string rawXMP;
     bool forceAlpha = false;
+    // Correct the lenses of raw photos from the lens database (the
+    // "ApplyLensCorrectionToRaw" setting, as the edit module does).
+    bool lensCorrection = true;
 };
 
 class VXCoreDocExporter : public CBaseCore {

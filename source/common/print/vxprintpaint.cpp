@@ -31,6 +31,7 @@
 #include "VXCoreDocExporter.h"
 #include "vx/framework/VXQtThreads.h"
 #include "VXStylesMgr.h"
+#include "sxsettings.h"
 #include "sxsoftproof.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFRef.h"
@@ -614,6 +615,11 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
     const auto withSettings = [&](VXDocRef source, CFDataRef settings, VXDocRef* out) -> VXResult {
         auto* params = new VXCoreDocExportParams();
         params->threads = std::max(1, VXProcessGetNumProcessors());
+        // Lenses are corrected as the user's setting says, for the preview
+        // as for the print.
+        params->lensCorrection = SXSettings::hasSharedInstance()
+                                     ? SXSettings::sharedInstance()->applyLensCorrectionToRaw()
+                                     : mApplyLensCorrection;
         const VXResult err = VXCoreDocExporter::createDocWithSettings(source, settings, item->mKey, params,
                                                                       false, nullptr, out);
         params->Release();

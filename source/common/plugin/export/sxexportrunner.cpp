@@ -770,6 +770,7 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
         params.get()->threads = preset->mThreads;
         params.get()->fileType = preset->mFileType;
         params.get()->forceAlpha = true;
+        params.get()->lensCorrection = key.lensCorrection;
         err = mSourceDoc
                   ? VXCoreDocExporter::createDocWithSettings(mSourceDoc, settings, photo->mKey, params.get(),
                                                              key.layered, progress, &mOutputDoc)
