@@ -158,7 +158,17 @@ int32_t VXCoreStackBundleColorTone::whiteBalance() const {
 }
 
 void VXCoreStackBundleColorTone::setWhiteBalance(int32_t preset) {
-    if (VXCoreStackItem* item = rawStackItem()) item->setParamInt("RAWDecodeWhiteBalanceKey", preset);
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return;
+    item->setParamInt("RAWDecodeWhiteBalanceKey", preset);
+    // The Kelvin sliders override a preset's light: choosing a preset while
+    // they show moves them to its light (As Shot: the photo's own).
+    if (!item->paramBool("RAWDecodeUseKelvinKey")) return;
+    float kelvin = VXCoreFilterRAWDecodeStage2::presetKelvin(preset), tint = 0;
+    if (preset == kVXWBAsShot) referenceWhite(&kelvin, &tint);
+    if (kelvin <= 0) return;
+    item->setParamFloat("RAWDecodeTempKelvinKey", kelvin);
+    item->setParamFloat("RAWDecodeTintKelvinKey", tint);
 }
 
 void VXCoreStackBundleColorTone::setAutoColor(bool on) {

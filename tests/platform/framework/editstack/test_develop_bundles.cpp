@@ -189,6 +189,17 @@ TEST(ColorToneBundle, RawPresetsAndKelvinStartFromTheAsShotLight) {
     const std::vector<uint16_t> atAsShot = pixels(stack.get());
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_NEAR(atAsShot[i], plain[i], 2) << i;
+    // A preset chosen while the Kelvin sliders show moves them to its light,
+    // As Shot back to the photo's.
+    tone->setWhiteBalance(kVXWBDaylight);
+    EXPECT_EQ(tone->temperature(true), 5500);
+    EXPECT_EQ(tone->tint(true), 0);
+    EXPECT_GT(redOverBlue(pixels(stack.get())), redOverBlue(plain) * 1.1);
+    tone->setWhiteBalance(kVXWBAsShot);
+    EXPECT_NEAR(tone->temperature(true), 3200, 1);
+    const std::vector<uint16_t> backAtAsShot = pixels(stack.get());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(backAtAsShot[i], plain[i], 2) << i;
     tone->setTemperature(true, 5500);
     tone->setTint(true, 10);
     const std::vector<uint16_t> kelvin5500 = pixels(stack.get());
