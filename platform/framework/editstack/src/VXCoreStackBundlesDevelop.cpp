@@ -148,8 +148,22 @@ QString VXCoreStackBundleColorTone::autoToneString(int32_t mode) {
 void VXCoreStackBundleColorTone::referenceWhite(float* kelvin, float* tint) const {
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
     if (pc && pc->asShotWhite(kelvin, tint)) return;
+    if (mAsShotKelvin > 0) {
+        *kelvin = mAsShotKelvin;
+        *tint = mAsShotTint;
+        return;
+    }
     *kelvin = VXCoreFilterRAWDecodeStage2::kReferenceKelvin;
     *tint = 0;
+}
+
+void VXCoreStackBundleColorTone::keepAsShotWhite() {
+    float kelvin = 0, tint = 0;
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    if (pc && pc->asShotWhite(&kelvin, &tint)) {
+        mAsShotKelvin = kelvin;
+        mAsShotTint = tint;
+    }
 }
 
 int32_t VXCoreStackBundleColorTone::whiteBalance() const {
@@ -406,6 +420,11 @@ VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProf
 VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
                                                 CFMutableDictionaryRef info) {
     if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    keepAsShotWhite();
+    if (mAsShotKelvin > 0) {
+        setFloat(info, "AsShotKelvin", mAsShotKelvin);
+        setFloat(info, "AsShotTint", mAsShotTint);
+    }
     setInt(info, "AutoTone", mAutoTone);
     setFloat(info, "AutoToneFade", mAutoToneFade);
     setBool(info, "AutoColor", mAutoColor);
@@ -419,6 +438,14 @@ void VXCoreStackBundleColorTone::readOwnKeys(CFDictionaryRef info) {
     mAutoToneFade = std::clamp(finiteOr(toDouble(get(info, "AutoToneFade"), 1.0), 1.0f), 0.0f, 1.0f);
     mAutoColor = toBool(get(info, "AutoColor"), false);
     mIsRaw = toBool(get(info, "IsRaw"), mIsRaw);
+    // A kept as-shot light outside the Kelvin range, NaN or infinite is none.
+    const double kelvin = toDouble(get(info, "AsShotKelvin"), 0.0);
+    const double tint = toDouble(get(info, "AsShotTint"), 0.0);
+    if (std::isfinite(kelvin) && kelvin >= VXCoreFilterRAWDecodeStage2::kTempKelvinMin &&
+        kelvin <= VXCoreFilterRAWDecodeStage2::kTempKelvinMax && std::isfinite(tint)) {
+        mAsShotKelvin = float(kelvin);
+        mAsShotTint = float(std::clamp(tint, -150.0, 150.0));
+    }
     invalidate(2, 2);
 }
 

@@ -218,10 +218,34 @@ TEST(ColorToneBundle, RawPresetsAndKelvinStartFromTheAsShotLight) {
         EXPECT_NEAR(back, kelvin, kelvin * 0.01f);
         EXPECT_NEAR(backTint, 30, 1.5f);
     }
-    // A stored as-shot light that is not finite is none.
+    // The settings keep the light they were made against: a stack that sees
+    // only them and the pixels (the thumbnails' and previews' renders)
+    // balances alike; a kept light that is not a number is none.
+    tone->setUseKelvin(false);
+    tone->setWhiteBalance(kVXWBDaylight);
+    const std::vector<uint16_t> daylight = pixels(stack.get());
+    const QByteArray text = archiveOf(stack.get());
+    ASSERT_TRUE(text.contains("AsShotKelvin"));
+    for (bool damaged : {false, true}) {
+        QByteArray archive = text;
+        if (damaged) {
+            const int at = archive.indexOf("<key>AsShotKelvin</key>");
+            const int from = archive.indexOf("<real>", at), to = archive.indexOf("</real>", at);
+            archive.replace(from, to + 7 - from, "<real>nan</real>");
+        }
+        PCStackCtrlrOwner elsewhere(editStack(image.get()));
+        CFRef<CFDataRef> data(dataOf(archive));
+        ASSERT_EQ(elsewhere.get()->loadArchive(data.get()), kVXNoErr);
+        auto* kept =
+            dynamic_cast<VXCoreStackBundleColorTone*>(elsewhere.get()->findBundle(PCModel::kBundleColorTone));
+        ASSERT_TRUE(kept);
+        kept->referenceWhite(&k, &t);
+        EXPECT_EQ(k, damaged ? VXCoreFilterRAWDecodeStage2::kReferenceKelvin : 3200.0f);
+        if (!damaged) EXPECT_EQ(pixels(elsewhere.get()), daylight);
+    }
+    // A stack's as-shot light that is not finite is none.
     stack.get()->setAsShotWhite(NAN, 0);
-    tone->referenceWhite(&k, &t);
-    EXPECT_EQ(k, VXCoreFilterRAWDecodeStage2::kReferenceKelvin);
+    EXPECT_FALSE(stack.get()->asShotWhite(&k, &t));
 }
 
 TEST(ColorToneBundle, AutomaticToneBringsAnUnderExposedRampToMiddleGrey) {

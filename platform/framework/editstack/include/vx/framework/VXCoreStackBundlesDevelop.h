@@ -67,7 +67,10 @@ public:
     void setCustomWBGains(const float gains[3]);
     bool supportsKelvin() const { return true; }
     // The light the photo's pixels are balanced for: a raw photo's as-shot
-    // light, else daylight (what As Shot shows in Kelvin).
+    // light (the stack's, else the one the settings were made against and
+    // keep as "AsShotKelvin" and "AsShotTint", so renders that see only the
+    // settings and pixels balance alike), else daylight (what As Shot shows
+    // in Kelvin).
     void referenceWhite(float* kelvin, float* tint) const;
     bool useKelvin() const;
     // Switching the unit converts the current values to it.
@@ -101,10 +104,14 @@ protected:
     float rawValue(const char* key, float fallback = 0) const;
     void setRawValue(const char* key, float value);
 
+    // Keeps the stack's as-shot light for the archive.
+    void keepAsShotWhite();
+
     int32_t mAutoTone = 0;
     float mAutoToneFade = 1.0f;
     bool mAutoColor = false;
     bool mIsRaw = false;
+    float mAsShotKelvin = 0, mAsShotTint = 0; // 0 Kelvin: none kept
 };
 
 // The tone enhancer (also the curves bundle): one stack item, the tone
