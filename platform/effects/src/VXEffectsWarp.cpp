@@ -385,3 +385,51 @@ VXResult VXEffectsLensDefringe(VXImageRef input, VXImageRef output, float purple
             return kVXNoErr;
         });
 }
+
+VXResult VXEffectsRemoveHotPixels(VXImageRef input, VXImageRef output,
+                                  const VXEffectsRenderOptions& options) {
+    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
+        VXImageGetDepth(input) != VXImageGetDepth(output) ||
+        !VXRectContains(VXImageGetBounds(input), VXImageGetBounds(output)))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t depth = VXImageGetDepth(input);
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const int32_t colour = planes - (VXImageGetTransparency(input) > 0 ? 1 : 0);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    const uint32_t range = depth == 16 ? 65535u : 255u, margin = range / 8;
+    auto read = [depth](const uint8_t* at) -> uint32_t {
+        return depth == 16 ? *reinterpret_cast<const uint16_t*>(at) : *at;
+    };
+    return VXEffectsRenderTiles(
+        outB, inB, 1, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x)
+                    for (int32_t p = 0; p < planes; ++p) {
+                        const uint8_t* src = VXImageGetSamplePointer(input, x, y, p);
+                        uint8_t* dst = VXImageGetSamplePointer(output, x, y, p);
+                        if (!src || !dst) return VX_LOG_EVENT(kVXErrInternal);
+                        uint32_t v = read(src);
+                        // Edge pixels have fewer neighbours: they are left alone.
+                        if (p < colour && x > inB.x && y > inB.y && x < inB.x + inB.width - 1 &&
+                            y < inB.y + inB.height - 1) {
+                            uint32_t n[8];
+                            int32_t k = 0;
+                            for (int32_t dy = -1; dy <= 1; ++dy)
+                                for (int32_t dx = -1; dx <= 1; ++dx)
+                                    if (dx || dy)
+                                        n[k++] = read(VXImageGetSamplePointer(input, x + dx, y + dy, p));
+                            const uint32_t top = *std::max_element(n, n + 8);
+                            if (v > top + margin) {
+                                std::nth_element(n, n + 4, n + 8);
+                                const uint32_t median = (*std::max_element(n, n + 4) + n[4] + 1) / 2;
+                                if (v > 2 * median) v = median;
+                            }
+                        }
+                        if (depth == 16)
+                            *reinterpret_cast<uint16_t*>(dst) = uint16_t(v);
+                        else
+                            *dst = uint8_t(v);
+                    }
+            return kVXNoErr;
+        });
+}

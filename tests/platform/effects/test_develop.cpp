@@ -970,3 +970,48 @@ TEST(Warp, DefringeTakesTheColourOutOfFringesAlongEdges) {
             EXPECT_EQ(defringe(1, 1, o), defringe(1, 1, whole)) << depth;
     }
 }
+
+// Hot pixels: single bright samples over a ramp take their neighbours'
+// median; a bright pair (detail) and the image's edge stay; nothing else
+// changes; tiles and threads agree, at 8 and 16 bits.
+TEST(Warp, HotPixelsTakeTheirNeighboursMedian) {
+    auto fill = [](int32_t x, int32_t y, int32_t p) -> uint16_t {
+        if ((x == 10 && y == 7 && p == 0) || (x == 25 && y == 12) || (x == 0 && y == 5 && p == 1))
+            return 65535;
+        if ((x == 30 || x == 31) && y == 3) return 65535; // two touching: detail
+        return uint16_t(8000 + x * 300 + y * 100 + p * 1000);
+    };
+    for (int32_t depth : {8, 16}) {
+        Img photo;
+        makeImage(&photo, 40, 20, depth, 4,
+                  [&](int32_t x, int32_t y, int32_t p) { return p == 3 ? uint16_t(40000) : fill(x, y, p); });
+        const std::vector<uint16_t> in = samples(photo.image);
+        auto clean = [&](const VXEffectsRenderOptions& o) {
+            Img out;
+            EXPECT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, 4, kVXColorSpaceRGB, 1,
+                                               kVXImageInterleaved, &out.image),
+                      kVXNoErr);
+            EXPECT_EQ(VXEffectsRemoveHotPixels(photo.image, out.image, o), kVXNoErr);
+            return samples(out.image);
+        };
+        const std::vector<uint16_t> out = clean(VXEffectsRenderOptions{0, 100000, 1});
+        auto at = [](const std::vector<uint16_t>& s, int32_t x, int32_t y, int32_t p) {
+            return int32_t(s[(size_t(y) * 40 + size_t(x)) * 4 + size_t(p)]);
+        };
+        const int32_t level = depth == 8 ? 257 : 1;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                for (int32_t p = 0; p < 4; ++p) {
+                    const bool hot = (x == 10 && y == 7 && p == 0) || (x == 25 && y == 12 && p < 3);
+                    if (hot)
+                        EXPECT_NEAR(at(out, x, y, p), 8000 + x * 300 + y * 100 + p * 1000, 2 * level)
+                            << depth << " " << x << "," << y << " " << p;
+                    else
+                        ASSERT_EQ(at(out, x, y, p), at(in, x, y, p))
+                            << depth << " " << x << "," << y << " " << p;
+                }
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{8, 4, 0}, VXEffectsRenderOptions{7, 3, 3}})
+            EXPECT_EQ(clean(o), out) << depth;
+    }
+}

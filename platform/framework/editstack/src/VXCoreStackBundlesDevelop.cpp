@@ -157,6 +157,11 @@ void VXCoreStackBundleColorTone::referenceWhite(float* kelvin, float* tint) cons
     *tint = 0;
 }
 
+bool VXCoreStackBundleColorTone::isRaw() const {
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    return mIsRaw || (pc && pc->asShotWhite(nullptr, nullptr));
+}
+
 void VXCoreStackBundleColorTone::keepAsShotWhite() {
     float kelvin = 0, tint = 0;
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
@@ -304,6 +309,20 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
                                                       VXCoreImage* input, VXCoreImage** outImage) {
     const VXCoreStackCtrlr* ctrlr = stackCtrlr();
     VXColorProfileRef profile = ctrlr ? ctrlr->colorProfile() : nullptr;
+    // Hot pixels first: they are the sensor's, before any other step spreads
+    // them.
+    VXCoreImageOwner cleaned;
+    if (VXCoreStackItem* raw = rawStackItem();
+        input && raw && raw->enabled() && raw->paramBool("RAWDecodeRemoveHotPixelsKey")) {
+        VXImageRef from = input->vxImage();
+        VXImageOwner to;
+        if (VXResult err = vxCreateImageLike(from, VXImageGetBounds(from), to.out()))
+            return VX_LOG_EVENT(err);
+        if (VXResult err = VXEffectsRemoveHotPixels(from, to.get(), VXEffectsGetDefaultRenderOptions()))
+            return err;
+        cleaned.reset(VXCoreImage::imageAdoptingVXImage(to.release()));
+        input = cleaned.get();
+    }
     VXCoreImageOwner corrected;
     if (VXResult err = correctLens(input, profile, params.completeScaleFactor(), &corrected)) return err;
     input = corrected.get();

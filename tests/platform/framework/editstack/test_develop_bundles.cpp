@@ -248,6 +248,30 @@ TEST(ColorToneBundle, RawPresetsAndKelvinStartFromTheAsShotLight) {
     EXPECT_FALSE(stack.get()->asShotWhite(&k, &t));
 }
 
+// Remove Hot Pixels: the raw item's switch takes a stuck photosite out before
+// the other steps; off, the photo passes through. A stack whose photo brought
+// an as-shot light is a raw photo's (the Details pane offers the switch).
+TEST(ColorToneBundle, RemovesHotPixelsOfARawPhoto) {
+    VXImageOwner image(makeImage(12, 12, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+        return x == 6 && y == 5 ? 65535 : 20000 + 500 * p;
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone);
+    EXPECT_FALSE(tone->isRaw());
+    stack.get()->setAsShotWhite(5000, 0);
+    EXPECT_TRUE(tone->isRaw());
+    stack.get()->clearAsShotWhite();
+    EXPECT_EQ(pixels(stack.get()), plain);
+    tone->rawStackItem()->setParamBool("RAWDecodeRemoveHotPixelsKey", true);
+    const std::vector<uint16_t> cleaned = pixels(stack.get());
+    for (int32_t p = 0; p < 3; ++p)
+        EXPECT_EQ(cleaned[(size_t(5) * 12 + 6) * 3 + size_t(p)], 20000 + 500 * p) << p;
+    tone->rawStackItem()->setParamBool("RAWDecodeRemoveHotPixelsKey", false);
+    EXPECT_EQ(pixels(stack.get()), plain);
+}
+
 TEST(ColorToneBundle, AutomaticToneBringsAnUnderExposedRampToMiddleGrey) {
     VXImageOwner image(makeImage(200, 50, 3, 0, [](int32_t x, int32_t, int32_t) {
         // Linear light 0 ... 0.06 in the working space's gamma 2.2.

@@ -72,5 +72,11 @@ VXResult VXEffectsLensVignette(VXImageRef input, VXImageRef output, float amount
 // Transparency is copied; both amounts 0 copy the input. 1005 for
 // mismatched images.
 constexpr int32_t kVXEffectsDefringeRadius = 4;
+// Hot pixels: a sample brighter than all eight of its neighbours in its plane
+// by more than an eighth of the range, and more than twice their median,
+// takes that median (an isolated bright point: a sensor's stuck photosite;
+// two touching bright pixels are detail and stay). Transparency is copied.
+// 1005 for mismatched images.
+VXResult VXEffectsRemoveHotPixels(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options);
 VXResult VXEffectsLensDefringe(VXImageRef input, VXImageRef output, float purple, float green, float scale,
                                const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);

@@ -80,7 +80,9 @@ public:
     void setTemperature(bool kelvin, float value);
     void setTint(bool kelvin, float value);
 
-    bool isRaw() const { return mIsRaw; }
+    // A raw photo's bundle: the stored flag, or a stack whose photo brought
+    // its camera's as-shot light.
+    bool isRaw() const;
     void setIsRaw(bool raw) { mIsRaw = raw; }
     bool supportsCameraProfiles() const { return false; }
 
