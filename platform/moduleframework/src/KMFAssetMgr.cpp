@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
@@ -56,6 +61,57 @@ void KMFAssetCollection::loadFlatStandardItemModel(QStandardItemModel* model) co
             item->setToolTip(a->parentDisplayName());
             model->appendRow(item);
         }
+}
+
+namespace {
+
+// A thumbnail of an asset file for the icon pickers: the image fitted into
+// 64 x 64, on a transparent square so every cell has the same size.
+QIcon assetThumbnail(const VXQtPath& path) {
+    constexpr int kSide = 64;
+    QImage square(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QImageReader reader(path.toString());
+    QSize size = reader.size();
+    if (size.isValid()) {
+        size.scale(kSide, kSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+        QPainter painter(&square);
+        const QImage fitted = image.size().boundedTo(QSize(kSide, kSide)) == image.size()
+                                  ? image
+                                  : image.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage((kSide - fitted.width()) / 2, (kSide - fitted.height()) / 2, fitted);
+    }
+    return QIcon(QPixmap::fromImage(square));
+}
+
+} // namespace
+
+void KMFAssetCollection::loadStandardItemModel(QStandardItemModel* model, int columns) const {
+    if (!model) return;
+    columns = qMax(1, columns);
+    for (bool user : {false, true}) {
+        for (const QString& category : categories(user)) {
+            auto* header = new QStandardItem(category);
+            header->setData(user, Qt::UserRole + 1);
+            header->setFlags(Qt::ItemIsEnabled);
+            model->appendRow(header);
+            QList<QStandardItem*> row;
+            for (const KMFAsset* a : mAssets) {
+                if (a->user() != user || a->parentDisplayName() != category) continue;
+                auto* item = new QStandardItem(assetThumbnail(a->assetPath()), a->displayName());
+                item->setData(a->assetPath().filename(), Qt::UserRole + 1);
+                item->setToolTip(a->displayName());
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                row.append(item);
+                if (row.size() == columns) header->appendRow(std::exchange(row, {}));
+            }
+            if (!row.isEmpty()) header->appendRow(row);
+        }
+    }
 }
 
 bool KMFAssetCollection::setPathForComboBox(QComboBox* combo, const VXQtPath& path) {

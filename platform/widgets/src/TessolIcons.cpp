@@ -250,6 +250,146 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         p.drawEllipse(QPointF(10.5, 16), 1.3, 1.3);
         break;
     }
+    case TessolIcons::kCropTool:
+        // Two crossing corner brackets.
+        p.drawPolyline(QPolygonF({QPointF(7, 2.5), QPointF(7, 17), QPointF(21.5, 17)}));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 7), QPointF(17, 7), QPointF(17, 21.5)}));
+        break;
+    case TessolIcons::kZoomTool:
+        p.drawEllipse(QPointF(10, 10), 6, 6);
+        p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        break;
+    case TessolIcons::kPanTool:
+    case TessolIcons::kMoveTool: {
+        // Four arrows out of the centre (the move tool's with a frame).
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 20.5));
+        p.drawLine(QPointF(3.5, 12), QPointF(20.5, 12));
+        const QPointF tips[] = {{12, 3.5}, {20.5, 12}, {12, 20.5}, {3.5, 12}};
+        const QPointF wings[][2] = {
+            {{9.5, 6}, {14.5, 6}}, {{18, 9.5}, {18, 14.5}}, {{9.5, 18}, {14.5, 18}}, {{6, 9.5}, {6, 14.5}}};
+        for (int i = 0; i < 4; ++i)
+            p.drawPolyline(QPolygonF({wings[i][0], tips[i], wings[i][1]}));
+        if (g == TessolIcons::kMoveTool) p.drawRect(QRectF(8.5, 8.5, 7, 7));
+        break;
+    }
+    case TessolIcons::kBrushTool:
+    case TessolIcons::kMaskBrushTool:
+    case TessolIcons::kPortraitTool:
+    case TessolIcons::kRefineTool: {
+        // A brush: handle from top right, ferrule and a rounded tip.
+        p.drawLine(QPointF(20, 4), QPointF(12.5, 11.5));
+        QPainterPath tip;
+        tip.moveTo(12.5, 9.5);
+        tip.lineTo(14.5, 11.5);
+        tip.cubicTo(13, 16, 9, 19.5, 4, 20);
+        tip.cubicTo(4.5, 15, 8, 11, 12.5, 9.5);
+        p.setBrush(c);
+        p.drawPath(tip);
+        p.setBrush(Qt::NoBrush);
+        if (g == TessolIcons::kMaskBrushTool) p.drawRect(QRectF(14.5, 14.5, 6, 6));
+        if (g == TessolIcons::kPortraitTool) p.drawEllipse(QPointF(17.5, 17.5), 3, 3);
+        if (g == TessolIcons::kRefineTool) {
+            p.drawLine(QPointF(15, 17.5), QPointF(21, 17.5));
+            p.drawLine(QPointF(18, 14.5), QPointF(18, 20.5));
+        }
+        break;
+    }
+    case TessolIcons::kGradientTool: {
+        QLinearGradient ramp(QPointF(4, 0), QPointF(20, 0));
+        ramp.setColorAt(0, c);
+        ramp.setColorAt(1, Qt::transparent);
+        p.setBrush(ramp);
+        p.drawRect(QRectF(4, 6, 16, 12));
+        break;
+    }
+    case TessolIcons::kMaskBugTool:
+        // A bug: body, head and legs.
+        p.drawEllipse(QPointF(12, 14), 4.5, 6);
+        p.drawEllipse(QPointF(12, 6), 2.5, 2.2);
+        for (qreal y : {11.0, 14.5, 18.0}) {
+            p.drawLine(QPointF(7.5, y), QPointF(4, y - 1.5));
+            p.drawLine(QPointF(16.5, y), QPointF(20, y - 1.5));
+        }
+        break;
+    case TessolIcons::kQuickMaskTool: {
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 14), 2, 2);
+        QPen dashed(c, 1.4, Qt::DashLine);
+        p.setPen(dashed);
+        p.drawEllipse(QPointF(12, 12), 4.5, 4.5);
+        break;
+    }
+    case TessolIcons::kLineMaskTool:
+        p.drawLine(QPointF(4, 20), QPointF(20, 4));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(4, 20), 1.6, 1.6);
+        p.drawEllipse(QPointF(20, 4), 1.6, 1.6);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(9, 21), QPointF(21, 9));
+        break;
+    case TessolIcons::kChiselTool: {
+        // A chisel: handle and a flat blade.
+        p.drawLine(QPointF(20, 4), QPointF(14, 10));
+        QPainterPath blade;
+        blade.moveTo(14.5, 8);
+        blade.lineTo(16, 9.5);
+        blade.lineTo(7, 18.5);
+        blade.lineTo(4.5, 19.5);
+        blade.lineTo(5.5, 17);
+        blade.closeSubpath();
+        p.setBrush(c);
+        p.drawPath(blade);
+        break;
+    }
+    case TessolIcons::kBlurTool: {
+        // A drop.
+        QPainterPath drop;
+        drop.moveTo(12, 3.5);
+        drop.cubicTo(15, 8.5, 18, 11.5, 18, 14.5);
+        drop.cubicTo(18, 18, 15.3, 20.5, 12, 20.5);
+        drop.cubicTo(8.7, 20.5, 6, 18, 6, 14.5);
+        drop.cubicTo(6, 11.5, 9, 8.5, 12, 3.5);
+        p.drawPath(drop);
+        break;
+    }
+    case TessolIcons::kRetouchTool:
+    case TessolIcons::kHealingTool: {
+        // A plaster; the healing brush's with a cross on it.
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-9, -4, 18, 8), 4, 4);
+        p.drawRect(QRectF(-3, -4, 6, 8));
+        p.restore();
+        if (g == TessolIcons::kHealingTool) {
+            p.drawLine(QPointF(10.5, 12), QPointF(13.5, 12));
+            p.drawLine(QPointF(12, 10.5), QPointF(12, 13.5));
+        }
+        break;
+    }
+    case TessolIcons::kEraseTool: {
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRect(QRectF(-8, -4.5, 16, 9));
+        p.drawLine(QPointF(-2, -4.5), QPointF(-2, 4.5));
+        p.restore();
+        p.drawLine(QPointF(9, 20.5), QPointF(20.5, 20.5));
+        break;
+    }
+    case TessolIcons::kCloneStampTool:
+        p.drawEllipse(QPointF(12, 6.5), 3, 3);
+        p.drawLine(QPointF(12, 9.5), QPointF(12, 13));
+        p.drawRoundedRect(QRectF(5, 13, 14, 4), 1, 1);
+        p.drawLine(QPointF(4.5, 20.5), QPointF(19.5, 20.5));
+        break;
+    case TessolIcons::kTextTool:
+        p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::SquareCap));
+        p.drawLine(QPointF(5.5, 5), QPointF(18.5, 5));
+        p.drawLine(QPointF(12, 5), QPointF(12, 19.5));
+        p.setPen(pen);
+        p.drawLine(QPointF(9.5, 19.5), QPointF(14.5, 19.5));
+        break;
     case TessolIcons::kNone:
         break;
     }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sxsettings.h"
@@ -173,8 +174,9 @@ void SXPanZoomToolCtrlr::zoomIn() {
     for (float stop : kZoomStops)
         if (stop > m + 1e-4f) {
             zoomToMag(stop);
-            return;
+            break;
         }
+    emit didZoomInSignal();
 }
 
 void SXPanZoomToolCtrlr::zoomOut() {
@@ -185,13 +187,33 @@ void SXPanZoomToolCtrlr::zoomOut() {
     for (float stop : kZoomStops)
         if (stop < m - 1e-4f) next = stop;
     if (next > 0.0f) zoomToMag(next);
+    emit didZoomOutSignal();
 }
 
 void SXPanZoomToolCtrlr::zoomToMag(float mag) {
+    startZoom(mag, nullptr);
+}
+
+void SXPanZoomToolCtrlr::startZoom(float mag, const QPointF* pointRI) {
     VXCoreViewController* controller = viewController();
     if (!controller) return;
     emit willZoomToMagSignal(mag);
-    controller->smoothZoomToMag(mag);
+    mZoomTarget = mag > 0.0f ? mag : controller->calcFitMag();
+    if (pointRI)
+        controller->smoothZoomToMagPoint(mag, *pointRI);
+    else
+        controller->smoothZoomToMag(mag);
+    // A view already at the magnification tells no change.
+    reportZoomIfReached();
+}
+
+void SXPanZoomToolCtrlr::reportZoomIfReached() {
+    VXCoreViewController* controller = viewController();
+    if (mZoomTarget < 0.0f || !controller) return;
+    const float now = controller->effectiveMag();
+    if (std::fabs(now - mZoomTarget) > 1e-4f * std::max(1.0f, mZoomTarget)) return;
+    mZoomTarget = -1.0f;
+    emit didZoomToMagSignal(now);
 }
 
 void SXPanZoomToolCtrlr::setViewCenter(const QPointF& pointRI) {
@@ -203,18 +225,13 @@ QPointF SXPanZoomToolCtrlr::viewCenter() const {
 }
 
 void SXPanZoomToolCtrlr::zoomToMagPoint(float mag, const QPointF& pointRI) {
-    VXCoreViewController* controller = viewController();
-    if (!controller) return;
-    emit willZoomToMagSignal(mag);
-    controller->smoothZoomToMagPoint(mag, pointRI);
+    startZoom(mag, &pointRI);
 }
 
 void SXPanZoomToolCtrlr::toggleActualSize() {
     VXCoreViewController* controller = viewController();
     if (!controller) return;
-    const float mag = controller->magnification() != 1.0 ? 1.0f : controller->calcFitMag();
-    emit willZoomToMagSignal(mag);
-    controller->smoothZoomToMag(mag);
+    startZoom(controller->magnification() != 1.0 ? 1.0f : controller->calcFitMag(), nullptr);
 }
 
 void SXPanZoomToolCtrlr::PanAmountChangedSlot(QPointF amount) {
@@ -222,6 +239,7 @@ void SXPanZoomToolCtrlr::PanAmountChangedSlot(QPointF amount) {
 }
 
 void SXPanZoomToolCtrlr::zoomMagChangedSlot(float) {
+    reportZoomIfReached();
     updateMode();
     if (mOptionsBar) mOptionsBar->refreshZoom();
 }
@@ -279,8 +297,10 @@ void SXPanZoomToolCtrlr::onMouse(QMouseEvent* event) {
             if (mMode == kModeFit || mMode == kModeBelow100) {
                 const QPointF world = controller->localToWorld(controller->pointToPix(mPressPoint));
                 zoomToMagPoint(1.0f, controller->worldToRI(world));
+                emit userZoomDidEndSignal();
             } else if (mMode == kModeAtLeast100) {
                 zoomToMag(0.0f);
+                emit userZoomDidEndSignal();
             } else {
                 controller->panFinished();
                 controller->setNeedsImage(nullptr);
@@ -299,13 +319,17 @@ void SXPanZoomToolCtrlr::onMouse(QMouseEvent* event) {
 void SXPanZoomToolCtrlr::onKey(QKeyEvent* event) {
     if (mPressed) return;
     if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_Space) {
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat()) {
             toggle();
-        else
+            emit userZoomDidEndSignal();
+        } else
             mSpaceHeld = true;
     } else if (event->type() == QEvent::KeyRelease) {
         if (mSpaceHeld) {
-            if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) toggle();
+            if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+                toggle();
+                emit userZoomDidEndSignal();
+            }
             mSpaceHeld = false;
         }
         UpdateCursor();

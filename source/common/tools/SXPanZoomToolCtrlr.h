@@ -87,6 +87,9 @@ public:
     void toggleActualSize();
 
 signals:
+    // did...: zoomIn and zoomOut have run; a zoom the tool started reached
+    // its magnification (fit as the fit magnification); a click or space-bar
+    // zoom of the user's is over.
     void willZoomInSignal();
     void willZoomOutSignal();
     void willZoomToMagSignal(float mag);
@@ -110,8 +113,14 @@ private:
     void toggle();
     void onMouse(QMouseEvent* event);
     void onKey(QKeyEvent* event);
+    // A zoom the tool starts: the view is asked, and didZoomToMagSignal
+    // follows once its magnification is there.
+    void startZoom(float mag, const QPointF* pointRI);
+    void reportZoomIfReached();
 
     int32_t mMode = kModeFit;
+    // The magnification a started zoom is heading for; negative: none.
+    float mZoomTarget = -1.0f;
     bool mPressed = false;
     bool mDragged = false;
     QPointF mPressPoint;

@@ -8,13 +8,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolTabbedWidget.h"
@@ -78,6 +84,55 @@ TEST(TessolToolButton, GroupStylesAndTheDoubleArrow) {
     arrow.setDoubleArrowState(true);
     EXPECT_TRUE(arrow.doubleArrowState());
     EXPECT_NE(arrow.icon().pixmap(18).toImage(), collapsed); // the chevrons turned
+}
+
+TEST(TessolPaletteToolButton, EveryToolHasItsOwnNameGlyphAndGroup) {
+    ensureApp();
+    // The shortcut manager keys buttons by text, so no two tools share one.
+    std::vector<std::unique_ptr<TessolPaletteToolButton>> buttons;
+    buttons.emplace_back(new TessolMoveToolButton);
+    buttons.emplace_back(new TessolCropToolButton);
+    buttons.emplace_back(new TessolMaskingBrushToolButton);
+    buttons.emplace_back(new TessolAdjustmentBrushToolButton);
+    buttons.emplace_back(new TessolMaskingBugToolButton);
+    buttons.emplace_back(new TessolAdjustableGradientToolButton);
+    buttons.emplace_back(new TessolRefineBrushToolButton);
+    buttons.emplace_back(new TessolChiselBrushToolButton);
+    buttons.emplace_back(new TessolBlurBrushToolButton);
+    buttons.emplace_back(new TessolEraskoToolButton);
+    buttons.emplace_back(new TessolRetouchToolButton);
+    buttons.emplace_back(new TessolCloneStampToolButton);
+    buttons.emplace_back(new TessolHealingBrushToolButton);
+    buttons.emplace_back(new TessolPanToolButton);
+    buttons.emplace_back(new TessolQuickMaskToolButton);
+    buttons.emplace_back(new TessolZoomToolButton);
+    buttons.emplace_back(new TessolLineMaskToolButton);
+    buttons.emplace_back(new TessolPortraitToolButton);
+    buttons.emplace_back(new TessolTextToolButton);
+    QSet<QString> texts;
+    for (const auto& b : buttons) {
+        const char* name = b->metaObject()->className();
+        EXPECT_FALSE(b->text().isEmpty()) << name;
+        EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+        EXPECT_FALSE(b->icon().isNull()) << name;
+        EXPECT_TRUE(b->isCheckable()) << name;
+        EXPECT_TRUE(b->shortcut().isEmpty()) << name;
+        EXPECT_EQ(b->property(TessolPaletteToolButton::kShortcutGroupProperty).toString(),
+                  QStringLiteral("Tools"))
+            << name;
+        texts.insert(b->text());
+    }
+    EXPECT_EQ(int(buttons.size()), texts.size());
+    // "Zoom" is the Window menu's command: the tool is named apart from it.
+    EXPECT_EQ(QStringLiteral("Zoom Tool"), TessolZoomToolButton().text());
+
+    // A double click is told besides its clicks.
+    TessolBlurBrushToolButton blur;
+    QSignalSpy doubles(&blur, &TessolPaletteToolButton::buttonDoubleClicked);
+    QTest::mouseDClick(&blur, Qt::LeftButton);
+    EXPECT_EQ(1, doubles.count());
+    QTest::mouseDClick(&blur, Qt::RightButton);
+    EXPECT_EQ(1, doubles.count());
 }
 
 TEST(TessolToolButton, BadgesShowTheirStateByIconAndSwatchesByColour) {

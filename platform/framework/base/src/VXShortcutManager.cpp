@@ -385,8 +385,13 @@ QString withoutMnemonics(QString text) {
 }
 
 // The menu an item sits in: its parent's title (a menu's items are its
-// children).
+// children); an item outside menus (a tool button) may name its group in
+// the property "shortcutGroup".
 QString groupOf(const QObject* item) {
+    if (item) {
+        const QString own = item->property("shortcutGroup").toString();
+        if (!own.isEmpty()) return own;
+    }
     const QObject* parent = item ? item->parent() : nullptr;
     return parent ? withoutMnemonics(parent->property("title").toString()) : QString();
 }

@@ -24,6 +24,7 @@
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
 #include "SXPanZoomToolCtrlr.h"
@@ -273,8 +274,60 @@ KMFToolCtrlrBase* PCToolController::obtainTool(ToolSlot slot, KMFPreviewerToolNa
     return tool;
 }
 
+namespace {
+
+// The widget library's button of a palette slot: it gives the button its
+// tool's name, by which the shortcut manager keys the user's keys for it.
+TessolPaletteToolButton* newToolButton(PCToolController::ButtonSlot slot) {
+    using C = PCToolController;
+    switch (slot) {
+    case C::kButtonAdjustmentBrush:
+        return new TessolAdjustmentBrushToolButton;
+    case C::kButtonMaskingBrush:
+        return new TessolMaskingBrushToolButton;
+    case C::kButtonQuickMask:
+        return new TessolQuickMaskToolButton;
+    case C::kButtonMaskBug:
+        return new TessolMaskingBugToolButton;
+    case C::kButtonAdjustableGradient:
+        return new TessolAdjustableGradientToolButton;
+    case C::kButtonLineMask:
+        return new TessolLineMaskToolButton;
+    case C::kButtonRefineBrush:
+        return new TessolRefineBrushToolButton;
+    case C::kButtonChiselBrush:
+        return new TessolChiselBrushToolButton;
+    case C::kButtonBlurBrush:
+        return new TessolBlurBrushToolButton;
+    case C::kButtonCrop:
+        return new TessolCropToolButton;
+    case C::kButtonRetouch:
+        return new TessolRetouchToolButton;
+    case C::kButtonErase:
+        return new TessolEraskoToolButton;
+    case C::kButtonCloneStamp:
+        return new TessolCloneStampToolButton;
+    case C::kButtonHealingBrush:
+        return new TessolHealingBrushToolButton;
+    case C::kButtonPortrait:
+        return new TessolPortraitToolButton;
+    case C::kButtonZoom:
+        return new TessolZoomToolButton;
+    case C::kButtonTransform:
+        return new TessolMoveToolButton;
+    case C::kButtonText:
+        return new TessolTextToolButton;
+    case C::kButtonCount:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TessolToolButton* PCToolController::makeButton(ButtonSlot slot, int32_t index, const char* objectName) {
-    auto* button = new TessolToolButton;
+    TessolPaletteToolButton* button = newToolButton(slot);
+    if (!button) return nullptr;
     button->setObjectName(QLatin1String(objectName));
     button->setCheckable(true);
     connect(button, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map));
@@ -417,6 +470,9 @@ void PCToolController::createPanAndZoomGroup() {
     mPanAndZoomBar->setObjectName(QStringLiteral("mPanAndZoomOptionsBar"));
     mPanAndZoomBar->setupZoomSliderValues();
     if (mEmitter) connect(mEmitter, &PCEmitter::selectPanAndZoomTool, mZoomButton, &QAbstractButton::click);
+    if (auto* zoom = qobject_cast<TessolPaletteToolButton*>(mZoomButton))
+        connect(zoom, &TessolPaletteToolButton::buttonDoubleClicked, this,
+                &PCToolController::zoomDoubleClicked);
     if (!mPanZoomTool) return;
     mPanZoomTool->setOptionsBar(mPanAndZoomBar);
     mPanAndZoomBar->setToolCtrlr(mPanZoomTool);
@@ -611,6 +667,10 @@ void PCToolController::shutdown(bool teardown) {
         removeGroup(kSlotCloneStamp, kKMFPreviewerToolCloneStamp2, kButtonCloneStamp, nullptr);
         drop(mCloneStampBar);
         if (mEmitter && mCropButton) disconnect(mEmitter, nullptr, mCropButton, nullptr);
+        if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop]); crop && !mCropToolMode) {
+            crop->setDocCtrlr(nullptr);
+            crop->setStackCtrlr(nullptr);
+        }
         delete mCropButton;
         delete mCropBar;
         mCropBar = nullptr;
@@ -665,7 +725,16 @@ void PCToolController::updateToolTargets() {
     if (!document) stack = nullptr;
     for (KMFToolCtrlrBase* tool : mTools) {
         if (!tool || tool == mTools[kSlotPanZoom] || tool == mTools[kSlotGrid]) continue;
-        if (tool == mTools[kSlotCrop]) continue; // the crop tool is attached by its module
+        if (tool == mTools[kSlotCrop]) {
+            // The resize module attaches its crop tool to its own stacks;
+            // elsewhere it crops the document's target layer.
+            auto* crop = dynamic_cast<SXCropToolCtrlr2*>(tool);
+            if (crop && !mCropToolMode) {
+                crop->setDocCtrlr(document);
+                crop->setStackCtrlr(stack);
+            }
+            continue;
+        }
         if (auto* base = dynamic_cast<SXToolCtrlr2*>(tool)) {
             base->setDocCtrlr(document);
             base->setStackCtrlr(stack);

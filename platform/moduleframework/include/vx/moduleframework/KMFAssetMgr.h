@@ -88,6 +88,15 @@ public:
     // under Qt::UserRole + 1, the category as tool tip. The model is
     // emptied first.
     void loadFlatStandardItemModel(QStandardItemModel* model) const;
+    // The icon picker's rows (the asset tree view's model): per category,
+    // the product's first, a header row with the category's name and its
+    // user flag under Qt::UserRole + 1, and below it rows of up to
+    // `columns` assets, each its display name, a thumbnail of its file as
+    // icon (at most 64 x 64 points; an unreadable file gets an empty
+    // square, so the asset stays choosable), its file name under
+    // Qt::UserRole + 1 and its display name as tool tip. Rows are appended;
+    // columns below 1 count as 1.
+    void loadStandardItemModel(QStandardItemModel* model, int columns) const;
     // Selects the combo row whose path (Qt::UserRole) is `path`, with the
     // combo's signals blocked; false (and no row selected) when no row
     // holds it.

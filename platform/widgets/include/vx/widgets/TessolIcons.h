@@ -49,6 +49,26 @@ public:
         kFilterGreaterThan,
         // A stored preset (":/VXWidgets/Files/VXPreset.png").
         kPreset,
+        // The palette's tools.
+        kCropTool,
+        kZoomTool,
+        kPanTool,
+        kMoveTool,
+        kBrushTool,
+        kMaskBrushTool,
+        kGradientTool,
+        kMaskBugTool,
+        kQuickMaskTool,
+        kLineMaskTool,
+        kRefineTool,
+        kChiselTool,
+        kBlurTool,
+        kRetouchTool,
+        kEraseTool,
+        kCloneStampTool,
+        kHealingTool,
+        kPortraitTool,
+        kTextTool,
     };
     // An image of the glyph in the given colour; size is in device-independent
     // pixels.

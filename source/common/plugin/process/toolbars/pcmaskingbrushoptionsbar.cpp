@@ -6,6 +6,9 @@
 #include <QJsonParseError>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStandardItem>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <cmath>
 
@@ -14,6 +17,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/VXTheme.h"
+#include "vxassettreeview.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -50,8 +55,6 @@ bool parseStyle(const QByteArray& data, QJsonObject* style) {
     *style = document.object();
     return true;
 }
-
-const char* const kUserCategoryFlag = "user";
 
 } // namespace
 
@@ -289,34 +292,51 @@ void PCMaskingBrushOptionsBar::onCustomBrushAssetsChanged() {
     mDefaultIcon.addFile(QStringLiteral(":/VXWidgets/ToolButtons/Circle.png"), QSize(64, 64));
     mDefaultIcon.addFile(QStringLiteral(":/VXWidgets/ToolButtons/Circle@2x.png"), QSize(64, 64));
     TessolToolButton* button = customBrushToolButton();
+    // The drop-down of an earlier asset list goes whole.
+    button->setMenu(nullptr);
     delete mCustomMenu;
-    mCustomMenu = new TessolMenu(button);
-    QAction* round = mCustomMenu->addAction(mDefaultIcon, tr("Circle"));
-    connect(round, &QAction::triggered, this,
-            [this] { onCustomBrushChanged({}, false, {}, mDefaultIcon, {}); });
+    delete mCustomAction; // with the picker it carries
+    delete mCustomModel;
+    mCustomContainer = nullptr;
+    mCustomView = nullptr;
+
+    // The round brush first, then the collection's categories with their
+    // tips, four to a row.
+    mCustomModel = new VXAssetTreeViewModel(this);
+    auto* round = new QStandardItem(mDefaultIcon, QStringLiteral("circle"));
+    round->setData(QString(), Qt::UserRole + 1);
+    round->setToolTip(tr("Circle"));
+    round->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    mCustomModel->appendRow(round);
     KMFAssetMgr* assets = mLinks.moduleCtrlr ? mLinks.moduleCtrlr->assetMgr() : nullptr;
     if (KMFAssetCollection* brushes = assets ? assets->copyCollection(KMFAssetKind::kBrushShapes) : nullptr) {
-        for (bool user : {false, true}) {
-            for (const QString& category : brushes->categories(user)) {
-                QMenu* sub = mCustomMenu->addMenu(category);
-                QComboBox combo;
-                brushes->loadItemComboWithFileData(category, user, &combo);
-                for (int i = 0; i < combo.count(); ++i) {
-                    const QString name = combo.itemText(i);
-                    const QString file = combo.itemData(i).toString();
-                    QAction* tip = sub->addAction(name);
-                    tip->setProperty(kUserCategoryFlag, user);
-                    connect(tip, &QAction::triggered, this, [this, category, user, name, file] {
-                        onCustomBrushChanged(category, user, name, QIcon(), QVariant(file));
-                    });
-                }
-            }
-        }
+        brushes->loadStandardItemModel(mCustomModel, VXAssetTreeViewModel::kColumnCount);
         assets->releaseCollection(KMFAssetKind::kBrushShapes, brushes);
     }
+
+    mCustomContainer = new QWidget(button);
+    auto* column = new QVBoxLayout(mCustomContainer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    mCustomView = new VXAssetTreeView(mCustomContainer);
+    mCustomView->setObjectName(QStringLiteral("customBrushView"));
+    mCustomView->setModel(mCustomModel);
+    column->addWidget(mCustomView);
+    connect(mCustomView, &VXAssetTreeView::currentAssetChanged, this,
+            &PCMaskingBrushOptionsBar::onCustomBrushChanged);
+    mCustomAction = new QWidgetAction(button);
+    mCustomAction->setDefaultWidget(mCustomContainer);
+    mCustomMenu = new TessolMenu(button);
+    mCustomMenu->setStyleSheet(QStringLiteral("QWidget { background-color: %1; }")
+                                   .arg(VXTheme::PANE_HEADER_BACKGROUND_COLOR.name()));
+    mCustomMenu->addAction(mCustomAction);
     button->setMenu(mCustomMenu);
     button->setIcon(mDefaultIcon);
     button->setToolTip(tr("Circle"));
+    {
+        const QSignalBlocker quiet(mCustomView);
+        mCustomView->setCurrentIndex(mCustomModel->index(0, 0));
+    }
 }
 
 void PCMaskingBrushOptionsBar::onCustomBrushChanged(const QString& category, bool user, const QString& name,
@@ -452,6 +472,10 @@ VXResult PCMaskingBrushOptionsBar::applyBrushStyle(const QByteArray& data) {
         found->Release();
     } else {
         onCustomBrushChanged(QString(), false, QString(), QIcon(), QVariant());
+    }
+    if (mCustomView) {
+        const QSignalBlocker quiet(mCustomView);
+        mCustomView->setCurrentIndex(QModelIndex());
     }
     if (brushes) assets->releaseCollection(KMFAssetKind::kBrushShapes, brushes);
     if (readInt(style, "feather", &number)) onBrushFeatherChanged(number);

@@ -29,7 +29,10 @@
 #include "vx/widgets/TessolToolOptionsBars.h"
 
 class QAction;
+class QWidgetAction;
 class TessolMenu;
+class VXAssetTreeView;
+class VXAssetTreeViewModel;
 
 // What a brush bar answers besides its controls.
 class IVXBrushToolOptionsBar {
@@ -69,6 +72,8 @@ public:
     VXStylesMgr* stylesMgr() const { return mStyles; }
     TessolMenu* stylesMenu() const { return mStylesMenu; }
     QMenu* customBrushMenu() const { return mCustomMenu; }
+    // The drop-down's picker of custom tips (its first row the round brush).
+    VXAssetTreeView* customBrushView() const { return mCustomView; }
 
 signals:
     void brushStyleChanged();
@@ -125,5 +130,9 @@ private:
     VXStylesMgr* mStyles = nullptr;
     TessolMenu* mStylesMenu = nullptr;
     QMenu* mCustomMenu = nullptr;
+    QWidgetAction* mCustomAction = nullptr;
+    QWidget* mCustomContainer = nullptr;
+    VXAssetTreeView* mCustomView = nullptr;
+    VXAssetTreeViewModel* mCustomModel = nullptr;
     QString mStyleId;
 };

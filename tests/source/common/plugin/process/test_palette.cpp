@@ -1,7 +1,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QHBoxLayout>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -108,6 +115,109 @@ TEST(ToolPalette, BuildsTheResizeProductsGroupsAndSwitchesByButton) {
     TessolToolButton* button = palette.zoomButton();
     palette.initialize(&module);
     EXPECT_EQ(button, palette.zoomButton());
+}
+
+TEST(ToolPalette, AUsersKeyForAToolButtonSelectsTheToolAlsoInTheNextRun) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    ASSERT_EQ(kVXNoErr, shortcuts->initialize(nullptr, folder.path()));
+    const int attachedBefore = shortcuts->attachedCount();
+
+    // One run: the buttons carry their tools' names, the editor lists them
+    // under "Tools", and the key the user gives the crop tool is the crop
+    // button's.
+    auto run = [&](const std::function<void(FakeModule&, QWidget&)>& body) {
+        FakeModule module;
+        PCToolController& palette = *module.palette;
+        palette.initialize(&module);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        for (TessolToolButton* button : {palette.cropButton(), palette.zoomButton()}) {
+            ASSERT_NE(nullptr, button);
+            row->addWidget(button);
+        }
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        body(module, window);
+        for (TessolToolButton* button : {palette.cropButton(), palette.zoomButton()})
+            button->setParent(nullptr); // the palette's own, as in the tool well
+        palette.shutdown(true);
+    };
+    run([&](FakeModule& module, QWidget& window) {
+        PCToolController& palette = *module.palette;
+        EXPECT_EQ(QStringLiteral("Crop Tool"), palette.cropButton()->text());
+        EXPECT_EQ(QStringLiteral("Zoom Tool"), palette.zoomButton()->text());
+        EXPECT_EQ(attachedBefore + 2, shortcuts->attachedCount());
+        bool listed = false;
+        for (const VXShortcutManager::Command& c : shortcuts->commands())
+            if (c.key == QStringLiteral("text:Crop Tool")) listed = c.group == QStringLiteral("Tools");
+        EXPECT_TRUE(listed);
+        ASSERT_EQ(kVXNoErr,
+                  shortcuts->setCommandKeys(QStringLiteral("text:Crop Tool"), QKeySequence("Shift+C")));
+        EXPECT_EQ(QKeySequence("Shift+C"), palette.cropButton()->shortcut());
+        palette.selectTool(PCToolController::kToolPanZoom, true);
+        QTest::keyClick(&window, Qt::Key_C, Qt::ShiftModifier);
+        QTRY_COMPARE(palette.currentTool(), int(PCToolController::kToolCrop));
+    });
+    EXPECT_EQ(attachedBefore, shortcuts->attachedCount());
+
+    // The next run reads the user's keys before the palette is made.
+    ASSERT_EQ(kVXNoErr, shortcuts->initialize(nullptr, folder.path()));
+    run([&](FakeModule& module, QWidget& window) {
+        PCToolController& palette = *module.palette;
+        EXPECT_EQ(QKeySequence("Shift+C"), palette.cropButton()->shortcut());
+        EXPECT_TRUE(palette.zoomButton()->shortcut().isEmpty());
+        palette.selectTool(PCToolController::kToolPanZoom, true);
+        QTest::keyClick(&window, Qt::Key_C, Qt::ShiftModifier);
+        QTRY_COMPARE(palette.currentTool(), int(PCToolController::kToolCrop));
+    });
+
+    // Leave the process-wide manager as the other tests find it.
+    shortcuts->resetAllKeys();
+    QTemporaryDir empty;
+    shortcuts->initialize(nullptr, empty.path());
+}
+
+TEST(ToolPalette, HearsWhereTheZoomToolsZoomsEnded) {
+    FakeModule module; // fit: 50 %
+    PCToolController& palette = *module.palette;
+    palette.initialize(&module);
+    module.openDocument();
+    SXPanZoomToolCtrlr* tool = palette.panZoomTool();
+    ASSERT_NE(nullptr, tool);
+    QSignalSpy reached(&palette, &PCToolController::didZoomToMagSignal);
+    QSignalSpy zoomedIn(tool, &SXPanZoomToolCtrlr::didZoomInSignal);
+    QSignalSpy zoomedOut(tool, &SXPanZoomToolCtrlr::didZoomOutSignal);
+    auto lastReached = [&] { return reached.isEmpty() ? -1.0f : reached.last()[0].toFloat(); };
+
+    // One stop in from fit, one out again; the magnification reached is
+    // what the palette tells.
+    palette.zoomIn();
+    EXPECT_EQ(1, zoomedIn.count());
+    EXPECT_FLOAT_EQ(0.667f, module.controller.effectiveMag());
+    bool told = false;
+    for (const QList<QVariant>& r : reached)
+        told = told || std::fabs(r[0].toFloat() - 0.667f) < 1e-4f;
+    EXPECT_TRUE(told);
+    palette.zoomOut();
+    EXPECT_EQ(1, zoomedOut.count());
+    EXPECT_FLOAT_EQ(0.5f, module.controller.effectiveMag());
+
+    // The zoom button's double click: actual pixels, then fit.
+    reached.clear();
+    QTest::mouseDClick(palette.zoomButton(), Qt::LeftButton);
+    EXPECT_EQ(1.0, module.controller.magnification());
+    EXPECT_FLOAT_EQ(1.0f, lastReached());
+    palette.zoomDoubleClicked();
+    EXPECT_FLOAT_EQ(0.5f, lastReached());
+
+    // A zoom to where the view already is still reports it, once.
+    reached.clear();
+    tool->zoomToMag(0.5f);
+    tool->zoomToMag(0.5f);
+    EXPECT_EQ(2, reached.count());
 }
 
 TEST(ToolPalette, RefusesAMissingModuleController) {

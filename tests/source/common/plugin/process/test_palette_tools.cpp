@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QShortcut>
@@ -21,7 +23,9 @@
 #include "log_capture.h"
 #include "ivxmoduleview.h"
 #include "module_ctrlr_stub.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vxassettreeview.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcemitter.h"
 #include "pcmaskbugoptionsbar.h"
@@ -533,6 +537,92 @@ TEST(ToolPaletteBars, BrushStylesAreAppliedComparedAndRefusedWhenMalformed) {
     EXPECT_TRUE(p.toolCustomBrushCategory(3).isEmpty()); // back to the round brush
     EXPECT_TRUE(p.toolCustomBrushName(3).isEmpty());
     EXPECT_EQ(7, p.toolBrushFeather(3)); // the style's feather after the tip's
+    p.mMaskingBrushBar = nullptr;
+}
+
+namespace {
+
+// An asset manager whose brush collection is one folder of tips.
+class BrushAssets : public KMFAssetMgr {
+public:
+    VXQtPath folder;
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) override {
+        if (kind == KMFAssetKind::kBrushShapes) collection->loadFolder(folder, false, {"png"});
+    }
+    void changed() { emit assetsChanged(); }
+};
+
+class AssetModule : public ToolModule {
+public:
+    BrushAssets* assets = nullptr;
+    KMFAssetMgr* assetMgr() override { return assets; }
+};
+
+} // namespace
+
+TEST(ToolPaletteBars, CustomTipsArePickedFromTheAssetTreeView) {
+    QTemporaryDir tips;
+    ASSERT_TRUE(QDir(tips.path()).mkpath("Grunge"));
+    for (const char* name : {"Grunge/Spatter.png", "Grunge/Stone.png"}) {
+        QImage tip(32, 16, QImage::Format_Grayscale8);
+        tip.fill(200);
+        ASSERT_TRUE(tip.save(tips.filePath(name)));
+    }
+    BrushAssets assets;
+    assets.folder = VXQtPath(tips.path());
+    AssetModule module;
+    module.assets = &assets;
+    PCToolController& p = *module.palette;
+    p.initialize(&module);
+    PCMaskingBrushOptionsBar bar(&module);
+    p.mMaskingBrushBar = &bar;
+    p.selectTool(PCToolController::kToolMaskingBrush, true);
+
+    // The drop-down holds the picker; its first row is the round brush,
+    // then the category with its tips in one row of icons.
+    VXAssetTreeView* view = bar.customBrushView();
+    ASSERT_NE(nullptr, view);
+    ASSERT_NE(nullptr, bar.customBrushMenu());
+    EXPECT_EQ(bar.customBrushMenu(), bar.customBrushToolButton()->menu());
+    QAbstractItemModel* model = view->model();
+    ASSERT_EQ(2, model->rowCount());
+    EXPECT_EQ(QStringLiteral("circle"), model->index(0, 0).data().toString());
+    EXPECT_EQ(model->index(0, 0), view->currentIndex());
+    const QModelIndex grunge = model->index(1, 0);
+    EXPECT_EQ(QStringLiteral("Grunge"), grunge.data().toString());
+    ASSERT_EQ(1, model->rowCount(grunge));
+    const QModelIndex stone = model->index(0, 1, grunge);
+    EXPECT_EQ(QStringLiteral("Stone"), stone.data().toString());
+    EXPECT_EQ(QStringLiteral("Stone.png"), stone.data(Qt::UserRole + 1).toString());
+    EXPECT_FALSE(qvariant_cast<QIcon>(stone.data(Qt::DecorationRole)).isNull());
+
+    // Choosing a tip gives the current tool its category and file, feather
+    // 0; the round brush gives feather 25 back.
+    view->setCurrentIndex(stone);
+    EXPECT_EQ(QStringLiteral("Grunge"), p.toolCustomBrushCategory(3));
+    EXPECT_EQ(QStringLiteral("Stone.png"), p.toolCustomBrushName(3));
+    EXPECT_FALSE(p.toolCustomBrushIsUser(3));
+    EXPECT_EQ(0, p.toolBrushFeather(3));
+    EXPECT_EQ(QStringLiteral("Stone"), bar.customBrushToolButton()->toolTip());
+    view->setCurrentIndex(model->index(0, 0));
+    EXPECT_TRUE(p.toolCustomBrushCategory(3).isEmpty());
+    EXPECT_EQ(25, p.toolBrushFeather(3));
+
+    // A stored style finds its tip among the collection's items by category
+    // and name; the picker's choice is cleared.
+    ASSERT_EQ(kVXNoErr,
+              bar.applyBrushStyle(json({{"brush_category", "Grunge"}, {"brush_name", "Spatter.png"}})));
+    EXPECT_EQ(QStringLiteral("Spatter.png"), p.toolCustomBrushName(3));
+    EXPECT_FALSE(view->currentIndex().isValid());
+
+    // New assets rebuild the picker.
+    QImage tip(8, 8, QImage::Format_Grayscale8);
+    tip.fill(90);
+    ASSERT_TRUE(tip.save(tips.filePath("Grunge/Wood.png")));
+    assets.changed(); // the collection was given back, so it is read again
+    ASSERT_NE(nullptr, bar.customBrushView());
+    const QModelIndex again = bar.customBrushView()->model()->index(1, 0);
+    EXPECT_EQ(QStringLiteral("Wood"), bar.customBrushView()->model()->index(0, 2, again).data().toString());
     p.mMaskingBrushBar = nullptr;
 }
 

@@ -149,7 +149,9 @@ public:
     void registerMenu(QObject* menu);
     void unregisterMenu(QObject* menu);
     bool isMenuRegistered(QObject* menu) const;
-    // A button (any object with a "shortcut" property) keyed by its text.
+    // A button (any object with a "shortcut" property) keyed by its text;
+    // the editor lists it under the text of its property "shortcutGroup".
+    // One without text is skipped (nothing could key it).
     void registerButton(QObject* button);
     void registerButtons(const QList<QObject*>& buttons);
     void unregisterButton(QObject* button);
