@@ -1511,6 +1511,10 @@ void SXMainWindow::setToolButtonChecked(QAbstractButton* button, bool checked) {
     if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setButtonChecked(button, checked);
 }
 
+void SXMainWindow::checkToolButton(uint32_t code) {
+    if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->checkToolButton(code);
+}
+
 void SXMainWindow::setToolsEnabledWithoutDoc(int enabled) {
     mToolsEnabledWithoutDoc = enabled;
     updateToolWellsEnabled();

@@ -431,6 +431,7 @@ public:
     KMFDoc* endEditSession(int exitMode) override;
     void setSaveCloseEnabled(bool enabled) override;
     void setToolButtonChecked(QAbstractButton* button, bool checked) override;
+    void checkToolButton(uint32_t code) override;
     SXBrowseServices* browseServices() override { return mBrowseServices; }
     void setBrowseServices(SXBrowseServices* services) override;
     int showPreferences(int page) override;

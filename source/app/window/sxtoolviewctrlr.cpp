@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QSignalBlocker>
 
+#include "sxsettings.h"
 #include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
 
@@ -21,11 +23,40 @@ SXToolViewCtrlr::SXToolViewCtrlr(QWidget* window, TessolToolbar* toolWell, Tesso
     }
 }
 
+KMFPreviewerToolName SXToolViewCtrlr::toolCodeOfButton(const QAbstractButton* button) {
+    // The first class the button is, in this order.
+    static const struct {
+        const char* className;
+        KMFPreviewerToolName code;
+    } table[] = {
+        {"TessolMoveToolButton", KMFToolCode("P2tr")},
+        {"TessolCropToolButton", KMFToolCode("P2cr")},
+        {"TessolMaskingBrushToolButton", KMFToolCode("PTm2")},
+        {"TessolAdjustmentBrushToolButton", KMFToolCode("PTm2")},
+        {"TessolMaskingBugToolButton", KMFToolCode("PTb2")},
+        {"TessolAdjustableGradientToolButton", KMFToolCode("PTb2")},
+        {"TessolRefineBrushToolButton", KMFToolCode("P2rf")},
+        {"TessolChiselBrushToolButton", KMFToolCode("PTch")},
+        {"TessolBlurBrushToolButton", KMFToolCode("P2bb")},
+        {"TessolEraskoToolButton", KMFToolCode("P2pe")},
+        {"TessolRetouchToolButton", KMFToolCode("P2bl")},
+        {"TessolCloneStampToolButton", KMFToolCode("P2cs")},
+        {"TessolHealingBrushToolButton", KMFToolCode("P2he")},
+        {"TessolPanToolButton", KMFToolCode("P2pa")},
+        {"TessolQuickMaskToolButton", KMFToolCode("PTq2")},
+    };
+    if (button)
+        for (const auto& row : table)
+            if (button->inherits(row.className)) return row.code;
+    return kKMFPreviewerToolUnknown;
+}
+
 void SXToolViewCtrlr::addToolButton(TessolToolButton* button, QWidget* toolOptions, TessolToolbar* group) {
     if (!button) return;
     TessolToolbar* bar = group ? group : mWell;
     if (!bar) return;
     button->setCheckable(true);
+    if (!mRecords.contains(button)) mRecords.append(button);
     bar->addButton(button);
     mOptionsOf.insert(button, toolOptions);
     if (toolOptions && mOptions && mOptions->indexOf(toolOptions) < 0) mOptions->addWidget(toolOptions);
@@ -39,6 +70,7 @@ void SXToolViewCtrlr::removeToolButton(const KMFToolButtonEntry& entry) {
     TessolToolButton* button = entry.first;
     if (!button) return;
     disconnect(button, nullptr, this, nullptr);
+    mRecords.removeAll(button);
     mWell->removeItem(button);
     QWidget* options = mOptionsOf.take(button);
     if (!options) options = entry.second;
@@ -52,36 +84,90 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
     if (entries.isEmpty() || !entries.first().first || !mNested) return;
     auto* bar = new TessolHToolbar(mNested);
     mNested->addWidget(bar);
-    for (const KMFToolButtonEntry& e : entries)
+    SXSettings* settings = SXSettings::sharedInstance();
+    const bool labels = settings ? settings->toolWellButtonLabelsVisible() : true;
+    Group group;
+    group.bar = bar;
+    group.label = label;
+    for (const KMFToolButtonEntry& e : entries) {
+        if (!e.first) continue;
+        if (!e.first->text().isEmpty())
+            e.first->setToolButtonStyle(labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         addToolButton(e.first, e.second, bar);
+        group.members.append(e.first);
+    }
     // The group's own button in the well.
     auto* groupButton = new TessolToolButton(mWell);
     groupButton->setCheckable(true);
-    groupButton->setIcon(entries.first().first->icon());
     groupButton->setToolTip(label);
     if (!label.isEmpty()) groupButton->setText(label);
     groupButton->setButtonStyle(TessolToolButton::kStyleSingle);
     mWell->addButton(groupButton);
-    mGroups.insert(groupButton, bar);
-    connect(groupButton, &QAbstractButton::clicked, this, [this, bar, entries] {
-        showNested(bar);
-        if (TessolToolButton* first = entries.first().first) {
-            setButtonChecked(first, true);
-            setCurrentToolOptions(mOptionsOf.value(first));
-        }
+
+    // The group opens on the tool it was left on; a stored code that no
+    // member has leaves the first.
+    TessolToolButton* current = entries.first().first;
+    const KMFPreviewerToolName stored =
+        settings && !label.isEmpty() ? settings->currentNestedTool(label) : kKMFPreviewerToolUnknown;
+    if (stored != kKMFPreviewerToolUnknown)
+        for (const QPointer<TessolToolButton>& member : group.members)
+            if (member && toolCodeOfButton(member) == stored) {
+                current = member;
+                break;
+            }
+    mGroups.insert(groupButton, group);
+    makeCurrent(groupButton, current);
+    for (const QPointer<TessolToolButton>& member : group.members)
+        connect(member, &QAbstractButton::clicked, this,
+                [this, groupButton, member = member.data()] { makeCurrent(groupButton, member); });
+    connect(groupButton, &QAbstractButton::clicked, this, [this, groupButton] {
+        auto it = mGroups.find(groupButton);
+        if (it == mGroups.end()) return;
+        showNested(it->bar);
+        // The group's button chooses its current tool as a click on it
+        // would (the module's palette hears the click).
+        TessolToolButton* tool = it->current;
+        if (!tool) return;
+        if (tool->isEnabled())
+            tool->click();
+        else
+            setCurrentToolOptions(mOptionsOf.value(tool));
     });
+}
+
+void SXToolViewCtrlr::makeCurrent(TessolToolButton* groupButton, TessolToolButton* member) {
+    auto it = mGroups.find(groupButton);
+    if (it == mGroups.end() || !member) return;
+    it->current = member;
+    groupButton->setIcon(member->icon());
+}
+
+TessolToolButton* SXToolViewCtrlr::currentNestedTool(const QAbstractButton* groupButton) const {
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
+        if (it.key() == groupButton) return it->current;
+    return nullptr;
+}
+
+TessolToolButton* SXToolViewCtrlr::groupButton(const QString& label) const {
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
+        if (it->label == label) return it.key();
+    return nullptr;
 }
 
 QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entries) {
     if (entries.isEmpty()) return nullptr;
     for (auto it = mGroups.begin(); it != mGroups.end(); ++it) {
-        TessolHToolbar* bar = it.value();
+        TessolHToolbar* bar = it->bar;
         if (!bar->items().contains(entries.first().first)) continue;
         TessolToolButton* groupButton = it.key();
+        // The group opens on this tool next time.
+        if (SXSettings* settings = SXSettings::sharedInstance(); settings && !it->label.isEmpty())
+            settings->setCurrentNestedTool(it->label, toolCodeOfButton(it->current));
         mGroups.erase(it);
         for (const KMFToolButtonEntry& e : entries) {
             if (!e.first) continue;
             disconnect(e.first, nullptr, this, nullptr);
+            mRecords.removeAll(e.first);
             bar->removeItem(e.first);
             QWidget* options = mOptionsOf.take(e.first);
             if (options && mOptions && mOptions->indexOf(options) >= 0) mOptions->removeWidget(options);
@@ -96,6 +182,15 @@ QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entri
         return bar;
     }
     return nullptr;
+}
+
+void SXToolViewCtrlr::checkToolButton(KMFPreviewerToolName code) {
+    for (const QPointer<TessolToolButton>& button : mRecords)
+        if (button && toolCodeOfButton(button) == code) {
+            setButtonChecked(button, true);
+            setCurrentToolOptions(mOptionsOf.value(button));
+            return;
+        }
 }
 
 void SXToolViewCtrlr::setButtonChecked(QAbstractButton* button, bool checked) {

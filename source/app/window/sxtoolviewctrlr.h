@@ -2,13 +2,17 @@
 // The controller of one tool well (browse, non-destructive editing, resize):
 // the tool buttons in the well, the nested-tools bar and the tool options
 // above the preview. Clicking a tool's button brings up its options;
-// clicking a nested group's button brings up the group's bar of tools.
+// clicking a nested group's button brings up the group's bar of tools and
+// chooses the group's current tool: the one chosen last, which the group
+// keeps across runs (the setting CurrentNestedTool-<group>, by the tool's
+// code). A button's tool code comes from its widget-library class.
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFToolManager.h"
 
 class QAbstractButton;
 class QWidget;
@@ -41,19 +45,38 @@ public:
     // Checks or unchecks a button without letting the well's signals go.
     void setButtonChecked(QAbstractButton* button, bool checked);
     int buttonCount() const;
+    // The tool code of a button by its class ('PTun' for any other).
+    static KMFPreviewerToolName toolCodeOfButton(const QAbstractButton* button);
+    // Checks the first button of the code (silently) and shows its
+    // options; a code no button has does nothing.
+    void checkToolButton(KMFPreviewerToolName code);
+    // The current member of the group the button stands for (null for a
+    // button that is no group's).
+    TessolToolButton* currentNestedTool(const QAbstractButton* groupButton) const;
+    // The group button of a label (null when none).
+    TessolToolButton* groupButton(const QString& label) const;
 
 public slots:
     void setCurrentToolOptions(QWidget* options);
 
 private:
+    struct Group {
+        TessolHToolbar* bar = nullptr;
+        QString label;
+        QPointer<TessolToolButton> current;
+        QList<QPointer<TessolToolButton>> members;
+    };
     void showNested(QWidget* bar);
+    void makeCurrent(TessolToolButton* groupButton, TessolToolButton* member);
 
     TessolToolbar* mWell;
     QPointer<TessolStackedWidget> mNested;
     QPointer<TessolStackedWidget> mOptions;
     QHash<TessolToolButton*, QPointer<QWidget>> mOptionsOf;
     // The group button of each nested bar, and the bar of each group button.
-    QHash<TessolToolButton*, TessolHToolbar*> mGroups;
+    QHash<TessolToolButton*, Group> mGroups;
+    // Every tool button in the order of addition (checkToolButton's order).
+    QList<QPointer<TessolToolButton>> mRecords;
     QWidget* mEmptyNested = nullptr;
     QWidget* mEmptyOptions = nullptr;
 };

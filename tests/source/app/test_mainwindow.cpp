@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -88,6 +89,7 @@
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolTabbedWidget.h"
+#include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
 #include "vx/widgets/TessolViewModeWidget.h"
@@ -644,6 +646,82 @@ TEST(SXMainWindowHost, LabelsFollowTheSettingButButtonsWithoutTextKeepTheirStyle
     EXPECT_EQ(w->printButton()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_EQ(w->prefsButton()->toolButtonStyle(), prefsStyle); // no text
     EXPECT_GE(ui().mRightBumper->minimumWidth(), 60);
+}
+
+TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
+    window(); // the application and its settings
+    // The tool code by the button's class, the first class of the table.
+    const struct {
+        std::function<TessolToolButton*()> make;
+        char code[5];
+    } codes[] = {
+        {[] { return new TessolMoveToolButton; }, "P2tr"},
+        {[] { return new TessolCropToolButton; }, "P2cr"},
+        {[] { return new TessolAdjustmentBrushToolButton; }, "PTm2"},
+        {[] { return new TessolAdjustableGradientToolButton; }, "PTb2"},
+        {[] { return new TessolChiselBrushToolButton; }, "PTch"},
+        {[] { return new TessolHealingBrushToolButton; }, "P2he"},
+        {[] { return new TessolPanToolButton; }, "P2pa"},
+        {[] { return new TessolQuickMaskToolButton; }, "PTq2"},
+        {[] { return new TessolZoomToolButton; }, "PTun"},
+        {[] { return new TessolToolButton; }, "PTun"},
+    };
+    for (const auto& c : codes) {
+        std::unique_ptr<TessolToolButton> button(c.make());
+        EXPECT_EQ(KMFToolCode(c.code), SXToolViewCtrlr::toolCodeOfButton(button.get()))
+            << button->metaObject()->className();
+    }
+
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setCurrentNestedTool(QStringLiteral("Mask"), kKMFPreviewerToolUnknown);
+    // One run of a well with the "Mask" group: the user picks a member.
+    auto run = [&](const std::function<void(SXToolViewCtrlr&, KMFToolButtonList&)>& body) {
+        QWidget window;
+        auto* well = new TessolVToolbar(&window);
+        auto* nested = new TessolStackedWidget(&window);
+        auto* options = new TessolStackedWidget(&window);
+        SXToolViewCtrlr wellCtrlr(&window, well, nested, options);
+        KMFToolButtonList group = {{new TessolMaskingBrushToolButton, new QLabel("brush")},
+                                   {new TessolQuickMaskToolButton, new QLabel("quick")},
+                                   {new TessolLineMaskToolButton, new QLabel("line")}};
+        wellCtrlr.addNestedToolButton(group, QStringLiteral("Mask"));
+        body(wellCtrlr, group);
+        // What the module owns goes with it; the rest with the window.
+        QList<QPointer<QWidget>> owned;
+        for (const KMFToolButtonEntry& e : group)
+            owned << e.first << e.second;
+        delete wellCtrlr.removeNestedToolButtons(group);
+        for (const QPointer<QWidget>& w : owned)
+            delete w.data();
+    };
+    run([&](SXToolViewCtrlr& well, KMFToolButtonList& group) {
+        TessolToolButton* groupButton = well.groupButton(QStringLiteral("Mask"));
+        ASSERT_NE(nullptr, groupButton);
+        EXPECT_EQ(group[0].first, well.currentNestedTool(groupButton)); // nothing stored: the first
+        EXPECT_EQ(Qt::ToolButtonTextUnderIcon, group[1].first->toolButtonStyle()); // labels on
+        group[1].first->click();
+        EXPECT_EQ(group[1].first, well.currentNestedTool(groupButton));
+        // A code no button has does nothing; the quick mask's checks it.
+        well.checkToolButton(KMFToolCode("P2xx"));
+        group[1].first->setChecked(false);
+        well.checkToolButton(KMFToolCode("PTq2"));
+        EXPECT_TRUE(group[1].first->isChecked());
+    });
+    EXPECT_EQ(KMFToolCode("PTq2"), settings->currentNestedTool(QStringLiteral("Mask")));
+    // The next run opens the group on it, and the group's button clicks it.
+    run([&](SXToolViewCtrlr& well, KMFToolButtonList& group) {
+        TessolToolButton* groupButton = well.groupButton(QStringLiteral("Mask"));
+        EXPECT_EQ(group[1].first, well.currentNestedTool(groupButton));
+        QSignalSpy clicks(group[1].first, &QAbstractButton::clicked);
+        groupButton->click();
+        EXPECT_EQ(1, clicks.count());
+    });
+    // A stored code that names no member of the group is ignored.
+    settings->setCurrentNestedTool(QStringLiteral("Mask"), KMFToolCode("P2he"));
+    run([&](SXToolViewCtrlr& well, KMFToolButtonList& group) {
+        EXPECT_EQ(group[0].first, well.currentNestedTool(well.groupButton(QStringLiteral("Mask"))));
+    });
+    settings->setCurrentNestedTool(QStringLiteral("Mask"), kKMFPreviewerToolUnknown);
 }
 
 TEST(SXMainWindowHost, LeftTabsByName) {

@@ -555,6 +555,12 @@ public:
     virtual void setSaveCloseEnabled(bool) { notProvided("setSaveCloseEnabled"); }
     // Checks a button of the current tool bar without its signals.
     virtual void setToolButtonChecked(QAbstractButton*, bool) { notProvided("setToolButtonChecked"); }
+    // Checks the current tool bar's first button of a tool code (its
+    // class's) and shows that tool's options.
+    virtual void checkToolButton(uint32_t code) {
+        (void)code;
+        notProvided("checkToolButton");
+    }
     // The browse services; the host keeps one reference to the object set.
     virtual SXBrowseServices* browseServices() { return neutral<SXBrowseServices*>("browseServices"); }
     virtual void setBrowseServices(SXBrowseServices*) { notProvided("setBrowseServices"); }
