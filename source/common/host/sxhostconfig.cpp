@@ -264,6 +264,9 @@ bool SXHostConfig::hasCropTool() const {
 bool SXHostConfig::hasTransformTool() const {
     return (S() || E() || H());
 }
+bool SXHostConfig::hasMoveTool() const {
+    return (S() || E() || H());
+}
 bool SXHostConfig::hasTextTool() const {
     return !(E() || H() || P() || R() || N());
 }

@@ -59,6 +59,8 @@ public:
     bool hasPresetBrowser() const override;
     bool hasCropTool() const override;
     bool hasTransformTool() const override;
+    // The move tool (the Transform pane's drag): suite, effects, HDR.
+    bool hasMoveTool() const;
     bool hasTextTool() const override;
     bool hasLocalAdjustmentTool() const override;
     bool hasFacesTool() const override;

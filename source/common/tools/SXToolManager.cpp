@@ -12,6 +12,7 @@
 
 #include "SXCropToolCtrlr2.h"
 #include "SXCursorChanger.h"
+#include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -27,6 +28,7 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolCrop2, [] { return static_cast<KMFToolCtrlrBase*>(new SXCropToolCtrlr2); }},
         {kKMFPreviewerToolPan2, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanToolCtrlr2); }},
         {kKMFPreviewerToolPanZoom, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanZoomToolCtrlr); }},
+        {kKMFPreviewerToolMove2, [] { return static_cast<KMFToolCtrlrBase*>(new SXMoveToolCtrlr2); }},
     };
     return table;
 }

@@ -351,6 +351,16 @@ void PCToolController::createTools() {
     if (mToolsCreated || !mToolManager) return;
     if (!mSignalMapper) mSignalMapper = new QSignalMapper(this);
     SXHostConfig* config = SXHostConfig::sharedInstance();
+    // The move tool (index 29) has no button: the Transform pane starts it
+    // and hears its offsets through the emitter.
+    if (config && config->hasMoveTool())
+        if (KMFToolCtrlrBase* move = obtainTool(kSlotMove, kKMFPreviewerToolMove2, false))
+            if (mEmitter) {
+                PCToolCall::connectSignal(move, "movePositionChanging(float,float)", mEmitter,
+                                          SIGNAL(movePositionChanging(float, float)));
+                PCToolCall::connectSignal(move, "movePositionChanged(float,float)", mEmitter,
+                                          SIGNAL(movePositionChanged(float, float)));
+            }
     createDropperGroups();
     createPanAndZoomGroup();
     if (KMFToolCtrlrBase* centering = obtainTool(kSlotCentering, kKMFPreviewerToolCentering2, false)) {

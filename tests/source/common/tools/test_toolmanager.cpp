@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SXCursorChanger.h"
+#include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXToolManager.h"
 #include "sxsettings.h"
 #include "qt_pump.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 
@@ -262,4 +266,83 @@ TEST(ToolManager, ToolsOutliveTheirViewController) {
     EXPECT_EQ(nullptr, manager->viewController());
     manager->SetCurrentTool(kKMFPreviewerToolPanZoom, false);
     manager->Release();
+}
+
+namespace {
+
+QMouseEvent mouseAt(QEvent::Type type, QPointF at) {
+    return QMouseEvent(type, at, at, Qt::LeftButton,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+                       Qt::NoModifier);
+}
+
+} // namespace
+
+TEST(MoveTool, DragsBecomeCanvasUnitsWhoseStepsAddUpToTheWholeDrag) {
+    ViewFixture f; // 400 x 100 photo fitted at 0.5
+    KMFToolCtrlrBase* made = f.manager->CreateTool(kKMFPreviewerToolMove2);
+    auto* tool = dynamic_cast<SXMoveToolCtrlr2*>(made);
+    ASSERT_NE(nullptr, tool);
+    ASSERT_EQ(kVXNoErr, f.manager->AddTool(tool, kKMFPreviewerToolMove2));
+    tool->Release(); // the manager keeps it
+    EXPECT_FALSE(tool->IsVisible());
+    EXPECT_FALSE(tool->IsEnabled());
+
+    QList<QPointF> steps, ends;
+    QObject::connect(tool, &SXMoveToolCtrlr2::movePositionChanging,
+                     [&](float x, float y) { steps.append(QPointF(x, y)); });
+    QObject::connect(tool, &SXMoveToolCtrlr2::movePositionChanged,
+                     [&](float x, float y) { ends.append(QPointF(x, y)); });
+    auto drag = [&](const QList<QPointF>& path) {
+        steps.clear();
+        ends.clear();
+        for (int i = 0; i < path.size(); ++i) {
+            const QEvent::Type type = i == 0                 ? QEvent::MouseButtonPress
+                                      : i + 1 == path.size() ? QEvent::MouseButtonRelease
+                                                             : QEvent::MouseMove;
+            QMouseEvent event = mouseAt(type, path[i]);
+            tool->onMouse(&event);
+        }
+    };
+
+    // Without a document nothing is measured and nothing told.
+    drag({{10, 10}, {60, 10}, {60, 10}});
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
+    // A canvas of zero width measures nothing either (no division by zero).
+    VXCoreStackDocCtrlr* document = new VXCoreStackDocCtrlr;
+    document->setCanvasRectAt100(VXRectF{0, 0, 0, 100});
+    tool->setDocCtrlr(document);
+    drag({{10, 10}, {60, 10}, {60, 10}});
+    EXPECT_TRUE(ends.isEmpty());
+
+    // 400 x 100 canvas at 0.5: one view point is 2 pixels, so 1 unit across
+    // (200 / 400) and 4 down (200 / 100) per view point.
+    document->setCanvasRectAt100(VXRectF{0, 0, 400, 100});
+    drag({{10, 10}, {10, 10}});
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_EQ(1, ends.size());
+    EXPECT_EQ(QPointF(0, 0), ends[0]);
+
+    // A drag right and down gives negative values; slow steps below a unit
+    // are told as 0 and their fractions carried.
+    drag({{10, 10}, {10.4, 10.1}, {10.8, 10.2}, {11.3, 10.3}, {30.5, 12.05}, {30.7, 12.1}});
+    ASSERT_EQ(4, steps.size());
+    EXPECT_EQ(QPointF(0, 0), steps[0]);
+    QPointF sum = ends.value(0);
+    for (const QPointF& s : steps) {
+        EXPECT_EQ(std::trunc(s.x()), s.x());
+        EXPECT_EQ(std::trunc(s.y()), s.y());
+        sum += s;
+    }
+    EXPECT_NEAR(-20.7, sum.x(), 1e-4); // (10 - 30.7) points x 1 unit
+    EXPECT_NEAR(-8.4, sum.y(), 1e-4);  // (10 - 12.1) points x 4 units
+
+    // Zoomed to 100 %, the same points move half as far.
+    f.controller.zoomToMag(1.0f, false);
+    drag({{10, 10}, {30, 10}});
+    ASSERT_EQ(1, ends.size());
+    EXPECT_NEAR(-10.0, ends[0].x(), 1e-4);
+    tool->setDocCtrlr(nullptr);
+    document->Release();
 }
