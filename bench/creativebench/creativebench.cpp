@@ -1,0 +1,248 @@
+// The creative effects' speed on a 24-megapixel (6000 x 4000) 16-bit photo:
+//   creativebench [--runs N] [--width W --height H]
+// prints every effect in ms at full size and at a 0.25 preview (1500 x
+// 1000 with lengths scaled), at one and at all workers; the Gaussian blur,
+// box blur, surface blur and channel mixer against OpenCV's GaussianBlur,
+// blur, bilateralFilter (same window) and transform on the same samples;
+// and the 3D colour table against a plain trilinear reference loop.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "benchstats.h"
+#include "vx/effects/VXEffectsColorTable.h"
+#include "vx/effects/VXEffectsCreative.h"
+#include "vx/imaging/VXImage.h"
+
+#if CREATIVEBENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+VXImageRef makePhoto(int32_t w, int32_t h) {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    std::vector<uint16_t> row(size_t(w) * 3);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                row[size_t(x) * 3 + p] =
+                    uint16_t(32767 + 30000 * std::sin(x * 0.003 + p) * std::cos(y * 0.002));
+        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
+    }
+    return image;
+}
+
+VXImageRef like(VXImageRef in) {
+    VXImageRef out = nullptr;
+    VXImageCreateWithParams2(VXImageGetBounds(in), 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &out);
+    return out;
+}
+
+using Effect = std::function<void(VXImageRef, VXImageRef, float scale, const VXEffectsRenderOptions&)>;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    const int32_t w = benchstats::argValue(argc, argv, "--width", 6000);
+    const int32_t h = benchstats::argValue(argc, argv, "--height", 4000);
+    VXImageRef full = makePhoto(w, h), fullOut = like(full);
+    VXImageRef preview = makePhoto(w / 4, h / 4), previewOut = like(preview);
+
+    VXEffectsColorTable table;
+    table.size = 33;
+    for (int32_t b = 0; b < 33; ++b)
+        for (int32_t g = 0; g < 33; ++g)
+            for (int32_t r = 0; r < 33; ++r)
+                table.values.insert(table.values.end(),
+                                    {std::sqrt(r / 32.0f), g / 32.0f, (b / 32.0f) * (b / 32.0f)});
+
+    const std::vector<std::pair<std::string, Effect>> effects = {
+        {"channel mixer",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsChannelMixer m;
+             m.m[1] = 0.2f;
+             m.m[2] = -0.1f;
+             VXEffectsRenderColorPixels(i, o, opt, [&](float* r, float* g, float* b, size_t n) {
+                 VXEffectsChannelMixerApply(m, r, g, b, n);
+             });
+         }},
+        {"black and white",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlackAndWhite s;
+             s.contrast = 0.3f;
+             s.detail = 0.5f;
+             s.hiliteAmount = 0.4f;
+             s.scale = scale;
+             VXEffectsBlackAndWhiteRender(i, o, s, opt);
+         }},
+        {"bleach bypass",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBleachBypass s;
+             s.scale = scale;
+             VXEffectsBleachBypassRender(i, o, s, opt);
+         }},
+        {"cross process",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsCrossProcessRender(i, o, VXEffectsCrossProcess(), opt);
+         }},
+        {"gaussian blur r20",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlur s;
+             s.scale = scale;
+             VXEffectsBlurRender(i, o, s, opt);
+         }},
+        {"box blur r20",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlur s;
+             s.kind = kVXEffectsBlurBox;
+             s.scale = scale;
+             VXEffectsBlurRender(i, o, s, opt);
+         }},
+        {"motion blur 40",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlur s;
+             s.kind = kVXEffectsBlurMotion;
+             s.distance = 40;
+             s.angle = 30;
+             s.scale = scale;
+             VXEffectsBlurRender(i, o, s, opt);
+         }},
+        {"radial blur",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlur s;
+             s.kind = kVXEffectsBlurRadial;
+             s.scale = scale;
+             VXEffectsBlurRender(i, o, s, opt);
+         }},
+        {"surface blur r5",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsBlur s;
+             s.kind = kVXEffectsBlurSurface;
+             s.radius = 5;
+             s.scale = scale;
+             VXEffectsBlurRender(i, o, s, opt);
+         }},
+        {"glow",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsGlow s;
+             s.scale = scale;
+             VXEffectsGlowRender(i, o, s, opt);
+         }},
+        {"dynamic contrast",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsDynamicContrast s;
+             s.small = s.medium = s.large = 0.5f;
+             s.scale = scale;
+             VXEffectsDynamicContrastRender(i, o, s, opt);
+         }},
+        {"antique",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsAntique s;
+             s.haze = 0.3f;
+             s.grainAmount = 0.3f;
+             s.scale = scale;
+             VXEffectsAntiqueRender(i, o, s, opt);
+         }},
+        {"grunge",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsGrunge s;
+             s.glowAmount = 0.3f;
+             s.scale = scale;
+             VXEffectsGrungeRender(i, o, s, opt);
+         }},
+        {"3D table",
+         [&table](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsColorTableRender(i, o, table, VXEffectsColorTableSettings(), opt);
+         }},
+    };
+    std::printf("%-20s %12s %12s %12s %12s\n", "effect (ms)", "full 1", "full all", "0.25 1", "0.25 all");
+    for (const auto& [name, effect] : effects) {
+        double t[4];
+        int k = 0;
+        for (bool small : {false, true})
+            for (int32_t threads : {1, 0}) {
+                VXEffectsRenderOptions o;
+                o.threads = threads;
+                VXImageRef in = small ? preview : full, out = small ? previewOut : fullOut;
+                t[k++] =
+                    benchstats::medianTime(runs, [&] { effect(in, out, small ? 0.25f : 1.0f, o); }) * 1000;
+            }
+        std::printf("%-20s %12.1f %12.1f %12.1f %12.1f\n", name.c_str(), t[0], t[1], t[2], t[3]);
+    }
+
+    // The 3D table against a plain trilinear loop on the same floats.
+    {
+        const size_t n = size_t(w) * h / 8;
+        std::vector<float> rgb(n * 3);
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = float((i * 2654435761u) % 1000) / 1000.0f;
+        std::vector<float> out(rgb.size());
+        const double ours = benchstats::medianTime(runs, [&] {
+            for (size_t i = 0; i < n; ++i)
+                VXEffectsColorTableLookup(table, &rgb[i * 3], &out[i * 3]);
+        });
+        const double plain = benchstats::medianTime(runs, [&] {
+            const int32_t s = table.size;
+            for (size_t i = 0; i < n; ++i) {
+                float acc[3] = {0, 0, 0};
+                const float fr = rgb[i * 3] * (s - 1), fg = rgb[i * 3 + 1] * (s - 1),
+                            fb = rgb[i * 3 + 2] * (s - 1);
+                const int32_t r0 = std::min(int32_t(fr), s - 2), g0 = std::min(int32_t(fg), s - 2),
+                              b0 = std::min(int32_t(fb), s - 2);
+                for (int32_t c = 0; c < 8; ++c) {
+                    const int32_t dr = c & 1, dg = (c >> 1) & 1, db = c >> 2;
+                    const float wgt = (dr ? fr - r0 : 1 - (fr - r0)) * (dg ? fg - g0 : 1 - (fg - g0)) *
+                                      (db ? fb - b0 : 1 - (fb - b0));
+                    const float* p =
+                        &table.values[((size_t(b0 + db) * s + size_t(g0 + dg)) * s + size_t(r0 + dr)) * 3];
+                    for (int32_t k = 0; k < 3; ++k)
+                        acc[k] += wgt * p[k];
+                }
+                for (int32_t k = 0; k < 3; ++k)
+                    out[i * 3 + k] = acc[k];
+            }
+        });
+        std::printf("3D table lookup: %.1f ms, trilinear reference loop %.1f ms (%.2fx)\n", ours * 1000,
+                    plain * 1000, plain / ours);
+    }
+
+#if CREATIVEBENCH_WITH_OPENCV
+    {
+        cv::Mat mat(h, w, CV_16UC3), dst;
+        VXImageRead2(full, VXRect{0, 0, w, h}, 0, -1, mat.data, 0, 0);
+        auto compare = [&](const char* name, const Effect& ours, const std::function<void()>& theirs) {
+            VXEffectsRenderOptions o;
+            const double a = benchstats::medianTime(runs, [&] { ours(full, fullOut, 1.0f, o); });
+            const double b = benchstats::medianTime(runs, theirs);
+            std::printf("%-28s ours %8.1f ms  OpenCV %8.1f ms  ratio %.2f\n", name, a * 1000, b * 1000,
+                        a / b);
+        };
+        compare("gaussian r20 / GaussianBlur", effects[4].second,
+                [&] { cv::GaussianBlur(mat, dst, cv::Size(121, 121), 20, 20, cv::BORDER_REPLICATE); });
+        compare("box r20 / blur", effects[5].second,
+                [&] { cv::blur(mat, dst, cv::Size(41, 41), cv::Point(-1, -1), cv::BORDER_REPLICATE); });
+        compare("mixer / transform", effects[0].second, [&] {
+            const cv::Matx33f m(1, 0.2f, -0.1f, 0, 1, 0, 0, 0, 1);
+            cv::transform(mat, dst, m);
+        });
+        cv::Mat f32;
+        mat.convertTo(f32, CV_32FC3, 1.0 / 65535);
+        compare("surface r5 / bilateralFilter", effects[8].second,
+                [&] { cv::bilateralFilter(f32, dst, 11, 0.25, 5); });
+    }
+#endif
+    std::printf("peak memory %ld KiB\n", benchstats::peakKiB());
+    VXImageRelease(full);
+    VXImageRelease(fullOut);
+    VXImageRelease(preview);
+    VXImageRelease(previewOut);
+    return 0;
+}
