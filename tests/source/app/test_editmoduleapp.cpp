@@ -522,19 +522,24 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
         EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Effects");
     };
     openPicker();
-    EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')"), "Film Grain,HDR Look,Sharpening");
+    // Every filter of the effects group, by its button text ("&&" shows one
+    // ampersand).
+    const char* const all =
+        "Antique,Black && White,Bleach Bypass,Blur,Borders,Channel Mixer,Color Adjustment,"
+        "Color Balance,Cross Process,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,LUT,"
+        "Sharpening";
+    EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')").toStdString(), std::string(all));
     const struct {
         const char* text;
         const char* buttons;
         const char* noResults;
     } searches[] = {
         {"grain", "Film Grain", "false"},
-        {"x", "Film Grain,HDR Look,Sharpening", "false"}, // one character: no
-                                                          // search word
+        {"x", all, "false"}, // one character: no search word
         {"SHARP", "Sharpening", "false"},
         {"a b grain", "Film Grain", "false"},
         {"zzz", "", "true"},
-        {"", "Film Grain,HDR Look,Sharpening", "false"},
+        {"", all, "false"},
     };
     for (const auto& s : searches) {
         ASSERT_EQ(ask("PCPlugin.searchFilterPicker(" + quoted(s.text) + ")"), "true");

@@ -9,6 +9,7 @@
 #include "VXCorePixels.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -29,6 +30,53 @@ const GroupRow kGroups[] = {
     {PCModel::kGroupLayer, 600.0f},
     {PCModel::kGroupOverallSettings, 700.0f},
 };
+
+// The effects group's creative bundles: class, name, how one is made.
+struct CreativeRow {
+    const char* classID;
+    const char* name;
+    VXCoreStackNode* (*make)();
+};
+template <class Bundle> VXCoreStackNode* makeBundle() {
+    return new Bundle();
+}
+template <const char* Filter> VXCoreStackNode* makeEffect() {
+    return new VXCoreStackBundleEffect({Filter});
+}
+constexpr char kMixerFilter[] = "VXCoreFilterChannelMixer";
+constexpr char kBalanceFilter[] = "VXCoreFilterColorBalance";
+constexpr char kBleachFilter[] = "VXCoreFilterBleachBypass";
+constexpr char kGlowFilter[] = "VXCoreFilterGlow";
+constexpr char kContrastFilter[] = "VXCoreFilterDynamicContrast";
+constexpr char kCrossFilter[] = "VXCoreFilterCrossProcess";
+constexpr char kTableFilter[] = "VXCoreFilterColorTable";
+constexpr char kBordersFilter[] = "VXCoreFilterBorders";
+constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
+constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
+const CreativeRow kCreative[] = {
+    {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
+     makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
+    {PCModel::kBundleChannelMixer, "Channel Mixer", makeEffect<kMixerFilter>},
+    {PCModel::kBundleColorBalance, "Color Balance", makeEffect<kBalanceFilter>},
+    {PCModel::kBundleBlur, "Blur", makeBundle<VXCoreStackBundleBlur>},
+    {PCModel::kBundleGlow, "Glow", makeEffect<kGlowFilter>},
+    {PCModel::kBundleDynamicContrast, "Dynamic Contrast", makeEffect<kContrastFilter>},
+    {PCModel::kBundleAntique, "Antique", makeEffect<kAntiqueFilter>},
+    {PCModel::kBundleBleachBypass, "Bleach Bypass", makeEffect<kBleachFilter>},
+    {PCModel::kBundleGrunge, "Grunge", makeEffect<kGrungeFilter>},
+    {PCModel::kBundleCrossProcess, "Cross Process", makeEffect<kCrossFilter>},
+    {PCModel::kBundleColorTable, "LUT", makeEffect<kTableFilter>},
+    {PCModel::kBundleBorders, "Borders", makeEffect<kBordersFilter>},
+    {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},
+    {PCModel::kBundleEmpty, "Empty", makeBundle<VXCoreStackBundleEmpty>},
+};
+
+VXResult registerCreativeNodes() {
+    for (const CreativeRow& row : kCreative)
+        if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(row.classID), row.make))
+            return err;
+    return kVXNoErr;
+}
 
 VXResult registerEditNodes() {
     for (const GroupRow& row : kGroups) {
@@ -71,6 +119,7 @@ VXResult registerEditNodes() {
                 return static_cast<VXCoreStackNode*>(new VXCoreStackBundleToneEnhancer());
             }))
             return err;
+    if (VXResult err = registerCreativeNodes()) return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
@@ -106,6 +155,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
                                                        QStringLiteral("Curves"), true,
                                                        kVXCoreStackFlagResettable});
+            for (const CreativeRow& creative : kCreative)
+                infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(creative.classID),
+                                                           QString::fromUtf8(creative.name), true,
+                                                           kVXCoreStackFlagResettable});
         }
         if (VXResult err =
                 VXCoreStackCtrlr::registerBundleInfoMgr(QString::fromLatin1(row.classID), infos.get()))

@@ -80,6 +80,8 @@ void ensureBuiltins() {
             registerLocked(b.className, b.factory, b.params);
         for (const VXCoreFilterBuiltin& b : vxCoreFilterDevelopBuiltins())
             registerLocked(b.className, b.factory, b.params);
+        for (const VXCoreFilterBuiltin& b : vxCoreFilterCreativeBuiltins())
+            registerLocked(b.className, b.factory, b.params);
     });
 }
 

@@ -9,7 +9,7 @@
 
 struct VXCoreFilterParamSpec {
     const char* name;
-    const char* type; // "float", "int", "bool", "string", "vec3", "vec4", "rect", "matrix"
+    const char* type; // "float", "int", "bool", "string", "vec3", "vec4", "rect", "matrix", "floats"
     std::vector<double> defaults;
     bool hasRange = false;
     double minimum = 0;
@@ -32,6 +32,8 @@ struct VXCoreFilterBuiltin {
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins();
 // The develop filters (tone, white balance, colour) with theirs.
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins();
+// The creative effect filters (looks, blurs, glow) with theirs.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterCreativeBuiltins();
 // Registers a class with its parameter specifications.
 void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
                                     const std::vector<VXCoreFilterParamSpec>& params);

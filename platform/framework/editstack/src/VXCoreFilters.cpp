@@ -8,6 +8,7 @@
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreStackBundles.h"
 
@@ -334,19 +335,6 @@ VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rec
 
 // ---- film grain ------------------------------------------------------------
 
-namespace {
-uint32_t hash3(int32_t x, int32_t y, uint32_t seed) {
-    uint32_t h = seed ^ (uint32_t(x) * 0x8da6b343u) ^ (uint32_t(y) * 0xd8163841u);
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-double cellNoise(int32_t x, int32_t y, uint32_t seed) {
-    return double(hash3(x, y, seed) & 0xffff) / 32767.5 - 1.0;
-}
-} // namespace
-
 VXCoreFilterFilmGrain::VXCoreFilterFilmGrain() : VXCoreFilter(kVXCoreFilterFilmGrain) {}
 
 VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
@@ -368,12 +356,7 @@ VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
                 for (int32_t x = 0; x < px.width; ++x) {
                     // The grain lives at 100 %: cells of `size` pixels, bilinear.
                     const double gx = (b.x + x + 0.5) / scale / size, gy = (top + y + 0.5) / scale / size;
-                    const int32_t cx = int32_t(std::floor(gx)), cy = int32_t(std::floor(gy));
-                    const double fx = gx - cx, fy = gy - cy;
-                    const double n00 = cellNoise(cx, cy, seed), n10 = cellNoise(cx + 1, cy, seed);
-                    const double n01 = cellNoise(cx, cy + 1, seed), n11 = cellNoise(cx + 1, cy + 1, seed);
-                    const double n0 = n00 + (n10 - n00) * fx, n1 = n01 + (n11 - n01) * fx;
-                    const double noise = n0 + (n1 - n0) * fy;
+                    const double noise = VXEffectsFilmGrainNoise(gx, gy, seed);
                     uint16_t* s = row + size_t(x) * p;
                     for (int32_t c = 0; c < cp; ++c) {
                         const double tint =

@@ -27,3 +27,36 @@ foreach(_product IN ITEMS Scalora Photavia)
 endforeach()
 add_custom_target(sx_assetmgr_factory_logos ALL DEPENDS ${_sx_logos_staged})
 add_dependencies(sx_assetmgr sx_assetmgr_factory_logos)
+
+# The suite's stock colour tables (our own, made by scripts/make-stock-extras)
+# in the category "Stock" of its colour-table extras: staged in the build
+# tree's data folder and installed beside the factory presets.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_sx_luts Blues Aachen Campari Timeless Branagh)
+set(_sx_lut_stage "${PROJECT_BINARY_DIR}/share/Varnel/Photavia/Color Tables/Stock")
+set(_sx_lut_files)
+foreach(_lut IN LISTS _sx_luts)
+  list(APPEND _sx_lut_files "${_sx_lut_stage}/${_lut}.cube")
+endforeach()
+add_custom_command(OUTPUT ${_sx_lut_files}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras luts ${_sx_lut_stage}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras
+  COMMENT "Making the stock colour tables" VERBATIM)
+add_custom_target(sx_assetmgr_stock_luts ALL DEPENDS ${_sx_lut_files})
+add_dependencies(sx_assetmgr sx_assetmgr_stock_luts)
+install(FILES ${_sx_lut_files} DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Color Tables/Stock")
+# The stock borders (our own pictures from the same script) in the category
+# "Stock" of the suite's border extras.
+set(_sx_borders White Sloppy Instant Emulsion)
+set(_sx_border_stage "${PROJECT_BINARY_DIR}/share/Varnel/Photavia/Borders/Large/Stock")
+set(_sx_border_files)
+foreach(_border IN LISTS _sx_borders)
+  list(APPEND _sx_border_files "${_sx_border_stage}/${_border}.png")
+endforeach()
+add_custom_command(OUTPUT ${_sx_border_files}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras borders ${_sx_border_stage}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras
+  COMMENT "Making the stock borders" VERBATIM)
+add_custom_target(sx_assetmgr_stock_borders ALL DEPENDS ${_sx_border_files})
+add_dependencies(sx_assetmgr sx_assetmgr_stock_borders)
+install(FILES ${_sx_border_files} DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Borders/Large/Stock")

@@ -9,6 +9,7 @@
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -58,6 +59,9 @@ SXAssetMgr* SXAssetMgr::instance() {
 
 SXAssetMgr::SXAssetMgr() {
     setProduct(hostProduct());
+    // The effect filters find the extras they name (colour tables) in the
+    // same product's folders.
+    VXCoreFilterCreative::setAssetProduct(this->product());
 }
 
 int SXAssetMgr::standardType(KMFAssetKind kind) {

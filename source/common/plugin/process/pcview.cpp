@@ -55,7 +55,7 @@ public:
     }
     VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
         if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
-        // The two effect panes this build has (registered again after the
+        // The effect panes this build has (registered again after the
         // pane controller let go of them). A registration made before the
         // stack had its group takes the filter's name now.
         auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
@@ -63,6 +63,21 @@ public:
             {PCModel::kBundleFilmGrain, factoryOf<VXCoreStackPaneFilmGrain>()},
             {PCModel::kBundleSharpening, factoryOf<VXCoreStackPaneSharpening>()},
             {PCModel::kBundleHDRLook, factoryOf<VXCoreStackPaneHDRLook>()},
+            // The creative effects render already; until their own panes
+            // come they get the plain pane (on/off, masking, blending).
+            {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleChannelMixer, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleColorBalance, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleBlur, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleGlow, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleBleachBypass, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleAntique, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleGrunge, factoryOf<VXCoreStackPane>()},
         };
         for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);

@@ -44,6 +44,21 @@ public:
     // The effects group's tone enhancer and curves (one bundle class).
     static constexpr const char* kBundleToneEnhancer = "PCBundleToneEnhancer";
     static constexpr const char* kBundleCurves = "PCBundleCurves";
+    // The effects group's creative bundles.
+    static constexpr const char* kBundleChannelMixer = "PCBundleChannelMixer";
+    static constexpr const char* kBundleColorBalance = "PCBundleColorBalance";
+    static constexpr const char* kBundleEffectsBlackAndWhite = "PCBundleEffectsBlackAndWhite";
+    static constexpr const char* kBundleBleachBypass = "PCBundleBleachBypass";
+    static constexpr const char* kBundleBlur = "PCBundleBlur";
+    static constexpr const char* kBundleGlow = "PCBundleGlow";
+    static constexpr const char* kBundleDynamicContrast = "PCBundleDynamicContrast";
+    static constexpr const char* kBundleEmpty = "PCBundleEmpty";
+    static constexpr const char* kBundleColorAdjustment = "PCBundleColorAdjustment";
+    static constexpr const char* kBundleCrossProcess = "PCBundleCrossProcess";
+    static constexpr const char* kBundleColorTable = "PCBundleColorTable";
+    static constexpr const char* kBundleBorders = "PCBundleBorders";
+    static constexpr const char* kBundleAntique = "PCBundleAntique";
+    static constexpr const char* kBundleGrunge = "PCBundleGrunge";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

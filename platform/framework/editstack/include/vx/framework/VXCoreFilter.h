@@ -10,10 +10,9 @@
 // class name) and "FilterParams", an array of one dictionary per parameter
 // with "FilterParameterName", "FilterParameterType" ("float", "int", "bool",
 // "string", "vec3", "vec4", "rect", "matrix": six floats of an affine
-// transform), "FilterParameterDefault" and, for numbers,
-// "FilterParameterMinimum" and "FilterParameterMaximum". Panes read the
-// ranges from it; numeric parameters set through a stack item are kept inside
-// them.
+// transform, "floats": a fixed list of numbers such as a colour matrix), "FilterParameterDefault" and, for
+// numbers, "FilterParameterMinimum" and "FilterParameterMaximum". Panes read the ranges from it; numeric
+// parameters set through a stack item are kept inside them.
 //
 // Filters are made by class name from a process-wide registry
 // (createFilterWithClassName), which already holds the framework's own

@@ -1,0 +1,245 @@
+// The creative effect bundles.
+
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "VXCorePixels.h"
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsCreative.h"
+#include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreImage.h"
+
+using namespace vxstackcf;
+
+namespace {
+constexpr const char* kFxResponse = "VXCoreFilterBlackAndWhiteColorResponse";
+constexpr const char* kFxLens = "VXCoreFilterBlackAndWhiteChannelMixer";
+constexpr const char* kFxBW = "VXCoreFilterBlackAndWhite";
+constexpr const char* kFxGrain = "VXCoreFilterFilmGrain";
+constexpr const char* kFxGaussian = "VXCoreFilterGaussianBlur";
+constexpr const char* kFxMotion = "VXCoreFilterMotionBlur";
+constexpr const char* kFxRadial = "VXCoreFilterRadialBlur";
+constexpr const char* kFxSurface = "VXCoreFilterSurfaceBlur";
+constexpr const char* kFxBox = "VXCoreFilterBoxBlur";
+constexpr const char* kFxColorEnhancer = "VXCoreFilterColorEnhancer";
+} // namespace
+
+// ---- fixed items --------------------------------------------------------------------
+
+VXCoreStackBundleEffect::VXCoreStackBundleEffect(std::initializer_list<const char*> classes,
+                                                 std::initializer_list<const char*> disabled) {
+    for (const char* c : classes)
+        insertFilterWithClassNameAtIndex(QString::fromLatin1(c), -1);
+    for (const char* c : disabled)
+        mDisabledByDefault.push_back(QString::fromLatin1(c));
+    setDefaultItemStates();
+}
+
+void VXCoreStackBundleEffect::setDefaultItemStates() {
+    for (int32_t i = 0; i < stackItemCount(); ++i) {
+        VXCoreStackItem* item = stackItemAtIndex(i);
+        item->setEnabled(std::find(mDisabledByDefault.begin(), mDisabledByDefault.end(), item->classID()) ==
+                         mDisabledByDefault.end());
+    }
+}
+
+VXResult VXCoreStackBundleEffect::reset() {
+    if (VXResult err = VXCoreStackBundle::reset()) return err;
+    setDefaultItemStates();
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleEffect::setItemEnabled(const char* className, bool on) {
+    VXCoreStackItem* item = stackItemWithClassID(QString::fromLatin1(className));
+    if (!item) return false;
+    item->setEnabled(on);
+    return true;
+}
+
+bool VXCoreStackBundleEffect::isItemEnabled(const char* className) const {
+    const VXCoreStackItem* item = stackItemWithClassID(QString::fromLatin1(className));
+    return item && item->enabled();
+}
+
+// ---- black and white ------------------------------------------------------------------
+
+VXCoreStackBundleEffectsBlackAndWhite::VXCoreStackBundleEffectsBlackAndWhite()
+    : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens, kFxGrain}) {}
+
+bool VXCoreStackBundleEffectsBlackAndWhite::isColorResponseEnabled() const {
+    return isItemEnabled(kFxResponse);
+}
+void VXCoreStackBundleEffectsBlackAndWhite::setColorResponseEnabled(bool on) {
+    setItemEnabled(kFxResponse, on);
+}
+bool VXCoreStackBundleEffectsBlackAndWhite::isChannelMixerEnabled() const {
+    return isItemEnabled(kFxLens);
+}
+void VXCoreStackBundleEffectsBlackAndWhite::setChannelMixerEnabled(bool on) {
+    setItemEnabled(kFxLens, on);
+}
+bool VXCoreStackBundleEffectsBlackAndWhite::isFilmGrainEnabled() const {
+    return isItemEnabled(kFxGrain);
+}
+void VXCoreStackBundleEffectsBlackAndWhite::setFilmGrainEnabled(bool on) {
+    setItemEnabled(kFxGrain, on);
+}
+void VXCoreStackBundleEffectsBlackAndWhite::resetHiliteColor() {
+    if (VXCoreStackItem* item = blackAndWhiteStackItem()) item->resetParameter("BlackAndWhiteHiliteColor");
+}
+void VXCoreStackBundleEffectsBlackAndWhite::resetShadowColor() {
+    if (VXCoreStackItem* item = blackAndWhiteStackItem()) item->resetParameter("BlackAndWhiteShadowColor");
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::setAutoAdjust(bool on, bool) {
+    if (mAutoAdjust == on) return;
+    mAutoAdjust = on;
+    invalidate(2, 2);
+}
+
+namespace {
+// Every n-th pixel of every n-th row (about 40 000 pixels), encoded 0 ... 1.
+std::vector<float> reducedRGB(VXImageRef image) {
+    std::vector<float> out;
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t colour = VXImageGetNumPlanes(image) - (VXImageGetTransparency(image) > 0 ? 1 : 0);
+    const int64_t pixels = int64_t(b.width) * b.height;
+    const int32_t step = std::max<int32_t>(1, int32_t(std::sqrt(double(pixels) / 40000.0)));
+    for (int32_t y = b.y; y < b.y + b.height; y += step) {
+        VXCorePixels row;
+        if (vxReadPixels(image, VXRect{b.x, y, b.width, 1}, &row)) return {};
+        for (int32_t x = 0; x < row.width; x += step)
+            for (int32_t c = 0; c < 3; ++c)
+                out.push_back(
+                    float(row.samples[size_t(x) * size_t(row.planes) + size_t(colour >= 3 ? c : 0)]) /
+                    65535.0f);
+    }
+    return out;
+}
+} // namespace
+
+void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreateImageParams&,
+                                                          VXCoreStackItem* item, VXCoreFilter* filter,
+                                                          VXCoreImage* input) {
+    if (!mAutoAdjust || !input || !filter) return;
+    if (item->classID() == QLatin1String(kFxResponse)) {
+        const VXEffectsColorResponse r = VXEffectsAutoColorResponse(reducedRGB(input->vxImage()));
+        for (int32_t k = 0; k < 6; ++k)
+            filter->setParamFloat(kVXBlackAndWhiteResponseKeys[k], r.response[k]);
+    } else if (item->classID() == QLatin1String(kFxBW)) {
+        // The input is grey here (after the colour response).
+        const std::vector<float> rgb = reducedRGB(input->vxImage());
+        std::vector<float> grey;
+        grey.reserve(rgb.size() / 3);
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            grey.push_back(kVXEffectsLuma[0] * rgb[i] + kVXEffectsLuma[1] * rgb[i + 1] +
+                           kVXEffectsLuma[2] * rgb[i + 2]);
+        float blacks = 0, whites = 0;
+        VXEffectsAutoTone(grey, &blacks, &whites);
+        filter->setParamFloat("BlackAndWhiteBlacks", blacks);
+        filter->setParamFloat("BlackAndWhiteWhites", whites);
+    }
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                           CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    setBool(info, "AutoAdjust", mAutoAdjust);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
+                                                         CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
+    mAutoAdjust = toBool(get(info, "AutoAdjust"), false);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
+    mAutoAdjust = toBool(get(info, "AutoAdjust"), false);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::reset() {
+    if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
+    mAutoAdjust = false;
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleEffectsBlackAndWhite::operator==(const VXCoreStackBundle& other) const {
+    const auto* bw = dynamic_cast<const VXCoreStackBundleEffectsBlackAndWhite*>(&other);
+    return bw && VXCoreStackBundle::operator==(other) && mAutoAdjust == bw->mAutoAdjust;
+}
+
+// ---- blur -------------------------------------------------------------------------------
+
+VXCoreStackBundleBlur::VXCoreStackBundleBlur()
+    : VXCoreStackBundleEffect({kFxGaussian, kFxMotion, kFxRadial, kFxSurface, kFxBox},
+                              {kFxMotion, kFxRadial, kFxSurface, kFxBox}) {}
+
+bool VXCoreStackBundleBlur::isGaussianBlurFilterEnabled() const {
+    return isItemEnabled(kFxGaussian);
+}
+bool VXCoreStackBundleBlur::isMotionBlurFilterEnabled() const {
+    return isItemEnabled(kFxMotion);
+}
+bool VXCoreStackBundleBlur::isRadialBlurFilterEnabled() const {
+    return isItemEnabled(kFxRadial);
+}
+bool VXCoreStackBundleBlur::isSurfaceBlurFilterEnabled() const {
+    return isItemEnabled(kFxSurface);
+}
+bool VXCoreStackBundleBlur::isBoxBlurFilterEnabled() const {
+    return isItemEnabled(kFxBox);
+}
+void VXCoreStackBundleBlur::setGaussianBlurFilterEnabled(bool on) {
+    setItemEnabled(kFxGaussian, on);
+}
+void VXCoreStackBundleBlur::setMotionBlurFilterEnabled(bool on) {
+    setItemEnabled(kFxMotion, on);
+}
+void VXCoreStackBundleBlur::setRadialBlurFilterEnabled(bool on) {
+    setItemEnabled(kFxRadial, on);
+}
+void VXCoreStackBundleBlur::setSurfaceBlurFilterEnabled(bool on) {
+    setItemEnabled(kFxSurface, on);
+}
+void VXCoreStackBundleBlur::setBoxBlurFilterEnabled(bool on) {
+    setItemEnabled(kFxBox, on);
+}
+
+void VXCoreStackBundleBlur::setRadialBlurCenterPoint(float x, float y) {
+    VXCoreStackItem* item = stackItemWithClassID(QString::fromLatin1(kFxRadial));
+    if (!item) return;
+    const float cx = std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.5f;
+    const float cy = std::isfinite(y) ? std::clamp(y, 0.0f, 1.0f) : 0.5f;
+    item->setParamFloats("RadialBlurCenter", {cx, cy});
+}
+
+// ---- colour adjustment ---------------------------------------------------------------------
+
+VXCoreStackBundleColorAdjustment::VXCoreStackBundleColorAdjustment()
+    : VXCoreStackBundleEffect({kFxColorEnhancer}) {}
+
+void VXCoreStackBundleColorAdjustment::setRanged(const char* key, int32_t range, float value) {
+    VXCoreStackItem* item = colorStackItem();
+    if (!item || range < 0 || range > 8) return;
+    item->setParamInt("ColorEnhancerColorIndex", range);
+    item->setParamFloat(key, value);
+}
+
+void VXCoreStackBundleColorAdjustment::setHue(int32_t range, float value) {
+    setRanged("ColorEnhancerHue", range, value);
+}
+void VXCoreStackBundleColorAdjustment::setSat(int32_t range, float value) {
+    setRanged("ColorEnhancerSat", range, value);
+}
+void VXCoreStackBundleColorAdjustment::setBrightness(int32_t range, float value) {
+    setRanged("ColorEnhancerBrightness", range, value);
+}

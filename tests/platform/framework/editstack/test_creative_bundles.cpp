@@ -1,0 +1,375 @@
+// The effects group's creative bundles through a real edit stack: each one
+// the group offers renders (and its neutral settings pass the photo
+// through byte for byte), its settings and enable flags survive an archive
+// and an undo, the blur's centre is clamped, colour adjustment moves only
+// its range, and a preview looks like the full size reduced.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+using namespace stacktest;
+
+namespace {
+
+PCStackCtrlr* editStack(VXImageRef image) {
+    auto* ctrlr = new PCStackCtrlr();
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    ctrlr->loadImage(&params);
+    ctrlr->configure();
+    return ctrlr;
+}
+
+std::vector<uint16_t> pixels(VXCoreStackCtrlr* ctrlr, float scale = 1.0f) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(scale, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+}
+
+QByteArray archiveOf(VXCoreStackCtrlr* ctrlr) {
+    CFDataRef data = nullptr;
+    EXPECT_EQ(ctrlr->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> held(data);
+    return data
+               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+               : QByteArray();
+}
+
+uint16_t photoLike(int32_t x, int32_t y, int32_t p) {
+    const double v =
+        0.5 + 0.4 * std::sin(x * 0.21 + p) * std::cos(y * 0.17) + ((x / 8 + y / 8) % 2 ? 0.05 : -0.05);
+    return uint16_t(std::clamp(v, 0.0, 1.0) * 60000.0);
+}
+
+VXCoreStackBundle* addEffect(PCStackCtrlr* stack, const char* classID) {
+    VXCoreStackBundle* bundle = nullptr;
+    EXPECT_EQ(stack->insertBundle(PCModel::kGroupEffects, classID, -1, &bundle), kVXNoErr) << classID;
+    return bundle;
+}
+
+} // namespace
+
+// Every creative bundle the effects group lists: the defaults show (or are
+// neutral where the filter's defaults are), neutral settings pass through
+// byte for byte, and the settings survive an archive.
+TEST(CreativeBundles, EachRendersPassesThroughWhenNeutralAndSurvivesAnArchive) {
+    struct Case {
+        const char* classID;
+        bool defaultsShow;
+        // Sets the bundle to something visible (after the defaults).
+        std::function<void(VXCoreStackBundle*)> set;
+        // Makes it neutral again.
+        std::function<void(VXCoreStackBundle*)> neutral;
+    };
+    auto item = [](VXCoreStackBundle* b, int32_t i = 0) { return b->stackItemAtIndex(i); };
+    const Case cases[] = {
+        {PCModel::kBundleChannelMixer, false,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloats("ChannelMixerMatrix", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+         },
+         [&](VXCoreStackBundle* b) { item(b)->resetParameters(); }},
+        {PCModel::kBundleColorBalance, false,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloats("ColorBalanceSettings", {0.1f, 0.5f, 0, 0, 0, 0.2f, 0.6f, 0.8f, 0});
+         },
+         [&](VXCoreStackBundle* b) { item(b)->resetParameters(); }},
+        {PCModel::kBundleEffectsBlackAndWhite, true,
+         [&](VXCoreStackBundle* b) {
+             auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(b);
+             bw->blackAndWhiteStackItem()->setParamFloat("BlackAndWhiteHiliteAmount", 0.6f);
+             bw->setFilmGrainEnabled(true);
+             bw->setAutoAdjust(true, true);
+         },
+         [&](VXCoreStackBundle* b) { b->setEnabled(false); }},
+        {PCModel::kBundleBlur, true,
+         [&](VXCoreStackBundle* b) {
+             auto* blur = dynamic_cast<VXCoreStackBundleBlur*>(b);
+             blur->setGaussianBlurFilterEnabled(false);
+             blur->setRadialBlurFilterEnabled(true);
+             blur->setRadialBlurCenterPoint(0.25f, 7.0f); // clamped to the image
+         },
+         [&](VXCoreStackBundle* b) {
+             dynamic_cast<VXCoreStackBundleBlur*>(b)->stackItemAtIndex(2)->setParamFloat("RadialBlurZooming",
+                                                                                         0);
+         }},
+        {PCModel::kBundleGlow, true, [&](VXCoreStackBundle* b) { item(b)->setParamInt("GlowStyle", 5); },
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("GlowAmount", 0); }},
+        {PCModel::kBundleDynamicContrast, false,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("DynamicContrastSmall", 0.7f);
+             item(b)->setParamFloat("DynamicContrastVibrance", 0.4f);
+         },
+         [&](VXCoreStackBundle* b) { item(b)->resetParameters(); }},
+        {PCModel::kBundleBleachBypass, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("BleachBypassTintAmount", 0.5f); },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("BleachBypassAmount", 0);
+             item(b)->setParamFloat("BleachBypassTintAmount", 0);
+         }},
+        {PCModel::kBundleCrossProcess, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("CrossProcessSaturation", 0.3f); },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("CrossProcessAmount", 0);
+             item(b)->setParamFloat("CrossProcessSaturation", 0);
+         }},
+        {PCModel::kBundleAntique, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("AntiqueHaze", 0.8f); },
+         [&](VXCoreStackBundle* b) {
+             for (const char* k : {"AntiqueSaturation", "AntiqueHaze", "AntiqueGrainAmount",
+                                   "AntiqueHiliteAmount", "AntiqueShadowAmount"})
+                 item(b)->setParamFloat(k, 0);
+         }},
+        {PCModel::kBundleGrunge, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("GrungeGlowAmount", 0.5f); },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("GrungeAmount", 0);
+             item(b)->setParamFloat("GrungeGlowAmount", 0);
+         }},
+        {PCModel::kBundleEmpty, false, [](VXCoreStackBundle*) {}, [](VXCoreStackBundle*) {}},
+    };
+    VXImageOwner image(makeImage(48, 32, 3, 0, photoLike));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classID);
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        const std::vector<uint16_t> plain = pixels(stack.get());
+        PCStackCtrlr* s = stack.get();
+        VXCoreStackBundle* bundle = addEffect(s, c.classID);
+        ASSERT_TRUE(bundle);
+        ASSERT_TRUE(s->bundleInfoWithClassID(s->effectsGroup(), QString::fromLatin1(c.classID)));
+        EXPECT_EQ(pixels(s) != plain, c.defaultsShow);
+        c.set(bundle);
+        const std::vector<uint16_t> set = pixels(s);
+        if (std::string(c.classID) != PCModel::kBundleEmpty) EXPECT_NE(set, plain);
+        EXPECT_FALSE(s->hasUnknownNodes());
+
+        const QByteArray text = archiveOf(s);
+        PCStackCtrlrOwner loaded(editStack(image.get()));
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size())));
+        ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+        EXPECT_FALSE(loaded.get()->hasUnknownNodes());
+        VXCoreStackBundle* back = loaded.get()->findBundle(QString::fromLatin1(c.classID));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->operator==(*bundle));
+        EXPECT_EQ(pixels(loaded.get()), set);
+
+        c.neutral(bundle);
+        EXPECT_EQ(pixels(s), plain);
+    }
+}
+
+TEST(CreativeBundles, BlurCentreIsClampedAndFlagsComeBackWithUndo) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    auto* blur = dynamic_cast<VXCoreStackBundleBlur*>(addEffect(stack.get(), PCModel::kBundleBlur));
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(blur->isGaussianBlurFilterEnabled());
+    EXPECT_FALSE(blur->isMotionBlurFilterEnabled() || blur->isRadialBlurFilterEnabled() ||
+                 blur->isSurfaceBlurFilterEnabled() || blur->isBoxBlurFilterEnabled());
+    blur->setRadialBlurCenterPoint(-3.0f, std::nanf(""));
+    EXPECT_EQ(blur->stackItemAtIndex(2)->paramFloats("RadialBlurCenter"), (std::vector<float>{0.0f, 0.5f}));
+    const std::vector<uint16_t> gaussian = pixels(stack.get());
+
+    KMFUndoStack undo;
+    auto* cmd = new VXCoreStackCmdBundleChange(stack.get(), stack.get()->effectsGroup(), blur);
+    cmd->loadOrigInfoFromBundle();
+    blur->setGaussianBlurFilterEnabled(false);
+    blur->setBoxBlurFilterEnabled(true);
+    blur->stackItemAtIndex(4)->setParamFloat("BoxBlurRadius", 3);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    undo.push(cmd);
+    const std::vector<uint16_t> box = pixels(stack.get());
+    EXPECT_NE(box, gaussian);
+    undo.undo();
+    EXPECT_TRUE(blur->isGaussianBlurFilterEnabled());
+    EXPECT_FALSE(blur->isBoxBlurFilterEnabled());
+    EXPECT_EQ(pixels(stack.get()), gaussian);
+    undo.redo();
+    EXPECT_EQ(pixels(stack.get()), box);
+    blur->reset();
+    EXPECT_TRUE(blur->isGaussianBlurFilterEnabled());
+    EXPECT_FALSE(blur->isBoxBlurFilterEnabled());
+}
+
+TEST(CreativeBundles, ColorAdjustmentGreysItsRangeOnly) {
+    // Left half blue, right half red.
+    VXImageOwner image(makeImage(16, 8, 3, 0, [](int32_t x, int32_t, int32_t p) {
+        return uint16_t(p == (x < 8 ? 2 : 0) ? 50000 : 5000);
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> before = pixels(stack.get());
+    auto* adjust = dynamic_cast<VXCoreStackBundleColorAdjustment*>(
+        addEffect(stack.get(), PCModel::kBundleColorAdjustment));
+    ASSERT_TRUE(adjust);
+    EXPECT_EQ(pixels(stack.get()), before);
+    adjust->setSat(5, -1.0f); // blues
+    adjust->setSat(12, 1.0f); // not a range: ignored
+    const std::vector<uint16_t> after = pixels(stack.get());
+    for (int32_t x = 0; x < 16; ++x) {
+        const size_t i = size_t(x) * 3;
+        if (x < 8) {
+            EXPECT_NEAR(after[i], after[i + 2], 2 * 257) << x;
+        } else {
+            for (int32_t p = 0; p < 3; ++p)
+                EXPECT_EQ(after[i + p], before[i + p]) << x;
+        }
+    }
+}
+
+TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
+    VXImageOwner image(makeImage(128, 96, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+        const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04);
+        return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0);
+    }));
+    for (const char* id :
+         {PCModel::kBundleBlur, PCModel::kBundleGlow, PCModel::kBundleEffectsBlackAndWhite}) {
+        SCOPED_TRACE(id);
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        VXCoreStackBundle* b = addEffect(stack.get(), id);
+        if (std::string(id) == PCModel::kBundleBlur)
+            b->stackItemAtIndex(0)->setParamFloat("GaussianBlurRadius", 4);
+        const std::vector<uint16_t> full = pixels(stack.get(), 1.0f), half = pixels(stack.get(), 0.5f);
+        ASSERT_EQ(half.size() * 4, full.size());
+        double se = 0;
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                for (int32_t c = 0; c < 3; ++c) {
+                    double mean = 0;
+                    for (int32_t dy = 0; dy < 2; ++dy)
+                        for (int32_t dx = 0; dx < 2; ++dx)
+                            mean += full[(size_t(2 * y + dy) * 128 + size_t(2 * x + dx)) * 3 + c];
+                    const double d = (mean / 4 - half[(size_t(y) * 64 + x) * 3 + c]) / 65535.0;
+                    se += d * d;
+                }
+        EXPECT_GE(10 * std::log10(1.0 / (se / (64.0 * 48 * 3))), 35.0);
+    }
+}
+
+// A colour table is found by category and name in the extras folders only;
+// names that would leave the folder, missing and malformed tables pass the
+// photo through.
+TEST(CreativeBundles, ColorTableFromTheExtrasAndUnsafeOrBadNamesPassThrough) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    const QString folder = home.path() + "/Varnel/Photavia/Color Tables/Test";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    QByteArray invert = "LUT_3D_SIZE 2\n";
+    for (int32_t i = 0; i < 8; ++i)
+        invert += QByteArray::number(1 - (i & 1)) + " " + QByteArray::number(1 - ((i >> 1) & 1)) + " " +
+                  QByteArray::number(1 - ((i >> 2) & 1)) + "\n";
+    write("Invert.cube", invert);
+    write("Broken.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+    QFile outside(home.path() + "/Varnel/Photavia/Color Tables/Outside.cube");
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(invert);
+    outside.close();
+
+    VXImageOwner image(makeImage(24, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundle* lut = addEffect(stack.get(), PCModel::kBundleColorTable);
+    ASSERT_TRUE(lut);
+    VXCoreStackItem* item = lut->stackItemAtIndex(0);
+    EXPECT_EQ(pixels(stack.get()), plain); // no table named
+    item->setParamBool("ColorTableUser", true);
+    item->setParamCFString("ColorTableCategory", CFSTR("Test"));
+    item->setParamCFString("ColorTableName", CFSTR("Invert"));
+    const std::vector<uint16_t> inverted = pixels(stack.get());
+    ASSERT_EQ(inverted.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(inverted[i], 65535 - plain[i], 2) << i;
+    for (CFStringRef bad : {CFSTR("../Outside"), CFSTR("/etc/passwd"), CFSTR("Broken"), CFSTR("Missing")}) {
+        item->setParamCFString("ColorTableName", bad);
+        EXPECT_EQ(pixels(stack.get()), plain);
+    }
+    item->setParamCFString("ColorTableCategory", CFSTR(".."));
+    item->setParamCFString("ColorTableName", CFSTR("Outside"));
+    EXPECT_EQ(pixels(stack.get()), plain);
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// A border picture is stretched over the photo, turned by quarter turns
+// (converted presets' degrees read as such), flipped; a missing or
+// unreadable picture passes the photo through.
+TEST(CreativeBundles, BordersTurnFlipAndPassThroughWithoutAPicture) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    const QString folder = home.path() + "/Varnel/Photavia/Borders/Large/Test";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Opaque red over the top-left quarter, transparent elsewhere.
+    QImage picture(40, 30, QImage::Format_RGBA8888);
+    picture.fill(Qt::transparent);
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            picture.setPixelColor(x, y, QColor(255, 0, 0, 255));
+    ASSERT_TRUE(picture.save(folder + "/Corner.png"));
+    QFile junk(folder + "/Junk.png");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    VXImageOwner image(makeImage(40, 30, 3, 0, [](int32_t, int32_t, int32_t) { return uint16_t(30000); }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundle* borders = addEffect(stack.get(), PCModel::kBundleBorders);
+    ASSERT_TRUE(borders);
+    VXCoreStackItem* item = borders->stackItemAtIndex(0);
+    item->setParamBool("BordersUser", true);
+    item->setParamCFString("BordersCategory", CFSTR("Test"));
+    item->setParamCFString("BordersName", CFSTR("Corner"));
+    // Whether the pixel at (x, y) is red.
+    auto red = [](const std::vector<uint16_t>& s, int32_t x, int32_t y) {
+        const size_t i = (size_t(y) * 40 + size_t(x)) * 3;
+        return s[i] > 60000 && s[i + 1] < 1000;
+    };
+    struct Turn {
+        int32_t rotation;
+        bool flipH;
+        int32_t x, y; // a pixel deep inside the red corner
+    };
+    const Turn turns[] = {{0, false, 5, 5}, {1, false, 5, 24},  {2, false, 34, 24},   {3, false, 34, 5},
+                          {4, false, 5, 5}, {90, false, 5, 24}, {180, false, 34, 24}, {0, true, 34, 5}};
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.rotation);
+        item->setParamInt("BordersRotation", t.rotation);
+        item->setParamBool("BordersFlipHorizontal", t.flipH);
+        const std::vector<uint16_t> out = pixels(stack.get());
+        int32_t count = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                count += red(out, x, y);
+        EXPECT_TRUE(red(out, t.x, t.y));
+        EXPECT_NEAR(count, 300, 40); // a quarter of the photo
+    }
+    for (CFStringRef bad : {CFSTR("Junk"), CFSTR("../Test/Corner"), CFSTR("Missing")}) {
+        item->setParamCFString("BordersName", bad);
+        EXPECT_EQ(pixels(stack.get()), plain);
+    }
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}
