@@ -28,6 +28,7 @@
 
 #include <iostream>
 #include <utility>
+#include <vector>
 
 using namespace apptest;
 
@@ -593,6 +594,98 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     EXPECT_EQ(QImage(dir + "/undone.png"), QImage(dir + "/before.png"));
     EXPECT_EQ(ask("PCPlugin.effectsHeaderState()"), "shown disabled");
     backToBrowse();
+    quit(app);
+}
+
+// The creative effects picked from "Add Filter" change the preview, each
+// beside the photo without it (black and white with toning and grain, a
+// border and a colour table of the user's extras, a radial blur, glow,
+// cross process), and the saved photo renders them.
+TEST(EditModule, CreativeEffectsRenderInThePreviewAndTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-creative");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-creative-grabs");
+    // The user's own extras: a border picture and an inverting colour table.
+    const QString extras = qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Photavia";
+    ASSERT_TRUE(QDir().mkpath(extras + "/Borders/Large/Mine"));
+    ASSERT_TRUE(QDir().mkpath(extras + "/Color Tables/Mine"));
+    QImage frame(60, 40, QImage::Format_RGBA8888);
+    frame.fill(Qt::black);
+    for (int y = 6; y < 34; ++y)
+        for (int x = 6; x < 54; ++x)
+            frame.setPixelColor(x, y, Qt::transparent);
+    ASSERT_TRUE(frame.save(extras + "/Borders/Large/Mine/Frame.png"));
+    QFile lut(extras + "/Color Tables/Mine/Invert.cube");
+    ASSERT_TRUE(lut.open(QIODevice::WriteOnly));
+    lut.write("LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n");
+    lut.close();
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    const QImage before(dir + "/before.png");
+    const struct {
+        const char* button;
+        const char* classID;
+        std::vector<const char*> route; // test-route calls after the pick
+    } cases[] = {
+        {"Black && White",
+         "PCBundleEffectsBlackAndWhite",
+         {"setBundleValue('PCBundleEffectsBlackAndWhite', 'BlackAndWhiteHiliteAmount', 0.7)",
+          "setBundleItemEnabled('PCBundleEffectsBlackAndWhite', 'VXCoreFilterFilmGrain', true)"}},
+        {"Borders",
+         "PCBundleBorders",
+         {"setBundleValue('PCBundleBorders', 'BordersUser', 1)",
+          "setBundleText('PCBundleBorders', 'BordersCategory', 'Mine')",
+          "setBundleText('PCBundleBorders', 'BordersName', 'Frame')"}},
+        {"LUT",
+         "PCBundleColorTable",
+         {"setBundleValue('PCBundleColorTable', 'ColorTableUser', 1)",
+          "setBundleText('PCBundleColorTable', 'ColorTableCategory', 'Mine')",
+          "setBundleText('PCBundleColorTable', 'ColorTableName', 'Invert')"}},
+        {"Blur",
+         "PCBundleBlur",
+         {"setBundleItemEnabled('PCBundleBlur', 'VXCoreFilterGaussianBlur', false)",
+          "setBundleItemEnabled('PCBundleBlur', 'VXCoreFilterRadialBlur', true)",
+          "setBundleValue('PCBundleBlur', 'RadialBlurZooming', 0.2)"}},
+        {"Glow", "PCBundleGlow", {}},
+        {"Cross Process", "PCBundleCrossProcess", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(QString(c.button).replace("&&", "&"))),
+                  "true");
+        ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", c.classID))
+            << AppHost::logText().toStdString();
+        for (const char* call : c.route)
+            ASSERT_EQ(ask(QString("PCPlugin.") + call), "0") << call;
+        const QString grab = dir + "/" + QString(c.classID) + ".png";
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(grab) + ")"), "true");
+        EXPECT_NE(QImage(grab), before);
+        shot(QString("edit-module-") + c.classID);
+        // Back to the photo alone for the next one.
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    }
+    // One more kept: the saved photo renders it.
+    ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+    ASSERT_EQ(ask("PCPlugin.pickFilter('Black & White')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", "PCBundleEffectsBlackAndWhite"));
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_FALSE(saved.isNull());
+    const QColor middle = saved.pixelColor(saved.width() / 2, saved.height() / 2);
+    EXPECT_NEAR(middle.red(), middle.green(), 2);
+    EXPECT_NEAR(middle.green(), middle.blue(), 2);
     quit(app);
 }
 

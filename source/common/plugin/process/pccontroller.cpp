@@ -476,6 +476,42 @@ VXResult changeBundle(PCStackCtrlr* stack, VXCoreStackBundle* bundle, KMFUndoSta
 }
 } // namespace
 
+VXResult PCController::setBundleText(const QString& classID, const QString& key, const QString& text) {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    if (!bundle) return VX_LOG_EVENT(kVXErrNotFound);
+    const QByteArray name = key.toUtf8();
+    VXCoreStackItem* item = nullptr;
+    for (int32_t i = 0; i < bundle->stackItemCount() && !item; ++i)
+        if (bundle->stackItemAtIndex(i)->paramType(name.constData()) == QLatin1String("string"))
+            item = bundle->stackItemAtIndex(i);
+    if (!item) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
+            CFRef<CFStringRef> value(VXQtCreateCFString(text));
+            item->setParamCFString(name.constData(), value.get());
+            return kVXNoErr;
+        }))
+        return err;
+    mView->rebuildPanes();
+    docChanged(false);
+    return kVXNoErr;
+}
+
+VXResult PCController::setBundleItemEnabled(const QString& classID, const QString& filterClass, bool on) {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    VXCoreStackItem* item = bundle ? bundle->stackItemWithClassID(filterClass) : nullptr;
+    if (!item) return VX_LOG_EVENT(kVXErrNotFound);
+    if (VXResult err = changeBundle(stack, bundle, undoStack(), [&]() -> VXResult {
+            item->setEnabled(on);
+            return kVXNoErr;
+        }))
+        return err;
+    mView->rebuildPanes();
+    docChanged(false);
+    return kVXNoErr;
+}
+
 VXResult PCController::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1,
                                              double y1, int32_t density) {
     PCStackCtrlr* stack = targetStack();

@@ -143,6 +143,11 @@ public:
     // Sets one value of the first bundle of the class (one undoable step):
     // film grain "amount" (0..1) and "size" (0.5..2).
     VXResult setBundleValue(const QString& classID, const QString& key, double value);
+    // Sets a text value (a colour table's or border's category and name) of
+    // the first stack item of the bundle whose filter has the key, or turns
+    // the bundle's item of a filter class on or off (one undoable step each).
+    VXResult setBundleText(const QString& classID, const QString& key, const QString& text);
+    VXResult setBundleItemEnabled(const QString& classID, const QString& filterClass, bool on);
     // The bundle's mask becomes one linear gradient, full at (x0, y0) and
     // none at (x1, y1) (100 % coordinates), with the density given (one
     // undoable step).

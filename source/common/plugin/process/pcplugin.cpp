@@ -429,6 +429,14 @@ int PCPlugin::setBundleValue(const QString& classID, const QString& key, double 
     return mController->setBundleValue(classID, key, value);
 }
 
+int PCPlugin::setBundleText(const QString& classID, const QString& key, const QString& text) {
+    return mController->setBundleText(classID, key, text);
+}
+
+int PCPlugin::setBundleItemEnabled(const QString& classID, const QString& filterClass, bool on) {
+    return mController->setBundleItemEnabled(classID, filterClass, on);
+}
+
 int PCPlugin::setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
                                     int density) {
     return mController->setBundleMaskGradient(classID, x0, y0, x1, y1, density);

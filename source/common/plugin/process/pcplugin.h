@@ -107,6 +107,8 @@ public:
     Q_INVOKABLE int lastLoadResult() const { return mLastLoadResult; }
     Q_INVOKABLE int insertBundle(const QString& classID);
     Q_INVOKABLE int setBundleValue(const QString& classID, const QString& key, double value);
+    Q_INVOKABLE int setBundleText(const QString& classID, const QString& key, const QString& text);
+    Q_INVOKABLE int setBundleItemEnabled(const QString& classID, const QString& filterClass, bool on);
     Q_INVOKABLE int setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
                                           int density);
     // The target layer's photo width at 100 % (0 without one).
