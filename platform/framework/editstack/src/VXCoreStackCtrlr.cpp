@@ -322,6 +322,12 @@ VXResult VXCoreStackCtrlr::rotate(int32_t orientation, bool keepCrop, bool, VXCo
     setModelDimensions(params.width, params.height);
     invalidateAll();
     resetMapPoint();
+    // Whoever shows the stack hears of the turn, whichever road made it (a
+    // command, its undo, a tool).
+    VXCoreStackChangeMsg told(QStringLiteral("rotate"));
+    told.setMarkAllDirty(true);
+    told.addChange(VXCoreStackChangeMsg::kChangeStack, nullptr);
+    sendChangeMsg(told);
     return kVXNoErr;
 }
 

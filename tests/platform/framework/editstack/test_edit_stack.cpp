@@ -464,6 +464,10 @@ TEST(PCStackDocCtrlr, LayersKeepTheirPlaceOnATurnedCanvas) {
     ASSERT_EQ(doc.get()->addLayer(QStringLiteral("top"), b.get(), &top), kVXNoErr);
     top->setOrigin(4, 2);
     ASSERT_EQ(doc.get()->orientAsCatalog(0), kVXNoErr);
+    // Whoever shows a stack hears each turn (the view re-renders on an
+    // undo as on the command).
+    int heard = 0;
+    a.get()->addListener([&heard](const VXCoreStackChangeMsg&) { ++heard; });
     // Clockwise: (x, y, w, h) goes to (H - y - h, x, h, w) on the turned
     // canvas; counter-clockwise brings it back.
     ASSERT_EQ(doc.get()->rotateDirection(kVXRotate90CW, false, true), kVXNoErr);
@@ -473,5 +477,6 @@ TEST(PCStackDocCtrlr, LayersKeepTheirPlaceOnATurnedCanvas) {
     ASSERT_EQ(doc.get()->rotateDirection(kVXRotate90CCW, false, true), kVXNoErr);
     EXPECT_EQ(top->origin(), QPoint(4, 2));
     EXPECT_EQ(doc.get()->canvasSize(), QSize(24, 16));
+    EXPECT_EQ(heard, 2);
     EXPECT_EQ(doc.get()->rotate(9, false, true), kVXErrInternal);
 }
