@@ -1597,6 +1597,9 @@ public:
     // build beside the reference photo (brcontrollertimelapse.cpp).
     VXResult createTimelapse();
     VXResult copySettings();
+    // The most selected photo's GUID and its stored edit settings; 1016
+    // when it has none, 1005 without a selection or services.
+    VXResult mostSelectedEditSettings(QString* guid, QByteArray* archive);
     VXResult syncSettings(bool withoutDialog);
     VXResult syncSettingsWithoutDialog() { return syncSettings(true); }
     VXResult syncSettingsWithDialog() { return syncSettings(false); }

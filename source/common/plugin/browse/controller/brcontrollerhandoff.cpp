@@ -253,32 +253,49 @@ VXResult BRController::createPanorama() {
     return notOffered("createPanorama");
 }
 
+VXResult BRController::mostSelectedEditSettings(QString* guid, QByteArray* archive) {
+    guid->clear();
+    archive->clear();
+    VXNDService* service = VXNDService::sharedInstance();
+    const VXExploreKey key = mostSelectedKey();
+    if (!service || !mCatalog || !key.isValid()) return kVXErrBadArgument;
+    if (VXResult err = mCatalog->guidForKey(key, guid)) return handoffLogged(err, __LINE__);
+    VXNDSettingsWrapper* stored = nullptr;
+    // Under the edit settings' key, where the edit module stores them.
+    const VXResult err =
+        service->getSettingForPhotoCopy(*guid, &stored, SXHostConfig::preferredSettingsKey(), false);
+    if (err || !stored) return kVXErrNotFound; // nothing stored
+    *archive = stored->archive();
+    stored->Release();
+    return archive->isEmpty() ? kVXErrNotFound : kVXNoErr;
+}
+
 VXResult BRController::copySettings() {
     // The most selected photo's stored edit settings into the copy-and-paste
     // buffer, as the edit module's Copy Settings puts its open photo's.
     SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
-    VXNDService* service = VXNDService::sharedInstance();
-    const VXExploreKey key = mostSelectedKey();
     if (!buffer) return handoffLogged(kVXErrNoMemory, __LINE__);
-    if (!service || !mCatalog || !key.isValid()) return kVXErrBadArgument;
     QString guid;
-    if (VXResult err = mCatalog->guidForKey(key, &guid)) return handoffLogged(err, __LINE__);
-    VXNDSettingsWrapper* stored = nullptr;
-    // Under the edit settings' key, where the edit module stores them.
-    const VXResult err =
-        service->getSettingForPhotoCopy(guid, &stored, SXHostConfig::preferredSettingsKey(), false);
-    if (err || !stored) return kVXErrNotFound; // nothing stored: nothing to copy
-    const QByteArray archive = stored->archive();
-    stored->Release();
-    if (archive.isEmpty()) return kVXErrNotFound;
+    QByteArray archive;
+    if (VXResult err = mostSelectedEditSettings(&guid, &archive)) return err; // nothing to copy
     CFRef<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
     buffer->setData(data.get());
     return kVXNoErr;
 }
 
-VXResult BRController::syncSettings(bool) {
-    return notOffered("syncSettings");
+VXResult BRController::syncSettings(bool withoutDialog) {
+    // The most selected photo's settings go to the other selected photos as
+    // one paste (one undo step), through the paste dialog unless asked not
+    // to.
+    QString source;
+    QByteArray archive;
+    if (VXResult err = mostSelectedEditSettings(&source, &archive)) return err; // nothing to sync
+    QStringList targets = pasteTargetGuids();
+    targets.removeAll(source);
+    if (targets.isEmpty()) return kVXNoErr;
+    mLastSettingsTargets = targets;
+    return pasteArchive(archive, !withoutDialog);
 }
 
 VXResult BRController::resetPreset(const QStringList&) {

@@ -492,7 +492,6 @@ TEST_F(EmbedMetadata, EditSinglePhotoAndQuickExportHandOnTheirPhoto) {
     EXPECT_EQ(exported, QStringList{path("photo one.jpg")});
     // Hand-offs to modules this product has not answer 1025.
     EXPECT_EQ(controller->createHdr(), kVXErrNotSupported);
-    EXPECT_EQ(controller->syncSettings(true), kVXErrNotSupported);
 }
 
 } // namespace

@@ -712,6 +712,39 @@ TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
     EXPECT_EQ(groupsOf(editSettingsOf(jpeg(2))), "PCGroupDevelop");
 }
 
+// Sync gives the most selected photo's settings to the other selected
+// photos as one paste (one undo step); a most selected photo without
+// settings syncs nothing.
+TEST_F(BrowseRotate, SyncGivesTheMostSelectedSettingsToTheOthers) {
+    const QByteArray both = archiveWithGroups(true);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, editKey(), QString()),
+              kVXNoErr);
+    controller->selectKey(key(jpeg(1)));
+    controller->setSelectedKeys({key(jpeg(0)), key(jpeg(2))}, 0, false);
+    ASSERT_EQ(controller->mostSelectedKey(), key(jpeg(1)));
+    const int before = plugin->undoStack()->count();
+    EXPECT_EQ(controller->syncSettingsWithoutDialog(), kVXNoErr);
+    EXPECT_EQ(plugin->undoStack()->count(), before + 1);
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupDevelop,PCGroupEffects");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(2))), "PCGroupDevelop,PCGroupEffects");
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both) << "the source keeps its own";
+    plugin->undoStack()->undo();
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
+
+    // With the dialog: cancelled, nothing changes.
+    TessolDialogSeam::setValueResponder([](const TessolValueDialogRequest&, QVariant*) { return false; });
+    EXPECT_EQ(controller->syncSettingsWithDialog(), kVXErrCancelled);
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+
+    controller->selectKey(key(jpeg(2)));
+    controller->setSelectedKeys({key(jpeg(1))}, 0, false);
+    ASSERT_EQ(controller->mostSelectedKey(), key(jpeg(2)));
+    EXPECT_EQ(controller->syncSettingsWithoutDialog(), kVXErrNotFound);
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both);
+}
+
 // Save as preset offers the groups the most selected photo's stored
 // settings hold and saves the chosen ones; Copy Settings puts the stored
 // settings into the copy-and-paste buffer. A photo without settings copies
