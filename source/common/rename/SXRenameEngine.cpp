@@ -538,9 +538,49 @@ VXResult SXRenameEngine::makePath(const SequenceCounter& counter, const QString&
     }
     pieces.append({pattern.mid(at), false});
 
-    // Second pass: every literal run and every token value is one level.
+    // Second pass: every literal run (groups' expansions included) and every
+    // token value is one level, but for runs that hold no letter or digit:
+    // typed between two values ("{date_YYYY}-{date_MM}") they join them into
+    // one level ("2021-07"), at either end they stay with the value beside
+    // them, and slashes alone only part the levels (a folder named "-" is
+    // never what was meant).
+    auto isJoiner = [](const QString& run) {
+        const QString t = run.trimmed();
+        if (t.isEmpty()) return false;
+        for (const QChar c : t)
+            if (c.isLetterOrNumber()) return false;
+        return true;
+    };
+    auto onlySlashes = [](const QString& run) {
+        const QString t = run.trimmed();
+        if (t.isEmpty()) return false;
+        for (const QChar c : t)
+            if (c != QLatin1Char('/') && c != QLatin1Char('\\') && !c.isSpace()) return false;
+        return true;
+    };
     VXResult first = kVXNoErr;
-    QString run;
+    QString run;           // literal text since the last value
+    QString level;         // the level being built from values and joiners
+    bool joinNext = false; // the next value continues that level
+    auto flush = [&] {
+        appendLevel(path, level);
+        level.clear();
+        joinNext = false;
+    };
+    auto takeRun = [&](bool atEnd) {
+        const QString text = run;
+        run.clear();
+        if (text.trimmed().isEmpty()) return;
+        if (onlySlashes(text)) {
+            flush();
+        } else if (isJoiner(text)) {
+            level += text.trimmed();
+            joinNext = !atEnd;
+        } else {
+            flush();
+            appendLevel(path, text);
+        }
+    };
     for (const Piece& piece : pieces) {
         if (piece.expanded) {
             run += piece.text;
@@ -551,8 +591,7 @@ VXResult SXRenameEngine::makePath(const SequenceCounter& counter, const QString&
         while (tokens.hasNext()) {
             const QRegularExpressionMatch m = tokens.next();
             run += piece.text.mid(pos, m.capturedStart() - pos);
-            appendLevel(path, run);
-            run.clear();
+            takeRun(false);
             QString value;
             const VXResult err =
                 tokenValue(counter, m.captured(0).mid(1, m.capturedLength() - 2), &value, context);
@@ -561,12 +600,17 @@ VXResult SXRenameEngine::makePath(const SequenceCounter& counter, const QString&
                 return err;
             }
             if (err && !first) first = err; // logged where it arose; the rest still counts
-            if (!err) appendLevel(path, value);
+            if (!err && !value.isEmpty()) {
+                if (!joinNext && !(level.trimmed().size() && isJoiner(level))) flush();
+                level += value;
+                joinNext = false;
+            }
             pos = m.capturedEnd();
         }
         run += piece.text.mid(pos);
     }
-    appendLevel(path, run);
+    takeRun(true);
+    flush();
     return first;
 }
 
