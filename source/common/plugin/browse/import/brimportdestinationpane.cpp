@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include "brimportpresetmgr.h"
 #include "sxrenamerules.h"
 #include "sxsettings.h"
+#include "sxsourcesmodel.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -127,10 +129,19 @@ BRImportDestinationPane::BRImportDestinationPane(const VXQtPath& location, QWidg
     mNameCheckTimer->setObjectName(QStringLiteral("mNewFolderTextChangedTimer"));
     mNameCheckTimer->setSingleShot(true);
     loadRecentLocations();
+    {
+        // The root cataloged folders that exist, read once.
+        SXSourcesModel::SourceList sources;
+        if (SXSourcesModel* model = SXSourcesModel::instance()) model->catalogSources(&sources, true);
+        for (const SXSourcesModel::Source* source : sources)
+            if (source && !source->path.isEmpty() && !mCatalogFolders.contains(source->path))
+                mCatalogFolders.prepend(source->path);
+        SXSourcesModel::deleteSources(&sources);
+    }
     if (mRecentLocations.isEmpty())
         useDefaultDestination();
     else
-        mDestination = mOffered; // the dialog's settings follow
+        mDestination = defaultDestination(mOffered); // the dialog's settings follow
     rebuildLocationMenu();
     {
         const QSignalBlocker b(mBackupComboBox);
@@ -194,10 +205,33 @@ void BRImportDestinationPane::addRecentLocation(const VXQtPath& folder) {
         settings->setImportRecentlyUsedDestinationPaths(stored);
 }
 
+VXQtPath BRImportDestinationPane::defaultDestination(const VXQtPath& offered) {
+    // The folder browse shows, where a user would keep photos: not the top
+    // of the file system (a new user's browse starts there) nor a folder he
+    // cannot write to. Else his Pictures folder, else his home.
+    if (!offered.isEmpty()) {
+        const QFileInfo info(offered.toString());
+        if (info.isDir() && info.isWritable() && !QDir(offered.toString()).isRoot()) return offered;
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return VXQtPath(QDir::cleanPath(pictures), true);
+    return VXQtPath(QDir::cleanPath(QDir::homePath()), true);
+}
+
 void BRImportDestinationPane::useDefaultDestination() {
-    if (!mOffered.isEmpty() && mOffered != mDestination) {
-        mDestination = mOffered;
-        addRecentLocation(mOffered);
+    const VXQtPath folder = defaultDestination(mOffered);
+    if (!folder.isEmpty() && folder != mDestination) {
+        mDestination = folder;
+        addRecentLocation(folder);
+    }
+}
+
+void BRImportDestinationPane::addPathItem(const VXQtPath& path) {
+    auto* model = qobject_cast<QStandardItemModel*>(mLocationCombo->model());
+    mLocationCombo->addItem(shownPath(path), shownPath(path));
+    if (QStandardItem* item = model ? model->item(mLocationCombo->count() - 1) : nullptr) {
+        item->setCheckable(true);
+        item->setCheckState(path == mDestination ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -218,13 +252,17 @@ void BRImportDestinationPane::fillLocationMenu() {
         if (QFileInfo(p.toString()).isDir()) shown << p; // a folder gone stays listed, not shown
     if (!shown.isEmpty()) {
         header(tr("Recent Locations"));
-        for (const VXQtPath& p : shown) {
-            mLocationCombo->addItem(shownPath(p), shownPath(p));
-            if (QStandardItem* item = model ? model->item(mLocationCombo->count() - 1) : nullptr) {
-                item->setCheckable(true);
-                item->setCheckState(p == mDestination ? Qt::Checked : Qt::Unchecked);
-            }
-        }
+        for (const VXQtPath& p : shown)
+            addPathItem(p);
+        mLocationCombo->insertSeparator(mLocationCombo->count());
+    }
+    QList<VXQtPath> cataloged;
+    for (const VXQtPath& p : mCatalogFolders)
+        if (QFileInfo(p.toString()).isDir()) cataloged << p;
+    if (!cataloged.isEmpty()) {
+        header(tr("Cataloged Folders"));
+        for (const VXQtPath& p : cataloged)
+            addPathItem(p);
         mLocationCombo->insertSeparator(mLocationCombo->count());
     }
     mLocationCombo->addItem(tr("Current Browse Location"), tr("Current Browse Location"));

@@ -54,6 +54,12 @@ public:
     // The recent destinations, newest first; a folder chosen again keeps
     // its place.
     QList<VXQtPath> recentLocations() const { return mRecentLocations; }
+    // The root cataloged folders the menu offers (read once).
+    QList<VXQtPath> catalogFolders() const { return mCatalogFolders; }
+    // A new user's destination: the folder browse shows when he can write
+    // there and it is not the top of the file system, else his Pictures
+    // folder, else his home.
+    static VXQtPath defaultDestination(const VXQtPath& offered);
     void addRecentLocation(const VXQtPath& folder);
 
     // Secondary folder (backup): chosen through its menu's "Choose...".
@@ -86,6 +92,7 @@ private slots:
 
 private:
     void fillLocationMenu();
+    void addPathItem(const VXQtPath& path);
     void rebuildLocationMenu();
     void updateBackupMenu();
     void useDefaultDestination();
@@ -98,6 +105,7 @@ private:
     VXQtPath mDestination;
     VXQtPath mBackupPath;
     QList<VXQtPath> mRecentLocations;
+    QList<VXQtPath> mCatalogFolders;
     QString mLastSubfolderText;
     QTimer* mNameCheckTimer;
     TessolComboBox* mLocationCombo;
