@@ -171,6 +171,12 @@ int VXCoreSaveStyleDialog::exec() {
 
 // --- Delete ------------------------------------------------------------------
 
+QString VXCoreDeleteStyleDialog::chooseStyle(QWidget* parent, const std::vector<VXNDPresetWrapper*>& presets,
+                                             const QString& kind, bool leaveOutFactory) {
+    VXCoreDeleteStyleDialog dialog(parent, &presets, kind, leaveOutFactory);
+    return dialog.exec() ? dialog.selectedStyle() : QString();
+}
+
 VXCoreDeleteStyleDialog::VXCoreDeleteStyleDialog(QWidget* parent,
                                                  const std::vector<VXNDPresetWrapper*>* presets,
                                                  const QString& kind, bool leaveOutFactory)

@@ -107,6 +107,11 @@ public:
     VXCoreDeleteStyleDialog(QWidget* parent, VXCoreStyleSource* pane);
     ~VXCoreDeleteStyleDialog() override;
 
+    // Runs the dialog over the list: the identifier chosen, empty when
+    // cancelled.
+    static QString chooseStyle(QWidget* parent, const std::vector<VXNDPresetWrapper*>& presets,
+                               const QString& kind, bool leaveOutFactory);
+
     // The identifier chosen when the dialog was accepted; empty otherwise.
     QString selectedStyle() const { return mSelectedStyle; }
     QComboBox* styleCombo() const { return mStylesComboBox; }

@@ -212,16 +212,7 @@ void BRController::setLocationFromGps() {
 }
 
 void BRController::showGpsFormatError() {
-    TessolMessageBox box(mHost ? mHost->mainWindow() : nullptr);
-    box.setWindowTitle(tr("Edit Metadata"));
-    box.setText(tr("GPS field must be specified in degrees DMS (degrees\u00B0minute'seconds) format, DMS "
-                   "(degrees\u00B0minute') format or DD (##.###, ##.###) format, or left blank."));
-    box.setInformativeText(tr("e.g.\n\n"
-                              "48\u00B051'24.0\"N 2\u00B021'3.0\"E\n"
-                              "48\u00B051.400'N 2\u00B021.050'E\n"
-                              "48.85667, 2.35083"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    BRMetaDataPaneBase::showGpsFormatError(mHost ? mHost->mainWindow() : nullptr);
 }
 
 // =====================================================================================
@@ -274,22 +265,13 @@ void BRController::onDeleteMetadataPreset() {
 }
 
 VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifier) {
-    if (name) name->clear();
-    if (identifier) identifier->clear();
     BRMetaDataPresets presets;
-    BRMetaDataPresets::PresetList list;
-    if (VXResult err = VX_LOG_EVENT(presets.listPresets(&list, nullptr))) return err;
-    BRMetaDataPresets::sortPresets(&list);
-    const std::vector<VXNDPresetWrapper*>& offered = list.items;
-    VXCoreDeleteStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr, &offered, tr("Preset"), false);
-    if (!dialog.exec()) return kVXNoErr;
-    const QString chosen = dialog.selectedStyle();
-    if (chosen.isEmpty()) return kVXNoErr;
-    for (VXNDPresetWrapper* preset : offered)
-        if (preset->getUUID() == chosen && name) *name = preset->name();
-    if (VXResult err = VX_LOG_EVENT(presets.deletePreset(chosen.toUtf8()))) return err;
-    if (identifier) *identifier = chosen.toStdString();
-    return kVXNoErr;
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    return presets.chooseAndDeletePreset(
+        [parent](const std::vector<VXNDPresetWrapper*>& offered) {
+            return VXCoreDeleteStyleDialog::chooseStyle(parent, offered, tr("Preset"), false);
+        },
+        name, identifier);
 }
 
 // =====================================================================================

@@ -16,7 +16,9 @@
 #include "brmetadatapresets.h"
 #include "brplugin.h"
 #include "brundocmdeditbulkmetadata.h"
+#include "brundocmdeditmetadata.h"
 #include "sxsettings.h"
+#include "VXCoreStyleDialogs.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreMetadataModel.h"
@@ -83,20 +85,8 @@ bool textChanged(const QWidget* field, const QString& text) {
 
 } // namespace
 
-QString cleanKeywordEntry(const QString& text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char('|'));
-    cleaned = cleaned.trimmed();
-    while (cleaned.endsWith(QLatin1Char('<'))) {
-        cleaned.chop(1);
-        cleaned = cleaned.trimmed();
-    }
-    return cleaned;
-}
-
 BRMetaDataPane::BRMetaDataPane(BRController* controller, QWidget* parent)
-    : TessolPaneControlsWidget(parent), BRMetaDataPaneBase(controller),
-      mUi(std::make_unique<Ui::BRMetaDataPane>()) {
+    : TessolPaneControlsWidget(parent), mController(controller), mUi(std::make_unique<Ui::BRMetaDataPane>()) {
     mUi->setupUi(this);
     setPaneID(QStringLiteral("browse.metadata"));
 
@@ -109,6 +99,10 @@ BRMetaDataPane::BRMetaDataPane(BRController* controller, QWidget* parent)
         const VXResult err = mController->saveMetadataPreset(key, &id);
         identifier = id.toStdString();
         return err;
+    };
+
+    mChoosePresetToDelete = [this](const std::vector<VXNDPresetWrapper*>& offered) {
+        return VXCoreDeleteStyleDialog::chooseStyle(presetDialogParent(), offered, tr("Preset"), false);
     };
 
     Ui::BRMetaDataPane& ui = *mUi;
@@ -665,6 +659,21 @@ VXResult BRMetaDataPane::applyPreset(const std::string& identifier, VXExploreMet
     plugin->pushUndoCommand(command);
     showMetadata(merged, false);
     return kVXNoErr;
+}
+
+void BRMetaDataPane::presetDeleted(const std::string& identifier) {
+    if (!mController || identifier != appliedPresetId()) return;
+    // The photos no longer carry a preset that is gone. This is no step of
+    // its own on the undo stack.
+    const QList<VXExploreKey> keys = mController->supportedSelectionKeys();
+    if (keys.isEmpty()) return;
+    BRUndoCmdEditMetaData unlink(mController, mController->gridController(), keys,
+                                 BREditMetaDataMsg(kVXMetadataEditTemplate, QString()));
+    if (unlink.prepare()) unlink.redo();
+}
+
+QWidget* BRMetaDataPane::presetDialogParent() const {
+    return mController && mController->host() ? mController->host()->mainWindow() : nullptr;
 }
 
 #include "moc_brmetadatapane.cpp"

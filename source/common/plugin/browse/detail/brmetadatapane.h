@@ -39,9 +39,10 @@ namespace Ui {
 class BRMetaDataPane;
 }
 
-// The keyword a user typed, as it is added: blanks trimmed, every "|"
-// removed, trailing "<" dropped (and blanks trimmed again).
-QString cleanKeywordEntry(const QString& text);
+// The keyword a user typed, as it is added (the shared rule).
+inline QString cleanKeywordEntry(const QString& text) {
+    return BRMetaDataPaneBase::cleanKeywordEntry(text);
+}
 
 class BRMetaDataPane : public TessolPaneControlsWidget, public BRMetaDataPaneBase {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
     std::string appliedPresetId() override;
     std::optional<VXExploreMetadataProperties> currentMetadata() override;
     VXResult applyPreset(const std::string& identifier, VXExploreMetadataProperties& preset) override;
+    void presetDeleted(const std::string& identifier) override;
+    QWidget* presetDialogParent() const override;
 
 signals:
     void refreshPresets();
@@ -111,6 +114,7 @@ private:
         std::function<QString(BRController*)> text;
     };
 
+    BRController* mController = nullptr; // not owned
     std::unique_ptr<Ui::BRMetaDataPane> mUi;
     std::vector<FieldRow> mRows; // in tab order
     QHash<QWidget*, int> mFieldTypes;

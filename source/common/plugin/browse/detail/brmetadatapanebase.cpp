@@ -6,14 +6,10 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
-#include "brcontroller.h"
-#include "breditmetadatamsg.h"
 #include "brmetadatapresets.h"
-#include "brundocmdeditmetadata.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
-#include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -90,12 +86,42 @@ QStringList mergedKeywords(QStringList list, const QStringList& additions) {
 
 } // namespace
 
-BRMetaDataPaneBase::BRMetaDataPaneBase(BRController* controller) : mController(controller) {}
+BRMetaDataPaneBase::BRMetaDataPaneBase() = default;
 
 BRMetaDataPaneBase::~BRMetaDataPaneBase() = default;
 
 void BRMetaDataPaneBase::presetSaved(const std::string&) {}
 void BRMetaDataPaneBase::presetUpdated(const std::string&) {}
+void BRMetaDataPaneBase::presetDeleted(const std::string&) {}
+
+QWidget* BRMetaDataPaneBase::presetDialogParent() const {
+    return nullptr;
+}
+
+QString BRMetaDataPaneBase::cleanKeywordEntry(const QString& text) {
+    QString cleaned = text.trimmed();
+    cleaned.remove(QLatin1Char('|'));
+    cleaned = cleaned.trimmed();
+    while (cleaned.endsWith(QLatin1Char('<'))) {
+        cleaned.chop(1);
+        cleaned = cleaned.trimmed();
+    }
+    return cleaned;
+}
+
+void BRMetaDataPaneBase::showGpsFormatError(QWidget* parent) {
+    TessolMessageBox box(parent);
+    box.setWindowTitle(trPaneBase("Edit Metadata"));
+    box.setText(
+        trPaneBase("GPS field must be specified in degrees DMS (degrees\u00B0minute'seconds) format, DMS "
+                   "(degrees\u00B0minute') format or DD (##.###, ##.###) format, or left blank."));
+    box.setInformativeText(trPaneBase("e.g.\n\n"
+                                      "48\u00B051'24.0\"N 2\u00B021'3.0\"E\n"
+                                      "48\u00B051.400'N 2\u00B021.050'E\n"
+                                      "48.85667, 2.35083"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
 
 std::vector<std::string> BRMetaDataPaneBase::presetIds() const {
     QMutexLocker lock(&mPresetIdsMutex);
@@ -292,7 +318,7 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
     VXNDPresetWrapper* preset = nullptr;
     BRMetaDataPresets presets;
     if (presets.getPreset(id, &preset) != kVXNoErr || !preset) return;
-    QWidget* parent = mController && mController->host() ? mController->host()->mainWindow() : nullptr;
+    QWidget* parent = presetDialogParent();
     TessolMessageBox box(parent);
     box.setWindowTitle(trPaneBase("Update Preset"));
     box.setText(trPaneBase("Update Preset?"));
@@ -314,20 +340,12 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
 }
 
 void BRMetaDataPaneBase::deletePreset(TessolComboBoxBase* combo) {
-    if (!mController) return;
     QString name;
     std::string deleted;
-    if (mController->deleteMetadataPreset(&name, &deleted) != kVXNoErr) return;
-    if (!deleted.empty() && deleted == appliedPresetId()) {
-        // The photos no longer carry a preset that is gone. This is no
-        // step of its own on the undo stack.
-        const QList<VXExploreKey> keys = mController->supportedSelectionKeys();
-        if (!keys.isEmpty()) {
-            BRUndoCmdEditMetaData unlink(mController, mController->gridController(), keys,
-                                         BREditMetaDataMsg(kVXMetadataEditTemplate, QString()));
-            if (unlink.prepare()) unlink.redo();
-        }
-    }
+    BRMetaDataPresets presets;
+    if (!mChoosePresetToDelete) return;
+    if (presets.chooseAndDeletePreset(mChoosePresetToDelete, &name, &deleted) != kVXNoErr) return;
+    if (!deleted.empty()) presetDeleted(deleted);
     fillPresetsCombo(combo);
 }
 

@@ -14,6 +14,10 @@
 // "Delete Preset..." (the preset store's texts, matched as they are, so not
 // translated), always the last three.
 //
+// The base knows no browse controller: it lives beside the preset store,
+// below both the browse module and the import dialog. What a pane needs of
+// its surroundings it gives through the virtual operations.
+//
 // GUI thread, except presetIds (any thread: the settings-service listener
 // reads it).
 
@@ -27,14 +31,15 @@
 
 #include "vx/core/VXResult.h"
 
-class BRController;
 class QComboBox;
+class QWidget;
+class VXNDPresetWrapper;
 class TessolComboBoxBase;
 struct VXExploreMetadataProperties;
 
 class BRMetaDataPaneBase {
 public:
-    explicit BRMetaDataPaneBase(BRController* controller);
+    BRMetaDataPaneBase();
     virtual ~BRMetaDataPaneBase();
     BRMetaDataPaneBase(const BRMetaDataPaneBase&) = delete;
     BRMetaDataPaneBase& operator=(const BRMetaDataPaneBase&) = delete;
@@ -54,11 +59,21 @@ public:
     // Applies the preset (merged by mergePreset) to the pane's photos as one
     // undoable edit.
     virtual VXResult applyPreset(const std::string& identifier, VXExploreMetadataProperties& preset) = 0;
-    // The "Delete Preset..." action (below).
+    // The "Delete Preset..." action: the preset store's delete dialog, then
+    // presetDeleted with the preset gone (none when cancelled) and a refill.
     virtual void deletePreset(TessolComboBoxBase* combo);
-    // Hooks after a preset was saved new or updated.
+    // Hooks after a preset was saved new, updated or deleted.
     virtual void presetSaved(const std::string& identifier);
     virtual void presetUpdated(const std::string& identifier);
+    virtual void presetDeleted(const std::string& identifier);
+    // The window the preset dialogs open over.
+    virtual QWidget* presetDialogParent() const;
+
+    // The keyword a user typed, as it is added: blanks trimmed, every "|"
+    // removed, trailing "<" dropped (and blanks trimmed again).
+    static QString cleanKeywordEntry(const QString& text);
+    // The warning for a GPS text no reader accepts, titled "Edit Metadata".
+    static void showGpsFormatError(QWidget* parent);
 
     // ---- The combo box
     // Rebuilds it from the store and checks the applied preset; never adds
@@ -90,10 +105,13 @@ public:
     static void setSaveNewPresetEnabled(QComboBox* combo, bool enabled);
 
 protected:
-    BRController* mController = nullptr; // not owned
     // Set by the pane: runs the save dialog, stores the new preset and
     // writes its identifier (left empty when the user cancels).
     std::function<VXResult(std::string&)> mSaveNewPreset;
+    // Set by the pane: the delete dialog over the offered presets (the
+    // identifier chosen, empty when cancelled). Without it nothing is
+    // deleted.
+    std::function<QString(const std::vector<VXNDPresetWrapper*>& offered)> mChoosePresetToDelete;
 
 private:
     std::vector<std::string> mPresetIds;

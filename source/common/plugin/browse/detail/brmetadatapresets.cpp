@@ -495,3 +495,21 @@ std::string BRMetaDataPresets::currentPresetId(QComboBox* combo) {
     if (!combo || combo->currentIndex() < 0) return std::string();
     return combo->currentData().toByteArray().toStdString();
 }
+
+VXResult BRMetaDataPresets::chooseAndDeletePreset(const PresetChooser& choose, QString* name,
+                                                  std::string* identifier) {
+    if (name) name->clear();
+    if (identifier) identifier->clear();
+    if (!choose) return VX_LOG_EVENT(kVXErrNullObject);
+    PresetList list;
+    if (VXResult err = VX_LOG_EVENT(listPresets(&list, nullptr))) return err;
+    sortPresets(&list);
+    const std::vector<VXNDPresetWrapper*>& offered = list.items;
+    const QString chosen = choose(offered);
+    if (chosen.isEmpty()) return kVXNoErr;
+    for (VXNDPresetWrapper* preset : offered)
+        if (preset->getUUID() == chosen && name) *name = preset->name();
+    if (VXResult err = VX_LOG_EVENT(deletePreset(chosen.toUtf8()))) return err;
+    if (identifier) *identifier = chosen.toStdString();
+    return kVXNoErr;
+}

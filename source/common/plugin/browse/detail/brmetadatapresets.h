@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ public:
     VXResult createPreset(const QString& name, const VXExploreMetadataProperties& metadata,
                           QByteArray* identifier);
     // Removes a preset. Photos tagged with it keep its identifier.
+    // Offers the presets, sorted, to choose (the style dialogs' delete
+    // dialog, which lives above this library: it answers the identifier
+    // chosen, empty when cancelled) and deletes the one chosen: its name and
+    // identifier come back (both empty when the user cancels).
+    using PresetChooser = std::function<QString(const std::vector<VXNDPresetWrapper*>& offered)>;
+    VXResult chooseAndDeletePreset(const PresetChooser& choose, QString* name, std::string* identifier);
     VXResult deletePreset(const QByteArray& identifier);
 
     // The save dialog (a name no preset has, the blocks to keep), then the

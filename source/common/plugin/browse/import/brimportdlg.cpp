@@ -1,5 +1,6 @@
 #include "brimportdlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QStackedWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/VXTheme.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
@@ -96,11 +99,24 @@ BRImportDlg::BRImportDlg(const BRImportDialogHost& host, int32_t mode, QWidget* 
     mPresetController->reloadPresets();
     mPresetsComboBox->setCurrentIndexAndBlockSignals(-1);
     createPanes();
+    // A metadata preset choice is undone and redone from here as well (the
+    // window's Edit menu is out of reach while the dialog runs).
+    if (QUndoStack* stack = mAddMetaDataPane ? mAddMetaDataPane->undoStack() : nullptr) {
+        QAction* undo = stack->createUndoAction(this);
+        undo->setShortcut(QKeySequence::Undo);
+        addAction(undo);
+        QAction* redo = stack->createRedoAction(this);
+        redo->setShortcut(QKeySequence::Redo);
+        addAction(redo);
+    }
+    if (parent) mModalBackground = new TessolModalBackground(parent);
+    applyStyleSheets();
     restoreLastSettings();
     if (SXSettings* s = SXSettings::sharedInstance()) s->restoreDialogGeometry(this);
 }
 
 BRImportDlg::~BRImportDlg() {
+    delete mModalBackground.data();
     if (SXSettings* s = SXSettings::sharedInstance()) s->saveDialogGeometry(this);
     saveLastSettings();
     delete mPresetController;
@@ -266,6 +282,22 @@ void BRImportDlg::buildForm() {
     mSplitter->setStretchFactor(0, 1);
 }
 
+void BRImportDlg::applyStyleSheets() {
+    const QString background = VXTheme::toString(VXThemeColors::background());
+    const QString footer = VXTheme::toString(VXThemeColors::footerBackground());
+    setStyleSheet(QStringLiteral("BRImportDlg { background-color: %1; }").arg(background));
+    for (QWidget* bar : {mLeftTopToolWidget, mLeftBottomToolsWidget, mRightBottomToolWidget})
+        if (bar) {
+            bar->setAttribute(Qt::WA_StyledBackground, true);
+            bar->setStyleSheet(QStringLiteral(".QWidget { background-color: %1; }").arg(footer));
+        }
+    if (mGridView) {
+        mGridView->setBackgroundBrush(VXThemeColors::background());
+        mGridView->setStyleSheet(
+            QStringLiteral("TessolGraphicsView { background-color: %1; }").arg(background));
+    }
+}
+
 void BRImportDlg::applyMode() {
     if (mMode != kTetheredMode) return;
     mLeftTopCenterToolWidget->hide();
@@ -281,7 +313,7 @@ void BRImportDlg::createPanes() {
     mRenamePane = new BRImportRenamePane(mPanes);
     connect(mRenamePane, &BRImportRenamePane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mRenamePane);
-    mAddMetaDataPane = new BRImportAddMetaDataPane(mPanes);
+    mAddMetaDataPane = new BRImportAddMetaDataPane(mPanes, mHost.undoStack, mHost.metadataPresetsChanged);
     connect(mAddMetaDataPane, &BRImportAddMetaDataPane::paramsChanged, this, &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mAddMetaDataPane);
     mAddPresetPane = new BRImportAddPresetPane(mPanes);
@@ -374,7 +406,17 @@ bool BRImportDlg::selectedItemDates(QDateTime* capture, QDateTime* creation) con
 
 void BRImportDlg::showEvent(QShowEvent* event) {
     fitToContents();
+    if (mModalBackground) {
+        mModalBackground->showBackground();
+        // The cover lies under the dialog, over the rest of the window.
+        if (parentWidget() && parentWidget()->window() == mModalBackground->parentWidget()) raise();
+    }
     QDialog::showEvent(event);
+}
+
+void BRImportDlg::hideEvent(QHideEvent* event) {
+    if (mModalBackground) mModalBackground->hideBackground();
+    QDialog::hideEvent(event);
 }
 
 // ---------------------------------------------------------------- sources

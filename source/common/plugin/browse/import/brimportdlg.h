@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -26,6 +27,7 @@ class BRImportDlgPresetController;
 class BRImportRenamePane;
 class BRImportGridView;
 class BRImportParams;
+class QUndoStack;
 class IAddPhotosPrefs;
 class QStackedWidget;
 class TessolButton;
@@ -34,16 +36,25 @@ class TessolComboBox;
 class TessolGraphicsView;
 class TessolHSplitter;
 class TessolLabel;
+class TessolModalBackground;
 class TessolPanes;
 class TessolScrollArea;
 class TessolSmallBigSliderWidget;
 
 // What the dialog needs of the browse window: the folder it shows (the
-// destination offered first) and the way to show the destination after an
-// import starts.
+// destination offered first), the way to show the destination after an
+// import starts, the undo stack a metadata preset choice goes to (none: the
+// pane's own) and what to tell the browse metadata pane when the presets
+// changed.
 struct BRImportDialogHost {
+    BRImportDialogHost() = default;
+    BRImportDialogHost(const VXQtPath& location, std::function<void(const VXQtPath& folder)> show)
+        : viewLocation(location), showFolder(std::move(show)) {}
+
     VXQtPath viewLocation;
     std::function<void(const VXQtPath& folder)> showFolder;
+    QUndoStack* undoStack = nullptr;
+    std::function<void()> metadataPresetsChanged;
 };
 
 class BRImportDlg : public QDialog,
@@ -107,6 +118,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void onParamsChanged();
@@ -123,6 +135,7 @@ private:
     void fitToContents();
     void createPanes();
     void applyMode();
+    void applyStyleSheets();
     void restoreLastSettings();
     void saveLastSettings();
     void saveWindowPrefs(IAddPhotosPrefs* prefs);
@@ -182,4 +195,6 @@ private:
     TessolPanes* mPanes = nullptr;
     TessolButton* mCancelButton = nullptr;
     TessolButton* mDownloadButton = nullptr;
+    // Dims the window behind the dialog while it is shown.
+    QPointer<TessolModalBackground> mModalBackground;
 };

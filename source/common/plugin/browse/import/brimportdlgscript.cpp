@@ -1,5 +1,7 @@
 #include "brimportdlgscript.h"
 
+#include <QUndoStack>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -157,12 +159,24 @@ QJsonObject metadataStateOf(BRImportDlg* dialog) {
     BRImportAddMetaDataPane* pane = dialog->addMetaDataPane();
     if (!pane) return QJsonObject();
     const auto m = pane->currentMetadata();
+    const VXExploreMetadataProperties all = pane->buildProperties();
+    QJsonArray presets;
+    for (int i = 0; i < pane->presetsCombo()->count(); ++i)
+        presets.append(pane->presetsCombo()->itemText(i));
     return QJsonObject{{"on", pane->isOnOffChecked()},
                        {"author", pane->authorEdit()->text()},
+                       {"creator", pane->creatorEdit()->text()},
                        {"copyright", pane->copyrightEdit()->text()},
                        {"keywords", pane->keywordsText()->toPlainText()},
                        {"parsedKeywords", QJsonArray::fromStringList(m ? m->keywords : QStringList())},
-                       {"parsedArtists", QJsonArray::fromStringList(m ? m->artists : QStringList())}};
+                       {"parsedArtists", QJsonArray::fromStringList(m ? m->artists : QStringList())},
+                       {"rating", all.rating},
+                       {"label", all.label},
+                       {"gps", all.gps},
+                       {"headline", all.headline},
+                       {"presets", presets},
+                       {"preset", pane->presetsCombo()->currentText()},
+                       {"undoSteps", pane->undoStack() ? pane->undoStack()->count() : 0}};
 }
 
 QJsonObject captureDateStateOf(BRImportDlg* dialog) {
@@ -303,8 +317,18 @@ void runSteps(BRImportDlg* dialog, const QJsonObject& s) {
     if (BRImportAddMetaDataPane* meta = dialog->addMetaDataPane(); meta && s.contains("metadata")) {
         const QJsonObject m = s.value("metadata").toObject();
         meta->setOnOffChecked(m.value("on").toBool(true));
-        for (const QString& field : {"author", "copyright", "keywords", "addKeyword", "description"})
-            if (m.contains(field)) meta->setField(field, m.value(field).toString());
+        if (m.contains("preset")) meta->choosePreset(m.value("preset").toString());
+        // The list fields first, in the order a user fills them; the rest
+        // by name.
+        const QStringList ordered{"author", "copyright", "keywords", "addKeyword", "description"};
+        QStringList fields = ordered;
+        for (const QString& key : m.keys())
+            if (!ordered.contains(key) && key != QLatin1String("on") && key != QLatin1String("preset"))
+                fields << key;
+        for (const QString& field : fields)
+            if (m.contains(field))
+                meta->setField(field, m.value(field).isDouble() ? QString::number(m.value(field).toInt())
+                                                                : m.value(field).toString());
     }
     if (BRImportEditCaptureDatePane* date = dialog->captureDatePane(); date && s.contains("captureDate")) {
         const QJsonObject c = s.value("captureDate").toObject();

@@ -74,6 +74,8 @@ public:
     // The keys the panes keep in their groups.
     static constexpr const char* kPaneExpanded = "PaneExpanded";
     static constexpr const char* kPaneEnabled = "PaneEnabled";
+    static constexpr const char* kMetadataPreset = "MetadataPreset";
+    static constexpr const char* kShowMore = "ShowMore";
 
     explicit BRImportPrefs(BRImportPreset* preset) : mPreset(preset) {}
     bool getValue(const QString& group, const QString& key, QVariant* value) override;

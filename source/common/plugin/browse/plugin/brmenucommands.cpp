@@ -15,6 +15,7 @@
 #include "sxexportmgr.h"
 #include "bralbumspane.h"
 #include "brimportdlg.h"
+#include "brmetadatapane.h"
 #include "brimportmgr.h"
 #include "brviewlocation.h"
 #include "brcontroller.h"
@@ -213,6 +214,12 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              host.showFolder = [controller](const VXQtPath& folder) {
                  controller->showGridView();
                  controller->openPath(folder, true, true);
+             };
+             // A metadata preset chosen in the dialog is a step on browse's
+             // stack; presets saved or deleted there reach the browse pane.
+             if (BRPlugin* plugin = pluginOf(c)) host.undoStack = plugin->undoStack();
+             host.metadataPresetsChanged = [controller] {
+                 if (BRMetaDataPane* pane = controller->metaDataPane()) pane->refreshPresetsCombo();
              };
              QWidget* parent = controller->host() ? controller->host()->mainWindow() : nullptr;
              imports->runImportDialog(host, BRImportDlg::kImportMode, parent);

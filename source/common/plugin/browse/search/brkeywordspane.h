@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "brkeywordsstatstask.h"
+#include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/widgets/TessolPanes.h"
 

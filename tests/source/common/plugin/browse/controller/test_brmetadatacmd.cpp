@@ -634,7 +634,7 @@ namespace {
 // A metadata pane that records what it is given.
 class TestPane : public BRMetaDataPaneBase {
 public:
-    TestPane() : BRMetaDataPaneBase(nullptr) {}
+    TestPane() = default;
     void showMetadata(const VXExploreMetadataProperties& m, bool) override { shown = m; }
     void setMetadataProperties(const VXExploreMetadataProperties& m, bool allFields) override {
         if (allFields) {

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
 
 #include "SXRenameWidget.h"
 #include "brimportaddmetadatapane.h"
@@ -25,9 +27,14 @@
 #include "brimporteditcapturedatepane.h"
 #include "brimportparams.h"
 #include "brimportpresetmgr.h"
+#include "brmetadatapresets.h"
+#include "settings_fixture.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
 #include "import_test_files.h"
 #include "sxrenamerules.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolFormControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -430,4 +437,151 @@ TEST(ImportDialog, AnEndedLoadIsReportedByItsCode) {
         }
     }
     TessolDialogSeam::setResponder({});
+}
+
+// ---- The add-metadata pane over the shared metadata-preset logic ---------------------------
+
+namespace {
+
+class ImportMetaDataPane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path()), kVXNoErr);
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            messages << r.title;
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+    QTemporaryDir mDir;
+    QStringList messages;
+};
+
+QString comboTexts(QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out.join("|");
+}
+
+} // namespace
+
+// A preset chosen merges over what the fields show (keywords added, fields it
+// leaves empty kept), is one undo step on the stack the dialog hands over,
+// marks its row "*" once a field differs, and the pane's steps leave that
+// stack with the pane; steps below them stay.
+TEST_F(ImportMetaDataPane, APresetChoiceIsOneUndoStepOnTheHandedStackAndLeavesItWithThePane) {
+    VXExploreMetadataProperties values;
+    values.copyright = QString::fromUtf8("© Studio");
+    values.keywords = QStringList{"studio"};
+    values.rating = 3;
+    values.label = "Blue";
+    values.headline = "News";
+    QByteArray id;
+    ASSERT_EQ(BRMetaDataPresets().createPreset("Studio", values, &id), kVXNoErr);
+
+    QUndoStack stack;
+    stack.push(new QUndoCommand("before the dialog"));
+    int changed = 0;
+    auto pane = std::make_unique<BRImportAddMetaDataPane>(nullptr, &stack, [&] { ++changed; });
+    EXPECT_EQ(comboTexts(pane->presetsCombo()),
+              "None|Studio||Update Preset With Current Settings|Save New Preset...|Delete Preset...");
+    pane->setOnOffChecked(true);
+    pane->setField("author", QString::fromUtf8("Zoë"));
+    pane->setField("keywords", "sea");
+    EXPECT_EQ(pane->creatorEdit()->text(), QString::fromUtf8("Zoë")) << "Creator mirrors Author";
+    ASSERT_TRUE(pane->choosePreset("Studio"));
+    EXPECT_EQ(stack.count(), 2);
+    EXPECT_EQ(pane->authorEdit()->text(), QString::fromUtf8("Zoë"))
+        << "a field the preset leaves empty keeps its text";
+    EXPECT_EQ(pane->copyrightEdit()->text(), QString::fromUtf8("© Studio"));
+    EXPECT_EQ(pane->keywordsText()->toPlainText(), "sea, studio");
+    EXPECT_EQ(pane->ratingWidget()->rating(), 3);
+    EXPECT_TRUE(pane->colorButton(3)->isChecked());
+    EXPECT_EQ(pane->fieldText("mHeadlineEdit"), "News");
+    BRImportParams* params = new BRImportParams();
+    pane->updateParams(params);
+    ASSERT_TRUE(params->metadata());
+    EXPECT_EQ(params->metadata()->metadataTemplateGUID, id.toStdString());
+    EXPECT_EQ(params->metadata()->label, "Blue");
+    EXPECT_EQ(params->metadata()->rating, 3);
+    EXPECT_EQ(params->metadata()->headline, "News");
+    EXPECT_EQ(params->metadata()->artists, QStringList{QString::fromUtf8("Zoë")});
+    params->Release();
+    EXPECT_EQ(pane->presetsCombo()->currentText(), "Studio");
+    pane->setField("copyright", "mine");
+    EXPECT_EQ(pane->presetsCombo()->currentText(), "Studio*") << "the fields no longer match the preset";
+
+    stack.undo();
+    EXPECT_EQ(pane->copyrightEdit()->text(), "") << "undo gives back every field as it was";
+    EXPECT_EQ(pane->keywordsText()->toPlainText(), "sea");
+    EXPECT_EQ(pane->ratingWidget()->rating(), 0);
+    EXPECT_FALSE(pane->colorButton(3)->isChecked());
+    stack.redo();
+    EXPECT_EQ(pane->copyrightEdit()->text(), QString::fromUtf8("© Studio"));
+
+    pane.reset();
+    EXPECT_EQ(stack.count(), 1) << "the pane's step went with it";
+    EXPECT_EQ(stack.index(), 1);
+    EXPECT_EQ(stack.text(0), "before the dialog");
+    EXPECT_EQ(changed, 0) << "no preset was saved, updated or deleted";
+}
+
+// Colour labels are exclusive; Reset clears every field, the rating and the
+// label and shows "None"; an unreadable GPS text left by Tab warns and is
+// put back; the prefs keep the preset, More, the switch and the expansion.
+TEST_F(ImportMetaDataPane, ColoursGpsResetAndPrefs) {
+    BRImportAddMetaDataPane pane;
+    pane.setOnOffChecked(true);
+    pane.colorButton(0)->click();
+    pane.colorButton(2)->click();
+    EXPECT_FALSE(pane.colorButton(0)->isChecked());
+    EXPECT_TRUE(pane.colorButton(2)->isChecked());
+    EXPECT_EQ(pane.buildProperties().label, "Green");
+    pane.colorButton(2)->click();
+    EXPECT_EQ(pane.buildProperties().label, "") << "unchecked: no label";
+
+    pane.setField("gps", "48.85667, 2.35083");
+    const QString good = pane.gpsEdit()->text();
+    EXPECT_FALSE(good.isEmpty());
+    pane.gpsEdit()->setText("north of here");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(pane.gpsEdit(), &out);
+    EXPECT_EQ(messages, QStringList{"Edit Metadata"});
+    EXPECT_EQ(pane.gpsEdit()->text(), good) << "the last good text comes back";
+
+    pane.setField("headline", "Headline");
+    pane.ratingWidget()->starButton(4)->click();
+    pane.colorButton(1)->click();
+    pane.findChild<QAbstractButton*>("mResetButton")->click();
+    const VXExploreMetadataProperties cleared = pane.buildProperties();
+    EXPECT_TRUE(cleared.headline.isEmpty() && cleared.gps.isEmpty() && cleared.label.isEmpty());
+    EXPECT_EQ(cleared.rating, 0);
+    EXPECT_EQ(pane.presetsCombo()->currentText(), "None");
+    EXPECT_TRUE(pane.isOnOffChecked()) << "Reset leaves the switch";
+
+    MapPrefs prefs;
+    pane.moreWidget()->setExpanded(true);
+    pane.setExpanded(true);
+    pane.savePrefs(&prefs);
+    EXPECT_EQ(prefs.values.value("metadata/ShowMore").toBool(), true);
+    EXPECT_EQ(prefs.values.value("metadata/PaneEnabled").toBool(), true);
+    EXPECT_TRUE(prefs.values.contains("metadata/MetadataPreset"));
+    BRImportAddMetaDataPane other;
+    other.loadPrefs(&prefs);
+    EXPECT_TRUE(other.moreWidget()->isExpanded());
+    EXPECT_TRUE(other.isOnOffChecked());
+    EXPECT_TRUE(other.isExpanded());
+    MapPrefs none;
+    BRImportAddMetaDataPane fresh;
+    fresh.loadPrefs(&none);
+    EXPECT_FALSE(fresh.isOnOffChecked());
+    EXPECT_FALSE(fresh.moreWidget()->isExpanded());
+    EXPECT_FALSE(fresh.findChild<QWidget*>("mIptcWidget")->isVisibleTo(&fresh))
+        << "More collapsed hides IPTC";
 }
