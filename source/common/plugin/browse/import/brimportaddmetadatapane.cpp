@@ -343,7 +343,6 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
         usage->setStyleSheet(dimmed);
 
     setControls(mBody);
-    setMinimumHeight(50);
     setOnOffVisible(true);
     setOnOffCheckedAndBlockSignals(false);
     mBody->setEnabled(false);
