@@ -249,10 +249,13 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
         const QString name = QFileInfo(photo).completeBaseName();
         enterEdit(photo);
         ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-before.png") + ")"), "true");
-        // Every photo has the Develop tab's colour-tone bundle, off until
-        // its first change; inserting it switches it on.
-        EXPECT_EQ(ask("PCPanes.shownPanes('Develop').join(',')"),
-                  "VXCoreStackPaneColorTone:PCBundleColorTone,VXCoreStackPaneDetails:PCBundleColorTone");
+        // Every photo has the Develop tab's colour-tone, lens-correction
+        // and transform bundles, off until their first change; inserting
+        // one switches it on.
+        EXPECT_EQ(ask("PCPanes.shownPanes('Develop').join(',')").toStdString(),
+                  "VXCoreStackPaneColorTone:PCBundleColorTone,VXCoreStackPaneDetails:PCBundleColorTone,"
+                  "VXCoreStackPaneLensCorrection:PCBundleLensCorrection,"
+                  "VXCoreStackPaneTransform:PCBundleTransform");
         EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
         ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
         EXPECT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'NoSuchKey', 1)"), "1005");

@@ -371,7 +371,9 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
     const float green = raw && raw->enabled() ? raw->paramFloat("RAWDecodeDefringeGreenKey") : 0.0f;
     VXLumoraLensQuery lens;
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(ctrlr);
-    bool automatic = pc && pc->lensCorrectionEnabled();
+    // A lens profile the user chose applies even where the photo's own
+    // lens is not corrected by default.
+    bool automatic = pc && (pc->lensCorrectionEnabled() || !lensModel.empty());
     if (automatic) {
         const bool named = pc->originalLensData(&lens) == kVXNoErr;
         if (!lensModel.empty()) {
@@ -426,9 +428,13 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
 
 VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile, float scale,
                                                  VXCoreImageOwner* out) const {
-    // A lens-correction bundle of the stack corrects the lens instead.
+    // A lens-correction bundle of the stack that is switched on corrects the
+    // lens instead (the one every photo has waits switched off until the
+    // user's first change).
     const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
-    if (pc && pc->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection))) {
+    const VXCoreStackBundle* lens =
+        pc ? pc->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection)) : nullptr;
+    if (lens && lens->enabled()) {
         out->reset(VXCoreRetain(input));
         return input ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
     }

@@ -86,6 +86,9 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
     } else if (classID == QLatin1String(PCModel::kBundleHDRLook)) {
         traits.categoryType = QString::fromLatin1(kVXStyleCategoryHDRLook);
         traits.categoryName = QStringLiteral("HDR Look");
+    } else if (classID == QLatin1String(PCModel::kBundleLensCorrection)) {
+        traits.categoryType = QString::fromLatin1(kVXStyleCategoryLensCorrection);
+        traits.categoryName = QStringLiteral("Lens Correction");
     }
     return traits;
 }

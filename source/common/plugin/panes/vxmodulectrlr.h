@@ -15,6 +15,7 @@
 class KMFAssetMgr;
 class KMFHost;
 class KMFSettings;
+class KMFToolCtrlrBase;
 class KMFUndoStack;
 class KMFDoc;
 class QMenu;
@@ -52,6 +53,13 @@ public:
     virtual uint32_t zoomStopForMagnification(float) const { return 0; }
     virtual void setMagnification(float) {}
     virtual void updatePanAndZoomBar() {}
+    // The view tools the transform pane drives (null: the palette has no
+    // such tool). The grid draws while a transform slider moves; the
+    // keystone, level and move tools run one-shot sessions 30, 28 and 29.
+    virtual KMFToolCtrlrBase* gridTool() const { return nullptr; }
+    virtual KMFToolCtrlrBase* keystoneTool() const { return nullptr; }
+    virtual KMFToolCtrlrBase* levelTool() const { return nullptr; }
+    virtual KMFToolCtrlrBase* moveTool() const { return nullptr; }
 };
 
 // The colour dropper's tool id.

@@ -383,9 +383,12 @@ VXResult PCController::insertBundle(const QString& classID) {
     PCStackCtrlr* stack = targetStack();
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
     const QString group = PCStackCtrlr::groupClassForBundle(classID);
-    // The colour-tone bundle every photo has waits switched off: inserting
-    // it switches it on (one undo step).
-    if (classID == QLatin1String(PCModel::kBundleColorTone))
+    // The develop bundles every photo has (colour and tone, lens
+    // correction, transform) wait switched off: inserting one switches it
+    // on (one undo step).
+    if (classID == QLatin1String(PCModel::kBundleColorTone) ||
+        classID == QLatin1String(PCModel::kBundleLensCorrection) ||
+        classID == QLatin1String(PCModel::kBundleTransform))
         if (VXCoreStackBundle* present = stack->findBundle(classID); present && !present->enabled()) {
             auto* cmd = new VXCoreStackCmdBundleChange(stack, present->group(), present);
             cmd->loadOrigInfoFromBundle();

@@ -237,10 +237,10 @@ public:
     KMFToolCtrlrBase* compositeEyeDropperTool() const { return mTools[kSlotCompositeDropper]; }
     KMFToolCtrlrBase* magicDropperTool() const { return mTools[kSlotMagicDropper]; }
     KMFToolCtrlrBase* cropTool() const { return mTools[kSlotCrop]; }
-    KMFToolCtrlrBase* gridTool() const { return mTools[kSlotGrid]; }
-    KMFToolCtrlrBase* levelTool() const { return mTools[kSlotLevel]; }
-    KMFToolCtrlrBase* moveTool() const { return mTools[kSlotMove]; }
-    KMFToolCtrlrBase* keystoneTool() const { return mTools[kSlotKeystone]; }
+    KMFToolCtrlrBase* gridTool() const override { return mTools[kSlotGrid]; }
+    KMFToolCtrlrBase* levelTool() const override { return mTools[kSlotLevel]; }
+    KMFToolCtrlrBase* moveTool() const override { return mTools[kSlotMove]; }
+    KMFToolCtrlrBase* keystoneTool() const override { return mTools[kSlotKeystone]; }
     KMFToolCtrlrBase* faceTool() const { return mTools[kSlotFace]; }
     KMFToolCtrlrBase* transformTool() const { return mTools[kSlotTransform]; }
     KMFToolCtrlrBase* textTool() const { return mTools[kSlotText]; }

@@ -32,6 +32,8 @@
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
 #include "vxcorestackpanehdrlook.h"
+#include "vxcorestackpanelenscorrection.h"
+#include "vxcorestackpanetransform.h"
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpanesharpening.h"
@@ -124,8 +126,9 @@ private:
 
 // The Develop persona's sub-view: "Tone & Color" and "Details", both on the
 // develop group's colour-tone bundle (the details are that bundle's raw
-// item's noise and sharpening settings). The pane controller keeps the
-// tone pane; the sub-view keeps the details pane beside it.
+// item's noise and sharpening settings), "Lens Correction" and "Transform".
+// The pane controller keeps the tone, lens and transform panes; the
+// sub-view keeps the details pane beside the tone pane.
 class PCDevelopSubView : public PCSubView {
 public:
     PCDevelopSubView() {
@@ -134,13 +137,21 @@ public:
     }
     VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
         if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
-        VXCoreStackPaneInfo* info =
-            mPaneCtrlr->registerPane(QString::fromLatin1(PCModel::kBundleColorTone),
-                                     factoryOf<VXCoreStackPaneColorTone>(), false, false);
-        if (info) {
-            info->name = QStringLiteral("Tone & Color");
-            info->listed = false;
-        }
+        const struct {
+            const char* classID;
+            VXCoreStackPaneInfo::Factory factory;
+            const char* name;
+        } developPanes[] = {
+            {PCModel::kBundleColorTone, factoryOf<VXCoreStackPaneColorTone>(), "Tone & Color"},
+            {PCModel::kBundleLensCorrection, factoryOf<VXCoreStackPaneLensCorrection>(), "Lens Correction"},
+            {PCModel::kBundleTransform, factoryOf<VXCoreStackPaneTransform>(), "Transform"},
+        };
+        for (const auto& p : developPanes)
+            if (VXCoreStackPaneInfo* info =
+                    mPaneCtrlr->registerPane(QString::fromLatin1(p.classID), p.factory, false, false)) {
+                info->name = QCoreApplication::translate("PCView", p.name);
+                info->listed = false;
+            }
         return kVXNoErr;
     }
     VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
@@ -164,6 +175,7 @@ public:
             wrapper->setBody(details);
             details->setHeaderName(QCoreApplication::translate("PCView", "Details"));
             mPanes->addPane(wrapper);
+            placeDetails();
             wrapper->show();
         }
         return kVXNoErr;
@@ -171,6 +183,11 @@ public:
     VXResult clear() override {
         dropDetails();
         return PCSubView::clear();
+    }
+    VXResult activate() override {
+        const VXResult result = PCSubView::activate();
+        placeDetails();
+        return result;
     }
     void refreshPane(VXCoreStackBundle* bundle) override {
         PCSubView::refreshPane(bundle);
@@ -187,6 +204,19 @@ protected:
     ~PCDevelopSubView() override { dropDetails(); }
 
 private:
+    // Right below "Tone & Color", whose bundle it edits, before the lens
+    // and transform panes (the pane controller puts its panes in the
+    // column when the tab is shown).
+    void placeDetails() {
+        auto* wrapper = mDetails ? qobject_cast<TessolPane*>(mDetails->parentWidget()) : nullptr;
+        VXCoreStackPane* tone = mPaneCtrlr->paneWithClassID(QString::fromLatin1(PCModel::kBundleColorTone));
+        if (!mPanes || !wrapper || !tone) return;
+        for (int i = 0; i < mPanes->paneCount(); ++i)
+            if (mPanes->controlsWidgetAtIndex(i) == tone) {
+                if (mPanes->indexOfPane(wrapper) != i + 1) mPanes->movePane(wrapper, i + 1);
+                return;
+            }
+    }
     void dropDetails() {
         VXCoreStackPaneDetails* details = std::exchange(mDetails, nullptr);
         if (!details) return;
@@ -333,21 +363,34 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
 void PCView::prepareStack(PCStackCtrlr* stack) {
     // The Effects tab adds filters to the effects group: it is there from
     // the start, so the picker names and adds its filters. The Develop tab
-    // edits the colour-tone bundle, which every photo has (neutral until
-    // the user moves a control).
+    // edits the colour-tone, lens-correction and transform bundles, which
+    // every photo has (neutral until the user moves a control); they stay
+    // in the group (fixed: no remove button).
     if (!stack) return;
     stack->makeEffectsGroup();
-    if (!stack->findBundle(QString::fromLatin1(PCModel::kBundleColorTone))) {
-        // Made quietly and off (the photo renders as without it until the
-        // user's first change in the tab switches it on): the target stays
-        // what it was.
-        VXCoreStackBundle* target = stack->targetBundle();
-        VXCoreStackBundle* made = nullptr;
-        if (VXResult err = stack->insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
-                                               QString::fromLatin1(PCModel::kBundleColorTone), 0, &made))
-            VX_LOG_EVENT(err);
-        if (made) made->setEnabled(false);
-        stack->setTargetBundle(target);
+    const struct {
+        const char* classID;
+        int32_t index;
+    } develop[] = {
+        {PCModel::kBundleColorTone, 0},
+        {PCModel::kBundleLensCorrection, 1},
+        {PCModel::kBundleTransform, -1},
+    };
+    for (const auto& d : develop) {
+        const QString classID = QString::fromLatin1(d.classID);
+        VXCoreStackBundle* bundle = stack->findBundle(classID);
+        if (!bundle) {
+            // Made quietly and off (the photo renders as without it until
+            // the user's first change in the tab switches it on): the
+            // target stays what it was.
+            VXCoreStackBundle* target = stack->targetBundle();
+            if (VXResult err = stack->insertBundle(QString::fromLatin1(PCModel::kGroupDevelop), classID,
+                                                   d.index, &bundle))
+                VX_LOG_EVENT(err);
+            if (bundle) bundle->setEnabled(false);
+            stack->setTargetBundle(target);
+        }
+        if (bundle) bundle->setFlag(kVXCoreStackFlagFixed, true);
     }
 }
 

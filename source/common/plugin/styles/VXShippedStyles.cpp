@@ -109,6 +109,9 @@ const QList<Shipped>& shipped() {
          [] {
              return hdrLook({0.3f, 0.0f, 0.1f, 0.3f, 0.3f, 0.2f, 0.8f, 0.0f});
          }},
+        // The photo's own lens profile, no manual corrections.
+        {kVXStyleCategoryLensCorrection, "Lens Correction", "Default", true,
+         [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleChildLensCorrection()); }},
     };
     return list;
 }

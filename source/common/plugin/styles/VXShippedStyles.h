@@ -19,6 +19,7 @@ class VXCoreStackBundle;
 inline constexpr const char* kVXStyleCategoryFilmGrain = "filmgrain";
 inline constexpr const char* kVXStyleCategorySharpening = "sharpening";
 inline constexpr const char* kVXStyleCategoryHDRLook = "hdrlook";
+inline constexpr const char* kVXStyleCategoryLensCorrection = "lenscorrection";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
 
