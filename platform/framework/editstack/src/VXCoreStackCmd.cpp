@@ -175,7 +175,12 @@ void VXCoreStackCmdBundleChange::undo() {
 VXCoreStackCmdBundleInsert::VXCoreStackCmdBundleInsert(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
                                                        VXCoreStackBundle* bundle, int32_t index,
                                                        QUndoCommand* parent)
-    : VXCoreStackCmd(ctrlr, group, bundle, parent), mIndex(index) {}
+    : VXCoreStackCmd(ctrlr, group, bundle, parent), mIndex(index) {
+    // The Edit menu and the history name the step: "Add HDR Look".
+    if (bundle)
+        setText(QCoreApplication::translate("VXCoreStackCmd", "Add %1")
+                    .arg(bundle->displayName().isEmpty() ? bundle->classID() : bundle->displayName()));
+}
 
 void VXCoreStackCmdBundleInsert::redo() {
     if (!mGroup || !mBundle || mBundle->group()) return;

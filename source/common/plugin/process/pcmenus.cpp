@@ -975,6 +975,19 @@ void PCMenuView::validateEditMenu() {
         if (QMenu* edit = mMenus.value(kPCMenuEdit)) edit->setEnabled(true);
     setEnabled(kPCEntryUndo, canUndo);
     setEnabled(kPCEntryRedo, canRedo);
+    // The items name the step they take where the step has a text ("Undo
+    // Transform Scale 20").
+    const struct {
+        int id;
+        const char* text;
+        QString step;
+    } named[] = {
+        {kPCEntryUndo, VXMenuText::kEditMenuUndo, canUndo ? undo->undoText() : QString()},
+        {kPCEntryRedo, VXMenuText::kEditMenuRedo, canRedo ? undo->redoText() : QString()},
+    };
+    for (const auto& n : named)
+        if (QAction* a = mActions.value(n.id))
+            a->setText(n.step.isEmpty() ? pcMt(n.text) : pcMt(n.text) + QLatin1Char(' ') + n.step);
     if (mProducts.notPortraitOrNoise()) {
         setEnabled(kPCEntryUndoDelete, false);
         setEnabled(kPCEntryRedoDelete, false);

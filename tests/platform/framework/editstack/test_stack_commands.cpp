@@ -130,6 +130,9 @@ TEST_F(Fixture, InsertDeleteMoveAndResetRoundTrip) {
     VXCoreStackBundleOwner addedOwner(added);
     stack.push(new VXCoreStackCmdBundleInsert(ctrlr.get(), group, added, 1));
     EXPECT_EQ(group->bundleAtIndex(1), added);
+    // The step is named for the Edit menu.
+    EXPECT_EQ(stack.undoText(), "Add " + added->displayName());
+    EXPECT_FALSE(added->displayName().isEmpty());
     stack.undo();
     EXPECT_EQ(order(), original);
     stack.redo();

@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -124,6 +126,10 @@ void VXCoreStackPaneDetails::Form::retranslateUi(VXCoreStackPane* pane) {
     lowNoiseButton->setToolTip(tr("Classic noise reduction and sharpening"));
     highNoiseButton->setText(tr("AI Noise Reduction"));
     highNoiseButton->setToolTip(tr("AI noise reduction is not available in this build"));
+    // Room for the whole text beside the button's padding, however narrow
+    // the column: the layout may not squeeze a method's name.
+    for (TessolButton* b : {lowNoiseButton, highNoiseButton})
+        b->setMinimumWidth(std::max(50, b->fontMetrics().horizontalAdvance(b->text()) + 36));
     mLabelNoise->setText(tr("Noise Reduction:"));
     versionLabel->setText(tr("Version"));
     label(lumaNoiseSlider, tr("Luminance"), "lumaNoiseLabel",

@@ -120,6 +120,14 @@ TEST(PCMenus, UndoAndRedoFollowTheStackOnlyWhileInstalled) {
     // Triggering Redo runs the stack.
     EXPECT_TRUE(f.menus->triggerItem(kPCEntryRedo));
     EXPECT_EQ(f.undo.index(), 1);
+    // The items name the step they take.
+    auto* named = new Step;
+    named->setText("Transform Scale 20");
+    f.undo.push(named);
+    EXPECT_EQ(f.menus->itemText(kPCEntryUndo).remove('&'), "Undo Transform Scale 20");
+    f.undo.undo();
+    EXPECT_EQ(f.menus->itemText(kPCEntryRedo).remove('&'), "Redo Transform Scale 20");
+    EXPECT_EQ(f.menus->itemText(kPCEntryUndo).remove('&'), "Undo");
     // Cut, Copy and Paste are never enabled.
     f.menus->refreshMenu(kPCMenuEdit);
     for (int id : {kPCEntryCut, kPCEntryCopy, kPCEntryPaste})
