@@ -409,6 +409,10 @@ VXColorProfileRef VXColorProfileRetain(VXColorProfileRef profile) {
     return profile;
 }
 
+int32_t VXColorProfileGetRetainCount(VXColorProfileRef profile) {
+    return profile ? int32_t(profile->refCount.load(std::memory_order_relaxed)) : 0;
+}
+
 void VXColorProfileRelease(VXColorProfileRef profile) {
     if (profile && profile->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete profile;
 }

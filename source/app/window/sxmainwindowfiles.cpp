@@ -609,6 +609,7 @@ VXResult SXMainWindowFiles::saveDocWithRetry(SXDoc* document, SXDocSaveOptions& 
             result = save(document, options);
         } else if (clicked == saveAs) {
             SXDocSaveOptions elsewhere(options);
+            elsewhere.flatCopy = options.flatCopy;
             elsewhere.askForLocation = true;
             elsewhere.saveAsNewFile = true;
             bool dialogCancelled = false;

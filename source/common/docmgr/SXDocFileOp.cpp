@@ -84,6 +84,7 @@ void SXDocFileOp::setSaveDoc(SXDoc* doc, const VXQtPath& path, const SXDocSaveOp
     setDoc(doc);
     mSavePath = path;
     mSaveOptions = options;
+    mSaveOptions.flatCopy = options.flatCopy;
 }
 
 void SXDocFileOp::addLocation(VXPhotoLocation* location) {
@@ -259,6 +260,7 @@ void SXDocFileOp::save() {
     // it: in its own colour profile, embedded, whatever the options asked.
     if (mDocument->keepOwnProfile()) {
         mSaveOptions.setColorProfile(mDocument->colorProfile());
+        mSaveOptions.profileFromDocument = true;
         mSaveOptions.embedProfile = true;
     }
     mSaveResult = mDocument->exportToPath(mSavePath, mSaveOptions, nullptr);

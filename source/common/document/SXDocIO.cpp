@@ -458,6 +458,16 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                                 "SXDoc::save() the file holds elements that were not read ");
     }
 
+    // A flattened copy is a new file beside the layered original: written
+    // over the file the layers came from it would lose them.
+    if (options.flatCopy && mLayers.size() > 1) {
+        const QString original =
+            QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).canonicalFilePath();
+        if (!original.isEmpty() && original == QFileInfo(target).canonicalFilePath())
+            return logFoundInIO(kVXErrWouldLoseElements,
+                                "SXDoc::save() a flattened copy would replace its layered original ");
+    }
+
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     // A single plain layer covering the document is its own composite;
     // anything else is flattened.

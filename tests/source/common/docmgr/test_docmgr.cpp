@@ -747,6 +747,28 @@ TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
     EXPECT_FALSE(target->isModified());
     EXPECT_EQ(nullptr, mgr->docBeingSaved());
 
+    // A flattened save handed to the queue's save task stays flattened: a
+    // photo given two more layers comes out as one layer, and the document
+    // keeps its path.
+    for (int32_t w : {20, 10}) {
+        VXDocRef extra = makeGradientDoc(w, w / 2);
+        ASSERT_EQ(0, target->loadNativeDoc(extra, 2, -1, 0, false));
+        VXDocRelease(extra);
+    }
+    ASSERT_EQ(3, target->layerCount());
+    const QString flat = QDir(folder).filePath("flat.psd");
+    SXDocSaveOptions flatten;
+    flatten.fileFormat() = kVXImageFormatPSD;
+    flatten.saveLayered() = true;
+    flatten.flatten() = true;
+    EXPECT_EQ(0, mgr->saveDoc(nullptr, target, VXQtPath(flat), flatten));
+    VXDocRef read = nullptr;
+    ASSERT_EQ(0,
+              VXImageFormatCreateDocFromFile(QFile::encodeName(flat).constData(), nullptr, nullptr, &read));
+    EXPECT_EQ(1, VXDocGetLayerCount(read));
+    VXDocRelease(read);
+    EXPECT_EQ(png, target->path().toString());
+
     // Mode 1 whose save fails (the file's folder is gone) keeps the work open.
     target->setDocState(1);
     QDir(folder).rename("saved.png", "elsewhere.png");

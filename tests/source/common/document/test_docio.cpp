@@ -144,6 +144,137 @@ TEST(SXDocIOTest, FlatCopyLeavesTheDocumentAlone) {
     doc->Release();
 }
 
+namespace {
+
+// A photo of three layers: the gradient, a smaller gradient at half
+// opacity and a third one, so the composite differs from every layer.
+SXDoc* openThreeLayers() {
+    SXDoc* doc = openGradient(40, 30);
+    for (int32_t w : {24, 12}) {
+        VXDocRef extra = makeGradientDoc(w, w / 2);
+        EXPECT_EQ(0, doc->loadNativeDoc(extra, 2, -1, 0, false));
+        VXDocRelease(extra);
+    }
+    VXLayerSetOpacity(doc->layerAtIndex(1)->documentLayer(), 128);
+    EXPECT_EQ(3, doc->layerCount());
+    return doc;
+}
+
+// The largest difference of the 8-bit RGB samples of two images of one size.
+int maxSampleDifference(VXImageRef a, VXImageRef b) {
+    const VXRect r = VXImageGetBounds(a);
+    const VXRect q = VXImageGetBounds(b);
+    if (r.width != q.width || r.height != q.height) return 256;
+    int most = 0;
+    for (int32_t y = 0; y < r.height; ++y)
+        for (int32_t x = 0; x < r.width; ++x)
+            for (int32_t p = 0; p < 3; ++p) {
+                const uint8_t* s = VXImageGetSamplePointer(a, r.x + x, r.y + y, p);
+                const uint8_t* t = VXImageGetSamplePointer(b, q.x + x, q.y + y, p);
+                if (!s || !t) return 256;
+                most = std::max(most, std::abs(int(*s) - int(*t)));
+            }
+    return most;
+}
+
+} // namespace
+
+TEST(SXDocIOTest, AFlattenedSaveIsOneLayerOfTheCompositeAndNeverReplacesItsLayeredOriginal) {
+    const QString folder = freshFolder(QStringLiteral("flatten"));
+    SXDoc* doc = openThreeLayers();
+    VXImageRef composite = nullptr;
+    ASSERT_EQ(0, VXDocCreateFlattenedImage(doc->document(), &composite));
+
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool flatten;
+        int32_t layers;
+    } cases[] = {{"flat.tif", kVXImageFormatTIFF, true, 1},
+                 {"plain.tif", kVXImageFormatTIFF, false, 1},
+                 {"flat.psd", kVXImageFormatPSD, true, 1},
+                 {"layers.psd", kVXImageFormatPSD, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+        SXDocSaveOptions options;
+        options.fileFormat() = c.type;
+        options.flatten() = c.flatten;
+        ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+        VXDocRef read = nullptr;
+        ASSERT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &read));
+        EXPECT_EQ(c.layers, VXDocGetLayerCount(read));
+        VXImageRef back = nullptr;
+        ASSERT_EQ(0, VXDocCreateFlattenedImage(read, &back));
+        EXPECT_LE(maxSampleDifference(composite, back), 1);
+        VXImageRelease(back);
+        VXDocRelease(read);
+    }
+    VXImageRelease(composite);
+    doc->Release();
+
+    // A flattened copy written over the file its layers came from would lose
+    // them: the save refuses and the file stays as it was.
+    const QString original = QDir(folder).filePath("layers.psd");
+    const QByteArray before = fileBytes(original);
+    SXDoc* opened = new SXDoc();
+    {
+        VXDocRef read = nullptr;
+        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(original).constData(), nullptr, nullptr,
+                                                    &read));
+        ASSERT_EQ(0, opened->loadNativeDoc(read, 0, -1, 0, false));
+        VXDocRelease(read);
+    }
+    ASSERT_EQ(3, opened->layerCount());
+    SXDocSaveOptions flat;
+    flat.fileType = kVXImageFormatPSD;
+    flat.flatCopy = true;
+    EXPECT_EQ(kVXErrWouldLoseElements, opened->save(VXQtPath(original), flat, nullptr));
+    EXPECT_EQ(before, fileBytes(original));
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+    opened->Release();
+}
+
+TEST(SXDocSaveOptionsTest, TheFlattenChoiceStaysWithItsRecordAndTheProfileIsNeverLost) {
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb));
+    const int32_t base = VXColorProfileGetRetainCount(srgb);
+    {
+        SXDocSaveOptions options;
+        options.setColorProfile(srgb);
+        options.flatten() = true;
+        options.allowLocationStep = true;
+        options.pluginManagerOption = true;
+        options.profileFromDocument = true;
+        options.quality = 70;
+        EXPECT_EQ(base + 1, VXColorProfileGetRetainCount(srgb));
+
+        SXDocSaveOptions copy(options);
+        EXPECT_FALSE(copy.flatten());
+        EXPECT_TRUE(copy.allowLocationStep && copy.pluginManagerOption && copy.profileFromDocument);
+        EXPECT_EQ(70, copy.quality);
+        EXPECT_EQ(srgb, copy.colorProfile);
+        EXPECT_EQ(base + 2, VXColorProfileGetRetainCount(srgb));
+
+        SXDocSaveOptions assigned;
+        assigned = options;
+        EXPECT_FALSE(assigned.flatten()); // keeps its own
+        assigned.flatten() = true;
+        assigned = copy;
+        EXPECT_TRUE(assigned.flatten());
+        EXPECT_EQ(base + 3, VXColorProfileGetRetainCount(srgb));
+
+        SXDocSaveOptions& same = options;
+        options = same;
+        options.setColorProfile(options.colorProfile);
+        EXPECT_EQ(base + 3, VXColorProfileGetRetainCount(srgb));
+        EXPECT_EQ(srgb, options.colorProfile);
+    }
+    EXPECT_EQ(base, VXColorProfileGetRetainCount(srgb));
+    VXColorProfileRelease(srgb);
+}
+
 TEST(SXDocIOTest, FailedReplaceKeepsOldFileAndModifiedState) {
     const QString folder = freshFolder(QStringLiteral("replace"));
     SXDoc* doc = openGradient(40, 30);

@@ -68,6 +68,8 @@ VXResult VXColorProfileCreateWithICCData(const void* data, size_t size, VXColorP
 VXResult VXColorProfileCreateFromDisk(const char* path, VXColorProfileRef* outProfile);
 VXColorProfileRef VXColorProfileRetain(VXColorProfileRef profile);
 void VXColorProfileRelease(VXColorProfileRef profile);
+// The references held on a profile (0 for null); for diagnostics and tests.
+int32_t VXColorProfileGetRetainCount(VXColorProfileRef profile);
 using VXColorProfileOwner = VXHandle<VXColorProfileRef, VXColorProfileRelease>;
 
 // Replaces the ICC data (checked by lcms2; kVXErrColorProfile when they do not
