@@ -225,6 +225,11 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(7, 12), QPointF(17, 12));
         break;
+    case TessolIcons::kAdd:
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 12), QPointF(17, 12));
+        p.drawLine(QPointF(12, 7), QPointF(12, 17));
+        break;
     case TessolIcons::kFilterEquals:
         p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 9.5), QPointF(18, 9.5));
@@ -475,6 +480,8 @@ TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
         {"BrowseThumbStar", kStar},
         {"BrowseCalendar", kCalendar},
         {"Delete", kDelete},
+        {"BrowseAdd", kAdd},
+        {"BrowseDelete", kDelete},
         {"BrowseFilterEquals", kFilterEquals},
         {"BrowseFilterLessThan", kFilterLessThan},
         {"BrowseFilterGreaterThan", kFilterGreaterThan},

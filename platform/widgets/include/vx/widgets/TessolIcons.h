@@ -69,6 +69,8 @@ public:
         kHealingTool,
         kPortraitTool,
         kTextTool,
+        // A plus: adds a row (kDelete, a minus, takes one away).
+        kAdd,
     };
     // An image of the glyph in the given colour; size is in device-independent
     // pixels.

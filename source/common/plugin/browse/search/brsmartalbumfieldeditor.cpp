@@ -32,11 +32,10 @@ private:
     BRSmartAlbumFieldEditor::PopupFunc mFunc;
 };
 
+// The row buttons' plus and minus in the theme's ink, lit when hovered and
+// dimmed when disabled.
 QIcon themedButtonIcon(const char* resource) {
-    const QImage image = VXWidgetsLoadImage(QLatin1String(resource));
-    QIcon icon;
-    icon.addPixmap(VXWidgetsTintedPixmap(image, VXTheme::BACKGROUND_COLOR), QIcon::Normal);
-    return icon;
+    return TessolIcons::icon(TessolIcons::glyphForResource(QLatin1String(resource)), 19);
 }
 
 TessolToolButton* rowButton(QWidget* parent, const char* name, const char* text, const char* image) {

@@ -432,3 +432,40 @@ TEST(BRSmartAlbumFieldEditor, ANewRowShowsApertureAndKeywordAloneCompletes) {
     EXPECT_EQ(row.valueComboBox()->findText("Gone Camera"), row.valueComboBox()->count() - 1);
     EXPECT_EQ(row.valueComboBox()->currentText(), "Gone Camera");
 }
+
+// The dialog as it shows with three rules: every row's "+" and "-" lie
+// whole inside the dialog, and the dialog grows and shrinks with its rows.
+TEST(BRSmartAlbumDialog, EveryRowsButtonsShowWholeAsRowsComeAndGo) {
+    BRSmartAlbumDialog dialog;
+    BRSmartAlbumSearchFieldsPanel* panel = dialog.searchFieldsPanel();
+    panel->loadFromSearchParams(VXExploreSearchParams(), QString());
+    dialog.show();
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // Shown whole (no ancestor clips it) and drawn with its glyph.
+    auto inside = [&](QAbstractButton* w) {
+        const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        return w->isVisible() && dialog.rect().contains(r) &&
+               w->visibleRegion().boundingRect() == w->rect() && w->width() >= 15 && w->height() >= 15 &&
+               !w->icon().isNull() && !w->icon().pixmap(19, 19).toImage().isNull();
+    };
+    settle();
+    const int oneRow = dialog.height();
+    panel->rows().last()->addButton()->click();
+    panel->rows().last()->addButton()->click();
+    settle();
+    ASSERT_EQ(panel->rows().size(), 3);
+    EXPECT_GT(dialog.height(), oneRow);
+    for (BRSmartAlbumFieldEditor* row : panel->rows()) {
+        EXPECT_TRUE(inside(row->addButton())) << row->addButton()->geometry().x();
+        EXPECT_TRUE(inside(row->removeButton())) << row->removeButton()->geometry().x();
+    }
+    const QString folder = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) dialog.grab().save(folder + "/smart-album-dialog-three-rules.png");
+    panel->rows().last()->removeButton()->click();
+    panel->rows().last()->removeButton()->click();
+    settle();
+    EXPECT_EQ(dialog.height(), oneRow);
+}
