@@ -125,8 +125,9 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
 // A smart album along the user's road: the "Smart Album" dialog answered
 // as a user fills it (name, four stars or more, the red label, a Camera
 // rule), OK; the album joins the "Dates" pane and shows exactly its photos;
-// an edit to three stars, Undo, Redo.
-TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
+// an edit to three stars, Undo, Redo; a photo's rating changed while it
+// shows; Delete in the Albums top level, Undo.
+TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUndo) {
     freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
@@ -188,6 +189,17 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
         }
     };
     shot("keepers-first-open.png");
+    if (!shotsDir.isEmpty()) {
+        // The dialog as it shows with three rules, cancelled.
+        ASSERT_EQ(ask("(answerDialog({fields: {mPresetName: 'Three rules', stars: 4, "
+                      "rules: [[3, 'Body One'], [12, 'Birds'], [4, 'Ann']], "
+                      "grab: '" +
+                      shotsDir +
+                      "/smart-album-three-rules.png'}, button: 'Cancel'}), "
+                      "BRController.createSmartAlbum())"),
+                  "0");
+        EXPECT_EQ(ask("BRSmartAlbumsPane.rows().indexOf('Three rules')"), "-1");
+    }
 
     // Edited to three stars: the grid follows; Undo and Redo.
     ASSERT_EQ(ask("(answerDialog({fields: {stars: 3}, button: 'OK'}), BRController.editSmartAlbum(" +
@@ -198,6 +210,30 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedWithUndo) {
     ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
     ASSERT_EQ(ask("BRController.redoBrowse()"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // The shown album follows a rating change: two stars take c.jpg out,
+    // the Undo of it brings it back.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/c.jpg") + "])"), "1");
+    ASSERT_EQ(ask("BRController.rateSelectionFromMenu(2)"), "true") << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
+    ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // Deleted in the Albums top level with Delete, then Undo. The top level
+    // lists the album once its search ran: selecting waits for that.
+    ask("BRController.openAlbumsTopLevel()");
+    ASSERT_TRUE(waitFor("BRController.selectAlbums([" + quoted(key) + "])", "1", 30000))
+        << ask(kGridNames).toStdString();
+    ask("BRController.deleteSelection()");
+    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') < 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    EXPECT_EQ(ask("BRSmartAlbumsPane.rowKeyText('Keepers')"), key);
+    // The album taken back shows its photos as before.
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Keepers')"), "true");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
 
     quit(app);

@@ -146,7 +146,12 @@ int BRController::selectAlbums(const QStringList& guids) {
         if (mCatalog->keyForGuid(guid, &key) == kVXNoErr && key.isValid()) keys << key;
     }
     setSelectedKeys(keys, 1, true);
-    return keys.size();
+    // The albums the grid shows and now selects (one the grid does not list
+    // yet is not selected).
+    int selected = 0;
+    for (const VXExploreKey& key : selectedKeys(true))
+        if (keys.contains(key)) ++selected;
+    return selected;
 }
 
 BRSmartAlbumsPane* BRController::smartAlbumsPane() const {

@@ -20,6 +20,7 @@
 #include "brfilterpanestyles.h"
 #include "brdetailviewiterator.h"
 #include "brfilterpane.h"
+#include "brkeywordspane.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brpreview.h"
@@ -66,6 +67,14 @@ void BRController::startupFilterPane() {
     connect(pane, &TessolPaneControlsWidget::expandedChanged, this, &BRController::setFilterPaneExpanded);
     connect(this, &BRController::onUpdateFilterSearchTypeSignal, pane,
             &BRFilterPane::onUpdateFilterSearchTypeSlot);
+    // The keyword list's searches (a double click, "Find Cataloged Photos
+    // with Keyword") and its renames.
+    if (mKeywordsPane) {
+        connect(mKeywordsPane.data(), &BRKeywordsPane::searchForKeywords, pane,
+                &BRFilterPane::onSearchForKeywords);
+        connect(mKeywordsPane.data(), &BRKeywordsPane::updateKeywordSearch, pane,
+                &BRFilterPane::onUpdateKeywordSearch);
+    }
     // A new location starts unfiltered. The open runs the source's search
     // right after, so the pane's reset runs none of its own.
     if (mPreview) {
@@ -237,8 +246,10 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
     if (mViewStrategyType == kBRViewStrategySmartAlbum) {
         // A smart album's members are what its own search finds.
         BRViewLocation* location = viewLocation();
-        VXRefOwner<VXExploreSmartAlbum> album;
-        if (location) {
+        // A date album is kept by the pane that shows it, never in the
+        // catalog.
+        VXRefOwner<VXExploreSmartAlbum> album(location ? virtualSmartAlbumCopy(location->key()) : nullptr);
+        if (location && !album) {
             if (VXResult err = mCatalog->readSmartAlbumCopy(location->key(), album.out())) {
                 VX_LOG_EVENT(err);
                 matches = false;

@@ -152,9 +152,12 @@ void BRSmartAlbumViewStrategy::catalogChanged(const VXExploreServiceChange& chan
     if (change.type == kVXExploreChangeRemoved && BRIsPhotoLikeType(change.kind) &&
         mController->gridContains(change.key))
         mController->scheduleRefreshGrid(1000);
-    // A photo catalogued meanwhile joins when it matches.
-    if (change.type == kVXExploreChangeAdded && BRIsPhotoLikeType(change.kind) &&
-        !mController->gridContains(change.key))
+    // A photo catalogued meanwhile, or one whose data changed (a rating, a
+    // label, keywords), joins when it matches; a shown photo that no longer
+    // matches leaves through the grid's own test of its changed data.
+    if ((change.type == kVXExploreChangeAdded ||
+         (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagMetadata))) &&
+        BRIsPhotoLikeType(change.kind) && !mController->gridContains(change.key))
         VX_LOG_EVENT(mController->addResultIfMatching(change.key, true));
 }
 
