@@ -847,6 +847,7 @@ VXResult BRFilterPane::loadSearchNode(VXExploreSearchNode* node) {
     }
     mRatingCompare = q.ratingCompare;
     if (mForm->ratingPopup) mForm->ratingPopup->setIcon(compareIcon(q.ratingCompare));
+    mLabels.clear();
     for (int i = 0; i < 6; ++i) {
         const QString key = QLatin1String(kColours[i].label);
         bool on = false;
@@ -854,7 +855,14 @@ VXResult BRFilterPane::loadSearchNode(VXExploreSearchNode* node) {
             on = on || l == key || (key == QLatin1String("None") && l.isEmpty());
         const QSignalBlocker block(mForm->colours[i]);
         mForm->colours[i]->setChecked(on);
+        if (on) mLabels.append(key);
     }
+    // The stored state follows the buttons, so the next click on a star or
+    // a flag starts from what the pane shows.
+    mRating = q.hasRating ? std::clamp<int32_t>(q.rating, 0, 5) : 0;
+    mUserFlags.clear();
+    for (int32_t flag : {kFlagLiked, kFlagNotSet, kFlagDisliked})
+        if (q.userFlags.contains(flag)) mUserFlags.append(flag);
     {
         // The pane's own nodes note no type (0) for all time: a node without
         // a type or dates is all time, one with dates and no type custom.
@@ -1273,6 +1281,46 @@ void BRFilterPane::resetFilters(bool keepScope, bool notify) {
     row->resetToEverything();
     if (notify) notifyParamsChanged(true);
     applyAddButtonRule();
+}
+
+void BRFilterPane::onSearchForKeywords(const QStringList& keywords) {
+    if (!mForm) return;
+    if (!isExpanded()) setExpanded(true);
+    setEnabled(true);
+    setOnOffCheckedAndBlockSignals(true);
+    resetFilters(true, false);
+    mForm->advanced->setExpanded(true);
+    for (int i = 0; i < mForm->scope->count(); ++i) {
+        if (mForm->scope->itemData(i).value<BRSearchTypeItem>().kind == kScopeCatalogedFolders) {
+            mForm->scope->setCurrentIndexAndBlockSignals(i);
+            break;
+        }
+    }
+    updateScopeToolTip();
+    // A scope chosen meanwhile wins over a remembered folder still waited for.
+    mScopeRestorePending = false;
+    for (int i = 0; i < keywords.size(); ++i) {
+        BRFilterSearchCriteriaEditor* row = i == 0 && !mRows.isEmpty() ? mRows.first() : addCriteriaRow();
+        row->setCriteria(BRSearchCriteriaData::kKeyword,
+                         VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(keywords.at(i)));
+    }
+    applyAddButtonRule();
+    emit paramsChanged();
+    mStyleModified = true;
+    if (auto* group = findChild<TessolToolButtonGroup*>()) group->setSelectedID(mStyleUUID, mStyleModified);
+}
+
+void BRFilterPane::onUpdateKeywordSearch(const QString& oldKeyword, const QString& newKeyword) {
+    if (!isEnabled() || mRows.isEmpty()) return;
+    // The keywords pane names stored paths ("Food|Fruit|"), the row shows
+    // them as the search does ("Food > Fruit").
+    using Model = VXExploreHierarchicalKeywordsModel;
+    BRFilterSearchCriteriaEditor* row = mRows.first();
+    if (row->currentField() != BRSearchCriteriaData::kKeyword ||
+        row->valueText() != Model::formatHierarchicalKeyword(oldKeyword))
+        return;
+    row->setCriteria(BRSearchCriteriaData::kKeyword, Model::formatHierarchicalKeyword(newKeyword));
+    notifyParamsChanged(true);
 }
 
 void BRFilterPane::resetSlot() {

@@ -229,6 +229,13 @@ public slots:
     void onCriteriaChanged(BRFilterSearchCriteriaEditor* editor);
     // The cataloged folders changed: the scope list is built again.
     void onUpdateFilterSearchTypeSlot();
+    // The keywords pane asks for the cataloged photos carrying keywords: the
+    // pane opens and switches on, resets (the scope kept, then "Search
+    // Cataloged Folders" chosen without remembering it) and shows one
+    // Keyword row per keyword, then searches.
+    void onSearchForKeywords(const QStringList& keywords);
+    // A keyword renamed: a first row searching the old path follows it.
+    void onUpdateKeywordSearch(const QString& oldKeyword, const QString& newKeyword);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,9 +1,12 @@
 #pragma once
-// The validator of a keyword criterion's text field. A keyword cannot hold
-// a line break, a tab or another control character (the catalog keeps a
-// photo's keywords one per line), so such text is refused as it is typed or
-// pasted. On fix-up a text that names an entry of the completion model in
-// another case takes the entry's spelling.
+// The validator of a keyword criterion's text field: only a keyword of the
+// completion model, or the beginning of one, can be typed (case aside). A
+// keystroke that makes the text neither is refused with a beep and a short
+// red flash of the field; so is a line break, a tab or another control
+// character (the catalog keeps a photo's keywords one per line), whatever
+// the model holds. On fix-up a text that names an entry of the model in
+// another case takes the entry's spelling. Without a model only control
+// characters are refused.
 
 #include <QPointer>
 #include <QValidator>
@@ -13,12 +16,18 @@ class QAbstractItemModel;
 class BRKeywordValidator : public QValidator {
     Q_OBJECT
 public:
-    // The model is not owned; it may go before the validator.
+    // How long a refused keystroke flashes the field.
+    static constexpr int kFlashMs = 40;
+
+    // The model is not owned; it may go before the validator. The parent is
+    // the line edit validated (flashed when a keystroke is refused).
     explicit BRKeywordValidator(QAbstractItemModel* model, QObject* parent = nullptr);
 
     State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 
 private:
+    void refuse() const;
+
     QPointer<QAbstractItemModel> mModel;
 };

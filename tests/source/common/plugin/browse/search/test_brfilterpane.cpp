@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -298,25 +300,54 @@ TEST_F(CriteriaRow, NumbersReportOnceSettled) {
     EXPECT_EQ(p.height, 12);
 }
 
-TEST(BRKeywordValidator, RefusesControlCharactersAndTakesTheListsSpelling) {
+TEST(BRKeywordValidator, TakesKeywordsAndTheirBeginningsAndFlashesARefusal) {
     QStringListModel model(QStringList({"Animals > Dogs", "Beach"}));
-    BRKeywordValidator validator(&model);
+    QLineEdit edit;
+    edit.setStyleSheet("color: blue");
+    auto* validator = new BRKeywordValidator(&model, &edit);
+    edit.setValidator(validator);
     struct Case {
         const char* input;
         QValidator::State state;
     };
-    const Case cases[] = {{"Dogs", QValidator::Acceptable},
+    const Case cases[] = {{"", QValidator::Intermediate},
                           {"Animals > Dogs", QValidator::Acceptable},
+                          {"animals > dogs", QValidator::Acceptable},
+                          {"Anim", QValidator::Intermediate},
+                          {"Animals > Dogsx", QValidator::Invalid},
+                          {"Dogs", QValidator::Invalid},
+                          {"Beach ", QValidator::Invalid},
                           {"two\nlines", QValidator::Invalid},
                           {"tab\there", QValidator::Invalid}};
     for (const Case& c : cases) {
         QString text = QString::fromLatin1(c.input);
         int pos = 0;
-        EXPECT_EQ(validator.validate(text, pos), c.state) << c.input;
+        EXPECT_EQ(validator->validate(text, pos), c.state) << c.input;
     }
+    // Typed: the refused keystroke never gets in, the field flashes red and
+    // its own style comes back.
+    edit.clear();
+    edit.setStyleSheet("color: blue");
+    // A text set by the program is not told off.
+    edit.setText("Bex");
+    EXPECT_EQ(edit.styleSheet(), "color: blue");
+    edit.clear();
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return edit.hasFocus(); }, 2000));
+    QTest::keyClicks(&edit, "Bex");
+    EXPECT_EQ(edit.text(), "Be");
+    EXPECT_TRUE(edit.styleSheet().contains("rgba(250, 48, 28, 255)")) << edit.styleSheet().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return edit.styleSheet() == "color: blue"; }, 2000));
     QString text = "  beach ";
-    validator.fixup(text);
+    validator->fixup(text);
     EXPECT_EQ(text, "Beach");
+    // Without a model only control characters are refused.
+    BRKeywordValidator open(nullptr);
+    QString free = "anything";
+    int pos = 0;
+    EXPECT_EQ(open.validate(free, pos), QValidator::Acceptable);
 }
 
 TEST(BRFilterPane, RowsAreCappedAtEightAndTheLastOneStays) {
@@ -679,6 +710,63 @@ TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
     EXPECT_EQ(nextScope->toolTip(), "Filter photos in the current view");
 }
 
+// The keyword list's search: the pane opens switched on, searches the
+// cataloged folders (not remembered) with one Keyword row per keyword, even
+// beyond the eight rows a user can add; the photos found carry the keyword;
+// a rename follows in the first row only.
+TEST_F(FilterPaneCatalog, AKeywordSearchShowsTheCatalogedPhotosCarryingIt) {
+    updateItem(mFolder, kVXExploreWriteFolder,
+               [](VXExploreBaseItem* item) { static_cast<VXExploreFolder*>(item)->setCatalog(true); });
+    pane.onUpdateFilterSearchTypeSlot();
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setFilterPaneSearchType(0);
+    pane.setOnOffChecked(false);
+    pane.onOffChangedSlot(false);
+    pane.setRatingFilter(true, 5);
+    ASSERT_FALSE(pane.isEnabled());
+
+    QSignalSpy changed(&pane, &BRFilterPane::paramsChanged);
+    pane.onSearchForKeywords({"Animals|Dogs|"});
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(pane.isEnabled());
+    EXPECT_TRUE(pane.isExpanded());
+    EXPECT_EQ(pane.rating(), 0) << "the quick filters are reset";
+    EXPECT_EQ(pane.currentScope(), "Search Cataloged Folders");
+    EXPECT_EQ(settings->filterPaneSearchType(), 0) << "the keyword search's scope is not remembered";
+    EXPECT_EQ(pane.filterPerspective(), kBRFilterPerspectiveSearch);
+    EXPECT_TRUE(pane.isStyleModified());
+    ASSERT_EQ(pane.criteriaRows().size(), 1);
+    EXPECT_EQ(pane.criteriaRows().first()->currentField(), BRSearchCriteriaData::kKeyword);
+    EXPECT_EQ(pane.criteriaRows().first()->valueText(), "Animals > Dogs");
+    {
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        ASSERT_TRUE(pane.fillCatalogSearchNode(node.get()));
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(catalog()->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        VXExploreResultViewOwner owner(view);
+        ASSERT_TRUE(view);
+        for (int i = 0; i < photoCount(); ++i)
+            EXPECT_EQ(view->contains(keyOf(i)), i == 0) << i;
+    }
+
+    // A rename of the first row's keyword follows; of another, nothing.
+    changed.clear();
+    pane.onUpdateKeywordSearch("Animals|Cats|", "Animals|Kittens|");
+    EXPECT_EQ(changed.count(), 0);
+    pane.onUpdateKeywordSearch("Animals|Dogs|", "Animals|Hounds|");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(pane.criteriaRows().first()->valueText(), "Animals > Hounds");
+
+    // Ten keywords: ten rows, and the add button stays off.
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QString("Tag%1").arg(i);
+    pane.onSearchForKeywords(ten);
+    ASSERT_EQ(pane.criteriaRows().size(), 10);
+    EXPECT_EQ(pane.criteriaRows().at(9)->valueText(), "Tag9");
+    EXPECT_FALSE(pane.formWidget<QWidget>("addButton")->isEnabled());
+}
+
 // The remembered folder scope when the pane's first reset comes before the
 // catalog lists its folders (the start of the program): selected once the
 // folder is listed, unless a scope was chosen meanwhile; a folder never
@@ -749,7 +837,10 @@ TEST_F(FilterPaneCatalog, TheStateBecomesAStoredSearchAndComesBackForEveryScope)
         ASSERT_EQ(other.loadSearchNodeJson(first), kVXNoErr);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(other.currentScope(), scope);
-        EXPECT_EQ(other.rating(), 0) << "the stored lists are the buttons' business";
+        // The state the accessors report is the one the buttons show.
+        EXPECT_EQ(other.rating(), 3);
+        EXPECT_EQ(other.labelList(), QStringList{"Red"});
+        EXPECT_EQ(other.userFlagList(), QList<int32_t>{BRFilterPane::kFlagLiked});
         EXPECT_EQ(other.criteriaRows().size(), 2);
         // Written again: the same node.
         EXPECT_EQ(other.searchNodeJson().toStdString(), first.toStdString());
