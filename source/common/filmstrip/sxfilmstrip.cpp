@@ -4,6 +4,7 @@
 
 #include "brcontroller.h"
 #include "brgridcontroller.h"
+#include "brkeywordcmd.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "brsetitemgridorderundocmd.h"
@@ -78,6 +79,28 @@ SXFilmstrip::SXFilmstrip(TessolFilmstrip* strip, KMFHost* host, QObject* parent)
             [this](const QList<VXExploreKey>& keys, const VXExploreKey& target, bool before) {
                 onBrowserItemOrderChange(keys, target, before);
             });
+    // A keyword dragged from the keyword list onto a photo of the strip tags
+    // it as a drop on the grid does.
+    connect(
+        c, &TessolBrowserController::keywordDropped, this,
+        [this](const QString& keyword, const VXExploreKey& target) { onKeywordDropped(keyword, target); });
+}
+
+void SXFilmstrip::onKeywordDropped(const QString& keyword, const VXExploreKey& target) {
+    const VXResult err = tagWithKeyword(mUndoStack, keyword, target);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+VXResult SXFilmstrip::tagWithKeyword(KMFUndoStack* undoStack, const QString& keyword,
+                                     const VXExploreKey& target) {
+    // Any program can offer the keyword type: the path is checked as the
+    // add-keyword dialog checks its levels.
+    const QString path = BRKeywordPaths::acceptableDraggedPaths({keyword}).value(0);
+    if (path.isEmpty() || !target.isValid()) return kVXErrBadArgument;
+    // A photo of the strip's targets tags them all, any other photo itself.
+    QList<VXExploreKey> keys = editTargetKeys();
+    if (!keys.contains(target)) keys = {target};
+    return editMetadataOfKeys(undoStack, keys, kVXMetadataEditKeywordsAdd, path, false);
 }
 
 SXFilmstrip::~SXFilmstrip() {
@@ -281,10 +304,14 @@ QList<VXExploreKey> SXFilmstrip::editTargetKeys() const {
 }
 
 VXResult SXFilmstrip::editMetadata(KMFUndoStack* undoStack, int32_t editType, const QVariant& value) {
+    return editMetadataOfKeys(undoStack, editTargetKeys(), editType, value, true);
+}
+
+VXResult SXFilmstrip::editMetadataOfKeys(KMFUndoStack* undoStack, const QList<VXExploreKey>& keys,
+                                         int32_t editType, const QVariant& value, bool mayAdvance) {
     const BREditMetaDataMsg message(editType, value);
     IBRController* browse = browseController();
     if (!browse) return kVXNoErr;
-    const QList<VXExploreKey> keys = editTargetKeys();
     if (keys.isEmpty()) return kVXNoErr;
     auto* command = new BRUndoCmdEditMetaData(browse, browse->gridController(), keys, message);
     if (!command->prepare()) {
@@ -297,7 +324,7 @@ VXResult SXFilmstrip::editMetadata(KMFUndoStack* undoStack, int32_t editType, co
     // Auto-advance only while the strip is shown and the user asked for it.
     bool rules = false;
     BRAutoAdvanceRulesEnabled scope(rules);
-    if (isExpanded() && BRAutoAdvanceRulesEnabled::isEnabled(rules)) {
+    if (mayAdvance && isExpanded() && BRAutoAdvanceRulesEnabled::isEnabled(rules)) {
         QPointer<TessolFilmstripController> guard(controller());
         command->setCallbacks(
             [guard] {

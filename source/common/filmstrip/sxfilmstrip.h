@@ -88,6 +88,11 @@ public:
     TessolFilmstripController* controller() const;
     KMFPluginInterface* modulePlugin() const { return mModule; }
     KMFUndoStack* moduleUndoStack() const { return mUndoStack; }
+    // A keyword dropped on a photo of the strip: the strip's edit targets
+    // when the photo is one of them, else the photo, get it as one undoable
+    // edit. A path the add-keyword dialog would refuse: 1005, nothing done.
+    VXResult tagWithKeyword(KMFUndoStack* undoStack, const QString& keyword, const VXExploreKey& target);
+    void onKeywordDropped(const QString& keyword, const VXExploreKey& target);
 
     // ---- KMFFilmstrip
     bool isAvailable() const override;
@@ -180,6 +185,8 @@ public slots:
 private:
     // The shared step of the rating, label and flag edits.
     VXResult editMetadata(KMFUndoStack* undoStack, int32_t editType, const QVariant& value);
+    VXResult editMetadataOfKeys(KMFUndoStack* undoStack, const QList<VXExploreKey>& keys, int32_t editType,
+                                const QVariant& value, bool mayAdvance);
     // The model the menu asks about the selection.
     BRModelAdaptor* menuModel() const;
     // The flag a like command's sender stands for; -1 for a sender the

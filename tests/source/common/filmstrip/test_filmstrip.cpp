@@ -319,6 +319,30 @@ TEST_F(Filmstrip, RatingLabelAndFlagReachTheCurrentPhotoAsUndoableEdits) {
     EXPECT_EQ(stored(1).rating, 5);
 }
 
+// A keyword dragged from the keyword list onto a photo of the strip: the
+// strip's edit targets when the photo is one of them, else that photo, as
+// one undoable edit; a path the add-keyword dialog refuses tags nothing.
+TEST_F(Filmstrip, AKeywordDroppedOnAPhotoTagsItOrTheTargetsItBelongsTo) {
+    makeStrip(true);
+    select({0, 1});
+    emit c()->keywordDropped("Birds|Owl|", keyOf(1));
+    EXPECT_EQ(stored(0).hierarchicalKeywords, QStringList{"Birds|Owl"});
+    EXPECT_EQ(stored(1).hierarchicalKeywords, QStringList{"Birds|Owl"});
+    EXPECT_TRUE(stored(2).hierarchicalKeywords.isEmpty());
+    EXPECT_EQ(undo.count(), 1);
+    emit c()->keywordDropped("Night", keyOf(3));
+    EXPECT_EQ(stored(3).hierarchicalKeywords, QStringList{"Night"});
+    EXPECT_EQ(stored(0).hierarchicalKeywords.size(), 1) << "a photo outside the targets is tagged alone";
+    for (const char* bad : {"", "Wild*", "a<b", "two\nlines"}) {
+        EXPECT_EQ(filmstrip->tagWithKeyword(&undo, QString::fromLatin1(bad), keyOf(2)), kVXErrBadArgument)
+            << bad;
+    }
+    EXPECT_TRUE(stored(2).hierarchicalKeywords.isEmpty());
+    EXPECT_EQ(undo.count(), 2);
+    undo.undo();
+    EXPECT_TRUE(stored(3).hierarchicalKeywords.isEmpty());
+}
+
 TEST_F(Filmstrip, AnEditAdvancesOnlyWhileTheStripIsShownAndThePreferenceIsOn) {
     struct Case {
         bool shown;

@@ -4,6 +4,7 @@
 // the selection with the texts the metadata pane shows from it.
 
 #include "brcontroller.h"
+#include "brkeywordcmd.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -188,13 +189,16 @@ bool BRController::editMetadataFieldOfTargets(int32_t type, const QVariant& valu
 }
 
 void BRController::onKeywordDropped(const QString& keyword, const VXExploreKey& target) {
-    if (keyword.isEmpty()) return;
+    // Any program can offer the keyword type: the path is checked as the
+    // add-keyword dialog checks its levels.
+    const QString path = BRKeywordPaths::acceptableDraggedPaths({keyword}).value(0);
+    if (path.isEmpty()) return;
     const QList<VXExploreKey> selection =
         mGridController ? mGridController->supportedSelectionKeys(true) : QList<VXExploreKey>();
     if (selection.contains(target))
-        editMetadataField(kVXMetadataEditKeywordsAdd, keyword, selection);
+        editMetadataField(kVXMetadataEditKeywordsAdd, path, selection);
     else if (target.isValid())
-        editMetadataField(kVXMetadataEditKeywordsAdd, keyword, {target});
+        editMetadataField(kVXMetadataEditKeywordsAdd, path, {target});
 }
 
 void BRController::onReadMetadataFromPhoto() {

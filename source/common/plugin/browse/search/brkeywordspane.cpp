@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +41,7 @@
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -62,7 +65,68 @@ void forEachItem(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem
 
 // ---------------------------------------------------------------- the tree
 
-BRKeywordsTableWidget::BRKeywordsTableWidget(QWidget* parent) : QTreeWidget(parent) {}
+void BRKeywordsTableItemDelegate::paintCheck(QPainter* painter, const QRect& rect, Qt::CheckState state,
+                                             bool enabled) {
+    const int side = qMax(8, qMin(rect.width(), rect.height()) - 2);
+    const QRectF box(rect.center().x() - side / 2.0 + 0.5, rect.center().y() - side / 2.0 + 0.5, side - 1,
+                     side - 1);
+    QColor accent = VXTheme::SELECTED_ACCENT_IMAGE_COLOR;
+    QColor frame = VXThemeColors::dimText();
+    if (!enabled) {
+        accent.setAlpha(110);
+        frame.setAlpha(110);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (state == Qt::Unchecked) {
+        painter->setPen(QPen(frame, 1.0));
+        painter->setBrush(VXThemeColors::panelBackground().darker(115));
+        painter->drawRoundedRect(box, 2.0, 2.0);
+    } else {
+        painter->setPen(QPen(accent.darker(120), 1.0));
+        painter->setBrush(accent);
+        painter->drawRoundedRect(box, 2.0, 2.0);
+        QPen mark(Qt::white, qMax(1.5, side / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(mark);
+        painter->setBrush(Qt::NoBrush);
+        const qreal l = box.left(), t = box.top(), w = box.width(), h = box.height();
+        if (state == Qt::Checked) {
+            QPainterPath tick;
+            tick.moveTo(l + w * 0.22, t + h * 0.52);
+            tick.lineTo(l + w * 0.42, t + h * 0.72);
+            tick.lineTo(l + w * 0.78, t + h * 0.30);
+            painter->drawPath(tick);
+        } else {
+            painter->drawLine(QPointF(l + w * 0.25, t + h * 0.5), QPointF(l + w * 0.75, t + h * 0.5));
+        }
+    }
+    painter->restore();
+}
+
+void BRKeywordsTableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The row's background across the box, then the text beside it, then
+    // the box.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+    QStyleOptionViewItem text(opt);
+    text.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    text.rect.setLeft(check.right() + 1 + style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget));
+    style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+    paintCheck(painter, check, opt.checkState, opt.state & QStyle::State_Enabled);
+}
+
+BRKeywordsTableWidget::BRKeywordsTableWidget(QWidget* parent) : QTreeWidget(parent) {
+    setItemDelegateForColumn(0, new BRKeywordsTableItemDelegate(this));
+}
 
 void BRKeywordsTableWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUndoCommand>
 
@@ -34,6 +35,24 @@ class BRKeywordMoveCmd;
 class BRUndoCmdEditMetaData;
 class QLineEdit;
 class QMenu;
+
+// Paints the keyword tree's first column with the theme's check boxes: an
+// outlined box, filled with the accent colour and a tick when every
+// selected photo carries the keyword, a bar when some do.
+class BRKeywordsTableItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit BRKeywordsTableItemDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    // The tree is not edited in place.
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return nullptr;
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    // A check box of a state drawn into a rectangle (the tree's, tests').
+    static void paintCheck(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled);
+};
 
 class BRKeywordsTableWidget : public QTreeWidget {
     Q_OBJECT

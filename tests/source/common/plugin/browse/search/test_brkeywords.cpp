@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "brkeywordcmd.h"
 #include "brkeywordlistfile.h"
+#include "brkeywordspane.h"
 #include "brkeywordsstatstask.h"
 #include "catalogphotos.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreMetadataModel.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -272,4 +276,43 @@ TEST_F(BrowseKeywords, StatisticsCountEachPhotoOnceAndOnlyTheView) {
     cancelled.wait();
     QCoreApplication::processEvents();
     EXPECT_FALSE(emitted);
+}
+
+// The keyword tree's check boxes in the theme: an empty box for none, the
+// accent with a white tick for all, the accent with a bar for some.
+TEST(BRKeywordsTableItemDelegate, ChecksAreDrawnInTheAccentWithTickOrBar) {
+    struct Case {
+        Qt::CheckState state;
+        bool accent; // the box's corner area is the accent
+        int litRows; // rows holding white (the tick spans several, the bar few)
+    };
+    const Case cases[] = {{Qt::Unchecked, false, 0}, {Qt::Checked, true, 6}, {Qt::PartiallyChecked, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            BRKeywordsTableItemDelegate::paintCheck(&painter, image.rect(), c.state, true);
+        }
+        const QColor corner = image.pixelColor(5, 15);
+        const QColor accent = VXTheme::SELECTED_ACCENT_IMAGE_COLOR;
+        const bool isAccent = qAbs(corner.red() - accent.red()) < 24 &&
+                              qAbs(corner.green() - accent.green()) < 24 &&
+                              qAbs(corner.blue() - accent.blue()) < 24;
+        EXPECT_EQ(isAccent, c.accent) << corner.name().toStdString();
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool lit = false;
+            for (int x = 0; x < image.width(); ++x)
+                lit = lit || image.pixelColor(x, y).lightness() > 200;
+            rows += lit ? 1 : 0;
+        }
+        if (c.litRows == 0)
+            EXPECT_EQ(rows, 0);
+        else if (c.litRows == 1)
+            EXPECT_TRUE(rows >= 1 && rows <= 4) << rows;
+        else
+            EXPECT_GE(rows, c.litRows);
+    }
 }
