@@ -4,11 +4,19 @@
 // deleted and kept by the store across a restart.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "brfilterpane.h"
 #include "brfilterpanestyles.h"
+#include "brfilterpresetnamedialog.h"
 #include "file_fixture.h"
 #include "settings_fixture.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -173,4 +181,42 @@ TEST(BRFilterPaneStyles, AUserStyleIsSavedMarkedUpdatedKeptAndDeleted) {
         pane.resetFilters(false, false);
         EXPECT_TRUE(pane.currentStyleID().isEmpty());
     }
+}
+
+// The preset name dialog: OK only for a name of more than white space; the
+// characters a file name cannot hold never get in, whether typed or pasted.
+TEST(BRFilterPresetNameDialog, OkWantsANameAndFileNameCharactersAreRefused) {
+    BRFilterPresetNameDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Filter Preset Name");
+    QLineEdit* edit = dialog.findChild<QLineEdit*>("mCategory");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->toolTip(), "Enter the Preset Name");
+    QPushButton* ok = dialog.buttonBox()->button(QDialogButtonBox::Ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->isEnabled());
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool okEnabled;
+    };
+    const Case cases[] = {{"   ", "   ", false},
+                          {" Night ", " Night ", true},
+                          {"a/b", "ab", true},
+                          {"?\\:*|<>\"", "", false},
+                          {"Ann & Bob", "Ann & Bob", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(ok->isEnabled(), c.okEnabled);
+    }
+    // A paste of a refused text is refused whole.
+    edit->setText("Keep");
+    QApplication::clipboard()->setText("x|y");
+    edit->paste();
+    EXPECT_EQ(dialog.text(), "Keep");
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    ok->click();
+    EXPECT_EQ(accepted.count(), 1);
 }
