@@ -246,20 +246,29 @@ public:
             if (k.trimmed().isEmpty()) continue;
             const QString esc = VXSQLiteLikeEscaped(needle(k.trimmed()));
             const QString column = subject("(char(10) || coalesce(m.keywords, '') || char(10))", k);
+            // The photo's keyword paths as its file or an edit gave them (a
+            // path read from a file need not be in the flat list too).
+            const QString path = subject("rtrim(h.value, '|')", k);
+            const QString paths =
+                "EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.details) THEN m.details "
+                "ELSE '{}' END, '$.hierarchicalKeywords') h WHERE ";
             const QString nl = QStringLiteral("\n");
+            const QString below = esc + VXSQLiteLikeEscaped(kVXExploreKeywordSeparator) + "%";
             switch (p.keywordOperator) {
             case kVXExploreKeywordContains:
-                values << "%" + esc + "%";
-                terms << column + " LIKE ? ESCAPE '\\'";
+                values << "%" + esc + "%"
+                       << "%" + esc + "%";
+                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + paths + path + " LIKE ? ESCAPE '\\'))";
                 break;
             case kVXExploreKeywordExact:
-                values << "%" + nl + esc + nl + "%";
-                terms << column + " LIKE ? ESCAPE '\\'";
+                values << "%" + nl + esc + nl + "%" << esc;
+                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + paths + path + " LIKE ? ESCAPE '\\'))";
                 break;
             default:
                 values << "%" + nl + esc + nl + "%"
-                       << "%" + nl + esc + VXSQLiteLikeEscaped(kVXExploreKeywordSeparator) + "%";
-                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ? ESCAPE '\\')";
+                       << "%" + nl + below << esc << below;
+                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ? ESCAPE '\\' OR " +
+                             paths + path + " LIKE ? ESCAPE '\\' OR " + path + " LIKE ? ESCAPE '\\'))";
                 break;
             }
         }

@@ -749,6 +749,28 @@ TEST_F(FilterPaneCatalog, AKeywordSearchShowsTheCatalogedPhotosCarryingIt) {
             EXPECT_EQ(view->contains(keyOf(i)), i == 0) << i;
     }
 
+    // A photo whose keyword path came from its file (the flat list holds
+    // only the last level) is found by the path and by its top level.
+    updateItem(keyOf(2), kVXExploreWriteProperties, [](VXExploreBaseItem* item) {
+        VXExploreMetadata m = item->metadata();
+        m.keywords = QStringList{"Owl"};
+        m.hierarchicalKeywords = QStringList{"Birds|Owl"};
+        item->setMetadata(m);
+    });
+    for (const char* wanted : {"Birds|Owl", "Birds|", "birds"}) {
+        SCOPED_TRACE(wanted);
+        pane.onSearchForKeywords({QString::fromLatin1(wanted)});
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        ASSERT_TRUE(pane.fillCatalogSearchNode(node.get()));
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(catalog()->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        VXExploreResultViewOwner owner(view);
+        ASSERT_TRUE(view);
+        for (int i = 0; i < photoCount(); ++i)
+            EXPECT_EQ(view->contains(keyOf(i)), i == 2) << i;
+    }
+    pane.onSearchForKeywords({"Animals|Dogs|"});
+
     // A rename of the first row's keyword follows; of another, nothing.
     changed.clear();
     pane.onUpdateKeywordSearch("Animals|Cats|", "Animals|Kittens|");
