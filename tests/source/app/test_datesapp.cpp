@@ -214,8 +214,12 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUnd
 
     // The shown album follows a rating change: two stars take c.jpg out,
     // the Undo of it brings it back.
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/c.jpg") + "])"), "1");
-    ASSERT_EQ(ask("BRController.rateSelectionFromMenu(2)"), "true") << AppHost::logText().toStdString();
+    // Selected and rated in one step: a refresh of the grid still queued
+    // from the Redo could take the selection in between.
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(folder + "/c.jpg") +
+                            "]) == 1 && BRController.rateSelectionFromMenu(2)",
+                        "true", 20000))
+        << AppHost::logText().toStdString();
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
     ASSERT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
