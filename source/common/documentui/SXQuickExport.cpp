@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-#include <QThread>
 
 #include <memory>
 
@@ -145,6 +144,17 @@ void SXQuickExport::showSaveError(QWidget* parent, const QString& path, VXResult
                               QMessageBox::Ok);
 }
 
+void SXQuickExport::showLoadError(QWidget* parent, VXResult code) {
+    if (code == kVXNoErr) return;
+    const QString text =
+        code == kVXErrNotSupported
+            ? tr("The photo could not be exported: its edit settings use filters this version of %1 "
+                 "cannot render. Nothing was written.")
+                  .arg(displayName())
+            : tr("The photo could not be exported because of error %1. Nothing was written.").arg(code);
+    TessolMessageBox::warning(parent, displayName(), text, QMessageBox::Ok);
+}
+
 VXResult SXQuickExport::exportCurrentPhoto(QWidget* window, VXPhotoLocation* location) {
     if (!location) return VX_LOG_EVENT(kVXErrBadArgument);
     // Failures were logged where they arose.
@@ -166,6 +176,8 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
         b->setLoadComposite(true);
         b->setThreads(std::max(1, QThread::idealThreadCount()));
         VXResult err = b->loadPhotoForKey(key);
+        // The photo as the catalog shows it: with its saved edit settings.
+        if (!err) err = b->applySavedEditSettings();
         if (!err) err = b->makeDocCtrlr(&made);
         loaded = err;
         progress->endProgress();
@@ -176,7 +188,11 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
     job->wait();
     progress->endProgress();
     GXStackDocCtrlrOwner doc(made);
-    if (loaded) return loaded; // the builder logged it
+    if (loaded) {
+        // The builder logged it; the user is told that nothing was written.
+        if (loaded != kVXErrCancelled) showLoadError(window, loaded);
+        return loaded;
+    }
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     return exportDocument(window, doc.get());
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Quick export: one photo's current state written to a file the user names,
 // without the export presets. A catalog photo is first loaded into a resize
-// document on a background thread under the shared progress; a module hands
-// in the document it works on. The save dialog offers PSD, PSB, TIFF, JPEG,
+// document on a background thread under the shared progress, rendered with
+// the edit settings saved for it (settings this build cannot render refuse
+// the export: nothing is written); a module hands in the document it works
+// on. The save dialog offers PSD, PSB, TIFF, JPEG,
 // PNG and DNG; documents over 2 GiB or with a side over 30000 pixels are
 // steered to PSB; the last file type and folder are remembered.
 //
@@ -29,8 +31,8 @@ public:
     // The location's catalog key through exportPhoto; a failure other than
     // a cancel is logged.
     VXResult exportCurrentPhoto(QWidget* window, VXPhotoLocation* location);
-    // Loads the photo into a resize document (shared progress, background
-    // thread) and exports it.
+    // Loads the photo with its saved edit settings into a resize document
+    // (shared progress, background thread) and exports it.
     VXResult exportPhoto(QWidget* window, const VXExploreKey& key);
     // Asks for a name and type and writes the document. 0 also when the user
     // cancels the save dialog or the quality dialog (nothing written).
@@ -61,6 +63,9 @@ public:
     static bool isLargeDocument(VXCoreStackDocCtrlr* doc);
     // The save-error warning (nothing for 0).
     static void showSaveError(QWidget* parent, const QString& path, VXResult code);
+    // The warning that the photo could not be loaded or rendered for the
+    // export (its own words for edit settings this build cannot render).
+    static void showLoadError(QWidget* parent, VXResult code);
 
 private:
     void fillFilters();

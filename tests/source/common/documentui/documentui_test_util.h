@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -67,6 +68,23 @@ inline QString writePhoto(const QString& folder, const char* name, int32_t forma
     VXDocAddLayer(doc.get(), layer.get(), -1, 0);
     VXImageFormatSaveDoc(path.toUtf8().constData(), format, nullptr, doc.get(), nullptr);
     return path;
+}
+
+// The mean absolute difference of two images' first three planes, in
+// 8-bit steps.
+inline double meanStepDifference(VXImageRef a, VXImageRef b) {
+    VXImageOwner a8, b8;
+    VXImageConvertToDepth(a, 8, a8.out());
+    VXImageConvertToDepth(b, 8, b8.out());
+    const VXRect ra = VXImageGetBounds(a8.get());
+    std::vector<uint8_t> pa(size_t(ra.width) * ra.height * 4), pb(pa.size());
+    VXImageRead2(a8.get(), ra, 0, 2, pa.data(), 0, 0);
+    VXImageRead2(b8.get(), VXImageGetBounds(b8.get()), 0, 2, pb.data(), 0, 0);
+    double sum = 0;
+    const size_t n = size_t(ra.width) * ra.height * 3;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::abs(int(pa[i]) - int(pb[i]));
+    return sum / double(n);
 }
 
 // Answers every dialog of the seam from a script and records the requests.

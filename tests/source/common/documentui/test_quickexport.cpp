@@ -2,7 +2,8 @@
 // type the name or the selected filter says, with the quality the format
 // options give; remembered type and folder; large documents steered to
 // PSB; cancels that write nothing; a failing folder's error box; a catalog
-// photo loaded under the progress and exported.
+// photo loaded under the progress and exported, with the edit settings
+// saved for it.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,13 @@
 #include "GXStackLayer.h"
 #include "SXFormatOptions.h"
 #include "SXQuickExport.h"
+#include "VXCoreDocExporter.h"
 #include "documentui_test_util.h"
+#include "edit_settings.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 using namespace docuitest;
@@ -373,6 +379,94 @@ TEST_F(QuickExportTest, ACatalogPhotoExportsThroughTheLoadProgress) {
     Seam missing;
     EXPECT_NE(0, qe.exportPhoto(nullptr, VXExploreKey()));
     EXPECT_TRUE(missing.files.empty());
+}
+
+// Browse's quick export of a catalog photo writes it as the catalog shows
+// it: a photo with edit settings saved for it (a strong film grain) comes
+// out as its edit stack renders it, a photo without settings as its own
+// pixels, and settings holding a filter this build lacks write nothing and
+// say so.
+TEST_F(QuickExportTest, CatalogPhotosExportWithTheirSavedEditSettings) {
+    ASSERT_NE(SXHostConfig::sharedInstance(), nullptr);
+    const QString folder = freshFolder(QStringLiteral("edited"));
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(QDir(folder).filePath(QStringLiteral("settings")), true));
+    VXNDService* store = new VXNDService();
+    ASSERT_EQ(kVXNoErr, store->open(params));
+    params->Release();
+    VXNDService::setSharedInstance(store);
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("catalog")));
+    VXExploreService* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(kVXNoErr,
+              catalog->open(VXQtPath(QDir(folder).filePath(QStringLiteral("catalog")), true), &upgrade));
+    VXExploreService::setSharedInstance(catalog);
+
+    struct Row {
+        const char* name;
+        bool settings;
+        bool unknownFilter;
+        VXResult result;
+    } rows[] = {{"grain", true, false, kVXNoErr},
+                {"plain", false, false, kVXNoErr},
+                {"future", true, true, kVXErrNotSupported}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path =
+            writePhoto(folder, (std::string(row.name) + ".png").c_str(), kVXImageFormatPNG, 8, 120, 80);
+        bool found = false;
+        ASSERT_EQ(kVXNoErr, catalog->discoverPhoto(VXQtPath(path), &found));
+        VXExploreKey key;
+        ASSERT_EQ(kVXNoErr, catalog->keyFromPath(VXQtPath(path), &key));
+        QString guid;
+        ASSERT_EQ(kVXNoErr, catalog->guidForKey(key, &guid));
+        const QByteArray archive =
+            row.settings ? edittest::filmGrainArchive(path, row.unknownFilter) : QByteArray();
+        if (row.settings)
+            ASSERT_EQ(kVXNoErr,
+                      store->setSettingForPhoto(guid, archive, SXHostConfig::preferredSettingsKey(), "test"));
+
+        SXQuickExport qe;
+        Seam seam;
+        seam.fileAnswer = QDir(folder).filePath(QString::fromLatin1(row.name) + QStringLiteral("-out.png"));
+        VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(path));
+        EXPECT_EQ(row.result, qe.exportCurrentPhoto(nullptr, location));
+        location->Release();
+        if (row.result) {
+            EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
+            EXPECT_TRUE(seam.files.empty());
+            EXPECT_EQ(1, seam.countMessages(QStringLiteral("cannot render")));
+            continue;
+        }
+        VXDocOwner back(readBack(seam.fileAnswer));
+        ASSERT_TRUE(back);
+        VXImageRef written = VXDocGetCompositeOrFirstLayerImage(back.get());
+        ASSERT_EQ(120, VXImageGetWidth(written));
+        ASSERT_EQ(80, VXImageGetHeight(written));
+        VXDocOwner plain(readBack(path));
+        const double fromPlain = meanStepDifference(written, VXDocGetCompositeOrFirstLayerImage(plain.get()));
+        if (!row.settings) {
+            EXPECT_EQ(0.0, fromPlain);
+            continue;
+        }
+        // The photo's own render through its settings, within rounding; far
+        // from the photo as it came.
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                           CFIndex(archive.size())));
+        auto* exportParams = new VXCoreDocExportParams();
+        exportParams->threads = 2;
+        VXDocOwner direct;
+        ASSERT_EQ(kVXNoErr,
+                  VXCoreDocExporter::createDocWithSettings(plain.get(), data.get(), VXExploreKey(),
+                                                           exportParams, false, nullptr, direct.out()));
+        exportParams->Release();
+        EXPECT_LE(meanStepDifference(written, VXDocGetCompositeOrFirstLayerImage(direct.get())), 1.0);
+        EXPECT_GT(fromPlain, 4.0);
+    }
+    VXNDService::setSharedInstance(nullptr);
+    VXExploreService::setSharedInstance(nullptr);
+    store->Release();
+    catalog->Release();
 }
 
 // The format options dialog: the slider stores the quality at once, also
