@@ -10,6 +10,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackArchive.h"
@@ -317,7 +318,15 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
     const QString& type = params.imageType();
     const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
     if (!full || mLayers.size() < 2) return VXCoreStackDocCtrlr::createImage(params, outImage);
+    return createCompositeImage(params, std::vector<VXCoreStackLayer*>(mLayers.begin(), mLayers.end()),
+                                outImage);
+}
+
+VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParams& params,
+                                               const std::vector<VXCoreStackLayer*>& layers,
+                                               VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
 
     // The layers bottom first, each mixed over the result so far by its
     // transparency and opacity. The canvas is the document's at the
@@ -332,8 +341,8 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
     int32_t colorPlanes = 0;
     VXImageRef like = nullptr;
     VXCoreImageOwner likeOwner;
-    for (VXCoreStackLayer* layer : mLayers) {
-        if (!layer->enabled() || layer->opacity() <= 0) continue;
+    for (VXCoreStackLayer* layer : layers) {
+        if (!layer || !layer->enabled() || layer->opacity() <= 0) continue;
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
         if (!stack) continue;
         VXCoreImage* rendered = nullptr;
@@ -358,6 +367,12 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
         const int32_t oy = int32_t(std::lround(layer->originY() * mag));
         const double opacity = layer->opacity();
         const int32_t cp = std::min(colorPlanes, px.colorPlanes());
+        // Normal and pass-through layers lie over what is below; the other
+        // modes mix with it where there is something below (where there is
+        // not, the layer's own colour shows).
+        const int32_t mode = layer->blendMode();
+        const bool blends = mode != kVXBlendNormal && mode != kVXBlendPassThrough && mode >= 0 &&
+                            mode < kVXBlendCount && cp <= 3;
         for (int32_t y = 0; y < px.height; ++y) {
             const int32_t cy = oy + y;
             if (cy < 0 || cy >= out.height) continue;
@@ -371,8 +386,22 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
                 const double sa = (px.hasAlpha ? s[px.planes - 1] / 65535.0 : 1.0) * opacity;
                 const double da = d[out.planes - 1] / 65535.0;
                 const double oa = sa + da * (1.0 - sa);
+                double top[3] = {0, 0, 0};
+                for (int32_t c = 0; c < cp; ++c)
+                    top[c] = s[c];
+                if (blends && da > 0) {
+                    double base[3] = {0, 0, 0}, up[3] = {0, 0, 0}, mixed[3] = {0, 0, 0};
+                    for (int32_t c = 0; c < cp; ++c) {
+                        base[c] = d[c] / 65535.0;
+                        up[c] = s[c] / 65535.0;
+                    }
+                    if (cp == 1) base[1] = base[2] = base[0], up[1] = up[2] = up[0];
+                    VXEffectsBlendPixel(mode, base, up, mixed);
+                    for (int32_t c = 0; c < cp; ++c)
+                        top[c] = (1.0 - da) * s[c] + da * std::clamp(mixed[c], 0.0, 1.0) * 65535.0;
+                }
                 for (int32_t c = 0; c < cp; ++c) {
-                    const double v = oa > 0 ? (s[c] * sa + d[c] * da * (1.0 - sa)) / oa : 0.0;
+                    const double v = oa > 0 ? (top[c] * sa + d[c] * da * (1.0 - sa)) / oa : 0.0;
                     d[c] = vxClamp16(v);
                 }
                 d[out.planes - 1] = vxClamp16(oa * 65535.0);

@@ -133,6 +133,22 @@ void VXCoreStackCmd::setValueTextTransformMove() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Transform Shift & Rise"));
 }
 
+void VXCoreStackCmd::setValueTextInvertMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Invert Mask"));
+}
+
+void VXCoreStackCmd::setValueTextLuminosityMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Luminosity Mask"));
+}
+
+void VXCoreStackCmd::setValueTextPasteMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Paste Mask"));
+}
+
+void VXCoreStackCmd::setValueTextResetMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Mask"));
+}
+
 void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
     if (!mBundle || !info) return;
     CFMutableDictionaryRef before = nullptr;

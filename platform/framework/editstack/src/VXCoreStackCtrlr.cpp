@@ -638,6 +638,55 @@ VXResult VXCoreStackCtrlr::makeMask(VXCoreStackBundle* bundle, VXCoreStackMaskGr
     return kVXNoErr;
 }
 
+VXResult VXCoreStackCtrlr::invertMask(VXCoreStackBundle* bundle) {
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = makeMask(bundle, group)) return err;
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = group->createInfo(&info)) return err;
+    CFRef<CFMutableDictionaryRef> owner(info);
+    vxstackcf::setBool(info, "MaskInverted", !vxstackcf::toBool(vxstackcf::get(info, "MaskInverted"), false));
+    if (VXResult err = group->loadInfo(info)) return err;
+    bundle->invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::makeLuminosityMask(VXCoreStackBundle* bundle) {
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = makeMask(bundle, group)) return err;
+    CFRef<CFMutableDictionaryRef> info(vxstackcf::newDict());
+    vxstackcf::setBool(info.get(), "MaskHasLuminosityMask", true);
+    if (VXResult err = group->loadInfo(info.get())) return err;
+    bundle->invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::resetMask(VXCoreStackBundle* bundle) {
+    if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
+    if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
+    if (bundle->maskGroup()) bundle->setMaskGroup(nullptr);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::copyMask(VXCoreStackBundle* bundle, CFDictionaryRef* outMask) {
+    if (!outMask) return VX_LOG_EVENT(kVXErrInternal);
+    *outMask = nullptr;
+    if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
+    if (!bundle->maskGroup()) return kVXErrNotFound;
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = bundle->maskGroup()->createInfo(&info)) return err;
+    *outMask = info;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::pasteMask(VXCoreStackBundle* bundle, CFDictionaryRef mask) {
+    if (!mask) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = makeMask(bundle, group)) return err;
+    if (VXResult err = group->loadInfo(mask)) return err;
+    bundle->invalidate(2, 2);
+    return kVXNoErr;
+}
+
 VXCoreStackCtrlr* VXCoreStackCtrlr::makeNewInstance() const {
     return new VXCoreStackCtrlr();
 }

@@ -480,3 +480,44 @@ TEST(PCStackDocCtrlr, LayersKeepTheirPlaceOnATurnedCanvas) {
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(doc.get()->rotate(9, false, true), kVXErrInternal);
 }
+
+// A layer's blend mode mixes it with the layer below in the composite (the
+// view and the merged layer both come from it): uniform layers give the
+// mode's formula, at the layer's opacity.
+TEST(PCStackDocCtrlr, CompositeMixesEachLayerByItsBlendMode) {
+    auto uniform = [](uint16_t v) {
+        return VXImageOwner(makeImage(6, 4, 3, 0, [v](int32_t, int32_t, int32_t) { return v; }));
+    };
+    const double a = 40000, b = 30000, n = 65535;
+    const struct {
+        int32_t mode;
+        float opacity;
+        double expected;
+    } cases[] = {
+        {0, 1.0f, b},
+        {1, 1.0f, a * b / n},                 // multiply
+        {2, 1.0f, n - (n - a) * (n - b) / n}, // screen
+        {4, 1.0f, b},                         // darken
+        {5, 1.0f, a},                         // lighten
+        {6, 1.0f, a - b},                     // difference
+        {1, 0.5f, (a + a * b / n) / 2},       // multiply at half opacity
+        {25, 1.0f, b},                        // pass-through lies over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        VXImageOwner bottom = uniform(uint16_t(a)), top = uniform(uint16_t(b));
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        PCStackCtrlrOwner s1(loadedEditStack(bottom.get())), s2(loadedEditStack(top.get()));
+        ASSERT_EQ(doc.get()->addLayer("bottom", s1.get()), kVXNoErr);
+        ASSERT_EQ(doc.get()->addLayer("top", s2.get()), kVXNoErr);
+        doc.get()->setCanvasRectAt100(VXRectF{0, 0, 6, 4});
+        VXCoreStackLayer* layer = doc.get()->layerAtIndex(1);
+        layer->setBlendMode(c.mode);
+        layer->setOpacity(c.opacity);
+        const std::vector<uint16_t> px = pixelsOf(doc.get());
+        ASSERT_EQ(px.size(), size_t(6 * 4 * 4));
+        for (int p = 0; p < 3; ++p)
+            EXPECT_NEAR(px[p], c.expected, 200) << p;
+        EXPECT_EQ(px[3], 65535);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "StackTestSupport.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
@@ -149,4 +150,84 @@ TEST_F(Fixture, InsertDeleteMoveAndResetRoundTrip) {
     EXPECT_FALSE(sharpen->unsharpMaskStackItem()->enabled());
     stack.undo();
     EXPECT_TRUE(CFEqual(infoOf(sharpen).get(), edited.get()));
+}
+
+// The mask commands' changes, each recorded as the mask commands do (the
+// luminosity mask made before the state before is taken): what the mask
+// then holds, and what undo brings back.
+TEST_F(Fixture, MaskOperationsChangeTheMaskAndUndoToTheirRecordedState) {
+    VXCoreStackBundle* plain = group->bundleAtIndex(2);
+    VXCoreStackMaskGroup* made = nullptr;
+    struct Case {
+        const char* name;
+        bool maskBefore; // the bundle has an (empty) mask before
+        bool makeFirst;  // made before the state before is recorded
+        bool inverted;   // what the mask then says
+        bool luminosity;
+        bool maskAfter;     // a mask after
+        bool maskAfterUndo; // a mask after undo
+    };
+    const Case cases[] = {
+        {"invert without a mask", false, false, true, false, true, false},
+        {"invert an empty mask", true, false, true, false, true, true},
+        {"luminosity without a mask", false, true, false, true, true, true},
+        {"reset", true, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain->setMaskGroup(nullptr);
+        if (c.maskBefore || c.makeFirst) ASSERT_EQ(ctrlr.get()->makeMask(plain, made), kVXNoErr);
+        auto* cmd = new VXCoreStackCmdBundleChange(ctrlr.get(), group, plain);
+        cmd->loadOrigInfoFromBundle();
+        const QString name = c.name;
+        VXResult err = kVXNoErr;
+        if (name.startsWith("invert"))
+            err = ctrlr.get()->invertMask(plain);
+        else if (name.startsWith("luminosity"))
+            err = ctrlr.get()->makeLuminosityMask(plain);
+        else
+            err = ctrlr.get()->resetMask(plain);
+        ASSERT_EQ(err, kVXNoErr);
+        cmd->loadInfoFromBundle();
+        cmd->setApplied(true);
+        stack.push(cmd);
+        ASSERT_EQ(plain->maskGroup() != nullptr, c.maskAfter);
+        if (c.maskAfter) {
+            const auto settings = plain->maskGroup()->maskSettings();
+            EXPECT_EQ(settings->inverted, c.inverted);
+            EXPECT_EQ(settings->luminosity, c.luminosity);
+        }
+        stack.undo();
+        ASSERT_EQ(plain->maskGroup() != nullptr, c.maskAfterUndo);
+        if (c.maskAfterUndo) {
+            EXPECT_FALSE(plain->maskGroup()->maskSettings()->inverted);
+            EXPECT_FALSE(plain->maskGroup()->maskSettings()->luminosity);
+        }
+        stack.redo();
+        EXPECT_EQ(plain->maskGroup() != nullptr, c.maskAfter);
+    }
+    // Invert twice is the mask as it was.
+    plain->setMaskGroup(nullptr);
+    ASSERT_EQ(ctrlr.get()->invertMask(plain), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->invertMask(plain), kVXNoErr);
+    EXPECT_FALSE(plain->maskGroup()->maskSettings()->inverted);
+}
+
+TEST_F(Fixture, ACopiedMaskPastesOntoAnotherBundleAndBadRequestsAreRefused) {
+    VXCoreStackBundle* plain = group->bundleAtIndex(2);
+    CFDictionaryRef copied = nullptr;
+    // Nothing to copy without a mask; null bundles and masks are refused.
+    EXPECT_EQ(ctrlr.get()->copyMask(plain, &copied), kVXErrNotFound);
+    EXPECT_EQ(copied, nullptr);
+    EXPECT_NE(ctrlr.get()->invertMask(nullptr), kVXNoErr);
+    EXPECT_NE(ctrlr.get()->pasteMask(plain, nullptr), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeLuminosityMask(plain), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->copyMask(plain, &copied), kVXNoErr);
+    CFRef<CFDictionaryRef> owner(copied);
+    ASSERT_EQ(ctrlr.get()->pasteMask(sharpen, copied), kVXNoErr);
+    ASSERT_NE(sharpen->maskGroup(), nullptr);
+    EXPECT_TRUE(sharpen->maskGroup()->maskSettings()->luminosity);
+    // The paste is a copy: changing the source leaves it alone.
+    ASSERT_EQ(ctrlr.get()->invertMask(plain), kVXNoErr);
+    EXPECT_FALSE(sharpen->maskGroup()->maskSettings()->inverted);
 }

@@ -14,11 +14,13 @@
 // Layers carry a name, blend mode, opacity (0 ... 1), origin (the layer's
 // top-left corner on the canvas) and whether the layer covers the whole
 // canvas. The composite of several layers is the layers rendered bottom
-// first, each mixed over the ones below by its opacity (normal blending; a
+// first, each mixed over the ones below by its opacity and blend mode (a
 // layer's transparency counts).
 //
 // Threads: GUI thread for edits, like the stacks; a copy may be rendered
 // and written on a pool thread while the original goes on being edited.
+
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -137,6 +139,11 @@ public:
     // composite described above; one layer and the other kinds go to the
     // target layer's stack.
     VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
+    // The composite of the listed layers (bottom first; hidden ones left
+    // out) over the canvas at the request's magnification, each by its
+    // opacity and blend mode; transparent where no layer covers it.
+    VXResult createCompositeImage(const VXCoreStackCreateImageParams& params,
+                                  const std::vector<VXCoreStackLayer*>& layers, VXCoreImage** outImage);
 
     // The retouch group's cache; nothing to flush until that group exists.
     void flushRetouchCache() {}

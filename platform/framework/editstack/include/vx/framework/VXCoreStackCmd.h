@@ -65,6 +65,12 @@ public:
     void setValueTextLensMakeModel(const QString& maker, const QString& model);
     void setValueTextTransformKeyStone();
     void setValueTextTransformMove();
+    // The mask commands: "Invert Mask", "Luminosity Mask", "Paste Mask",
+    // "Reset Mask".
+    void setValueTextInvertMask();
+    void setValueTextLuminosityMask();
+    void setValueTextPasteMask();
+    void setValueTextResetMask();
 
 protected:
     // Loads `info` and `mask` into the bundle and announces it.

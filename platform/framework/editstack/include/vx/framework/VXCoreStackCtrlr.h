@@ -288,6 +288,24 @@ public:
     // The bundle's mask, made when it has none (`group` borrows it). 1005
     // for a null bundle; 1025 for a bundle without mask support.
     VXResult makeMask(VXCoreStackBundle* bundle, VXCoreStackMaskGroup*& group);
+    // The mask commands' changes of a bundle's mask (the caller records the
+    // undo step around them). 1005 for a null bundle, 1025 for a bundle
+    // without mask support.
+    // Turns the mask over (made first when missing: an inverted mask
+    // without sources covers nothing).
+    VXResult invertMask(VXCoreStackBundle* bundle);
+    // The mask becomes one that follows the input's luminance (light areas
+    // fully covered, dark ones not), whatever it held before.
+    VXResult makeLuminosityMask(VXCoreStackBundle* bundle);
+    // Takes the mask away: the bundle covers everything again. Nothing to
+    // do without a mask.
+    VXResult resetMask(VXCoreStackBundle* bundle);
+    // A copy of the mask's settings (its sources are in the photo's 100 %
+    // coordinates, so they fit any bundle of the same photo); 1016 without
+    // a mask.
+    VXResult copyMask(VXCoreStackBundle* bundle, CFDictionaryRef* outMask);
+    // The copied settings become the bundle's mask.
+    VXResult pasteMask(VXCoreStackBundle* bundle, CFDictionaryRef mask);
 
     // Processing settings of renders (workers for filters that split work,
     // and the processing mode: 0 interactive, 1 final).
