@@ -449,6 +449,12 @@ VXCoreViewController* SXMainWindow::targetViewController() const {
     return doc ? doc->viewController() : nullptr;
 }
 
+VXCoreViewController* SXMainWindow::displayViewController() const {
+    // The edit module draws its photo into the main preview itself.
+    if (currentModuleIs(kVXKMFPluginIDProcess) && mPreviewCtrlr) return mPreviewCtrlr;
+    return targetViewController();
+}
+
 SXPlugin* SXMainWindow::currentPlugin() const {
     return SXPluginMgr::instance()->currentPlugin();
 }
@@ -2736,7 +2742,7 @@ void SXMainWindow::setMaskOverlayVisible(bool on) {
     if (on) mClippingMaskOn = mFocusPeakingMaskOn = false;
     setMaskModeButtonChecked(on);
     if (isSoftProofEnabled()) setSoftProofEnabled(false);
-    if (VXCoreViewController* controller = targetViewController()) {
+    if (VXCoreViewController* controller = displayViewController()) {
         copyMaskFlags(controller);
         if (KMFPluginInterface* module = currentModule()) module->didChangeMaskPreviewMode();
         controller->setNeedsImage();
@@ -2747,7 +2753,7 @@ void SXMainWindow::setClippingMaskVisible(bool on) {
     mClippingMaskOn = on;
     if (on) mMaskOverlayOn = mFocusPeakingMaskOn = false;
     setMaskModeButtonChecked(mMaskOverlayOn);
-    if (VXCoreViewController* controller = targetViewController()) {
+    if (VXCoreViewController* controller = displayViewController()) {
         copyMaskFlags(controller);
         controller->setNeedsImage();
     }
@@ -2757,7 +2763,7 @@ void SXMainWindow::setFocusPeakingMaskVisible(bool on) {
     mFocusPeakingMaskOn = on;
     if (on) mMaskOverlayOn = mClippingMaskOn = false;
     setMaskModeButtonChecked(mMaskOverlayOn);
-    if (VXCoreViewController* controller = targetViewController()) {
+    if (VXCoreViewController* controller = displayViewController()) {
         copyMaskFlags(controller);
         controller->setNeedsImage();
     }
@@ -2928,7 +2934,7 @@ void SXMainWindow::togglePreviewButton() {
 void SXMainWindow::setPreviewEnabled(bool on) {
     mPreviewOn = on;
     setPreviewButtonState(on, true);
-    VXCoreViewController* controller = targetViewController();
+    VXCoreViewController* controller = displayViewController();
     if (!controller) controller = mPreviewCtrlr;
     if (!controller) return;
     if (isSoftProofEnabled()) setSoftProofEnabled(false);
@@ -2943,9 +2949,18 @@ void SXMainWindow::setDisplayModeButtonEnabled(bool enabled) {
 
 bool SXMainWindow::setDisplayMode(VXPreviewDisplayMode mode, bool) {
     SXFrameDocument* doc = target();
-    if (!doc) return false;
+    VXCoreViewController* own = currentModuleIs(kVXKMFPluginIDProcess) ? mPreviewCtrlr : nullptr;
+    if (!doc && !own) return false;
     mDisplayMode = mode;
-    if (doc->setDisplayMode(mode)) SXEmitter::instance()->emitDisplayModeChanged(mode);
+    bool changed = false;
+    if (own) {
+        own->setDisplayMode(mode);
+        own->setNeedsDisplay(false);
+        changed = true;
+    } else {
+        changed = doc->setDisplayMode(mode);
+    }
+    if (changed) SXEmitter::instance()->emitDisplayModeChanged(mode);
     const QSignalBlocker block(mUi->mDisplayModeButton);
     mUi->mDisplayModeButton->setDisplayMode(mode);
     return true;

@@ -567,6 +567,9 @@ private:
     bool confirmQuitWithRunningJobs();
     SXFrameDocument* target() const;
     VXCoreViewController* targetViewController() const;
+    // The view the display modes and mask displays change: the target
+    // document's, or the main preview while the edit module draws into it.
+    VXCoreViewController* displayViewController() const;
     SXPlugin* currentPlugin() const;
     KMFPluginInterface* currentModule() const;
     QString currentModuleID() const;

@@ -735,6 +735,18 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([80, 60, 40])"), "true");
     EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "40");
     EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    // Multiply: the copy darkens the photo below it (one step, undone).
+    const QImage normal = grab("normal");
+    ASSERT_EQ(ask("PCPlugin.pickLayerBlendMode(1)"), "1");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "3");
+    const QImage multiplied = grab("multiply");
+    shot("edit-module-layers-multiply");
+    const QList<double> n = meanRGB(normal), m = meanRGB(multiplied);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(m[c], n[c] - 2.0) << c;
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    EXPECT_EQ(grab("normal-again"), normal);
     // The copy at 40 % over the same pixels looks like the photo; with the
     // photo's layer hidden it is faint.
     ASSERT_EQ(ask("PCPlugin.clickLayerEye(1)"), "true");
@@ -781,6 +793,30 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
     ask("answerDialog({button: 'Okay'})");
     EXPECT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    // Merge Down: one layer named after the target, looking the same; one
+    // step, undone.
+    ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([50])"), "true");
+    ASSERT_EQ(ask("PCPlugin.pickLayerBlendMode(2)"), "2");
+    const QImage stacked = grab("two-layers");
+    const int merged = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('merge')"), "true") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), merged + 1);
+    const QImage flat = grab("merged");
+    ASSERT_EQ(flat.size(), stacked.size());
+    const QList<double> lm = meanRGB(stacked), fm = meanRGB(flat);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(fm[c], lm[c], 1.5) << c;
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+    EXPECT_EQ(grab("unmerged"), stacked);
+    // A drag of the top row onto the bottom one moves that layer down.
+    const int moved = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.dragLayerRow(0, 1)"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), name + "|*" + name + " copy");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), moved + 1);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
     backToBrowse();
     ask("answerDialog(null)");
     EXPECT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
@@ -788,6 +824,135 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     EXPECT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), bytes);
+    quit(app);
+}
+
+// The Mask menu on a film-grain filter, each entry one undo step: an
+// inverted mask covers nothing (the photo as it was), a luminosity mask
+// grains the light parts only, a copied mask pastes onto another filter,
+// Reset takes it away, Show Mask draws it over the photo. The View menu's
+// Compare shows the photo before editing beside the edited one; J held
+// shows the clipping view; zoom stops set their magnification.
+TEST(EditModule, MaskCommandsChangeTheFilterAndCompareShowsTheOriginal) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-masks");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-masks-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto menu = [&](int id) {
+        ask("PCMenus.refreshMenu(9)");
+        ask("PCMenus.refreshMenu(3)");
+        return ask(QString("PCMenus.itemState(%1)").arg(id));
+    };
+    auto trigger = [&](int id) {
+        EXPECT_TRUE(menu(id).startsWith('e')) << id << " " << menu(id).toStdString();
+        EXPECT_EQ(ask(QString("PCMenus.triggerItem(%1)").arg(id)), "true") << id;
+    };
+    const QImage before = grab("before");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    const QImage grain = grab("grain");
+    ASSERT_NE(grain, before);
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    // No mask yet: nothing to copy, reset or paste.
+    EXPECT_TRUE(menu(103).startsWith('-'));
+    EXPECT_TRUE(menu(102).startsWith('-'));
+    EXPECT_TRUE(menu(104).startsWith('-'));
+
+    // Invert: the mask covers nothing; undo goes back to no mask at all.
+    trigger(101);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask inverted");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(grab("inverted"), before);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "none");
+    EXPECT_EQ(grab("uninverted"), grain);
+
+    // Luminosity: made from an empty mask, which undo returns to.
+    trigger(105);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+    const QImage light = grab("luminosity");
+    EXPECT_NE(light, grain);
+    EXPECT_NE(light, before);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask");
+    EXPECT_EQ(grab("empty-mask"), grain);
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+    EXPECT_EQ(grab("luminosity-again"), light);
+
+    // Copy onto another filter: one step, undone alone.
+    trigger(103);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleSharpening')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleSharpening')"), "true");
+    const int beforePaste = ask("PCPlugin.undoCount()").toInt();
+    trigger(104);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleSharpening')"), "mask luminosity");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), beforePaste + 1);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleSharpening')"), "none");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+
+    // Reset takes the film grain's mask away; undo brings it back.
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    const QImage masked = grab("masked");
+    trigger(102);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "none");
+    EXPECT_NE(grab("reset"), masked);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+    EXPECT_EQ(grab("masked-again"), masked);
+
+    // Show Mask: the mask drawn over the photo, checked in the menu.
+    ASSERT_EQ(ask("PCPlugin.grabComposed(" + quoted(dir + "/plain.png") + ", false)"), "true");
+    trigger(107);
+    EXPECT_EQ(menu(107), "ecv");
+    ASSERT_TRUE(waitFor("PCPlugin.grabComposed(" + quoted(dir + "/overlay.png") + ", false)", "true"));
+    QThread::msleep(300);
+    ASSERT_EQ(ask("PCPlugin.grabComposed(" + quoted(dir + "/overlay.png") + ", false)"), "true");
+    shot("edit-module-mask-overlay");
+    EXPECT_NE(QImage(dir + "/overlay.png"), QImage(dir + "/plain.png"));
+    trigger(107);
+    EXPECT_EQ(menu(107), "e-v");
+
+    // Compare: the split view with the photo before editing, and back.
+    EXPECT_EQ(ask("PCPlugin.displayMode()"), "dSin");
+    trigger(55);
+    EXPECT_EQ(ask("PCPlugin.displayMode()"), "dSpH");
+    EXPECT_EQ(menu(55), "ecv");
+    ASSERT_EQ(ask("PCPlugin.grabComposed(" + quoted(dir + "/original.png") + ", true)"), "true");
+    const QImage original(dir + "/original.png");
+    ASSERT_EQ(original.size(), before.size());
+    const QList<double> a = meanRGB(original), b = meanRGB(before);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[c], b[c], 1.0) << c;
+    shot("edit-module-compare");
+    trigger(55);
+    EXPECT_EQ(ask("PCPlugin.displayMode()"), "dSin");
+
+    // J: the clipping view while held; with Shift or repeated, nothing.
+    EXPECT_EQ(ask("PCPlugin.previewKey('J', 'shift', true, false)"), "false");
+    EXPECT_EQ(menu(52), "e-v");
+    EXPECT_EQ(ask("PCPlugin.previewKey('J', '', true, false)"), "true");
+    EXPECT_EQ(menu(52), "ecv");
+    EXPECT_EQ(ask("PCPlugin.previewKey('J', '', true, true)"), "false");
+    EXPECT_EQ(ask("PCPlugin.previewKey('J', '', false, false)"), "true");
+    EXPECT_EQ(menu(52), "e-v");
+
+    // Zoom stops.
+    for (const auto& [stop, mag] : {std::make_pair("z50p", "0.5"), std::make_pair("z25p", "0.25"),
+                                    std::make_pair("zAct", "1"), std::make_pair("zFit", "0")})
+        EXPECT_EQ(ask(QString("PCPlugin.zoomStop('%1')").arg(stop)), mag) << stop;
+    backToBrowse();
     quit(app);
 }
 
@@ -985,13 +1150,6 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
             items.push_back(item);
     }
     const std::vector<menusweep::Allowed> allowed = {
-        {"invertMask", "the mask tools"},
-        {"resetAllMasks", "the mask tools"},
-        {"copyMask", "the mask tools"},
-        {"pasteMask", "the mask tools"},
-        {"createLuminosityMask", "the mask tools"},
-        {"toggleShowMask", "the mask tools"},
-        {"mergeLayer", "the merge command"},
         {"addColorFillLayer", "colour-fill layers"},
         {"runFilterPlugin", "filter runs from the edit module"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},

@@ -8,6 +8,7 @@
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolControls.h"
 
@@ -18,7 +19,8 @@ QString layerText(const char* text) {
 } // namespace
 
 VXCoreStackPaneLayerOptionsWidget::VXCoreStackPaneLayerOptionsWidget(QWidget* parent)
-    : QWidget(parent), mOpacity(new TessolHSliderEditWidget(this)) {
+    : QWidget(parent), mOpacity(new TessolHSliderEditWidget(this)),
+      mBlendMode(new TessolBlendModeComboBox(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(2);
@@ -30,6 +32,10 @@ VXCoreStackPaneLayerOptionsWidget::VXCoreStackPaneLayerOptionsWidget(QWidget* pa
     layout->addWidget(mOpacity);
     connect(mOpacity, &TessolHSliderEditWidget::valueChanging, this, [this](int v) { onOpacity(v, false); });
     connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this, [this](int v) { onOpacity(v, true); });
+    mBlendMode->setObjectName(QStringLiteral("layerBlendModeCombo"));
+    mBlendMode->setToolTip(layerText("How the layer mixes with the layers below it"));
+    layout->addWidget(mBlendMode);
+    connect(mBlendMode, &TessolBlendModeComboBox::blendModeChanged, this, [this](int m) { onBlendMode(m); });
     setEnabled(false);
 }
 
@@ -43,6 +49,16 @@ void VXCoreStackPaneLayerOptionsWidget::updateFromLayer() {
     VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
     setEnabled(layer != nullptr);
     mOpacity->setValueAndBlockSignals(layer ? int(std::lround(layer->opacity() * 100.0f)) : 100);
+    mBlendMode->setBlendMode(layer ? layer->blendMode() : 0);
+}
+
+void VXCoreStackPaneLayerOptionsWidget::onBlendMode(int mode) {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    if (!layer || layer->blendMode() == mode) return;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.blendMode = mode;
+    mCommands->setLayerProperties(layer, p, false);
 }
 
 void VXCoreStackPaneLayerOptionsWidget::onOpacity(int value, bool final) {

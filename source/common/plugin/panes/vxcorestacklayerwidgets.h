@@ -1,6 +1,6 @@
 #pragma once
 // The layers panel's controls below and above its list: the target
-// layer's opacity (VXCoreStackPaneLayerOptionsWidget) and the button strip
+// layer's opacity and blend mode (VXCoreStackPaneLayerOptionsWidget) and the button strip
 // (VXCoreStackPaneLayerButtonsWidget: duplicate, colour fill, delete,
 // merge). Both act through the module's layer commands
 // (IVXCoreStackLayerCommands) and stay disabled, asking nothing, until a
@@ -12,6 +12,7 @@
 
 #include "vx/core/VXResult.h"
 
+class TessolBlendModeComboBox;
 class TessolHSliderEditWidget;
 class TessolButton;
 class VXCoreStackDocCtrlr;
@@ -37,6 +38,11 @@ public:
     virtual VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                         bool merge) = 0;
     virtual VXResult selectLayer(VXCoreStackLayer* layer) = 0;
+    // Puts the layer at `to` (bottom first); modules without it refuse.
+    virtual VXResult moveLayer(VXCoreStackLayer* layer, int32_t to) {
+        (void)layer, (void)to;
+        return kVXErrNotSupported;
+    }
 };
 
 class VXCoreStackPaneLayerOptionsWidget : public QWidget {
@@ -44,14 +50,19 @@ class VXCoreStackPaneLayerOptionsWidget : public QWidget {
 public:
     explicit VXCoreStackPaneLayerOptionsWidget(QWidget* parent = nullptr);
     void setCommands(IVXCoreStackLayerCommands* commands);
-    // Shows the target layer's opacity (disabled without one).
+    // Shows the target layer's opacity and blend mode (disabled without
+    // one).
     void updateFromLayer();
     TessolHSliderEditWidget* opacitySlider() const { return mOpacity; }
+    TessolBlendModeComboBox* blendModeCombo() const { return mBlendMode; }
 
 private:
     void onOpacity(int value, bool final);
+    // A mode picked from the list: one undo step.
+    void onBlendMode(int mode);
 
     TessolHSliderEditWidget* mOpacity;
+    TessolBlendModeComboBox* mBlendMode;
     IVXCoreStackLayerCommands* mCommands = nullptr;
 };
 

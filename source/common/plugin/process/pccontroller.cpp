@@ -11,7 +11,9 @@
 #include <mutex>
 #include <utility>
 
+#include "commands/pcundocmdmergelayers.h"
 #include "pcemitter.h"
+#include "pcmergelayers.h"
 #include "pctoolcontroller.h"
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
@@ -143,7 +145,12 @@ QObject* PCController::view() {
 }
 
 void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
-    if (VXCoreStackCtrlr* stack = stackCtrlr()) stack->setTargetBundle(bundle);
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    if (!stack) return;
+    const bool changed = stack->targetBundle() != bundle;
+    stack->setTargetBundle(bundle);
+    // The mask shown is the target's.
+    if (changed && isShowMaskEnabled()) docChanged(false);
 }
 
 VXResult PCController::copySettings() {
@@ -226,23 +233,94 @@ void PCController::docChanged(bool) {
     mView->render(mDocCtrlr);
 }
 
+VXResult PCController::maskCommand(MaskOp op) {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    if (!bundle) return kVXErrNullObject; // nothing targeted: nothing to do
+    if (!bundle->supportsMask()) return kVXErrNotSupported;
+    if (op == kMaskReset && !bundle->maskGroup()) return kVXNoErr;
+    if (op == kMaskPaste && !mCopiedMask) return kVXNoErr;
+    // A luminosity mask is made before the change records the mask, so
+    // undo returns to the (empty) mask; Invert records the bundle as it was,
+    // without one.
+    if (op == kMaskLuminosity) {
+        VXCoreStackMaskGroup* group = nullptr;
+        if (VXResult err = stack->makeMask(bundle, group)) return err; // logged there
+    }
+    auto* cmd = new VXCoreStackCmdBundleChange(stack, bundle->group(), bundle);
+    cmd->loadOrigInfoFromBundle();
+    VXResult err = kVXNoErr;
+    switch (op) {
+    case kMaskInvert:
+        err = stack->invertMask(bundle);
+        cmd->setValueTextInvertMask();
+        break;
+    case kMaskLuminosity:
+        err = stack->makeLuminosityMask(bundle);
+        cmd->setValueTextLuminosityMask();
+        break;
+    case kMaskReset:
+        err = stack->resetMask(bundle);
+        cmd->setValueTextResetMask();
+        break;
+    case kMaskPaste:
+        err = stack->pasteMask(bundle, mCopiedMask.get());
+        cmd->setValueTextPasteMask();
+        break;
+    }
+    if (err) {
+        delete cmd;
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    bundle->invalidate(2, 2);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    pushOrRun(cmd);
+    mView->refreshPanes();
+    docChanged(false);
+    return kVXNoErr;
+}
+
 void PCController::invertMask() {
-    notBuilt("PCController::invertMask");
+    maskCommand(kMaskInvert);
 }
 void PCController::resetAllMasks() {
-    notBuilt("PCController::resetAllMasks");
-}
-void PCController::copyMask() {
-    notBuilt("PCController::copyMask");
-}
-void PCController::pasteMask() {
-    notBuilt("PCController::pasteMask");
+    maskCommand(kMaskReset);
 }
 void PCController::createLuminosityMask() {
-    notBuilt("PCController::createLuminosityMask");
+    maskCommand(kMaskLuminosity);
 }
+void PCController::pasteMask() {
+    maskCommand(kMaskPaste);
+}
+
+VXResult PCController::copyMaskResult() {
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    if (!bundle) return kVXErrNullObject;
+    CFDictionaryRef mask = nullptr;
+    if (VXResult err = stack->copyMask(bundle, &mask)) return err;
+    mCopiedMask.reset(mask);
+    return kVXNoErr;
+}
+
+void PCController::copyMask() {
+    copyMaskResult();
+}
+
+bool PCController::canPasteMask(VXCoreStackBundle* bundle) {
+    return bundle && bundle->supportsMask() && mCopiedMask;
+}
+
+bool PCController::isShowMaskEnabled() {
+    return mHost && mHost->isMaskOverlayVisible();
+}
+
 void PCController::toggleShowMask() {
-    notBuilt("PCController::toggleShowMask");
+    if (!mHost) return;
+    const bool shown = mHost->isMaskOverlayVisible();
+    PCStackCtrlr* stack = targetStack();
+    if (shown || (stack && stack->targetBundle())) mHost->setMaskOverlayVisible(!shown);
 }
 
 void PCController::moveBundle(const QString& groupClassID, int from, int to) {
@@ -261,6 +339,7 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     mHost = host;
     mSettings = settings;
     if (VXResult err = mView->buildContainer(host, this)) return err;
+    mView->connectPreviewControls();
     addPaletteTools();
     return switchPersonality(personaId);
 }
@@ -310,6 +389,7 @@ VXResult PCController::deactivate() {
     mLayerChanges = false;
     mSaveConfirmed = false;
     mLayerSnapshot.clear();
+    mCopiedMask.reset();
     if (mView) {
         mView->clear();
         mView->rebuildPanes();
@@ -597,7 +677,9 @@ bool PCController::canDeleteLayer() {
 }
 
 bool PCController::canMergeLayer() {
-    return false; // merging comes with its command
+    // Merge Down: the target layer into the one below it.
+    VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
+    return target && mDocumentEnabled && !mLoading && mDocCtrlr->indexOfLayer(target) >= 1;
 }
 
 void PCController::layersChanged() {
@@ -723,7 +805,16 @@ VXResult PCController::addColorFillLayer() {
 }
 
 VXResult PCController::mergeLayer() {
-    return notBuilt("PCController::mergeLayer");
+    if (!canMergeLayer()) return kVXErrNotSupported;
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    VXCoreStackLayer* below = mDocCtrlr->layerAtIndex(mDocCtrlr->indexOfLayer(target) - 1);
+    const QList<VXCoreStackLayer*> layers{below, target};
+    PCMergeLayers merge(mDocCtrlr, layers);
+    if (VXResult err = merge.merge()) return err; // logged there
+    auto* cmd = new PCUndoCmdMergeLayers(mDocCtrlr, layers, merge.layer(), true, [this] { layersChanged(); });
+    cmd->setText(tr("Merge Down"));
+    pushOrRun(cmd);
+    return kVXNoErr;
 }
 
 VXResult PCController::setLayerProperties(VXCoreStackLayer* layer,

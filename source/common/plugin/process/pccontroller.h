@@ -5,8 +5,8 @@
 // plug-in hands it each photo once its stack document is ready, and asks it
 // on leaving to store the photo's settings when they changed.
 //
-// Operations of the module that are not built yet (masks, menus, layer
-// commands) answer 1025, logged once each, or false.
+// Operations of the module that are not built yet answer 1025, logged once
+// each, or false.
 //
 // GUI thread only.
 
@@ -48,7 +48,8 @@ public:
     void setMode(int32_t mode) override { mMode = mode; }
     void setUndoStack(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
     KMFSettings* settings() override { return mSettings; }
-    bool canPasteMask(VXCoreStackBundle*) override { return false; }
+    // A copied mask and a bundle that takes one.
+    bool canPasteMask(VXCoreStackBundle* bundle) override;
     void setTargetBundle(VXCoreStackBundle* bundle) override;
     QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
     VXResult savePreset() override;
@@ -73,7 +74,20 @@ public:
     void copyMask() override;
     void pasteMask() override;
     void createLuminosityMask() override;
+    // The host shows the mask over the photo; toggleShowMask turns that
+    // over when it is on or a bundle is targeted.
     void toggleShowMask() override;
+    bool isShowMaskEnabled() override;
+    // The mask commands on the target bundle, each one undo step: Invert
+    // (a missing mask is made after the state before is recorded), Reset
+    // (takes the mask away), Luminosity (made before recording, so undo
+    // returns to the empty mask), Paste (the copied mask). Nothing targeted
+    // 1026, a bundle without mask support 1025.
+    enum MaskOp { kMaskInvert, kMaskReset, kMaskLuminosity, kMaskPaste };
+    VXResult maskCommand(MaskOp op);
+    // Keeps the target bundle's mask for Paste Mask (1016 without a mask).
+    VXResult copyMaskResult();
+    bool hasCopiedMask() const { return bool(mCopiedMask); }
     void moveBundle(const QString& groupClassID, int from, int to) override;
 
     // ---- layer commands (the layers panel's) ----
@@ -90,14 +104,17 @@ public:
     VXResult duplicateLayer() override;
     // The layer, or the target layer for null.
     VXResult deleteLayer(VXCoreStackLayer* layer) override;
-    // Colour-fill layers and merging are not built: 1025.
+    // Colour-fill layers are not built: 1025.
     VXResult addColorFillLayer() override;
+    // Merge Down: the target layer and the one below become one layer (the
+    // composite of the two, named after the target), one undo step.
     VXResult mergeLayer() override;
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                 bool merge) override;
     // Makes the layer the target layer: the tabs then edit its stack.
     VXResult selectLayer(VXCoreStackLayer* layer) override;
-    VXResult moveLayer(VXCoreStackLayer* layer, int32_t to);
+    // One undo step; `to` counts bottom first.
+    VXResult moveLayer(VXCoreStackLayer* layer, int32_t to) override;
     void setConduitHostKind(int32_t kind) { mConduitHostKind = kind; }
     int32_t conduitHostKind() const { return mConduitHostKind; }
     // The layers changed (a layer command ran, was undone or redone).
@@ -235,6 +252,7 @@ private:
     QString mLayerSnapshot; // the layers the photo opened with
     QString mLayeredSavePath;
     QString mLastSavedPreset;
+    CFRef<CFDictionaryRef> mCopiedMask; // Copy Mask's, until the document closes
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
     PCMenuController* mMenuController = nullptr; // a child

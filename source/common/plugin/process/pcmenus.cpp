@@ -537,9 +537,25 @@ VXResult PCMenuView::buildMaskMenu() {
          "showRedOverlayMaskWhileBrushing"},
         {kPCEntryMaskGrayscale, VXMenuText::kMaskViewModeMenuGrayscale, "showGrayscaleMask"},
     };
+    const uint32_t styles[] = {VXCoreViewController::kMaskStyleRedOverImage,
+                               VXCoreViewController::kMaskStyleRedOverBlack,
+                               VXCoreViewController::kMaskStyleGray};
+    int index = 0;
     for (const auto& e : entries) {
-        QAction* a = addEntry(modes, e.id, pcMt(e.text), {}, e.command, {});
+        const uint32_t style = styles[index++];
+        QAction* a = addEntry(modes, e.id, pcMt(e.text), {}, e.command, [this, style](bool) {
+            // The mask shown in that style.
+            KMFHost* h = host();
+            VXCoreViewController* v = h ? h->viewController() : nullptr;
+            if (!v) return;
+            v->setMaskDisplayStyle(style);
+            if (!h->isMaskOverlayVisible())
+                h->setMaskOverlayVisible(true);
+            else
+                v->setNeedsImage();
+        });
         a->setCheckable(true);
+        a->setChecked(style == VXCoreViewController::kMaskStyleRedOverImage);
         group->addAction(a);
     }
     return kVXNoErr;
@@ -613,11 +629,18 @@ VXResult PCMenuView::buildViewMenu() {
                               });
     focus->setCheckable(true);
     menu->addSeparator();
+    PCController* c = mController;
     addEntry(menu, kPCEntryShowPreview, pcMt(VXMenuText::kViewMenuShowPreview),
-             VXKeySequence::kPreviewShowToggle, "onPreviewToggle", {})
+             VXKeySequence::kPreviewShowToggle, "onPreviewToggle",
+             [c](bool) {
+                 if (c) c->moduleView()->togglePreview();
+             })
         ->setCheckable(true);
     addEntry(menu, kPCEntryCompare, pcMt(VXMenuText::kViewMenuCompare), VXKeySequence::kPreviewCompare,
-             "onTogglePreviewCompareMode", {})
+             "onTogglePreviewCompareMode",
+             [c](bool) {
+                 if (c) c->moduleView()->toggleCompare();
+             })
         ->setCheckable(true);
     menu->addSeparator();
     if (mProducts.notEffectsHDROrPortrait()) {
@@ -1036,6 +1059,7 @@ void PCMenuView::validateMaskMenu() {
         maskable = bundle && bundle->supportsMask();
         canPaste = mController->canPasteMask(bundle);
         hasMask = bundle && bundle->maskGroup();
+        maskShown = mController->isShowMaskEnabled();
     }
     setEnabled(kPCEntryInvertMask, maskable);
     setEnabled(kPCEntryResetMask, hasMask);
@@ -1070,6 +1094,8 @@ void PCMenuView::validateViewMenu() {
     KMFHost* h = host();
     if (!h) return;
     setChecked(kPCEntryShowClipping, h->isClippingShown());
+    setChecked(kPCEntryCompare, h->displayMode() != kVXPreviewDisplayModeSingle);
+    setChecked(kPCEntryShowPreview, h->isPreviewEnabled());
     setChecked(kPCEntryShowFocusMask, h->isFocusMaskShown());
     if (mProducts.notEffectsHDROrPortrait()) {
         const bool strip = h->isFilmstripVisible();

@@ -333,6 +333,7 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     (void)KMFPluginBase::deactivate(runInfo, mode);
     mDeactivating = true;
     mController->removeMenus();
+    mController->moduleView()->disconnectPreviewControls();
     VXResult err = kVXNoErr;
     if (mode != kKMFExitCancel && mState == QLatin1String("ready")) {
         const bool changed = mController->hasUnsavedChanges();
@@ -400,6 +401,11 @@ int PCPlugin::filesToOpenOnSwitch(QList<VXExploreKey>& keys, KMFDocContextMap*& 
 
 QWidget* PCPlugin::mainWidget() {
     return mController->mainWidget();
+}
+
+void PCPlugin::didChangeMaskPreviewMode() {
+    // The view gets the target filter's mask with the next render.
+    if (mState == QLatin1String("ready")) mController->docChanged(false);
 }
 
 VXCoreViewController* PCPlugin::viewController() {

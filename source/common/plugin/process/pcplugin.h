@@ -74,6 +74,7 @@ public:
     // ---- IVXPlugin ----
     QWidget* mainWidget() override;
     VXCoreViewController* viewController() override;
+    void didChangeMaskPreviewMode() override;
     VXCoreViewController* secondViewController() override;
     int pendingLoadCount() const override { return mPendingLoads; }
     bool isRunningInSuite() const override { return mRunningInSuite; }
@@ -178,6 +179,12 @@ public:
     // The panel's opacity slider dragged through `values`, released at the
     // last (one undoable step).
     Q_INVOKABLE bool dragLayerOpacity(const QList<int>& values);
+    // Picks a blend mode (the document's code) from the layers panel's
+    // list for the target layer; the code the list shows then (-1 when
+    // the panel is not there or disabled).
+    Q_INVOKABLE int pickLayerBlendMode(int mode);
+    // Drags the layers panel's row `from` onto row `to` (rows top first).
+    Q_INVOKABLE bool dragLayerRow(int from, int to);
     Q_INVOKABLE int redo();
     // The Effects header's Save Preset button clicked (false when it is not
     // there or disabled); the name of the preset it saved ("" when none).
@@ -187,6 +194,23 @@ public:
     // then holds (0 when empty).
     Q_INVOKABLE int copySettings();
     Q_INVOKABLE int copyBufferSize() const;
+    // Makes the first bundle of the class the target (the mask commands
+    // work on it).
+    Q_INVOKABLE bool targetBundle(const QString& classID);
+    // The first bundle of the class: "none" without a mask, otherwise
+    // "mask" with "inverted" and "luminosity" when set.
+    Q_INVOKABLE QString maskState(const QString& classID) const;
+    // The preview as the view draws it (with the mask displays): the
+    // edited photo, or with `original` the unedited one beside it.
+    Q_INVOKABLE bool grabComposed(const QString& path, bool original) const;
+    // The display mode the preview draws, as its four letters ("dSin",
+    // "dSpH" ...).
+    Q_INVOKABLE QString displayMode() const;
+    // A key as the preview gets it (modifiers: "shift", "ctrl", "alt"
+    // joined by "+"); whether the view took it.
+    Q_INVOKABLE bool previewKey(const QString& key, const QString& modifiers, bool press, bool autoRepeat);
+    // A zoom stop ("zFit", "zAct", "z50p", "z25p"): the magnification then.
+    Q_INVOKABLE double zoomStop(const QString& stop);
 
 public slots:
     void onDocReady(PCDocMsg message);

@@ -4,16 +4,23 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include "SXCopyPasteBuffer.h"
 #include "pccontroller.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/effects/VXEffectsMask.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFRef.h"
 #include "pcmodalfilters.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
+#include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestacklayerwidgets.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -188,4 +195,79 @@ int PCPlugin::copyBufferSize() const {
     SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
     CFRef<CFDataRef> data(buffer ? buffer->data() : nullptr);
     return data ? int(CFDataGetLength(data.get())) : 0;
+}
+
+bool PCPlugin::targetBundle(const QString& classID) {
+    PCStackCtrlr* stack = mController->targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    if (!bundle) return false;
+    mController->setTargetBundle(bundle);
+    return stack->targetBundle() == bundle;
+}
+
+QString PCPlugin::maskState(const QString& classID) const {
+    PCStackCtrlr* stack = mController->targetStack();
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    VXCoreStackMaskGroup* group = bundle ? bundle->maskGroup() : nullptr;
+    if (!group) return QStringLiteral("none");
+    const auto settings = group->maskSettings();
+    QStringList parts{QStringLiteral("mask")};
+    if (settings && settings->inverted) parts << QStringLiteral("inverted");
+    if (settings && settings->luminosity) parts << QStringLiteral("luminosity");
+    if (settings && !settings->gradients.empty()) parts << QStringLiteral("gradient");
+    return parts.join(' ');
+}
+
+bool PCPlugin::grabComposed(const QString& path, bool original) const {
+    VXCoreViewController* view = host() ? host()->viewController() : nullptr;
+    if (!view) return false;
+    const QImage image = original ? view->composedOriginal() : view->composedImage();
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+QString PCPlugin::displayMode() const {
+    // What the preview draws.
+    VXCoreViewController* view = host() ? host()->viewController() : nullptr;
+    if (!view) return QString();
+    const uint32_t code = view->displayMode();
+    QString text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += QChar(char((code >> shift) & 0xff));
+    return text;
+}
+
+bool PCPlugin::previewKey(const QString& key, const QString& modifiers, bool press, bool autoRepeat) {
+    Qt::KeyboardModifiers mods;
+    for (const QString& m : modifiers.split('+', Qt::SkipEmptyParts)) {
+        if (m == QLatin1String("shift")) mods |= Qt::ShiftModifier;
+        if (m == QLatin1String("ctrl")) mods |= Qt::ControlModifier;
+        if (m == QLatin1String("alt")) mods |= Qt::AltModifier;
+    }
+    const int code = QKeySequence::fromString(key).isEmpty() ? 0 : QKeySequence::fromString(key)[0];
+    return mController->moduleView()->clippingKey(code, mods, autoRepeat, press);
+}
+
+double PCPlugin::zoomStop(const QString& stop) {
+    if (stop.size() != 4) return -1;
+    const QByteArray b = stop.toLatin1();
+    const uint32_t code = (uint32_t(uchar(b[0])) << 24) | (uint32_t(uchar(b[1])) << 16) |
+                          (uint32_t(uchar(b[2])) << 8) | uint32_t(uchar(b[3]));
+    mController->moduleView()->setPreviewZoom(code);
+    VXCoreViewController* view = host() ? host()->viewController() : nullptr;
+    return view ? view->magnification() : -1;
+}
+
+int PCPlugin::pickLayerBlendMode(int mode) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerOptionsWidget* options = panel ? panel->options() : nullptr;
+    if (!options || !options->isEnabled()) return -1;
+    TessolBlendModeComboBox* combo = options->blendModeCombo();
+    if (!combo->setBlendMode(mode)) return -1;
+    emit combo->blendModeChanged(mode);
+    return combo->blendMode();
+}
+
+bool PCPlugin::dragLayerRow(int from, int to) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel && panel->dragRow(from, to);
 }

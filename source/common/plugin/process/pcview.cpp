@@ -1,6 +1,7 @@
 #include "pcview.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "pcsubview.h"
 #include "pcviewlayers.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -354,10 +356,71 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!made) return VX_LOG_EVENT(kVXErrNullObject);
     const QImage image = PCPixelCreator::displayImage(made->vxImage());
+    if (image.isNull()) {
+        made->Release();
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    const QSize sizeRI(int(std::lround(out.width)), int(std::lround(out.height)));
+    if (view) {
+        // The photo before editing, for the compare views and the preview
+        // switch (made again only for another photo, layer or scale).
+        const QString key = QStringLiteral("%1 %2 %3x%4")
+                                .arg(reinterpret_cast<quintptr>(docCtrlr->targetStackCtrlr()))
+                                .arg(double(scale))
+                                .arg(image.width())
+                                .arg(image.height());
+        if (key != mOriginalKey || mOriginal.isNull()) {
+            VXCoreStackCreateImageParams originalParams(scale, kRenderID);
+            originalParams.setImageType(QString::fromLatin1(kVXCoreStackImageOriginal));
+            VXCoreImage* original = nullptr;
+            if (docCtrlr->createImage(originalParams, &original) == kVXNoErr && original) {
+                QImage shown = PCPixelCreator::displayImage(original->vxImage());
+                // The view draws both at the edited image's size.
+                if (!shown.isNull() && shown.size() != image.size())
+                    shown = shown.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                mOriginal = shown;
+                mOriginalKey = key;
+            }
+            VXCoreRelease(original);
+        }
+        view->setOriginalImage(mOriginal);
+        // The target filter's mask, for the mask display.
+        view->setMaskImage(view->maskOverlay() ? maskImage(docCtrlr, made->vxImage(), scale) : QImage());
+    }
     made->Release();
-    if (image.isNull()) return VX_LOG_EVENT(kVXErrBadArgument);
-    showImage(image, QSize(int(std::lround(out.width)), int(std::lround(out.height))));
+    showImage(image, sizeRI);
     return kVXNoErr;
+}
+
+QImage PCView::maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float scale) const {
+    VXCoreStackCtrlr* stack = docCtrlr ? docCtrlr->targetStackCtrlr() : nullptr;
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    if (!bundle || !bundle->supportsMask() || !rendered) return QImage();
+    const VXRect bounds = VXImageGetBounds(rendered);
+    if (bounds.width < 1 || bounds.height < 1) return QImage();
+    QImage mask(bounds.width, bounds.height, QImage::Format_Grayscale8);
+    // Without a mask the filter works everywhere.
+    std::shared_ptr<const VXEffectsMaskSettings> shared =
+        bundle->maskGroup() ? bundle->maskGroup()->maskSettings() : nullptr;
+    if (!shared) {
+        mask.fill(255);
+        return mask;
+    }
+    VXEffectsMaskSettings settings = *shared;
+    settings.scale = scale;
+    std::vector<float> coverage;
+    if (VXResult err = VXEffectsRenderMaskCoverage(settings, rendered, bounds, &coverage)) {
+        VX_LOG_EVENT(err);
+        return QImage();
+    }
+    if (coverage.size() != size_t(bounds.width) * size_t(bounds.height)) return QImage();
+    for (int y = 0; y < bounds.height; ++y) {
+        uchar* line = mask.scanLine(y);
+        const float* row = coverage.data() + size_t(y) * size_t(bounds.width);
+        for (int x = 0; x < bounds.width; ++x)
+            line[x] = uchar(std::lround(std::clamp(row[x], 0.0f, 1.0f) * 255.0f));
+    }
+    return mask;
 }
 
 void PCView::prepareStack(PCStackCtrlr* stack) {
@@ -437,6 +500,84 @@ void PCView::clear() {
     for (auto& [id, sub] : mSubViews)
         sub->clear();
     mShown = QImage();
+    mOriginal = QImage();
+    mOriginalKey.clear();
+}
+
+void PCView::connectPreviewControls() {
+    disconnectPreviewControls();
+    VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
+    if (!view) return;
+    mKeyPress = connect(view, &VXCoreViewController::keyPressEventSignal, this, [this](QKeyEvent* event) {
+        if (event && clippingKey(event->key(), event->modifiers(), event->isAutoRepeat(), true))
+            event->accept();
+    });
+    mKeyRelease = connect(view, &VXCoreViewController::keyReleaseEventSignal, this, [this](QKeyEvent* event) {
+        if (event && clippingKey(event->key(), event->modifiers(), event->isAutoRepeat(), false))
+            event->accept();
+    });
+}
+
+void PCView::disconnectPreviewControls() {
+    disconnect(mKeyPress);
+    disconnect(mKeyRelease);
+    // A J still held when the module goes lets go of the clipping view.
+    if (mHost && mClippingHeld) mHost->setClippingMaskVisible(false);
+    mClippingHeld = false;
+}
+
+double PCView::zoomStopMagnification(uint32_t stop) {
+    switch (stop) {
+    case VXFourCharCode("z100"):
+    case VXFourCharCode("zAct"):
+        return 1.0;
+    case VXFourCharCode("z50p"):
+        return 0.5;
+    case VXFourCharCode("z25p"):
+        return 0.25;
+    default:
+        return 0.0;
+    }
+}
+
+void PCView::setPreviewZoom(uint32_t stop) {
+    VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
+    if (!view) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    const double mag = zoomStopMagnification(stop);
+    if (mag <= 0.0)
+        view->zoomToFit(false);
+    else
+        view->setZoom(mag);
+}
+
+void PCView::toggleCompare() {
+    if (!mHost) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    const VXPreviewDisplayMode mode = mHost->displayMode();
+    mHost->setDisplayMode(mode == kVXPreviewDisplayModeSingle ? kVXPreviewDisplayModeSplitH
+                                                              : kVXPreviewDisplayModeSingle,
+                          true);
+}
+
+void PCView::togglePreview() {
+    if (!mHost) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    mHost->setPreviewEnabled(!mHost->isPreviewEnabled());
+}
+
+bool PCView::clippingKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool press) {
+    if (key != Qt::Key_J || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier || autoRepeat) return false;
+    if (!mHost) return false;
+    mClippingHeld = press;
+    mHost->setClippingMaskVisible(press);
+    return true;
 }
 
 QWidget* PCView::personaPage(const QString& personaId) const {

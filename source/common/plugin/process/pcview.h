@@ -6,8 +6,8 @@
 // preview needs. The Effects tab holds the panes of the effects group's
 // bundles (film grain, sharpening) under its header pane, whose "Add
 // Filter" opens the filter picker. Above the tabs the layers panel lists
-// the document's layers. The preview controls are not built yet: their
-// calls do nothing.
+// the document's layers. The preview controls drive the host's preview:
+// zoom stops, compare, the before/after switch and the clipping view.
 //
 // GUI thread only.
 
@@ -82,11 +82,30 @@ public:
     void rebuildLayers();
     PCViewLayers* layersPanel() const { return mLayers; }
     void showLayersPanel(bool on);
-    // Preview controls: not built yet.
+    // ---- preview controls ----
+    // While the module is current: J held down shows the clipping view.
+    void connectPreviewControls();
+    void disconnectPreviewControls();
     void updatePreviewControls() {}
+    // The magnification a zoom stop sets: 'z100' and 'zAct' 1, 'z50p' 0.5,
+    // 'z25p' 0.25; any other ('zFit' among them) 0, which fits.
+    static double zoomStopMagnification(uint32_t stop);
+    void setPreviewZoom(uint32_t stop);
+    // Compare: the split view from the single view, the single view from
+    // any other.
+    void toggleCompare();
+    // The edited against the unedited photo.
+    void togglePreview();
+    // J without modifiers, not repeated: the clipping view while it is
+    // down; answers whether the key was J's.
+    bool clippingKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool press);
 
 private:
     void showImage(const QImage& image, const QSize& size);
+    // The coverage of the target filter's mask over the render (white where
+    // the filter works), for the view's mask display; null without a
+    // target filter.
+    QImage maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float scale) const;
 
     KMFHost* mHost = nullptr;
     IVXModuleCtrlr* mController = nullptr;
@@ -95,4 +114,8 @@ private:
     PCViewLayers* mLayers = nullptr;         // a child
     std::map<QString, PCSubView*> mSubViews; // one reference each, by persona id
     QImage mShown;
+    QImage mOriginal;     // the unedited photo at the render's scale
+    QString mOriginalKey; // what mOriginal was made for
+    QMetaObject::Connection mKeyPress, mKeyRelease;
+    bool mClippingHeld = false;
 };

@@ -1,5 +1,7 @@
 #include "pcviewlayers.h"
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pcpixelcreator.h"
 #include "vx/framework/VXCoreImage.h"
@@ -217,14 +220,74 @@ void PCViewLayers::setVisible(bool visible) {
     if (mContainer) mContainer->setVisible(visible);
 }
 
+int PCViewLayers::rowAt(const QPoint& globalPos) const {
+    for (int i = 0; i < mRows.size(); ++i) {
+        QWidget* w = mRows[i].widget;
+        if (w && w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(globalPos))
+            return i;
+    }
+    return -1;
+}
+
 bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && mCommands)
-        for (const Row& row : mRows)
-            if (watched == row.widget || watched == row.thumbnail || watched == row.name) {
-                mCommands->selectLayer(row.layer);
-                return true;
-            }
+    if (!mCommands) return QObject::eventFilter(watched, event);
+    int rowIndex = -1;
+    for (int i = 0; i < mRows.size(); ++i)
+        if (watched == mRows[i].widget || watched == mRows[i].thumbnail || watched == mRows[i].name)
+            rowIndex = i;
+    if (rowIndex < 0) return QObject::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A click targets the layer; a drag from it moves the layer.
+        mDragRow = mouse->button() == Qt::LeftButton ? rowIndex : -1;
+        mDragStart = mouse->globalPos();
+        mDragging = false;
+        mCommands->selectLayer(mRows[rowIndex].layer);
+        return true;
+    case QEvent::MouseMove:
+        if (mDragRow >= 0 && (mouse->buttons() & Qt::LeftButton) && !mDragging &&
+            (mouse->globalPos() - mDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            mDragging = true;
+            if (QWidget* w = mRows[mDragRow].widget) w->setCursor(Qt::ClosedHandCursor);
+        }
+        return mDragging;
+    case QEvent::MouseButtonRelease: {
+        const int from = std::exchange(mDragRow, -1);
+        if (!std::exchange(mDragging, false) || from < 0 || from >= mRows.size()) break;
+        if (QWidget* w = mRows[from].widget) w->unsetCursor();
+        const int to = rowAt(mouse->globalPos());
+        VXCoreStackDocCtrlr* doc = mCommands->layersDocCtrlr();
+        if (to < 0 || to == from || !doc) return true;
+        // Rows are top first; the document counts bottom first.
+        VXCoreStackLayer* layer = mRows[from].layer;
+        mCommands->moveLayer(layer, doc->layerCount() - 1 - to);
+        return true;
+    }
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool PCViewLayers::dragRow(int from, int to) {
+    if (from < 0 || from >= mRows.size() || to < 0 || to >= mRows.size()) return false;
+    QWidget* source = mRows[from].widget;
+    QWidget* target = mRows[to].widget;
+    if (!source || !target || !source->isVisible() || !target->isVisible()) return false;
+    const QPoint start(source->width() / 2, source->height() / 2);
+    const QPoint end =
+        source->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2)));
+    QMouseEvent press(QEvent::MouseButtonPress, start, source->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &press);
+    QMouseEvent move(QEvent::MouseMove, end, source->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(source, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, source->mapToGlobal(end), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &release);
+    return true;
 }
 
 QStringList PCViewLayers::rowNames() const {

@@ -3,13 +3,15 @@
 // header that folds the panel, the target layer's opacity, one row per
 // layer (top layer first: thumbnail, name, visibility) and the button
 // strip (duplicate, colour fill, merge, delete). A click on a row makes its
-// layer the target layer; the eye shows or hides the layer (one undoable
-// step). The list shows up to ten rows and scrolls beyond.
+// layer the target layer; the eye shows or hides the layer and a drag onto
+// another row moves the layer there (each one undoable step). The list shows up to ten rows and scrolls
+// beyond.
 //
 // GUI thread only.
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
@@ -52,6 +54,9 @@ public:
     // Clicks as a user clicks (the row, the eye, a strip button).
     bool clickRow(int row);
     bool clickEye(int row);
+    // A drag of row `from` onto row `to` with the mouse: the layer moves
+    // there (one undo step).
+    bool dragRow(int from, int to);
     VXCoreStackPaneLayerOptionsWidget* options() const { return mOptions; }
     VXCoreStackPaneLayerButtonsWidget* buttons() const { return mButtons; }
 
@@ -68,6 +73,8 @@ private:
     };
     void refreshControls();
     void updateListHeight();
+    // The row under a point of the screen, or -1.
+    int rowAt(const QPoint& globalPos) const;
 
     QPointer<QWidget> mContainer;
     QToolButton* mHeader = nullptr;
@@ -80,4 +87,8 @@ private:
     QList<Row> mRows;
     IVXCoreStackLayerCommands* mCommands = nullptr;
     bool mExpanded = true;
+    // A press on a row that may become a drag.
+    int mDragRow = -1;
+    QPoint mDragStart;
+    bool mDragging = false;
 };
