@@ -85,6 +85,11 @@ TEST(ScaloraBrowseModule, StartsInBrowseWithItsFrameAndFollowsThePreviewMode) {
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
+    // A new user starts on the machine's first volume, which may hold photos
+    // (one would be selected, and the edits below would write beside it): the
+    // checks run in an empty folder of the test's own.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + apptest::quoted(folder("browse-start-empty")) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.selectedCount()", "0"));
     EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "5");
     EXPECT_EQ(ask("BRController.gettingStartedTileCount()"), "7");
     EXPECT_EQ(ask("BRController.exportButtonVisible()"), "true") << "a stand-alone run offers export";

@@ -34,6 +34,13 @@ TEST(ScaloraBrowseTags, AnEmptySelectionIsCountedAndEditsNothing) {
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    // A new user starts on the machine's first volume, which may hold photos:
+    // the rating and label below must never reach one of them, so the test
+    // works in an empty folder of its own.
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath("tags-empty");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + apptest::quoted(root.filePath("tags-empty")) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.selectedCount()", "0"));
     EXPECT_EQ(ask("BRController.selectedCount()"), "0");
     EXPECT_EQ(ask("BRController.rateSelectionFromMenu(3)"), "false");
     EXPECT_EQ(ask("BRController.labelSelectionFromMenu('Red')"), "false");
