@@ -254,6 +254,18 @@ VXResult VXCoreFilter::outputImage(VXCoreImage** outImage) {
     return kVXNoErr;
 }
 
+VXResult VXCoreFilter::outputImageOrInputWhenNeutral(VXCoreImage** outImage, bool neutral) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXCoreImage* input = inputImageAtIndex(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    if (neutral) {
+        *outImage = VXCoreRetain(input);
+        return kVXNoErr;
+    }
+    return VXCoreFilter::outputImage(outImage);
+}
+
 VXResult VXCoreFilter::render(VXImageRef output, const VXRectF&) {
     VXImageRef input = inputVXImage(0);
     if (!input) return VX_LOG_EVENT(kVXErrInternal);

@@ -99,16 +99,8 @@ QString VXCoreFilterCreative::assetPath(int32_t kind, bool user, const QString& 
 }
 
 VXResult VXCoreFilterCreative::outputImage(VXCoreImage** outImage) {
-    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
-    *outImage = nullptr;
-    VXCoreImage* input = inputImageAtIndex(0);
-    if (!input) return VX_LOG_EVENT(kVXErrInternal);
     // Neutral settings give the input itself: not one sample changes.
-    if (isNeutral()) {
-        *outImage = VXCoreRetain(input);
-        return kVXNoErr;
-    }
-    return VXCoreFilter::outputImage(outImage);
+    return outputImageOrInputWhenNeutral(outImage, isNeutral());
 }
 
 VXResult VXCoreFilterCreative::render(VXImageRef output, const VXRectF&) {

@@ -101,6 +101,10 @@ protected:
     virtual VXResult render(VXImageRef output, const VXRectF& rect);
     // Input 0's pixels (borrowed), or null.
     VXImageRef inputVXImage(int index = 0) const;
+    // For filters whose neutral settings change nothing: input 0 itself
+    // (another reference, not one sample touched) when `neutral`, else the
+    // default output. 1005 without input 0.
+    VXResult outputImageOrInputWhenNeutral(VXCoreImage** outImage, bool neutral);
 
     QString mClassName;
     std::vector<VXCoreImage*> mInputs;
