@@ -1,0 +1,60 @@
+#include "VXLumoraImage.h"
+
+#include <algorithm>
+
+#include "vx/imaging/VXImagingTypes.h"
+
+namespace {
+
+// Reads pixel rows through the sample pointers, so interleaved and planar
+// images alike; `fn(row, x, values, colourPlanes)` gets the samples in 0 ... 1.
+template <class Fn> bool forEachPixel(VXImageRef image, Fn&& fn) {
+    const int w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    const int planes = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+    if (w < 1 || h < 1 || planes < 1) return false;
+    const VXRect b = VXImageGetBounds(image);
+    const bool sixteen = VXImageGetPlaneBytes(image) == 2;
+    const size_t col = VXImageGetColBytes(image);
+    const float scale = sixteen ? 1.0f / 65535.0f : 1.0f / 255.0f;
+    const int used = std::min(planes, 3);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p[3] = {};
+        for (int c = 0; c < used; ++c) {
+            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+            if (!p[c]) return false;
+        }
+        for (int x = 0; x < w; ++x) {
+            float v[3];
+            for (int c = 0; c < used; ++c) {
+                const uint8_t* s = p[c] + size_t(x) * col;
+                v[c] = sixteen ? float(*reinterpret_cast<const uint16_t*>(s)) * scale : float(*s) * scale;
+            }
+            fn(y, x, v, used);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+cv::Mat VXLumoraGreyFloat(VXImageRef image) {
+    if (!image) return {};
+    cv::Mat out(VXImageGetHeight(image), VXImageGetWidth(image), CV_32F);
+    const bool lab = VXImageGetColorSpaceType(image) == kVXColorSpaceLab;
+    const bool ok = forEachPixel(image, [&](int y, int x, const float* v, int used) {
+        float g = v[0];
+        if (used == 3 && !lab) g = (v[0] + v[1] + v[2]) * (1.0f / 3.0f);
+        out.at<float>(y, x) = g;
+    });
+    return ok ? out : cv::Mat();
+}
+
+cv::Mat VXLumoraRgbFloat(VXImageRef image) {
+    if (!image) return {};
+    cv::Mat out(VXImageGetHeight(image), VXImageGetWidth(image), CV_32FC3);
+    const bool ok = forEachPixel(image, [&](int y, int x, const float* v, int used) {
+        cv::Vec3f& o = out.at<cv::Vec3f>(y, x);
+        o = used == 3 ? cv::Vec3f(v[0], v[1], v[2]) : cv::Vec3f(v[0], v[0], v[0]);
+    });
+    return ok ? out : cv::Mat();
+}
