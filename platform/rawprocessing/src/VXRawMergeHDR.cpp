@@ -1,0 +1,451 @@
+#include "vx/rawprocessing/VXRawMergeHDR.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "VXLumoraImage.h"
+#include "vx/core/VXLog.h"
+
+namespace {
+
+// Display values at or beyond these carry no usable light: the sensor or
+// the JPEG clipped, or noise swamps the signal.
+constexpr float kClipHigh = 0.985f;
+constexpr float kClipLow = 0.004f;
+// Ghost thresholds by level, in stops of disagreement with the base frame's
+// light (level 0 is off). Noise in dark pixels widens them (kGhostNoise /
+// display value).
+constexpr float kGhostStops[] = {0.0f, 1.2f, 0.75f, 0.45f, 0.3f};
+constexpr float kGhostNoise = 0.02f;
+// The brightest part of the scene that must fit in the output: this
+// fraction of pixels may clip (isolated hot pixels and speculars).
+constexpr double kWhiteQuantile = 0.9995;
+
+float srgbToLinear(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+float linearToSrgb(float v) {
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+// The weight of a display value: highest in the middle, none at clipping.
+float weightOf(float z) {
+    if (z >= kClipHigh || z <= kClipLow) return 0.0f;
+    const float d = z - 0.5f;
+    return std::exp(-12.5f * d * d) + 1e-4f;
+}
+
+struct Frame {
+    cv::Mat linear;  // CV_32FC3, linear light of the frame as shot (its own white = 1)
+    cv::Mat display; // CV_32F, the largest display value of a pixel's channels (clipping shows there)
+};
+
+bool isEightBit(VXImageRef image) {
+    return VXImageGetPlaneBytes(image) == 1;
+}
+
+// The 8-bit samples of a frame, for the response calibration.
+cv::Mat eightBit(const cv::Mat& rgb01) {
+    cv::Mat out;
+    rgb01.convertTo(out, CV_8UC3, 255.0);
+    return out;
+}
+
+// A response curve (256 entries a channel, linear light of each display
+// code) calibrated from the 8-bit brackets; the sRGB curve when the
+// calibration cannot be had or is not plausible (too few brackets, flat
+// scenes). Normalised so middle code 128 gives the sRGB curve's light, which
+// keeps neutral greys neutral and white near 1.
+std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& rgb01,
+                                     const std::vector<float>& relExposure) {
+    std::vector<cv::Vec3f> curve(256);
+    for (int i = 0; i < 256; ++i) {
+        const float v = srgbToLinear(i / 255.0f);
+        curve[size_t(i)] = cv::Vec3f(v, v, v);
+    }
+    if (rgb01.size() < 2) return curve;
+    try {
+        std::vector<cv::Mat> images;
+        std::vector<float> times;
+        for (size_t i = 0; i < rgb01.size(); ++i) {
+            images.push_back(eightBit(rgb01[i]));
+            times.push_back(relExposure[i]);
+        }
+        cv::Mat response;
+        cv::Ptr<cv::CalibrateDebevec> calibrate = cv::createCalibrateDebevec(70, 10.0f, false);
+        calibrate->process(images, response, times);
+        if (response.rows != 256 || response.type() != CV_32FC3) return curve;
+        std::vector<cv::Vec3f> found(256);
+        const cv::Vec3f mid = response.at<cv::Vec3f>(128, 0);
+        const float target = srgbToLinear(128 / 255.0f);
+        for (int c = 0; c < 3; ++c)
+            if (!(mid[c] > 0) || !std::isfinite(mid[c])) return curve;
+        for (int i = 0; i < 256; ++i) {
+            const cv::Vec3f r = response.at<cv::Vec3f>(i, 0);
+            for (int c = 0; c < 3; ++c) {
+                float v = r[c] / mid[c] * target;
+                if (!std::isfinite(v) || v < 0) v = 0;
+                // Light never falls as the code rises.
+                if (i > 0) v = std::max(v, found[size_t(i - 1)][c]);
+                found[size_t(i)][c] = v;
+            }
+        }
+        // Plausible: the curve spans at least five stops between codes 16
+        // and 240, and stays within two stops of sRGB's at code 200.
+        for (int c = 0; c < 3; ++c) {
+            const float lo = found[16][c], hi = found[240][c];
+            if (!(lo > 0) || hi / lo < 32.0f) return curve;
+            const float ratio = found[200][c] / srgbToLinear(200 / 255.0f);
+            if (ratio > 4.0f || ratio < 0.25f) return curve;
+        }
+        return found;
+    } catch (const cv::Exception&) {
+        return curve;
+    }
+}
+
+// Relative exposures from the pictures themselves, for brackets whose
+// metadata says nothing usable: the median ratio of light between
+// neighbours where both are well exposed.
+std::vector<float> estimateExposures(const std::vector<Frame>& frames) {
+    std::vector<float> rel(frames.size(), 1.0f);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        std::vector<float> ratios;
+        const cv::Mat& a = frames[i - 1].linear;
+        const cv::Mat& b = frames[i].linear;
+        const int step = std::max(1, int(std::sqrt(double(a.total()) / 20000.0)));
+        for (int y = 0; y < a.rows; y += step)
+            for (int x = 0; x < a.cols; x += step) {
+                const float za = frames[i - 1].display.at<float>(y, x),
+                            zb = frames[i].display.at<float>(y, x);
+                if (za < 0.08f || za > 0.9f || zb < 0.08f || zb > 0.9f) continue;
+                const cv::Vec3f pa = a.at<cv::Vec3f>(y, x), pb = b.at<cv::Vec3f>(y, x);
+                const float la = pa[0] + pa[1] + pa[2], lb = pb[0] + pb[1] + pb[2];
+                if (la > 1e-5f && lb > 1e-5f) ratios.push_back(lb / la);
+            }
+        float r = 1.0f;
+        if (!ratios.empty()) {
+            std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+            r = ratios[ratios.size() / 2];
+        }
+        rel[i] = rel[i - 1] * std::clamp(r, 1.0f / 1024.0f, 1024.0f);
+    }
+    return rel;
+}
+
+} // namespace
+
+bool VXRawFileSet::add(VXImageRef image, float exposureValue, bool linear) {
+    if (!image) return false;
+    const int32_t planes = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+    const int32_t space = VXImageGetColorSpaceType(image);
+    if ((planes != 3 && planes != 1) || (space != kVXColorSpaceRGB && space != kVXColorSpaceGray))
+        return false;
+    VXRawHDRFrame frame;
+    frame.image.reset(VXImageRetain(image));
+    frame.exposureValue = exposureValue;
+    frame.linear = linear;
+    mFrames.push_back(std::move(frame));
+    return true;
+}
+
+bool VXRawFileSet::setImageData(int32_t index, VXImageRef image) {
+    if (index < 0 || index >= size() || !image) return false;
+    mFrames[size_t(index)].image.reset(VXImageRetain(image));
+    return true;
+}
+
+void VXRawMergeHDR::setGhostLevel(int32_t level) {
+    mGhostLevel = std::clamp(level, 0, 4);
+}
+
+VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageRef* outMerged) {
+    if (!outMerged) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outMerged = nullptr;
+    const int n = set.size();
+    if (n < 2) return VX_LOG_EVENT(kVXErrBadArgument);
+    const int base = mBaseIndex >= 0 ? mBaseIndex : (n - 1) / 2;
+    if (base >= n) return VX_LOG_EVENT(kVXErrBadArgument);
+    const int w = VXImageGetWidth(set.frame(base).image), h = VXImageGetHeight(set.frame(base).image);
+    for (int i = 0; i < n; ++i)
+        if (VXImageGetWidth(set.frame(i).image) != w || VXImageGetHeight(set.frame(i).image) != h)
+            return VX_LOG_EVENT(kVXErrBadArgument);
+    if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+
+    try {
+        // 1. Each frame as display values and linear light of its own exposure.
+        std::vector<Frame> frames(static_cast<size_t>(n));
+        std::vector<cv::Mat> displayRgb(static_cast<size_t>(n));
+        bool anyEightBitDisplay = false;
+        for (int i = 0; i < n; ++i) {
+            if (cancelled()) return kVXErrCancelled;
+            const VXRawHDRFrame& f = set.frame(i);
+            cv::Mat rgb = VXLumoraRgbFloat(f.image);
+            if (rgb.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+            cv::Mat& lin = frames[size_t(i)].linear;
+            cv::Mat& disp = frames[size_t(i)].display;
+            disp.create(h, w, CV_32F);
+            if (f.linear) {
+                lin = rgb;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const cv::Vec3f p = lin.at<cv::Vec3f>(y, x);
+                        disp.at<float>(y, x) = linearToSrgb(std::max({p[0], p[1], p[2]}));
+                    }
+            } else {
+                displayRgb[size_t(i)] = rgb;
+                anyEightBitDisplay = anyEightBitDisplay || isEightBit(f.image);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const cv::Vec3f p = rgb.at<cv::Vec3f>(y, x);
+                        disp.at<float>(y, x) = std::max({p[0], p[1], p[2]});
+                    }
+            }
+        }
+
+        // 2. Relative exposures from the metadata, or from the pictures when
+        // it is missing, flat or absurd.
+        std::vector<float> rel(size_t(n), 1.0f);
+        bool usable = true;
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < n; ++i) {
+            const float ev = set.frame(i).exposureValue;
+            if (!std::isfinite(ev) || std::abs(ev) > 60.0f) usable = false;
+            lo = std::min(lo, ev);
+            hi = std::max(hi, ev);
+        }
+        if (hi - lo < 0.2f || hi - lo > 30.0f) usable = false;
+        std::vector<cv::Vec3f> curve;
+        auto linearise = [&](int i) {
+            if (set.frame(i).linear) return;
+            cv::Mat& lin = frames[size_t(i)].linear;
+            const cv::Mat& rgb = displayRgb[size_t(i)];
+            lin.create(h, w, CV_32FC3);
+            const bool eight = isEightBit(set.frame(i).image) && !curve.empty();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const cv::Vec3f p = rgb.at<cv::Vec3f>(y, x);
+                    cv::Vec3f o;
+                    for (int c = 0; c < 3; ++c) {
+                        if (eight) {
+                            const int code = std::clamp(int(std::lround(p[c] * 255.0f)), 0, 255);
+                            o[c] = curve[size_t(code)][c];
+                        } else {
+                            o[c] = srgbToLinear(p[c]);
+                        }
+                    }
+                    lin.at<cv::Vec3f>(y, x) = o;
+                }
+        };
+        if (usable) {
+            for (int i = 0; i < n; ++i)
+                rel[size_t(i)] =
+                    float(std::exp2(double(set.frame(i).exposureValue - set.frame(base).exposureValue)));
+        } else {
+            // Estimated on sRGB-linearised frames, in the set's order (the
+            // callers sort by exposure); then made relative to the base.
+            for (int i = 0; i < n; ++i)
+                linearise(i);
+            std::vector<float> est = estimateExposures(frames);
+            for (int i = 0; i < n; ++i)
+                rel[size_t(i)] = est[size_t(i)] / est[size_t(base)];
+        }
+        if (cancelled()) return kVXErrCancelled;
+        // 8-bit display frames: the camera's response from the brackets.
+        if (anyEightBitDisplay) {
+            std::vector<cv::Mat> eights;
+            std::vector<float> eightRel;
+            for (int i = 0; i < n; ++i)
+                if (!set.frame(i).linear && isEightBit(set.frame(i).image)) {
+                    eights.push_back(displayRgb[size_t(i)]);
+                    eightRel.push_back(rel[size_t(i)]);
+                }
+            curve = responseCurve(eights, eightRel);
+        }
+        for (int i = 0; i < n; ++i)
+            linearise(i);
+        if (cancelled()) return kVXErrCancelled;
+
+        // 3. Alignment: each frame's shift onto the base, found on 8-bit grey
+        // of the frames brought to the base's exposure.
+        std::vector<std::pair<int32_t, int32_t>> shifts(size_t(n), {0, 0});
+        if (mAlign) {
+            // Each pyramid level halves the frame and doubles the reach; the
+            // coarsest keeps about 16 pixels on its short side, below which
+            // the bitmaps say nothing (at most six levels, +-64 pixels).
+            const int bits = std::clamp(int(std::floor(std::log2(std::min(w, h) / 16.0))), 1, 6);
+            cv::Ptr<cv::AlignMTB> mtb = cv::createAlignMTB(bits, 4, true);
+            auto grey8 = [&](int i) {
+                cv::Mat grey(h, w, CV_8U);
+                const float k = 1.0f / rel[size_t(i)];
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const cv::Vec3f p = frames[size_t(i)].linear.at<cv::Vec3f>(y, x);
+                        const float v =
+                            linearToSrgb(std::clamp((p[0] + p[1] + p[2]) * (1.0f / 3.0f) * k, 0.0f, 1.0f));
+                        grey.at<uint8_t>(y, x) = uint8_t(std::lround(v * 255.0f));
+                    }
+                return grey;
+            };
+            const cv::Mat baseGrey = grey8(base);
+            for (int i = 0; i < n; ++i) {
+                if (i == base) continue;
+                if (cancelled()) return kVXErrCancelled;
+                const cv::Point shift = mtb->calculateShift(baseGrey, grey8(i));
+                // calculateShift answers the shift that lays the second image
+                // on the first.
+                shifts[size_t(i)] = {shift.x, shift.y};
+                if (shift.x || shift.y) {
+                    const cv::Matx23d m(1, 0, double(shift.x), 0, 1, double(shift.y));
+                    cv::Mat moved, movedDisp;
+                    cv::warpAffine(frames[size_t(i)].linear, moved, m, frames[size_t(i)].linear.size(),
+                                   cv::INTER_NEAREST, cv::BORDER_REPLICATE);
+                    cv::warpAffine(frames[size_t(i)].display, movedDisp, m, frames[size_t(i)].display.size(),
+                                   cv::INTER_NEAREST, cv::BORDER_REPLICATE);
+                    frames[size_t(i)].linear = moved;
+                    frames[size_t(i)].display = movedDisp;
+                }
+            }
+        }
+
+        // 4. The weighted radiance, in units of the base frame's light.
+        cv::Mat radiance(h, w, CV_32FC3);
+        int darkest = 0, brightest = 0;
+        for (int i = 0; i < n; ++i) {
+            if (rel[size_t(i)] < rel[size_t(darkest)]) darkest = i;
+            if (rel[size_t(i)] > rel[size_t(brightest)]) brightest = i;
+        }
+        cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y)
+                for (int x = 0; x < w; ++x) {
+                    cv::Vec3f sum(0, 0, 0);
+                    float wsum = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const float wt = weightOf(frames[size_t(i)].display.at<float>(y, x));
+                        if (wt <= 0) continue;
+                        sum += frames[size_t(i)].linear.at<cv::Vec3f>(y, x) * (wt / rel[size_t(i)]);
+                        wsum += wt;
+                    }
+                    if (wsum > 0) {
+                        radiance.at<cv::Vec3f>(y, x) = sum / wsum;
+                    } else {
+                        // No frame exposed it well: bright places come from the
+                        // darkest frame, dark ones from the brightest.
+                        const int pick = frames[size_t(darkest)].display.at<float>(y, x) >= kClipHigh
+                                             ? darkest
+                                             : brightest;
+                        radiance.at<cv::Vec3f>(y, x) =
+                            frames[size_t(pick)].linear.at<cv::Vec3f>(y, x) / rel[size_t(pick)];
+                    }
+                }
+        });
+        if (cancelled()) return kVXErrCancelled;
+
+        // 5. Ghost reduction: where a well-exposed frame's light disagrees
+        // with the base's, the base's light is taken (softly at the edges of
+        // those places, so no seam shows).
+        cv::Mat ghost = cv::Mat::zeros(h, w, CV_8U);
+        if (mGhostLevel > 0) {
+            auto logLum = [&](int i) {
+                cv::Mat out(h, w, CV_32F);
+                const float k = 1.0f / rel[size_t(i)];
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const cv::Vec3f p = frames[size_t(i)].linear.at<cv::Vec3f>(y, x);
+                        out.at<float>(y, x) =
+                            std::log2(std::max((p[0] + p[1] + p[2]) * (1.0f / 3.0f) * k, 1e-6f));
+                    }
+                // Light averaged over a few pixels, so noise alone seldom
+                // reads as movement.
+                cv::blur(out, out, cv::Size(5, 5));
+                return out;
+            };
+            const cv::Mat baseLog = logLum(base);
+            const float stops = kGhostStops[mGhostLevel];
+            for (int i = 0; i < n; ++i) {
+                if (i == base) continue;
+                if (cancelled()) return kVXErrCancelled;
+                const cv::Mat other = logLum(i);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const float zb = frames[size_t(base)].display.at<float>(y, x);
+                        const float zi = frames[size_t(i)].display.at<float>(y, x);
+                        if (weightOf(zi) < 0.05f || weightOf(zb) <= 0) continue;
+                        const float allow = stops + kGhostNoise / std::max(std::min(zi, zb), 0.01f);
+                        if (std::abs(other.at<float>(y, x) - baseLog.at<float>(y, x)) > allow)
+                            ghost.at<uint8_t>(y, x) = 255;
+                    }
+            }
+            // Single pixels are noise; places are grown a little so their
+            // borders are covered.
+            cv::morphologyEx(ghost, ghost, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+            cv::dilate(ghost, ghost, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+            cv::Mat soft;
+            ghost.convertTo(soft, CV_32F, 1.0 / 255.0);
+            cv::GaussianBlur(soft, soft, cv::Size(0, 0), 2.0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const float a = std::min(1.0f, soft.at<float>(y, x) * 1.5f);
+                    if (a <= 0) continue;
+                    const float zb = frames[size_t(base)].display.at<float>(y, x);
+                    if (zb >= kClipHigh) continue; // the base has no light to give there
+                    const cv::Vec3f b = frames[size_t(base)].linear.at<cv::Vec3f>(y, x);
+                    cv::Vec3f& r = radiance.at<cv::Vec3f>(y, x);
+                    r = r * (1.0f - a) + b * a;
+                }
+        }
+
+        // 6. Scale so the scene's brightest part fits, and write 16 bits.
+        std::vector<float> peaks;
+        peaks.reserve(radiance.total() / 4 + 1);
+        const int step = std::max(1, int(std::sqrt(double(radiance.total()) / 250000.0)));
+        for (int y = 0; y < h; y += step)
+            for (int x = 0; x < w; x += step) {
+                const cv::Vec3f p = radiance.at<cv::Vec3f>(y, x);
+                peaks.push_back(std::max({p[0], p[1], p[2]}));
+            }
+        const size_t q = std::min(peaks.size() - 1, size_t(double(peaks.size()) * kWhiteQuantile));
+        std::nth_element(peaks.begin(), peaks.begin() + long(q), peaks.end());
+        const float white = std::max(1.0f, peaks[q]);
+        const float scale = 1.0f / white;
+        VXImageOwner out;
+        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
+                                                    kVXImageInterleaved, out.out()))
+            return VX_LOG_EVENT(err);
+        std::vector<uint16_t> row(size_t(w) * 3);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const cv::Vec3f p = radiance.at<cv::Vec3f>(y, x);
+                for (int c = 0; c < 3; ++c) {
+                    float v = std::clamp(p[c] * scale, 0.0f, 1.0f);
+                    if (mOutput == kVXRawHDROutputSRGB) v = linearToSrgb(v);
+                    row[size_t(x) * 3 + size_t(c)] = uint16_t(std::lround(v * 65535.0f));
+                }
+            }
+            if (VXResult err = VXImageWrite2(out.get(), VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0))
+                return VX_LOG_EVENT(err);
+        }
+        mLevel = std::log2(white);
+        mShifts = std::move(shifts);
+        mRelativeExposures = std::move(rel);
+        if (preview) {
+            mGhostMap.assign(ghost.datastart, ghost.dataend);
+            mGhostWidth = w;
+            mGhostHeight = h;
+        } else {
+            mGhostMap.clear();
+            mGhostWidth = mGhostHeight = 0;
+        }
+        *outMerged = out.release();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (const cv::Exception&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+}

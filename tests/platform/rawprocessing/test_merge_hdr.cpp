@@ -1,0 +1,255 @@
+// The HDR merge on brackets of a known linear scene (about twelve stops,
+// clipped and noisy at the ends): the merged light matches the scene's, a
+// few pixels of shift are found, a moving object is caught by ghost
+// reduction more widely as the level rises (and not at all when off), and
+// bad sets and cancelling answer their codes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "vx/rawprocessing/VXRawMergeHDR.h"
+
+namespace {
+
+constexpr int kW = 240, kH = 160;
+
+// Light of the scene (base frame's white = 1): a left-to-right ramp of
+// twelve stops with texture over it, so every frame sees part of it well.
+// Smooth value noise: random values on a coarse grid, blended between.
+double valueNoise(double x, double y) {
+    constexpr int kCell = 9, kGrid = 64;
+    static const std::vector<double> grid = [] {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::vector<double> g(kGrid * kGrid);
+        for (double& v : g)
+            v = u(rng);
+        return g;
+    }();
+    const double gx = x / kCell + 8, gy = y / kCell + 8;
+    const int ix = int(std::floor(gx)), iy = int(std::floor(gy));
+    auto at = [&](int i, int j) {
+        return grid[size_t(((j % kGrid + kGrid) % kGrid) * kGrid + (i % kGrid + kGrid) % kGrid)];
+    };
+    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    const double fx = smooth(gx - ix), fy = smooth(gy - iy);
+    const double top = at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx;
+    const double bottom = at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+double sceneLight(double x, double y) {
+    const double stops = -9.0 + 11.0 * x / kW;
+    return std::exp2(stops + 0.6 * valueNoise(x, y));
+}
+
+// The moving object: a bright square, somewhere else in each frame.
+bool inObject(int x, int y, int frame) {
+    const int ox = 90 + frame * 25, oy = 60;
+    return x >= ox && x < ox + 20 && y >= oy && y < oy + 20;
+}
+
+double srgb(double v) {
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+struct Bracket {
+    double stops = 0; // exposure relative to the base
+    int dx = 0, dy = 0;
+    bool object = false;
+    int frame = 0;
+};
+
+// A display-referred (sRGB) or linear bracket of the scene, with noise.
+VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
+    VXImageRef image = nullptr;
+    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, kW, kH}, depth, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, &image),
+              0);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    const double gain = std::exp2(b.stops);
+    const double maxCode = depth == 16 ? 65535.0 : 255.0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // The frame shows the scene point (x - dx, y - dy) at (x, y).
+            const int sx = x - b.dx, sy = y - b.dy;
+            double light = sceneLight(sx, sy);
+            if (b.object && inObject(sx, sy, b.frame)) light = 0.6;
+            for (int c = 0; c < 3; ++c) {
+                double v = std::clamp(light * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
+                if (!linear) v = srgb(v);
+                const double code = std::round(v * maxCode);
+                uint8_t* s = VXImageGetSamplePointer(image, x, y, c);
+                if (depth == 16)
+                    *reinterpret_cast<uint16_t*>(s) = uint16_t(code);
+                else
+                    *s = uint8_t(code);
+            }
+        }
+    return VXImageOwner(image);
+}
+
+struct MergeOut {
+    VXResult result = -1;
+    VXImageOwner image;
+    VXRawMergeHDR merger;
+};
+
+void mergeInto(MergeOut* out, const std::vector<Bracket>& brackets, int depth, bool linear, int ghostLevel,
+               bool align, bool withExposures = true) {
+    VXRawFileSet set;
+    unsigned seed = 1;
+    for (const Bracket& b : brackets) {
+        VXImageOwner shot = shoot(b, depth, linear, seed++);
+        ASSERT_TRUE(set.add(shot.get(), withExposures ? float(b.stops) : 0.0f, linear));
+    }
+    out->merger.setGhostLevel(ghostLevel);
+    out->merger.mAlign = align;
+    out->merger.mBaseIndex = 1;
+    VXImageRef merged = nullptr;
+    out->result = out->merger.mergeSet(set, true, &merged);
+    out->image.reset(merged);
+}
+
+// Mean absolute log2 error of the merged light against the scene's, over
+// the pixels away from the borders (and the object when there is one).
+double logError(const MergeOut& m, bool skipObject = false) {
+    const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
+    double sum = 0;
+    int count = 0;
+    for (int y = 8; y < kH - 8; ++y)
+        for (int x = 8; x < kW - 8; ++x) {
+            if (skipObject && (inObject(x, y, 0) || inObject(x, y, 1) || inObject(x, y, 2))) continue;
+            const uint8_t* s = VXImageGetSamplePointer(m.image.get(), x, y, 1);
+            const double v = *reinterpret_cast<const uint16_t*>(s) * k;
+            const double truth = sceneLight(x, y) * 1.05;
+            // The darkest stops sink into the frames' noise, and light above
+            // the darkest frame's white clipped in every frame; judge the rest.
+            if (truth < std::exp2(-8.0) || truth > 3.8) continue;
+            sum += std::abs(std::log2(std::max(v, 1e-9)) - std::log2(truth));
+            ++count;
+        }
+    return count ? sum / count : 1e9;
+}
+
+int ghostOverlap(const MergeOut& m) {
+    int count = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (m.merger.mGhostMap[size_t(y) * kW + size_t(x)] && (inObject(x, y, 0) || inObject(x, y, 2)))
+                ++count;
+    return count;
+}
+
+const std::vector<Bracket> kStill = {{-2}, {0}, {2}};
+
+} // namespace
+
+TEST(RawMergeHDR, MergedLightMatchesTheScene) {
+    struct Case {
+        const char* name;
+        int depth;
+        bool linear;
+        bool exposures;
+        double maxError;
+    } cases[] = {
+        {"16-bit linear", 16, true, true, 0.08},
+        {"16-bit sRGB", 16, false, true, 0.08},
+        {"8-bit sRGB (response calibrated)", 8, false, true, 0.3},
+        {"16-bit sRGB without exposure metadata", 16, false, false, 0.12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MergeOut m;
+        mergeInto(&m, kStill, c.depth, c.linear, 0, false, c.exposures);
+        ASSERT_EQ(m.result, 0);
+        ASSERT_TRUE(m.image);
+        EXPECT_EQ(VXImageGetWidth(m.image.get()), kW);
+        EXPECT_EQ(VXImageGetPlaneBytes(m.image.get()), 2);
+        // The scene's brightest part is above the base frame's white.
+        EXPECT_GT(m.merger.mLevel, 1.5f);
+        EXPECT_LT(logError(m), c.maxError);
+        ASSERT_EQ(m.merger.mRelativeExposures.size(), 3u);
+        EXPECT_NEAR(std::log2(m.merger.mRelativeExposures[0]), -2.0, 0.15);
+        EXPECT_NEAR(std::log2(m.merger.mRelativeExposures[2]), 2.0, 0.15);
+    }
+}
+
+TEST(RawMergeHDR, FindsAShiftAndAlignOffShowsIt) {
+    const std::vector<Bracket> shifted = {{-2, 6, -4}, {0}, {2, -5, 3}};
+    MergeOut on, off;
+    mergeInto(&on, shifted, 16, false, 0, true);
+    mergeInto(&off, shifted, 16, false, 0, false);
+    ASSERT_EQ(on.result, 0);
+    ASSERT_EQ(off.result, 0);
+    ASSERT_EQ(on.merger.mShifts.size(), 3u);
+    EXPECT_EQ(on.merger.mShifts[0], (std::pair<int32_t, int32_t>{-6, 4}));
+    EXPECT_EQ(on.merger.mShifts[1], (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(on.merger.mShifts[2], (std::pair<int32_t, int32_t>{5, -3}));
+    EXPECT_LT(logError(on), 0.1);
+    EXPECT_GT(logError(off), logError(on) * 1.5);
+}
+
+TEST(RawMergeHDR, GhostMapCoversTheMovingObjectMoreAsTheLevelRises) {
+    const std::vector<Bracket> moving = {{-2, 0, 0, true, 0}, {0, 0, 0, true, 1}, {2, 0, 0, true, 2}};
+    int previous = -1;
+    for (int level = 0; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        MergeOut m;
+        mergeInto(&m, moving, 16, false, level, false);
+        ASSERT_EQ(m.result, 0);
+        ASSERT_EQ(m.merger.mGhostMap.size(), size_t(kW) * kH);
+        const int overlap = ghostOverlap(m);
+        if (level == 0) {
+            for (uint8_t v : m.merger.mGhostMap)
+                ASSERT_EQ(v, 0);
+        } else {
+            EXPECT_GE(overlap, previous);
+            EXPECT_GT(overlap, 100);
+        }
+        previous = overlap;
+        // Away from the object the light is still the scene's.
+        if (level >= 2) EXPECT_LT(logError(m, true), 0.12);
+    }
+}
+
+TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
+    VXRawMergeHDR merger;
+    VXImageRef out = reinterpret_cast<VXImageRef>(1);
+    VXRawFileSet one;
+    VXImageOwner a = shoot({0}, 8, false, 1);
+    ASSERT_TRUE(one.add(a.get(), 0, false));
+    EXPECT_EQ(merger.mergeSet(one, true, &out), 1005);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(one.add(nullptr, 0, false));
+
+    VXRawFileSet sizes;
+    VXImageRef small = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 20, 10}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &small),
+              0);
+    VXImageOwner smallOwner(small);
+    ASSERT_TRUE(sizes.add(a.get(), 0, false));
+    ASSERT_TRUE(sizes.add(small, 2, false));
+    EXPECT_EQ(merger.mergeSet(sizes, true, &out), 1005);
+
+    VXRawFileSet two;
+    ASSERT_TRUE(two.add(a.get(), 0, false));
+    ASSERT_TRUE(two.add(a.get(), 2, false));
+    merger.mBaseIndex = 5;
+    EXPECT_EQ(merger.mergeSet(two, true, &out), 1005);
+    merger.mBaseIndex = -1;
+    std::atomic<bool> cancel{true};
+    merger.setCancelPtr(&cancel);
+    EXPECT_EQ(merger.mergeSet(two, true, &out), 1007);
+    EXPECT_EQ(out, nullptr);
+    cancel = false;
+    ASSERT_EQ(merger.mergeSet(two, false, &out), 0);
+    VXImageRelease(out);
+    EXPECT_TRUE(merger.mGhostMap.empty()); // full-size merges keep none
+}
