@@ -4,7 +4,8 @@
 // 1000 with lengths scaled), at one and at all workers; the Gaussian blur,
 // box blur, surface blur and channel mixer against OpenCV's GaussianBlur,
 // blur, bilateralFilter (same window) and transform on the same samples;
-// and the 3D colour table against a plain trilinear reference loop.
+// the lens blur against filter2D with its aperture at radius 10, 30 and
+// 100; and the 3D colour table against a plain trilinear reference loop.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "benchstats.h"
 #include "vx/effects/VXEffectsColorTable.h"
 #include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsLooks.h"
 #include "vx/imaging/VXImage.h"
 
 #if CREATIVEBENCH_WITH_OPENCV
@@ -162,6 +164,66 @@ int main(int argc, char** argv) {
          [&table](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
              VXEffectsColorTableRender(i, o, table, VXEffectsColorTableSettings(), opt);
          }},
+        {"vignette",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsVignette s;
+             s.frame = VXImageGetBounds(i);
+             VXEffectsVignetteRender(i, o, s, opt);
+         }},
+        {"split tone",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsSplitTone s;
+             VXEffectsRenderColorPixels(i, o, opt, [&](float* r, float* g, float* b, size_t n) {
+                 VXEffectsSplitToneApply(s, r, g, b, n);
+             });
+         }},
+        {"photo filter grad",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsPhotoFilter s;
+             s.type = kVXEffectsPhotoGraduated;
+             s.placement.distance = 0;
+             s.frame = VXImageGetBounds(i);
+             VXEffectsPhotoFilterRender(i, o, s, opt);
+         }},
+        {"vintage",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsVintage s;
+             s.grainAmount = 0.3f;
+             s.scale = scale;
+             VXEffectsVintageRender(i, o, s, opt);
+         }},
+        {"noise reduction",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsNoiseReduction s;
+             s.scale = scale;
+             VXEffectsNoiseReductionRender(i, o, s, opt);
+         }},
+        {"lens blur r15",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsLensBlur s;
+             s.scale = scale;
+             VXEffectsLensBlurRender(i, o, s, opt);
+         }},
+        {"replace colour",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsReplaceColor s;
+             VXEffectsRenderColorPixels(i, o, opt, [&](float* r, float* g, float* b, size_t n) {
+                 VXEffectsReplaceColorApply(s, r, g, b, n);
+             });
+         }},
+        {"lens flare",
+         [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             VXEffectsLensFlare s;
+             s.style = 1;
+             s.frame = VXImageGetBounds(i);
+             VXEffectsLensFlareRender(i, o, s, opt);
+         }},
+        {"sunshine",
+         [](VXImageRef i, VXImageRef o, float scale, const VXEffectsRenderOptions& opt) {
+             VXEffectsSunshine s;
+             s.scale = scale;
+             VXEffectsSunshineRender(i, o, s, opt);
+         }},
     };
     std::printf("%-20s %12s %12s %12s %12s\n", "effect (ms)", "full 1", "full all", "0.25 1", "0.25 all");
     for (const auto& [name, effect] : effects) {
@@ -237,6 +299,22 @@ int main(int argc, char** argv) {
         mat.convertTo(f32, CV_32FC3, 1.0 / 65535);
         compare("surface r5 / bilateralFilter", effects[8].second,
                 [&] { cv::bilateralFilter(f32, dst, 11, 0.25, 5); });
+        // The lens blur against a plain convolution with the same aperture.
+        for (int32_t radius : {10, 30, 100}) {
+            VXEffectsLensBlur lens;
+            lens.radius = float(radius);
+            lens.blooming = 0;
+            const std::vector<float> k = VXEffectsLensBlurAperture(lens);
+            const int32_t side = int32_t(std::lround(std::sqrt(double(k.size()))));
+            const cv::Mat kernel(side, side, CV_32F, const_cast<float*>(k.data()));
+            const std::string name = "lens blur r" + std::to_string(radius) + " / filter2D";
+            compare(
+                name.c_str(),
+                [lens](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+                    VXEffectsLensBlurRender(i, o, lens, opt);
+                },
+                [&] { cv::filter2D(f32, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); });
+        }
     }
 #endif
     std::printf("peak memory %ld KiB\n", benchstats::peakKiB());

@@ -1069,11 +1069,7 @@ double VXEffectsFilmGrainNoise(double gx, double gy, uint32_t seed) {
 
 // ---- antique and grunge -------------------------------------------------------------------
 
-namespace {
-// Grain added to a tile's three planes at image coordinates: `amount` 0 ...
-// 1 moves a sample by up to an eighth of the range; `size` 0 ... 1 is a
-// grain of 0.5 ... 2.5 pixels at 100 %.
-void addGrain(VXEffectsColorTile* t, float amount, float size, float scale, uint32_t seed) {
+void VXEffectsAddTileGrain(VXEffectsColorTile* t, float amount, float size, float scale, uint32_t seed) {
     if (!(amount > 0)) return;
     const double cell = 0.5 + 2.0 * double(std::clamp(size, 0.0f, 1.0f));
     const double k = double(scale > 0 ? scale : 1.0f) * cell;
@@ -1087,7 +1083,6 @@ void addGrain(VXEffectsColorTile* t, float amount, float size, float scale, uint
                 t->plane(c)[i] += d;
         }
 }
-} // namespace
 
 VXResult VXEffectsAntiqueRender(VXImageRef input, VXImageRef output, const VXEffectsAntique& raw,
                                 const VXEffectsRenderOptions& options) {
@@ -1116,7 +1111,7 @@ VXResult VXEffectsAntiqueRender(VXImageRef input, VXImageRef output, const VXEff
                 splitTone(y, pivot, s.hiliteAmount, s.hiliteColor, s.shadowAmount, s.shadowColor, 1.0f, &r[i],
                           &g[i], &b[i]);
             }
-            addGrain(t, s.grainAmount, s.grainSize, s.scale, 0x41a7u);
+            VXEffectsAddTileGrain(t, s.grainAmount, s.grainSize, s.scale, 0x41a7u);
             return kVXNoErr;
         });
 }
@@ -1169,7 +1164,7 @@ VXResult VXEffectsGrungeRender(VXImageRef input, VXImageRef output, const VXEffe
                     VXEffectsGaussianPlane(glow.data() + size_t(c) * n, w, h, 12.0 * scale);
                 blendOver(t, glow, s.glowMode, s.glowReverse, s.glowAmount);
             }
-            addGrain(t, s.grainAmount, s.grainSize, float(scale), 0x6e55u);
+            VXEffectsAddTileGrain(t, s.grainAmount, s.grainSize, float(scale), 0x6e55u);
             return kVXNoErr;
         });
 }

@@ -530,8 +530,8 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     // ampersand).
     const char* const all =
         "Antique,Black && White,Bleach Bypass,Blur,Borders,Channel Mixer,Color Adjustment,"
-        "Color Balance,Cross Process,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,LUT,"
-        "Sharpening";
+        "Color Balance,Cross Process,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,Lens Blur,LUT,"
+        "Noise Reduction,Photo Filter,Replace Color,Sharpening,Split Tone,Sunshine,Vignette,Vintage";
     EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')").toStdString(), std::string(all));
     const struct {
         const char* text;
@@ -689,6 +689,85 @@ TEST(EditModule, CreativeEffectsRenderInThePreviewAndTheSavedPhoto) {
     const QColor middle = saved.pixelColor(saved.width() / 2, saved.height() / 2);
     EXPECT_NEAR(middle.red(), middle.green(), 2);
     EXPECT_NEAR(middle.green(), middle.blue(), 2);
+    quit(app);
+}
+
+// The finishing looks from the picker: each changes the preview with its
+// defaults (or the settings a style would give); a kept vignette darkens
+// the saved photo's corners and leaves its centre.
+TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-looks");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-looks-grabs");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    const QImage before(dir + "/before.png");
+    const struct {
+        const char* button;
+        const char* classID;
+        std::vector<const char*> route;
+    } cases[] = {
+        {"Vignette", "PCBundleVignette", {}},
+        {"Split Tone", "PCBundleSplitTone", {}},
+        {"Photo Filter",
+         "PCBundlePhotoFilter",
+         {"setBundleValue('PCBundlePhotoFilter', 'PhotoGradientType', 1)",
+          "setBundleValue('PCBundlePhotoFilter', 'PhotoDistance', 0)"}},
+        {"Vintage", "PCBundleVintage", {}},
+        {"Noise Reduction",
+         "PCBundleNoiseReduction",
+         {"setBundleValue('PCBundleNoiseReduction', 'NoiseReductionLumaAmount', 1)"}},
+        {"Lens Blur", "PCBundleLensBlur", {"setBundleValue('PCBundleLensBlur', 'LensBlurRadius', 8)"}},
+        {"Sunshine", "PCBundleSunshine", {}},
+        {"Replace Color",
+         "PCBundleReplaceColor",
+         {"setBundleValue('PCBundleReplaceColor', 'ReplaceColorSourceColorRange', 1)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(c.button)), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", c.classID))
+            << AppHost::logText().toStdString();
+        for (const char* call : c.route)
+            ASSERT_EQ(ask(QString("PCPlugin.") + call), "0") << call;
+        const QString grab = dir + "/" + QString(c.classID) + ".png";
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(grab) + ")"), "true");
+        EXPECT_NE(QImage(grab), before);
+        shot(QString("edit-module-") + c.classID);
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    }
+    // The picker leaves the lens flare out; the stack takes it.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleLensFlare')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleLensFlare', 'LensFlareStyle', 1)"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/PCBundleLensFlare.png") + ")"), "true");
+    EXPECT_NE(QImage(dir + "/PCBundleLensFlare.png"), before);
+    shot("edit-module-PCBundleLensFlare");
+    for (int i = ask("PCPlugin.undoCount()").toInt(); i > 0; --i)
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+    ASSERT_EQ(ask("PCPlugin.pickFilter('Vignette')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", "PCBundleVignette"));
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleVignette', 'VignetteBrightness', -1)"), "0");
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_FALSE(saved.isNull());
+    const QImage original(jpeg);
+    ASSERT_EQ(saved.size(), original.size());
+    const QPoint middle(saved.width() / 2, saved.height() / 2);
+    EXPECT_NEAR(qGray(saved.pixel(middle)), qGray(original.pixel(middle)), 3);
+    EXPECT_LT(qGray(saved.pixel(1, 1)), qGray(original.pixel(1, 1)) / 2 + 4);
     quit(app);
 }
 

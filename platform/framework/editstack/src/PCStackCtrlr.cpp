@@ -53,6 +53,9 @@ constexpr char kTableFilter[] = "VXCoreFilterColorTable";
 constexpr char kBordersFilter[] = "VXCoreFilterBorders";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
+constexpr char kVintageFilter[] = "VXCoreFilterVintage";
+constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
+constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -69,6 +72,15 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleBorders, "Borders", makeEffect<kBordersFilter>},
     {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},
     {PCModel::kBundleEmpty, "Empty", makeBundle<VXCoreStackBundleEmpty>},
+    {PCModel::kBundleVignette, "Vignette", makeBundle<VXCoreStackBundleVignette>},
+    {PCModel::kBundleSplitTone, "Split Tone", makeBundle<VXCoreStackBundleSplitTone>},
+    {PCModel::kBundlePhotoFilter, "Photo Filter", makeBundle<VXCoreStackBundlePhotoFilter>},
+    {PCModel::kBundleVintage, "Vintage", makeEffect<kVintageFilter>},
+    {PCModel::kBundleNoiseReduction, "Noise Reduction", makeBundle<VXCoreStackBundleNoiseReduction>},
+    {PCModel::kBundleLensBlur, "Lens Blur", makeEffect<kLensBlurFilter>},
+    {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},
+    {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
+    {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},
 };
 
 VXResult registerCreativeNodes() {

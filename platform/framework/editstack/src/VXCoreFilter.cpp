@@ -82,6 +82,8 @@ void ensureBuiltins() {
             registerLocked(b.className, b.factory, b.params);
         for (const VXCoreFilterBuiltin& b : vxCoreFilterCreativeBuiltins())
             registerLocked(b.className, b.factory, b.params);
+        for (const VXCoreFilterBuiltin& b : vxCoreFilterLooksBuiltins())
+            registerLocked(b.className, b.factory, b.params);
     });
 }
 

@@ -39,16 +39,8 @@ constexpr GlowStyle kGlowStyles[8] = {
     {9, true},  // Softlight Strong
 };
 
-bool nonZero(float v) {
-    return std::isfinite(v) && v != 0;
-}
-
-void readColor(const VXCoreFilter& f, const char* key, float out[3]) {
-    const std::vector<float> c = f.paramFloats(key);
-    if (c.size() < 3) return;
-    for (size_t i = 0; i < 3; ++i)
-        if (std::isfinite(c[i])) out[i] = std::clamp(c[i], 0.0f, 1.0f);
-}
+using vxcreative::nonZero;
+using vxcreative::readColor;
 
 } // namespace
 

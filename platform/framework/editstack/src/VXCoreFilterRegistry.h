@@ -34,6 +34,9 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins();
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins();
 // The creative effect filters (looks, blurs, glow) with theirs.
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterCreativeBuiltins();
+// The finishing looks (vignette, split tone, photo filter, vintage, noise
+// reduction, lens blur) with theirs.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins();
 // Registers a class with its parameter specifications.
 void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
                                     const std::vector<VXCoreFilterParamSpec>& params);

@@ -12,6 +12,7 @@
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreImage.h"
 
 using namespace vxstackcf;
@@ -69,7 +70,9 @@ bool VXCoreStackBundleEffect::isItemEnabled(const char* className) const {
 // ---- black and white ------------------------------------------------------------------
 
 VXCoreStackBundleEffectsBlackAndWhite::VXCoreStackBundleEffectsBlackAndWhite()
-    : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens, kFxGrain}) {}
+    : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens, kFxGrain}) {
+    addOwnFlag("AutoAdjust", &mAutoAdjust, false);
+}
 
 bool VXCoreStackBundleEffectsBlackAndWhite::isColorResponseEnabled() const {
     return isItemEnabled(kFxResponse);
@@ -146,37 +149,6 @@ void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreat
     }
 }
 
-VXResult VXCoreStackBundleEffectsBlackAndWhite::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
-                                                           CFMutableDictionaryRef info) {
-    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
-    setBool(info, "AutoAdjust", mAutoAdjust);
-    return kVXNoErr;
-}
-
-VXResult VXCoreStackBundleEffectsBlackAndWhite::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
-                                                         CFDictionaryRef info) {
-    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
-    mAutoAdjust = toBool(get(info, "AutoAdjust"), false);
-    return kVXNoErr;
-}
-
-VXResult VXCoreStackBundleEffectsBlackAndWhite::reloadInfo(CFDictionaryRef info) {
-    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
-    mAutoAdjust = toBool(get(info, "AutoAdjust"), false);
-    return kVXNoErr;
-}
-
-VXResult VXCoreStackBundleEffectsBlackAndWhite::reset() {
-    if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
-    mAutoAdjust = false;
-    return kVXNoErr;
-}
-
-bool VXCoreStackBundleEffectsBlackAndWhite::operator==(const VXCoreStackBundle& other) const {
-    const auto* bw = dynamic_cast<const VXCoreStackBundleEffectsBlackAndWhite*>(&other);
-    return bw && VXCoreStackBundle::operator==(other) && mAutoAdjust == bw->mAutoAdjust;
-}
-
 // ---- blur -------------------------------------------------------------------------------
 
 VXCoreStackBundleBlur::VXCoreStackBundleBlur()
@@ -242,4 +214,146 @@ void VXCoreStackBundleColorAdjustment::setSat(int32_t range, float value) {
 }
 void VXCoreStackBundleColorAdjustment::setBrightness(int32_t range, float value) {
     setRanged("ColorEnhancerBrightness", range, value);
+}
+
+// ---- the finishing looks -------------------------------------------------------------------
+
+namespace {
+constexpr const char* kFxVignette = "VXCoreFilterVignette";
+constexpr const char* kFxSplitTone = "VXCoreFilterSplitTone";
+constexpr const char* kFxPhoto = "VXCoreFilterPhoto";
+constexpr const char* kFxNoise = "VXCoreFilterNoiseReduction";
+
+float unitOr(float v, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback;
+}
+} // namespace
+
+VXColor VXCoreStackBundleColorKeys::colorOfKey(const char* key) const {
+    VXColor c;
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    const std::vector<float> v = item ? item->paramFloats(key) : std::vector<float>();
+    if (v.size() >= 3) {
+        c.red = v[0];
+        c.green = v[1];
+        c.blue = v[2];
+    }
+    return c;
+}
+
+void VXCoreStackBundleColorKeys::setColorOfKey(const char* key, const VXColor& color) {
+    if (VXCoreStackItem* item = stackItemAtIndex(0))
+        item->setParamFloats(key, {unitOr(color.red, 0), unitOr(color.green, 0), unitOr(color.blue, 0)});
+}
+
+void VXCoreStackBundleColorKeys::resetKey(const char* key) {
+    if (VXCoreStackItem* item = stackItemAtIndex(0)) item->resetParameter(key);
+}
+
+VXCoreStackBundleVignette::VXCoreStackBundleVignette() : VXCoreStackBundleEffect({kFxVignette}) {
+    addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
+}
+
+VXCoreStackBundleSplitTone::VXCoreStackBundleSplitTone() : VXCoreStackBundleColorKeys({kFxSplitTone}) {}
+
+VXCoreStackBundlePhotoFilter::VXCoreStackBundlePhotoFilter() : VXCoreStackBundleColorKeys({kFxPhoto}) {}
+
+int32_t VXCoreStackBundlePhotoFilter::getFilterType() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return VXCoreFilterPhotoGradientType(item ? item->paramInt("PhotoGradientType") : 0);
+}
+
+void VXCoreStackBundlePhotoFilter::updatePosition(int32_t angle, float distance, float transition) {
+    VXCoreStackItem* item = stackItemAtIndex(0);
+    if (!item) return;
+    item->setParamInt("PhotoRotationAngle", std::clamp(angle, -180, 180));
+    item->setParamFloat("PhotoDistance", std::isfinite(distance) ? std::clamp(distance, -1.0f, 1.0f) : -1.0f);
+    item->setParamFloat("PhotoTransitionAmount", unitOr(transition, 0.5f));
+}
+
+int32_t VXCoreStackBundlePhotoFilter::rotationPosition() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramInt("PhotoRotationAngle") : -90;
+}
+
+float VXCoreStackBundlePhotoFilter::distancePosition() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramFloat("PhotoDistance") : -1.0f;
+}
+
+float VXCoreStackBundlePhotoFilter::transitionPosition() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramFloat("PhotoTransitionAmount") : 0.5f;
+}
+
+VXCoreStackBundleNoiseReduction::VXCoreStackBundleNoiseReduction()
+    : VXCoreStackBundleEffect({kFxNoise, kVXCoreFilterBlendingOptionsClass}) {}
+
+void VXCoreStackBundleNoiseReduction::setBlendApplyColor(const VXColor& color) {
+    VXCoreStackItem* item = blendingStackItem();
+    if (!item) return;
+    item->setParamInt("BlendingOptionsApplyType", 13);
+    item->setParamFloats("BlendingOptionsApplyColor",
+                         {unitOr(color.red, 0), unitOr(color.green, 0), unitOr(color.blue, 0)});
+}
+
+VXCoreStackBundleReplaceColor::VXCoreStackBundleReplaceColor()
+    : VXCoreStackBundleColorKeys({"VXCoreFilterReplaceColor"}) {}
+
+VXColor VXCoreStackBundleReplaceColor::defaultDestColor() const {
+    VXColor c;
+    // A new filter holds its class's defaults.
+    VXCoreFilter* made = nullptr;
+    if (VXCoreFilter::createFilterWithClassName(QStringLiteral("VXCoreFilterReplaceColor"), &made)) return c;
+    VXCoreFilterOwner filter(made);
+    const std::vector<float> v = filter.get()->paramFloats("ReplaceColorDestColor");
+    if (v.size() >= 3) {
+        c.red = v[0];
+        c.green = v[1];
+        c.blue = v[2];
+    }
+    return c;
+}
+
+namespace {
+constexpr const char* kFxFlare = "VXCoreFilterLensFlare";
+constexpr const char* kFxCross = "VXCoreFilterCrossProcess";
+constexpr const char* kFxVibrance = "VXCoreFilterVibrance";
+
+std::vector<float> flarePoint(float x, float y, float fx, float fy) {
+    return {std::isfinite(x) ? std::clamp(x, -10.0f, 10.0f) : fx,
+            std::isfinite(y) ? std::clamp(y, -10.0f, 10.0f) : fy};
+}
+} // namespace
+
+VXCoreStackBundleLensFlare::VXCoreStackBundleLensFlare()
+    : VXCoreStackBundleColorKeys({kFxFlare, kFxCross, kFxVibrance}, {kFxCross}) {}
+
+int32_t VXCoreStackBundleLensFlare::getRayCount() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramInt("LensFlareRayCount", 12) : 12;
+}
+
+void VXCoreStackBundleLensFlare::setRayCount(int32_t rays) {
+    if (VXCoreStackItem* item = stackItemAtIndex(0))
+        item->setParamInt("LensFlareRayCount", std::clamp(rays, 0, 100));
+}
+
+void VXCoreStackBundleLensFlare::resetRayCount() {
+    resetKey("LensFlareRayCount");
+}
+
+int32_t VXCoreStackBundleLensFlare::getLensFlareStype() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item && item->paramInt("LensFlareStyle") == 1 ? 1 : 0;
+}
+
+void VXCoreStackBundleLensFlare::setLightSrcCenterPoint(float x, float y) {
+    if (VXCoreStackItem* item = stackItemAtIndex(0))
+        item->setParamFloats("LensFlareLightSource", flarePoint(x, y, 0.3f, 0.3f));
+}
+
+void VXCoreStackBundleLensFlare::setCameraCenterPoint(float x, float y) {
+    if (VXCoreStackItem* item = stackItemAtIndex(0))
+        item->setParamFloats("LensFlareCamera", flarePoint(x, y, 0.5f, 0.5f));
 }

@@ -539,6 +539,11 @@ VXCoreStackCtrlr* VXCoreStackBundle::stackCtrlr() const {
     return mGroup ? mGroup->stackCtrlr() : nullptr;
 }
 
+void VXCoreStackBundle::addOwnFlag(const char* key, bool* flag, bool fallback) {
+    *flag = fallback;
+    mOwnFlags.push_back(OwnFlag{key, flag, fallback});
+}
+
 VXResult VXCoreStackBundle::createInfo(IVXCoreStackCreateArchiveDelegate*, CFMutableDictionaryRef info) {
     if (!info) return VX_LOG_EVENT(kVXErrInternal);
     setString(info, "ClassID", mClassID);
@@ -550,6 +555,8 @@ VXResult VXCoreStackBundle::createInfo(IVXCoreStackCreateArchiveDelegate*, CFMut
     setString(info, "PresetStyleID", mPresetStyleID);
     // Written only when set, so settings without it keep their bytes.
     if (mHDRMerge) setBool(info, "HDRMerge", true);
+    for (const OwnFlag& f : mOwnFlags)
+        setBool(info, f.key, *f.flag);
     CFRef<CFMutableArrayRef> items(newArray());
     for (VXCoreStackItem* item : mItems) {
         CFRef<CFMutableDictionaryRef> itemInfo(newDict());
@@ -588,6 +595,8 @@ VXResult VXCoreStackBundle::reloadInfo(CFDictionaryRef info) {
     mBlendMode = toInt(get(info, "BlendMode"), 0);
     mPresetStyleID = toQString(get(info, "PresetStyleID"));
     mHDRMerge = toBool(get(info, "HDRMerge"), false);
+    for (const OwnFlag& f : mOwnFlags)
+        *f.flag = toBool(get(info, f.key), f.fallback);
     CFTypeRef items = get(info, "Items");
     if (items && CFGetTypeID(items) == kCFArrayTypeID) {
         const CFIndex n = CFArrayGetCount(CFArrayRef(items));
@@ -627,6 +636,8 @@ VXResult VXCoreStackBundle::reset() {
     mOpacity = 1.0f;
     mBlendMode = 0;
     mPresetStyleID.clear();
+    for (const OwnFlag& f : mOwnFlags)
+        *f.flag = f.fallback;
     for (VXCoreStackItem* item : mItems)
         item->resetParameters();
     if (mMaskGroup) setMaskGroup(nullptr);
@@ -641,6 +652,9 @@ bool VXCoreStackBundle::operator==(const VXCoreStackBundle& other) const {
         return false;
     for (size_t i = 0; i < mItems.size(); ++i)
         if (!(*mItems[i] == *other.mItems[i])) return false;
+    if (mOwnFlags.size() != other.mOwnFlags.size()) return false;
+    for (size_t i = 0; i < mOwnFlags.size(); ++i)
+        if (*mOwnFlags[i].flag != *other.mOwnFlags[i].flag) return false;
     if (bool(mMaskGroup) != bool(other.mMaskGroup)) return false;
     return !mMaskGroup || *mMaskGroup == *other.mMaskGroup;
 }

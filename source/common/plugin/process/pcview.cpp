@@ -82,6 +82,15 @@ public:
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleAntique, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleGrunge, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
         };
         for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);

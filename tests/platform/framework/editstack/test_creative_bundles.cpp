@@ -18,6 +18,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -142,6 +143,72 @@ TEST(CreativeBundles, EachRendersPassesThroughWhenNeutralAndSurvivesAnArchive) {
              item(b)->setParamFloat("GrungeGlowAmount", 0);
          }},
         {PCModel::kBundleEmpty, false, [](VXCoreStackBundle*) {}, [](VXCoreStackBundle*) {}},
+        {PCModel::kBundleVignette, true,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("VignetteBrightness", 0.7f);
+             item(b)->setParamInt("VignetteBlendMode", 4);
+             dynamic_cast<VXCoreStackBundleVignette*>(b)->setAutoFitToCanvas(false);
+         },
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("VignetteBrightness", 0); }},
+        {PCModel::kBundleSplitTone, true,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamInt("SplitToneBlendStyle", 1);
+             dynamic_cast<VXCoreStackBundleSplitTone*>(b)->setShadowColor(VXColor{0.1f, 0.8f, 0.2f, 1});
+         },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("SplitToneHiliteAmount", 0);
+             item(b)->setParamFloat("SplitToneShadowAmount", 0);
+         }},
+        {PCModel::kBundlePhotoFilter, true,
+         [&](VXCoreStackBundle* b) {
+             auto* photo = dynamic_cast<VXCoreStackBundlePhotoFilter*>(b);
+             item(b)->setParamInt("PhotoGradientType", 2);
+             photo->updatePosition(45, 0.1f, 0.3f);
+             photo->setColor2(VXColor{0.9f, 0.1f, 0.5f, 1});
+         },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("PhotoColor1Amount", 0);
+             item(b)->setParamFloat("PhotoColor2Amount", 0);
+         }},
+        {PCModel::kBundleVintage, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("VintageGrainAmount", 0.4f); },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("VintageAmount", 0);
+             item(b)->setParamFloat("VintageGrainAmount", 0);
+         }},
+        {PCModel::kBundleNoiseReduction, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("NoiseReductionLumaAmount", 0.9f); },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("NoiseReductionLumaAmount", 0);
+             item(b)->setParamFloat("NoiseReductionColorAmount", 0);
+         }},
+        {PCModel::kBundleLensBlur, true,
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamInt("LensBlurSides", 5);
+             item(b)->setParamFloat("LensBlurCurvature", -1);
+         },
+         [&](VXCoreStackBundle* b) { item(b)->setParamInt("LensBlurRadius", 0); }},
+        {PCModel::kBundleReplaceColor, true,
+         [&](VXCoreStackBundle* b) {
+             auto* replace = dynamic_cast<VXCoreStackBundleReplaceColor*>(b);
+             replace->setSourceColor(VXColor{0.2f, 0.5f, 0.8f, 1});
+             replace->setDestColor(VXColor{0.8f, 0.2f, 0.5f, 1});
+         },
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("ReplaceColorAmount", 0); }},
+        {PCModel::kBundleLensFlare, true,
+         [&](VXCoreStackBundle* b) {
+             auto* flare = dynamic_cast<VXCoreStackBundleLensFlare*>(b);
+             flare->setLightSrcCenterPoint(1.2f, -0.1f); // beyond the frame
+             flare->setRayCount(300);                    // clamped
+             item(b, 2)->setParamFloat("VibranceAmount", 0.5f);
+         },
+         [&](VXCoreStackBundle* b) {
+             item(b)->setParamFloat("LensFlareIntensity", 0);
+             item(b, 2)->setParamFloat("VibranceAmount", 0);
+         }},
+        {PCModel::kBundleSunshine, true,
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("SunshineWarmth", 1); },
+         [&](VXCoreStackBundle* b) { item(b)->setParamFloat("SunshineAmount", 0); }},
     };
     VXImageOwner image(makeImage(48, 32, 3, 0, photoLike));
     for (const Case& c : cases) {
@@ -239,12 +306,16 @@ TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
         return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0);
     }));
     for (const char* id :
-         {PCModel::kBundleBlur, PCModel::kBundleGlow, PCModel::kBundleEffectsBlackAndWhite}) {
+         {PCModel::kBundleBlur, PCModel::kBundleGlow, PCModel::kBundleEffectsBlackAndWhite,
+          PCModel::kBundleVignette, PCModel::kBundlePhotoFilter, PCModel::kBundleSplitTone,
+          PCModel::kBundleNoiseReduction, PCModel::kBundleLensBlur, PCModel::kBundleVintage}) {
         SCOPED_TRACE(id);
         PCStackCtrlrOwner stack(editStack(image.get()));
         VXCoreStackBundle* b = addEffect(stack.get(), id);
         if (std::string(id) == PCModel::kBundleBlur)
             b->stackItemAtIndex(0)->setParamFloat("GaussianBlurRadius", 4);
+        if (std::string(id) == PCModel::kBundleLensBlur)
+            b->stackItemAtIndex(0)->setParamInt("LensBlurRadius", 4);
         const std::vector<uint16_t> full = pixels(stack.get(), 1.0f), half = pixels(stack.get(), 0.5f);
         ASSERT_EQ(half.size() * 4, full.size());
         double se = 0;
@@ -372,4 +443,98 @@ TEST(CreativeBundles, BordersTurnFlipAndPassThroughWithoutAPicture) {
         EXPECT_EQ(pixels(stack.get()), plain);
     }
     VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// The finishing looks' bundle operations: the photo filter's converted
+// radial renders as the centre type, its placement and colours come back
+// through an undo; split tone's colours reset; noise reduction limited to a
+// colour leaves the rest byte for byte; the vignette's automatic fit is
+// archived and reset.
+TEST(CreativeBundles, FinishingLooksBundleOperations) {
+    VXImageOwner image(makeImage(48, 32, 3, 0, photoLike));
+    {
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        auto* photo =
+            dynamic_cast<VXCoreStackBundlePhotoFilter*>(addEffect(stack.get(), PCModel::kBundlePhotoFilter));
+        ASSERT_TRUE(photo);
+        photo->stackItemAtIndex(0)->setParamInt("PhotoGradientType", 4);
+        const std::vector<uint16_t> centre = pixels(stack.get());
+        photo->stackItemAtIndex(0)->setParamInt("PhotoGradientType", 3);
+        EXPECT_EQ(photo->getFilterType(), 4);
+        EXPECT_EQ(pixels(stack.get()), centre);
+
+        KMFUndoStack undo;
+        auto* cmd = new VXCoreStackCmdBundleChange(stack.get(), stack.get()->effectsGroup(), photo);
+        cmd->loadOrigInfoFromBundle();
+        photo->updatePosition(400, std::nanf(""), 2.0f); // clamped
+        photo->setColor1(VXColor{0.1f, 0.2f, 0.9f, 1});
+        cmd->loadInfoFromBundle();
+        cmd->setApplied(true);
+        undo.push(cmd);
+        EXPECT_EQ(photo->rotationPosition(), 180);
+        EXPECT_EQ(photo->distancePosition(), -1.0f);
+        EXPECT_EQ(photo->transitionPosition(), 1.0f);
+        undo.undo();
+        EXPECT_EQ(photo->rotationPosition(), -90);
+        EXPECT_NEAR(photo->color1().red, 0.93f, 1e-6f);
+        undo.redo();
+        EXPECT_NEAR(photo->color1().blue, 0.9f, 1e-6f);
+        photo->resetColor1();
+        EXPECT_NEAR(photo->color1().green, 0.55f, 1e-6f);
+    }
+    {
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        auto* split =
+            dynamic_cast<VXCoreStackBundleSplitTone*>(addEffect(stack.get(), PCModel::kBundleSplitTone));
+        ASSERT_TRUE(split);
+        const VXColor hilite = split->hiliteColor();
+        split->setHiliteColor(VXColor{0.2f, 0.3f, 0.4f, 1});
+        EXPECT_NE(split->hiliteColor(), hilite);
+        split->resetHiliteColor();
+        EXPECT_EQ(split->hiliteColor(), hilite);
+    }
+    {
+        // Left half blue, right half red; only the blues are smoothed.
+        VXImageOwner halves(makeImage(32, 16, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+            const int32_t n = ((x * 7 + y * 13 + p * 5) % 11 - 5) * 700;
+            return uint16_t((p == (x < 16 ? 2 : 0) ? 50000 : 8000) + n);
+        }));
+        PCStackCtrlrOwner stack(editStack(halves.get()));
+        const std::vector<uint16_t> before = pixels(stack.get());
+        auto* noise = dynamic_cast<VXCoreStackBundleNoiseReduction*>(
+            addEffect(stack.get(), PCModel::kBundleNoiseReduction));
+        ASSERT_TRUE(noise);
+        noise->noiseStackItem()->setParamFloat("NoiseReductionLumaAmount", 1);
+        noise->setBlendApplyColor(VXColor{0.12f, 0.12f, 0.76f, 1});
+        noise->blendingStackItem()->setParamFloat("BlendingOptionsApplyRange", 0.3f);
+        const std::vector<uint16_t> after = pixels(stack.get());
+        bool changedBlue = false;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                for (int32_t p = 0; p < 3; ++p) {
+                    const size_t i = (size_t(y) * 32 + size_t(x)) * 3 + size_t(p);
+                    if (x >= 20) EXPECT_EQ(after[i], before[i]) << x;
+                    if (x < 12 && after[i] != before[i]) changedBlue = true;
+                }
+        EXPECT_TRUE(changedBlue);
+    }
+    {
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        auto* vignette =
+            dynamic_cast<VXCoreStackBundleVignette*>(addEffect(stack.get(), PCModel::kBundleVignette));
+        ASSERT_TRUE(vignette);
+        EXPECT_TRUE(vignette->autoFitToCanvas());
+        vignette->setAutoFitToCanvas(false);
+        const QByteArray text = archiveOf(stack.get());
+        PCStackCtrlrOwner loaded(editStack(image.get()));
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size())));
+        ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+        auto* back = dynamic_cast<VXCoreStackBundleVignette*>(
+            loaded.get()->findBundle(QString::fromLatin1(PCModel::kBundleVignette)));
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(back->autoFitToCanvas());
+        back->reset();
+        EXPECT_TRUE(back->autoFitToCanvas());
+    }
 }

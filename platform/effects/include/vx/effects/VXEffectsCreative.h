@@ -244,6 +244,10 @@ VXResult VXEffectsBordersRender(VXImageRef input, VXImageRef output, const VXEff
 // bilinear between cells of a hash of `seed` (the film's name), so the
 // grain is anchored to the image at any preview scale.
 double VXEffectsFilmGrainNoise(double gx, double gy, uint32_t seed);
+// That grain added to a tile's three planes at image coordinates: `amount`
+// 0 ... 1 moves a sample by up to an eighth of the range; `size` 0 ... 1 is
+// a grain of 0.5 ... 2.5 pixels at 100 %.
+void VXEffectsAddTileGrain(VXEffectsColorTile* t, float amount, float size, float scale, uint32_t seed);
 
 // ---- antique and grunge -----------------------------------------------------------------
 

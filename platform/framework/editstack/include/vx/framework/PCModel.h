@@ -59,6 +59,16 @@ public:
     static constexpr const char* kBundleBorders = "PCBundleBorders";
     static constexpr const char* kBundleAntique = "PCBundleAntique";
     static constexpr const char* kBundleGrunge = "PCBundleGrunge";
+    // The effects group's finishing looks.
+    static constexpr const char* kBundleVignette = "PCBundleVignette";
+    static constexpr const char* kBundleSplitTone = "PCBundleSplitTone";
+    static constexpr const char* kBundlePhotoFilter = "PCBundlePhotoFilter";
+    static constexpr const char* kBundleVintage = "PCBundleVintage";
+    static constexpr const char* kBundleNoiseReduction = "PCBundleNoiseReduction";
+    static constexpr const char* kBundleLensBlur = "PCBundleLensBlur";
+    static constexpr const char* kBundleReplaceColor = "PCBundleReplaceColor";
+    static constexpr const char* kBundleLensFlare = "PCBundleLensFlare";
+    static constexpr const char* kBundleSunshine = "PCBundleSunshine";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

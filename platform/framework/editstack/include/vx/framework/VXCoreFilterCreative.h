@@ -67,6 +67,8 @@
 //     "...Vibrance" (-1 ... 1).
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <QStringList>
 #include <vector>
 
@@ -80,6 +82,22 @@ inline constexpr const char* kVXBlackAndWhiteResponseKeys[6] = {
     "BlackAndWhiteColorResponseRed",   "BlackAndWhiteColorResponseYellow",
     "BlackAndWhiteColorResponseGreen", "BlackAndWhiteColorResponseAqua",
     "BlackAndWhiteColorResponseBlue",  "BlackAndWhiteColorResponseMagenta"};
+
+// Reading the creative filters' keys.
+namespace vxcreative {
+// A setting that changes something: finite and not 0.
+inline bool nonZero(float v) {
+    return std::isfinite(v) && v != 0;
+}
+// An RGB colour key (0 ... 1 each) into `out`; missing or NaN parts keep
+// what `out` holds.
+inline void readColor(const VXCoreFilter& f, const char* key, float out[3]) {
+    const std::vector<float> c = f.paramFloats(key);
+    if (c.size() < 3) return;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::isfinite(c[i])) out[i] = std::clamp(c[i], 0.0f, 1.0f);
+}
+} // namespace vxcreative
 
 class VXCoreFilterCreative : public VXCoreFilter {
 public:
@@ -133,7 +151,6 @@ VX_CREATIVE_FILTER(VXCoreFilterColorTable)
 VX_CREATIVE_FILTER(VXCoreFilterBorders)
 VX_CREATIVE_FILTER(VXCoreFilterAntique)
 VX_CREATIVE_FILTER(VXCoreFilterGrunge)
-#undef VX_CREATIVE_FILTER
 
 // The quarter turns of a stored "BordersRotation".
 int32_t VXCoreFilterBordersQuarterTurns(int32_t rotation);

@@ -5,6 +5,7 @@
 // bundle. An item's enabled state is the bundle's "enable flag" of that
 // filter.
 
+#include "vx/core/VXColor.h"
 #include "vx/framework/VXCoreStackNode.h"
 
 // A bundle of fixed stack items, in order; the items named in `disabled`
@@ -57,13 +58,9 @@ public:
     void resetHiliteColor();
     void resetShadowColor();
 
+    // "AutoAdjust" in the settings.
     bool autoAdjust() const override { return mAutoAdjust; }
     void setAutoAdjust(bool on, bool apply) override;
-    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
-    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
-    VXResult reloadInfo(CFDictionaryRef info) override;
-    VXResult reset() override;
-    bool operator==(const VXCoreStackBundle& other) const override;
 
 protected:
     ~VXCoreStackBundleEffectsBlackAndWhite() override = default;
@@ -108,4 +105,113 @@ public:
 protected:
     ~VXCoreStackBundleColorAdjustment() override = default;
     void setRanged(const char* key, int32_t range, float value);
+};
+
+// ---- the finishing looks (VXCoreFilterLooks.h) -------------------------------------
+
+// A bundle whose one filter (stack item 0) keeps colours under keys: read,
+// set and reset by key.
+class VXCoreStackBundleColorKeys : public VXCoreStackBundleEffect {
+public:
+    using VXCoreStackBundleEffect::VXCoreStackBundleEffect;
+
+protected:
+    ~VXCoreStackBundleColorKeys() override = default;
+    VXColor colorOfKey(const char* key) const;
+    void setColorOfKey(const char* key, const VXColor& color);
+    void resetKey(const char* key);
+};
+
+// The vignette. Automatic fit to canvas ("AutoFitToCanvas", on when new):
+// the bundle fits the vignette to the canvas until the user chooses.
+class VXCoreStackBundleVignette : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleVignette();
+    bool autoFitToCanvas() const { return mAutoFitToCanvas; }
+    void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+
+protected:
+    ~VXCoreStackBundleVignette() override = default;
+    bool mAutoFitToCanvas = true;
+};
+
+// Split tone: the highlight and shadow colours.
+class VXCoreStackBundleSplitTone : public VXCoreStackBundleColorKeys {
+public:
+    VXCoreStackBundleSplitTone();
+    VXColor hiliteColor() const { return colorOfKey("SplitToneHiliteColor"); }
+    VXColor shadowColor() const { return colorOfKey("SplitToneShadowColor"); }
+    void setHiliteColor(const VXColor& c) { setColorOfKey("SplitToneHiliteColor", c); }
+    void setShadowColor(const VXColor& c) { setColorOfKey("SplitToneShadowColor", c); }
+    void resetHiliteColor() { resetKey("SplitToneHiliteColor"); }
+    void resetShadowColor() { resetKey("SplitToneShadowColor"); }
+
+protected:
+    ~VXCoreStackBundleSplitTone() override = default;
+};
+
+// The photo filter: its two colours, the type as it renders, and the
+// graduated placement (angle in degrees, 0 right and 90 down; distance -1
+// ... 1; transition 0 ... 1).
+class VXCoreStackBundlePhotoFilter : public VXCoreStackBundleColorKeys {
+public:
+    VXCoreStackBundlePhotoFilter();
+    VXColor color1() const { return colorOfKey("PhotoColor1"); }
+    VXColor color2() const { return colorOfKey("PhotoColor2"); }
+    void setColor1(const VXColor& c) { setColorOfKey("PhotoColor1", c); }
+    void setColor2(const VXColor& c) { setColorOfKey("PhotoColor2", c); }
+    void resetColor1() { resetKey("PhotoColor1"); }
+    void resetColor2() { resetKey("PhotoColor2"); }
+    int32_t getFilterType() const;
+    void updatePosition(int32_t angle, float distance, float transition);
+    int32_t rotationPosition() const;
+    float distancePosition() const;
+    float transitionPosition() const;
+
+protected:
+    ~VXCoreStackBundlePhotoFilter() override = default;
+};
+
+// Noise reduction and its blending options: a blend colour limits it to
+// the pixels near that colour (apply type 13).
+class VXCoreStackBundleNoiseReduction : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleNoiseReduction();
+    VXCoreStackItem* noiseStackItem() const { return stackItemAtIndex(0); }
+    VXCoreStackItem* blendingStackItem() const { return stackItemAtIndex(1); }
+    void setBlendApplyColor(const VXColor& color);
+
+protected:
+    ~VXCoreStackBundleNoiseReduction() override = default;
+};
+
+// Replace colour: the target and the replacement colour.
+class VXCoreStackBundleReplaceColor : public VXCoreStackBundleColorKeys {
+public:
+    VXCoreStackBundleReplaceColor();
+    VXColor sourceColor() const { return colorOfKey("ReplaceColorSourceColor"); }
+    VXColor destColor() const { return colorOfKey("ReplaceColorDestColor"); }
+    VXColor defaultDestColor() const;
+    void setSourceColor(const VXColor& c) { setColorOfKey("ReplaceColorSourceColor", c); }
+    void setDestColor(const VXColor& c) { setColorOfKey("ReplaceColorDestColor", c); }
+
+protected:
+    ~VXCoreStackBundleReplaceColor() override = default;
+};
+
+// The lens flare with its tint: the flare, a cross-process look (off when
+// new) and vibrance. Light source and camera centre are fractions of the
+// image (outside 0 ... 1 allowed: a light beyond the frame).
+class VXCoreStackBundleLensFlare : public VXCoreStackBundleColorKeys {
+public:
+    VXCoreStackBundleLensFlare();
+    int32_t getRayCount() const;
+    void setRayCount(int32_t rays);
+    void resetRayCount();
+    int32_t getLensFlareStype() const;
+    void setLightSrcCenterPoint(float x, float y);
+    void setCameraCenterPoint(float x, float y);
+
+protected:
+    ~VXCoreStackBundleLensFlare() override = default;
 };

@@ -292,6 +292,11 @@ protected:
         (void)filter;
         (void)input;
     }
+    // A flag of a derived bundle kept under `key` with the common state:
+    // written by createInfo, read by loadInfo and reloadInfo (`fallback`
+    // when the settings lack it), compared by operator== and set to
+    // `fallback` by reset. `flag` is a member of the derived bundle.
+    void addOwnFlag(const char* key, bool* flag, bool fallback);
     // Mixes `rendered` over `input` into a new image: through the mask's
     // coverage at the render's scale, by the bundle's blend mode and
     // opacity. Nothing to mix hands back `rendered`.
@@ -305,6 +310,12 @@ protected:
     bool mDefaultEnabled = true;
     VXCoreStackMaskGroup* mMaskGroup = nullptr;
     VXCoreStackGroup* mGroup = nullptr; // borrowed: the group owns the bundle
+    struct OwnFlag {
+        const char* key;
+        bool* flag;
+        bool fallback;
+    };
+    std::vector<OwnFlag> mOwnFlags;
 
     // The last output and what it was made from.
     std::mutex mCacheMutex;

@@ -1,0 +1,233 @@
+#pragma once
+// The finishing looks of the effects group: vignette, split tone, photo
+// filter (solid, graduated, two colours, centre), vintage, noise reduction
+// and the lens blur. Like the creative effects (VXEffectsCreative.h) they
+// work on the encoded samples tile by tile on the effects' workers, 8 or 16
+// bits on one path, the same bytes for any tile size and thread count.
+// Positions are in render pixels inside `frame`, the image's whole area at
+// the render's scale; lengths at 100 % are multiplied by `scale`.
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+// ---- the graduated placement ---------------------------------------------------
+
+// A straight ramp across the frame: `angle` in degrees (0 points right, 90
+// down), `distance` -1 ... 1 the border's place along that direction (-1
+// covers the whole frame), `transition` 0 ... 1 the ramp's width (0 a hard
+// edge, 1 the frame's extent along the direction). The covered side is the
+// one the angle points to.
+struct VXEffectsGraduated {
+    float angle = -90, distance = -1, transition = 0.5f;
+};
+// The coverage (0 ... 1) at the pixel centre (x + 0.5, y + 0.5).
+float VXEffectsGraduatedCoverage(const VXEffectsGraduated& g, const VXRect& frame, int32_t x, int32_t y);
+
+// ---- vignette -------------------------------------------------------------------------
+
+enum VXEffectsVignetteMode : int32_t {
+    kVXEffectsVignetteNormal = 1,
+    kVXEffectsVignetteSoft = 2,
+    kVXEffectsVignetteSubtle = 3,
+    kVXEffectsVignettePriority = 4,
+};
+// Brightness -1 ... 1 (darker ... lighter), size (midpoint) and feather 0
+// ... 1, roundness -1 (the frame's rectangle) ... 1 (a circle), highlights
+// 0 ... 1 (spares bright pixels in Priority), the centre as fractions of
+// the frame. Normal mixes toward black or white, Soft bends the tones
+// (black and white stay), Subtle is a soft light with black or white,
+// Priority an exposure in linear light that keeps the hue.
+struct VXEffectsVignette {
+    float brightness = -0.5f, midpoint = 0.5f, feather = 0.5f, roundness = 0, highlights = 0;
+    int32_t mode = kVXEffectsVignetteNormal;
+    float centerX = 0.5f, centerY = 0.5f;
+    VXRect frame{};
+};
+bool VXEffectsVignetteIsNeutral(const VXEffectsVignette& s);
+// The vignette's strength (0 centre ... 1 fully under it) at a pixel.
+float VXEffectsVignetteWeight(const VXEffectsVignette& s, int32_t x, int32_t y);
+VXResult VXEffectsVignetteRender(VXImageRef input, VXImageRef output, const VXEffectsVignette& s,
+                                 const VXEffectsRenderOptions& options);
+
+// ---- split tone ------------------------------------------------------------------------
+
+enum VXEffectsSplitToneStyle : int32_t {
+    kVXEffectsSplitToneNormal = 0,
+    kVXEffectsSplitToneColor = 1,
+    kVXEffectsSplitToneLighten = 2,
+    kVXEffectsSplitToneDarken = 3,
+    kVXEffectsSplitToneMultiply = 4,
+    kVXEffectsSplitToneScreen = 5,
+    kVXEffectsSplitToneClassic = 6,
+};
+// The highlights toward one colour and the shadows toward another (encoded
+// RGB), each by its amount (0 ... 1); `balance` (0 ... 1) moves the split
+// point; the style blends the colour (Classic moves the chroma and keeps
+// the luminance).
+struct VXEffectsSplitTone {
+    float hiliteAmount = 0.5f, shadowAmount = 0.5f, balance = 0.5f;
+    float hiliteColor[3] = {1.0f, 0.78f, 0.45f}, shadowColor[3] = {0.25f, 0.45f, 0.75f};
+    int32_t style = kVXEffectsSplitToneClassic;
+};
+bool VXEffectsSplitToneIsNeutral(const VXEffectsSplitTone& s);
+void VXEffectsSplitToneApply(const VXEffectsSplitTone& s, float* r, float* g, float* b, size_t n);
+
+// ---- photo filter ------------------------------------------------------------------------
+
+enum VXEffectsPhotoType : int32_t {
+    kVXEffectsPhotoSolid = 0,
+    kVXEffectsPhotoGraduated = 1,
+    kVXEffectsPhotoBiColor = 2,
+    kVXEffectsPhotoCenter = 4,
+};
+enum VXEffectsPhotoMode : int32_t {
+    kVXEffectsPhotoStrong = 0,          // overlay
+    kVXEffectsPhotoSubtle = 1,          // soft light
+    kVXEffectsPhotoCleanHighlights = 2, // colour: white stays white
+    kVXEffectsPhotoCleanShadows = 3,    // multiply with the luminance restored: black stays black
+};
+// A coloured filter over the photo: colour 1 (and colour 2 for two
+// colours) by their amounts (0 ... 1), placed solid, graduated (colour 1
+// on the covered side; two colours: colour 2 on the other) or about the
+// centre (radial size and transition 0 ... 1; direction 1 the centre, 0
+// the edges); saturation -1 ... 1 and a polarizer (0 ... 1) that deepens
+// sky blues, both where the filter lies.
+struct VXEffectsPhotoFilter {
+    int32_t type = kVXEffectsPhotoSolid;
+    int32_t mode = kVXEffectsPhotoStrong;
+    float color1[3] = {0.93f, 0.55f, 0.13f}, color2[3] = {0.2f, 0.45f, 0.9f};
+    float amount1 = 0.5f, amount2 = 0.5f, saturation = 0, polarizer = 0;
+    VXEffectsGraduated placement{};
+    float radialSize = 0.5f, radialTransition = 0.5f;
+    int32_t radialDirection = 1;
+    float centerX = 0.5f, centerY = 0.5f;
+    VXRect frame{};
+};
+bool VXEffectsPhotoFilterIsNeutral(const VXEffectsPhotoFilter& s);
+VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const VXEffectsPhotoFilter& s,
+                                    const VXEffectsRenderOptions& options);
+
+// ---- vintage -----------------------------------------------------------------------------
+
+// The vintage look's four curves (composite, red, green, blue: faded
+// blacks, warm mids, cool shadows) mixed in by `amount` (0 ... 1), then
+// saturation (-1 ... 1) and film grain (amount 0 ... 1, size 0.5 ... 2)
+// anchored to the image at 100 %.
+struct VXEffectsVintage {
+    float amount = 0.5f, saturation = 0, grainAmount = 0, grainSize = 1;
+    uint32_t grainSeed = 0;
+    float scale = 1;
+};
+bool VXEffectsVintageIsNeutral(const VXEffectsVintage& s);
+VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEffectsVintage& s,
+                                const VXEffectsRenderOptions& options);
+
+// ---- noise reduction -----------------------------------------------------------------------
+
+// Luminance noise: the luminance's wavelet bands (à trous, four levels)
+// shrunk softly by `lumaAmount` (0 ... 1); colour noise: the chroma
+// smoothed by `colorAmount` (0 ... 1); `detailAmount` (0 ... 1) gives back
+// the removed detail where the luminance has edges. The views show the
+// luminance result as grey or the edge mask.
+enum VXEffectsNoiseView : int32_t {
+    kVXEffectsNoiseViewNone = 0,
+    kVXEffectsNoiseViewLuma = 1,
+    kVXEffectsNoiseViewEdges = 2,
+};
+struct VXEffectsNoiseReduction {
+    float lumaAmount = 0.2f, colorAmount = 0.2f, detailAmount = 0.2f;
+    int32_t view = kVXEffectsNoiseViewNone;
+    float scale = 1;
+};
+bool VXEffectsNoiseReductionIsNeutral(const VXEffectsNoiseReduction& s);
+int32_t VXEffectsNoiseReductionReach(const VXEffectsNoiseReduction& s);
+VXResult VXEffectsNoiseReductionRender(VXImageRef input, VXImageRef output, const VXEffectsNoiseReduction& s,
+                                       const VXEffectsRenderOptions& options);
+
+// ---- lens blur -------------------------------------------------------------------------------
+
+// A lens's out-of-focus blur: a polygonal aperture of `sides` (3 ... 11)
+// blades and `radius` pixels at 100 % (0 ... 100), its edges bent from
+// straight blades (curvature -1) to round (1); optic quality -1 (bright
+// rims) ... 1 (creamy, centre-weighted); blooming (0 ... 10) lets
+// highlights bloom, boosted in linear light; brightness and contrast (-1
+// ... 1) after; grain (0 ... 1) anchored to the image. The aperture is
+// summed as per-row spans over row prefix sums (double accumulators), so
+// the cost grows with the radius, not its square.
+struct VXEffectsLensBlur {
+    float radius = 15, curvature = 0, opticQuality = 0, blooming = 1, brightness = 0, contrast = 0,
+          grainAmount = 0;
+    int32_t sides = 9;
+    float rotation = 0; // degrees
+    float scale = 1;
+    uint32_t grainSeed = 0;
+};
+bool VXEffectsLensBlurIsNeutral(const VXEffectsLensBlur& s);
+int32_t VXEffectsLensBlurReach(const VXEffectsLensBlur& s);
+// The aperture as (2R + 1)^2 weights, row by row (R the reach): what the
+// blur sums, normalised to 1; for comparing with a plain convolution.
+std::vector<float> VXEffectsLensBlurAperture(const VXEffectsLensBlur& s);
+VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEffectsLensBlur& s,
+                                 const VXEffectsRenderOptions& options);
+
+// ---- replace colour ---------------------------------------------------------------------------
+
+// The colours near `source` (encoded RGB) turned toward `dest`: a weight by
+// hue (a window of +-10 ... +-60 degrees with `range` 0 ... 1),
+// saturation and value; the hue turned by dest - source, saturation and
+// value shifted by their differences, all times the weight and `amount`
+// (0 ... 1). A grey source matches greys only. Pixels outside the window
+// keep every byte.
+struct VXEffectsReplaceColor {
+    float source[3] = {1, 1, 0}, dest[3] = {0, 1, 0};
+    float range = 0.5f, amount = 1;
+};
+bool VXEffectsReplaceColorIsNeutral(const VXEffectsReplaceColor& s);
+// The weight (0 ... 1) a colour gets.
+float VXEffectsReplaceColorWeight(const VXEffectsReplaceColor& s, float r, float g, float b);
+void VXEffectsReplaceColorApply(const VXEffectsReplaceColor& s, float* r, float* g, float* b, size_t n);
+
+// ---- lens flare and sunshine ----------------------------------------------------------------------
+
+// A flare from a light at (lightX, lightY) and a camera centre at
+// (cameraX, cameraY), fractions of the frame (outside 0 ... 1 allowed):
+// style 0 a sun spot (a core and `rays` rays), 1 a lens flare (a core
+// glow, ghosts on the line from the light through the camera centre and,
+// with rings, a halo ring). Sizes follow the frame's short side and
+// `effectSize` (0 ... 1); `intensity` (0 ... 1) and `amount1` (0 ... 1: the
+// rays' or ghosts' strength) scale it; the flare is screened over the
+// photo in linear light.
+struct VXEffectsLensFlare {
+    int32_t style = 0;
+    float intensity = 0.5f, effectSize = 0.5f, amount1 = 0.5f;
+    int32_t rays = 12;
+    float lightX = 0.3f, lightY = 0.3f, cameraX = 0.5f, cameraY = 0.5f;
+    bool rings = true;
+    VXRect frame{};
+};
+bool VXEffectsLensFlareIsNeutral(const VXEffectsLensFlare& s);
+// The ghosts' centres in render pixels (lens-flare style).
+struct VXEffectsPoint {
+    double x = 0, y = 0;
+};
+std::vector<VXEffectsPoint> VXEffectsLensFlareGhosts(const VXEffectsLensFlare& s);
+// The flare's light (linear, 0 ... about 1) at a pixel, before the screen.
+void VXEffectsLensFlareLight(const VXEffectsLensFlare& s, int32_t x, int32_t y, float out[3]);
+VXResult VXEffectsLensFlareRender(VXImageRef input, VXImageRef output, const VXEffectsLensFlare& s,
+                                  const VXEffectsRenderOptions& options);
+
+// Sunshine: a warm lift of the midtones, more colour, a soft screened glow
+// of the highlights and raised blacks, all by `amount` (0 ... 1) with
+// warmth, saturation, glow and fade (0 ... 1) shaping them.
+struct VXEffectsSunshine {
+    float amount = 1, warmth = 0.5f, saturation = 0.5f, glow = 0.5f, fade = 0.25f;
+    float scale = 1;
+};
+bool VXEffectsSunshineIsNeutral(const VXEffectsSunshine& s);
+int32_t VXEffectsSunshineReach(const VXEffectsSunshine& s);
+VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEffectsSunshine& s,
+                                 const VXEffectsRenderOptions& options);

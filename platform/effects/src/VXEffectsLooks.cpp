@@ -1,0 +1,1019 @@
+#include "vx/effects/VXEffectsLooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsMask.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+float clamp01(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN gives 0
+}
+float finite(float v, float lo, float hi, float fallback = 0) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+float luma(float r, float g, float b) {
+    return kVXEffectsLuma[0] * r + kVXEffectsLuma[1] * g + kVXEffectsLuma[2] * b;
+}
+float smoothstep(float e0, float e1, float x) {
+    if (e1 <= e0) return x >= e0 ? 1.0f : 0.0f;
+    const float t = clamp01((x - e0) / (e1 - e0));
+    return t * t * (3.0f - 2.0f * t);
+}
+bool nonZero(float v) {
+    return std::isfinite(v) && v != 0;
+}
+void clampColor(float c[3], const float fallback[3]) {
+    for (int32_t k = 0; k < 3; ++k)
+        c[k] = std::isfinite(c[k]) ? clamp01(c[k]) : fallback[k];
+}
+
+// One pixel of a document blend mode on floats.
+void blend(int32_t mode, const float base[3], const float top[3], float out[3]) {
+    double b[3], t[3], o[3];
+    for (int32_t c = 0; c < 3; ++c) {
+        b[c] = clamp01(base[c]);
+        t[c] = clamp01(top[c]);
+    }
+    VXEffectsBlendPixel(mode, b, t, o);
+    for (int32_t c = 0; c < 3; ++c)
+        out[c] = float(o[c]);
+}
+
+constexpr int32_t kBlendMultiply = 1, kBlendScreen = 2, kBlendOverlay = 3, kBlendDarken = 4,
+                  kBlendLighten = 5, kBlendSoftLight = 9, kBlendColor = 14;
+
+} // namespace
+
+// ---- the graduated placement -------------------------------------------------------------
+
+float VXEffectsGraduatedCoverage(const VXEffectsGraduated& g, const VXRect& frame, int32_t x, int32_t y) {
+    const float distance = finite(g.distance, -1, 1, -1);
+    if (distance <= -1.0f) return 1.0f; // "All"
+    const double a = double(finite(g.angle, -3600, 3600, -90)) * kPi / 180.0;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const double w = std::max(1, frame.width), h = std::max(1, frame.height);
+    const double half = 0.5 * (std::fabs(dx) * w + std::fabs(dy) * h);
+    const double px = x + 0.5 - (frame.x + 0.5 * w), py = y + 0.5 - (frame.y + 0.5 * h);
+    const float t = float((px * dx + py * dy) / std::max(half, 0.5));
+    const float ramp = 2.0f * finite(g.transition, 0, 1, 0.5f);
+    if (ramp < 1e-4f) return t >= distance ? 1.0f : 0.0f;
+    return smoothstep(distance - 0.5f * ramp, distance + 0.5f * ramp, t);
+}
+
+// ---- vignette --------------------------------------------------------------------------------
+
+namespace {
+VXEffectsVignette vignetteClamped(const VXEffectsVignette& raw) {
+    VXEffectsVignette s = raw;
+    s.brightness = finite(s.brightness, -1, 1);
+    s.midpoint = finite(s.midpoint, 0, 1, 0.5f);
+    s.feather = finite(s.feather, 0, 1, 0.5f);
+    s.roundness = finite(s.roundness, -1, 1);
+    s.highlights = finite(s.highlights, 0, 1);
+    s.centerX = finite(s.centerX, -1, 2, 0.5f);
+    s.centerY = finite(s.centerY, -1, 2, 0.5f);
+    if (s.mode < kVXEffectsVignetteNormal || s.mode > kVXEffectsVignettePriority)
+        s.mode = kVXEffectsVignetteNormal;
+    return s;
+}
+} // namespace
+
+bool VXEffectsVignetteIsNeutral(const VXEffectsVignette& s) {
+    return !nonZero(s.brightness);
+}
+
+float VXEffectsVignetteWeight(const VXEffectsVignette& raw, int32_t x, int32_t y) {
+    const VXEffectsVignette s = vignetteClamped(raw);
+    const double w = std::max(1, s.frame.width), h = std::max(1, s.frame.height);
+    const double hw = 0.5 * w, hh = 0.5 * h;
+    const double dx = x + 0.5 - (s.frame.x + s.centerX * w), dy = y + 0.5 - (s.frame.y + s.centerY * h);
+    // Round: both axes the frame's mean half size, so the iso-lines are
+    // circles; 0 an ellipse in the frame; below 0 a superellipse that
+    // reaches the frame's rectangle at -1.
+    const double m = std::sqrt(0.5 * (hw * hw + hh * hh));
+    const double round = std::max(0.0f, s.roundness);
+    const double ax = hw + (m - hw) * round, ay = hh + (m - hh) * round;
+    const double p = 2.0 + 14.0 * std::max(0.0f, -s.roundness);
+    const double u = std::fabs(dx) / ax, v = std::fabs(dy) / ay;
+    const double d = p == 2.0 ? std::sqrt(u * u + v * v) : std::pow(std::pow(u, p) + std::pow(v, p), 1.0 / p);
+    const float inner = 0.25f + 0.9f * s.midpoint, width = 0.05f + 0.9f * s.feather;
+    return smoothstep(std::max(0.0f, inner - 0.5f * width), inner + 0.5f * width, float(d));
+}
+
+VXResult VXEffectsVignetteRender(VXImageRef input, VXImageRef output, const VXEffectsVignette& raw,
+                                 const VXEffectsRenderOptions& options) {
+    const VXEffectsVignette s = vignetteClamped(raw);
+    const float b = s.brightness;
+    const float target = b < 0 ? 0.0f : 1.0f;
+    const float top[3] = {target, target, target};
+    return VXEffectsRenderColorAreas(
+        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            float *r = t->plane(0), *g = t->plane(1), *bl = t->plane(2);
+            for (int32_t y = 0; y < t->rect.height; ++y)
+                for (int32_t x = 0; x < t->rect.width; ++x) {
+                    const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
+                    float k = VXEffectsVignetteWeight(s, t->rect.x + x, t->rect.y + y) * std::fabs(b);
+                    if (k <= 0) continue;
+                    float c[3] = {r[i], g[i], bl[i]};
+                    switch (s.mode) {
+                    case kVXEffectsVignetteSoft: {
+                        // A gamma: black and white stay, the tones between move.
+                        const float e = 1.0f + 2.0f * k;
+                        for (float& v : c)
+                            v = b < 0 ? std::pow(clamp01(v), e) : 1.0f - std::pow(clamp01(1.0f - v), e);
+                        break;
+                    }
+                    case kVXEffectsVignetteSubtle: {
+                        float o[3];
+                        blend(kBlendSoftLight, c, top, o);
+                        for (int32_t q = 0; q < 3; ++q)
+                            c[q] += k * (o[q] - c[q]);
+                        break;
+                    }
+                    case kVXEffectsVignettePriority: {
+                        // An exposure in linear light: the hue stays; the
+                        // highlights slider spares bright pixels of a
+                        // darkening vignette.
+                        if (b < 0 && s.highlights > 0)
+                            k *= 1.0f - s.highlights * smoothstep(0.5f, 1.0f, luma(c[0], c[1], c[2]));
+                        const float gain = std::exp2((b < 0 ? -3.0f : 1.5f) * k);
+                        for (float& v : c)
+                            v = std::pow(std::pow(clamp01(v), 2.2f) * gain, 1.0f / 2.2f);
+                        const float mx = std::max({c[0], c[1], c[2]});
+                        if (mx > 1.0f)
+                            for (float& v : c)
+                                v /= mx;
+                        break;
+                    }
+                    default:
+                        for (float& v : c)
+                            v += k * (target - v);
+                        break;
+                    }
+                    r[i] = c[0];
+                    g[i] = c[1];
+                    bl[i] = c[2];
+                }
+            return kVXNoErr;
+        });
+}
+
+// ---- split tone -------------------------------------------------------------------------------
+
+bool VXEffectsSplitToneIsNeutral(const VXEffectsSplitTone& s) {
+    return !(finite(s.hiliteAmount, 0, 1) > 0) && !(finite(s.shadowAmount, 0, 1) > 0);
+}
+
+void VXEffectsSplitToneApply(const VXEffectsSplitTone& raw, float* r, float* g, float* b, size_t n) {
+    VXEffectsSplitTone s = raw;
+    const float hiDefault[3] = {1.0f, 0.78f, 0.45f}, shDefault[3] = {0.25f, 0.45f, 0.75f};
+    clampColor(s.hiliteColor, hiDefault);
+    clampColor(s.shadowColor, shDefault);
+    const float ha = finite(s.hiliteAmount, 0, 1), sa = finite(s.shadowAmount, 0, 1);
+    const float pivot = 0.15f + 0.7f * finite(s.balance, 0, 1, 0.5f);
+    const int32_t style = s.style >= 0 && s.style <= 6 ? s.style : kVXEffectsSplitToneClassic;
+    static constexpr int32_t kModes[6] = {
+        0, kBlendColor, kBlendLighten, kBlendDarken, kBlendMultiply, kBlendScreen};
+    for (size_t i = 0; i < n; ++i) {
+        float c[3] = {r[i], g[i], b[i]};
+        const float y = clamp01(luma(c[0], c[1], c[2]));
+        // Highlights above the pivot, shadows below, overlapping softly.
+        const float wh = smoothstep(pivot - 0.35f, pivot + 0.35f, y);
+        const float weights[2] = {ha * wh, sa * (1.0f - wh)};
+        const float* colors[2] = {s.hiliteColor, s.shadowColor};
+        float out[3] = {c[0], c[1], c[2]};
+        for (int32_t k = 0; k < 2; ++k) {
+            if (weights[k] <= 0) continue;
+            const float* col = colors[k];
+            if (style == kVXEffectsSplitToneClassic) {
+                // Chroma moved toward the colour's, luminance kept.
+                const float lc = luma(col[0], col[1], col[2]);
+                for (int32_t q = 0; q < 3; ++q)
+                    out[q] += 0.5f * weights[k] * (col[q] - lc);
+                continue;
+            }
+            float mixed[3];
+            if (style == kVXEffectsSplitToneNormal) {
+                for (int32_t q = 0; q < 3; ++q)
+                    mixed[q] = col[q];
+            } else {
+                blend(kModes[style], c, col, mixed);
+            }
+            for (int32_t q = 0; q < 3; ++q)
+                out[q] += 0.5f * weights[k] * (mixed[q] - c[q]);
+        }
+        r[i] = out[0];
+        g[i] = out[1];
+        b[i] = out[2];
+    }
+}
+
+// ---- photo filter --------------------------------------------------------------------------------
+
+namespace {
+void photoFilterColor(int32_t mode, const float base[3], const float col[3], float out[3]) {
+    switch (mode) {
+    case kVXEffectsPhotoSubtle:
+        blend(kBlendSoftLight, base, col, out);
+        return;
+    case kVXEffectsPhotoCleanHighlights:
+        blend(kBlendColor, base, col, out);
+        return;
+    case kVXEffectsPhotoCleanShadows: {
+        blend(kBlendMultiply, base, col, out);
+        const float want = luma(base[0], base[1], base[2]), have = luma(out[0], out[1], out[2]);
+        if (have > 1e-6f) {
+            const float k = want / have;
+            for (int32_t q = 0; q < 3; ++q)
+                out[q] *= k;
+        }
+        return;
+    }
+    default:
+        blend(kBlendOverlay, base, col, out);
+        return;
+    }
+}
+
+float blueness(float r, float g, float b) {
+    // Chroma of hues between cyan and blue (about 180 ... 250 degrees).
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const float d = mx - mn;
+    if (d < 1e-4f || mx != b) return 0;
+    const float hue = 60.0f * (4.0f + (r - g) / d); // 180 ... 300 with blue the largest
+    return d / std::max(mx, 1e-4f) * (1.0f - smoothstep(200.0f, 260.0f, hue)) *
+           smoothstep(170.0f, 200.0f, hue);
+}
+} // namespace
+
+bool VXEffectsPhotoFilterIsNeutral(const VXEffectsPhotoFilter& s) {
+    const bool two = s.type == kVXEffectsPhotoBiColor;
+    return !(finite(s.amount1, 0, 1) > 0) && !(two && finite(s.amount2, 0, 1) > 0) &&
+           !nonZero(s.saturation) && !(finite(s.polarizer, 0, 1) > 0);
+}
+
+VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const VXEffectsPhotoFilter& raw,
+                                    const VXEffectsRenderOptions& options) {
+    VXEffectsPhotoFilter s = raw;
+    const float c1[3] = {0.93f, 0.55f, 0.13f}, c2[3] = {0.2f, 0.45f, 0.9f};
+    clampColor(s.color1, c1);
+    clampColor(s.color2, c2);
+    s.amount1 = finite(s.amount1, 0, 1);
+    s.amount2 = finite(s.amount2, 0, 1);
+    s.saturation = finite(s.saturation, -1, 1);
+    s.polarizer = finite(s.polarizer, 0, 1);
+    s.radialSize = finite(s.radialSize, 0, 1, 0.5f);
+    s.radialTransition = finite(s.radialTransition, 0, 1, 0.5f);
+    if (s.type == 3) s.type = kVXEffectsPhotoCenter; // converted radials
+    if (s.type != kVXEffectsPhotoGraduated && s.type != kVXEffectsPhotoBiColor &&
+        s.type != kVXEffectsPhotoCenter)
+        s.type = kVXEffectsPhotoSolid;
+    const double w = std::max(1, s.frame.width), h = std::max(1, s.frame.height);
+    return VXEffectsRenderColorAreas(
+        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            float *r = t->plane(0), *g = t->plane(1), *b = t->plane(2);
+            for (int32_t y = 0; y < t->rect.height; ++y)
+                for (int32_t x = 0; x < t->rect.width; ++x) {
+                    const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
+                    const int32_t px = t->rect.x + x, py = t->rect.y + y;
+                    float cover = 1.0f;
+                    if (s.type == kVXEffectsPhotoGraduated || s.type == kVXEffectsPhotoBiColor) {
+                        cover = VXEffectsGraduatedCoverage(s.placement, s.frame, px, py);
+                    } else if (s.type == kVXEffectsPhotoCenter) {
+                        const double u = (px + 0.5 - (s.frame.x + s.centerX * w)) / (0.5 * w);
+                        const double v = (py + 0.5 - (s.frame.y + s.centerY * h)) / (0.5 * h);
+                        const float d = float(std::sqrt(0.5 * (u * u + v * v)));
+                        const float half = 0.5f * s.radialTransition;
+                        const float inside = 1.0f - smoothstep(s.radialSize - half, s.radialSize + half, d);
+                        cover = s.radialDirection == 0 ? 1.0f - inside : inside;
+                    }
+                    const float base[3] = {r[i], g[i], b[i]};
+                    float out[3] = {base[0], base[1], base[2]};
+                    float f[3];
+                    const float k1 = cover * s.amount1;
+                    if (k1 > 0) {
+                        photoFilterColor(s.mode, base, s.color1, f);
+                        for (int32_t q = 0; q < 3; ++q)
+                            out[q] += k1 * (f[q] - base[q]);
+                    }
+                    if (s.type == kVXEffectsPhotoBiColor) {
+                        const float k2 = (1.0f - cover) * s.amount2;
+                        if (k2 > 0) {
+                            photoFilterColor(s.mode, base, s.color2, f);
+                            for (int32_t q = 0; q < 3; ++q)
+                                out[q] += k2 * (f[q] - base[q]);
+                        }
+                    }
+                    const float where = s.type == kVXEffectsPhotoBiColor ? 1.0f : cover;
+                    float sat = s.saturation * where;
+                    if (s.polarizer > 0) {
+                        // Sky blues deepen and gain colour.
+                        const float p = s.polarizer * where * blueness(out[0], out[1], out[2]);
+                        for (float& v : out)
+                            v *= 1.0f - 0.35f * p;
+                        sat += 0.6f * p;
+                    }
+                    if (sat != 0) VXEffectsApplySaturation(sat, &out[0], &out[1], &out[2], 1);
+                    r[i] = out[0];
+                    g[i] = out[1];
+                    b[i] = out[2];
+                }
+            return kVXNoErr;
+        });
+}
+
+// ---- vintage ----------------------------------------------------------------------------------------
+
+namespace {
+// The vintage curves on one encoded level: faded blacks and dimmed whites,
+// warm mid reds, a touch of green, blue raised in the shadows and lowered
+// in the highlights (a yellowed print).
+inline float vintageComposite(float v) {
+    return 0.07f + 0.86f * v;
+}
+inline float vintageChannel(int32_t c, float v) {
+    const float bump = 4.0f * v * (1.0f - v);
+    switch (c) {
+    case 0:
+        return v + 0.07f * bump;
+    case 1:
+        return v + 0.02f * bump;
+    default:
+        return 0.12f + 0.76f * v;
+    }
+}
+} // namespace
+
+bool VXEffectsVintageIsNeutral(const VXEffectsVintage& s) {
+    return !(finite(s.amount, 0, 1) > 0) && !nonZero(s.saturation) && !(finite(s.grainAmount, 0, 1) > 0);
+}
+
+VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEffectsVintage& raw,
+                                const VXEffectsRenderOptions& options) {
+    VXEffectsVintage s = raw;
+    s.amount = finite(s.amount, 0, 1);
+    s.saturation = finite(s.saturation, -1, 1);
+    s.grainAmount = finite(s.grainAmount, 0, 1);
+    s.grainSize = finite(s.grainSize, 0.5f, 2.0f, 1.0f);
+    return VXEffectsRenderColorAreas(
+        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            const size_t n = t->count();
+            float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+            if (s.amount > 0)
+                for (int32_t c = 0; c < 3; ++c)
+                    for (size_t i = 0; i < n; ++i) {
+                        const float v = clamp01(p[c][i]);
+                        p[c][i] = v + s.amount * (vintageComposite(vintageChannel(c, v)) - v);
+                    }
+            VXEffectsApplySaturation(s.saturation, p[0], p[1], p[2], n);
+            if (s.grainAmount > 0) {
+                // Anchored to the image at 100 %.
+                VXEffectsAddTileGrain(t, s.grainAmount, (s.grainSize - 0.5f) / 2.0f, s.scale, s.grainSeed);
+            }
+            return kVXNoErr;
+        });
+}
+
+// ---- noise reduction --------------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kNoiseLevels = 4;
+// Shrink thresholds of the four bands at full strength (encoded levels):
+// about three deviations of a sigma-10 (8-bit) white noise in each band.
+constexpr float kNoiseShrink[kNoiseLevels] = {0.10f, 0.025f, 0.01f, 0.005f};
+
+float noiseChromaSigma(const VXEffectsNoiseReduction& s) {
+    return 6.0f * s.colorAmount * (s.scale > 0 ? s.scale : 1.0f);
+}
+
+// One à trous smoothing step (B3 spline, holes of `step`) of a plane,
+// edges repeating their last pixel.
+void atrousSmooth(const std::vector<float>& in, std::vector<float>* out, int32_t w, int32_t h, int32_t step) {
+    static constexpr float k[5] = {1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16};
+    std::vector<float> rows(in.size());
+    for (int32_t y = 0; y < h; ++y) {
+        const float* src = in.data() + size_t(y) * size_t(w);
+        float* dst = rows.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int32_t j = -2; j <= 2; ++j)
+                acc += k[j + 2] * src[std::clamp(x + j * step, 0, w - 1)];
+            dst[x] = acc;
+        }
+    }
+    out->assign(in.size(), 0.0f);
+    for (int32_t y = 0; y < h; ++y) {
+        float* dst = out->data() + size_t(y) * size_t(w);
+        for (int32_t j = -2; j <= 2; ++j) {
+            const float* src = rows.data() + size_t(std::clamp(y + j * step, 0, h - 1)) * size_t(w);
+            for (int32_t x = 0; x < w; ++x)
+                dst[x] += k[j + 2] * src[x];
+        }
+    }
+}
+
+float softShrink(float v, float t) {
+    if (v > t) return v - t;
+    if (v < -t) return v + t;
+    return 0;
+}
+} // namespace
+
+bool VXEffectsNoiseReductionIsNeutral(const VXEffectsNoiseReduction& s) {
+    return !(finite(s.lumaAmount, 0, 1) > 0) && !(finite(s.colorAmount, 0, 1) > 0) && s.view == 0;
+}
+
+int32_t VXEffectsNoiseReductionReach(const VXEffectsNoiseReduction& raw) {
+    VXEffectsNoiseReduction s = raw;
+    s.colorAmount = finite(s.colorAmount, 0, 1);
+    int32_t reach = 0;
+    if (finite(s.lumaAmount, 0, 1) > 0 || s.view != 0) reach += 2 * ((1 << kNoiseLevels) - 1) + 1;
+    if (s.colorAmount > 0) reach += VXEffectsGaussianReach(noiseChromaSigma(s));
+    return reach;
+}
+
+VXResult VXEffectsNoiseReductionRender(VXImageRef input, VXImageRef output,
+                                       const VXEffectsNoiseReduction& raw,
+                                       const VXEffectsRenderOptions& options) {
+    VXEffectsNoiseReduction s = raw;
+    s.lumaAmount = finite(s.lumaAmount, 0, 1);
+    s.colorAmount = finite(s.colorAmount, 0, 1);
+    s.detailAmount = finite(s.detailAmount, 0, 1);
+    if (s.view < 0 || s.view > kVXEffectsNoiseViewEdges) s.view = kVXEffectsNoiseViewNone;
+    const int32_t margin = VXEffectsNoiseReductionReach(s);
+    return VXEffectsRenderColorAreas(
+        input, output, margin, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            const int32_t w = t->rect.width, h = t->rect.height;
+            const size_t n = t->count();
+            float *r = t->plane(0), *g = t->plane(1), *b = t->plane(2);
+            std::vector<float> y(n);
+            for (size_t i = 0; i < n; ++i)
+                y[i] = luma(r[i], g[i], b[i]);
+            std::vector<float> yOut = y;
+            std::vector<float> edges;
+            if (s.lumaAmount > 0 || s.view != 0) {
+                // The wavelet bands, shrunk, summed over the coarsest level.
+                std::vector<float> c = y, next;
+                std::vector<float> sum(n, 0.0f);
+                std::vector<float> firstSmooth;
+                for (int32_t level = 0; level < kNoiseLevels; ++level) {
+                    atrousSmooth(c, &next, w, h, 1 << level);
+                    if (level == 0) firstSmooth = next;
+                    const float th = s.lumaAmount * kNoiseShrink[level];
+                    for (size_t i = 0; i < n; ++i)
+                        sum[i] += softShrink(c[i] - next[i], th);
+                    c.swap(next);
+                }
+                for (size_t i = 0; i < n; ++i)
+                    yOut[i] = c[i] + sum[i];
+                // Edges: the gradient of the first smoothing.
+                edges.assign(n, 0.0f);
+                for (int32_t yy = 0; yy < h; ++yy)
+                    for (int32_t xx = 0; xx < w; ++xx) {
+                        const auto at = [&](int32_t qx, int32_t qy) {
+                            return firstSmooth[size_t(std::clamp(qy, 0, h - 1)) * size_t(w) +
+                                               size_t(std::clamp(qx, 0, w - 1))];
+                        };
+                        const float gx = at(xx + 1, yy) - at(xx - 1, yy),
+                                    gy = at(xx, yy + 1) - at(xx, yy - 1);
+                        edges[size_t(yy) * size_t(w) + size_t(xx)] =
+                            smoothstep(0.03f, 0.12f, std::sqrt(gx * gx + gy * gy));
+                    }
+                if (s.detailAmount > 0)
+                    for (size_t i = 0; i < n; ++i)
+                        yOut[i] += s.detailAmount * edges[i] * (y[i] - yOut[i]);
+            }
+            if (s.view == kVXEffectsNoiseViewLuma || s.view == kVXEffectsNoiseViewEdges) {
+                const std::vector<float>& shown = s.view == kVXEffectsNoiseViewLuma ? yOut : edges;
+                for (size_t i = 0; i < n; ++i)
+                    r[i] = g[i] = b[i] = shown[i];
+                return kVXNoErr;
+            }
+            std::vector<float> cr(n), cg(n), cb(n);
+            for (size_t i = 0; i < n; ++i) {
+                cr[i] = r[i] - y[i];
+                cg[i] = g[i] - y[i];
+                cb[i] = b[i] - y[i];
+            }
+            if (s.colorAmount > 0) {
+                const double sigma = noiseChromaSigma(s);
+                VXEffectsGaussianPlane(cr.data(), w, h, sigma);
+                VXEffectsGaussianPlane(cg.data(), w, h, sigma);
+                VXEffectsGaussianPlane(cb.data(), w, h, sigma);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                r[i] = yOut[i] + cr[i];
+                g[i] = yOut[i] + cg[i];
+                b[i] = yOut[i] + cb[i];
+            }
+            return kVXNoErr;
+        });
+}
+
+// ---- lens blur ----------------------------------------------------------------------------------------
+
+namespace {
+struct LensSpans {
+    int32_t reach = 0;
+    std::vector<int32_t> x0, x1; // per row dy = -reach ... reach; x0 > x1 for an empty row
+    double count = 0;
+};
+
+VXEffectsLensBlur lensClamped(const VXEffectsLensBlur& raw) {
+    VXEffectsLensBlur s = raw;
+    s.radius = finite(s.radius, 0, 100);
+    s.curvature = finite(s.curvature, -1, 1);
+    s.opticQuality = finite(s.opticQuality, -1, 1);
+    s.blooming = finite(s.blooming, 0, 10, 1);
+    s.brightness = finite(s.brightness, -1, 1);
+    s.contrast = finite(s.contrast, -1, 1);
+    s.grainAmount = finite(s.grainAmount, 0, 1);
+    s.rotation = finite(s.rotation, -3600, 3600);
+    s.sides = std::clamp(s.sides, 3, 11);
+    if (!(s.scale > 0) || !std::isfinite(s.scale)) s.scale = 1;
+    return s;
+}
+
+int32_t lensReach(const VXEffectsLensBlur& s) {
+    return std::clamp(int32_t(std::lround(s.radius * s.scale)), 0, 4000);
+}
+
+// The aperture of radius R: a polygon of `sides` blades whose edges bend
+// toward the circle with the curvature, as row spans.
+LensSpans lensSpans(const VXEffectsLensBlur& s, double radius) {
+    LensSpans out;
+    out.reach = int32_t(std::ceil(radius));
+    const int32_t R = out.reach;
+    out.x0.assign(size_t(2 * R + 1), 1);
+    out.x1.assign(size_t(2 * R + 1), 0);
+    const double n = s.sides, sector = 2.0 * kPi / n;
+    const double round = 0.5 * (double(s.curvature) + 1.0);
+    const double rot = double(s.rotation) * kPi / 180.0 - kPi / 2.0; // a blade tip points up
+    for (int32_t dy = -R; dy <= R; ++dy)
+        for (int32_t dx = -R; dx <= R; ++dx) {
+            const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+            double limit = radius;
+            if (d > 0) {
+                double phi = std::atan2(double(dy), double(dx)) - rot;
+                phi = std::fmod(phi, sector);
+                if (phi < 0) phi += sector;
+                const double polygon = radius * std::cos(kPi / n) / std::cos(phi - kPi / n);
+                limit = polygon + round * (radius - polygon);
+            }
+            if (d > limit + 1e-9) continue;
+            const size_t row = size_t(dy + R);
+            if (out.x0[row] > out.x1[row]) {
+                out.x0[row] = dx;
+                out.x1[row] = dx;
+            } else {
+                out.x0[row] = std::min(out.x0[row], dx);
+                out.x1[row] = std::max(out.x1[row], dx);
+            }
+        }
+    for (size_t row = 0; row < out.x0.size(); ++row)
+        if (out.x1[row] >= out.x0[row]) out.count += out.x1[row] - out.x0[row] + 1;
+    return out;
+}
+
+// Sums of the aperture over a plane (prefix sums per row, rows padded by
+// the reach with their edge pixel), for the rectangle `inner` of the area.
+void spanSum(const std::vector<double>& prefix, int32_t w, int32_t h, int32_t pad, const LensSpans& sp,
+             int32_t ix, int32_t iy, int32_t iw, int32_t ih, std::vector<double>* out) {
+    const size_t stride = size_t(w) + 2 * size_t(pad) + 1;
+    out->assign(size_t(iw) * size_t(ih), 0.0);
+    const int32_t R = sp.reach;
+    for (int32_t y = 0; y < ih; ++y) {
+        double* dst = out->data() + size_t(y) * size_t(iw);
+        for (int32_t dy = -R; dy <= R; ++dy) {
+            const size_t row = size_t(dy + R);
+            if (sp.x1[row] < sp.x0[row]) continue;
+            const int32_t sy = std::clamp(iy + y + dy, 0, h - 1);
+            const double* p = prefix.data() + size_t(sy) * stride;
+            const int32_t a = sp.x0[row] + pad, b = sp.x1[row] + pad + 1;
+            for (int32_t x = 0; x < iw; ++x)
+                dst[x] += p[ix + x + b] - p[ix + x + a];
+        }
+    }
+}
+} // namespace
+
+bool VXEffectsLensBlurIsNeutral(const VXEffectsLensBlur& raw) {
+    const VXEffectsLensBlur s = lensClamped(raw);
+    return lensReach(s) < 1 && s.brightness == 0 && s.contrast == 0 && !(s.grainAmount > 0);
+}
+
+int32_t VXEffectsLensBlurReach(const VXEffectsLensBlur& raw) {
+    return lensReach(lensClamped(raw));
+}
+
+std::vector<float> VXEffectsLensBlurAperture(const VXEffectsLensBlur& raw) {
+    const VXEffectsLensBlur s = lensClamped(raw);
+    const int32_t R = lensReach(s);
+    const LensSpans sp = lensSpans(s, R);
+    const int32_t side = 2 * sp.reach + 1;
+    std::vector<float> k(size_t(side) * size_t(side), 0.0f);
+    for (int32_t row = 0; row < side; ++row)
+        for (int32_t dx = sp.x0[size_t(row)]; dx <= sp.x1[size_t(row)]; ++dx)
+            k[size_t(row) * size_t(side) + size_t(dx + sp.reach)] = float(1.0 / sp.count);
+    return k;
+}
+
+VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEffectsLensBlur& raw,
+                                 const VXEffectsRenderOptions& options) {
+    const VXEffectsLensBlur s = lensClamped(raw);
+    const VXRect inB = VXImageGetBounds(input);
+    // Radii bounded by the image.
+    const int32_t R = std::min(lensReach(s), std::max(inB.width, inB.height));
+    const LensSpans outer = lensSpans(s, R);
+    const bool twoRings = R >= 2 && s.opticQuality != 0;
+    const LensSpans inner = twoRings ? lensSpans(s, 0.6 * R) : LensSpans{};
+    // Creamy: the inner disc weighs more; rims: less (weights stay positive).
+    const double innerWeight = 0.3 * double(s.opticQuality);
+    const bool bloom = s.blooming > 0 && R >= 1;
+    return VXEffectsRenderColorAreas(
+        input, output, R, options, [&](const VXRect& tile, VXEffectsColorTile* t, int32_t) -> VXResult {
+            const int32_t w = t->rect.width, h = t->rect.height;
+            const int32_t ix = tile.x - t->rect.x, iy = tile.y - t->rect.y;
+            const size_t n = t->count();
+            std::vector<float> boost;
+            if (bloom) {
+                // Highlights carry more light than their encoded level says.
+                boost.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    const float y = luma(t->plane(0)[i], t->plane(1)[i], t->plane(2)[i]);
+                    boost[i] = 1.0f + s.blooming * smoothstep(0.7f, 1.0f, y) * 1.5f;
+                }
+            }
+            std::vector<double> prefix((size_t(w) + 2 * size_t(R) + 1) * size_t(h));
+            std::vector<double> sumOuter, sumInner;
+            std::vector<float> result[3];
+            for (int32_t c = 0; c < 3; ++c) {
+                const float* p = t->plane(c);
+                if (R >= 1) {
+                    const size_t stride = size_t(w) + 2 * size_t(R) + 1;
+                    for (int32_t y = 0; y < h; ++y) {
+                        double* pre = prefix.data() + size_t(y) * stride;
+                        const float* row = p + size_t(y) * size_t(w);
+                        double acc = 0;
+                        pre[0] = 0;
+                        for (int32_t x = -R; x < w + R; ++x) {
+                            const int32_t sx = std::clamp(x, 0, w - 1);
+                            double v = row[sx];
+                            if (bloom) {
+                                v = std::pow(std::max(0.0, v), 2.2) *
+                                    boost[size_t(y) * size_t(w) + size_t(sx)];
+                            }
+                            acc += v;
+                            pre[size_t(x + R + 1)] = acc;
+                        }
+                    }
+                    spanSum(prefix, w, h, R, outer, ix, iy, tile.width, tile.height, &sumOuter);
+                    if (twoRings) spanSum(prefix, w, h, R, inner, ix, iy, tile.width, tile.height, &sumInner);
+                }
+                std::vector<float>& res = result[c];
+                res.resize(size_t(tile.width) * size_t(tile.height));
+                for (int32_t y = 0; y < tile.height; ++y)
+                    for (int32_t x = 0; x < tile.width; ++x) {
+                        const size_t o = size_t(y) * size_t(tile.width) + size_t(x);
+                        double v;
+                        if (R < 1) {
+                            v = p[size_t(y + iy) * size_t(w) + size_t(x + ix)];
+                        } else {
+                            v = sumOuter[o] / outer.count;
+                            if (twoRings)
+                                v = (1.0 - innerWeight) * v + innerWeight * sumInner[o] / inner.count;
+                            if (bloom) v = std::pow(std::max(0.0, v), 1.0 / 2.2);
+                        }
+                        res[o] = float(v);
+                    }
+            }
+            // Back into the tile's part of the area, then tone and grain.
+            for (int32_t c = 0; c < 3; ++c) {
+                float* p = t->plane(c);
+                for (int32_t y = 0; y < tile.height; ++y)
+                    for (int32_t x = 0; x < tile.width; ++x) {
+                        float v = result[c][size_t(y) * size_t(tile.width) + size_t(x)];
+                        if (s.contrast != 0) v = VXEffectsApplyContrast(clamp01(v), s.contrast);
+                        if (s.brightness != 0) v += 0.25f * s.brightness * (s.brightness > 0 ? 1.0f - v : v);
+                        p[size_t(y + iy) * size_t(w) + size_t(x + ix)] = v;
+                    }
+            }
+            if (s.grainAmount > 0) VXEffectsAddTileGrain(t, s.grainAmount, 0.25f, s.scale, s.grainSeed);
+            return kVXNoErr;
+        });
+}
+
+// ---- replace colour -----------------------------------------------------------------------------------
+
+namespace {
+void toHSV(float r, float g, float b, float* h, float* s, float* v) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    *v = mx;
+    *s = mx > 1e-6f ? d / mx : 0.0f;
+    if (d <= 1e-6f) {
+        *h = 0;
+        return;
+    }
+    float hue;
+    if (mx == r)
+        hue = (g - b) / d;
+    else if (mx == g)
+        hue = 2.0f + (b - r) / d;
+    else
+        hue = 4.0f + (r - g) / d;
+    hue *= 60.0f;
+    if (hue < 0) hue += 360.0f;
+    *h = hue;
+}
+
+void fromHSV(float h, float s, float v, float* r, float* g, float* b) {
+    h = std::fmod(h, 360.0f);
+    if (h < 0) h += 360.0f;
+    const float c = v * s, hp = h / 60.0f, x = c * (1.0f - std::fabs(std::fmod(hp, 2.0f) - 1.0f));
+    float rgb[3] = {0, 0, 0};
+    const int32_t k = std::min(5, int32_t(hp));
+    static constexpr int32_t kSlot[6][3] = {{0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {2, 0, 1}, {0, 2, 1}};
+    rgb[kSlot[k][0]] = c;
+    rgb[kSlot[k][1]] = x;
+    rgb[kSlot[k][2]] = 0;
+    const float m = v - c;
+    *r = rgb[0] + m;
+    *g = rgb[1] + m;
+    *b = rgb[2] + m;
+}
+
+constexpr float kGreySaturation = 0.06f;
+
+struct ReplaceColorSetup {
+    float hs, ss, vs, hd, sd, vd, window, amount;
+    bool greySource;
+};
+
+ReplaceColorSetup replaceSetup(const VXEffectsReplaceColor& raw) {
+    ReplaceColorSetup k{};
+    float src[3], dst[3];
+    const float zero[3] = {0, 0, 0};
+    for (int32_t c = 0; c < 3; ++c) {
+        src[c] = raw.source[c];
+        dst[c] = raw.dest[c];
+    }
+    clampColor(src, zero);
+    clampColor(dst, zero);
+    toHSV(src[0], src[1], src[2], &k.hs, &k.ss, &k.vs);
+    toHSV(dst[0], dst[1], dst[2], &k.hd, &k.sd, &k.vd);
+    const float range = finite(raw.range, 0, 1, 0.5f);
+    k.window = 10.0f + 50.0f * range;
+    k.amount = finite(raw.amount, 0, 1, 1);
+    k.greySource = k.ss < kGreySaturation;
+    if (k.sd < kGreySaturation) k.hd = k.hs; // a grey destination keeps the hue and drops the colour
+    return k;
+}
+
+float replaceWeight(const ReplaceColorSetup& k, float h, float s, float v) {
+    if (k.greySource) {
+        // Greys only, of a similar value.
+        const float ws = 1.0f - smoothstep(0.5f * kGreySaturation, kGreySaturation, s);
+        const float wv = 1.0f - smoothstep(0.1f + 0.2f * (k.window / 60.0f), 0.2f + 0.4f * (k.window / 60.0f),
+                                           std::fabs(v - k.vs));
+        return ws * wv;
+    }
+    float dh = std::fabs(h - k.hs);
+    if (dh > 180.0f) dh = 360.0f - dh;
+    if (dh >= k.window) return 0;
+    const float wh = 1.0f - smoothstep(0.5f * k.window, k.window, dh);
+    const float ws = smoothstep(0.5f * kGreySaturation, 2.0f * kGreySaturation, s);
+    const float wv = smoothstep(0.02f, 0.08f, v);
+    return wh * ws * wv;
+}
+} // namespace
+
+bool VXEffectsReplaceColorIsNeutral(const VXEffectsReplaceColor& s) {
+    if (!(finite(s.amount, 0, 1, 1) > 0)) return true;
+    for (int32_t c = 0; c < 3; ++c)
+        if (s.source[c] != s.dest[c]) return false;
+    return true;
+}
+
+float VXEffectsReplaceColorWeight(const VXEffectsReplaceColor& s, float r, float g, float b) {
+    const ReplaceColorSetup k = replaceSetup(s);
+    float h, sat, v;
+    toHSV(clamp01(r), clamp01(g), clamp01(b), &h, &sat, &v);
+    return replaceWeight(k, h, sat, v) * k.amount;
+}
+
+void VXEffectsReplaceColorApply(const VXEffectsReplaceColor& s, float* r, float* g, float* b, size_t n) {
+    const ReplaceColorSetup k = replaceSetup(s);
+    float dh = k.hd - k.hs;
+    if (dh > 180.0f) dh -= 360.0f;
+    if (dh < -180.0f) dh += 360.0f;
+    for (size_t i = 0; i < n; ++i) {
+        float h, sat, v;
+        toHSV(clamp01(r[i]), clamp01(g[i]), clamp01(b[i]), &h, &sat, &v);
+        const float w = replaceWeight(k, h, sat, v) * k.amount;
+        if (w <= 0) continue; // untouched: every byte stays
+        const float h2 = k.greySource ? k.hd : h + w * dh;
+        const float s2 = clamp01(sat + w * (k.sd - k.ss));
+        const float v2 = clamp01(v + w * (k.vd - k.vs));
+        fromHSV(h2, s2, v2, &r[i], &g[i], &b[i]);
+    }
+}
+
+// ---- lens flare -----------------------------------------------------------------------------------------
+
+namespace {
+struct FlareGeometry {
+    double lx, ly, cx, cy, shortSide, core;
+};
+
+VXEffectsLensFlare flareClamped(const VXEffectsLensFlare& raw) {
+    VXEffectsLensFlare s = raw;
+    s.style = s.style == 1 ? 1 : 0;
+    s.intensity = finite(s.intensity, 0, 1, 0.5f);
+    s.effectSize = finite(s.effectSize, 0, 1, 0.5f);
+    s.amount1 = finite(s.amount1, 0, 1, 0.5f);
+    s.rays = std::clamp(s.rays, 0, 100);
+    s.lightX = finite(s.lightX, -10, 10, 0.3f);
+    s.lightY = finite(s.lightY, -10, 10, 0.3f);
+    s.cameraX = finite(s.cameraX, -10, 10, 0.5f);
+    s.cameraY = finite(s.cameraY, -10, 10, 0.5f);
+    return s;
+}
+
+FlareGeometry flareGeometry(const VXEffectsLensFlare& s) {
+    FlareGeometry g{};
+    const double w = std::max(1, s.frame.width), h = std::max(1, s.frame.height);
+    g.lx = s.frame.x + s.lightX * w;
+    g.ly = s.frame.y + s.lightY * h;
+    g.cx = s.frame.x + s.cameraX * w;
+    g.cy = s.frame.y + s.cameraY * h;
+    g.shortSide = std::min(w, h);
+    g.core = g.shortSide * (0.015 + 0.05 * s.effectSize);
+    return g;
+}
+
+// The ghosts: places along light -> camera centre (1 the centre, 2 the
+// light's mirror), radii as fractions of the core, colours.
+struct Ghost {
+    double t, radius;
+    float color[3];
+};
+constexpr Ghost kGhosts[] = {
+    {0.45, 1.2, {0.35f, 0.6f, 1.0f}}, {0.8, 0.6, {0.5f, 1.0f, 0.5f}}, {1.25, 2.0, {1.0f, 0.7f, 0.3f}},
+    {1.6, 0.9, {0.8f, 0.4f, 1.0f}},   {1.9, 3.0, {0.4f, 0.8f, 0.9f}},
+};
+} // namespace
+
+bool VXEffectsLensFlareIsNeutral(const VXEffectsLensFlare& s) {
+    return !(finite(s.intensity, 0, 1, 0.5f) > 0);
+}
+
+std::vector<VXEffectsPoint> VXEffectsLensFlareGhosts(const VXEffectsLensFlare& raw) {
+    const VXEffectsLensFlare s = flareClamped(raw);
+    const FlareGeometry g = flareGeometry(s);
+    std::vector<VXEffectsPoint> out;
+    for (const Ghost& ghost : kGhosts)
+        out.push_back(VXEffectsPoint{g.lx + ghost.t * (g.cx - g.lx), g.ly + ghost.t * (g.cy - g.ly)});
+    return out;
+}
+
+void VXEffectsLensFlareLight(const VXEffectsLensFlare& raw, int32_t x, int32_t y, float out[3]) {
+    const VXEffectsLensFlare s = flareClamped(raw);
+    const FlareGeometry g = flareGeometry(s);
+    const double px = x + 0.5 - g.lx, py = y + 0.5 - g.ly;
+    const double d = std::sqrt(px * px + py * py);
+    // The core: a bright disc with a soft glow around it.
+    const double core = std::exp(-(d * d) / (2.0 * g.core * g.core));
+    const double glow = 0.35 * std::exp(-d / (g.shortSide * (0.08 + 0.2 * s.effectSize)));
+    double light = core + glow;
+    double warm = 0.0;
+    if (s.style == 0) {
+        if (s.rays > 0 && d > 0) {
+            const double theta = std::atan2(py, px);
+            const double spoke = std::pow(std::fabs(std::cos(0.5 * s.rays * theta)), 60.0);
+            // The rays start outside the core, so the light itself stays the brightest point.
+            const double start = 1.0 - std::exp(-(d * d) / (2.0 * g.core * g.core));
+            light += s.amount1 * spoke * start * std::exp(-d / (g.shortSide * (0.1 + 0.3 * s.effectSize)));
+        }
+    } else {
+        for (const Ghost& ghost : kGhosts) {
+            const double gx = x + 0.5 - (g.lx + ghost.t * (g.cx - g.lx));
+            const double gy = y + 0.5 - (g.ly + ghost.t * (g.cy - g.ly));
+            const double r = g.core * ghost.radius;
+            const double e = std::sqrt(gx * gx + gy * gy) / r;
+            if (e >= 1.2) continue;
+            // A disc a little brighter at its rim, soft at the edge.
+            const double disc = (1.0 - smoothstep(0.85f, 1.2f, float(e))) * (0.6 + 0.4 * e * e);
+            const double k = 0.25 * s.amount1 * disc;
+            out[0] += float(k * ghost.color[0]);
+            out[1] += float(k * ghost.color[1]);
+            out[2] += float(k * ghost.color[2]);
+        }
+        if (s.rings) {
+            const double ring = g.shortSide * (0.25 + 0.2 * s.effectSize);
+            const double w = g.shortSide * 0.012;
+            warm = 0.12 * std::exp(-((d - ring) * (d - ring)) / (2.0 * w * w));
+        }
+    }
+    out[0] += float(light + warm);
+    out[1] += float(light * 0.95 + warm * 0.7);
+    out[2] += float(light * 0.85 + warm * 0.4);
+}
+
+VXResult VXEffectsLensFlareRender(VXImageRef input, VXImageRef output, const VXEffectsLensFlare& raw,
+                                  const VXEffectsRenderOptions& options) {
+    const VXEffectsLensFlare s = flareClamped(raw);
+    return VXEffectsRenderColorAreas(
+        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            for (int32_t y = 0; y < t->rect.height; ++y)
+                for (int32_t x = 0; x < t->rect.width; ++x) {
+                    const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
+                    float light[3] = {0, 0, 0};
+                    VXEffectsLensFlareLight(s, t->rect.x + x, t->rect.y + y, light);
+                    for (int32_t c = 0; c < 3; ++c) {
+                        const float l = clamp01(light[c] * s.intensity * 2.0f);
+                        if (l <= 0) continue;
+                        // Screened in linear light.
+                        const float base = std::pow(clamp01(t->plane(c)[i]), 2.2f);
+                        t->plane(c)[i] = std::pow(1.0f - (1.0f - base) * (1.0f - l), 1.0f / 2.2f);
+                    }
+                }
+            return kVXNoErr;
+        });
+}
+
+// ---- sunshine
+// ----------------------------------------------------------------------------------------------
+
+namespace {
+double sunshineSigma(const VXEffectsSunshine& s) {
+    return (4.0 + 20.0 * double(finite(s.glow, 0, 1, 0.5f))) * double(s.scale > 0 ? s.scale : 1.0f);
+}
+} // namespace
+
+bool VXEffectsSunshineIsNeutral(const VXEffectsSunshine& s) {
+    return !(finite(s.amount, 0, 1, 1) > 0);
+}
+
+int32_t VXEffectsSunshineReach(const VXEffectsSunshine& s) {
+    return finite(s.glow, 0, 1, 0.5f) > 0 ? VXEffectsGaussianReach(sunshineSigma(s)) : 0;
+}
+
+VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEffectsSunshine& raw,
+                                 const VXEffectsRenderOptions& options) {
+    VXEffectsSunshine s = raw;
+    s.amount = finite(s.amount, 0, 1, 1);
+    s.warmth = finite(s.warmth, 0, 1, 0.5f);
+    s.saturation = finite(s.saturation, 0, 1, 0.5f);
+    s.glow = finite(s.glow, 0, 1, 0.5f);
+    s.fade = finite(s.fade, 0, 1, 0.25f);
+    const int32_t margin = VXEffectsSunshineReach(s);
+    const double sigma = sunshineSigma(s);
+    return VXEffectsRenderColorAreas(
+        input, output, margin, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            const size_t n = t->count();
+            float *r = t->plane(0), *g = t->plane(1), *b = t->plane(2);
+            // The glow: the highlights above about two thirds, blurred.
+            std::vector<float> glow[3];
+            if (s.glow > 0) {
+                for (int32_t c = 0; c < 3; ++c) {
+                    glow[c].resize(n);
+                    const float* p = t->plane(c);
+                    for (size_t i = 0; i < n; ++i) {
+                        const float y = luma(r[i], g[i], b[i]);
+                        glow[c][i] = clamp01(p[i]) * smoothstep(0.55f, 0.95f, y);
+                    }
+                    VXEffectsGaussianPlane(glow[c].data(), t->rect.width, t->rect.height, sigma);
+                }
+            }
+            for (size_t i = 0; i < n; ++i) {
+                float c[3] = {r[i], g[i], b[i]};
+                const float y = clamp01(luma(c[0], c[1], c[2]));
+                // Warm midtones: red up, blue down, most at middle grey.
+                const float mid = 4.0f * y * (1.0f - y);
+                const float lift = s.amount * mid;
+                c[0] += lift * (0.04f + 0.08f * s.warmth);
+                c[1] += lift * (0.03f + 0.02f * s.warmth);
+                c[2] += lift * (0.02f - 0.06f * s.warmth);
+                VXEffectsApplySaturation(0.35f * s.amount * s.saturation, &c[0], &c[1], &c[2], 1);
+                for (int32_t q = 0; q < 3; ++q) {
+                    if (s.glow > 0) {
+                        const float top = clamp01(glow[q][i] * 0.8f * s.amount);
+                        c[q] = 1.0f - (1.0f - clamp01(c[q])) * (1.0f - top);
+                    }
+                    // Raised blacks.
+                    c[q] = c[q] + s.amount * s.fade * 0.12f * (1.0f - clamp01(c[q])) * (1.0f - y);
+                }
+                r[i] = c[0];
+                g[i] = c[1];
+                b[i] = c[2];
+            }
+            return kVXNoErr;
+        });
+}

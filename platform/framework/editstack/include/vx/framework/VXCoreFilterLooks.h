@@ -1,0 +1,77 @@
+#pragma once
+// The finishing-look filters over vx/effects/VXEffectsLooks.h, each on its
+// own keys (ranges in its description; NaN and values outside them are
+// clamped at render); neutral keys pass the input through untouched.
+// Positions are fractions of the image.
+//
+//   VXCoreFilterVignette: "VignetteBrightness" -1 ... 1 (-0.5),
+//     "VignetteMidpoint" (size) and "VignetteFeather" (0.5), "VignetteRoundness"
+//     -1 rectangle ... 1 circle, "VignetteHighlights", "VignetteBlendMode" 1
+//     Normal, 2 Soft, 3 Subtle, 4 Priority, "VignetteCenter" (0.5, 0.5),
+//     "VignetteFitToCanvas" (kept: the canvas is the layer here).
+//   VXCoreFilterSplitTone: "SplitToneHiliteAmount", "SplitToneShadowAmount",
+//     "SplitToneBalance" (0.5), "SplitToneHiliteColor", "SplitToneShadowColor",
+//     "SplitToneBlendStyle" 0 ... 6 (Normal, Color, Lighten, Darken,
+//     Multiply, Screen, Classic); "SplitToneBlendMode" of converted presets
+//     is read only when the style is not a valid one.
+//   VXCoreFilterPhoto: "PhotoGradientType" 0 solid, 1 graduated, 2 two
+//     colours, 4 centre (3 is read as 4), "PhotoColor1", "PhotoColor2",
+//     "PhotoColor1Amount", "PhotoColor2Amount" (0.5), "PhotoSaturationAmount"
+//     -1 ... 1, "PhotoPolarizeAmount", "PhotoBlendMode" 0 Strong, 1 Subtle,
+//     2 Clean Highlights, 3 Clean Shadows; the placement "PhotoRotationAngle"
+//     -180 ... 180 (-90), "PhotoDistance" -1 ("All") ... 1,
+//     "PhotoTransitionAmount" (0.5); the centre "PhotoRadialSize" (0.5),
+//     "PhotoRadialDirection" 1 centre, 0 edges, "PhotoCenter".
+//   VXCoreFilterVintage: "VintageAmount" (0.5), "VintageSaturation" -1 ... 1,
+//     "VintageGrainAmount", "VintageGrainSize" 0.5 ... 2 (1).
+//   VXCoreFilterNoiseReduction: "NoiseReductionLumaAmount",
+//     "NoiseReductionColorAmount", "NoiseReductionDetailAmount" (0.2),
+//     "NoiseReductionView" 0 the photo, 1 the luminance, 2 the edges.
+//   VXCoreFilterLensBlur: "LensBlurRadius" 0 ... 100 (15), "LensBlurSides" 3
+//     ... 11 (9), "LensBlurCurvature" -1 blades ... 1 round,
+//     "LensBlurOpticQuality" -1 rims ... 1 creamy, "LensBlurBlooming" 0 ... 10
+//     (1), "LensBlurRotation" degrees, "LensBlurBrightness",
+//     "LensBlurContrast" -1 ... 1, "LensBlurGrainAmount".
+//   VXCoreFilterReplaceColor: "ReplaceColorSourceColor" and
+//     "ReplaceColorDestColor" (RGB), "ReplaceColorSourceColorRange" (0.5),
+//     "ReplaceColorAmount" (1).
+//   VXCoreFilterLensFlare: "LensFlareStyle" 0 sun spot, 1 lens flare,
+//     "LensFlareIntensity", "LensFlareEffectSize", "LensFlareAmount1" (0.5),
+//     "LensFlareRayCount" 0 ... 100 (12), "LensFlareLightSource" and
+//     "LensFlareCamera" (fractions of the image, outside 0 ... 1 allowed),
+//     "LensFlareShowRings" (on), "LensFlareShadowFadeAmount",
+//     "LensFlareBloomAmount".
+//   VXCoreFilterVibrance: "VibranceAmount" -1 ... 1: more colour where
+//     there is little.
+//   VXCoreFilterSunshine: "SunshineAmount" (1), "SunshineWarmth",
+//     "SunshineSaturation", "SunshineGlow" (0.5), "SunshineFade" (0.25).
+
+#include "vx/framework/VXCoreFilterCreative.h"
+
+VX_CREATIVE_FILTER(VXCoreFilterSplitTone)
+VX_CREATIVE_FILTER(VXCoreFilterPhoto)
+VX_CREATIVE_FILTER(VXCoreFilterVintage)
+VX_CREATIVE_FILTER(VXCoreFilterNoiseReduction)
+VX_CREATIVE_FILTER(VXCoreFilterLensBlur)
+VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
+VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
+VX_CREATIVE_FILTER(VXCoreFilterVibrance)
+VX_CREATIVE_FILTER(VXCoreFilterSunshine)
+#undef VX_CREATIVE_FILTER
+
+class VXCoreFilterVignette : public VXCoreFilterCreative {
+public:
+    VXCoreFilterVignette();
+    bool isNeutral() const override;
+    float brightness() const { return paramFloat("VignetteBrightness", -0.5f); }
+    int32_t blendMode() const { return paramInt("VignetteBlendMode", 1); }
+    bool fitToCanvas() const { return paramBool("VignetteFitToCanvas"); }
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+// The photo filter's stored gradient type as it renders (3, the radial of
+// converted presets, is the centre type 4; unknown values are solid).
+int32_t VXCoreFilterPhotoGradientType(int32_t stored);

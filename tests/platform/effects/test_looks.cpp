@@ -1,0 +1,534 @@
+// The finishing looks on images whose right answer is known: the
+// vignette's centre and shapes, split tone's warm highlights and cool
+// shadows, the photo filter's clean modes and graduated placement, noise
+// reduction on a noisy flat field and an edge, the lens blur's aperture
+// against OpenCV's convolution and its shape; and for every look: 8 and 16
+// bits, the same bytes whatever the tiles and threads.
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsLooks.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+struct Img {
+    VXImageRef image = nullptr;
+    Img() = default;
+    Img(const Img&) = delete;
+    ~Img() {
+        if (image) VXImageRelease(image);
+    }
+};
+
+void makeRGB(Img* out, int32_t w, int32_t h, int32_t depth,
+             const std::function<int32_t(int32_t, int32_t, int32_t)>& fill) {
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &out->image),
+              kVXNoErr);
+    std::vector<uint16_t> s(size_t(w) * h * 3);
+    std::vector<uint8_t> b(s.size());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < 3; ++p) {
+                const size_t i = (size_t(y) * w + x) * 3 + p;
+                s[i] = uint16_t(std::clamp(fill(x, y, p), 0, 65535));
+                b[i] = uint8_t((uint32_t(s[i]) * 255 + 32767) / 65535);
+            }
+    const void* data = depth == 8 ? static_cast<const void*>(b.data()) : s.data();
+    ASSERT_EQ(VXImageWrite2(out->image, VXRect{0, 0, w, h}, 0, -1, data, 0, 0), kVXNoErr);
+}
+
+std::vector<int32_t> levels(VXImageRef image) {
+    const VXRect r = VXImageGetBounds(image);
+    const size_t n = size_t(r.width) * r.height * VXImageGetNumPlanes(image);
+    std::vector<int32_t> out(n);
+    if (VXImageGetDepth(image) == 16) {
+        std::vector<uint16_t> s(n);
+        VXImageRead2(image, r, 0, -1, s.data(), 0, 0);
+        std::copy(s.begin(), s.end(), out.begin());
+    } else {
+        std::vector<uint8_t> s(n);
+        VXImageRead2(image, r, 0, -1, s.data(), 0, 0);
+        std::copy(s.begin(), s.end(), out.begin());
+    }
+    return out;
+}
+
+using Render = std::function<VXResult(VXImageRef, VXImageRef, const VXEffectsRenderOptions&)>;
+
+std::vector<int32_t> run(VXImageRef in, const Render& render,
+                         const VXEffectsRenderOptions& o = VXEffectsGetDefaultRenderOptions()) {
+    Img out;
+    EXPECT_EQ(VXImageCreateWithParams2(VXImageGetBounds(in), VXImageGetDepth(in), VXImageGetNumPlanes(in),
+                                       kVXColorSpaceRGB, 0, kVXImageInterleaved, &out.image),
+              kVXNoErr);
+    EXPECT_EQ(render(in, out.image, o), kVXNoErr);
+    return levels(out.image);
+}
+
+int32_t busy(int32_t x, int32_t y, int32_t p) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+    h ^= h >> 13;
+    const int32_t block = ((x / 13) + (y / 9) * 3 + p) % 5;
+    return std::clamp(x * 400 + block * 7000 + int32_t(h % 4000), 0, 65535);
+}
+
+VXRect frameOf(VXImageRef in) {
+    return VXImageGetBounds(in);
+}
+
+} // namespace
+
+TEST(GraduatedPlacement, CoversTheSideItPointsToWithItsTransition) {
+    const VXRect frame{0, 0, 200, 100};
+    VXEffectsGraduated g;
+    g.angle = 0; // toward the right
+    g.distance = 0.5f;
+    g.transition = 0;
+    // The border at three quarters of the width.
+    EXPECT_EQ(VXEffectsGraduatedCoverage(g, frame, 140, 50), 0.0f);
+    EXPECT_EQ(VXEffectsGraduatedCoverage(g, frame, 160, 50), 1.0f);
+    g.transition = 0.5f;
+    EXPECT_NEAR(VXEffectsGraduatedCoverage(g, frame, 149, 10), 0.5f, 0.02f);
+    g.angle = 90; // toward the bottom
+    g.distance = 0;
+    EXPECT_NEAR(VXEffectsGraduatedCoverage(g, frame, 10, 49), 0.5f, 0.02f);
+    EXPECT_GT(VXEffectsGraduatedCoverage(g, frame, 10, 90), 0.9f);
+    EXPECT_LT(VXEffectsGraduatedCoverage(g, frame, 10, 10), 0.1f);
+    g.distance = -1; // "All"
+    EXPECT_EQ(VXEffectsGraduatedCoverage(g, frame, 0, 0), 1.0f);
+    g.distance = std::nanf("");
+    EXPECT_EQ(VXEffectsGraduatedCoverage(g, frame, 0, 0), 1.0f);
+}
+
+TEST(Vignette, CentreStaysAndRoundnessShapesTheIsoLines) {
+    Img in;
+    makeRGB(&in, 150, 100, 16, [](int32_t, int32_t, int32_t) { return 40000; });
+    VXEffectsVignette s;
+    s.frame = frameOf(in.image);
+    for (int32_t mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        s.mode = mode;
+        const std::vector<int32_t> out =
+            run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                return VXEffectsVignetteRender(i, o, s, op);
+            });
+        EXPECT_NEAR(out[(size_t(50) * 150 + 75) * 3], 40000, 257); // the centre
+        EXPECT_LT(out[0], 38000);                                  // a corner darker
+    }
+    // Circle: equal strength at equal pixel distances across and down.
+    s.roundness = 1;
+    s.midpoint = 0.2f;
+    EXPECT_NEAR(VXEffectsVignetteWeight(s, 75 + 40, 50), VXEffectsVignetteWeight(s, 75, 50 + 40), 0.01f);
+    // Rectangle: equal strength at equal fractions of width and height,
+    // also near the corner of that rectangle.
+    s.roundness = -1;
+    s.midpoint = 0.5f;
+    const float across = VXEffectsVignetteWeight(s, 75 + 60, 50);
+    EXPECT_NEAR(across, VXEffectsVignetteWeight(s, 75, 50 + 40), 0.02f);
+    EXPECT_NEAR(across, VXEffectsVignetteWeight(s, 75 + 60, 50 + 30), 0.05f);
+    EXPECT_GT(across, 0.05f);
+    EXPECT_LT(across, 0.95f);
+    s.brightness = 0;
+    EXPECT_TRUE(VXEffectsVignetteIsNeutral(s));
+}
+
+TEST(SplitTone, WarmHighlightsCoolShadowsAndZeroAmountsPassThrough) {
+    for (int32_t style = 0; style <= 6; ++style) {
+        SCOPED_TRACE(style);
+        VXEffectsSplitTone s;
+        s.style = style;
+        float r[2] = {0.85f, 0.15f}, g[2] = {0.85f, 0.15f}, b[2] = {0.85f, 0.15f};
+        VXEffectsSplitToneApply(s, r, g, b, 2);
+        EXPECT_GT(r[0], b[0]);                                         // warm highlight
+        if (style != kVXEffectsSplitToneDarken) EXPECT_GT(b[1], r[1]); // cool shadow (darken keeps darks)
+        if (style == kVXEffectsSplitToneClassic) {
+            EXPECT_NEAR(0.2126f * r[0] + 0.7152f * g[0] + 0.0722f * b[0], 0.85f, 0.01f);
+            EXPECT_NEAR(0.2126f * r[1] + 0.7152f * g[1] + 0.0722f * b[1], 0.15f, 0.01f);
+        }
+    }
+    VXEffectsSplitTone none;
+    none.hiliteAmount = none.shadowAmount = 0;
+    EXPECT_TRUE(VXEffectsSplitToneIsNeutral(none));
+}
+
+TEST(PhotoFilter, CleanModesKeepTheirEndAndTheGraduatedSideOnly) {
+    Img in;
+    // Left column white, right column black, a grey in between.
+    makeRGB(&in, 30, 20, 16, [](int32_t x, int32_t, int32_t) { return x < 10 ? 65535 : x < 20 ? 30000 : 0; });
+    VXEffectsPhotoFilter s;
+    s.frame = frameOf(in.image);
+    s.amount1 = 1;
+    auto render = [&](const VXEffectsPhotoFilter& f) {
+        return run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsPhotoFilterRender(i, o, f, op);
+        });
+    };
+    s.mode = kVXEffectsPhotoCleanHighlights;
+    std::vector<int32_t> out = render(s);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_GE(out[size_t(c)], 65535 - 64); // white stays
+    EXPECT_GT(out[15 * 3], out[15 * 3 + 2]);   // the grey warmed
+    s.mode = kVXEffectsPhotoCleanShadows;
+    out = render(s);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_LE(out[25 * 3 + size_t(c)], 64); // black stays
+    // Graduated from the top, border in the middle, hard: the bottom rows
+    // are untouched.
+    s.mode = kVXEffectsPhotoStrong;
+    s.type = kVXEffectsPhotoGraduated;
+    s.placement = VXEffectsGraduated{-90, 0, 0};
+    const std::vector<int32_t> src = levels(in.image);
+    out = render(s);
+    for (size_t i = size_t(10) * 30 * 3; i < src.size(); ++i)
+        ASSERT_EQ(out[i], src[i]) << i;
+    EXPECT_NE(out[15 * 3 + 2], src[15 * 3 + 2]);
+    s.amount1 = 0;
+    EXPECT_TRUE(VXEffectsPhotoFilterIsNeutral(s));
+}
+
+TEST(NoiseReduction, FlatNoiseDropsAndAnEdgeStaysSharp) {
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 10.0 * 257.0);
+    std::vector<int32_t> field(size_t(96) * 96 * 3);
+    for (int32_t& v : field)
+        v = int32_t(std::lround(32768 + noise(rng)));
+    Img flat;
+    makeRGB(&flat, 96, 96, 16,
+            [&](int32_t x, int32_t y, int32_t p) { return field[(size_t(y) * 96 + x) * 3 + p]; });
+    auto sigma = [](const std::vector<int32_t>& s) {
+        double m = 0, q = 0;
+        for (int32_t v : s)
+            m += v;
+        m /= double(s.size());
+        for (int32_t v : s)
+            q += (v - m) * (v - m);
+        return std::sqrt(q / double(s.size()));
+    };
+    VXEffectsNoiseReduction s;
+    s.lumaAmount = 1;
+    s.colorAmount = 1;
+    s.detailAmount = 0;
+    const Render nr = [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+        return VXEffectsNoiseReductionRender(i, o, s, op);
+    };
+    const double before = sigma(levels(flat.image)), after = sigma(run(flat.image, nr));
+    EXPECT_LE(after, 0.4 * before) << before << " -> " << after;
+
+    // A step edge: the 10 ... 90 % rise widens by less than a pixel.
+    Img edge;
+    makeRGB(&edge, 64, 8, 16, [](int32_t x, int32_t, int32_t) { return x < 32 ? 10000 : 50000; });
+    s.detailAmount = 1;
+    const std::vector<int32_t> out = run(edge.image, nr);
+    auto rise = [](const std::vector<int32_t>& v) {
+        double lo = 0, hi = 0;
+        for (int32_t x = 0; x < 64; ++x) {
+            const double t = (v[(size_t(4) * 64 + x) * 3 + 1] - 10000) / 40000.0;
+            if (t < 0.1) lo = x;
+            if (t < 0.9) hi = x;
+        }
+        return hi - lo;
+    };
+    EXPECT_LT(rise(out) - rise(levels(edge.image)), 1.0);
+    s.lumaAmount = s.colorAmount = 0;
+    EXPECT_TRUE(VXEffectsNoiseReductionIsNeutral(s));
+}
+
+TEST(LensBlur, ApertureHasItsBladesOrIsRoundAndMatchesAConvolution) {
+    auto hullOf = [](const VXEffectsLensBlur& s) {
+        const std::vector<float> k = VXEffectsLensBlurAperture(s);
+        const int32_t side = int32_t(std::lround(std::sqrt(double(k.size()))));
+        std::vector<cv::Point> pts;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                if (k[size_t(y) * side + x] > 0) pts.emplace_back(x, y);
+        std::vector<cv::Point> hull;
+        cv::convexHull(pts, hull);
+        return hull;
+    };
+    VXEffectsLensBlur s;
+    s.radius = 40;
+    s.curvature = -1;
+    for (int32_t sides = 3; sides <= 11; ++sides) {
+        SCOPED_TRACE(sides);
+        s.sides = sides;
+        std::vector<cv::Point> corners;
+        const std::vector<cv::Point> hull = hullOf(s);
+        cv::approxPolyDP(hull, corners, 2.0, true);
+        EXPECT_EQ(int32_t(corners.size()), sides);
+    }
+    s.curvature = 1;
+    const std::vector<cv::Point> round = hullOf(s);
+    const double area = cv::contourArea(round), perimeter = cv::arcLength(round, true);
+    EXPECT_GE(4 * M_PI * area / (perimeter * perimeter), 0.95);
+
+    // A flat aperture without blooming is a plain convolution.
+    s.radius = 6;
+    s.sides = 6;
+    s.curvature = 0;
+    s.blooming = 0;
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        Img in;
+        makeRGB(&in, 70, 50, depth, busy);
+        const std::vector<int32_t> src = levels(in.image);
+        const std::vector<int32_t> out =
+            run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                return VXEffectsLensBlurRender(i, o, s, op);
+            });
+        const std::vector<float> k = VXEffectsLensBlurAperture(s);
+        const int32_t side = int32_t(std::lround(std::sqrt(double(k.size()))));
+        cv::Mat kernel(side, side, CV_32F, const_cast<float*>(k.data()));
+        cv::Mat image(50, 70, CV_32FC3);
+        for (int32_t i = 0; i < 70 * 50 * 3; ++i)
+            image.ptr<float>()[i] = float(src[size_t(i)]);
+        cv::Mat want;
+        cv::filter2D(image, want, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        double worst = 0, mean = 0;
+        for (int32_t i = 0; i < 70 * 50 * 3; ++i) {
+            const double d = std::fabs(std::round(want.ptr<float>()[i]) - out[size_t(i)]);
+            worst = std::max(worst, d);
+            mean += d;
+        }
+        EXPECT_LE(worst, depth == 8 ? 1.0 : 64.0);
+        EXPECT_LT(mean / (70 * 50 * 3), depth == 8 ? 0.1 : 0.1 * 257);
+    }
+    s.radius = 0;
+    EXPECT_TRUE(VXEffectsLensBlurIsNeutral(s));
+}
+
+TEST(LensBlur, HighlightsBloomBrighterThanAFlatBlur) {
+    Img in;
+    makeRGB(&in, 41, 41, 16, [](int32_t x, int32_t y, int32_t) { return x == 20 && y == 20 ? 65535 : 3000; });
+    VXEffectsLensBlur s;
+    s.radius = 5;
+    s.blooming = 0;
+    auto centre = [&] {
+        return run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsLensBlurRender(i, o, s, op);
+        })[(size_t(20) * 41 + 23) * 3];
+    };
+    const int32_t flat = centre();
+    s.blooming = 5;
+    EXPECT_GT(centre(), flat);
+}
+
+TEST(ReplaceColor, YellowTurnsGreenAndHuesBeyondTheRangeKeepEveryByte) {
+    // A hue wheel at full saturation and value, 8-bit steps of 1 degree.
+    Img wheel;
+    auto hueRGB = [](double h, int32_t p) {
+        const double k = std::fmod(double(5 - 2 * p) + h / 60.0, 6.0); // r: 5, g: 3, b: 1
+        return int32_t(std::lround(65535.0 * (1.0 - std::max(0.0, std::min({k, 4.0 - k, 1.0})))));
+    };
+    makeRGB(&wheel, 360, 2, 16, [&](int32_t x, int32_t, int32_t p) { return hueRGB(x, p); });
+    VXEffectsReplaceColor s; // yellow to green
+    const std::vector<int32_t> src = levels(wheel.image);
+    const std::vector<int32_t> out =
+        run(wheel.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsRenderColorPixels(i, o, op, [&](float* r, float* g, float* b, size_t n) {
+                VXEffectsReplaceColorApply(s, r, g, b, n);
+            });
+        });
+    // Yellow (60 degrees) is now green (120): S and V kept.
+    EXPECT_NEAR(out[60 * 3], 0, 300);
+    EXPECT_NEAR(out[60 * 3 + 1], 65535, 300);
+    EXPECT_NEAR(out[60 * 3 + 2], 0, 300);
+    // The window is +-35 degrees at range 0.5: beyond it nothing moves.
+    for (int32_t x = 0; x < 360; ++x) {
+        if (x > 60 - 36 && x < 60 + 36) continue;
+        for (int32_t p = 0; p < 3; ++p)
+            ASSERT_EQ(out[size_t(x) * 3 + p], src[size_t(x) * 3 + p]) << x;
+    }
+    // A grey target matches greys only.
+    VXEffectsReplaceColor grey;
+    grey.source[0] = grey.source[1] = grey.source[2] = 0.5f;
+    grey.dest[0] = 1;
+    grey.dest[1] = grey.dest[2] = 0.2f;
+    EXPECT_GT(VXEffectsReplaceColorWeight(grey, 0.5f, 0.5f, 0.5f), 0.9f);
+    EXPECT_EQ(VXEffectsReplaceColorWeight(grey, 0.9f, 0.2f, 0.2f), 0.0f);
+    VXEffectsReplaceColor same;
+    std::copy(same.source, same.source + 3, same.dest);
+    EXPECT_TRUE(VXEffectsReplaceColorIsNeutral(same));
+}
+
+TEST(LensFlare, BrightestAtTheLightGhostsOnTheLineAndRaysAsAsked) {
+    VXEffectsLensFlare s;
+    s.frame = VXRect{0, 0, 300, 200};
+    s.lightX = 0.25f;
+    s.lightY = 0.3f;
+    for (int32_t style : {0, 1}) {
+        SCOPED_TRACE(style);
+        s.style = style;
+        float best = -1;
+        int32_t bx = 0, by = 0;
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 300; ++x) {
+                float l[3] = {0, 0, 0};
+                VXEffectsLensFlareLight(s, x, y, l);
+                if (l[0] + l[1] + l[2] > best) {
+                    best = l[0] + l[1] + l[2];
+                    bx = x;
+                    by = y;
+                }
+            }
+        EXPECT_LE(std::hypot(bx + 0.5 - 75.0, by + 0.5 - 60.0), 2.0);
+    }
+    // Ghosts lie on the line from the light through the camera centre.
+    s.style = 1;
+    for (const VXEffectsPoint& g : VXEffectsLensFlareGhosts(s)) {
+        const double cross = (150.0 - 75.0) * (g.y - 60.0) - (100.0 - 60.0) * (g.x - 75.0);
+        EXPECT_LE(std::fabs(cross) / std::hypot(75.0, 40.0), 1.0);
+        float at[3] = {0, 0, 0}, beside[3] = {0, 0, 0};
+        VXEffectsLensFlareLight(s, int32_t(g.x), int32_t(g.y), at);
+        VXEffectsLensFlareLight(s, int32_t(g.x) + 60, int32_t(g.y) - 60, beside);
+        EXPECT_GT(at[1], beside[1]);
+    }
+    // N rays: N peaks round a ring about the light.
+    s.style = 0;
+    for (int32_t rays : {5, 8, 12}) {
+        s.rays = rays;
+        std::vector<float> ring(720);
+        for (int32_t k = 0; k < 720; ++k) {
+            const double a = k * M_PI / 360.0;
+            float l[3] = {0, 0, 0};
+            VXEffectsLensFlareLight(s, int32_t(std::floor(75 + 30 * std::cos(a))),
+                                    int32_t(std::floor(60 + 30 * std::sin(a))), l);
+            ring[size_t(k)] = l[0];
+        }
+        const float hi = *std::max_element(ring.begin(), ring.end()),
+                    lo = *std::min_element(ring.begin(), ring.end());
+        int32_t peaks = 0;
+        bool above = ring.back() > 0.5f * (hi + lo);
+        for (float v : ring) {
+            const bool now = v > 0.5f * (hi + lo);
+            if (now && !above) ++peaks;
+            above = now;
+        }
+        EXPECT_EQ(peaks, rays);
+    }
+    s.intensity = 0;
+    EXPECT_TRUE(VXEffectsLensFlareIsNeutral(s));
+}
+
+// Every look: the same bytes for any tile size and thread count, 8 and 16
+// bits.
+TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
+    VXEffectsVignette vignette;
+    vignette.mode = kVXEffectsVignettePriority;
+    vignette.highlights = 0.5f;
+    VXEffectsPhotoFilter photo;
+    photo.type = kVXEffectsPhotoBiColor;
+    photo.placement = VXEffectsGraduated{30, 0.2f, 0.4f};
+    photo.polarizer = 0.5f;
+    VXEffectsVintage vintage;
+    vintage.grainAmount = 0.5f;
+    VXEffectsNoiseReduction noise;
+    noise.lumaAmount = noise.colorAmount = noise.detailAmount = 0.6f;
+    VXEffectsLensBlur lens;
+    lens.radius = 9;
+    lens.opticQuality = -0.6f;
+    lens.grainAmount = 0.3f;
+    VXEffectsSplitTone split;
+    VXEffectsReplaceColor replace;
+    replace.source[0] = 0.25f;
+    replace.source[1] = 0.35f;
+    replace.source[2] = 0.45f;
+    VXEffectsLensFlare flare;
+    flare.style = 1;
+    VXEffectsSunshine sunshine;
+    const std::pair<const char*, std::function<Render(VXRect)>> looks[] = {
+        {"vignette",
+         [&](VXRect f) -> Render {
+             return [&, f](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 VXEffectsVignette s = vignette;
+                 s.frame = f;
+                 return VXEffectsVignetteRender(i, o, s, op);
+             };
+         }},
+        {"photo filter",
+         [&](VXRect f) -> Render {
+             return [&, f](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 VXEffectsPhotoFilter s = photo;
+                 s.frame = f;
+                 return VXEffectsPhotoFilterRender(i, o, s, op);
+             };
+         }},
+        {"split tone",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsRenderColorPixels(i, o, op, [&](float* r, float* g, float* b, size_t n) {
+                     VXEffectsSplitToneApply(split, r, g, b, n);
+                 });
+             };
+         }},
+        {"vintage",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsVintageRender(i, o, vintage, op);
+             };
+         }},
+        {"noise reduction",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsNoiseReductionRender(i, o, noise, op);
+             };
+         }},
+        {"replace colour",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsRenderColorPixels(i, o, op, [&](float* r, float* g, float* b, size_t n) {
+                     VXEffectsReplaceColorApply(replace, r, g, b, n);
+                 });
+             };
+         }},
+        {"lens flare",
+         [&](VXRect f) -> Render {
+             return [&, f](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 VXEffectsLensFlare s = flare;
+                 s.frame = f;
+                 return VXEffectsLensFlareRender(i, o, s, op);
+             };
+         }},
+        {"sunshine",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsSunshineRender(i, o, sunshine, op);
+             };
+         }},
+        {"lens blur",
+         [&](VXRect) -> Render {
+             return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 return VXEffectsLensBlurRender(i, o, lens, op);
+             };
+         }},
+    };
+    for (int32_t depth : {8, 16}) {
+        Img in;
+        makeRGB(&in, 90, 70, depth, busy);
+        const std::vector<int32_t> src = levels(in.image);
+        for (const auto& [name, make] : looks) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(depth));
+            const Render render = make(frameOf(in.image));
+            VXEffectsRenderOptions whole;
+            whole.tileWidth = 0;
+            whole.tileHeight = 4096;
+            whole.threads = 1;
+            const std::vector<int32_t> one = run(in.image, render, whole);
+            EXPECT_NE(one, src);
+            for (const VXEffectsRenderOptions& o :
+                 {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{33, 17, 3}})
+                EXPECT_EQ(run(in.image, render, o), one);
+        }
+    }
+}
