@@ -1379,6 +1379,33 @@ struct ProfileHandle {
     ProfileHandle(const ProfileHandle&) = delete;
     ProfileHandle& operator=(const ProfileHandle&) = delete;
 };
+
+// The proofing transform every soft proof uses. The photo goes to the
+// printer with the print's intent; the printed colours come to the screen
+// relative to the paper's white, or, when paper and ink are simulated,
+// absolutely (the paper's own white and the ink's black show). Gamut check
+// shows what the printer cannot reach in middle grey.
+cmsHTRANSFORM createProofTransform(cmsContext ctx, cmsHPROFILE in, cmsUInt32Number inFormat,
+                                   cmsHPROFILE display, cmsUInt32Number outFormat, cmsHPROFILE proof,
+                                   int32_t intent, bool gamutCheck, bool simulatePaperAndInk,
+                                   cmsUInt32Number extraFlags) {
+    cmsUInt32Number flags = cmsFLAGS_SOFTPROOFING | extraFlags;
+    if (!simulatePaperAndInk) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    if (gamutCheck) {
+        flags |= cmsFLAGS_GAMUTCHECK;
+        cmsUInt16Number alarm[cmsMAXCHANNELS] = {0};
+        alarm[0] = 0x8000;
+        alarm[1] = 0x8000;
+        alarm[2] = 0x8000;
+        cmsSetAlarmCodesTHR(ctx, alarm);
+    }
+    const cmsUInt32Number printIntent =
+        intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+    const cmsUInt32Number proofIntent =
+        simulatePaperAndInk ? INTENT_ABSOLUTE_COLORIMETRIC : INTENT_RELATIVE_COLORIMETRIC;
+    return cmsCreateProofingTransformTHR(ctx, in, inFormat, display, outFormat, proof, printIntent,
+                                         proofIntent, flags);
+}
 } // namespace
 
 VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfileRef proofProfile,
@@ -1401,28 +1428,11 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
     ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile),
         display(context.ctx, displayProfile);
     if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
-    // The photo goes to the printer with the print's intent; the printed
-    // colours come to the screen relative to the paper's white, or, when
-    // paper and ink are simulated, absolutely (the paper's own white and the
-    // ink's black show).
-    cmsUInt32Number flags = cmsFLAGS_SOFTPROOFING | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
-    if (!(options & kVXSoftProofSimulatePaperAndInk)) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
-    if (options & kVXSoftProofGamutCheck) {
-        flags |= cmsFLAGS_GAMUTCHECK;
-        cmsUInt16Number alarm[cmsMAXCHANNELS] = {0};
-        alarm[0] = 0x8000;
-        alarm[1] = 0x8000;
-        alarm[2] = 0x8000;
-        cmsSetAlarmCodesTHR(context.ctx, alarm);
-    }
-    if (image->depth == 16) flags |= cmsFLAGS_NOOPTIMIZE;
-    const cmsUInt32Number printIntent =
-        intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
-    const cmsUInt32Number proofIntent = (options & kVXSoftProofSimulatePaperAndInk)
-                                            ? INTENT_ABSOLUTE_COLORIMETRIC
-                                            : INTENT_RELATIVE_COLORIMETRIC;
-    cmsHTRANSFORM transform = cmsCreateProofingTransformTHR(context.ctx, in.p, format, display.p, format,
-                                                            proof.p, printIntent, proofIntent, flags);
+    cmsUInt32Number extra = cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+    if (image->depth == 16) extra |= cmsFLAGS_NOOPTIMIZE;
+    cmsHTRANSFORM transform = createProofTransform(context.ctx, in.p, format, display.p, format, proof.p,
+                                                   intent, options & kVXSoftProofGamutCheck,
+                                                   options & kVXSoftProofSimulatePaperAndInk, extra);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
     vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
         cmsDoTransformLineStride(
@@ -1470,5 +1480,93 @@ VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColo
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
     cmsDoTransform(transform, paper, outRGB, 1);
     cmsDeleteTransform(transform);
+    return kVXNoErr;
+}
+
+namespace {
+// The display a soft proof shows on: `device`, or sRGB.
+VXResult proofDevice(VXColorProfileRef device, VXColorProfileOwner* out) {
+    if (device) {
+        if (!VXColorProfileIsValid(device)) return VX_LOG_EVENT(kVXErrColorProfile);
+        if (device->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+        out->reset(VXColorProfileRetain(device));
+        return kVXNoErr;
+    }
+    return VXColorProfileCreateStandard(kVXColorProfileSRGB, out->out());
+}
+} // namespace
+
+VXResult VXColorProfileCreateRGBColorCubeSoftProof(VXColorProfileRef srcProfile,
+                                                   VXColorProfileRef proofProfile, int32_t intent,
+                                                   VXColorProfileRef deviceProfile, int32_t sampleBytes,
+                                                   bool gamutCheck, bool simulatePaperAndInk,
+                                                   int32_t cubeSize, CFDataRef* outCube) {
+    if (!outCube) return VX_LOG_EVENT(kVXErrNullObject);
+    *outCube = nullptr;
+    if (!srcProfile || !proofProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (sampleBytes != 2 || cubeSize < 2 || cubeSize > 129) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (srcProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+    VXColorProfileOwner device;
+    if (VXResult err = proofDevice(deviceProfile, &device)) return err;
+    lcmsReady();
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile), display(context.ctx, device);
+    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    // The nodes are converted exactly (no optimised tables in between): the
+    // cube is the optimisation.
+    cmsHTRANSFORM transform =
+        createProofTransform(context.ctx, in.p, TYPE_RGB_16, display.p, TYPE_RGB_16, proof.p, intent,
+                             gamutCheck, simulatePaperAndInk, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    const size_t n = size_t(cubeSize);
+    std::vector<uint16_t> nodes(n * n * n * 3);
+    std::vector<uint16_t> level(n);
+    for (size_t i = 0; i < n; ++i)
+        level[i] = uint16_t((i * 65535u + (n - 1) / 2) / (n - 1));
+    uint16_t* p = nodes.data();
+    for (size_t r = 0; r < n; ++r)
+        for (size_t g = 0; g < n; ++g)
+            for (size_t b = 0; b < n; ++b) {
+                *p++ = level[r];
+                *p++ = level[g];
+                *p++ = level[b];
+            }
+    cmsDoTransform(transform, nodes.data(), nodes.data(), cmsUInt32Number(n * n * n));
+    cmsDeleteTransform(transform);
+    *outCube = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(nodes.data()),
+                            CFIndex(nodes.size() * sizeof(uint16_t)));
+    return *outCube ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+VXResult VXColorProfileConvertColorSoftProofVXVec3F(VXColorProfileRef srcProfile,
+                                                    VXColorProfileRef proofProfile, int32_t intent,
+                                                    VXColorProfileRef deviceProfile, bool simulatePaperAndInk,
+                                                    const VXVec3F& color, VXVec3F* outColor) {
+    if (!outColor) return VX_LOG_EVENT(kVXErrNullObject);
+    *outColor = color;
+    if (!srcProfile || !proofProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (srcProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+    VXColorProfileOwner device;
+    if (VXResult err = proofDevice(deviceProfile, &device)) return err;
+    lcmsReady();
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile), display(context.ctx, device);
+    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsHTRANSFORM transform =
+        createProofTransform(context.ctx, in.p, TYPE_RGB_FLT, display.p, TYPE_RGB_FLT, proof.p, intent, false,
+                             simulatePaperAndInk, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    const float in3[3] = {color.x, color.y, color.z};
+    float out3[3] = {0, 0, 0};
+    cmsDoTransform(transform, in3, out3, 1);
+    cmsDeleteTransform(transform);
+    *outColor = VXVec3F{std::clamp(out3[0], 0.0f, 1.0f), std::clamp(out3[1], 0.0f, 1.0f),
+                        std::clamp(out3[2], 0.0f, 1.0f)};
     return kVXNoErr;
 }

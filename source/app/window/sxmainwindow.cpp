@@ -106,7 +106,7 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
-#include "vx/framework/VXStackSoftProof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
@@ -2877,7 +2877,7 @@ void SXMainWindow::applySoftProof() {
     VXCoreViewController* controller = targetViewController();
     if (!controller || !mSoftProof) return;
     copyMaskFlags(controller);
-    VXStackSoftProof* proof = nullptr;
+    VXCoreStackSoftProof* proof = nullptr;
     QColor background;
     if (mSoftProof->isEnabled()) {
         proof = mSoftProof->createStackSoftProof();

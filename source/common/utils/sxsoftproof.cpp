@@ -2,13 +2,28 @@
 
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
-#include "vx/framework/VXStackSoftProof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
 // The missing proof profile.
 constexpr VXResult kErrNoProfile = 1002;
+// The cube's edge and its stored sample size (16-bit components).
+constexpr int32_t kCubeSize = 32;
+constexpr int32_t kCubeSampleBytes = 2;
+
+// Whether `name` is one the library makes itself or one of the listed
+// profiles: a name from the settings is only ever looked up, never opened
+// as a path.
+bool isListedProfile(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return false;
+    for (const char* standard : {kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
+                                 kVXColorProfileDisplayNameProPhoto, kVXColorProfileDisplayNameProPhoto22,
+                                 kVXColorProfileDisplayNameGray22})
+        if (name.compare(QLatin1String(standard), Qt::CaseInsensitive) == 0) return true;
+    return SXSoftProof::availableProfileNames().contains(name, Qt::CaseInsensitive);
+}
 } // namespace
 
 SXSoftProof::SXSoftProof(SXSettings* settings) : mSettings(settings) {}
@@ -21,8 +36,10 @@ void SXSoftProof::dropPrepared() {
     std::lock_guard<std::mutex> lock(mPreparedMutex);
     if (mProofProfile) VXColorProfileRelease(mProofProfile);
     if (mDisplayProfile) VXColorProfileRelease(mDisplayProfile);
+    if (mCube) CFRelease(mCube);
     mProofProfile = nullptr;
     mDisplayProfile = nullptr;
+    mCube = nullptr;
     mPaperColor = Qt::white;
 }
 
@@ -37,7 +54,31 @@ void SXSoftProof::setProfileName(const QString& name) {
 }
 
 QString SXSoftProof::profileName() const {
-    return mSettings ? mSettings->softProofProfileName() : mProfileName;
+    const QString stored = mSettings ? mSettings->softProofProfileName() : mProfileName;
+    if (!stored.isEmpty()) return stored;
+    const QStringList names = availableProfileNames();
+    const QString srgb = QString::fromStdString([] {
+        VXColorProfileOwner p;
+        return VXColorProfileCreateStandard(kVXColorProfileSRGB, p.out()) == kVXNoErr
+                   ? VXColorProfileGetDisplayName(p)
+                   : std::string(kVXColorProfileDisplayNameSRGB);
+    }());
+    if (names.contains(srgb)) return srgb;
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QStringList SXSoftProof::availableProfileNames() {
+    QStringList names;
+    std::vector<VXColorProfileDesc> installed, printers;
+    if (VXResult err = VXColorProfileGetICCProfilesCopy(&installed); err && err != kVXErrCancelled)
+        VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXColorProfileGetPrinterProfilesCopy(&printers); err && err != kVXErrCancelled)
+        VXLogEvent(err, __FILE__, __LINE__);
+    for (const auto& d : installed)
+        names << QString::fromStdString(VXColorProfileDescGetDisplayName(d));
+    for (const auto& d : printers)
+        names << QString::fromStdString(VXColorProfileDescGetDisplayName(d));
+    return names;
 }
 
 void SXSoftProof::setRenderIntent(int intent) {
@@ -55,11 +96,18 @@ int SXSoftProof::renderIntent() const {
 }
 
 void SXSoftProof::setSimulatePaperAndInk(bool on) {
-    if (on != simulatePaperAndInk()) dropPrepared();
-    if (mSettings)
+    const bool changed = on != simulatePaperAndInk() || (!on && gamutCheck());
+    if (mSettings) {
+        if (!on) mSettings->setSoftProofGamutCheck(false);
         mSettings->setSoftProofSimulatePaperAndInk(on);
-    else
+    } else {
+        if (!on) mGamutCheck = false;
         mSimulatePaperAndInk = on;
+    }
+    if (changed) {
+        ++mCacheDrops;
+        dropPrepared();
+    }
 }
 
 bool SXSoftProof::simulatePaperAndInk() const {
@@ -67,10 +115,18 @@ bool SXSoftProof::simulatePaperAndInk() const {
 }
 
 void SXSoftProof::setGamutCheck(bool on) {
-    if (mSettings)
+    const bool changed = on != gamutCheck() || (on && !simulatePaperAndInk());
+    if (mSettings) {
         mSettings->setSoftProofGamutCheck(on);
-    else
+        if (on) mSettings->setSoftProofSimulatePaperAndInk(true);
+    } else {
         mGamutCheck = on;
+        if (on) mSimulatePaperAndInk = true;
+    }
+    if (changed) {
+        ++mCacheDrops;
+        dropPrepared();
+    }
 }
 
 bool SXSoftProof::gamutCheck() const {
@@ -89,20 +145,61 @@ QColor SXSoftProof::paperColor() const {
     return mPaperColor;
 }
 
-VXStackSoftProof* SXSoftProof::createStackSoftProof() {
+VXCoreStackSoftProof* SXSoftProof::createStackSoftProof() {
     if (!mEnabled) return nullptr;
-    return new VXStackSoftProof(profileName(), mDeviceName, renderIntent(), simulatePaperAndInk(),
-                                gamutCheck(), paperColor());
+    // A failure was logged where it arose; the view shows the photo
+    // unproofed.
+    if (buildColorCube() == kVXNoErr) {
+        std::lock_guard<std::mutex> lock(mPreparedMutex);
+        buildCubeLocked();
+    }
+    auto* proof = new VXCoreStackSoftProof(profileName(), mDeviceName, renderIntent(), simulatePaperAndInk(),
+                                           gamutCheck(), paperColor());
+    std::lock_guard<std::mutex> lock(mPreparedMutex);
+    proof->setColorCube(mCube, kCubeSize);
+    proof->setColorProfile(mProofProfile);
+    return proof;
+}
+
+void SXSoftProof::buildCubeLocked() {
+    if (mCube || !mProofProfile) return;
+    VXColorProfileOwner working;
+    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) {
+        VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    const int intent =
+        renderIntent() == 1 ? kVXColorProfileIntentPerceptual : kVXColorProfileIntentRelativeColorimetric;
+    CFDataRef cube = nullptr;
+    if (VXResult err = VXColorProfileCreateRGBColorCubeSoftProof(
+            working, mProofProfile, intent, mDisplayProfile, kCubeSampleBytes, gamutCheck(),
+            simulatePaperAndInk(), kCubeSize, &cube)) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    mCube = cube;
+    ++mCubeBuilds;
 }
 
 VXResult SXSoftProof::buildColorCube() {
     const QByteArray proofName = profileName().toUtf8();
     const QByteArray displayName = mDeviceName.toUtf8();
     const bool simulate = simulatePaperAndInk();
+    {
+        std::lock_guard<std::mutex> lock(mPreparedMutex);
+        if (mProofProfile && mDisplayProfile) return kVXNoErr;
+    }
+    // Looked up before the lock: listing reads the colour folders.
+    const bool listed = isListedProfile(QString::fromUtf8(proofName));
     std::lock_guard<std::mutex> lock(mPreparedMutex);
     if (mProofProfile && mDisplayProfile) return kVXNoErr;
     VXColorProfileOwner proof, display;
-    if (proofName.isEmpty() || VXColorProfileCreateWithName(proofName.constData(), proof.out()) || !proof)
+    if (!listed) {
+        VXLogWithParams(kVXLogError, "SXSoftProof", kErrNoProfile, "No installed colour profile named \"%s\"",
+                        proofName.constData());
+        return kErrNoProfile;
+    }
+    if (VXColorProfileCreateWithName(proofName.constData(), proof.out()) || !proof)
         return VXLogEvent(kErrNoProfile, __FILE__, __LINE__);
     // A monitor profile that cannot be read: the screen is taken as sRGB,
     // as everywhere else.

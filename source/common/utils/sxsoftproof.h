@@ -3,18 +3,22 @@
 // rendering intent, the two simulation flags and the monitor's profile as
 // the device. The main window keeps its options in the settings; a state
 // made without settings (the print module's) keeps them itself. It makes
-// the soft-proof description the preview's view controller draws with, and
-// proofs images itself for views that draw plain pixels.
+// the soft-proof description the preview's view controller draws with (a
+// colour cube from the edit working space to the proofed display colours,
+// built once and kept until an option it depends on changes), and proofs
+// images itself for views that draw plain pixels.
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFData.h"
 
 class SXSettings;
-class VXStackSoftProof;
+class VXCoreStackSoftProof;
 struct VXImage;
 struct VXColorProfile;
 
@@ -30,10 +34,16 @@ public:
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
     void setProfileName(const QString& name);
+    // The stored name; when none is stored, the sRGB profile's name if it
+    // is listed, else the first listed profile's.
     QString profileName() const;
+    // The display names of the installed profiles, then the printers'.
+    static QStringList availableProfileNames();
     // 1 perceptual, 2 relative colorimetric (the colour library's codes).
     void setRenderIntent(int intent);
     int renderIntent() const;
+    // Turning the simulation off turns gamut check off too; turning gamut
+    // check on turns the simulation on (the grey shows on the paper).
     void setSimulatePaperAndInk(bool on);
     bool simulatePaperAndInk() const;
     void setGamutCheck(bool on);
@@ -48,14 +58,19 @@ public:
     int cacheDrops() const { return mCacheDrops; }
 
     // A new soft-proof description (one reference for the caller) while soft
-    // proofing is on; null when it is off.
-    VXStackSoftProof* createStackSoftProof();
+    // proofing is on, with the cube and the proof profile (built first when
+    // needed; either none when building failed, and the view then shows the
+    // photo unproofed); null when it is off.
+    VXCoreStackSoftProof* createStackSoftProof();
+    // How often the cube was built (diagnostics and tests).
+    int cubeBuilds() const { return mCubeBuilds; }
 
     // Prepares the proof for the current options: the proof and display
     // profiles and the paper colour (the proof profile's white on the
     // display when paper and ink are simulated, else white). 1002 when the
-    // proof profile cannot be found; an unknown display profile is taken
-    // as sRGB.
+    // proof profile cannot be found or is not a listed one (a name from the
+    // settings is never opened as a path); an unknown display profile is
+    // taken as sRGB.
     VXResult buildColorCube();
     // Converts an RGB image in place from `source` (sRGB when null) to the
     // display as the proof profile prints it. Prepares the proof when the
@@ -64,6 +79,8 @@ public:
 
 private:
     void dropPrepared();
+    // Builds the cube for the prepared profiles (the lock held).
+    void buildCubeLocked();
 
     SXSettings* mSettings;
     bool mEnabled = false;
@@ -79,4 +96,6 @@ private:
     VXColorProfile* mProofProfile = nullptr;   // one reference
     VXColorProfile* mDisplayProfile = nullptr; // one reference
     QColor mPaperColor = Qt::white;
+    CFDataRef mCube = nullptr; // one reference
+    int mCubeBuilds = 0;
 };

@@ -12,7 +12,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewDataProvider.h"
 #include "vx/framework/VXPreviewDisplayMode.h"
-#include "vx/framework/VXStackSoftProof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST(VXCoreViewController, FlagsPreviewAndSoftProof) {
     c.setNeedsImage();
     EXPECT_EQ(c.needsImageCount(), asked + 1);
 
-    auto* proof = new VXStackSoftProof("Printer", "sRGB", 1, false, true, Qt::white);
+    auto* proof = new VXCoreStackSoftProof("Printer", "sRGB", 1, false, true, Qt::white);
     c.setSoftProof(proof);
     EXPECT_EQ(proof->RefCount(), 2);
     c.setSoftProof(proof); // the same: no second reference

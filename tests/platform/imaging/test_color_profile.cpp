@@ -628,3 +628,241 @@ TEST(VXColorProfile, ProfileFilesAreDescribedByClassAndCheckedForImport) {
     }
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// A printer-like profile: an output-class RGB profile with a narrow gamut
+// (primaries pulled towards the white point) and a grey paper white.
+std::vector<uint8_t> narrowPrinterProfile() {
+    cmsCIExyY white = {0.3457, 0.3585, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.52, 0.35, 1.0}, {0.33, 0.48, 1.0}, {0.22, 0.20, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+ProfilePtr fromBytes(const std::vector<uint8_t>& bytes) {
+    VXColorProfileRef p = nullptr;
+    EXPECT_EQ(VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), &p), kVXNoErr);
+    return ProfilePtr(p);
+}
+
+struct CubeHolder {
+    CFDataRef cube = nullptr;
+    ~CubeHolder() {
+        if (cube) CFRelease(cube);
+    }
+};
+
+} // namespace
+
+// The cube stands in for lcms2's own proofing transform (which, optimised,
+// interpolates a grid of its own): a chart of a photo's moderate colours in
+// the working space, through the cube, lands within 2 levels of 255 of what
+// the transform gives (99 in 100 samples; none beyond 4), for 8- and 16-bit
+// images, both intents and with paper and ink simulated or not; over the
+// whole sRGB range, where the printer's clipping bends the proof between
+// grid nodes, within a level on average. Printers: sRGB itself, a narrow-gamut RGB
+// printer, and a CMYK press profile where the system has one.
+TEST(VXColorProfile, SoftProofCubeMatchesTheProofingTransform) {
+    std::vector<std::vector<uint8_t>> printers = {narrowPrinterProfile()};
+    {
+        ProfilePtr srgb = standard(kVXColorProfileSRGB);
+        size_t n = 0;
+        const uint8_t* d = VXColorProfileGetICCData(srgb.get(), &n);
+        printers.insert(printers.begin(), std::vector<uint8_t>(d, d + n));
+    }
+    const char* cmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    if (std::filesystem::exists(cmyk)) {
+        std::ifstream in(cmyk, std::ios::binary);
+        printers.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ProfilePtr working = standard(kVXColorProfileProPhoto22), screen = standard(kVXColorProfileSRGB);
+    size_t workingSize = 0, screenSize = 0;
+    const uint8_t* workingIcc = VXColorProfileGetICCData(working.get(), &workingSize);
+    const uint8_t* screenIcc = VXColorProfileGetICCData(screen.get(), &screenSize);
+    cmsHPROFILE in = cmsOpenProfileFromMem(workingIcc, cmsUInt32Number(workingSize));
+    cmsHPROFILE out = cmsOpenProfileFromMem(screenIcc, cmsUInt32Number(screenSize));
+    ASSERT_TRUE(in && out);
+    const int w = 128, h = 64;
+    const size_t count = size_t(w) * h;
+    // 16-bit working colours of random sRGB ones, and the same reduced to
+    // 8 bits (the 8-bit image's own colours, as 16-bit values).
+    // Moderate colours (sRGB components between a quarter and three
+    // quarters, as most of a photo is) and the whole sRGB range.
+    auto makeChart = [&](bool moderate) {
+        std::vector<uint16_t> chart(count * 3);
+        uint32_t seed = 777;
+        for (auto& v : chart) {
+            seed = seed * 1664525u + 1013904223u;
+            v = moderate ? uint16_t(16384 + (seed >> 17)) : uint16_t(seed >> 16);
+        }
+        cmsHTRANSFORM t = cmsCreateTransform(out, TYPE_RGB_16, in, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        cmsDoTransform(t, chart.data(), chart.data(), cmsUInt32Number(count));
+        cmsDeleteTransform(t);
+        return chart;
+    };
+    // The paper's white shows as it is (no adaptation to it), as the cube
+    // builds it.
+    const double adaptation = cmsSetAdaptationState(0.0);
+    for (size_t p = 0; p < printers.size(); ++p) {
+        ProfilePtr printer = fromBytes(printers[p]);
+        cmsHPROFILE proof = cmsOpenProfileFromMem(printers[p].data(), cmsUInt32Number(printers[p].size()));
+        ASSERT_TRUE(proof);
+        for (int intent : {kVXColorProfileIntentPerceptual, kVXColorProfileIntentRelativeColorimetric})
+            for (bool simulate : {false, true}) {
+                CubeHolder cube;
+                ASSERT_EQ(VXColorProfileCreateRGBColorCubeSoftProof(working.get(), printer.get(), intent,
+                                                                    nullptr, 2, false, simulate, 32,
+                                                                    &cube.cube),
+                          kVXNoErr);
+                ASSERT_EQ(CFDataGetLength(cube.cube), CFIndex(32 * 32 * 32 * 3 * 2));
+                auto reference = [&] {
+                    return cmsCreateProofingTransform(
+                        in, TYPE_RGB_16, out, TYPE_RGB_16, proof,
+                        intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL
+                                                                  : INTENT_RELATIVE_COLORIMETRIC,
+                        simulate ? INTENT_ABSOLUTE_COLORIMETRIC : INTENT_RELATIVE_COLORIMETRIC,
+                        cmsFLAGS_SOFTPROOFING | cmsFLAGS_NOCACHE |
+                            (simulate ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION));
+                };
+                for (int depth : {16, 8})
+                    for (bool moderate : {true, false}) {
+                        SCOPED_TRACE("printer " + std::to_string(p) + " intent " + std::to_string(intent) +
+                                     (simulate ? " simulated" : "") + " depth " + std::to_string(depth) +
+                                     (moderate ? " moderate" : " full"));
+                        std::vector<uint16_t> chart = makeChart(moderate);
+                        if (depth == 8)
+                            for (auto& v : chart)
+                                v = uint16_t((v * 255u + 32767u) / 65535u * 257u);
+                        std::vector<uint16_t> expected(chart.size());
+                        cmsHTRANSFORM lcms = reference();
+                        ASSERT_TRUE(lcms);
+                        cmsDoTransform(lcms, chart.data(), expected.data(), cmsUInt32Number(count));
+                        cmsDeleteTransform(lcms);
+                        VXImageRef image = nullptr;
+                        ASSERT_EQ(
+                            VXImageCreateWithParams2({0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, 0, &image),
+                            kVXNoErr);
+                        ImagePtr held(image);
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x)
+                                for (int c = 0; c < 3; ++c) {
+                                    const uint16_t v = chart[(size_t(y) * w + x) * 3 + c];
+                                    uint8_t* s = VXImageGetSamplePointer(image, x, y, c);
+                                    if (depth == 16)
+                                        *reinterpret_cast<uint16_t*>(s) = v;
+                                    else
+                                        *s = uint8_t(v / 257);
+                                }
+                        ASSERT_EQ(VXColorCubeApplyToImage(cube.cube, 32, image, {0, 0, w, h}, 3), kVXNoErr);
+                        double sum = 0;
+                        std::vector<double> diffs;
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x) {
+                                const size_t i = (size_t(y) * w + x) * 3;
+                                for (int c = 0; c < 3; ++c) {
+                                    const double want = expected[i + c] / 257.0;
+                                    const double got = depth == 16 ? sample(image, x, y, c) / 257.0
+                                                                   : double(sample(image, x, y, c));
+                                    const double d = std::abs(got - want);
+                                    sum += d;
+                                    diffs.push_back(d);
+                                }
+                            }
+                        std::sort(diffs.begin(), diffs.end());
+                        if (moderate) {
+                            EXPECT_LE(diffs[diffs.size() * 99 / 100], 2.0);
+                            EXPECT_LE(diffs.back(), 4.0);
+                        }
+                        EXPECT_LE(sum / double(count * 3), 1.0);
+                    }
+            }
+        cmsCloseProfile(proof);
+    }
+    cmsSetAdaptationState(adaptation);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+}
+
+// Gamut check greys what the printer cannot reach and leaves reachable
+// colours alone; the single-colour conversion gives the paper's white.
+TEST(VXColorProfile, SoftProofGamutCheckGreysUnprintableColours) {
+    ProfilePtr working = standard(kVXColorProfileProPhoto22);
+    ProfilePtr printer = fromBytes(narrowPrinterProfile());
+    CubeHolder cube;
+    ASSERT_EQ(VXColorProfileCreateRGBColorCubeSoftProof(working.get(), printer.get(),
+                                                        kVXColorProfileIntentRelativeColorimetric, nullptr, 2,
+                                                        true, true, 32, &cube.cube),
+              kVXNoErr);
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 2, 1}, 16, 3, kVXColorSpaceRGB, 0, 0, &image), kVXNoErr);
+    ImagePtr held(image);
+    const uint16_t colours[2][3] = {{0, 65535, 0}, {30000, 30000, 30000}}; // a pure green, a middle grey
+    for (int x = 0; x < 2; ++x)
+        for (int c = 0; c < 3; ++c)
+            *reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image, x, 0, c)) = colours[x][c];
+    ASSERT_EQ(VXColorCubeApplyToImage(cube.cube, 32, image, {0, 0, 2, 1}, 1), kVXNoErr);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(sample(image, 0, 0, c)), 0x8000, 257) << c;
+    // The grey is printable: it shows as printed (on the simulated paper,
+    // tinted by its white), not as the alarm.
+    int away = 0;
+    for (int c = 0; c < 3; ++c)
+        away = std::max(away, std::abs(int(sample(image, 1, 0, c)) - 0x8000));
+    EXPECT_GT(away, 1000);
+
+    VXVec3F paper;
+    ASSERT_EQ(VXColorProfileConvertColorSoftProofVXVec3F(working.get(), printer.get(),
+                                                         kVXColorProfileIntentRelativeColorimetric, nullptr,
+                                                         false, VXVec3F{1, 1, 1}, &paper),
+              kVXNoErr);
+    EXPECT_GT(paper.x, 0.97f);
+    EXPECT_GT(paper.y, 0.97f);
+    EXPECT_GT(paper.z, 0.97f);
+}
+
+TEST(VXColorProfile, SoftProofCubesRefuseWhatTheyCannotHold) {
+    ProfilePtr working = standard(kVXColorProfileProPhoto22);
+    ProfilePtr printer = fromBytes(narrowPrinterProfile());
+    ProfilePtr gray = standard(kVXColorProfileGray22);
+    CubeHolder cube;
+    struct Case {
+        VXColorProfileRef src, proof;
+        int32_t bytes, size;
+        VXResult want;
+    } cases[] = {
+        {working.get(), printer.get(), 1, 32, kVXErrBadArgument}, // only 16-bit samples
+        {working.get(), printer.get(), 2, 1, kVXErrBadArgument},  // no cube of one node
+        {working.get(), printer.get(), 2, 200, kVXErrBadArgument},
+        {gray.get(), printer.get(), 2, 32, kVXErrImageMode}, // the source must be RGB
+        {working.get(), nullptr, 2, 32, kVXErrNullObject},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VXColorProfileCreateRGBColorCubeSoftProof(c.src, c.proof, 1, nullptr, c.bytes, false, false,
+                                                            c.size, &cube.cube),
+                  c.want);
+        EXPECT_EQ(cube.cube, nullptr);
+    }
+    ASSERT_EQ(VXColorProfileCreateRGBColorCubeSoftProof(working.get(), printer.get(), 1, nullptr, 2, false,
+                                                        false, 8, &cube.cube),
+              kVXNoErr);
+    VXImageRef rgb = nullptr, grey = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 4, 4}, 8, 3, kVXColorSpaceRGB, 0, 0, &rgb), kVXNoErr);
+    ImagePtr rgbHeld(rgb);
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 4, 4}, 8, 1, kVXColorSpaceGray, 0, 0, &grey), kVXNoErr);
+    ImagePtr greyHeld(grey);
+    EXPECT_EQ(VXColorCubeApplyToImage(cube.cube, 32, rgb, {0, 0, 4, 4}, 1), kVXErrBadArgument); // wrong size
+    EXPECT_EQ(VXColorCubeApplyToImage(cube.cube, 8, grey, {0, 0, 4, 4}, 1), kVXErrImageMode);
+    EXPECT_EQ(VXColorCubeApplyToImage(cube.cube, 8, rgb, {10, 10, 4, 4}, 1),
+              kVXNoErr); // outside: nothing to do
+}

@@ -70,7 +70,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreViewController.h"
-#include "vx/framework/VXStackSoftProof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFFilmstrip.h"

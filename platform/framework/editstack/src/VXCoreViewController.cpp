@@ -19,7 +19,7 @@
 #include "vx/framework/VXCoreViewDataProvider.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/framework/VXCoreViewLayer.h"
-#include "vx/framework/VXStackSoftProof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 
 QString VXFourCharCodeToString(uint32_t code) {
     QString text;
@@ -120,7 +120,7 @@ void VXCoreViewController::setBackgroundColor(const QColor& color) {
     if (mView) mView->update();
 }
 
-void VXCoreViewController::setSoftProof(VXStackSoftProof* proof) {
+void VXCoreViewController::setSoftProof(VXCoreStackSoftProof* proof) {
     if (proof == mSoftProof) return;
     if (proof) proof->AddRef();
     if (mSoftProof) mSoftProof->Release();

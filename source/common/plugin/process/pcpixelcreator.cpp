@@ -5,6 +5,8 @@
 #include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtImageUtils.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -110,7 +112,7 @@ VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& j
     return renderWithProgress(creator, jobs, parent, title);
 }
 
-QImage PCPixelCreator::displayImage(VXImageRef image) {
+QImage PCPixelCreator::displayImage(VXImageRef image, VXCoreStackSoftProof* proof) {
     if (!image) return QImage();
     const VXRect b = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
@@ -120,8 +122,17 @@ QImage PCPixelCreator::displayImage(VXImageRef image) {
     if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
         return QImage();
 
-    // The stack works in its wide working space; the screen shows sRGB.
+    // The stack works in its wide working space; the screen shows sRGB, or
+    // the proof's cube maps the working colours to the printed ones.
     VXImageOwner shown;
+    if (proof && colours == 3) {
+        const CFRef<CFDataRef> cube = CFRef<CFDataRef>::retain(proof->colorCube());
+        const int32_t size = proof->colorCubeSize();
+        if (cube && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
+            VXColorCubeApplyToImage(cube.get(), size, shown.get(), b, 0) == kVXNoErr)
+            return VXQtImageUtils::createQImageFromVXImage(shown.get());
+        shown.reset();
+    }
     VXColorProfileOwner working, screen;
     if (colours == 3 && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
         VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr &&

@@ -16,6 +16,8 @@
 
 class QWidget;
 
+class VXCoreStackSoftProof;
+
 class PCPixelCreator : public VXCorePixelCreator {
     Q_OBJECT
 public:
@@ -32,9 +34,10 @@ public:
     static VXResult startupPixelCreator();
     static void shutdownPixelCreator();
     // A render as the screen shows it: 8 or 16 bits, grey or RGB in the
-    // stacks' working space (ProPhoto 2.2), converted to sRGB. Null for
-    // anything else.
-    static QImage displayImage(VXImageRef image);
+    // stacks' working space (ProPhoto 2.2), converted to sRGB, or, with a
+    // soft proof that has its cube, through the cube to the proofed display
+    // colours. Null for anything else.
+    static QImage displayImage(VXImageRef image, VXCoreStackSoftProof* proof = nullptr);
 };
 
 // One render of a list of jobs: the worker's side.

@@ -408,6 +408,10 @@ void PCPlugin::didChangeMaskPreviewMode() {
     if (mState == QLatin1String("ready")) mController->docChanged(false);
 }
 
+void PCPlugin::didChangeSoftProofMode() {
+    if (mState == QLatin1String("ready")) mController->docChanged(false);
+}
+
 VXCoreViewController* PCPlugin::viewController() {
     return host() ? host()->viewController() : nullptr;
 }

@@ -75,6 +75,8 @@ public:
     QWidget* mainWidget() override;
     VXCoreViewController* viewController() override;
     void didChangeMaskPreviewMode() override;
+    // The preview is rendered again through the new soft proof (or without).
+    void didChangeSoftProofMode() override;
     VXCoreViewController* secondViewController() override;
     int pendingLoadCount() const override { return mPendingLoads; }
     bool isRunningInSuite() const override { return mRunningInSuite; }

@@ -364,7 +364,8 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     if (VXResult err = docCtrlr->createImage(params, &made))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!made) return VX_LOG_EVENT(kVXErrNullObject);
-    const QImage image = PCPixelCreator::displayImage(made->vxImage());
+    VXCoreStackSoftProof* proof = view ? view->softProof() : nullptr;
+    const QImage image = PCPixelCreator::displayImage(made->vxImage(), proof);
     if (image.isNull()) {
         made->Release();
         return VX_LOG_EVENT(kVXErrBadArgument);
@@ -373,17 +374,18 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     if (view) {
         // The photo before editing, for the compare views and the preview
         // switch (made again only for another photo, layer or scale).
-        const QString key = QStringLiteral("%1 %2 %3x%4")
+        const QString key = QStringLiteral("%1 %2 %3x%4 %5")
                                 .arg(reinterpret_cast<quintptr>(docCtrlr->targetStackCtrlr()))
                                 .arg(double(scale))
                                 .arg(image.width())
-                                .arg(image.height());
+                                .arg(image.height())
+                                .arg(reinterpret_cast<quintptr>(proof));
         if (key != mOriginalKey || mOriginal.isNull()) {
             VXCoreStackCreateImageParams originalParams(scale, kRenderID);
             originalParams.setImageType(QString::fromLatin1(kVXCoreStackImageOriginal));
             VXCoreImage* original = nullptr;
             if (docCtrlr->createImage(originalParams, &original) == kVXNoErr && original) {
-                QImage shown = PCPixelCreator::displayImage(original->vxImage());
+                QImage shown = PCPixelCreator::displayImage(original->vxImage(), proof);
                 // The view draws both at the edited image's size.
                 if (!shown.isNull() && shown.size() != image.size())
                     shown = shown.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

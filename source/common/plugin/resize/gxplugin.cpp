@@ -691,6 +691,11 @@ void GXPlugin::showClippingView(bool on) {
     if (host()) host()->setClippingMaskVisible(on);
 }
 
+void GXPlugin::didChangeSoftProofMode() {
+    if (IGXControllerView* view = mController ? mController->controllerView() : nullptr)
+        view->updatePreview(true, true, true);
+}
+
 bool GXPlugin::isEditableOutsideHost() const {
     const QString ext = mDocPath.extension().toLower();
     return mRunMode != kRunModeConduit && ext != QLatin1String("psd") && ext != QLatin1String("psb");

@@ -102,6 +102,8 @@ public:
     // knows; the others keep what the host put in.
     void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
     void showClippingView(bool on) override;
+    // The preview is drawn again through the new soft proof (or without).
+    void didChangeSoftProofMode() override;
 
     // ---- what the controller asks of its plug-in ----
     QWidget* mainWidget() override { return mDocumentWidget; }

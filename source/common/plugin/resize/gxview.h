@@ -63,6 +63,7 @@ struct GXViewPanes {
     GXPaneGalleryWrap* galleryWrap = nullptr;
 };
 
+class VXCoreStackSoftProof;
 class GXView : public IVXModuleView, public IGXControllerView {
     Q_OBJECT
 public:
@@ -147,8 +148,9 @@ public:
     void setFeedsPreview(bool on) { mFeedsPreview = on; }
     bool feedsPreview() const { return mFeedsPreview; }
     // An image of the stack (8 or 16 bits, grey or RGB in the working
-    // space, with or without transparency) as the screen shows it.
-    static QImage displayImage(VXImageRef image);
+    // space, with or without transparency) as the screen shows it, through
+    // the view's soft proof when it has one.
+    static QImage displayImage(VXImageRef image, VXCoreStackSoftProof* proof = nullptr);
     VXResult rebuildPanes() override { return rebuildSubViewPanes(); }
     void setZoomCode(uint32_t code) override { setPreviewZoomSlot(code); }
     void zoomToFit() override { zoomFitSlot(); }

@@ -37,8 +37,8 @@ const QString kPreviewRenderID = QString::fromLatin1(kGXPreviewRenderID);
 
 } // namespace
 
-QImage GXView::displayImage(VXImageRef image) {
-    return PCPixelCreator::displayImage(image);
+QImage GXView::displayImage(VXImageRef image, VXCoreStackSoftProof* proof) {
+    return PCPixelCreator::displayImage(image, proof);
 }
 
 void GXView::feedPreview() {
@@ -69,7 +69,7 @@ void GXView::feedPreview() {
     {
         // The background job may still refine this image's tiles.
         std::lock_guard<std::mutex> lock(bundle->previewMutex());
-        image = displayImage(made->vxImage());
+        image = displayImage(made->vxImage(), view->softProof());
     }
     made->Release();
     if (image.isNull()) return;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFData.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/imaging/VXVec3F.h"
 
 struct VXColorProfile;
 using VXColorProfileRef = VXColorProfile*;
@@ -191,3 +193,32 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
 // (white when the conversion fails).
 VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColorProfileRef displayProfile,
                                           uint8_t outRGB[3]);
+
+// The soft proof as a colour cube: the proofed display colours of a
+// `cubeSize`³ grid of `srcProfile` colours (RGB), through `proofProfile`
+// with the print's `intent` onto `deviceProfile` (sRGB when null). Gamut
+// check greys colours the printer cannot reach (0x8000 in all three); with
+// paper-and-ink simulation the printed colours
+// come to the display absolutely, else relative to the paper's white.
+// `sampleBytes` is the size of one stored component: 2 (16-bit samples,
+// the only size built; anything else is 1005). The cube is
+// cubeSize³ × 3 uint16 values, red the slowest index and blue the fastest
+// (index ((r·n + g)·n + b)·3). cubeSize 2 to 129. One reference for the
+// caller in `outCube`.
+VXResult VXColorProfileCreateRGBColorCubeSoftProof(VXColorProfileRef srcProfile,
+                                                   VXColorProfileRef proofProfile, int32_t intent,
+                                                   VXColorProfileRef deviceProfile, int32_t sampleBytes,
+                                                   bool gamutCheck, bool simulatePaperAndInk,
+                                                   int32_t cubeSize, CFDataRef* outCube);
+// One colour (components 0 to 1 of `srcProfile`) as the proof shows it on
+// `deviceProfile` (sRGB when null), without gamut check.
+VXResult VXColorProfileConvertColorSoftProofVXVec3F(VXColorProfileRef srcProfile,
+                                                    VXColorProfileRef proofProfile, int32_t intent,
+                                                    VXColorProfileRef deviceProfile, bool simulatePaperAndInk,
+                                                    const VXVec3F& color, VXVec3F* outColor);
+// Maps `rect` of an RGB image (8 or 16 bits, any layout, alpha untouched)
+// in place through a cube made by VXColorProfileCreateRGBColorCubeSoftProof,
+// interpolating between its nodes tetrahedrally. `threads` as for the
+// conversions. 1005 for a cube whose size does not match `cubeSize`.
+VXResult VXColorCubeApplyToImage(CFDataRef cube, int32_t cubeSize, VXImageRef image, const VXRect& rect,
+                                 int32_t threads);

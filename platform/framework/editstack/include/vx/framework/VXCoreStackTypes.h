@@ -11,6 +11,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImagingTypes.h"
+#include "vx/imaging/VXVec3F.h"
 
 struct VXRectF {
     float x = 0;
@@ -34,13 +35,6 @@ struct VXSizeF {
 inline VXSize VXSizeFToVXSize(const VXSizeF& s) {
     return VXSize{int32_t(s.width + 0.5f), int32_t(s.height + 0.5f)};
 }
-
-struct VXVec3F {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    friend bool operator==(const VXVec3F&, const VXVec3F&) = default;
-};
 
 inline VXRectF VXRectFMake(float x, float y, float width, float height) {
     return VXRectF{x, y, width, height};

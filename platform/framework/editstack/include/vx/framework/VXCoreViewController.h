@@ -38,7 +38,7 @@ class VXCoreView;
 class VXCoreViewLayer;
 class VXCoreViewDataProvider;
 class VXCoreStackDocCtrlr;
-class VXStackSoftProof;
+class VXCoreStackSoftProof;
 
 class VXCoreViewController : public QObject {
     Q_OBJECT
@@ -99,8 +99,8 @@ public:
     VXPreviewDisplayMode displayMode() const { return mDisplayMode; }
     QColor backgroundColor() const { return mBackground; }
     // Keeps one reference to the soft proof (null clears it).
-    void setSoftProof(VXStackSoftProof* proof);
-    VXStackSoftProof* softProof() const { return mSoftProof; }
+    void setSoftProof(VXCoreStackSoftProof* proof);
+    VXCoreStackSoftProof* softProof() const { return mSoftProof; }
     void setDynamicQuality(bool on) { mDynamicQuality = on; }
     bool dynamicQuality() const { return mDynamicQuality; }
     void setVideoCardStrength(float strength);
@@ -327,7 +327,7 @@ private:
     bool mPreviewOn = true;
     VXPreviewDisplayMode mDisplayMode = kVXPreviewDisplayModeSingle;
     QColor mBackground = QColor(38, 38, 38);
-    VXStackSoftProof* mSoftProof = nullptr;
+    VXCoreStackSoftProof* mSoftProof = nullptr;
     bool mDynamicQuality = false;
     float mVideoCardStrength = 0.5f;
     bool mFastPreview = true;

@@ -1,0 +1,153 @@
+// The soft-proof state: the coupled simulation and gamut-check options, the
+// cube kept until an option it depends on changes, profile names only ever
+// looked up among the installed profiles, and a failed build leaving the
+// view unproofed rather than broken.
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <functional>
+
+#include "sxsoftproof.h"
+#include "vx/framework/VXCoreStackSoftProof.h"
+#include "vx/imaging/VXColorProfile.h"
+
+namespace {
+
+// An output-class RGB profile described as `name`, installed in the user's
+// colour folder under `folder`.
+void installPrinterProfile(const QString& folder, const char* name) {
+    cmsCIExyY white = {0.3457, 0.3585, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.55, 0.34, 1.0}, {0.32, 0.50, 1.0}, {0.20, 0.18, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", name);
+    cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    QDir().mkpath(folder + "/color/icc");
+    const QString path = folder + "/color/icc/" + QString::fromLatin1(name) + ".icc";
+    ASSERT_TRUE(cmsSaveProfileToFile(p, path.toLocal8Bit().constData()));
+    cmsCloseProfile(p);
+}
+
+class SXSoftProofTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mData.isValid());
+        mOld = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", mData.path().toLocal8Bit());
+        installPrinterProfile(mData.path(), "Test Press");
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", mOld); }
+    QTemporaryDir mData;
+    QByteArray mOld;
+};
+
+struct ProofRef {
+    VXCoreStackSoftProof* p = nullptr;
+    ~ProofRef() {
+        if (p) p->Release();
+    }
+};
+
+} // namespace
+
+TEST_F(SXSoftProofTest, GamutCheckAndPaperSimulationGoTogether) {
+    SXSoftProof proof(nullptr);
+    struct Step {
+        enum { Gamut, Simulate } what;
+        bool on;
+        bool gamut, simulate; // afterwards
+    } steps[] = {
+        {Step::Gamut, true, true, true},       // gamut check shows on the simulated paper
+        {Step::Gamut, false, false, true},     // the simulation stays
+        {Step::Gamut, true, true, true},       //
+        {Step::Simulate, false, false, false}, // no paper, no gamut check
+        {Step::Simulate, true, false, true},   // the check stays off
+    };
+    for (const Step& s : steps) {
+        if (s.what == Step::Gamut)
+            proof.setGamutCheck(s.on);
+        else
+            proof.setSimulatePaperAndInk(s.on);
+        EXPECT_EQ(proof.gamutCheck(), s.gamut);
+        EXPECT_EQ(proof.simulatePaperAndInk(), s.simulate);
+    }
+}
+
+TEST_F(SXSoftProofTest, TheCubeIsBuiltOnceAndAgainOnlyWhenAnOptionItNeedsChanges) {
+    SXSoftProof proof(nullptr);
+    proof.setProfileName("Test Press");
+    {
+        ProofRef off{proof.createStackSoftProof()};
+        EXPECT_EQ(off.p, nullptr); // nothing while proofing is off
+        EXPECT_EQ(proof.cubeBuilds(), 0);
+    }
+    proof.setEnabled(true);
+    ProofRef first{proof.createStackSoftProof()};
+    ASSERT_NE(first.p, nullptr);
+    ASSERT_NE(first.p->colorCube(), nullptr);
+    EXPECT_EQ(first.p->colorCubeSize(), 32);
+    EXPECT_NE(first.p->colorProfile(), nullptr);
+    EXPECT_EQ(proof.cubeBuilds(), 1);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool rebuilds;
+    } changes[] = {
+        {"nothing", [] {}, false},
+        {"same device", [&] { proof.setDeviceName(proof.deviceName()); }, false},
+        {"same profile", [&] { proof.setProfileName("Test Press"); }, false},
+        {"same intent", [&] { proof.setRenderIntent(proof.renderIntent()); }, false},
+        {"gamut check", [&] { proof.setGamutCheck(true); }, true},
+        {"intent", [&] { proof.setRenderIntent(proof.renderIntent() == 1 ? 2 : 1); }, true},
+        {"simulation off", [&] { proof.setSimulatePaperAndInk(false); }, true},
+        {"device", [&] { proof.setDeviceName("sRGB"); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = proof.cubeBuilds();
+        c.apply();
+        ProofRef next{proof.createStackSoftProof()};
+        ASSERT_NE(next.p, nullptr);
+        EXPECT_NE(next.p->colorCube(), nullptr);
+        EXPECT_EQ(proof.cubeBuilds(), before + (c.rebuilds ? 1 : 0));
+    }
+    // The first description still holds its own cube after all the drops.
+    EXPECT_GE(CFDataGetLength(first.p->colorCube()), CFIndex(32 * 32 * 32 * 6));
+}
+
+// A name from the settings is looked up among the installed profiles only:
+// a path or an unknown name gives a description without a cube (the view
+// shows the photo unproofed), never a file opened by its path.
+TEST_F(SXSoftProofTest, NamesThatAreNotInstalledProfilesLeaveTheViewUnproofed) {
+    const QString outside = mData.path() + "/elsewhere.icc";
+    QFile::copy(mData.path() + "/color/icc/Test Press.icc", outside);
+    for (const QString& name : {QString("No Such Printer"), outside, QString("../icc/Test Press.icc"),
+                                QString("color/icc/Test Press.icc")}) {
+        SCOPED_TRACE(name.toStdString());
+        SXSoftProof proof(nullptr);
+        proof.setProfileName(name);
+        proof.setEnabled(true);
+        ProofRef made{proof.createStackSoftProof()};
+        ASSERT_NE(made.p, nullptr);
+        EXPECT_EQ(made.p->colorCube(), nullptr);
+        EXPECT_EQ(made.p->colorProfile(), nullptr);
+        EXPECT_EQ(proof.cubeBuilds(), 0);
+    }
+    // With no name stored, a listed profile stands in.
+    SXSoftProof proof(nullptr);
+    proof.setProfileName(QString());
+    EXPECT_TRUE(SXSoftProof::availableProfileNames().contains(proof.profileName()));
+    EXPECT_TRUE(SXSoftProof::availableProfileNames().contains("Test Press"));
+}
