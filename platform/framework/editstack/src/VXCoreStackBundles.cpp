@@ -72,8 +72,11 @@ VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageP
         return err;
     }
     VXCoreImageOwner current(VXCoreRetain(input));
+    // The orientation says how the stored pixels lie: they are turned from
+    // it back to upright (6 is turned clockwise, 8 counter-clockwise), as
+    // the stack turns them when no crop bundle does.
     const float angle =
-        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(1, mCropOrientation)) + mCropAngle;
+        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mCropOrientation, 1)) + mCropAngle;
     if (angle != 0) {
         VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
         static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);

@@ -128,10 +128,22 @@ TEST(StackRender, CropBundleTurnsToItsOrientationThenCrops) {
     VXCoreImageOwner turned = render(ctrlr.get());
     ASSERT_TRUE(turned);
     EXPECT_EQ(sampleAt(turned.get()->vxImage(), 0, 0, 1), pattern(39, 29, 1));
-    crop->setOrientation(6);
-    turned = render(ctrlr.get());
-    EXPECT_EQ(VXImageGetWidth(turned.get()->vxImage()), 30);
-    EXPECT_EQ(VXImageGetHeight(turned.get()->vxImage()), 40);
+    // Orientation 6 stores a photo turned counter-clockwise: it shows
+    // turned clockwise, the stored bottom-left pixel at the top left; 8 the
+    // other way.
+    struct Turn {
+        int32_t orientation;
+        int32_t srcX, srcY; // where the shown top-left pixel comes from
+    };
+    for (const Turn& t : {Turn{6, 0, 29}, Turn{8, 39, 0}}) {
+        SCOPED_TRACE(t.orientation);
+        crop->setOrientation(t.orientation);
+        turned = render(ctrlr.get());
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(VXImageGetWidth(turned.get()->vxImage()), 30);
+        EXPECT_EQ(VXImageGetHeight(turned.get()->vxImage()), 40);
+        EXPECT_EQ(sampleAt(turned.get()->vxImage(), 0, 0, 0), pattern(t.srcX, t.srcY, 0));
+    }
 }
 
 TEST(StackRender, ControllerRotationTurnsCropBundleAndModel) {
