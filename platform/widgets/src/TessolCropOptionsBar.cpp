@@ -88,6 +88,13 @@ TessolCropOptionsBar::TessolCropOptionsBar(QWidget* parent) : TessolToolOptionsB
             [this](int v) { emit angleChangingSignal(double(v) / kAngleSteps); });
     connect(mAngle, &QSlider::sliderReleased, this,
             [this] { emit angleChangedSignal(double(mAngle->value()) / kAngleSteps); });
+    // Arrow and page keys, the wheel and a click on the track move the
+    // value without a drag: each such step is a whole change of its own.
+    connect(mAngle, &QSlider::valueChanged, this, [this](int v) {
+        if (mAngle->isSliderDown()) return;
+        emit angleChangingSignal(double(v) / kAngleSteps);
+        emit angleChangedSignal(double(v) / kAngleSteps);
+    });
 
     mRotateCCW = textButton(QStringLiteral("\u21b6"), QStringLiteral("mRotateCCW"), this);
     mRotateCW = textButton(QStringLiteral("\u21b7"), QStringLiteral("mRotateCW"), this);

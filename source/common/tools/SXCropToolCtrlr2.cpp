@@ -10,10 +10,12 @@
 #include "SXCropOptionsBar.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCStackCmdBundleCrop.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ SXCropToolCtrlr2::SXCropToolCtrlr2() : mPresets(KMFCropPresets::getInstance()) {
 }
 
 SXCropToolCtrlr2::~SXCropToolCtrlr2() {
+    dropPendingCrop();
     if (mPresets) mPresets->resetSelection();
     mPresets = nullptr;
     initDefaults();
@@ -199,6 +202,19 @@ void SXCropToolCtrlr2::SetEnabled(bool on) {
 }
 void SXCropToolCtrlr2::SetVisible(bool on) {
     if (layer()) layer()->setVisible(on);
+}
+
+QObject* SXCropToolCtrlr2::UndoStack() const {
+    return mUndoStack.data();
+}
+
+void SXCropToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
+    mUndoStack = stack;
+}
+
+void SXCropToolCtrlr2::dropPendingCrop() {
+    delete mPendingCrop;
+    mPendingCrop = nullptr;
 }
 
 void SXCropToolCtrlr2::UpdateCursor() {
@@ -743,6 +759,11 @@ void SXCropToolCtrlr2::centreViewOnCrop() {
     c->setViewCenterRI(centreOf(mCropRect));
 }
 
+bool SXCropToolCtrlr2::viewFollowsCrop() const {
+    VXCoreViewController* c = viewController();
+    return c && c->magnification() != 0;
+}
+
 float SXCropToolCtrlr2::magnification() const {
     VXCoreViewController* c = viewController();
     if (!c) return 0;
@@ -754,11 +775,24 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
     mSessionMode = mode;
     if (!mStackCtrlr) return;
     if (mPushesUndo) {
-        // The edit module's own crop command comes with the edit module;
-        // the resize module pushes its own commands.
+        // The session's one "Crop" step starts from the bundle as it is now
+        // (the resize module pushes commands of its own).
         VXCoreStackBundleCrop* bundle = nullptr;
         if (VXResult err = mStackCtrlr->makeCropBundle(&bundle); err && err != kVXErrCancelled)
             VX_LOG_EVENT(err);
+        dropPendingCrop();
+        if (bundle) {
+            mPendingCrop = new PCStackCmdBundleCrop(mStackCtrlr, bundle);
+            mPendingCrop->setDocCtrlr(mDocCtrlr);
+            // The bundle is switched off only while a session shows the
+            // whole photo: undo gives back a crop that shows.
+            const bool wasEnabled = bundle->enabled();
+            if (!wasEnabled) bundle->setEnabled(true);
+            mPendingCrop->loadOrigInfoFromBundle();
+            if (!wasEnabled) bundle->setEnabled(false);
+            mPendingCrop->setOrigOrientation(mPendingCrop->currentOrientation());
+            mStartCrop = committedCrop();
+        }
     }
     VXCoreStackCropState info = stackCropInfo();
     mStartOrientation = mStackCtrlr->orientation();
@@ -864,6 +898,13 @@ void SXCropToolCtrlr2::commitCrop() {
         info.enabled = true;
         info.cropRect = toolToStack(mCropRect, mAngle);
         info.angle = mAngle;
+        // The whole photo, straight, is no crop: the edit module's bundle
+        // then stays as it was before a session that changed nothing.
+        const VXRectF O = origImageRect();
+        if (mPushesUndo && info.angle == 0 && std::fabs(info.cropRect.x - O.x) < 0.01f &&
+            std::fabs(info.cropRect.y - O.y) < 0.01f && std::fabs(info.cropRect.width - O.width) < 0.01f &&
+            std::fabs(info.cropRect.height - O.height) < 0.01f)
+            info.cropRect = kNoCropRect;
         setStackCropInfo(info);
     }
     if (VXCoreViewController* c = viewController()) {
@@ -875,8 +916,36 @@ void SXCropToolCtrlr2::commitCrop() {
             nav->zoomToFit(false);
             nav->setNeedsImage(nullptr);
         }
-    if (UndoStack() && mPushesUndo) VX_LOG_EVENT(kVXErrNotFound); // no crop command of our own to push
+    pushPendingCrop();
     refreshOptionsBar();
+}
+
+VXCoreStackCropState SXCropToolCtrlr2::committedCrop() const {
+    VXCoreStackCropState state = stackCropInfo();
+    // "No crop" and the whole photo straight are the same crop.
+    const VXRectF O = origImageRect();
+    if (state.cropRect == kNoCropRect || (state.angle == 0 && state.cropRect == O))
+        state.cropRect = VXRectF{};
+    state.enabled = true;
+    return state;
+}
+
+void SXCropToolCtrlr2::pushPendingCrop() {
+    PCStackCmdBundleCrop* command = mPendingCrop;
+    mPendingCrop = nullptr;
+    if (!command) return;
+    // The bundle and the document already show the session's result: the
+    // step is pushed as applied, and only when something changed.
+    command->loadInfoFromBundle();
+    command->setOrientation(command->currentOrientation());
+    const bool changed =
+        command->origOrientation() != command->orientation() || !(committedCrop() == mStartCrop);
+    if (!mPushesUndo || !mUndoStack || !changed) {
+        delete command;
+        return;
+    }
+    command->setApplied(true);
+    mUndoStack->push(command);
 }
 
 void SXCropToolCtrlr2::resetCropState(bool skipOrientation, bool fitView) {
@@ -1083,6 +1152,9 @@ void SXCropToolCtrlr2::mouseEvent(QMouseEvent* event) {
         }
         mCurrentPoint = p;
         dragTo(mCurrentPoint);
+        // A pan moved the photo under a pointer that stood still: the next
+        // step measures from where the pointer now is on the photo.
+        if (viewFollowsCrop()) mPressPoint = mCurrentPoint = l->localToImage(event->localPos());
         break;
     case QEvent::MouseButtonRelease:
         if (!mMouseDown) break;
@@ -1105,62 +1177,82 @@ void SXCropToolCtrlr2::dragTo(const QPointF& p) {
     const VXRectF R = mCropRect;
     float x = R.x, y = R.y, w = R.width, h = R.height;
     float a = mAngle;
-    const float dx = float(p.x() - mPressPoint.x());
-    const float dy = float(p.y() - mPressPoint.y());
+    // Zoomed in, the view pans to keep the crop centred after each step:
+    // a side then grows by twice the pointer's way (half of it is taken
+    // back by the pan) and the photo follows the pointer under the frame.
+    // In a fitted view nothing pans, so the part held follows the pointer
+    // itself: a side by the pointer's way, the frame moved with it. The
+    // resize module's crop mode keeps its frame centred about the photo's
+    // turning point and so always works the first way.
+    const bool follows = mCropToolMode || viewFollowsCrop();
+    const float k = follows ? 2.0f : 1.0f;
+    float dx = float(p.x() - mPressPoint.x());
+    float dy = float(p.y() - mPressPoint.y());
+    if (!follows) {
+        // The frame is drawn turned by the angle: the pointer's way in the
+        // frame's own axes.
+        const QPointF way = turned(QPointF(dx, dy), QPointF(0, 0), a);
+        dx = float(way.x());
+        dy = float(way.y());
+    }
     const float aw = mAspectWidth, ah = mAspectHeight;
     const bool locked = mLocked && aw != 0 && ah != 0;
     const float cx = R.x + R.width / 2, cy = R.y + R.height / 2;
+    const float kx = k * dx, ky = k * dy;
     switch (mGrabCode) {
     case kVXCropHandleTopLeft:
-        x += 2 * dx, w -= 2 * dx;
+        x += kx, w -= kx;
         if (locked) {
-            const float k = 2 * dx * ah / aw;
-            y += k, h -= k;
+            const float q = kx * ah / aw;
+            y += q, h -= q;
         } else {
-            y += 2 * dy, h -= 2 * dy;
+            y += ky, h -= ky;
         }
         break;
     case kVXCropHandleTop:
-        y += 2 * dy, h -= 2 * dy;
+        y += ky, h -= ky;
         if (locked) w = h * aw / ah, x = cx - w / 2;
         break;
     case kVXCropHandleTopRight:
-        w += 2 * dx;
+        w += kx;
         if (locked) {
-            const float k = 2 * dx * ah / aw;
-            y -= k, h += k;
+            const float q = kx * ah / aw;
+            y -= q, h += q;
         } else {
-            y += 2 * dy, h -= 2 * dy;
+            y += ky, h -= ky;
         }
         break;
     case kVXCropHandleLeft:
-        x += 2 * dx, w -= 2 * dx;
-        if (locked) h -= 2 * dx * ah / aw, y = cy - h / 2;
+        x += kx, w -= kx;
+        if (locked) h -= kx * ah / aw, y = cy - h / 2;
         break;
     case kVXCropHandleRight:
-        w += 2 * dx;
-        if (locked) h += 2 * dx * ah / aw, y = cy - h / 2;
+        w += kx;
+        if (locked) h += kx * ah / aw, y = cy - h / 2;
         break;
     case kVXCropHandleBottomLeft:
-        x += 2 * dx, w -= 2 * dx;
+        x += kx, w -= kx;
         if (locked)
-            h -= 2 * dx * ah / aw;
+            h -= kx * ah / aw;
         else
-            h += 2 * dy;
+            h += ky;
         break;
     case kVXCropHandleBottom:
-        h += 2 * dy;
-        if (locked) w += 2 * dy * aw / ah, x = cx - w / 2;
+        h += ky;
+        if (locked) w += ky * aw / ah, x = cx - w / 2;
         break;
     case kVXCropHandleBottomRight:
-        w += 2 * dx;
+        w += kx;
         if (locked)
-            h += 2 * dx * ah / aw;
+            h += kx * ah / aw;
         else
-            h += 2 * dy;
+            h += ky;
         break;
     case kVXCropHandleDrag:
-        x -= dx, y -= dy;
+        if (follows)
+            x -= dx, y -= dy;
+        else
+            x += dx, y += dy;
         break;
     case kVXCropHandleRotate: {
         const QPointF c(cx, cy);
@@ -1186,7 +1278,7 @@ void SXCropToolCtrlr2::dragTo(const QPointF& p) {
     setAngle(a);
     if (VXCoreViewController* c = viewController()) {
         // Follow the crop only while zoomed in: a fitted view shows it all.
-        if (c->magnification() != 0) c->setViewCenterRI(centreOf(result));
+        if (viewFollowsCrop()) c->setViewCenterRI(centreOf(result));
         c->setNeedsDisplay(false);
     }
     refreshOptionsBar();

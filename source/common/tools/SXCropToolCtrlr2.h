@@ -36,6 +36,8 @@
 #include "vx/framework/VXCoreViewCropLayer.h"
 #include "vx/moduleframework/KMFCropToolCtrlr.h"
 
+class KMFUndoStack;
+class PCStackCmdBundleCrop;
 class QKeyEvent;
 class QMouseEvent;
 class SXCropOptionsBar;
@@ -65,6 +67,7 @@ public:
     bool NeedsCommit() const override { return true; }
     bool DrawsOwnPointer() const override { return false; }
     void UpdateCursor() override;
+    QObject* UndoStack() const override;
 
     // ---- Crop interface ----
     QWidget* optionsBar() override;
@@ -133,6 +136,12 @@ public:
 
     // ---- Own ----
     void setStackCtrlr(VXCoreStackCtrlr* controller) { mStackCtrlr = controller; }
+    // The module's undo stack a session's "Crop" step goes to (not owned;
+    // with mPushesUndo).
+    void setUndoStack(KMFUndoStack* stack);
+    // The step of the running session, pushed by commitCrop (null outside
+    // a session or where the tool pushes nothing).
+    PCStackCmdBundleCrop* pendingCropCommand() const { return mPendingCrop; }
     void setDocCtrlr(VXCoreStackDocCtrlr* controller) { mDocCtrlr = controller; }
     VXCoreStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
@@ -217,6 +226,9 @@ private:
     VXRectF toolToStack(const VXRectF& rect, float angle) const;
     Qt::KeyboardModifiers modifiers() const;
     float magnification() const;
+    // Whether the view pans to the crop's centre after each drag step
+    // (zoomed in); a fitted view stays.
+    bool viewFollowsCrop() const;
 
     // Input (the crop layer's callbacks).
     void mouseEvent(QMouseEvent* event);
@@ -264,4 +276,11 @@ private:
     int32_t mStartOrientation = 1;
     bool mRotatingDocument = false;
     ModifierSource mModifiers;
+    QPointer<KMFUndoStack> mUndoStack;
+    PCStackCmdBundleCrop* mPendingCrop = nullptr;
+    void dropPendingCrop();
+    void pushPendingCrop();
+    // The crop as the bundle holds it, with "no crop" in one form.
+    VXCoreStackCropState committedCrop() const;
+    VXCoreStackCropState mStartCrop{};
 };

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "StackTestSupport.h"
 #include "log_capture.h"
 #include "sxsettings.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 
@@ -155,21 +157,21 @@ TEST(CropTool, DragsOnHandlesAndInside) {
     };
     const VXRectF box{100, 75, 200, 150};
     const Case cases[] = {
-        // Sides and corners move by twice the pointer: the frame stays
-        // centred on the photo's turning point.
-        {"right side", box, false, {300, 150}, {310, 150}, kVXCropHandleRight, {100, 75, 220, 150}},
-        {"top-left corner", box, false, {100, 75}, {90, 65}, kVXCropHandleTopLeft, {80, 55, 220, 170}},
-        {"bottom side", box, false, {200, 225}, {200, 230}, kVXCropHandleBottom, {100, 75, 200, 160}},
-        // Inside: the photo follows the pointer under the frame.
-        {"inside", box, false, {200, 150}, {210, 150}, kVXCropHandleDrag, {90, 75, 200, 150}},
-        // Locked at 3 x 2: the right side adds 20 x 13.3, centred vertically.
+        // In a fitted view the part held follows the pointer: a side or
+        // corner by the pointer's way, the opposite ones stay.
+        {"right side", box, false, {300, 150}, {310, 150}, kVXCropHandleRight, {100, 75, 210, 150}},
+        {"top-left corner", box, false, {100, 75}, {90, 65}, kVXCropHandleTopLeft, {90, 65, 210, 160}},
+        {"bottom side", box, false, {200, 225}, {200, 230}, kVXCropHandleBottom, {100, 75, 200, 155}},
+        // Inside: the frame moves with the pointer.
+        {"inside", box, false, {200, 150}, {210, 150}, kVXCropHandleDrag, {110, 75, 200, 150}},
+        // Locked at 3 x 2: the right side adds 10 x 6.7, centred vertically.
         {"locked right side",
          {100, 100, 150, 100},
          true,
          {250, 150},
          {260, 150},
          kVXCropHandleRight,
-         {100, 93.33f, 170, 113.33f}},
+         {100, 96.67f, 160, 106.67f}},
         // A resize that would leave the photo is refused.
         {"past the photo", box, false, {300, 150}, {420, 150}, kVXCropHandleRight, box},
     };
@@ -182,6 +184,33 @@ TEST(CropTool, DragsOnHandlesAndInside) {
         rig.drag({c.from, c.to});
         EXPECT_TRUE(rectNear(c.expected, rig.tool->cropRect(), 0.1f));
         EXPECT_TRUE(rectNear(rig.tool->cropRect(), rig.tool->cropLayer()->cropRect()));
+    }
+}
+
+// The handle held stays under the pointer on screen, fitted (nothing pans)
+// and zoomed in (the view pans to the crop's centre after each step).
+TEST(CropTool, AHandleStaysUnderThePointerFittedAndZoomedIn) {
+    for (const float mag : {0.0f, 2.0f}) {
+        SCOPED_TRACE(mag);
+        Rig rig;
+        const VXRectF box{150, 110, 100, 80};
+        rig.crop(box);
+        if (mag != 0) {
+            rig.controller.zoomToMag(mag, false);
+            rig.controller.setViewCenterRI(QPointF(200, 150));
+        }
+        VXCoreViewCropLayer* layer = rig.tool->cropLayer();
+        const QPointF right = layer->imageToLocal(QPointF(250, 150));
+        const QPointF left = layer->imageToLocal(QPointF(150, 150));
+        const QPointF to = right + QPointF(24, 0);
+        rig.drag({right, right + QPointF(8, 0), right + QPointF(16, 0), to});
+        const VXRectF r = rig.tool->cropRect();
+        EXPECT_NEAR(to.x(), layer->imageToLocal(QPointF(r.x + r.width, r.y + r.height / 2)).x(), 1.0);
+        if (mag == 0) {
+            EXPECT_NEAR(left.x(), layer->imageToLocal(QPointF(r.x, r.y + r.height / 2)).x(), 0.5);
+            EXPECT_NEAR(124.0f, r.width, 0.1f);
+        }
+        EXPECT_NEAR(80.0f, r.height, 0.01f);
     }
 }
 
@@ -334,6 +363,59 @@ TEST(CropTool, CommitWritesTheCropEvenWhenItsPresetIsGone) {
     EXPECT_TRUE(rectNear(VXRectF{10, 10, 100, 100}, rig.stack->cropBundle()->cropState().cropRect));
 }
 
+// In the edit module a session is one "Crop" step: undo gives back the
+// rectangle, the angle and a quarter turn made while cropping together.
+TEST(CropTool, AnEditSessionIsOneCropStepUndoingRectangleAngleAndTurnTogether) {
+    Rig rig;
+    KMFUndoStack undo;
+    rig.tool->mLegacySettings = false;
+    rig.tool->mPushesUndo = true;
+    rig.tool->setUndoStack(&undo);
+    EXPECT_EQ(&undo, rig.tool->UndoStack());
+
+    // A session that changed nothing pushes nothing.
+    rig.tool->beginCrop(1);
+    ASSERT_NE(nullptr, rig.tool->pendingCropCommand());
+    rig.tool->commitCrop();
+    EXPECT_EQ(0, undo.count());
+    EXPECT_EQ(nullptr, rig.tool->pendingCropCommand());
+    EXPECT_TRUE(rig.stack->cropBundle()->cropState().cropRect.isEmpty());
+
+    rig.tool->beginCrop(1);
+    ASSERT_EQ(kVXNoErr, rig.tool->rotateDocumentBy(90));
+    const VXRectF box{40, 30, 200, 100};
+    ASSERT_TRUE(rig.tool->setCropState(5, box, rig.stack->origImageRectAt100(), 0, 0, 100, 300, 1, false, 0,
+                                       KMFCropPresets::kFreeform, 0));
+    rig.tool->commitCrop();
+    ASSERT_EQ(1, undo.count());
+    EXPECT_EQ(QStringLiteral("Crop"), undo.undoText());
+    const auto expectState = [&](int32_t orientation, const VXRectF& rect, float angle) {
+        EXPECT_EQ(orientation, rig.stack->orientation());
+        const VXCoreStackCropState state = rig.stack->cropBundle()->cropState();
+        EXPECT_TRUE(rectNear(rect, state.cropRect));
+        EXPECT_NEAR(angle, state.angle, 1e-4f);
+        EXPECT_TRUE(state.enabled);
+    };
+    const VXCoreStackCropState after = rig.stack->cropBundle()->cropState();
+    expectState(6, after.cropRect, 5);
+    EXPECT_FALSE(after.cropRect.isEmpty());
+
+    undo.undo();
+    expectState(1, VXRectF{}, 0);
+    EXPECT_EQ(400, rig.stack->modelWidth());
+    undo.redo();
+    expectState(6, after.cropRect, 5);
+    EXPECT_EQ(300, rig.stack->modelWidth());
+    EXPECT_EQ(1, undo.count());
+
+    // Leaving the module drops a pending step without pushing it.
+    rig.tool->beginCrop(1);
+    rig.tool->setUndoStack(nullptr);
+    rig.crop({10, 10, 50, 50});
+    rig.tool->commitCrop();
+    EXPECT_EQ(1, undo.count());
+}
+
 TEST(CropTool, RefusesValuesThatAreNotFiniteAndDividesByNoZero) {
     Rig rig;
     const VXRectF box{100, 75, 200, 150};
@@ -422,8 +504,34 @@ TEST(CropTool, TheBarForwardsToTheToolAndTheLayerDrawsTheFrame) {
     EXPECT_NEAR(6.0, bar->angleValue(), 0.05);
     emit bar->angleChangedSignal(4.0);
     EXPECT_NEAR(4.0f, rig.tool->angle(), 0.001f);
+    // Keyboard steps, page steps and a click on the track reach the tool as
+    // well, each a finished change (the rotate guides end with it).
+    auto* slider = bar->findChild<QSlider*>(QStringLiteral("mAngle"));
+    ASSERT_NE(nullptr, slider);
+    const auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &down);
+    };
+    press(Qt::Key_Right);
+    EXPECT_NEAR(4.1f, rig.tool->angle(), 0.001f);
+    press(Qt::Key_PageDown);
+    EXPECT_NEAR(4.1f - slider->pageStep() / 10.0f, rig.tool->angle(), 0.001f);
+    EXPECT_FALSE(rig.tool->isRotating());
+    const float beforeClick = rig.tool->angle();
 
     // The drawing path may be OpenGL (Xvfb): draw the last state first.
+    {
+        const QPoint end(slider->width() - 3, slider->height() / 2);
+        QMouseEvent down(QEvent::MouseButtonPress, end, slider->mapToGlobal(end), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, end, slider->mapToGlobal(end), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &up);
+    }
+    EXPECT_GT(rig.tool->angle(), beforeClick);
+    EXPECT_NEAR(slider->value() / 10.0f, rig.tool->angle(), 0.001f);
+    EXPECT_FALSE(rig.tool->isRotating());
     rig.view.repaint();
     QCoreApplication::processEvents();
     const QImage shot = window.grab().toImage();

@@ -1,0 +1,52 @@
+#include "vx/framework/PCStackCmdBundleCrop.h"
+
+#include <QCoreApplication>
+
+#include "vx/core/VXLog.h"
+
+PCStackCmdBundleCrop::PCStackCmdBundleCrop(VXCoreStackCtrlr* ctrlr, VXCoreStackBundleCrop* bundle,
+                                           QUndoCommand* parent)
+    : VXCoreStackCmd(ctrlr, bundle ? bundle->group() : nullptr, bundle, parent) {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Crop"));
+}
+
+PCStackCmdBundleCrop::~PCStackCmdBundleCrop() {
+    VXCoreRelease(mDoc);
+}
+
+void PCStackCmdBundleCrop::setDocCtrlr(VXCoreStackDocCtrlr* doc) {
+    VXCoreRetain(doc);
+    VXCoreRelease(mDoc);
+    mDoc = doc;
+}
+
+int32_t PCStackCmdBundleCrop::currentOrientation() const {
+    if (mDoc) return mDoc->orientation();
+    return mCtrlr ? mCtrlr->orientation() : 1;
+}
+
+void PCStackCmdBundleCrop::turnTo(int32_t orientation) {
+    if (orientation < 1 || orientation > 8 || orientation == currentOrientation()) return;
+    // The bundle's own settings follow and carry the crop in its turned
+    // place: the turn itself leaves the crop bundle alone.
+    VXResult err = kVXErrNullObject;
+    if (mDoc)
+        err = mDoc->rotate(orientation, true, true);
+    else if (mCtrlr)
+        err = mCtrlr->rotate(orientation, true, true, nullptr);
+    if (err) VX_LOG_EVENT(err);
+}
+
+void PCStackCmdBundleCrop::redo() {
+    if (mApplied) {
+        mApplied = false;
+        return;
+    }
+    turnTo(mOrientation);
+    applyInfo(info(), nullptr, false);
+}
+
+void PCStackCmdBundleCrop::undo() {
+    turnTo(mOrigOrientation);
+    applyInfo(origInfo(), nullptr, false);
+}
