@@ -1,0 +1,50 @@
+#pragma once
+// Brush dabs on a mask's painted bitmap (8-bit coverage, 0 none … 255 full,
+// row by row) and the refinements of a whole mask.
+//
+// A dab is a round footprint: full weight inside (1 - feather) of its
+// radius, fading smoothly to none at the radius, times its opacity. What it
+// does by kind:
+//   paint  'ptIN' raises the coverage toward full, 'pOUT' and 'eras' lower
+//          it toward none, by the dab's weight;
+//   chisel 'pOUT' erodes (the least coverage within `amount` pixels),
+//          'ptIN' dilates (the most), mixed in by the dab's weight;
+//   blur   a Gaussian of sigma `amount` pixels over the coverage, mixed in
+//          by the dab's weight; 'eras' takes earlier blur back: it mixes
+//          toward `original` (the coverage before the stroke's blurs).
+// Only pixels under the footprint change; `touched` receives their bounds
+// (empty when nothing changed). Bad arguments (null bitmap, sizes below 1,
+// a radius or amount that is not finite) answer 1005 and change nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImagingTypes.h"
+
+// Brush modes (four-character codes).
+constexpr uint32_t kVXBrushModeIn = 0x7074494E;    // 'ptIN'
+constexpr uint32_t kVXBrushModeOut = 0x704F5554;   // 'pOUT'
+constexpr uint32_t kVXBrushModeErase = 0x65726173; // 'eras'
+
+enum VXEffectsBrushKind : int32_t { kVXBrushKindPaint = 0, kVXBrushKindChisel = 1, kVXBrushKindBlur = 2 };
+
+struct VXEffectsBrushDab {
+    double x = 0, y = 0;  // centre, bitmap pixels
+    double radius = 1;    // pixels
+    double feather = 0.5; // 0 … 1: the outer share of the radius that fades
+    double opacity = 1;   // 0 … 1
+};
+
+// The weight (0 … 1) of a dab at a distance from its centre.
+double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance);
+
+VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
+                                double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
+                                VXRect* touched);
+
+// The whole mask: a Gaussian blur of sigma `amount` pixels, or a chisel by
+// `amount` pixels (erode true: shrink the covered part; false: grow it).
+// Edges repeat the border pixels. 1005 for bad arguments.
+VXResult VXEffectsBlurMaskBitmap(uint8_t* bitmap, int32_t width, int32_t height, double amount);
+VXResult VXEffectsChiselMaskBitmap(uint8_t* bitmap, int32_t width, int32_t height, double amount, bool erode);

@@ -1,0 +1,186 @@
+#include "vx/effects/VXEffectsMaskBrush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+constexpr VXResult kBadArgument = 1005;
+
+bool validSize(const uint8_t* bitmap, int32_t w, int32_t h) {
+    return bitmap && w >= 1 && h >= 1;
+}
+
+// The dab's bounds clipped to the bitmap (empty when it misses it).
+VXRect dabBounds(const VXEffectsBrushDab& dab, int32_t w, int32_t h, double grow) {
+    const double r = dab.radius + grow;
+    const int32_t x0 = std::max(0, int32_t(std::floor(dab.x - r)));
+    const int32_t y0 = std::max(0, int32_t(std::floor(dab.y - r)));
+    const int32_t x1 = std::min(w, int32_t(std::ceil(dab.x + r)) + 1);
+    const int32_t y1 = std::min(h, int32_t(std::ceil(dab.y + r)) + 1);
+    if (x1 <= x0 || y1 <= y0) return VXRect{};
+    return VXRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// A separable Gaussian over a float region (edges repeat).
+void gaussian(std::vector<float>& v, int32_t w, int32_t h, double sigma) {
+    if (!(sigma > 0.0)) return;
+    const int32_t r = std::max(1, int32_t(std::ceil(sigma * 3.0)));
+    std::vector<float> k(size_t(2 * r + 1));
+    double sum = 0;
+    for (int32_t i = -r; i <= r; ++i)
+        sum += k[size_t(i + r)] = float(std::exp(-double(i * i) / (2.0 * sigma * sigma)));
+    for (float& x : k)
+        x = float(x / sum);
+    std::vector<float> line(size_t(std::max(w, h)) + size_t(2 * r));
+    for (int32_t y = 0; y < h; ++y) {
+        float* row = v.data() + size_t(y) * size_t(w);
+        for (int32_t i = -r; i < w + r; ++i)
+            line[size_t(i + r)] = row[std::clamp(i, 0, w - 1)];
+        for (int32_t x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int32_t i = 0; i <= 2 * r; ++i)
+                acc += k[size_t(i)] * line[size_t(x + i)];
+            row[x] = acc;
+        }
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        for (int32_t i = -r; i < h + r; ++i)
+            line[size_t(i + r)] = v[size_t(std::clamp(i, 0, h - 1)) * size_t(w) + size_t(x)];
+        for (int32_t y = 0; y < h; ++y) {
+            float acc = 0;
+            for (int32_t i = 0; i <= 2 * r; ++i)
+                acc += k[size_t(i)] * line[size_t(y + i)];
+            v[size_t(y) * size_t(w) + size_t(x)] = acc;
+        }
+    }
+}
+
+// A running minimum or maximum over 2r + 1 samples (a monotone queue).
+void runningExtreme(const float* in, float* out, int32_t n, int32_t stride, int32_t r, bool least) {
+    std::deque<int32_t> q;
+    const auto better = [least](float a, float b) { return least ? a <= b : a >= b; };
+    int32_t next = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t reach = std::min(n - 1, i + r);
+        for (; next <= reach; ++next) {
+            while (!q.empty() &&
+                   better(in[size_t(next) * size_t(stride)], in[size_t(q.back()) * size_t(stride)]))
+                q.pop_back();
+            q.push_back(next);
+        }
+        while (q.front() < i - r)
+            q.pop_front();
+        out[size_t(i) * size_t(stride)] = in[size_t(q.front()) * size_t(stride)];
+    }
+}
+
+// Erosion or dilation by a square of side 2r + 1 (separable).
+void chisel(std::vector<float>& v, int32_t w, int32_t h, int32_t r, bool erode) {
+    if (r < 1) return;
+    std::vector<float> tmp(v.size());
+    for (int32_t y = 0; y < h; ++y)
+        runningExtreme(v.data() + size_t(y) * size_t(w), tmp.data() + size_t(y) * size_t(w), w, 1, r, erode);
+    for (int32_t x = 0; x < w; ++x)
+        runningExtreme(tmp.data() + x, v.data() + x, h, w, r, erode);
+}
+
+std::vector<float> region(const uint8_t* bitmap, int32_t w, const VXRect& b) {
+    std::vector<float> v(size_t(b.width) * size_t(b.height));
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x)
+            v[size_t(y) * size_t(b.width) + size_t(x)] =
+                bitmap[size_t(b.y + y) * size_t(w) + size_t(b.x + x)];
+    return v;
+}
+
+uint8_t toByte(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+} // namespace
+
+double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance) {
+    const double r = dab.radius;
+    if (!(r > 0) || distance >= r) return 0.0;
+    const double feather = std::clamp(dab.feather, 0.0, 1.0);
+    const double inner = r * (1.0 - feather);
+    double w = 1.0;
+    if (distance > inner) {
+        const double t = (distance - inner) / std::max(r - inner, 1e-9);
+        w = 0.5 * (1.0 + std::cos(t * M_PI)); // smooth to none at the rim
+    }
+    return w * std::clamp(dab.opacity, 0.0, 1.0);
+}
+
+VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
+                                double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
+                                VXRect* touched) {
+    if (touched) *touched = VXRect{};
+    if (!validSize(bitmap, width, height) || !std::isfinite(dab.x) || !std::isfinite(dab.y) ||
+        !std::isfinite(dab.radius) || !(dab.radius > 0) || !std::isfinite(amount) || amount < 0 ||
+        !std::isfinite(dab.opacity) || !std::isfinite(dab.feather))
+        return kBadArgument;
+    if (kind < kVXBrushKindPaint || kind > kVXBrushKindBlur) return kBadArgument;
+    const bool takeBack = kind == kVXBrushKindBlur && mode == kVXBrushModeErase;
+    // The region the kind reads beyond the footprint.
+    double grow = 0;
+    if (kind == kVXBrushKindChisel) grow = std::ceil(amount);
+    if (kind == kVXBrushKindBlur && !takeBack) grow = std::ceil(amount * 3.0);
+    const VXRect foot = dabBounds(dab, width, height, 0);
+    if (foot.width == 0) return kVXNoErr;
+    const VXRect read = dabBounds(dab, width, height, grow);
+    std::vector<float> target;
+    if (kind == kVXBrushKindChisel) {
+        target = region(bitmap, width, read);
+        chisel(target, read.width, read.height, int32_t(std::lround(amount)), mode != kVXBrushModeIn);
+    } else if (kind == kVXBrushKindBlur && !takeBack) {
+        target = region(bitmap, width, read);
+        gaussian(target, read.width, read.height, amount);
+    }
+    int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
+        for (int32_t x = foot.x; x < foot.x + foot.width; ++x) {
+            const double wgt = VXEffectsBrushDabWeight(dab, std::hypot(x + 0.5 - dab.x, y + 0.5 - dab.y));
+            if (wgt <= 0) continue;
+            uint8_t& px = bitmap[size_t(y) * size_t(width) + size_t(x)];
+            double goal = px;
+            if (kind == kVXBrushKindPaint) {
+                goal = mode == kVXBrushModeIn ? 255.0 : 0.0;
+            } else if (takeBack) {
+                if (!original) continue;
+                goal = original[size_t(y) * size_t(width) + size_t(x)];
+            } else {
+                goal = target[size_t(y - read.y) * size_t(read.width) + size_t(x - read.x)];
+            }
+            const uint8_t next = toByte(px + (goal - px) * wgt);
+            if (next == px) continue;
+            px = next;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    if (touched && x1 >= x0) *touched = VXRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return kVXNoErr;
+}
+
+VXResult VXEffectsBlurMaskBitmap(uint8_t* bitmap, int32_t width, int32_t height, double amount) {
+    if (!validSize(bitmap, width, height) || !std::isfinite(amount) || amount < 0) return kBadArgument;
+    const VXRect all{0, 0, width, height};
+    std::vector<float> v = region(bitmap, width, all);
+    gaussian(v, width, height, amount);
+    for (size_t i = 0; i < v.size(); ++i)
+        bitmap[i] = toByte(v[i]);
+    return kVXNoErr;
+}
+
+VXResult VXEffectsChiselMaskBitmap(uint8_t* bitmap, int32_t width, int32_t height, double amount,
+                                   bool erode) {
+    if (!validSize(bitmap, width, height) || !std::isfinite(amount) || amount < 0) return kBadArgument;
+    const VXRect all{0, 0, width, height};
+    std::vector<float> v = region(bitmap, width, all);
+    chisel(v, width, height, int32_t(std::lround(amount)), erode);
+    for (size_t i = 0; i < v.size(); ++i)
+        bitmap[i] = toByte(v[i]);
+    return kVXNoErr;
+}

@@ -1,0 +1,229 @@
+#include "vx/framework/VXCoreStackMaskBrush.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsMask.h"
+
+using namespace vxstackcf;
+
+namespace {
+
+VXRect unite(const VXRect& a, const VXRect& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return VXRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
+VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                   VXCoreStackMaskBitmap* out) {
+    if (!ctrlr || !bundle || !out) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
+    const int32_t w = ctrlr->modelWidth(), h = ctrlr->modelHeight();
+    if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    out->width = w;
+    out->height = h;
+    VXCoreStackMaskGroup* group = bundle->maskGroup();
+    if (!group) {
+        // No mask: the bundle covers everything.
+        out->data.assign(size_t(w) * size_t(h), 255);
+        return kVXNoErr;
+    }
+    const std::shared_ptr<const VXEffectsMaskSettings> settings = group->maskSettings();
+    if (settings->bitmapWidth == w && settings->bitmapHeight == h && settings->bitmapX == 0 &&
+        settings->bitmapY == 0 && settings->bitmapScale == 1 && settings->gradients.empty() &&
+        settings->bitmap.size() == size_t(w) * size_t(h)) {
+        out->data = settings->bitmap;
+        return kVXNoErr;
+    }
+    // The painted sources only (bitmap and gradients), rasterised at 100 %.
+    VXEffectsMaskSettings sources;
+    sources.bitmap = settings->bitmap;
+    sources.bitmapWidth = settings->bitmapWidth;
+    sources.bitmapHeight = settings->bitmapHeight;
+    sources.bitmapX = settings->bitmapX;
+    sources.bitmapY = settings->bitmapY;
+    sources.bitmapScale = settings->bitmapScale;
+    sources.gradients = settings->gradients;
+    std::vector<float> coverage;
+    if (VXResult err = VXEffectsRenderMaskCoverage(sources, nullptr, VXRect{0, 0, w, h}, &coverage))
+        return VX_LOG_EVENT(err);
+    out->data.resize(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i)
+        out->data[i] = uint8_t(std::clamp(std::lround(coverage[i] * 255.0f), 0L, 255L));
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    const VXCoreStackMaskBitmap& bitmap) {
+    if (!ctrlr || !bundle || bitmap.width < 1 || bitmap.height < 1 ||
+        bitmap.data.size() != size_t(bitmap.width) * size_t(bitmap.height))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = ctrlr->makeMask(bundle, group)) return err;
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = group->createInfo(&info)) return err;
+    CFRef<CFMutableDictionaryRef> owner(info);
+    CFRef<CFMutableDictionaryRef> entry(newDict());
+    setInt(entry.get(), "Width", bitmap.width);
+    setInt(entry.get(), "Height", bitmap.height);
+    setDouble(entry.get(), "X", 0);
+    setDouble(entry.get(), "Y", 0);
+    setDouble(entry.get(), "Scale", 1);
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, bitmap.data.data(), CFIndex(bitmap.data.size())));
+    set(entry.get(), "Data", data.get());
+    set(info, "MaskBitmap", entry.get());
+    CFDictionaryRemoveValue(info, str("MaskGradients").get());
+    if (VXResult err = group->loadInfo(info)) return err;
+    bundle->invalidate(2, 2);
+    return kVXNoErr;
+}
+
+QString VXCoreStackMaskBrushStrokeText(int32_t kind) {
+    switch (kind) {
+    case kVXBrushKindChisel:
+        return QCoreApplication::translate("VXCoreStackCmd", "Chisel Brush Stroke");
+    case kVXBrushKindBlur:
+        return QCoreApplication::translate("VXCoreStackCmd", "Blur Brush Stroke");
+    default:
+        return QCoreApplication::translate("VXCoreStackCmd", "Mask Brush Stroke");
+    }
+}
+
+QString VXCoreStackEntireMaskText(int32_t kind) {
+    return kind == kVXBrushKindChisel ? QCoreApplication::translate("VXCoreStackCmd", "Chisel Entire Mask")
+                                      : QCoreApplication::translate("VXCoreStackCmd", "Blur Entire Mask");
+}
+
+VXCoreStackMaskStroke::VXCoreStackMaskStroke() = default;
+
+VXCoreStackMaskStroke::~VXCoreStackMaskStroke() {
+    // A stroke still open when its owner goes: its change is kept only
+    // with a step, so it is taken back.
+    if (active()) cancel();
+}
+
+void VXCoreStackMaskStroke::clear() {
+    delete mCommand;
+    mCommand = nullptr;
+    VXCoreRelease(mBundle);
+    VXCoreRelease(mCtrlr);
+    mBundle = nullptr;
+    mCtrlr = nullptr;
+    mWorking = VXCoreStackMaskBitmap{};
+    mOriginal.clear();
+    mTouched = VXRect{};
+    mDabs = 0;
+    mDirty = false;
+}
+
+VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
+                                      uint32_t mode, double amount) {
+    if (active()) cancel();
+    if (!ctrlr || !bundle) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!std::isfinite(amount) || amount < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskBitmap start;
+    if (VXResult err = VXCoreStackReadMaskBitmap(ctrlr, bundle, &start)) return err;
+    mCtrlr = VXCoreRetain(ctrlr);
+    mBundle = VXCoreRetain(bundle);
+    mCommand = new VXCoreStackCmdBundleChange(ctrlr, bundle->group(), bundle);
+    mCommand->loadOrigInfoFromBundle();
+    mCommand->setText(VXCoreStackMaskBrushStrokeText(kind));
+    mWorking = std::move(start);
+    mOriginal = mWorking.data;
+    mKind = kind;
+    mMode = mode;
+    mAmount = amount;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackMaskStroke::addDab(const VXEffectsBrushDab& dab) {
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    VXRect touched{};
+    const VXResult err = VXEffectsApplyBrushDab(mWorking.data.data(), mWorking.width, mWorking.height, mKind,
+                                                mMode, mAmount, dab, mOriginal.data(), &touched);
+    if (err) return VX_LOG_EVENT(err);
+    ++mDabs;
+    if (touched.width > 0) {
+        mTouched = unite(mTouched, touched);
+        mDirty = true;
+    }
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackMaskStroke::flush() {
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!mDirty) return kVXNoErr;
+    mDirty = false;
+    return VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking);
+}
+
+VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    if (mTouched.width <= 0) {
+        // No pixel changed: nothing was written, nothing to record.
+        clear();
+        return kVXNoErr;
+    }
+    VXResult err = flush();
+    if (err || !outCommand) {
+        // The dabs changed the mask but no step can carry it: back to the
+        // mask from before the stroke.
+        VX_LOG_EVENT(err ? err : kVXErrInternal);
+        cancel();
+        return err ? err : kVXErrInternal;
+    }
+    mCommand->loadInfoFromBundle();
+    mCommand->setApplied(true);
+    mCommand->setValueText(VXCoreStackMaskBrushStrokeText(mKind), QString());
+    *outCommand = mCommand;
+    mCommand = nullptr;
+    clear();
+    return kVXNoErr;
+}
+
+void VXCoreStackMaskStroke::cancel() {
+    if (!active()) return;
+    if (mTouched.width > 0 && mCommand) mCommand->undo();
+    clear();
+}
+
+VXResult VXCoreStackRefineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
+                                     uint32_t mode, double amount, VXCoreStackCmd** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (!ctrlr || !bundle) return -1;
+    if (kind != kVXBrushKindBlur && kind != kVXBrushKindChisel) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!std::isfinite(amount) || amount < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskBitmap bitmap;
+    if (VXResult err = VXCoreStackReadMaskBitmap(ctrlr, bundle, &bitmap)) return err;
+    const VXResult err =
+        kind == kVXBrushKindBlur
+            ? VXEffectsBlurMaskBitmap(bitmap.data.data(), bitmap.width, bitmap.height, amount)
+            : VXEffectsChiselMaskBitmap(bitmap.data.data(), bitmap.width, bitmap.height, amount,
+                                        mode != kVXBrushModeIn);
+    if (err) return VX_LOG_EVENT(err);
+    auto* command = new VXCoreStackCmdBundleChange(ctrlr, bundle->group(), bundle);
+    command->loadOrigInfoFromBundle();
+    if (VXResult werr = VXCoreStackWriteMaskBitmap(ctrlr, bundle, bitmap)) {
+        command->undo();
+        delete command;
+        return werr;
+    }
+    command->loadInfoFromBundle();
+    command->setApplied(true);
+    command->setText(VXCoreStackEntireMaskText(kind));
+    if (outCommand)
+        *outCommand = command;
+    else
+        delete command;
+    return kVXNoErr;
+}

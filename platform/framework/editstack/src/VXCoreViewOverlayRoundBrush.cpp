@@ -1,0 +1,45 @@
+#include "vx/framework/VXCoreViewOverlayRoundBrush.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+VXCoreViewOverlayRoundBrush::VXCoreViewOverlayRoundBrush(QObject* parent) : VXCoreViewLayer(parent) {}
+
+void VXCoreViewOverlayRoundBrush::setRadii(float inner, float outer) {
+    mOuter = std::isfinite(outer) ? std::max(0.0f, outer) : 0.0f;
+    mInner = std::isfinite(inner) ? std::clamp(inner, 0.0f, mOuter) : 0.0f;
+}
+
+void VXCoreViewOverlayRoundBrush::setPointer(const QPointF& local, bool shown) {
+    mPointer = local;
+    mShown = shown;
+}
+
+void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreViewController&) {
+    if (!mShown || mOuter <= 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // A dark and a light ring, so the outline shows on any photo.
+    const auto ring = [&](double r, qreal width, const QColor& colour, Qt::PenStyle style) {
+        QPen pen(colour, width, style);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawEllipse(mPointer, r, r);
+    };
+    ring(mOuter, 3, QColor(0, 0, 0, 160), Qt::SolidLine);
+    ring(mOuter, 1, QColor(255, 255, 255, 230), Qt::SolidLine);
+    if (mInner > 1 && mInner < mOuter - 1) ring(mInner, 1, QColor(255, 255, 255, 200), Qt::DashLine);
+    if (mIndicator != 0) {
+        const double s = std::clamp(double(mOuter) * 0.25, 3.0, 8.0);
+        QPen pen(QColor(255, 255, 255, 230), 1.5);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawLine(mPointer - QPointF(s, 0), mPointer + QPointF(s, 0));
+        if (mIndicator == 2) painter.drawLine(mPointer - QPointF(0, s), mPointer + QPointF(0, s));
+    }
+    painter.restore();
+}

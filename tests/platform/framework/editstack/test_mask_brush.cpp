@@ -1,0 +1,274 @@
+// Brush work on a bundle's mask: the dab kernels by kind and mode, strokes
+// as one undo step each that change only the pixels they touched (in the
+// mask and in the render), and the whole-mask refinements.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+using namespace stacktest;
+
+namespace {
+
+constexpr int32_t kW = 64, kH = 48;
+
+// Covered on the left half, not on the right.
+std::vector<uint8_t> halfMask() {
+    std::vector<uint8_t> m(size_t(kW) * kH);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            m[size_t(y) * kW + x] = x < kW / 2 ? 255 : 0;
+    return m;
+}
+
+bool inside(const VXRect& r, int32_t x, int32_t y) {
+    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+}
+
+// A stack with one visible grain bundle whose mask is `mask`.
+struct MaskRig {
+    VXImageOwner image{makeImage(kW, kH, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; })};
+    VXCoreStackCtrlrOwner ctrlr{makeStack(image.get(), {kTestGrain})};
+    VXCoreStackBundle* bundle = nullptr;
+
+    explicit MaskRig(const std::vector<uint8_t>& mask) {
+        auto* grain =
+            static_cast<VXCoreStackBundleFilmGrain*>(ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0));
+        grain->setEnabled(true);
+        grain->setGrainAmount(0.8f);
+        grain->setGrainSize(1.0f);
+        bundle = grain;
+        VXCoreStackMaskBitmap bitmap{mask, kW, kH};
+        EXPECT_EQ(kVXNoErr, VXCoreStackWriteMaskBitmap(ctrlr.get(), bundle, bitmap));
+    }
+    std::vector<uint8_t> mask() const {
+        VXCoreStackMaskBitmap b;
+        EXPECT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(ctrlr.get(), bundle, &b));
+        return b.data;
+    }
+    CFRef<CFDictionaryRef> maskInfo() const {
+        CFMutableDictionaryRef info = nullptr;
+        bundle->maskGroup()->createInfo(&info);
+        return CFRef<CFDictionaryRef>(info);
+    }
+    std::vector<uint16_t> render() {
+        VXCoreStackCreateImageParams params(1.0f, "test");
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(kVXNoErr, ctrlr.get()->createImage(params, &out));
+        VXCoreImageOwner owner(out);
+        return out ? samples(out->vxImage()) : std::vector<uint16_t>();
+    }
+};
+
+} // namespace
+
+TEST(MaskBrushKernels, EachKindAndModeChangesOnlyUnderTheDab) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t mode;
+        double amount;
+        double x; // dab centre (y is the middle row)
+        // The pixel at (probe, 24) before and after: lower, higher or same.
+        int32_t probe;
+        int32_t direction; // -1 lowered, +1 raised
+    };
+    const Case cases[] = {
+        {"paint in", kVXBrushKindPaint, kVXBrushModeIn, 0, 44, 44, +1},
+        {"paint out", kVXBrushKindPaint, kVXBrushModeOut, 0, 20, 20, -1},
+        {"paint erase", kVXBrushKindPaint, kVXBrushModeErase, 0, 20, 20, -1},
+        {"chisel out erodes the edge", kVXBrushKindChisel, kVXBrushModeOut, 3, 32, 30, -1},
+        {"chisel in grows the edge", kVXBrushKindChisel, kVXBrushModeIn, 3, 32, 33, +1},
+        {"blur softens the edge inside", kVXBrushKindBlur, kVXBrushModeOut, 2, 32, 31, -1},
+        {"blur softens the edge outside", kVXBrushKindBlur, kVXBrushModeIn, 2, 32, 32, +1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> m = halfMask();
+        const std::vector<uint8_t> before = m;
+        VXEffectsBrushDab dab;
+        dab.x = c.x;
+        dab.y = 24;
+        dab.radius = 8;
+        dab.feather = 0.25;
+        VXRect touched{};
+        ASSERT_EQ(kVXNoErr, VXEffectsApplyBrushDab(m.data(), kW, kH, c.kind, c.mode, c.amount, dab,
+                                                   before.data(), &touched));
+        const int32_t b = before[24 * kW + c.probe], a = m[24 * kW + c.probe];
+        EXPECT_TRUE(c.direction < 0 ? a < b : a > b) << b << " -> " << a;
+        ASSERT_GT(touched.width, 0);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                const bool changed = m[size_t(y) * kW + x] != before[size_t(y) * kW + x];
+                if (changed) {
+                    ASSERT_TRUE(inside(touched, x, y)) << x << "," << y;
+                    ASSERT_LT(std::hypot(x + 0.5 - dab.x, y + 0.5 - dab.y), dab.radius) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(MaskBrushKernels, ErasingABlurTakesItBackAndBadArgumentsChangeNothing) {
+    std::vector<uint8_t> m = halfMask();
+    const std::vector<uint8_t> before = m;
+    VXEffectsBrushDab dab;
+    dab.x = 32, dab.y = 24, dab.radius = 10, dab.feather = 0;
+    ASSERT_EQ(kVXNoErr, VXEffectsApplyBrushDab(m.data(), kW, kH, kVXBrushKindBlur, kVXBrushModeOut, 3, dab,
+                                               before.data(), nullptr));
+    EXPECT_NE(before, m);
+    ASSERT_EQ(kVXNoErr, VXEffectsApplyBrushDab(m.data(), kW, kH, kVXBrushKindBlur, kVXBrushModeErase, 3, dab,
+                                               before.data(), nullptr));
+    EXPECT_EQ(before, m);
+
+    VXEffectsBrushDab bad = dab;
+    bad.radius = std::nan("");
+    EXPECT_EQ(1005, VXEffectsApplyBrushDab(m.data(), kW, kH, kVXBrushKindBlur, kVXBrushModeOut, 3, bad,
+                                           nullptr, nullptr));
+    EXPECT_EQ(1005, VXEffectsApplyBrushDab(nullptr, kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 0, dab,
+                                           nullptr, nullptr));
+    EXPECT_EQ(1005, VXEffectsApplyBrushDab(m.data(), kW, kH, 7, kVXBrushModeIn, 0, dab, nullptr, nullptr));
+    EXPECT_EQ(1005, VXEffectsBlurMaskBitmap(m.data(), 0, kH, 2));
+    EXPECT_EQ(1005, VXEffectsChiselMaskBitmap(m.data(), kW, kH, -1, true));
+    EXPECT_EQ(before, m);
+}
+
+TEST(MaskBrushStroke, AStrokeIsOneStepThatChangesOnlyWhatItTouched) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t mode;
+        double amount;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"chisel", kVXBrushKindChisel, kVXBrushModeOut, 3, "Chisel Brush Stroke"},
+        {"blur", kVXBrushKindBlur, kVXBrushModeOut, 2, "Blur Brush Stroke"},
+        {"paint", kVXBrushKindPaint, kVXBrushModeIn, 0, "Mask Brush Stroke"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaskRig rig(halfMask());
+        const std::vector<uint8_t> maskBefore = rig.mask();
+        const CFRef<CFDictionaryRef> infoBefore = rig.maskInfo();
+        const std::vector<uint16_t> renderBefore = rig.render();
+        KMFUndoStack undo;
+        VXCoreStackMaskStroke stroke;
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, c.kind, c.mode, c.amount));
+        for (double y = 16; y <= 32; y += 4) {
+            VXEffectsBrushDab dab;
+            dab.x = 34, dab.y = y, dab.radius = 5, dab.feather = 0.3;
+            ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+        }
+        const VXRect touched = stroke.touched();
+        VXCoreStackCmd* command = nullptr;
+        ASSERT_EQ(kVXNoErr, stroke.end(&command));
+        ASSERT_NE(nullptr, command);
+        EXPECT_FALSE(stroke.active());
+        undo.push(command);
+        ASSERT_EQ(1, undo.count());
+        EXPECT_EQ(QString::fromLatin1(c.text), undo.undoText());
+
+        // Only the touched pixels of the mask, and of the render, changed.
+        const std::vector<uint8_t> maskAfter = rig.mask();
+        const std::vector<uint16_t> renderAfter = rig.render();
+        EXPECT_NE(maskBefore, maskAfter);
+        int32_t renderChanges = 0;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                const size_t i = size_t(y) * kW + x;
+                if (maskAfter[i] != maskBefore[i]) ASSERT_TRUE(inside(touched, x, y)) << x << "," << y;
+                for (int32_t p = 0; p < 3; ++p)
+                    if (renderAfter[i * 3 + p] != renderBefore[i * 3 + p]) {
+                        ++renderChanges;
+                        ASSERT_NE(maskAfter[i], maskBefore[i])
+                            << "render changed where the mask did not at " << x << "," << y;
+                    }
+            }
+        EXPECT_GT(renderChanges, 0);
+
+        // Undo gives the mask back byte for byte; redo the stroke's.
+        undo.undo();
+        EXPECT_TRUE(CFEqual(infoBefore.get(), rig.maskInfo().get()));
+        EXPECT_EQ(maskBefore, rig.mask());
+        EXPECT_EQ(renderBefore, rig.render());
+        undo.redo();
+        EXPECT_EQ(maskAfter, rig.mask());
+    }
+}
+
+TEST(MaskBrushStroke, AStrokeThatChangesNothingOrIsLeftPushesNoStep) {
+    MaskRig rig(halfMask());
+    const std::vector<uint8_t> before = rig.mask();
+    VXCoreStackMaskStroke stroke;
+    // Painting in where everything is covered changes nothing.
+    ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeIn, 0));
+    VXEffectsBrushDab dab;
+    dab.x = 8, dab.y = 24, dab.radius = 4;
+    ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+    VXCoreStackCmd* command = reinterpret_cast<VXCoreStackCmd*>(1);
+    ASSERT_EQ(kVXNoErr, stroke.end(&command));
+    EXPECT_EQ(nullptr, command);
+
+    // A stroke whose step cannot be handed over puts the mask back.
+    ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 0));
+    ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+    ASSERT_EQ(kVXNoErr, stroke.flush());
+    EXPECT_NE(before, rig.mask());
+    EXPECT_NE(kVXNoErr, stroke.end(nullptr));
+    EXPECT_EQ(before, rig.mask());
+
+    // An open stroke destroyed with its owner is taken back too.
+    {
+        VXCoreStackMaskStroke left;
+        ASSERT_EQ(kVXNoErr, left.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 0));
+        ASSERT_EQ(kVXNoErr, left.addDab(dab));
+        ASSERT_EQ(kVXNoErr, left.flush());
+    }
+    EXPECT_EQ(before, rig.mask());
+    EXPECT_NE(kVXNoErr, stroke.begin(nullptr, rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 0));
+}
+
+TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
+    struct Case {
+        int32_t kind;
+        uint32_t mode;
+        const char* text;
+        int32_t probe;     // x on the middle row
+        int32_t direction; // -1 lowered, +1 raised
+    };
+    const Case cases[] = {
+        {kVXBrushKindBlur, kVXBrushModeOut, "Blur Entire Mask", 31, -1},
+        {kVXBrushKindChisel, kVXBrushModeOut, "Chisel Entire Mask", 30, -1},
+        {kVXBrushKindChisel, kVXBrushModeIn, "Chisel Entire Mask", 33, +1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MaskRig rig(halfMask());
+        const std::vector<uint8_t> before = rig.mask();
+        KMFUndoStack undo;
+        VXCoreStackCmd* command = nullptr;
+        ASSERT_EQ(kVXNoErr,
+                  VXCoreStackRefineEntireMask(rig.ctrlr.get(), rig.bundle, c.kind, c.mode, 4, &command));
+        ASSERT_NE(nullptr, command);
+        undo.push(command);
+        EXPECT_EQ(QString::fromLatin1(c.text), undo.undoText());
+        const std::vector<uint8_t> after = rig.mask();
+        const int32_t b = before[24 * kW + c.probe], a = after[24 * kW + c.probe];
+        EXPECT_TRUE(c.direction < 0 ? a < b : a > b) << b << " -> " << a;
+        // Far from the edge nothing changes.
+        EXPECT_EQ(before[24 * kW + 2], after[24 * kW + 2]);
+        EXPECT_EQ(before[24 * kW + 60], after[24 * kW + 60]);
+        undo.undo();
+        EXPECT_EQ(before, rig.mask());
+    }
+    // No stack or no target: -1, nothing to push.
+    VXCoreStackCmd* none = reinterpret_cast<VXCoreStackCmd*>(1);
+    EXPECT_EQ(-1, VXCoreStackRefineEntireMask(nullptr, nullptr, kVXBrushKindBlur, kVXBrushModeOut, 4, &none));
+    EXPECT_EQ(nullptr, none);
+}
