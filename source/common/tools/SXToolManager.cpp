@@ -11,6 +11,7 @@
 #include <map>
 
 #include "SXCropToolCtrlr2.h"
+#include "SXMaskRefineBrushTools.h"
 #include "SXCursorChanger.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
@@ -29,6 +30,10 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolPan2, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanToolCtrlr2); }},
         {kKMFPreviewerToolPanZoom, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanZoomToolCtrlr); }},
         {kKMFPreviewerToolMove2, [] { return static_cast<KMFToolCtrlrBase*>(new SXMoveToolCtrlr2); }},
+        {kKMFPreviewerToolBlurBrush2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXBlurBrushToolCtrlr2); }},
+        {kKMFPreviewerToolChiselBrush2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXChiselBrushToolCtrlr2); }},
     };
     return table;
 }
@@ -553,11 +558,18 @@ void SXToolManager::OnPreviewWidgetWheelEvent(QWheelEvent* event) {
         }
         mWheelPanTimer->start();
     } else if (mode == 3) {
-        // The brush tools come with their own size signals.
-        if (delta > 0)
+        // The current brush tool tells its palette (which sets the size);
+        // without one the manager's own signals go out.
+        if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(CurrentTool())) {
+            if (delta > 0)
+                emit brush->incrementBrushSize();
+            else
+                emit brush->decrementBrushSize();
+        } else if (delta > 0) {
             emit incrementBrushSizeSignal();
-        else
+        } else {
             emit decrementBrushSizeSignal();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcmaskbugoptionsbar.h"
@@ -376,6 +377,7 @@ void PCToolController::createTools() {
     createTransformGroup();
     createQuickMaskGroup();
     createLineMaskGroup();
+    if (config && config->hasMaskTools()) createRefineGroups();
     if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
         shortcuts->registerButtons(buttonSlots());
         mButtonsRegistered = true;
@@ -456,6 +458,45 @@ void PCToolController::createQuickMaskGroup() {
     // The tool's own saved switch, read after the bar exists.
     setToolBrushSize(kToolQuickMask, setting("QuickMaskBrushSize", 200).toInt());
     setToolPressureSize(kToolQuickMask, setting("QuickMaskWacomSize", false).toBool());
+}
+
+void PCToolController::createRefineGroups() {
+    // The brushes that refine the current adjustment's mask: a stroke each
+    // is one undo step; a double-click on the button treats the whole mask.
+    struct Group {
+        ToolSlot slot;
+        KMFPreviewerToolName code;
+        ButtonSlot button;
+        int32_t index;
+        const char* name;
+        void (PCToolController::*doubleClicked)();
+    };
+    const Group groups[] = {
+        {kSlotChisel, kKMFPreviewerToolChiselBrush2, kButtonChiselBrush, kToolChisel,
+         "mChiselBrushToolButton", &PCToolController::chiselToolDoubleClicked},
+        {kSlotBlur, kKMFPreviewerToolBlurBrush2, kButtonBlurBrush, kToolBlur, "mBlurBrushToolButton",
+         &PCToolController::blurToolDoubleClicked},
+    };
+    for (const Group& g : groups) {
+        KMFToolCtrlrBase* tool = obtainTool(g.slot, g.code, false);
+        if (!tool) continue;
+        TessolToolButton* button = makeButton(g.button, g.index, g.name);
+        if (auto* palette = qobject_cast<TessolPaletteToolButton*>(button))
+            connect(palette, &TessolPaletteToolButton::buttonDoubleClicked, this, g.doubleClicked);
+        PCCleanupBrushOptionsBar* bar = nullptr;
+        if (g.slot == kSlotBlur)
+            bar = mBlurBar = new PCBlurBrushOptionsBar(tool, mModuleCtrlr);
+        else
+            bar = mChiselBar = new PCChiselBrushOptionsBar(tool, mModuleCtrlr);
+        if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool)) {
+            brush->setOptionsBar(bar);
+            // The wheel's size steps come from the tool.
+            connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this,
+                    &PCToolController::incrementBrushSize);
+            connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this,
+                    &PCToolController::decrementBrushSize);
+        }
+    }
 }
 
 void PCToolController::createLineMaskGroup() {
@@ -680,6 +721,7 @@ void PCToolController::shutdown(bool teardown) {
         if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop]); crop && !mCropToolMode) {
             crop->setDocCtrlr(nullptr);
             crop->setStackCtrlr(nullptr);
+            crop->setUndoStack(nullptr);
         }
         delete mCropButton;
         delete mCropBar;
@@ -742,6 +784,8 @@ void PCToolController::updateToolTargets() {
             if (crop && !mCropToolMode) {
                 crop->setDocCtrlr(document);
                 crop->setStackCtrlr(stack);
+                // A crop session is one step on the module's undo stack.
+                crop->setUndoStack(mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
             }
             continue;
         }
@@ -749,6 +793,9 @@ void PCToolController::updateToolTargets() {
             base->setDocCtrlr(document);
             base->setStackCtrlr(stack);
         }
+        // A brush stroke is one step on the module's undo stack.
+        if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool))
+            brush->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
     }
 }
 

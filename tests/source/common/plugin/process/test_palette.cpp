@@ -149,7 +149,13 @@ TEST(ToolPalette, AUsersKeyForAToolButtonSelectsTheToolAlsoInTheNextRun) {
         PCToolController& palette = *module.palette;
         EXPECT_EQ(QStringLiteral("Crop Tool"), palette.cropButton()->text());
         EXPECT_EQ(QStringLiteral("Zoom Tool"), palette.zoomButton()->text());
-        EXPECT_EQ(attachedBefore + 2, shortcuts->attachedCount());
+        // Every button the palette built (crop, zoom and the mask-refining
+        // brushes here) is keyed by its text.
+        int built = 0;
+        for (QObject* button : palette.buttonSlots())
+            built += button ? 1 : 0;
+        EXPECT_EQ(4, built);
+        EXPECT_EQ(attachedBefore + built, shortcuts->attachedCount());
         bool listed = false;
         for (const VXShortcutManager::Command& c : shortcuts->commands())
             if (c.key == QStringLiteral("text:Crop Tool")) listed = c.group == QStringLiteral("Tools");

@@ -1,0 +1,368 @@
+#include "SXBrushToolCtrlr2.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabletEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+SXBrushToolCtrlr2::SXBrushToolCtrlr2() {
+    setObjectName(QStringLiteral("SXBrushToolCtrlr2::SXBrushToolCtrlr2"));
+    // On every platform: an Alt release the application never sees (the
+    // user switched applications while holding it) must still end the
+    // toggle.
+    if (qApp) qApp->installEventFilter(this);
+}
+
+SXBrushToolCtrlr2::~SXBrushToolCtrlr2() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+VXResult SXBrushToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
+                                 VXCoreViewController* controller) {
+    if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
+    auto* layer = new VXCoreViewOverlayRoundBrush;
+    installCallbacks(layer);
+    if (VXCoreViewController* c = viewController(); c && c->view())
+        layer->setFrame(
+            QRectF(QPointF(0, 0), c->pointToPix(QPointF(c->view()->width(), c->view()->height()))));
+    setLayer(layer, objectName().isEmpty() ? QStringLiteral("SXBrushToolCtrlr2::Init") : objectName());
+    SetVisible(false);
+    SetEnabled(false);
+    updateOverlay();
+    return kVXNoErr;
+}
+
+void SXBrushToolCtrlr2::installCallbacks(VXCoreViewLayer* layer) {
+    layer->setMouseCB([this](QMouseEvent* e) {
+        if (!e) return;
+        if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->setPointer(e->localPos(), true);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            mousePress(e);
+            break;
+        case QEvent::MouseMove:
+            mouseMove(e);
+            break;
+        case QEvent::MouseButtonRelease:
+            mouseRelease(e);
+            break;
+        default:
+            break;
+        }
+        if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+    });
+    layer->setTabletCB([this](QTabletEvent* e) {
+        if (!e) return;
+        if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->setPointer(e->posF(), true);
+        switch (e->type()) {
+        case QEvent::TabletPress:
+            tabletPress(e);
+            break;
+        case QEvent::TabletMove:
+            tabletMove(e);
+            break;
+        case QEvent::TabletRelease:
+            tabletRelease(e);
+            break;
+        default:
+            return;
+        }
+        e->accept();
+        if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+    });
+    layer->setKeyCB([this](QKeyEvent* e) {
+        if (!e) return;
+        if (e->type() == QEvent::KeyPress)
+            keyPress(e);
+        else if (e->type() == QEvent::KeyRelease)
+            keyRelease(e);
+    });
+}
+
+VXCoreViewOverlayRoundBrush* SXBrushToolCtrlr2::roundBrush() const {
+    return qobject_cast<VXCoreViewOverlayRoundBrush*>(layer());
+}
+
+void SXBrushToolCtrlr2::UpdateCursor() {
+    // The overlay draws the brush in place of the pointer.
+    if (KMFCursorChanger* c = cursorChanger(); c && IsEnabled()) c->SetBlankCursor();
+}
+
+QObject* SXBrushToolCtrlr2::UndoStack() const {
+    return mUndoStack.data();
+}
+
+void SXBrushToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
+    mUndoStack = stack;
+}
+
+void SXBrushToolCtrlr2::OrderOut() {
+    // Leaving mid-stroke keeps the stroke as its own step.
+    if (strokeOpen()) endStroke();
+    if (mAltToggle) endToggle(false);
+    if (mEraserToggle) endToggle(true);
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->setPointer(QPointF(), false);
+    SXToolCtrlr2::OrderOut();
+}
+
+bool SXBrushToolCtrlr2::eventFilter(QObject* watched, QEvent* event) {
+    if (event && event->type() == QEvent::ApplicationDeactivate && mAltToggle) endToggle(false);
+    return SXToolCtrlr2::eventFilter(watched, event);
+}
+
+// ---- Parameters ----------------------------------------------------------------------
+
+void SXBrushToolCtrlr2::setSize(int32_t size) {
+    mSize = std::clamp(size, 1, mSizeLimit);
+    updateOverlay();
+}
+
+void SXBrushToolCtrlr2::setFeather(int32_t percent) {
+    mFeather = std::clamp(percent, 0, 100);
+    updateOverlay();
+}
+
+void SXBrushToolCtrlr2::setOpacity(float percent) {
+    mOpacity = std::isfinite(percent) ? std::clamp(percent, 0.0f, 100.0f) : 100.0f;
+}
+
+void SXBrushToolCtrlr2::setSpacing(bool on, int32_t percent) {
+    mSpacingOn = on;
+    mSpacing = std::clamp(percent, 0, 1000);
+}
+
+uint32_t SXBrushToolCtrlr2::codeOfMode(int32_t mode) {
+    switch (mode) {
+    case 0:
+        return kVXBrushModeOut;
+    case 1:
+        return kVXBrushModeIn;
+    case 2:
+        return kVXBrushModeErase;
+    default:
+        return 0;
+    }
+}
+
+int32_t SXBrushToolCtrlr2::modeOfCode(uint32_t code) {
+    for (int32_t m = 0; m < 3; ++m)
+        if (codeOfMode(m) == code) return m;
+    return 0;
+}
+
+uint32_t SXBrushToolCtrlr2::modeCode() const {
+    return codeOfMode(mMode);
+}
+
+void SXBrushToolCtrlr2::setModeIndex(int32_t mode) {
+    mMode = mode >= 0 && mode <= 2 ? mode : 0;
+    updateOverlay();
+    updateOptionsBarMode();
+}
+
+void SXBrushToolCtrlr2::setModeByCode(uint32_t code) {
+    setModeIndex(modeOfCode(code));
+}
+
+int32_t SXBrushToolCtrlr2::modeIndicator() const {
+    return mMode == 1 ? 2 : mMode == 2 ? 0 : 1;
+}
+
+void SXBrushToolCtrlr2::updateOverlay() {
+    VXCoreViewOverlayRoundBrush* b = roundBrush();
+    if (!b) return;
+    const float outer = float(mSize) * 0.5f;
+    b->setRadii(outer - float(mFeather) / 100.0f * outer, outer);
+    b->setModeIndicator(modeIndicator());
+    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+}
+
+double SXBrushToolCtrlr2::sanitisedPressure(double pressure) {
+    if (std::isnan(pressure)) return 1.0;
+    return std::clamp(pressure, 0.0, 1.0);
+}
+
+// ---- Toggles ---------------------------------------------------------------------------
+
+void SXBrushToolCtrlr2::beginToggle(bool eraser) {
+    if (!mAltToggle && !mEraserToggle) mSavedMode = mMode;
+    (eraser ? mEraserToggle : mAltToggle) = true;
+    // In and out swap; erase becomes in. Only this stroke's mode: nothing
+    // is stored.
+    mMode = mSavedMode == 1 ? 0 : 1;
+    updateOverlay();
+    updateOptionsBarMode();
+}
+
+void SXBrushToolCtrlr2::endToggle(bool eraser) {
+    (eraser ? mEraserToggle : mAltToggle) = false;
+    if (mAltToggle || mEraserToggle) return;
+    mMode = mSavedMode;
+    updateOverlay();
+    updateOptionsBarMode();
+}
+
+void SXBrushToolCtrlr2::keyPress(QKeyEvent* event) {
+    if (mAltTogglesMode && event->key() == Qt::Key_Alt && !mAltToggle && !event->isAutoRepeat())
+        beginToggle(false);
+}
+
+void SXBrushToolCtrlr2::keyRelease(QKeyEvent* event) {
+    if (mAltToggle && event->key() == Qt::Key_Alt && !event->isAutoRepeat()) endToggle(false);
+}
+
+// ---- Input -----------------------------------------------------------------------------
+
+QPointF SXBrushToolCtrlr2::localToImage(const QPointF& local) const {
+    VXCoreViewController* c = viewController();
+    if (!c) return local;
+    return c->worldToRI(c->localToWorld(c->pointToPix(local)));
+}
+
+double SXBrushToolCtrlr2::imageRadius() const {
+    VXCoreViewController* c = viewController();
+    const double mag = c ? double(c->effectiveMag()) : 1.0;
+    return std::max(0.5, double(mSize) * 0.5 / (mag > 0 ? mag : 1.0));
+}
+
+void SXBrushToolCtrlr2::mousePress(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !mPenDown) beginStrokeAt(event->localPos());
+}
+
+void SXBrushToolCtrlr2::mouseMove(QMouseEvent* event) {
+    if (strokeOpen() && !mPenDown) addStrokeTo(event->localPos());
+}
+
+void SXBrushToolCtrlr2::mouseRelease(QMouseEvent* event) {
+    if (!strokeOpen() || mPenDown) return;
+    addStrokeTo(event->localPos());
+    endStroke();
+}
+
+void SXBrushToolCtrlr2::tabletPress(QTabletEvent* event) {
+    const double pressure = sanitisedPressure(event->pressure());
+    if (mEraserTogglesMode && event->pointerType() == QTabletEvent::Eraser) beginToggle(true);
+    if (mPressureControlsSize) {
+        mStrokeBaseSize = mSizeLimit = mSize;
+        int32_t s = int32_t(pressure * mStrokeBaseSize);
+        if (s < 2) s = 1;
+        mSize = std::min(s, mStrokeBaseSize);
+        updateOverlay();
+    }
+    if (mPressureControlsOpacity) {
+        mOpacityAtPenDown = mStrokeBaseOpacity = mOpacity;
+        mOpacity = std::clamp(float(mStrokeBaseOpacity * std::pow(pressure, 3.0)), 0.0f, mStrokeBaseOpacity);
+    }
+    mPenDown = true;
+    beginStrokeAt(event->posF());
+}
+
+void SXBrushToolCtrlr2::tabletMove(QTabletEvent* event) {
+    const double pressure = sanitisedPressure(event->pressure());
+    if (mStrokeBaseSize > 0 && mPressureControlsSize) {
+        int32_t s = int32_t(pressure * mSizeLimit);
+        if (s < 2) s = 1;
+        mSize = std::min(s, mSizeLimit);
+        updateOverlay();
+    }
+    if (mPressureControlsOpacity) {
+        const float base = mStrokeBaseOpacity >= 0 ? mStrokeBaseOpacity : mOpacity;
+        mOpacity = std::clamp(float(base * std::pow(pressure, 3.0)), 0.0f, base);
+    }
+    if (strokeOpen() && mPenDown) addStrokeTo(event->posF());
+}
+
+void SXBrushToolCtrlr2::tabletRelease(QTabletEvent* event) {
+    if (strokeOpen() && mPenDown) {
+        addStrokeTo(event->posF());
+        endStroke();
+    }
+    mPenDown = false;
+    if (mEraserToggle) endToggle(true);
+    if (mStrokeBaseSize > 0 && mPressureControlsSize) {
+        mSize = std::min(mSizeLimit, mStrokeBaseSize);
+        mSizeLimit = kMaximumSize;
+        updateOverlay();
+    }
+    mStrokeBaseOpacity = -1;
+    mStrokeBaseSize = 0;
+    if (mPressureControlsOpacity) mOpacity = mOpacityAtPenDown;
+}
+
+// ---- Strokes ---------------------------------------------------------------------------
+
+bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    if (!bundle) return false;
+    if (VXResult err = mStroke.begin(stack, bundle, strokeKind(), strokeModeCode(), strokeAmount())) {
+        if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
+        return false;
+    }
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
+    mCarried = 0;
+    mLastDab = localToImage(local);
+    placeDab(mLastDab);
+    redraw();
+    return true;
+}
+
+void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
+    VXEffectsBrushDab dab;
+    dab.x = image.x();
+    dab.y = image.y();
+    dab.radius = imageRadius();
+    dab.feather = double(mFeather) / 100.0;
+    dab.opacity = double(mOpacity) / 100.0 * double(std::clamp(mFlow, 0, 100)) / 100.0;
+    if (mStroke.addDab(dab) == kVXNoErr)
+        if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(image);
+}
+
+void SXBrushToolCtrlr2::addStrokeTo(const QPointF& local) {
+    if (!strokeOpen()) return;
+    const QPointF to = localToImage(local);
+    // Dabs along the way, a spacing apart (a quarter of the radius unless
+    // the palette set one), the rest of the way carried to the next move.
+    const double radius = imageRadius();
+    const double step =
+        std::max(1.0, mSpacingOn && mSpacing > 0 ? 2.0 * radius * mSpacing / 100.0 : radius * 0.25);
+    const QPointF way = to - mLastDab;
+    const double length = std::hypot(way.x(), way.y());
+    if (length <= 0) return;
+    double at = step - mCarried;
+    QPointF last = mLastDab;
+    for (; at <= length; at += step) {
+        last = mLastDab + way * (at / length);
+        placeDab(last);
+    }
+    mCarried = length - (at - step);
+    mLastDab = to;
+    (void)last;
+    redraw();
+}
+
+void SXBrushToolCtrlr2::redraw() {
+    if (!mStroke.active()) return;
+    mStroke.flush();
+    if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
+}
+
+void SXBrushToolCtrlr2::endStroke() {
+    if (!strokeOpen()) return;
+    VXCoreStackCmd* command = nullptr;
+    KMFUndoStack* stack = mUndoStack.data();
+    // Without an undo stack no step could record it: the stroke is taken
+    // back rather than left unrecorded.
+    if (mStroke.end(stack ? &command : nullptr) == kVXNoErr && command && stack) stack->push(command);
+    if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
+}
+
+#include "moc_SXBrushToolCtrlr2.cpp"

@@ -1,0 +1,275 @@
+// The blur and chisel brushes over an offscreen view and a real edit stack:
+// strokes by mouse and by pen (pressure, the eraser end), Alt toggles, one
+// undo step per stroke, the whole-mask commands.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabletEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "SXCursorChanger.h"
+#include "SXMaskRefineBrushTools.h"
+#include "SXToolManager.h"
+#include "StackTestSupport.h"
+#include "log_capture.h"
+#include "sxsettings.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+namespace {
+
+using stacktest::kTestGrain;
+using stacktest::makeImage;
+using stacktest::makeStack;
+
+constexpr int kW = 400, kH = 300;
+
+// A 400 x 300 photo fitted at 1.0 in a 400 x 300 view (view points are
+// image pixels), its grain bundle the target with a mask covering the left
+// half; a brush tool on it.
+template <typename Tool> struct BrushRig {
+    VXCoreView view;
+    VXCoreViewController controller;
+    SXCursorChanger changer{&view};
+    VXCoreStackCtrlr* stack = nullptr;
+    VXCoreStackBundle* bundle = nullptr;
+    KMFUndoStack undo;
+    Tool* tool = new Tool;
+
+    BrushRig() {
+        view.resize(kW, kH);
+        controller.setView(&view);
+        QImage shown(kW, kH, QImage::Format_RGB32);
+        shown.fill(QColor(90, 120, 150));
+        controller.setImage(shown);
+        VXImageRef pixels = makeImage(kW, kH, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; });
+        stack = makeStack(pixels, {kTestGrain});
+        VXImageRelease(pixels);
+        bundle = stack->groupAtIndex(0)->bundleAtIndex(0);
+        stack->setTargetBundle(bundle);
+        VXCoreStackMaskBitmap half;
+        half.width = kW;
+        half.height = kH;
+        half.data.resize(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                half.data[size_t(y) * kW + x] = x < kW / 2 ? 255 : 0;
+        EXPECT_EQ(kVXNoErr, VXCoreStackWriteMaskBitmap(stack, bundle, half));
+        EXPECT_EQ(kVXNoErr, tool->Init(&changer, nullptr, &controller));
+        tool->setStackCtrlr(stack);
+        tool->setUndoStack(&undo);
+        tool->SetEnabled(true);
+        tool->SetVisible(true);
+        tool->OrderIn();
+    }
+    ~BrushRig() {
+        tool->setStackCtrlr(nullptr);
+        tool->Release();
+        stack->Release();
+    }
+    std::vector<uint8_t> mask() const {
+        VXCoreStackMaskBitmap b;
+        EXPECT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(stack, bundle, &b));
+        return b.data;
+    }
+    uint8_t at(int x, int y) const { return mask()[size_t(y) * kW + x]; }
+    void mouse(QEvent::Type type, QPointF p) {
+        QMouseEvent e(type, p, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::MouseButtons()
+                                                         : Qt::MouseButtons(Qt::LeftButton),
+                      Qt::NoModifier);
+        tool->layer()->mouseEvent(&e);
+    }
+    void pen(QEvent::Type type, QPointF p, double pressure, bool eraser = false) {
+        QTabletEvent e(type, p, p, QTabletEvent::Stylus, eraser ? QTabletEvent::Eraser : QTabletEvent::Pen,
+                       pressure, 0, 0, 0, 0, 0, Qt::NoModifier, 1,
+                       type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                       type == QEvent::TabletRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton));
+        tool->layer()->tabletEvent(&e);
+    }
+    // Down the edge at x = 200 from y = 100 to 200.
+    void stroke(bool byPen, bool eraser = false) {
+        if (byPen) {
+            pen(QEvent::TabletPress, {200, 100}, 1.0, eraser);
+            pen(QEvent::TabletMove, {200, 150}, 1.0, eraser);
+            pen(QEvent::TabletRelease, {200, 200}, 1.0, eraser);
+        } else {
+            mouse(QEvent::MouseButtonPress, {200, 100});
+            mouse(QEvent::MouseMove, {200, 150});
+            mouse(QEvent::MouseButtonRelease, {200, 200});
+        }
+    }
+};
+
+void resetSettings() {
+    SXSettings* s = SXSettings::sharedInstance();
+    s->setBlurBrushMode(kVXBrushModeOut);
+    s->setBlurBrushAmount(30);
+    s->setBlurBrushSize(40);
+    s->setChiselBrushMode(kVXBrushModeOut);
+    s->setChiselBrushAmount(20);
+    s->setChiselBrushSize(40);
+}
+
+} // namespace
+
+TEST(BrushTools, TheManagerMakesBothRefineBrushes) {
+    VXCoreView view;
+    VXCoreViewController controller;
+    controller.setView(&view);
+    SXToolManager* manager = new SXToolManager;
+    manager->Init(nullptr);
+    manager->SetViewController(&controller);
+    EXPECT_NE(nullptr,
+              dynamic_cast<SXBlurBrushToolCtrlr2*>(manager->ToolForName(kKMFPreviewerToolBlurBrush2)));
+    EXPECT_NE(nullptr,
+              dynamic_cast<SXChiselBrushToolCtrlr2*>(manager->ToolForName(kKMFPreviewerToolChiselBrush2)));
+    manager->Release();
+}
+
+TEST(BrushTools, EachStrokeByMouseOrPenIsOneStepThatUndoesToTheByte) {
+    struct Case {
+        const char* what;
+        bool chisel;
+        bool pen;
+        const char* text;
+        int probe; // x on row 150 that the stroke changes
+        int direction;
+    };
+    const Case cases[] = {
+        {"blur, mouse", false, false, "Blur Brush Stroke", 195, -1},
+        {"blur, pen", false, true, "Blur Brush Stroke", 205, +1},
+        {"chisel, mouse", true, false, "Chisel Brush Stroke", 195, -1},
+        {"chisel, pen", true, true, "Chisel Brush Stroke", 197, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSettings();
+        const auto run = [&](auto& rig) {
+            const std::vector<uint8_t> before = rig.mask();
+            rig.stroke(c.pen);
+            ASSERT_EQ(1, rig.undo.count());
+            EXPECT_EQ(QString::fromLatin1(c.text), rig.undo.undoText());
+            const std::vector<uint8_t> after = rig.mask();
+            const int b = before[150 * kW + c.probe], a = after[150 * kW + c.probe];
+            EXPECT_TRUE(c.direction < 0 ? a < b : a > b) << b << " -> " << a;
+            // Far from the stroke nothing changed.
+            EXPECT_EQ(before[150 * kW + 100], after[150 * kW + 100]);
+            EXPECT_EQ(before[20 * kW + 200], after[20 * kW + 200]);
+            rig.undo.undo();
+            EXPECT_EQ(before, rig.mask());
+            rig.undo.redo();
+            EXPECT_EQ(after, rig.mask());
+            // Leaving the tool without a stroke pushes nothing.
+            rig.tool->OrderOut();
+            EXPECT_EQ(1, rig.undo.count());
+        };
+        if (c.chisel) {
+            BrushRig<SXChiselBrushToolCtrlr2> rig;
+            run(rig);
+        } else {
+            BrushRig<SXBlurBrushToolCtrlr2> rig;
+            run(rig);
+        }
+    }
+}
+
+TEST(BrushTools, LeavingMidStrokeKeepsItAsOneStep) {
+    resetSettings();
+    BrushRig<SXChiselBrushToolCtrlr2> rig;
+    rig.mouse(QEvent::MouseButtonPress, {200, 100});
+    rig.mouse(QEvent::MouseMove, {200, 160});
+    EXPECT_TRUE(rig.tool->strokeOpen());
+    rig.tool->OrderOut();
+    EXPECT_FALSE(rig.tool->strokeOpen());
+    EXPECT_EQ(1, rig.undo.count());
+    rig.mouse(QEvent::MouseButtonRelease, {200, 200});
+    EXPECT_EQ(1, rig.undo.count());
+}
+
+TEST(BrushTools, PressureOnSizeAndOpacityAndPenUpRestores) {
+    resetSettings();
+    BrushRig<SXBlurBrushToolCtrlr2> rig;
+    SXBlurBrushToolCtrlr2* t = rig.tool;
+    t->mPressureControlsSize = true;
+    t->mPressureControlsOpacity = true;
+    t->setBrushSize(100);
+    t->setOpacity(80);
+    rig.pen(QEvent::TabletPress, {200, 100}, 0.005);
+    EXPECT_EQ(1, t->size());
+    rig.pen(QEvent::TabletMove, {200, 110}, 1.0);
+    EXPECT_EQ(100, t->size());
+    rig.pen(QEvent::TabletMove, {200, 120}, 0.5);
+    EXPECT_NEAR(10.0f, t->opacity(), 1e-4f);
+    EXPECT_EQ(50, t->size());
+    // A size asked for during the stroke stays within the size at pen-down.
+    t->SXBrushToolCtrlr2::setSize(120);
+    EXPECT_EQ(100, t->size());
+    rig.pen(QEvent::TabletRelease, {200, 130}, 0.5);
+    EXPECT_EQ(100, t->size());
+    EXPECT_NEAR(80.0f, t->opacity(), 1e-4f);
+    EXPECT_EQ(SXBrushToolCtrlr2::kMaximumSize, t->sizeLimit());
+    // Pressure from a faulty driver: clamped, not a number counts as full.
+    struct P {
+        double in, out;
+    };
+    for (const P& p : {P{std::numeric_limits<double>::quiet_NaN(), 1.0}, P{3.0, 1.0}, P{-2.0, 0.0}})
+        EXPECT_EQ(p.out, SXBrushToolCtrlr2::sanitisedPressure(p.in));
+    rig.pen(QEvent::TabletPress, {200, 100}, -2.0);
+    EXPECT_EQ(1, t->size()); // never below 1
+    rig.pen(QEvent::TabletRelease, {200, 100}, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(100, t->size());
+}
+
+TEST(BrushTools, TheEraserEndAndAltFlipOnlyTheStrokesMode) {
+    resetSettings();
+    BrushRig<SXChiselBrushToolCtrlr2> rig;
+    const std::vector<uint8_t> before = rig.mask();
+    // The eraser end turns the chisel's 'pOUT' into 'ptIN': the edge grows.
+    rig.stroke(true, true);
+    EXPECT_GT(rig.at(203, 150), before[150 * kW + 203]);
+    EXPECT_FALSE(rig.tool->eraserToggleActive());
+    EXPECT_EQ(kVXBrushModeOut, SXSettings::sharedInstance()->chiselBrushMode());
+    EXPECT_EQ(kVXBrushModeOut, rig.tool->modeCode());
+
+    // Alt held flips it; the application losing focus ends the toggle.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    rig.tool->layer()->keyEvent(&alt);
+    EXPECT_TRUE(rig.tool->altToggleActive());
+    EXPECT_EQ(2, rig.tool->roundBrush()->modeIndicator());
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(rig.tool->altToggleActive());
+    EXPECT_EQ(1, rig.tool->roundBrush()->modeIndicator());
+    EXPECT_EQ(kVXBrushModeOut, SXSettings::sharedInstance()->chiselBrushMode());
+}
+
+TEST(BrushTools, TheWholeMaskIsOneStepAndNeedsAStack) {
+    resetSettings();
+    {
+        BrushRig<SXBlurBrushToolCtrlr2> rig;
+        const std::vector<uint8_t> before = rig.mask();
+        EXPECT_EQ(kVXNoErr, rig.tool->applyToEntireMask());
+        ASSERT_EQ(1, rig.undo.count());
+        EXPECT_EQ(QStringLiteral("Blur Entire Mask"), rig.undo.undoText());
+        EXPECT_LT(rig.at(199, 20), 255);
+        rig.undo.undo();
+        EXPECT_EQ(before, rig.mask());
+    }
+    {
+        BrushRig<SXChiselBrushToolCtrlr2> rig;
+        EXPECT_EQ(kVXNoErr, rig.tool->applyToEntireMask());
+        EXPECT_EQ(QStringLiteral("Chisel Entire Mask"), rig.undo.undoText());
+        EXPECT_EQ(0, rig.at(196, 20));
+        rig.tool->setStackCtrlr(nullptr);
+        scalora_test::LogCapture log;
+        EXPECT_EQ(-1, rig.tool->applyToEntireMask());
+        EXPECT_EQ(1, rig.undo.count());
+    }
+}
