@@ -34,6 +34,7 @@
 #include "pccontroller.h"
 #include "pcmenus.h"
 #include "pcpanesscript.h"
+#include "pctoolsscript.h"
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brfindsimilarscript.h"
@@ -394,6 +395,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             global.setProperty("PCMenus", engine->newQObject(menus));
         // Its settings panes, driven control by control.
         global.setProperty("PCPanes", engine->newQObject(new PCPanesScript(edit, engine)));
+        // Its tools: choosing one, drags and keys on the photo, their state.
+        global.setProperty("SXTools", engine->newQObject(new PCToolsScript(edit, engine)));
     }
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // Imports from JSON parameters (BRImportMgr::startImport).

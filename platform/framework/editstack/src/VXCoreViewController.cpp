@@ -264,6 +264,12 @@ QPointF VXCoreViewController::worldToRI(const QPointF& world) const {
     return world / (m * devicePixelRatio());
 }
 
+QPointF VXCoreViewController::riToLocal(const QPointF& pointRI) const {
+    const float m = effectiveMag();
+    if (!mView || mImage.isNull() || m <= 0.0f) return pointRI;
+    return pointRI * double(m) + imageOrigin(mView->size(), imageSizeRI(), m, mCenter, mZoom <= 0.0);
+}
+
 void VXCoreViewController::addToolLayer(VXCoreViewLayer* layer, const QString& name) {
     if (!layer) return;
     for (const ToolLayer& entry : mToolLayers)

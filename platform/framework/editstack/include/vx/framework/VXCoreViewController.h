@@ -159,6 +159,9 @@ public:
     QPointF pointToPix(const QPointF& local) const { return local * devicePixelRatio(); }
     QPointF localToWorld(const QPointF& pixels) const;
     QPointF worldToRI(const QPointF& world) const;
+    // A point of the image at 100 % to the view's local point where it is
+    // drawn (the inverse of localToWorld and worldToRI).
+    QPointF riToLocal(const QPointF& pointRI) const;
 
     // ---- Tool layers ----------------------------------------------------------
     // Lists a tool's layer (not owned; forgotten when it is destroyed).

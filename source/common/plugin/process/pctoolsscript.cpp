@@ -1,0 +1,176 @@
+#include "pctoolsscript.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "SXCropToolCtrlr2.h"
+#include "SXToolManager.h"
+#include "pccontroller.h"
+#include "pcplugin.h"
+#include "pctoolcontroller.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+namespace {
+
+Qt::KeyboardModifiers modifiersOf(const QString& text) {
+    Qt::KeyboardModifiers mods;
+    for (const QString& part : text.toLower().split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("shift")) mods |= Qt::ShiftModifier;
+        if (part == QLatin1String("alt")) mods |= Qt::AltModifier;
+        if (part == QLatin1String("ctrl")) mods |= Qt::ControlModifier;
+    }
+    return mods;
+}
+
+QString fourCC(uint32_t code) {
+    if (code == 0) return QString();
+    QString s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s += QLatin1Char(char((code >> shift) & 0xff));
+    return s;
+}
+
+QJsonArray rectArray(const VXRectF& r) {
+    return QJsonArray{double(r.x), double(r.y), double(r.width), double(r.height)};
+}
+
+} // namespace
+
+PCToolsScript::PCToolsScript(PCPlugin* plugin, QObject* parent) : QObject(parent), mPlugin(plugin) {}
+
+PCToolController* PCToolsScript::palette() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    return ctrlr ? ctrlr->palette() : nullptr;
+}
+
+bool PCToolsScript::selectTool(int index) {
+    PCToolController* p = palette();
+    if (!p) return false;
+    p->onToolSignal(index);
+    return true;
+}
+
+int PCToolsScript::currentTool() const {
+    PCToolController* p = palette();
+    return p ? p->currentTool() : -1;
+}
+
+QString PCToolsScript::currentToolCode() const {
+    PCToolController* p = palette();
+    return p ? fourCC(p->codeForIndex(p->currentTool())) : QString();
+}
+
+bool PCToolsScript::sendToView(QEvent* event) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    if (!view) return false;
+    view->dispatchViewEvent(event);
+    return true;
+}
+
+bool PCToolsScript::drag(const QVariantList& points, const QString& modifiers) {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    if (!view || !view->view() || points.size() < 2) return false;
+    const Qt::KeyboardModifiers mods = modifiersOf(modifiers);
+    QList<QPointF> local;
+    for (int i = 0; i + 1 < points.size(); i += 2)
+        local << view->riToLocal(QPointF(points[i].toDouble(), points[i + 1].toDouble()));
+    QWidget* widget = view->view();
+    const auto send = [&](QEvent::Type type, const QPointF& at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton)
+                                                                         : Qt::MouseButtons(Qt::LeftButton);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(
+            type, at, widget->mapToGlobal(at.toPoint()), button,
+            type == QEvent::MouseMove && at == local.first() ? Qt::MouseButtons(Qt::NoButton) : held, mods);
+        view->dispatchViewEvent(&event);
+    };
+    send(QEvent::MouseMove, local.first()); // the tool learns what is under the pointer
+    send(QEvent::MouseButtonPress, local.first());
+    for (int i = 1; i < local.size(); ++i)
+        send(QEvent::MouseMove, local[i]);
+    send(QEvent::MouseButtonRelease, local.last());
+    view->setNeedsDisplay(true);
+    return true;
+}
+
+bool PCToolsScript::key(int key, const QString& modifiers, bool release) {
+    const Qt::KeyboardModifiers mods = modifiersOf(modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    if (!sendToView(&press)) return false;
+    if (release) {
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        sendToView(&up);
+    }
+    return true;
+}
+
+QString PCToolsScript::toolState() const {
+    QJsonObject state;
+    PCToolController* p = palette();
+    if (!p) return QString();
+    state[QStringLiteral("index")] = p->currentTool();
+    state[QStringLiteral("code")] = fourCC(p->codeForIndex(p->currentTool()));
+    SXToolManager* manager = p->toolManager();
+    KMFToolCtrlrBase* tool = manager ? manager->CurrentTool() : nullptr;
+    if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(tool)) {
+        state[QStringLiteral("cropRect")] = rectArray(crop->cropRect());
+        state[QStringLiteral("angle")] = double(crop->angle());
+        state[QStringLiteral("grabCode")] = fourCC(crop->grabCode());
+        state[QStringLiteral("rotating")] = crop->isRotating();
+        state[QStringLiteral("locked")] = crop->isLocked();
+        QString category;
+        int index = 0;
+        crop->presetInfo(&category, &index);
+        state[QStringLiteral("preset")] = category + QLatin1Char(':') + QString::number(index);
+        if (VXCoreStackCtrlr* stack = crop->stackCtrlr()) {
+            state[QStringLiteral("orientation")] = stack->orientation();
+            if (VXCoreStackBundleCrop* bundle = stack->cropBundle()) {
+                const VXCoreStackCropState s = bundle->cropState();
+                state[QStringLiteral("stackRect")] = rectArray(s.cropRect);
+                state[QStringLiteral("stackAngle")] = double(s.angle);
+            }
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QStringList PCToolsScript::undoTexts() const {
+    QStringList list;
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    KMFUndoStack* stack = ctrlr ? ctrlr->undoStack() : nullptr;
+    if (!stack) return list;
+    for (int i = 0; i < stack->index(); ++i)
+        list << stack->text(i);
+    return list;
+}
+
+bool PCToolsScript::undo() {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    KMFUndoStack* stack = ctrlr ? ctrlr->undoStack() : nullptr;
+    if (!stack || !stack->canUndo()) return false;
+    stack->undo();
+    return true;
+}
+
+bool PCToolsScript::redo() {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    KMFUndoStack* stack = ctrlr ? ctrlr->undoStack() : nullptr;
+    if (!stack || !stack->canRedo()) return false;
+    stack->redo();
+    return true;
+}
+
+bool PCToolsScript::grabView(const QString& path) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    QWidget* widget = view ? view->view() : nullptr;
+    return widget && widget->grab().save(path, "PNG");
+}

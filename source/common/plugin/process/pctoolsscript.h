@@ -1,0 +1,51 @@
+#pragma once
+// The edit module's tools for the test route ("SXTools"): a tool chosen by
+// its palette index, pointer drags and keys on the photo given in image
+// pixels at 100 % (converted to the view's points as shown), the current
+// tool's observable state as JSON, the undo stack's texts with undo and
+// redo, and a picture of the view. The other tool groups extend it with
+// their own fields in toolState. GUI thread only.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class PCPlugin;
+class PCToolController;
+
+class PCToolsScript : public QObject {
+    Q_OBJECT
+public:
+    PCToolsScript(PCPlugin* plugin, QObject* parent);
+
+    // As a click on the tool's button does; false without a palette.
+    Q_INVOKABLE bool selectTool(int index);
+    Q_INVOKABLE int currentTool() const;
+    // The current tool's four-character code ("P2cr" ...), "" without one.
+    Q_INVOKABLE QString currentToolCode() const;
+    // A move to the first point, a press there, moves through the others
+    // and a release at the last (x, y pairs in image pixels at 100 %).
+    // Modifiers: "shift", "alt", "ctrl" joined by '+'. False for fewer than
+    // one point or no view.
+    Q_INVOKABLE bool drag(const QVariantList& points, const QString& modifiers);
+    // A key (Qt::Key value) pressed, and released unless `release` is false.
+    Q_INVOKABLE bool key(int key, const QString& modifiers, bool release);
+    // The current tool's fields: {"code", "index"} and, for the crop tool,
+    // "cropRect" [x, y, w, h], "angle", "orientation", "grabCode",
+    // "rotating", "locked", "preset" and the bundle's committed "stackRect"
+    // and "stackAngle".
+    Q_INVOKABLE QString toolState() const;
+    // Oldest first, up to the current index.
+    Q_INVOKABLE QStringList undoTexts() const;
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE bool redo();
+    // The view widget as shown, as a PNG.
+    Q_INVOKABLE bool grabView(const QString& path) const;
+
+private:
+    PCToolController* palette() const;
+    bool sendToView(QEvent* event) const;
+
+    PCPlugin* mPlugin = nullptr;
+};
