@@ -157,6 +157,12 @@ int32_t VXEffectsBlendModeIndex(uint32_t blendMode) {
     return -1;
 }
 
+uint32_t VXEffectsGetReverseBlendMode(uint32_t blendMode) {
+    if (blendMode == vxBlendModeCode("over")) return vxBlendModeCode("hLit");
+    if (blendMode == vxBlendModeCode("hLit")) return vxBlendModeCode("over");
+    return blendMode;
+}
+
 uint32_t VXEffectsBlendModeCode(int32_t index) {
     return index >= 0 && index < kModeCount ? kModeCodes[index] : kModeCodes[0];
 }

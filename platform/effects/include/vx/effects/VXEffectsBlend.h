@@ -35,6 +35,10 @@ constexpr uint32_t kVXBlendModeNormal = vxBlendModeCode("norm");
 // for an index outside them.
 int32_t VXEffectsBlendModeIndex(uint32_t blendMode);
 uint32_t VXEffectsBlendModeCode(int32_t index);
+// The mode that gives the same result with base and layer swapped: overlay
+// and hard light swap; every other mode answers itself (the symmetric ones
+// are their own reverse, the rest have no named one).
+uint32_t VXEffectsGetReverseBlendMode(uint32_t blendMode);
 
 // Blends `layer` onto `base` in place over `rect` (base coordinates, cut to
 // both images' bounds). Both images must have one depth (8 or 16); the
