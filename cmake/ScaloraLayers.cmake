@@ -65,6 +65,9 @@ set(_SCALORA_LAYER_RANKS
   # the presets helpers that fill them.
   sx_presetmodels=121
   sx_percamera=122 sx_presets=123
+  # The legacy effects-preset converter: over the edit stack and the preset
+  # store, below the preset import and the package installer that use it.
+  sx_presetconverter=119
   # The filter pane, its criteria rows and date range dialog; the settings
   # remember its scope.
   sx_browse_filter=121

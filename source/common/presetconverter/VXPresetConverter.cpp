@@ -1,0 +1,686 @@
+#include "VXPresetConverter.h"
+
+#include "CXFilterData.h"
+#include "VXPresetConverterUnits.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFArray.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/effects/VXEffectsBlend.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreStackBundleCurvesData.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+
+using namespace vxpresetconv;
+
+namespace {
+
+constexpr const char* kTypeKey = "filterType";
+constexpr const char* kUserType = "User";
+// Bundle classes of filters whose bundles the edit stack does not offer in
+// every build yet: a layer of such a filter is named in the log and left
+// out.
+constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
+constexpr const char* kBundleHDRLookFx = PCModel::kBundleHDRLook;
+constexpr const char* kBundleLensBlur = "PCBundleLensBlur";
+constexpr const char* kBundleLensFlare = "PCBundleLensFlare";
+constexpr const char* kBundleNoiseReduction = "PCBundleNoiseReduction";
+constexpr const char* kBundlePhotoFilter = "PCBundlePhotoFilter";
+constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
+constexpr const char* kBundleSplitTone = "PCBundleSplitTone";
+constexpr const char* kBundleSunshine = "PCBundleSunshine";
+constexpr const char* kBundleTextures = "PCBundleTextures";
+constexpr const char* kBundleVignette = "PCBundleVignette";
+constexpr const char* kBundleVintage = "PCBundleVintage";
+constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
+
+QByteArray u8(const QString& s) {
+    return s.toUtf8();
+}
+
+void pumpEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// The declared encoding of an XML text ("" when it declares none).
+QByteArray declaredEncoding(const QByteArray& head) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(head.left(200)));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+// The document as UTF-8, as the parser reads it: a byte-order mark or the
+// declaration's encoding decides; UTF-8 passes as it is. Empty when the
+// encoding is unknown.
+QByteArray asUtf8(const QByteArray& bytes) {
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (!codec) {
+        const QByteArray declared = declaredEncoding(bytes);
+        if (declared.isEmpty() || declared.compare("utf-8", Qt::CaseInsensitive) == 0) return bytes;
+        codec = QTextCodec::codecForName(declared);
+        if (!codec) return QByteArray();
+    }
+    if (codec->mibEnum() == 106) { // UTF-8, perhaps with its mark
+        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    }
+    QString text = codec->toUnicode(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    // The declaration now names the wrong encoding: the parser is told UTF-8.
+    static const QRegularExpression decl(
+        QStringLiteral("(<\\?xml[^>]*encoding\\s*=\\s*[\"'])[^\"']*([\"'])"));
+    text.replace(decl, QStringLiteral("\\1UTF-8\\2"));
+    return text.toUtf8();
+}
+
+VXCoreStackItem* itemOf(VXCoreStackBundle* b, const char* filterClass) {
+    return b ? b->stackItemWithClassID(QString::fromLatin1(filterClass)) : nullptr;
+}
+
+} // namespace
+
+// ---- tables ---------------------------------------------------------------------
+
+VXPresetConverter::VXPresetConverter() : mService(VXNDService::sharedInstanceAddRef()) {
+    const std::pair<const char*, int32_t> types[] = {
+        {"filterAntique", 2},       {"filterBlackWhite", 3},
+        {"filterBleachBypass", 4},  {"filterBlur", 5},
+        {"filterBorders", 6},       {"filterColorEnhancer", 9},
+        {"filterCrossProcess", 10}, {"filterClarity", 11},
+        {"filterGlow", 12},         {"filterGrunge", 13},
+        {"filterHDRLook", 14},      {"filterLensBlur", 15},
+        {"filterLensFlare", 16},    {"filterNoiseReduction", 17},
+        {"filterPhotoFilter", 18},  {"filterPortraitEnhancer", 19},
+        {"filterSharpening", 20},   {"filterDuotone", 21},
+        {"filterSunshine", 22},     {"filterTexturizer", 23},
+        {"filterToneEnhancer", 24}, {"filterVignette", 25},
+        {"filterVintage", 26},      {"filterMasterOpacity", 1000}};
+    for (const auto& [key, id] : types)
+        mTypeIds[QString::fromLatin1(key)] = id;
+    const std::pair<int32_t, const char*> bundles[] = {{2, PCModel::kBundleAntique},
+                                                       {3, PCModel::kBundleEffectsBlackAndWhite},
+                                                       {4, PCModel::kBundleBleachBypass},
+                                                       {5, PCModel::kBundleBlur},
+                                                       {6, PCModel::kBundleBorders},
+                                                       {7, PCModel::kBundleChannelMixer},
+                                                       {8, PCModel::kBundleColorBalance},
+                                                       {9, kBundleColorEnhancer},
+                                                       {10, PCModel::kBundleCrossProcess},
+                                                       {11, PCModel::kBundleDynamicContrast},
+                                                       {12, PCModel::kBundleGlow},
+                                                       {13, PCModel::kBundleGrunge},
+                                                       {14, kBundleHDRLookFx},
+                                                       {15, kBundleLensBlur},
+                                                       {16, kBundleLensFlare},
+                                                       {17, kBundleNoiseReduction},
+                                                       {18, kBundlePhotoFilter},
+                                                       {19, kBundleSkinRetouching},
+                                                       {20, PCModel::kBundleSharpening},
+                                                       {21, kBundleSplitTone},
+                                                       {22, kBundleSunshine},
+                                                       {23, kBundleTextures},
+                                                       {24, PCModel::kBundleToneEnhancer},
+                                                       {25, kBundleVignette},
+                                                       {26, kBundleVintage},
+                                                       {1000, kBundleOverallSettings}};
+    for (const auto& [id, bundle] : bundles)
+        mBundleIds[id] = QString::fromLatin1(bundle);
+    for (int32_t c = 0; c < 4; ++c)
+        mCurveChannels[c] = c;
+}
+
+VXPresetConverter::~VXPresetConverter() {
+    if (mService) mService->Release();
+}
+
+int32_t VXPresetConverter::typeID(const QString& typeKey) const {
+    const auto it = mTypeIds.find(typeKey);
+    return it == mTypeIds.end() ? 0 : it->second;
+}
+
+QString VXPresetConverter::bundleID(int32_t id) const {
+    const auto it = mBundleIds.find(id);
+    return it == mBundleIds.end() ? QString() : it->second;
+}
+
+QString VXPresetConverter::legacySystemDataPath() {
+    // Once a process, under the call's own lock; never cleared, so a
+    // conversion on the start-up worker and an import on the GUI thread
+    // share it safely.
+    static const QString path = [] {
+        QString p =
+            VXQtPathUtils::getSystemDataPathForProduct(VXQtStringFromCF(kVXProductChromix)).toString();
+        const QString version = VXQtStringFromCF(kVXProductVersionNumber);
+        if (!version.isEmpty()) p.replace(version, QStringLiteral("10"));
+        return QDir::cleanPath(p);
+    }();
+    return path;
+}
+
+float VXPresetConverter::remapValue(float v, float inA, float inB, float outA, float outB) {
+    if (inA == inB || outA == outB) return -1.0f;
+    return outA + (v - inA) * (outB - outA) / (inB - inA);
+}
+
+int32_t VXPresetConverter::codePosition(CodeTable table, uint32_t code) {
+    // The reverse entries of the glow styles are the effects layer's reverse
+    // modes, found once.
+    static const std::vector<uint32_t> glow = [] {
+        return std::vector<uint32_t>{cxCode("lite"), cxCode("dark"),
+                                     cxCode("mul "), cxCode("scrn"),
+                                     cxCode("over"), VXEffectsGetReverseBlendMode(cxCode("over")),
+                                     cxCode("sLit"), VXEffectsGetReverseBlendMode(cxCode("sLit"))};
+    }();
+    static const std::vector<uint32_t> grunge = glow;
+    static const std::vector<uint32_t> borders = {cxCode("norm"), cxCode("lite"), cxCode("dark"),
+                                                  cxCode("scrn"), cxCode("mul "), cxCode("sLit"),
+                                                  cxCode("over"), cxCode("hLit"), cxCode("colr")};
+    static const std::vector<uint32_t> split = {cxCode("norm"), cxCode("colr"), cxCode("lite"),
+                                                cxCode("dark"), cxCode("mul "), cxCode("scrn")};
+    static const std::vector<uint32_t> texture = {cxCode("over"), cxCode("sLit"), cxCode("scrn"),
+                                                  cxCode("mul ")};
+    const std::vector<uint32_t>* t = nullptr;
+    switch (table) {
+    case kBorderModes:
+        t = &borders;
+        break;
+    case kGlowStyles:
+        t = &glow;
+        break;
+    case kGrungeGlowStyles:
+        t = &grunge;
+        break;
+    case kSplitToneStyles:
+        t = &split;
+        break;
+    case kTexturizerModes:
+        t = &texture;
+        break;
+    }
+    if (!t) return -1;
+    const auto it = std::find(t->begin(), t->end(), code);
+    return it == t->end() ? -1 : int32_t(it - t->begin());
+}
+
+// ---- files ------------------------------------------------------------------------
+
+CFArrayRef VXPresetConverter::readLayerList(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound, "The preset file '%s' cannot be read.",
+                        u8(path).constData());
+        return nullptr;
+    }
+    if (info.size() > kMaxFileBytes) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                        "The preset file '%s' is larger than %d MB and is not read.", u8(path).constData(),
+                        int(kMaxFileBytes >> 20));
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrUnreadable, "The preset file '%s' cannot be opened.",
+                        u8(path).constData());
+        return nullptr;
+    }
+    // The size may change under us: never more than the limit.
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                        "The preset file '%s' is larger than %d MB and is not read.", u8(path).constData(),
+                        int(kMaxFileBytes >> 20));
+        return nullptr;
+    }
+    const QByteArray text = asUtf8(bytes);
+    // Entities are never expanded: a document that declares any is refused.
+    if (text.isEmpty() || text.contains("<!ENTITY")) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                        "The preset file '%s' is not a property list this program reads.",
+                        u8(path).constData());
+        return nullptr;
+    }
+    CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.constData()),
+                                       CFIndex(text.size())));
+    CFStringRef error = nullptr;
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data.get(), kCFPropertyListImmutable, &error));
+    CFRef<CFStringRef> why(error);
+    if (!plist) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                        "The preset file '%s' is malformed: %s.", u8(path).constData(),
+                        why ? u8(VXQtStringFromCF(why.get())).constData() : "unreadable");
+        return nullptr;
+    }
+    if (CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) {
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                        "The preset file '%s' does not hold a dictionary.", u8(path).constData());
+        return nullptr;
+    }
+    CFTypeRef layers = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), CFSTR("layerList"));
+    if (!layers || CFGetTypeID(layers) != CFArrayGetTypeID()) return nullptr;
+    return CFArrayCreateCopy(kCFAllocatorDefault, static_cast<CFArrayRef>(layers));
+}
+
+// ---- the store ----------------------------------------------------------------------
+
+VXResult VXPresetConverter::existingPresets(const QString& categoryName,
+                                            QMap<QString, QPair<QString, QString>>* out) {
+    if (!out) return VX_LOG_EVENT(kVXErrBadArgument);
+    out->clear();
+    if (!mService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXNDCategoryOwner category;
+    if (!mTargetCategoryID.isEmpty()) {
+        if (VXResult err = mService->getCategoryByUUIDCopy(mTargetCategoryID, category.out())) {
+            if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+            return err;
+        }
+    } else if (VXResult err = mService->getCategoryByNameCopy(QString::fromLatin1(kUserType), categoryName, 0,
+                                                              category.out())) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err;
+    }
+    if (!category) return kVXNoErr;
+    std::vector<VXNDPresetOwner> presets;
+    if (VXResult err = mService->presetsByCategoryCopy(category.get()->getUUID(), &presets)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err;
+    }
+    for (const VXNDPresetOwner& p : presets) {
+        const QString lower = p.get()->name().toLower();
+        out->insert(lower, qMakePair(lower, p.get()->getUUID()));
+    }
+    return kVXNoErr;
+}
+
+VXNDPresetCategory* VXPresetConverter::findOrCreateCategory(const QString& name) {
+    if (!mService || name.isEmpty()) return nullptr;
+    VXNDPresetCategory* found = nullptr;
+    if (!mTargetCategoryID.isEmpty()) {
+        // The chosen category or none: never one made in its place.
+        if (VXResult err = mService->getCategoryByUUIDCopy(mTargetCategoryID, &found)) {
+            if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        }
+        return found;
+    }
+    if (VXResult err = mService->getCategoryByNameCopy(QString::fromLatin1(kUserType), name, 0, &found)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
+    if (found) return found;
+    auto* category = new VXNDPresetCategory();
+    category->setUsage(kVXNDUsageMerge);
+    category->setName(name);
+    category->setType(QString::fromLatin1(kUserType));
+    category->setVisibleToUser(true);
+    if (VXResult err = mService->saveCategory(category, QString())) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        // Not stored: no preset can be a member of it.
+        category->Release();
+        return nullptr;
+    }
+    return category;
+}
+
+VXNDPresetWrapper* VXPresetConverter::createPresetWrapper(VXNDPresetCategory* category,
+                                                          const QString& presetName, CFDataRef archive) {
+    if (!category || presetName.isEmpty() || !archive) return nullptr;
+    auto* preset = new VXNDPresetWrapper();
+    preset->setUsage(kVXNDUsageMerge);
+    preset->setFactory(false);
+    preset->setName(presetName);
+    preset->setVisibleToUser(true);
+    preset->setData(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)), int(CFDataGetLength(archive))));
+    preset->addCategoryMembership(category->getUUID());
+    preset->setPluginIDs({VXQtStringFromCF(kVXKMFPluginIDProcess)});
+    return preset;
+}
+
+CFDataRef VXPresetConverter::createStackArchive(const std::vector<VXCoreStackBundle*>& bundles) {
+    PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
+    VXCoreStackGroup* effects = nullptr;
+    if (VXResult err = ctrlr.get()->makeEffectsGroup(&effects)) {
+        VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    std::vector<VXCoreStackBundle*> rest;
+    bool overall = false;
+    for (VXCoreStackBundle* b : bundles) {
+        if (!overall && b && b->classID() == QLatin1String(kBundleOverallSettings)) {
+            overall = true;
+            VXCoreStackGroup* group = nullptr;
+            if (VXResult err = ctrlr.get()->makeOverallSettingsGroup(&group)) {
+                VX_LOG_EVENT(err);
+                return nullptr;
+            }
+            if (group->bundleCount() > 0) group->removeNode(group->bundleAtIndex(0));
+            group->insertNodeAtIndex(b, 0);
+        } else {
+            rest.push_back(b);
+        }
+    }
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (VXResult err = effects->insertNodeAtIndex(rest[i], int32_t(i))) {
+            VX_LOG_EVENT(err);
+            return nullptr;
+        }
+    CFDataRef data = nullptr;
+    if (VXResult err = ctrlr.get()->createArchive(nullptr, data)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        if (data) CFRelease(data);
+        return nullptr;
+    }
+    return data;
+}
+
+// ---- folder and file conversion ---------------------------------------------------------
+
+bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
+    mFound = mConverted = mErrors = 0;
+    const QDir root(rootFolder);
+    const QFileInfoList folders = root.entryInfoList(
+        {QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink()) continue;
+        QString category = folder.fileName().section(QLatin1Char('.'), 0, 0);
+        if (category.toLower() == QLatin1String("favorites")) continue;
+        if (category.isEmpty()) continue;
+        if (category == QLatin1String("Black and White")) category = QStringLiteral("Black & White");
+        QMap<QString, QPair<QString, QString>> existing;
+        if (existingPresets(category, &existing)) continue; // logged there
+        const QFileInfoList files =
+            QDir(folder.filePath())
+                .entryInfoList({QStringLiteral("*.VXEffects")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo& file : files) {
+            if (file.isSymLink()) continue;
+            const QString name = file.completeBaseName();
+            const QString path = file.filePath();
+            mCurrentFile = path;
+            ++mFound;
+            if (existing.contains(name.toLower())) {
+                VXLogWithParams(kVXLogInfo, kLogCategory, 0,
+                                "Not converting preset '%s' because it already exists in category '%s'",
+                                u8(name).constData(), u8(category).constData());
+                continue;
+            }
+            CFRef<CFArrayRef> layers(readLayerList(path));
+            if (!layers) {
+                ++mErrors;
+                VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
+                                "Could not find layers list in preset '%s' for category '%s', file '%s'",
+                                u8(name).constData(), u8(category).constData(), u8(path).constData());
+                continue;
+            }
+            std::vector<VXCoreStackBundle*> bundles;
+            convertLayers(layers.get(), &bundles);
+            if (bundles.empty()) {
+                ++mErrors;
+                VXLogWithParams(kVXLogInitFailure, kLogCategory, 0, "Could not convert preset file '%s'",
+                                u8(path).constData());
+            } else if (CFRef<CFDataRef> archive(createStackArchive(bundles)); !archive) {
+                ++mErrors;
+                VX_LOG_EVENT(kVXErrUnreadable);
+            } else if (VXNDCategoryOwner cat(findOrCreateCategory(category)); !cat) {
+                ++mErrors;
+                VXLogWithParams(kVXLogInitFailure, kLogCategory, 0, "Could not create category '%s'",
+                                u8(category).constData());
+            } else {
+                VXNDPresetOwner preset(createPresetWrapper(cat.get(), name, archive.get()));
+                if (!preset || mService->savePreset(preset.get(), false, QString())) {
+                    ++mErrors;
+                    VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
+                                    "Could not save preset '%s' for category '%s', file '%s'",
+                                    u8(name).constData(), u8(category).constData(), u8(path).constData());
+                } else {
+                    ++mConverted;
+                }
+            }
+            for (VXCoreStackBundle* b : bundles)
+                b->Release();
+            pumpEvents();
+        }
+        pumpEvents();
+    }
+    mReport = QString::asprintf(
+        "Legacy Effects Conversion Report.  Old Presets Found: %d. Converted: %d.  Errors: %d.", mFound,
+        mConverted, mErrors);
+    VXLogWithParams(kVXLogInfo, kLogCategory, 0, "%s", u8(mReport).constData());
+    return true;
+}
+
+VXResult VXPresetConverter::convertPresetFile(const QString& categoryName, const QString& presetName,
+                                              const QString& path) {
+    mLastPresetID.clear();
+    if (categoryName.isEmpty() || presetName.isEmpty() || path.isEmpty())
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    QMap<QString, QPair<QString, QString>> existing;
+    if (VXResult err = existingPresets(categoryName, &existing)) return err;
+    const QString lower = presetName.toLower();
+    if (mSkipExisting && existing.contains(lower)) {
+        VXLogWithParams(kVXLogInfo, kLogCategory, 0,
+                        "Not converting preset '%s' because it already exists in category '%s'",
+                        u8(presetName).constData(), u8(categoryName).constData());
+        return kVXNoErr;
+    }
+    mCurrentFile = path;
+    CFRef<CFArrayRef> layers(readLayerList(path));
+    if (!layers) return VX_LOG_EVENT(kVXErrNotFound);
+    std::vector<VXCoreStackBundle*> bundles;
+    convertLayers(layers.get(), &bundles);
+    struct Release {
+        std::vector<VXCoreStackBundle*>& list;
+        ~Release() {
+            for (VXCoreStackBundle* b : list)
+                b->Release();
+        }
+    } release{bundles};
+    if (bundles.empty()) return VX_LOG_EVENT(kVXErrUnreadable);
+    CFRef<CFDataRef> archive(createStackArchive(bundles));
+    if (!archive) return VX_LOG_EVENT(kVXErrUnreadable);
+    VXNDCategoryOwner category(findOrCreateCategory(categoryName));
+    if (!category) return VX_LOG_EVENT(kVXErrUnreadable);
+    VXNDPresetOwner preset(createPresetWrapper(category.get(), presetName, archive.get()));
+    if (!preset) return VX_LOG_EVENT(kVXErrUnreadable);
+    const auto same = existing.constFind(lower);
+    const bool replaces = same != existing.constEnd();
+    if (replaces) preset.get()->setUUID(same.value().second);
+    if (VXResult err = mService->savePreset(preset.get(), replaces, QString())) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err;
+    }
+    mLastPresetID = preset.get()->getUUID();
+    return kVXNoErr;
+}
+
+// ---- layers ---------------------------------------------------------------------------
+
+void VXPresetConverter::logLayer(const char* format, const QString& a, const QString& b, int32_t n) {
+    // Every message names the layer's filter, then what the format asks for,
+    // then the file.
+    const QByteArray file = u8(mCurrentFile), x = u8(a), y = u8(b);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (std::string_view(format).find("%d") != std::string_view::npos)
+        VXLogWithParams(kVXLogError, kLogCategory, 0, format, x.constData(), n, file.constData());
+    else if (!b.isNull())
+        VXLogWithParams(kVXLogError, kLogCategory, 0, format, x.constData(), y.constData(), file.constData());
+    else
+        VXLogWithParams(kVXLogError, kLogCategory, 0, format, x.constData(), file.constData());
+#pragma GCC diagnostic pop
+}
+
+bool VXPresetConverter::convertLayers(CFArrayRef layers, std::vector<VXCoreStackBundle*>* out) {
+    if (!layers || !out) return true;
+    PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
+    VXCoreStackGroup* effects = nullptr;
+    VXCoreStackGroup* overall = nullptr;
+    ctrlr.get()->makeEffectsGroup(&effects);
+    ctrlr.get()->makeOverallSettingsGroup(&overall);
+    for (CFIndex l = 0; l < CFArrayGetCount(layers); ++l) {
+        pumpEvents();
+        CFTypeRef value = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(layers, l));
+        if (!value || CFGetTypeID(value) != CFDictionaryGetTypeID()) {
+            logLayer("FilterTypeKey not found '%s' in file '%s'", QString::fromLatin1(kTypeKey));
+            continue;
+        }
+        const CFDictionaryRef layer = static_cast<CFDictionaryRef>(value);
+        CFTypeRef key = CFDictionaryGetValue(layer, CFSTR("filterType"));
+        if (!key || CFGetTypeID(key) != CFStringGetTypeID()) {
+            logLayer("FilterTypeKey not found '%s' in file '%s'", QString::fromLatin1(kTypeKey));
+            continue;
+        }
+        const QString type = VXQtStringFromCF(static_cast<CFStringRef>(key));
+        const int32_t id = typeID(type);
+        if (!id) {
+            logLayer("Unsupported filter type '%s' in file '%s'", type);
+            continue;
+        }
+        CXFilterData* data = CXFilterDataPresetFactory(id).newFilterData();
+        if (!data) {
+            logLayer("Could not create filter data for filter type '%s' in file '%s'", type);
+            continue;
+        }
+        struct Hold {
+            CXFilterData* d;
+            ~Hold() { d->Release(); }
+        } hold{data};
+        CFRef<CFDictionaryRef> copy(CFDictionaryCreateCopy(kCFAllocatorDefault, layer));
+        data->initWithPresetData(copy.get());
+        const QString bundleClass = bundleID(id);
+        if (bundleClass.isEmpty()) {
+            logLayer("Could not find bundle ID for filter type '%s' and filter type ID '%d' in file '%s'",
+                     type, QString(), id);
+            continue;
+        }
+        VXCoreStackGroup* group = bundleClass == QLatin1String(kBundleOverallSettings) ? overall : effects;
+        const VXCoreStackBundleInfo* info =
+            group ? ctrlr.get()->bundleInfoWithClassID(group, bundleClass) : nullptr;
+        if (!info) {
+            logLayer("Could not create bundle info for bundle ID '%s' and filter type '%s' in file '%s'",
+                     bundleClass, type);
+            continue;
+        }
+        VXCoreStackBundle* bundle = nullptr;
+        if (VXCoreStackCtrlr::createBundleInstance(info, bundle) || !bundle) {
+            logLayer("Could not create bundle instance for bundle ID '%s' and filter type '%s' in file '%s'",
+                     bundleClass, type);
+            continue;
+        }
+        if (convertFilter(id, data, bundle)) {
+            out->push_back(bundle);
+        } else {
+            logLayer("Could not convert bundle with bundle ID '%s' and filter type '%s' in file '%s'",
+                     bundleClass, type);
+            bundle->Release();
+        }
+    }
+    return true;
+}
+
+bool VXPresetConverter::convertFilter(int32_t id, CXFilterData* data, VXCoreStackBundle* bundle) {
+    if (!data || !bundle) return false;
+    bool done = false;
+    switch (id) {
+    case 2:
+        done = convertAntique(data, bundle);
+        break;
+    case 3:
+        done = convertBlackWhite(data, bundle);
+        break;
+    case 4:
+        done = convertBleachBypass(data, bundle);
+        break;
+    case 5:
+        done = convertBlur(data, bundle);
+        break;
+    case 6:
+        done = convertBorders(data, bundle);
+        break;
+    case 10:
+        done = convertCrossProcess(data, bundle);
+        break;
+    case 11:
+        done = convertClarity(data, bundle);
+        break;
+    case 12:
+        done = convertGlow(data, bundle);
+        break;
+    case 13:
+        done = convertGrunge(data, bundle);
+        break;
+    case 14:
+        done = convertHDRLook(data, bundle);
+        break;
+    default:
+        return false;
+    }
+    if (!done) return false;
+    bundle->setEnabled(data->isEnabled());
+    applyBlendingOptions(data, bundle);
+    if (data->bugMaskCount() > 0) {
+        // The mask points of the older product have no counterpart in the
+        // stack's masks yet: the layer converts unmasked, and the log says so.
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotSupported,
+                        "The %d mask points of filter type '%s' in file '%s' are not converted.",
+                        data->bugMaskCount(), data->filterDataID().c_str(), u8(mCurrentFile).constData());
+    }
+    return true;
+}
+
+void VXPresetConverter::applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle) {
+    const EEBlendingOptions& o = data->getBlendOptions();
+    VXCoreStackItem* item = itemOf(bundle, kVXCoreFilterBlendingOptionsClass);
+    // A layer blended as new needs no blending item; one that is blended
+    // otherwise gets it.
+    if (!item && o.isDefault()) return;
+    if (!item && bundle->insertFilterWithClassNameAtIndex(
+                     QString::fromLatin1(kVXCoreFilterBlendingOptionsClass), -1, &item)) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return;
+    }
+    item->setParamFloat("BlendingOptionsOpacity", div100(o.getStrength()));
+    // The stack names its modes by index; a code it does not know blends
+    // normally.
+    const int32_t mode = VXEffectsBlendModeIndex(o.getBlendMode());
+    item->setParamInt("BlendingOptionsBlendMode", mode < 0 ? 0 : mode);
+    item->setParamInt("BlendingOptionsApplyType", o.getBlendColors() == -1 ? 13 : o.getBlendColors());
+    const VXColor c = o.getCustomBlendColor();
+    item->setParamFloats("BlendingOptionsApplyColor", rgb(c));
+    item->setParamInt("BlendingOptionsProtectHighlights", o.getProtectHighlights());
+    item->setParamInt("BlendingOptionsProtectShadows", o.getProtectShadows());
+    item->setParamFloat("BlendingOptionsProtectSkin", div100(o.getProtectFleshColors()));
+}
+
+void VXPresetConverter::convertCurves(const CXPresetCurves* curves, VXCoreStackBundleCurvesData* data) {
+    if (!curves || !data) return;
+    data->curveType = 0;
+    for (int32_t c = 0; c < 4; ++c) {
+        const VXBezierCurve* source = curves->curve(c);
+        if (!source) continue;
+        auto* curve = new VXBezierCurve(0, 210, 11);
+        CFRef<CFDictionaryRef> copy(source->presetData());
+        if (curve->initWithPresetData(copy.get())) curve->setIdentity();
+        data->setCurve(c, curve);
+        curve->Release();
+    }
+}

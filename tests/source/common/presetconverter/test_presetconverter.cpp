@@ -1,0 +1,537 @@
+// The legacy effects-preset converter over fixture files written for it
+// (tests/fixtures/presets/legacy) and a real preset store.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "CXFilterData.h"
+#include "StackTestSupport.h"
+#include "VXPresetConverter.h"
+#include "log_capture.h"
+#include "vx/corefoundation/CFArray.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/effects/VXEffectsBlend.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+
+namespace {
+
+QString fixture(const QString& name) {
+    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/presets/legacy/" + name;
+}
+
+struct Store {
+    QTemporaryDir dir;
+    VXNDService* service = new VXNDService;
+    Store() {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+        EXPECT_EQ(kVXNoErr, service->open(params));
+        params->Release();
+        VXNDService::setSharedInstance(service);
+    }
+    ~Store() {
+        VXNDService::setSharedInstance(nullptr);
+        service->shutdown();
+        service->Release();
+    }
+    VXNDCategoryOwner category(const QString& name) {
+        VXNDCategoryOwner c;
+        service->getCategoryByNameCopy("User", name, 0, c.out());
+        return c;
+    }
+    QStringList names(const QString& categoryName) {
+        QStringList out;
+        VXNDCategoryOwner c = category(categoryName);
+        if (!c) return out;
+        std::vector<VXNDPresetOwner> presets;
+        service->presetsByCategoryCopy(c.get()->getUUID(), &presets);
+        for (const VXNDPresetOwner& p : presets)
+            out << p.get()->name();
+        out.sort();
+        return out;
+    }
+    VXNDPresetOwner preset(const QString& categoryName, const QString& name) {
+        VXNDCategoryOwner c = category(categoryName);
+        if (!c) return {};
+        std::vector<VXNDPresetOwner> presets;
+        service->presetsByCategoryCopy(c.get()->getUUID(), &presets);
+        for (VXNDPresetOwner& p : presets)
+            if (p.get()->name() == name) return std::move(p);
+        return {};
+    }
+    QString addPreset(const QString& categoryName, const QString& name) {
+        VXPresetConverter converter; // makes the category as the converter does
+        VXNDCategoryOwner c(converter.findOrCreateCategory(categoryName));
+        VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("old"), 2));
+        p.get()->setName(name);
+        p.get()->addCategoryMembership(c.get()->getUUID());
+        EXPECT_EQ(kVXNoErr, service->savePreset(p.get(), false, QString()));
+        return p.get()->getUUID();
+    }
+};
+
+void copyFixture(const QString& name, const QString& folder, const QString& as = QString()) {
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(fixture(name), folder + "/" + (as.isEmpty() ? name : as))) << qPrintable(name);
+}
+
+// The stack a saved preset's archive gives back.
+PCStackCtrlrOwner reopen(const VXNDPresetWrapper* preset) {
+    PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
+    const QByteArray bytes = preset->data();
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    EXPECT_EQ(kVXNoErr, ctrlr.get()->loadArchive(data.get()));
+    return ctrlr;
+}
+
+QStringList bundleClasses(VXCoreStackGroup* group) {
+    QStringList out;
+    for (int32_t i = 0; group && i < group->bundleCount(); ++i)
+        out << group->bundleAtIndex(i)->classID();
+    return out;
+}
+
+} // namespace
+
+TEST(VXPresetConverter, FolderConvertsEachCategoryOnceWithItsReport) {
+    Store store;
+    QTemporaryDir legacy;
+    const QString root = legacy.filePath("Presets");
+    // Favourites are never converted, whatever the case or suffix.
+    for (const char* fav : {"Favorites", "FAVORITES", "favorites.old"})
+        copyFixture("Glow Only.VXEffects", root + "/" + fav);
+    copyFixture("Warm Film.VXEffects", root + "/Black and White");
+    copyFixture("Old Toner.VXEffects", root + "/black and white");
+    copyFixture("Old Toner.VXEffects", root + "/Portraits", "Sepia.VXEffects");
+    copyFixture("Glow Only.VXEffects", root + "/Portraits", "Warm.VXEffects");
+    copyFixture("Glow Only.VXEffects", root + "/Portraits", "WARM.VXEffects");
+    copyFixture("No Layers.VXEffects", root + "/Portraits");
+    copyFixture("Nothing Converts.VXEffects", root + "/Portraits");
+    // Links among the folders and files are not followed.
+    QDir().mkpath(legacy.filePath("elsewhere"));
+    copyFixture("Glow Only.VXEffects", legacy.filePath("elsewhere"));
+    QFile::link(legacy.filePath("elsewhere"), root + "/Linked");
+    QFile::link(legacy.filePath("elsewhere/Glow Only.VXEffects"), root + "/Portraits/Link.VXEffects");
+    // Sepia is there already (another case): found, left alone.
+    const QString sepiaID = store.addPreset("Portraits", "sepia");
+
+    scalora_test::LogCapture log;
+    VXPresetConverter converter;
+    EXPECT_TRUE(converter.convertLegacyPresets(root));
+    EXPECT_EQ(converter.foundCount(), 7);
+    EXPECT_EQ(converter.convertedCount(), 4);
+    EXPECT_EQ(converter.errorCount(), 2);
+    EXPECT_EQ(converter.lastReport().toStdString(),
+              "Legacy Effects Conversion Report.  Old Presets Found: 7. Converted: 4.  Errors: 2.");
+    EXPECT_TRUE(
+        log.contains("Legacy Effects Conversion Report.  Old Presets Found: 7. Converted: 4.  Errors: 2."));
+    EXPECT_EQ(store.names("Black & White"), QStringList{"Warm Film"});
+    EXPECT_EQ(store.names("black and white"), QStringList{"Old Toner"});
+    EXPECT_EQ(store.names("Portraits"), (QStringList{"WARM", "Warm", "sepia"}));
+    EXPECT_FALSE(store.category("Favorites"));
+    EXPECT_FALSE(store.category("FAVORITES"));
+    EXPECT_FALSE(store.category("Linked"));
+    EXPECT_EQ(store.preset("Portraits", "sepia").get()->data(), QByteArray("old"));
+    EXPECT_EQ(store.preset("Portraits", "sepia").get()->getUUID(), sepiaID);
+    EXPECT_TRUE(
+        log.contains("Not converting preset 'Sepia' because it already exists in category 'Portraits'"));
+    EXPECT_TRUE(log.contains("Could not find layers list in preset 'No Layers' for category 'Portraits'"));
+    EXPECT_TRUE(log.contains("Could not convert preset file '" +
+                             (root + "/Portraits/Nothing Converts.VXEffects").toStdString()));
+    EXPECT_TRUE(log.contains("Unsupported filter type 'filterHologram'"));
+    EXPECT_TRUE(log.contains("FilterTypeKey not found 'filterType'"));
+    EXPECT_TRUE(
+        log.contains("Could not create bundle info for bundle ID 'PCBundleOverallSettings' and filter type "
+                     "'filterMasterOpacity'"));
+}
+
+TEST(VXPresetConverter, SecondRunOverTheSameFolderConvertsNothing) {
+    Store store;
+    QTemporaryDir legacy;
+    copyFixture("Warm Film.VXEffects", legacy.filePath("Film"));
+    copyFixture("Glow Only.VXEffects", legacy.filePath("Film"));
+    copyFixture("Old Toner.VXEffects", legacy.filePath("Toners"));
+    {
+        VXPresetConverter first;
+        first.convertLegacyPresets(legacy.path());
+        EXPECT_EQ(first.lastReport().toStdString(),
+                  "Legacy Effects Conversion Report.  Old Presets Found: 3. Converted: 3.  Errors: 0.");
+    }
+    VXPresetConverter second;
+    second.convertLegacyPresets(legacy.path());
+    EXPECT_EQ(second.lastReport().toStdString(),
+              "Legacy Effects Conversion Report.  Old Presets Found: 3. Converted: 0.  Errors: 0.");
+    EXPECT_EQ(store.names("Film"), (QStringList{"Glow Only", "Warm Film"}));
+}
+
+TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {
+    Store store;
+    QTemporaryDir tmp;
+    // Larger than the limit: refused before it is parsed.
+    const QString huge = tmp.filePath("Huge.VXEffects");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(VXPresetConverter::kMaxFileBytes + 1);
+    }
+    struct Case {
+        QString category, name, path;
+        VXResult code;
+    };
+    const Case cases[] = {
+        {"", "x", fixture("Glow Only.VXEffects"), kVXErrBadArgument},
+        {"Legacy", "", fixture("Glow Only.VXEffects"), kVXErrBadArgument},
+        {"Legacy", "x", "", kVXErrBadArgument},
+        {"Legacy", "x", tmp.filePath("missing.VXEffects"), kVXErrNotFound},
+        {"Legacy", "x", huge, kVXErrNotFound},
+        {"Legacy", "x", fixture("No Layers.VXEffects"), kVXErrNotFound},
+        {"Legacy", "x", fixture("Broken.VXEffects"), kVXErrNotFound},
+        {"Legacy", "x", fixture("Array Root.VXEffects"), kVXErrNotFound},
+        {"Legacy", "x", fixture("Entities.VXEffects"), kVXErrNotFound},
+        {"Legacy", "x", fixture("Nothing Converts.VXEffects"), kVXErrUnreadable},
+    };
+    for (const Case& c : cases) {
+        VXPresetConverter converter;
+        EXPECT_EQ(converter.convertPresetFile(c.category, c.name, c.path), c.code) << qPrintable(c.path);
+    }
+    // Nothing half-made: no preset came of any of them.
+    EXPECT_TRUE(store.names("Legacy").isEmpty());
+
+    // A same-named preset (another case) is replaced under its identifier.
+    const QString id = store.addPreset("Legacy", "warm film");
+    {
+        VXPresetConverter converter;
+        ASSERT_EQ(converter.convertPresetFile("Legacy", "Warm Film", fixture("Warm Film.VXEffects")),
+                  kVXNoErr);
+        EXPECT_EQ(converter.lastPresetID(), id);
+    }
+    EXPECT_EQ(store.names("Legacy"), QStringList{"Warm Film"});
+    EXPECT_NE(store.preset("Legacy", "Warm Film").get()->data(), QByteArray("old"));
+    // With the skip flag it stays as it is.
+    scalora_test::LogCapture log;
+    VXPresetConverter skipping;
+    skipping.setSkipExisting(true);
+    EXPECT_EQ(skipping.convertPresetFile("Legacy", "WARM FILM", fixture("Old Toner.VXEffects")), kVXNoErr);
+    EXPECT_TRUE(
+        log.contains("Not converting preset 'WARM FILM' because it already exists in category 'Legacy'"));
+    EXPECT_EQ(store.names("Legacy"), QStringList{"Warm Film"});
+}
+
+TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
+    Store store;
+    scalora_test::LogCapture log;
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Warm Film", fixture("Warm Film.VXEffects")), kVXNoErr);
+    VXNDPresetOwner preset = store.preset("Legacy", "Warm Film");
+    ASSERT_TRUE(preset);
+    const VXNDPresetWrapper* p = preset.get();
+    EXPECT_EQ(p->usage(), 2);
+    EXPECT_FALSE(p->isFactory());
+    EXPECT_TRUE(p->isVisibleToUser());
+    EXPECT_EQ(p->pluginIDs(), QStringList{VXQtStringFromCF(kVXKMFPluginIDProcess)});
+    EXPECT_EQ(p->categoryIDs(), QStringList{store.category("Legacy").get()->getUUID()});
+
+    PCStackCtrlrOwner stack = reopen(p);
+    // The vignette has no bundle in this build: named in the log, left out.
+    EXPECT_TRUE(log.contains("Could not create bundle info for bundle ID 'PCBundleVignette' and filter type "
+                             "'filterVignette'"));
+    VXCoreStackGroup* effects = stack.get()->effectsGroup();
+    ASSERT_TRUE(effects);
+    EXPECT_EQ(bundleClasses(effects), (QStringList{PCModel::kBundleEffectsBlackAndWhite,
+                                                   PCModel::kBundleBorders, PCModel::kBundleGlow}));
+
+    // Black and white: the responses, the tone, the toner, the grain.
+    auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(effects->bundleAtIndex(0));
+    ASSERT_TRUE(bw);
+    EXPECT_TRUE(bw->isColorResponseEnabled());
+    EXPECT_FALSE(bw->isChannelMixerEnabled());
+    EXPECT_TRUE(bw->isFilmGrainEnabled());
+    EXPECT_FALSE(bw->autoAdjust());
+    VXCoreStackItem* response = bw->colorResponseStackItem();
+    const float responses[6] = {0.4f, 0.2f, -0.1f, 0.0f, -0.3f, 0.05f};
+    for (int32_t r = 0; r < 6; ++r)
+        EXPECT_FLOAT_EQ(response->paramFloat(kVXBlackAndWhiteResponseKeys[r]), responses[r]) << r;
+    VXCoreStackItem* tone = bw->blackAndWhiteStackItem();
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteBrightness"), 0.1f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteContrast"), 0.25f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteHilites"), -0.1f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteShadows"), 0.15f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteWhites"), 0.5f);   // 32 levels
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteBlacks"), -0.25f); // 16 levels, stored negated
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteDetail"), 0.2f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteHiliteAmount"), 0.8f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteShadowAmount"), 0.6f);
+    EXPECT_FLOAT_EQ(tone->paramFloat("BlackAndWhiteTonerBalance"), 0.4f);
+    EXPECT_TRUE(tone->paramBool("BlackAndWhiteTonerPreserve"));
+    const std::vector<float> hilite = tone->paramFloats("BlackAndWhiteHiliteColor");
+    ASSERT_EQ(hilite.size(), 3u);
+    EXPECT_FLOAT_EQ(hilite[1], 230.0f / 255.0f);
+    EXPECT_EQ(bw->filmGrainStackItem()->paramString("FilmGrainName"), "Fine 400");
+    EXPECT_FLOAT_EQ(bw->filmGrainStackItem()->paramFloat("FilmGrainAmount"), 0.4f);
+    EXPECT_FLOAT_EQ(bw->filmGrainStackItem()->paramFloat("FilmGrainSize"), 1.2f);
+    // Its blending options: strength / 100, the mode by its code, -1 as the
+    // custom colour, protections as the table says.
+    VXCoreStackItem* blend = bw->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass);
+    ASSERT_TRUE(blend);
+    EXPECT_FLOAT_EQ(blend->paramFloat("BlendingOptionsOpacity"), 0.75f);
+    EXPECT_EQ(blend->paramInt("BlendingOptionsBlendMode"), VXEffectsBlendModeIndex(cxCode("mul ")));
+    EXPECT_EQ(blend->paramInt("BlendingOptionsApplyType"), 13);
+    EXPECT_EQ(blend->paramInt("BlendingOptionsProtectHighlights"), 20);
+    EXPECT_EQ(blend->paramInt("BlendingOptionsProtectShadows"), 10);
+    EXPECT_FLOAT_EQ(blend->paramFloat("BlendingOptionsProtectSkin"), 0.5f);
+    EXPECT_FLOAT_EQ(blend->paramFloats("BlendingOptionsApplyColor")[1], 128.0f / 255.0f);
+
+    VXCoreStackBundle* borders = effects->bundleAtIndex(1);
+    VXCoreStackItem* b = borders->stackItemWithClassID("VXCoreFilterBorders");
+    EXPECT_EQ(b->paramString("BordersCategory"), "Stock");
+    EXPECT_EQ(b->paramString("BordersName"), "Instant.png");
+    EXPECT_EQ(b->paramInt("BordersMode"), 0);
+    EXPECT_FLOAT_EQ(b->paramFloat("BordersOpacity"), 0.9f);
+    EXPECT_FLOAT_EQ(b->paramFloat("BordersThickness"), -0.25f);
+    EXPECT_FLOAT_EQ(b->paramFloat("BordersSaturation"), -0.5f);
+    EXPECT_FLOAT_EQ(b->paramFloat("BordersBrightness"), 0.2f);
+    EXPECT_FLOAT_EQ(b->paramFloat("BordersFitImage"), 0.5f);
+    EXPECT_TRUE(b->paramBool("BordersFlipHorizontal"));
+    // Blended as new: no blending item.
+    EXPECT_FALSE(borders->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass));
+
+    VXCoreStackItem* glow = effects->bundleAtIndex(2)->stackItemWithClassID("VXCoreFilterGlow");
+    EXPECT_EQ(glow->paramInt("GlowStyle"), 3); // 'scrn'
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowAmount"), 0.6f);
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowRadius"), 25.0f);
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowWarmth"), 0.3f);
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowSaturation"), -0.2f);
+}
+
+TEST(VXPresetConverter, EachMappingSetsItsParameters) {
+    Store store;
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "All", fixture("All Filters.VXEffects")), kVXNoErr);
+    PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "All").get());
+    VXCoreStackGroup* effects = stack.get()->effectsGroup();
+    ASSERT_TRUE(effects);
+    ASSERT_EQ(bundleClasses(effects),
+              (QStringList{PCModel::kBundleAntique, PCModel::kBundleBleachBypass, PCModel::kBundleBlur,
+                           PCModel::kBundleDynamicContrast, PCModel::kBundleCrossProcess,
+                           PCModel::kBundleGrunge, PCModel::kBundleHDRLook}));
+    struct Row {
+        int32_t bundle;
+        const char* filter;
+        const char* key;
+        float value;
+    };
+    const Row rows[] = {
+        {0, "VXCoreFilterAntique", "AntiqueHaze", 0.3f},
+        {0, "VXCoreFilterAntique", "AntiqueBrightness", 0.1f},
+        {0, "VXCoreFilterAntique", "AntiqueSaturation", -0.4f},
+        {0, "VXCoreFilterAntique", "AntiqueGrainAmount", 0.25f},
+        {0, "VXCoreFilterAntique", "AntiqueGrainSize", 0.8f},
+        {0, "VXCoreFilterAntique", "AntiqueShadowAmount", 0.9f},
+        {0, "VXCoreFilterAntique", "AntiqueHiliteAmount", 0.7f},
+        {0, "VXCoreFilterAntique", "AntiqueBalance", 0.6f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassAmount", 0.8f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassBrightness", -0.1f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassContrast", 0.2f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassSaturation", -0.3f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassDetail", 0.4f},
+        {1, "VXCoreFilterBleachBypass", "BleachBypassTintAmount", 0.35f},
+        // Motion blur: quality 20 of 4 ... 20 is 1; smoothing 7 of 0 ... 20
+        // is 17.5, cut to 17.
+        {2, "VXCoreFilterGaussianBlur", "GaussianBlurRadius", 12.0f},
+        {2, "VXCoreFilterGaussianBlur", "GaussianBlurAmount", 0.7f},
+        {2, "VXCoreFilterMotionBlur", "MotionBlurDistance", 40.0f},
+        {2, "VXCoreFilterMotionBlur", "MotionBlurAngle", -30.0f},
+        {2, "VXCoreFilterMotionBlur", "MotionBlurQuality", 1.0f},
+        {2, "VXCoreFilterMotionBlur", "MotionBlurSmoothing", 17.0f},
+        {2, "VXCoreFilterRadialBlur", "RadialBlurQuality", 100.0f},
+        {2, "VXCoreFilterRadialBlur", "RadialBlurZooming", 0.05f},
+        {2, "VXCoreFilterSurfaceBlur", "SurfaceBlurThreshold", 0.2f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastSmall", 0.3f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastMedium", 0.2f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastLarge", 0.1f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastHilites", -0.2f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastShadows", 0.25f},
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastWhites", 0.13f},  // 8 levels
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastBlacks", -0.16f}, // 10 levels
+        {3, "VXCoreFilterDynamicContrast", "DynamicContrastVibrance", 0.15f},
+        {4, "VXCoreFilterCrossProcess", "CrossProcessAmount", 0.65f},
+        {4, "VXCoreFilterCrossProcess", "CrossProcessBrightness", 0.05f},
+        {4, "VXCoreFilterCrossProcess", "CrossProcessContrast", -0.15f},
+        {4, "VXCoreFilterCrossProcess", "CrossProcessSaturation", 0.25f},
+        {5, "VXCoreFilterGrunge", "GrungeAmount", 0.6f},
+        {5, "VXCoreFilterGrunge", "GrungeBrightness", -0.2f},
+        {5, "VXCoreFilterGrunge", "GrungeSaturation", 0.4f},
+        {5, "VXCoreFilterGrunge", "GrungeDetail", 0.3f},
+        {5, "VXCoreFilterGrunge", "GrungeGlowAmount", 0.2f},
+        {5, "VXCoreFilterGrunge", "GrungeGrainAmount", 0.15f},
+        {5, "VXCoreFilterGrunge", "GrungeGrainSize", 1.0f}, // 200 of 50 ... 200
+        {6, "VXCoreFilterHDRLook", "HDRLookCompression", 0.4f},
+        {6, "VXCoreFilterHDRLook", "HDRLookDetail", -0.5f},
+        {6, "VXCoreFilterHDRLook", "HDRLookClarity", 0.6f},
+        {6, "VXCoreFilterHDRLook", "HDRLookHilights", 0.1f},
+        {6, "VXCoreFilterHDRLook", "HDRLookShadows", -0.2f},
+        {6, "VXCoreFilterHDRLook", "HDRLookVibrance", 0.5f},
+        {6, "VXCoreFilterHDRLook", "HDRLookGlow", 0.0f},
+        {6, "VXCoreFilterHDRLook", "HDRLookGrunge", 0.7f},
+    };
+    for (const Row& r : rows) {
+        VXCoreStackBundle* bundle = effects->bundleAtIndex(r.bundle);
+        VXCoreStackItem* item = bundle->stackItemWithClassID(r.filter);
+        if (!item && bundle->stackItemCount() == 1) item = bundle->stackItemAtIndex(0);
+        ASSERT_TRUE(item) << r.filter;
+        EXPECT_FLOAT_EQ(item->paramFloat(r.key, -99.0f), r.value) << r.key;
+    }
+    auto* blur = dynamic_cast<VXCoreStackBundleBlur*>(effects->bundleAtIndex(2));
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(blur->isMotionBlurFilterEnabled());
+    EXPECT_FALSE(blur->isGaussianBlurFilterEnabled() || blur->isRadialBlurFilterEnabled() ||
+                 blur->isSurfaceBlurFilterEnabled() || blur->isBoxBlurFilterEnabled());
+    const std::vector<float> tint = effects->bundleAtIndex(1)
+                                        ->stackItemWithClassID("VXCoreFilterBleachBypass")
+                                        ->paramFloats("BleachBypassTintColor");
+    EXPECT_EQ(tint, (std::vector<float>{0.0f, 128.0f / 255.0f, 1.0f}));
+    EXPECT_EQ(
+        effects->bundleAtIndex(5)->stackItemWithClassID("VXCoreFilterGrunge")->paramInt("GrungeGlowStyle"),
+        4);
+}
+
+TEST(VXPresetConverter, RemapAndCodeTables) {
+    struct Remap {
+        float v, inA, inB, outA, outB, want;
+    };
+    for (const Remap& r : {Remap{0, 0, 100, 0, 1, 0}, Remap{150, 0, 100, 0, 1, 1.5f},
+                           Remap{5, 3, 3, 0, 1, -1}, Remap{5, 0, 1, 2, 2, -1}, Remap{100, 0, 200, -1, 1, 0},
+                           Remap{2, 4, 20, 0, 1, -0.125f}, Remap{50, 100, 0, 0, 1, 0.5f}})
+        EXPECT_FLOAT_EQ(VXPresetConverter::remapValue(r.v, r.inA, r.inB, r.outA, r.outB), r.want) << r.v;
+    struct Code {
+        VXPresetConverter::CodeTable table;
+        uint32_t code;
+        int32_t want;
+    };
+    using C = VXPresetConverter;
+    const Code codes[] = {
+        {C::kBorderModes, cxCode("norm"), 0},      {C::kBorderModes, cxCode("mul "), 4},
+        {C::kBorderModes, cxCode("colr"), 8},      {C::kBorderModes, cxCode("mul_"), -1},
+        {C::kGlowStyles, cxCode("lite"), 0},       {C::kGlowStyles, cxCode("scrn"), 3},
+        {C::kGlowStyles, cxCode("over"), 4},       {C::kGlowStyles, cxCode("hLit"), 5},
+        {C::kGlowStyles, cxCode("sLit"), 6},       {C::kGlowStyles, cxCode("colr"), -1},
+        {C::kGrungeGlowStyles, cxCode("dark"), 1}, {C::kSplitToneStyles, cxCode("colr"), 1},
+        {C::kSplitToneStyles, cxCode("scrn"), 5},  {C::kTexturizerModes, cxCode("mul "), 3},
+        {C::kTexturizerModes, cxCode("colr"), -1},
+    };
+    for (const Code& c : codes)
+        EXPECT_EQ(VXPresetConverter::codePosition(c.table, c.code), c.want) << c.code;
+    // A glow whose style is not in the table keeps its style.
+    Store store;
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("Colour Glow.VXEffects");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>layerList</key><array>"
+        "<dict><key>filterType</key><string>filterGlow</string><key>mode</key><integer>1668246642</integer>"
+        "</dict></array></dict></plist>");
+    f.close();
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Colour Glow", path), kVXNoErr);
+    PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "Colour Glow").get());
+    VXCoreStackItem* glow =
+        stack.get()->effectsGroup()->bundleAtIndex(0)->stackItemWithClassID("VXCoreFilterGlow");
+    EXPECT_EQ(glow->paramInt("GlowStyle"), 0);
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowAmount"), 0.7f); // the legacy default strength 70
+}
+
+TEST(VXPresetConverter, MalformedLayersReadAsDefaultsAndNamesKeepTheirEncoding) {
+    Store store;
+    VXPresetConverter converter;
+    // Values of the wrong kind read as the defaults.
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Wrong", fixture("Wrong Types.VXEffects")), kVXNoErr);
+    PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "Wrong").get());
+    VXCoreStackBundle* bundle = stack.get()->effectsGroup()->bundleAtIndex(0);
+    VXCoreStackItem* glow = bundle->stackItemWithClassID("VXCoreFilterGlow");
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowAmount"), 0.7f);
+    EXPECT_FLOAT_EQ(glow->paramFloat("GlowRadius"), 10.0f);
+    EXPECT_EQ(glow->paramInt("GlowStyle"), 0);
+    EXPECT_FALSE(bundle->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass));
+    // A Latin-1 file's names read as they are written.
+    CFRef<CFArrayRef> layers(converter.readLayerList(fixture("Latin1.VXEffects")));
+    ASSERT_TRUE(layers);
+    CXFilterDataGlow data("filterType");
+    data.initWithPresetData(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(layers.get(), 0)));
+    EXPECT_EQ(data.presetDisplayName(), "Gl\xc3\xbc"
+                                        "hen");
+    EXPECT_EQ(data.intKey("strength"), 40);
+}
+
+// The converted preset changes the picture as its legacy settings say: over
+// a photo running from orange to blue, the sepia-toned black and white
+// (blended normally here) and the screen glow leave every pixel warm.
+TEST(VXPresetConverter, ConvertedPresetRendersTheLegacyLook) {
+    Store store;
+    QTemporaryDir tmp;
+    // Black and white and glow only (the border picture is an extra).
+    const QString path = tmp.filePath("Toned.VXEffects");
+    {
+        CFRef<CFArrayRef> all(VXPresetConverter().readLayerList(fixture("Warm Film.VXEffects")));
+        ASSERT_TRUE(all);
+        CFMutableArrayRef kept = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        VXPresetData bw(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(all.get(), 1)));
+        bw.remove("blendingOptions");
+        CFArrayAppendValue(kept, bw.dictionary());
+        CFArrayAppendValue(kept, CFArrayGetValueAtIndex(all.get(), 3));
+        VXPresetData root;
+        root.setValue("layerList", kept);
+        CFRelease(kept);
+        CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, root.dictionary()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), CFDataGetLength(xml.get()));
+    }
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Toned", path), kVXNoErr);
+    const QByteArray archive = store.preset("Legacy", "Toned").get()->data();
+
+    const int32_t w = 96, h = 64;
+    VXImageRef photo = stacktest::makeImage(w, h, 3, 0, [](int32_t x, int32_t, int32_t p) {
+        const double t = x / 95.0; // orange on the left, blue on the right
+        const double rgb[3] = {0.95 - 0.8 * t, 0.55 - 0.35 * t, 0.1 + 0.8 * t};
+        return int(rgb[p] * 60000);
+    });
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    stack.get()->setRendersInWorkingSpace(false);
+    VXCoreStackImageParams params;
+    params.setBaseImage(photo);
+    stack.get()->loadImage(&params);
+    ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    ASSERT_EQ(stack.get()->loadArchive(data.get()), kVXNoErr);
+    VXCoreImage* out = nullptr;
+    ASSERT_EQ(stack.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    const std::vector<uint16_t> in = stacktest::samples(photo), px = stacktest::samples(out->vxImage());
+    ASSERT_EQ(in.size(), px.size());
+    int blueIn = 0, blueOut = 0;
+    for (size_t i = 0; i < px.size(); i += 3) {
+        blueIn += in[i + 2] > in[i];
+        blueOut += px[i + 2] > px[i] + 600;
+    }
+    EXPECT_GT(blueIn, w * h / 3);
+    EXPECT_EQ(blueOut, 0);
+    EXPECT_NE(in, px);
+    VXImageRelease(photo);
+}
