@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "VXPresetConverter.h"
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
 #include "sxrawtestrunner.h"
@@ -334,6 +335,13 @@ int32_t SXApplication::initialize() {
     SXTerminationSignals::install();
     SXUtils::logMessage(QStringLiteral("SXApplication setupUI for Main window>"));
     mMainWindow = new SXMainWindow(nullptr);
+    // The first launch converts the older effects product's presets (on the
+    // start-up worker, a converter of its own).
+    SXMainWindow::setLegacyPresetConverter([](const QString& folder) -> VXResult {
+        VXPresetConverter converter;
+        converter.convertLegacyPresets(folder);
+        return kVXNoErr;
+    });
     int32_t result = mMainWindow->init();
     if (result == kVXNoErr) {
         SXUtils::logMessage(QStringLiteral("SXApplication posting splash screen event>"));

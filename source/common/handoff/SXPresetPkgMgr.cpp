@@ -1,5 +1,7 @@
 #include "SXPresetPkgMgr.h"
 
+#include "VXPresetConverter.h"
+
 #include "sxassetmgr.h"
 
 #include <QApplication>
@@ -341,12 +343,26 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
         return;
     }
     if (QFileInfo(fileName).suffix().compare(QLatin1String(kLegacyExtension), Qt::CaseInsensitive) == 0) {
-        // Legacy effects presets must be converted to the current format,
-        // and no converter is built here.
+        // A legacy effects preset becomes an edit preset of the package's
+        // category (the package's name when it names none), converted from
+        // a copy unpacked under a name of our own.
+        if (!tempReady()) return failed(entryName);
+        const QString extracted = mTemp.path() + "/" + QString::number(++mEntrySerial) + ".VXEffects";
+        if (VXUnzipExtractCurrentFile(unzip, extracted.toStdString())) return failed(entryName);
+        const QString category = placement.category.isEmpty() ? mReport->packageName : placement.category;
+        const QString name = QFileInfo(fileName).completeBaseName();
+        VXResult err = kVXNoErr;
+        if (mHooks.convertLegacyPreset) {
+            err = mHooks.convertLegacyPreset(category, name, extracted);
+        } else {
+            VXPresetConverter converter;
+            converter.setSkipExisting(false);
+            err = converter.convertPresetFile(category, name, extracted);
+        }
+        QFile::remove(extracted);
+        if (err) return failed(entryName);
         ++mReport->legacyCount;
-        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNotSupported,
-                        "Not installed (converting legacy effects presets is not available) - %s",
-                        qPrintable(entryName));
+        ++mReport->installedCount;
         return;
     }
     const std::vector<VXProductRef> products = productsFor(placement, fileName);
@@ -443,10 +459,11 @@ QString reportText(const SXPresetPkgReport& r) {
     if (r.skippedCount)
         text += QObject::tr("%1 files were not installed because no product here uses them.\n\n")
                     .arg(r.skippedCount);
-    if (r.legacyCount)
-        text += QObject::tr("%1 legacy effects presets were not installed because converting them is not "
-                            "available in this build.\n\n")
-                    .arg(r.legacyCount);
+    if (r.legacyCount == 1)
+        text += QObject::tr("1 legacy effects preset was converted into an edit preset.\n\n");
+    else if (r.legacyCount)
+        text +=
+            QObject::tr("%1 legacy effects presets were converted into edit presets.\n\n").arg(r.legacyCount);
     if (r.errorCount == 1)
         text += QObject::tr("There was 1 error. Press the Show Log button to see it.");
     else if (r.errorCount)

@@ -32,7 +32,7 @@ struct SXPresetPkgReport {
     bool confirmed = false;     // the user answered Yes (or was not asked)
     int installedCount = 0;     // files written (raw presets: taken by the preset service)
     int skippedCount = 0;       // files no product here takes, or placed where no file belongs
-    int legacyCount = 0;        // legacy effects presets, which cannot be converted here
+    int legacyCount = 0;        // legacy effects presets converted into edit presets (also installed)
     int errorCount = 0;         // files refused or that could not be written
     QString text;               // the report shown to the user
     // The extras written (support type and file), for the asset manager.
@@ -52,6 +52,10 @@ public:
         std::function<bool(VXProductRef)> bordersTexturesFlat;
         // Hands a folder of raw presets to the preset service.
         std::function<VXResult(const VXQtPath& folder)> ingestRawPresets;
+        // Converts a legacy effects preset (category, preset name, file);
+        // empty: the legacy preset converter, replacing a same-named preset.
+        std::function<VXResult(const QString& category, const QString& name, const QString& path)>
+            convertLegacyPreset;
         // Opens the log (the report's "Show Log" button).
         std::function<void()> showLog;
     };

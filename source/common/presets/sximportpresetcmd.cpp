@@ -1,5 +1,6 @@
 #include "sximportpresetcmd.h"
 
+#include "VXPresetConverter.h"
 #include "vxassetmodelcategory.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ void SXImportPresetCmd::run() {
 }
 
 void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QString& categoryID,
-                                           const QString&) {
+                                           const QString& categoryName) {
     VXNDCategoryOwner category;
     VXResult last = mService->getCategoryByUUIDCopy(categoryID, category.out());
     if (last && last != kVXErrCancelled) VX_LOG_EVENT(last);
@@ -229,8 +230,14 @@ void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QStri
             if (cancelled()) break;
             int count = 0;
             if (QFileInfo(path).suffix().toLower() == QLatin1String(kLegacySuffix)) {
-                // The legacy converter is not part of this build.
-                last = VX_LOG_EVENT(kVXErrNotSupported);
+                // A legacy effects preset becomes an edit preset of the
+                // chosen category under the file's name, replacing one of
+                // that name.
+                VXPresetConverter converter;
+                converter.setSkipExisting(false);
+                converter.setTargetCategoryID(categoryID);
+                last = converter.convertPresetFile(categoryName, QFileInfo(path).completeBaseName(), path);
+                if (!last) count = 1;
             } else {
                 last = VXNDPresetFile::ingestPreset(mService, path, categoryID, filter, &count);
             }

@@ -15,8 +15,9 @@
 // chooser's "preset-category-select" (the chosen category's identifier
 // among choices, names in choiceTexts, the dialog's title in title).
 //
-// Until the legacy effects converter exists, every ".VXEffects" file counts
-// as one error (1025, logged).
+// A ".VXEffects" file is converted by the legacy preset converter into an
+// edit preset of the chosen category named after the file (replacing one of
+// that name); it counts as one imported preset, or one error.
 
 #include <QList>
 #include <QString>

@@ -156,3 +156,32 @@ TEST_F(PresetBrowserApp, BrowseOwnsTheBrowsersMenuWhileItIsActive) {
     EXPECT_EQ(ask("PresetBrowser.pluginFilter().length"), "0");
     quit(app);
 }
+
+// A legacy effects preset imported from the Presets tab's context menu
+// (Import Presets..., the file and the category chosen in their dialogs)
+// becomes a preset of the chosen category under the file's name, and the
+// report says one preset came in.
+TEST_F(PresetBrowserApp, ImportPresetsConvertsALegacyEffectsPresetIntoTheChosenCategory) {
+    const QString legacy = data.path() + "/Warm Film.VXEffects";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                                "/tests/fixtures/presets/legacy/Warm Film.VXEffects",
+                            legacy));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PresetBrowser.select('Looks') && PresetBrowser.menuEntries().join('|')"),
+              "exportCategory|importPresets");
+    const QString looks = ask("PresetBrowser.idOf('Looks')");
+    ASSERT_FALSE(looks.isEmpty());
+    ask("(SXMainWindow.files.answerDialogs([]), SXMainWindow.files.takeShownDialogs())");
+    ask("SXMainWindow.files.answerValueDialogs([[" + apptest::quoted(legacy) + "], " +
+        apptest::quoted(looks) + "])");
+    EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('importPresets')"), "0");
+    // The file and category dialogs, then the report.
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"),
+              "Import Presets|Select Category|Preset Import");
+    EXPECT_EQ(ask("(PresetBrowser.showTopLevel(), PresetBrowser.enterCategory('Looks') && "
+                  "PresetBrowser.presets().join('|'))"),
+              "Warm|Warm Film");
+    quit(app);
+}

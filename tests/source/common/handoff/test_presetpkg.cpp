@@ -97,6 +97,7 @@ protected:
     QByteArray savedDataHome;
     QString data;
     QStringList rawIngested;
+    QStringList legacyConverted;
 
     void SetUp() override {
         savedDataHome = qgetenv("XDG_DATA_HOME");
@@ -113,6 +114,13 @@ protected:
         hooks.ingestRawPresets = [this](const VXQtPath& folder) {
             for (const QString& f : QDir(folder.toString()).entryList(QDir::Files))
                 rawIngested << f + "=" + readAll(folder.toString() + "/" + f);
+            return kVXNoErr;
+        };
+        // Legacy effects presets reach the converter with the package's
+        // category and the file's name, unpacked as they are.
+        hooks.convertLegacyPreset = [this](const QString& category, const QString& name,
+                                           const QString& path) {
+            legacyConverted << category + "|" + name + "|" + QString::fromUtf8(readAll(path));
             return kVXNoErr;
         };
         SXPresetPkgMgr::instance()->setHooks(hooks);
@@ -198,7 +206,7 @@ TEST_F(PresetPkg, EveryKindFolderInstallsWhereTheRegistrySaysWithCounts) {
     const SXPresetPkgReport r = install(makePackage(home.path() + "/Everything.vxpreset", entries));
     EXPECT_EQ(r.packageName, "Everything");
     EXPECT_EQ(r.result, kVXNoErr);
-    int expectInstalled = 2, expectSkipped = 0;
+    int expectInstalled = 3, expectSkipped = 0;
     QStringList expectedFiles{common + "/soft.gxp"};
     for (const Case& c : cases) {
         const QString file = c.entry.section('/', -1);
@@ -222,7 +230,9 @@ TEST_F(PresetPkg, EveryKindFolderInstallsWhereTheRegistrySaysWithCounts) {
     EXPECT_TRUE(r.text.contains(QString("has installed %1 new files").arg(expectInstalled)))
         << qPrintable(r.text);
     EXPECT_TRUE(r.text.contains(QString("%1 files were not installed").arg(expectSkipped)));
-    EXPECT_TRUE(r.text.contains("legacy effects presets were not installed"));
+    EXPECT_TRUE(r.text.contains("1 legacy effects preset was converted into an edit preset."))
+        << qPrintable(r.text);
+    EXPECT_EQ(legacyConverted, QStringList{"Old|legacy|Pack/Presets/Old/legacy.vxeffects"});
     EXPECT_EQ(rawIngested, (QStringList{"r1.vxpreset=Pack/Raw Presets/r1.vxpreset",
                                         "r2.vxpreset=Pack/Raw Presets/r2.vxpreset"}));
     EXPECT_EQ(readAll(common + "/soft.gxp"), "keep");

@@ -134,9 +134,33 @@ TEST(ImportPresets, RealFilesIntoChosenCategoriesWithTheReportsCounts) {
     EXPECT_EQ((QStringList{"Warm"}), store.names(store.rawCategory));
     EXPECT_EQ((QStringList{"Web 1200"}), store.names(store.resizeCategory));
     EXPECT_EQ(1, log.count("because it is a style"));
-    EXPECT_EQ(1, log.count("1025"));
-    EXPECT_EQ(2, log.count("1005")); // the corrupt file, read for its types and again for its presets
+    EXPECT_EQ(0, log.count("1025"));
+    // The corrupt file, read for its types and again for its presets, and
+    // the legacy one that is no property list.
+    EXPECT_EQ(3, log.count("1005"));
+    EXPECT_EQ(1, log.count("OLD.VXEFFECTS' is malformed"));
     EXPECT_NE(kVXNoErr, cmd.result());
+}
+
+// A legacy effects preset becomes an edit preset of the chosen category
+// under the file's name; importing it again replaces it.
+TEST(ImportPresets, LegacyEffectsPresetsAreConvertedIntoTheChosenCategory) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(false, &asked);
+    const QString legacy = store.dir.filePath("Warm Film.VXEffects");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                                "/tests/fixtures/presets/legacy/Warm Film.VXEffects",
+                            legacy));
+    for (int round = 0; round < 2; ++round) {
+        SXImportPresetCmd cmd({legacy});
+        cmd.setInteractive(false);
+        cmd.redo();
+        EXPECT_EQ(QStringLiteral("Imported 1 preset."), cmd.reportText());
+        EXPECT_EQ(kVXNoErr, cmd.result());
+        EXPECT_EQ((QStringList{"Warm Film"}), store.names(store.rawCategory));
+    }
+    EXPECT_EQ((QStringList{"raw", "raw"}), asked);
 }
 
 // Preset files under their short names (".vxp", ".vxr", as a command line
