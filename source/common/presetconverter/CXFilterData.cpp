@@ -15,19 +15,19 @@ constexpr const char* kTypeKeyName = "filterType";
 
 using K = CXFilterData::Key;
 K i(const char* key, int32_t def, bool look = true) {
-    return K{key, CXFilterData::kInt, double(def), nullptr, VXColor(), look};
+    return K{key, CXFilterData::kInt, double(def), nullptr, VXColor{}, look};
 }
 K f(const char* key, double def, bool look = true) {
-    return K{key, CXFilterData::kFloat, def, nullptr, VXColor(), look};
+    return K{key, CXFilterData::kFloat, def, nullptr, VXColor{}, look};
 }
 K b(const char* key, bool def, bool look = true) {
-    return K{key, CXFilterData::kBool, def ? 1.0 : 0.0, nullptr, VXColor(), look};
+    return K{key, CXFilterData::kBool, def ? 1.0 : 0.0, nullptr, VXColor{}, look};
 }
 K s(const char* key, const char* def, bool look = true) {
-    return K{key, CXFilterData::kString, 0, def, VXColor(), look};
+    return K{key, CXFilterData::kString, 0, def, VXColor{}, look};
 }
 K code(const char* key, uint32_t def, bool look = true) {
-    return K{key, CXFilterData::kCode, double(def), nullptr, VXColor(), look};
+    return K{key, CXFilterData::kCode, double(def), nullptr, VXColor{}, look};
 }
 K color(const char* key, VXColor def, bool look = true) {
     return K{key, CXFilterData::kColor, 0, nullptr, def, look};
@@ -214,7 +214,7 @@ std::string CXFilterData::stringKey(const char* key) const {
 }
 VXColor CXFilterData::colorKey(const char* key) const {
     const Key* k = keySpec(key);
-    return VXColor::fromPresetData(settings().dictionaryValue(key), k ? k->color : VXColor());
+    return VXColor::fromPresetData(settings().dictionaryValue(key), k ? k->color : VXColor{});
 }
 
 void CXFilterData::loadKey(const Key& k, const VXPresetData& in) {
@@ -555,7 +555,7 @@ std::vector<int32_t> CXFilterDataColorEnhancer::values(const char* key) const {
 CXFilterDataBleachBypass::CXFilterDataBleachBypass(const char* typeKey)
     : CXFilterData(typeKey, "Bleach Bypass", "filterBleachBypass", "bleachBypassVersion",
                    {i("amount", 50), i("brightness", 0), i("contrast", 0), i("saturation", 0), i("detail", 0),
-                    color("tintColor", VXColor(148, 82, 0, 255)), i("tintAmount", 0)}) {}
+                    color("tintColor", VXColor::fromRGBA8(148, 82, 0, 255)), i("tintAmount", 0)}) {}
 
 CXFilterDataBlur::CXFilterDataBlur(const char* typeKey)
     : CXFilterData(typeKey, "Blur", "filterBlur", "blurVersion",
@@ -627,8 +627,9 @@ CXFilterDataLensBlur::CXFilterDataLensBlur(const char* typeKey)
 CXFilterDataDuotone::CXFilterDataDuotone(const char* typeKey)
     : CXFilterData(typeKey, "Split Tone", "filterDuotone", "duotoneVersion",
                    {i("highlightAmount", 50), i("shadowAmount", 50), i("balance", 50),
-                    code("mode", cxCode("colr")), color("highlightColor", VXColor(255, 255, 255, 255)),
-                    color("shadowColor", VXColor(0, 0, 0, 255))}) {}
+                    code("mode", cxCode("colr")),
+                    color("highlightColor", VXColor::fromRGBA8(255, 255, 255, 255)),
+                    color("shadowColor", VXColor::fromRGBA8(0, 0, 0, 255))}) {}
 
 VXResult CXFilterDataDuotone::initWithPresetData(CFDictionaryRef file) {
     if (VXResult err = CXFilterData::initWithPresetData(file)) return err;
@@ -647,6 +648,11 @@ VXResult CXFilterDataDuotone::initWithPresetData(CFDictionaryRef file) {
             settings().setValue(key, VXColor::fromPresetData(c, colorKey(key)).presetData().get());
     return kVXNoErr;
 }
+
+CXFilterDataVignette::CXFilterDataVignette(const char* typeKey)
+    : CXFilterData(typeKey, "Vignette", "filterVignette", "vignetteVersion",
+                   {i("roundness", 0), i("feather", 50), i("mode", 0), f("brightness", -50.0),
+                    f("midPoint", 50.0), f("bugXPos", 0.5), f("bugYPos", 0.5)}) {}
 
 // ---- factory --------------------------------------------------------------------
 
@@ -696,7 +702,7 @@ CXFilterData* CXFilterDataPresetFactory::newFilterData() const {
     case 24:
         return new CXFilterDataPlain(key, "Tone Enhancer", "filterToneEnhancer");
     case 25:
-        return new CXFilterDataPlain(key, "Vignette", "filterVignette");
+        return new CXFilterDataVignette(key);
     case 26:
         return new CXFilterDataPlain(key, "Vintage", "filterVintage");
     case 1000:

@@ -67,8 +67,8 @@ public:
     CFRef<CFDictionaryRef> presetData() const override;
 
 private:
-    VXColor mHighlight{255, 255, 255, 255};
-    VXColor mShadow{0, 0, 0, 255};
+    VXColor mHighlight{1, 1, 1, 1};
+    VXColor mShadow{0, 0, 0, 1};
 };
 
 // Four tone curves (composite, red, green, blue) of a style.
@@ -268,6 +268,7 @@ CX_TABLE_MEMBER(CXFilterDataGlow)
 CX_TABLE_MEMBER(CXFilterDataGrunge)
 CX_TABLE_MEMBER(CXFilterDataHDRLook)
 CX_TABLE_MEMBER(CXFilterDataLensBlur)
+CX_TABLE_MEMBER(CXFilterDataVignette)
 #undef CX_TABLE_MEMBER
 
 // Creates the filter data of a legacy type id (2 ... 26, 1000), constructed

@@ -43,16 +43,8 @@ constexpr const char* kUserType = "User";
 // out.
 constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
 constexpr const char* kBundleHDRLookFx = PCModel::kBundleHDRLook;
-constexpr const char* kBundleLensBlur = "PCBundleLensBlur";
-constexpr const char* kBundleLensFlare = "PCBundleLensFlare";
-constexpr const char* kBundleNoiseReduction = "PCBundleNoiseReduction";
-constexpr const char* kBundlePhotoFilter = "PCBundlePhotoFilter";
 constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
-constexpr const char* kBundleSplitTone = "PCBundleSplitTone";
-constexpr const char* kBundleSunshine = "PCBundleSunshine";
 constexpr const char* kBundleTextures = "PCBundleTextures";
-constexpr const char* kBundleVignette = "PCBundleVignette";
-constexpr const char* kBundleVintage = "PCBundleVintage";
 constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
 
 QByteArray u8(const QString& s) {
@@ -131,18 +123,18 @@ VXPresetConverter::VXPresetConverter() : mService(VXNDService::sharedInstanceAdd
                                                        {12, PCModel::kBundleGlow},
                                                        {13, PCModel::kBundleGrunge},
                                                        {14, kBundleHDRLookFx},
-                                                       {15, kBundleLensBlur},
-                                                       {16, kBundleLensFlare},
-                                                       {17, kBundleNoiseReduction},
-                                                       {18, kBundlePhotoFilter},
+                                                       {15, PCModel::kBundleLensBlur},
+                                                       {16, PCModel::kBundleLensFlare},
+                                                       {17, PCModel::kBundleNoiseReduction},
+                                                       {18, PCModel::kBundlePhotoFilter},
                                                        {19, kBundleSkinRetouching},
                                                        {20, PCModel::kBundleSharpening},
-                                                       {21, kBundleSplitTone},
-                                                       {22, kBundleSunshine},
+                                                       {21, PCModel::kBundleSplitTone},
+                                                       {22, PCModel::kBundleSunshine},
                                                        {23, kBundleTextures},
                                                        {24, PCModel::kBundleToneEnhancer},
-                                                       {25, kBundleVignette},
-                                                       {26, kBundleVintage},
+                                                       {25, PCModel::kBundleVignette},
+                                                       {26, PCModel::kBundleVintage},
                                                        {1000, kBundleOverallSettings}};
     for (const auto& [id, bundle] : bundles)
         mBundleIds[id] = QString::fromLatin1(bundle);
@@ -630,6 +622,12 @@ bool VXPresetConverter::convertFilter(int32_t id, CXFilterData* data, VXCoreStac
         break;
     case 14:
         done = convertHDRLook(data, bundle);
+        break;
+    case 21:
+        done = convertDuotone(data, bundle);
+        break;
+    case 25:
+        done = convertVignette(data, bundle);
         break;
     default:
         return false;

@@ -131,6 +131,8 @@ private:
     bool convertGlow(CXFilterData* d, VXCoreStackBundle* b);
     bool convertGrunge(CXFilterData* d, VXCoreStackBundle* b);
     bool convertHDRLook(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertDuotone(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertVignette(CXFilterData* d, VXCoreStackBundle* b);
     void logLayer(const char* format, const QString& a, const QString& b = QString(), int32_t n = 0);
 
     VXNDService* mService = nullptr;

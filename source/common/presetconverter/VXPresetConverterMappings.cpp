@@ -251,3 +251,31 @@ bool VXPresetConverter::convertHDRLook(CXFilterData* d, VXCoreStackBundle* b) {
     f->setParamFloat("HDRLookGrunge", div100(d->intKey("grunge")));
     return true;
 }
+
+bool VXPresetConverter::convertDuotone(CXFilterData* d, VXCoreStackBundle* b) {
+    VXCoreStackItem* f = item(b, "VXCoreFilterSplitTone");
+    if (!dynamic_cast<CXFilterDataDuotone*>(d) || !f) return false;
+    f->setParamFloats("SplitToneShadowColor", rgb(d->colorKey("shadowColor")));
+    f->setParamFloats("SplitToneHiliteColor", rgb(d->colorKey("highlightColor")));
+    f->setParamFloat("SplitToneShadowAmount", div100(d->intKey("shadowAmount")));
+    f->setParamFloat("SplitToneHiliteAmount", div100(d->intKey("highlightAmount")));
+    f->setParamFloat("SplitToneBalance", div100(d->intKey("balance")));
+    // The stack's split tone blends by its style; a code without one keeps
+    // the style it has.
+    const int32_t style = codePosition(kSplitToneStyles, uint32_t(d->intKey("mode")));
+    if (style >= 0) f->setParamInt("SplitToneBlendStyle", style);
+    return true;
+}
+
+bool VXPresetConverter::convertVignette(CXFilterData* d, VXCoreStackBundle* b) {
+    VXCoreStackItem* f = item(b, "VXCoreFilterVignette");
+    if (!dynamic_cast<CXFilterDataVignette*>(d) || !f) return false;
+    f->setParamFloat("VignetteBrightness", remapValue(d->floatKey("brightness"), -100, 100, -1, 1));
+    f->setParamFloat("VignetteMidpoint", d->floatKey("midPoint") / 100.0f);
+    f->setParamFloat("VignetteFeather", div100(d->intKey("feather")));
+    f->setParamFloat("VignetteRoundness", unit(d->intKey("roundness")));
+    f->setParamFloats("VignetteCenter", {d->floatKey("bugXPos"), d->floatKey("bugYPos")});
+    const uint32_t mode = uint32_t(d->intKey("mode"));
+    f->setParamInt("VignetteBlendMode", mode == cxCode("over") ? 2 : mode == cxCode("sLit") ? 3 : 1);
+    return true;
+}

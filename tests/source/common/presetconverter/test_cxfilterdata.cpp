@@ -85,7 +85,7 @@ TEST(CXFilterData, BlackAndWhiteLevelsGrainAndGenerations) {
     EXPECT_EQ(old->toner()->shadowAmount(), 30);
     EXPECT_EQ(old->toner()->balance(), 50);
     EXPECT_EQ(uint32_t(old->toner()->tonerBlendMode()), cxCode("colr"));
-    EXPECT_EQ(old->toner()->shadowColor(), VXColor(200, 150, 100));
+    EXPECT_EQ(old->toner()->shadowColor(), VXColor::fromRGBA8(200, 150, 100));
     // Saved, it is the current generation.
     EXPECT_EQ(VXPresetData(old->presetData().get()).intValue("blackWhiteVersion"), 8);
 
@@ -171,7 +171,7 @@ TEST(CXFilterData, FactoryMakesEveryIdAndNothingElse) {
     }
     // Defaults the converter relies on.
     Held<CXFilterDataBleachBypass> bb;
-    EXPECT_EQ(bb->colorKey("tintColor"), VXColor(148, 82, 0, 255));
+    EXPECT_EQ(bb->colorKey("tintColor"), VXColor::fromRGBA8(148, 82, 0, 255));
     Held<CXFilterDataHDRLook> hdr;
     EXPECT_EQ(hdr->intKey("clarity"), 30);
     Held<CXFilterDataLensBlur> lb;
@@ -193,8 +193,8 @@ TEST(CXFilterData, SplitToneAndBordersReadTheirOlderFormats) {
     EXPECT_EQ(first->intKey("shadowAmount"), 30);
     EXPECT_EQ(first->intKey("balance"), 70);
     EXPECT_EQ(uint32_t(first->intKey("mode")), cxCode("colr"));
-    EXPECT_EQ(first->colorKey("highlightColor"), VXColor(250, 200, 100));
-    EXPECT_EQ(first->colorKey("shadowColor"), VXColor(0, 0, 0));
+    EXPECT_EQ(first->colorKey("highlightColor"), VXColor::fromRGBA8(250, 200, 100));
+    EXPECT_EQ(first->colorKey("shadowColor"), VXColor::fromRGBA8(0, 0, 0));
     // The current one at the top level.
     Held<CXFilterDataDuotone> now;
     VXPresetData current;

@@ -246,16 +246,21 @@ TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
     EXPECT_EQ(p->categoryIDs(), QStringList{store.category("Legacy").get()->getUUID()});
 
     PCStackCtrlrOwner stack = reopen(p);
-    // The vignette has no bundle in this build: named in the log, left out.
-    EXPECT_TRUE(log.contains("Could not create bundle info for bundle ID 'PCBundleVignette' and filter type "
-                             "'filterVignette'"));
     VXCoreStackGroup* effects = stack.get()->effectsGroup();
     ASSERT_TRUE(effects);
-    EXPECT_EQ(bundleClasses(effects), (QStringList{PCModel::kBundleEffectsBlackAndWhite,
-                                                   PCModel::kBundleBorders, PCModel::kBundleGlow}));
+    EXPECT_EQ(bundleClasses(effects),
+              (QStringList{PCModel::kBundleVignette, PCModel::kBundleEffectsBlackAndWhite,
+                           PCModel::kBundleBorders, PCModel::kBundleGlow}));
+    VXCoreStackItem* vignette = effects->bundleAtIndex(0)->stackItemWithClassID("VXCoreFilterVignette");
+    ASSERT_TRUE(vignette);
+    EXPECT_FLOAT_EQ(vignette->paramFloat("VignetteBrightness"), -0.4f);
+    EXPECT_FLOAT_EQ(vignette->paramFloat("VignetteMidpoint"), 0.45f);
+    EXPECT_FLOAT_EQ(vignette->paramFloat("VignetteFeather"), 0.6f);
+    EXPECT_FLOAT_EQ(vignette->paramFloat("VignetteRoundness"), 0.1f);
+    EXPECT_EQ(vignette->paramInt("VignetteBlendMode"), 2); // 'over'
 
     // Black and white: the responses, the tone, the toner, the grain.
-    auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(effects->bundleAtIndex(0));
+    auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(effects->bundleAtIndex(1));
     ASSERT_TRUE(bw);
     EXPECT_TRUE(bw->isColorResponseEnabled());
     EXPECT_FALSE(bw->isChannelMixerEnabled());
@@ -295,7 +300,7 @@ TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
     EXPECT_FLOAT_EQ(blend->paramFloat("BlendingOptionsProtectSkin"), 0.5f);
     EXPECT_FLOAT_EQ(blend->paramFloats("BlendingOptionsApplyColor")[1], 128.0f / 255.0f);
 
-    VXCoreStackBundle* borders = effects->bundleAtIndex(1);
+    VXCoreStackBundle* borders = effects->bundleAtIndex(2);
     VXCoreStackItem* b = borders->stackItemWithClassID("VXCoreFilterBorders");
     EXPECT_EQ(b->paramString("BordersCategory"), "Stock");
     EXPECT_EQ(b->paramString("BordersName"), "Instant.png");
@@ -309,7 +314,7 @@ TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
     // Blended as new: no blending item.
     EXPECT_FALSE(borders->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass));
 
-    VXCoreStackItem* glow = effects->bundleAtIndex(2)->stackItemWithClassID("VXCoreFilterGlow");
+    VXCoreStackItem* glow = effects->bundleAtIndex(3)->stackItemWithClassID("VXCoreFilterGlow");
     EXPECT_EQ(glow->paramInt("GlowStyle"), 3); // 'scrn'
     EXPECT_FLOAT_EQ(glow->paramFloat("GlowAmount"), 0.6f);
     EXPECT_FLOAT_EQ(glow->paramFloat("GlowRadius"), 25.0f);
@@ -327,7 +332,7 @@ TEST(VXPresetConverter, EachMappingSetsItsParameters) {
     ASSERT_EQ(bundleClasses(effects),
               (QStringList{PCModel::kBundleAntique, PCModel::kBundleBleachBypass, PCModel::kBundleBlur,
                            PCModel::kBundleDynamicContrast, PCModel::kBundleCrossProcess,
-                           PCModel::kBundleGrunge, PCModel::kBundleHDRLook}));
+                           PCModel::kBundleGrunge, PCModel::kBundleHDRLook, PCModel::kBundleSplitTone}));
     struct Row {
         int32_t bundle;
         const char* filter;
@@ -387,6 +392,9 @@ TEST(VXPresetConverter, EachMappingSetsItsParameters) {
         {6, "VXCoreFilterHDRLook", "HDRLookVibrance", 0.5f},
         {6, "VXCoreFilterHDRLook", "HDRLookGlow", 0.0f},
         {6, "VXCoreFilterHDRLook", "HDRLookGrunge", 0.7f},
+        {7, "VXCoreFilterSplitTone", "SplitToneHiliteAmount", 0.7f},
+        {7, "VXCoreFilterSplitTone", "SplitToneShadowAmount", 0.4f},
+        {7, "VXCoreFilterSplitTone", "SplitToneBalance", 0.3f},
     };
     for (const Row& r : rows) {
         VXCoreStackBundle* bundle = effects->bundleAtIndex(r.bundle);

@@ -54,6 +54,8 @@ struct VXColor {
     }
 
 private:
-    static int32_t to8(float v) { return std::isfinite(v) ? int32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)) : 0; }
+    static int32_t to8(float v) {
+        return std::isfinite(v) ? int32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)) : 0;
+    }
     static float from8(int32_t v) { return float(std::clamp(v, 0, 255)) / 255.0f; }
 };
