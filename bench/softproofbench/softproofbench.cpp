@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchstats.h"
+#include "printer_profile.h"
 #include "vx/imaging/VXColorProfile.h"
 
 namespace {
@@ -25,19 +26,7 @@ std::vector<uint8_t> printerProfile(const char* path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    cmsCIExyY white = {0.3457, 0.3585, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.52, 0.35, 1.0}, {0.33, 0.48, 1.0}, {0.22, 0.20, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return narrowPrinterProfile();
 }
 
 } // namespace

@@ -1484,15 +1484,33 @@ VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColo
 }
 
 namespace {
-// The display a soft proof shows on: `device`, or sRGB.
-VXResult proofDevice(VXColorProfileRef device, VXColorProfileOwner* out) {
+// A proofing transform from an RGB `src` through `proofProfile` onto
+// `device` (sRGB when null) in the given pixel formats, exact (no
+// optimised tables): the checks and the set-up the cube and the single
+// colour share. `context` (made after lcmsReady) outlives the transform.
+VXResult makeSoftProofTransform(VXColorProfileRef src, VXColorProfileRef proofProfile,
+                                VXColorProfileRef device, cmsUInt32Number format, int32_t intent,
+                                bool gamutCheck, bool simulatePaperAndInk, PaperContext* context,
+                                cmsHTRANSFORM* out) {
+    *out = nullptr;
+    if (!src || !proofProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(src) || !VXColorProfileIsValid(proofProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (src->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+    VXColorProfileOwner display;
     if (device) {
         if (!VXColorProfileIsValid(device)) return VX_LOG_EVENT(kVXErrColorProfile);
         if (device->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
-        out->reset(VXColorProfileRetain(device));
-        return kVXNoErr;
+        display.reset(VXColorProfileRetain(device));
+    } else if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, display.out())) {
+        return err;
     }
-    return VXColorProfileCreateStandard(kVXColorProfileSRGB, out->out());
+    if (!context->ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle in(context->ctx, src), proof(context->ctx, proofProfile), shown(context->ctx, display);
+    if (!in.p || !proof.p || !shown.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    *out = createProofTransform(context->ctx, in.p, format, shown.p, format, proof.p, intent, gamutCheck,
+                                simulatePaperAndInk, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    return *out ? kVXNoErr : VX_LOG_EVENT(kVXErrColorProfile);
 }
 } // namespace
 
@@ -1503,24 +1521,14 @@ VXResult VXColorProfileCreateRGBColorCubeSoftProof(VXColorProfileRef srcProfile,
                                                    int32_t cubeSize, CFDataRef* outCube) {
     if (!outCube) return VX_LOG_EVENT(kVXErrNullObject);
     *outCube = nullptr;
-    if (!srcProfile || !proofProfile) return VX_LOG_EVENT(kVXErrNullObject);
     if (sampleBytes != 2 || cubeSize < 2 || cubeSize > 129) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile))
-        return VX_LOG_EVENT(kVXErrColorProfile);
-    if (srcProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
-    VXColorProfileOwner device;
-    if (VXResult err = proofDevice(deviceProfile, &device)) return err;
+    // The nodes are converted exactly: the cube is the optimisation.
     lcmsReady();
     PaperContext context;
-    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
-    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile), display(context.ctx, device);
-    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
-    // The nodes are converted exactly (no optimised tables in between): the
-    // cube is the optimisation.
-    cmsHTRANSFORM transform =
-        createProofTransform(context.ctx, in.p, TYPE_RGB_16, display.p, TYPE_RGB_16, proof.p, intent,
-                             gamutCheck, simulatePaperAndInk, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsHTRANSFORM transform = nullptr;
+    if (VXResult err = makeSoftProofTransform(srcProfile, proofProfile, deviceProfile, TYPE_RGB_16, intent,
+                                              gamutCheck, simulatePaperAndInk, &context, &transform))
+        return err;
     const size_t n = size_t(cubeSize);
     std::vector<uint16_t> nodes(n * n * n * 3);
     std::vector<uint16_t> level(n);
@@ -1547,21 +1555,12 @@ VXResult VXColorProfileConvertColorSoftProofVXVec3F(VXColorProfileRef srcProfile
                                                     const VXVec3F& color, VXVec3F* outColor) {
     if (!outColor) return VX_LOG_EVENT(kVXErrNullObject);
     *outColor = color;
-    if (!srcProfile || !proofProfile) return VX_LOG_EVENT(kVXErrNullObject);
-    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile))
-        return VX_LOG_EVENT(kVXErrColorProfile);
-    if (srcProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
-    VXColorProfileOwner device;
-    if (VXResult err = proofDevice(deviceProfile, &device)) return err;
     lcmsReady();
     PaperContext context;
-    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
-    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile), display(context.ctx, device);
-    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
-    cmsHTRANSFORM transform =
-        createProofTransform(context.ctx, in.p, TYPE_RGB_FLT, display.p, TYPE_RGB_FLT, proof.p, intent, false,
-                             simulatePaperAndInk, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsHTRANSFORM transform = nullptr;
+    if (VXResult err = makeSoftProofTransform(srcProfile, proofProfile, deviceProfile, TYPE_RGB_FLT, intent,
+                                              false, simulatePaperAndInk, &context, &transform))
+        return err;
     const float in3[3] = {color.x, color.y, color.z};
     float out3[3] = {0, 0, 0};
     cmsDoTransform(transform, in3, out3, 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image_test_support.h"
+#include "printer_profile.h"
 
 namespace {
 
@@ -630,24 +631,6 @@ TEST(VXColorProfile, ProfileFilesAreDescribedByClassAndCheckedForImport) {
 }
 
 namespace {
-
-// A printer-like profile: an output-class RGB profile with a narrow gamut
-// (primaries pulled towards the white point) and a grey paper white.
-std::vector<uint8_t> narrowPrinterProfile() {
-    cmsCIExyY white = {0.3457, 0.3585, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.52, 0.35, 1.0}, {0.33, 0.48, 1.0}, {0.22, 0.20, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
-}
 
 ProfilePtr fromBytes(const std::vector<uint8_t>& bytes) {
     VXColorProfileRef p = nullptr;

@@ -4,7 +4,6 @@
 // view unproofed rather than broken.
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,30 +12,22 @@
 #include <cstdlib>
 #include <functional>
 
+#include "printer_profile.h"
 #include "sxsoftproof.h"
 #include "vx/framework/VXCoreStackSoftProof.h"
 #include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
-// An output-class RGB profile described as `name`, installed in the user's
-// colour folder under `folder`.
+// A printer profile described as `name`, installed in the user's colour
+// folder under `folder`.
 void installPrinterProfile(const QString& folder, const char* name) {
-    cmsCIExyY white = {0.3457, 0.3585, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.55, 0.34, 1.0}, {0.32, 0.50, 1.0}, {0.20, 0.18, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", name);
-    cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
+    const std::vector<uint8_t> bytes = narrowPrinterProfile(name);
     QDir().mkpath(folder + "/color/icc");
-    const QString path = folder + "/color/icc/" + QString::fromLatin1(name) + ".icc";
-    ASSERT_TRUE(cmsSaveProfileToFile(p, path.toLocal8Bit().constData()));
-    cmsCloseProfile(p);
+    QFile file(folder + "/color/icc/" + QString::fromLatin1(name) + ".icc");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+              qint64(bytes.size()));
 }
 
 class SXSoftProofTest : public ::testing::Test {
