@@ -111,8 +111,21 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
         }
         CFArrayAppendValue(merged.get(), group);
     }
-    for (CFIndex j = 0; j < nPreset; ++j)
-        if (!used[size_t(j)]) CFArrayAppendValue(merged.get(), CFArrayGetValueAtIndex(presetGroups, j));
+    // A group the stack lacks goes where it is processed (before the first
+    // group of a greater weight: develop before effects), not at the end.
+    for (CFIndex j = 0; j < nPreset; ++j) {
+        if (used[size_t(j)]) continue;
+        CFTypeRef group = CFArrayGetValueAtIndex(presetGroups, j);
+        const float weight = PCStackCtrlr::groupWeight(classOf(group));
+        CFIndex at = CFArrayGetCount(merged.get());
+        if (weight > 0)
+            for (CFIndex k = 0; k < CFArrayGetCount(merged.get()); ++k)
+                if (PCStackCtrlr::groupWeight(classOf(CFArrayGetValueAtIndex(merged.get(), k))) > weight) {
+                    at = k;
+                    break;
+                }
+        CFArrayInsertValueAtIndex(merged.get(), at, group);
+    }
 
     CFRef<CFMutableDictionaryRef> root(CFDictionaryCreateMutableCopy(nullptr, 0, current));
     CFDictionarySetValue(root.get(), CFSTR("Groups"), merged.get());

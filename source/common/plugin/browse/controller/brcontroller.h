@@ -1559,6 +1559,7 @@ private:
     QStringList settingsTargetGuids();
     QStringList pasteTargetGuids();
     int32_t resetSettingsOfTargets(int32_t kind, int32_t scope);
+    int32_t resetSettingsOfGuids(int32_t kind, int32_t scope, const QStringList& guids);
     // Pastes onto mLastSettingsTargets (the paste dialog first, or all of
     // the archive's groups merged); the code.
     int32_t pasteArchive(const QByteArray& archive, bool withDialog);
@@ -1603,13 +1604,22 @@ public:
     VXResult syncSettings(bool withoutDialog);
     VXResult syncSettingsWithoutDialog() { return syncSettings(true); }
     VXResult syncSettingsWithDialog() { return syncSettings(false); }
+    // Every edit setting of the photos reset as one undo step (Alt held:
+    // removed entirely); the context menu's Reset Settings.
     VXResult resetPreset(const QStringList& guids);
+    // The most selected photo's stored settings (the groups chosen in the
+    // update-preset dialog) saved into the preset (empty: the preset
+    // browser's selected one). 1016 without a preset or stored settings,
+    // 1007 when the dialog is cancelled; a preset saved from settings that
+    // cannot be read stays as it was.
     VXResult updatePresetFromPhoto(const QString& presetPath);
     VXResult updatePresetBrowserTarget();
     // The host's preset browser while browse is active: a double click on a
     // preset applies it to the selection (an empty identifier does
-    // nothing). Applying presets to photos belongs to the edit module:
-    // 1025, logged once.
+    // nothing): the preset is merged into the target photos' saved edit
+    // settings as one undo step (layered photos of several layers are left
+    // out; with only those a warning says so and nothing is pushed). 1003
+    // for a preset without edit settings (a warning says so).
     VXResult applyPresetById(const QString& presetId, int32_t mode) override;
     VXResult applyPresetToSelection(const QString& presetId);
     // Whether the grid's current photo has photo settings (what updating a

@@ -298,21 +298,6 @@ VXResult BRController::syncSettings(bool withoutDialog) {
     return pasteArchive(archive, !withoutDialog);
 }
 
-VXResult BRController::resetPreset(const QStringList&) {
-    return notOffered("resetPreset");
-}
-
-VXResult BRController::updatePresetFromPhoto(const QString&) {
-    return notOffered("updatePresetFromPhoto");
-}
-
-VXResult BRController::applyPresetToSelection(const QString& presetId) {
-    if (presetId.isEmpty()) return kVXNoErr; // nothing to apply
-    // The apply command (the selection's settings merged with the preset's)
-    // is the edit module's.
-    return notOffered("applyPresetToSelection");
-}
-
 VXResult BRController::updatePresetBrowserTarget() {
     // Only while browse is shown does the preset browser follow the photo.
     if (!mActive) return kVXNoErr;
@@ -343,5 +328,5 @@ void BRController::onFireTetheredCamera() {
 void BRController::onResetPreset() {
     // The context menu's Reset Settings: the selected photos' edit settings
     // all reset, as one undo step (Alt: removed entirely).
-    resetAllSettings();
+    resetPreset(settingsTargetGuids());
 }

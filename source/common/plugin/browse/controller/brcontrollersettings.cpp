@@ -11,6 +11,7 @@
 
 #include "brcapturedatedialog.h"
 #include "brcontroller.h"
+#include "brundocmdapplypreset.h"
 #include "brgridcontroller.h"
 #include "brplugin.h"
 #include "pcundocmdsettings.h"
@@ -26,6 +27,8 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/widgets/TessolErrorDialog.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreItem.h"
@@ -70,7 +73,10 @@ QStringList BRController::pasteTargetGuids() {
 }
 
 int32_t BRController::resetSettingsOfTargets(int32_t kind, int32_t scope) {
-    const QStringList guids = settingsTargetGuids();
+    return resetSettingsOfGuids(kind, scope, settingsTargetGuids());
+}
+
+int32_t BRController::resetSettingsOfGuids(int32_t kind, int32_t scope, const QStringList& guids) {
     if (guids.isEmpty()) return kVXNoErr;
     mLastResetKind = kind;
     mLastResetScope = scope;
@@ -118,8 +124,13 @@ int32_t BRController::pushSettingsCommand(PCUndoCmdPhotoSettings* command) {
 }
 
 void BRController::resetAllSettings() {
+    resetPreset(settingsTargetGuids());
+}
+
+VXResult BRController::resetPreset(const QStringList& guids) {
+    // Every edit setting of the photos reset (Alt: removed entirely).
     const bool alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    resetSettingsOfTargets(alt ? 10 : 1, -1);
+    return resetSettingsOfGuids(alt ? 10 : 1, -1, guids);
 }
 void BRController::resetDevelopSettings() {
     resetSettingsOfTargets(2, 0);
@@ -188,6 +199,67 @@ int32_t BRController::pasteArchive(const QByteArray& archive, bool withDialog) {
     auto* command = new PCUndoCmdPaste(archive, !replace, groups, mLastSettingsTargets,
                                        settingsChangedCallback(mLastSettingsTargets));
     return pushSettingsCommand(command);
+}
+
+VXResult BRController::applyPresetToSelection(const QString& presetId) {
+    if (presetId.isEmpty()) return kVXNoErr; // nothing to apply
+    const QStringList guids = settingsTargetGuids();
+    if (guids.isEmpty()) return kVXNoErr;
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    QString name;
+    QByteArray settings;
+    if (VXResult err = BRUndoCmdApplyPreset::readPreset(presetId, &name, &settings)) {
+        if (err == kVXErrUnreadable)
+            TessolMessageBox::warning(parent, tr("Apply Preset"),
+                                      tr("This preset holds no edit settings, so it cannot be applied to "
+                                         "photos here."),
+                                      QMessageBox::Ok);
+        return err;
+    }
+    auto* command = new BRUndoCmdApplyPreset(name, settings, guids, settingsChangedCallback(guids));
+    if (!command->canApply(parent)) {
+        delete command;
+        return kVXErrCancelled;
+    }
+    mLastSettingsTargets = command->photoGuids();
+    return pushSettingsCommand(command);
+}
+
+VXResult BRController::updatePresetFromPhoto(const QString& presetPath) {
+    // The most selected photo's stored settings (the groups chosen in the
+    // dialog) become the preset's.
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return VX_LOG_EVENT(kVXErrNotFound);
+    QString presetId = presetPath;
+    if (presetId.isEmpty())
+        if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr)
+            presetId = browser->selectedPresetId();
+    if (presetId.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
+    QString guid;
+    QByteArray stored;
+    if (VXResult err = mostSelectedEditSettings(&guid, &stored)) return VX_LOG_EVENT(err);
+    VXNDPresetWrapper* raw = nullptr;
+    if (VXResult err = service->getPresetCopy(presetId, &raw)) return VX_LOG_EVENT(err);
+    if (!raw) return VX_LOG_EVENT(kVXErrNotFound);
+    VXNDPresetOwner preset(raw);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(stored.constData()), CFIndex(stored.size())));
+    // Stored settings that cannot be read leave the preset as it was.
+    if (VXResult err = doc.get()->loadArchive(data.get())) return VX_LOG_EVENT(err);
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    if (!stack) return VX_LOG_EVENT(kVXErrUnreadable);
+    VXCoreStackPresetSettingModel groups;
+    groups.load(stack);
+    TessolNDUpdatePresetDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+    dialog.setPresetName(preset.get()->name());
+    if (dialog.run(&groups) != QDialog::Accepted) return kVXErrCancelled;
+    QByteArray archive;
+    if (VXResult err = groups.createArchive(stack, &archive))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    preset.get()->setData(archive);
+    if (VXResult err = service->savePreset(preset.get(), true, QString())) return VX_LOG_EVENT(err);
+    return kVXNoErr;
 }
 
 void BRController::pastePreviousSettings() {

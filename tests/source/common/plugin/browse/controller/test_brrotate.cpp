@@ -806,6 +806,101 @@ TEST_F(BrowseRotate, SaveAsPresetAndCopySettingsTakeTheStoredSettings) {
     SXCopyPasteBuffer::releaseInstance();
 }
 
+// A preset chosen in the preset browser merges into the saved settings of
+// the selected photos as one undo step (a photo without settings starts on
+// its own turn); undo gives every photo what it had. A preset of another
+// module is refused with a word to the user. Update Preset takes the most
+// selected photo's settings into the preset after the dialog.
+TEST_F(BrowseRotate, APresetAppliesToTheSelectionAndAPresetIsUpdatedFromAPhoto) {
+    const QByteArray effectsOnly = archiveWithGroups(false);
+    const QByteArray both = archiveWithGroups(true);
+    QByteArray developOnly;
+    {
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 48, 32}, 1), kVXNoErr);
+        ASSERT_EQ(doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupDevelop,
+                                                                PCModel::kBundleColorTone, -1),
+                  kVXNoErr);
+        CFDataRef made = nullptr;
+        ASSERT_EQ(doc.get()->createArchive(nullptr, made), kVXNoErr);
+        CFRef<CFDataRef> hold(made);
+        developOnly =
+            QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(made)), int(CFDataGetLength(made)));
+    }
+    auto savePreset = [](const QString& name, const QByteArray& data, const QString& plugin) {
+        auto* preset = new VXNDPresetWrapper(data, 1);
+        preset->setName(name);
+        preset->setPluginIDs({plugin});
+        EXPECT_EQ(VXNDService::sharedInstance()->savePreset(preset, false, QString()), kVXNoErr);
+        const QString id = preset->getUUID();
+        preset->Release();
+        return id;
+    };
+    const QString warm = savePreset("Warm", developOnly, "com.tessolsoftware.kmf.processplugin5");
+    const QString resize = savePreset("Poster", developOnly, "com.tessolsoftware.kmf.growixplugin");
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), effectsOnly, editKey(), QString()),
+        kVXNoErr);
+    controller->setSelectedKeys({key(jpeg(0)), key(jpeg(1))}, 1, true);
+    plugin->undoStack()->clear();
+    EXPECT_EQ(controller->applyPresetToSelection(QString()), kVXNoErr) << "no preset: nothing";
+    EXPECT_EQ(undoCount(), 0);
+    ASSERT_EQ(controller->applyPresetToSelection(warm), kVXNoErr);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(plugin->undoStack()->undoText(), "Apply Preset 'Warm'");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupDevelop");
+    EXPECT_EQ(editSettingsOrientation(jpeg(0)), 6) << "made on the photo's own turn";
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupDevelop,PCGroupEffects") << "merged";
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty()) << "not selected";
+    plugin->undoStack()->undo();
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_EQ(editSettingsOf(jpeg(1)), effectsOnly);
+    plugin->undoStack()->redo();
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupDevelop");
+
+    // Another module's preset: a warning, nothing pushed, nothing changed.
+    shownErrors.clear();
+    plugin->undoStack()->undo();
+    EXPECT_EQ(controller->applyPresetToSelection(resize), kVXErrUnreadable);
+    EXPECT_EQ(shownErrors, QStringList{"Apply Preset"});
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_EQ(controller->applyPresetToSelection("no-such-preset"), kVXErrNotFound);
+
+    // Update Preset from the most selected photo (both groups stored).
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, editKey(), QString()),
+              kVXNoErr);
+    controller->setSelectedKeys({key(jpeg(1))}, 1, true);
+    auto presetData = [](const QString& id) {
+        VXNDPresetWrapper* preset = nullptr;
+        QByteArray data;
+        if (VXNDService::sharedInstance()->getPresetCopy(id, &preset) == kVXNoErr && preset) {
+            data = preset->data();
+            preset->Release();
+        }
+        return data;
+    };
+    QStringList asked;
+    bool accept = false;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& q, QVariant*) {
+        asked << q.kind + ":" + q.initial.toString();
+        return accept;
+    });
+    EXPECT_EQ(controller->updatePresetFromPhoto(warm), kVXErrCancelled);
+    EXPECT_EQ(presetData(warm), developOnly) << "cancelled: the preset stays";
+    accept = true;
+    EXPECT_EQ(controller->updatePresetFromPhoto(warm), kVXNoErr);
+    EXPECT_EQ(asked.value(0), "preset-update:Warm");
+    EXPECT_EQ(groupsOf(presetData(warm)), "PCGroupDevelop,PCGroupEffects");
+    // A photo without settings, an unknown preset: nothing asked or saved.
+    asked.clear();
+    controller->setSelectedKeys({key(jpeg(2))}, 1, true);
+    EXPECT_EQ(controller->updatePresetFromPhoto(warm), kVXErrNotFound);
+    controller->setSelectedKeys({key(jpeg(1))}, 1, true);
+    EXPECT_EQ(controller->updatePresetFromPhoto("no-such-preset"), kVXErrNotFound);
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 // A sidecar changed by another program: the catalog reports the conflict,
 // the controller collects it and, on its timer's tick, the catalog takes the
 // sidecar's values and the mark goes (the set is worked on outside its

@@ -143,10 +143,12 @@ TEST_F(BrowsePresetBrowser, TheMenuContextSpeaksForBrowse) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(plugin->undoCount(), 1);
 
-    // The listener: a double click applies to the selection, which is the
-    // edit module's work (an empty identifier is nothing to do).
+    // The listener: a double click applies to the selection (an empty
+    // identifier, or no photo selected, is nothing to do; the apply itself
+    // is tried in the rotate and settings tests).
     EXPECT_EQ(controllerListener()->applyPresetById(QString(), 0), kVXNoErr);
-    EXPECT_EQ(controllerListener()->applyPresetById("some-preset", 0), kVXErrNotSupported);
+    EXPECT_EQ(controllerListener()->applyPresetById("some-preset", 0), kVXNoErr);
+    EXPECT_EQ(plugin->undoCount(), 1) << "nothing pushed";
 }
 
 // Entering browse hands listener and context to the browser and restores
