@@ -1039,6 +1039,78 @@ TEST(EditModule, MaskCommandsChangeTheFilterAndCompareShowsTheOriginal) {
 // photo already open (1006), a catalog item that is not a photo (1005). A
 // save that fails while the module is left is told through the dialog seam,
 // and the settings are kept as a backup the next open offers.
+// The Effects tab's Reset and the Settings menu change the open photo as
+// one undo step each: Reset Effects Settings takes the filters away and
+// undo brings them back; Copy Settings then Paste Settings (the dialog's
+// groups) brings a copied filter back; Reset All Settings clears the photo.
+TEST(EditModule, TheTabsResetAndTheSettingsMenuChangeTheOpenPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-settings-menu");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-settings-menu-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto state = [&](int item) {
+        ask("PCMenus.refreshMenu(4)");
+        return ask(QString("PCMenus.itemState(%1)").arg(200 + item));
+    };
+    auto trigger = [&](int item) {
+        EXPECT_TRUE(state(item).startsWith('e')) << item << " " << state(item).toStdString();
+        EXPECT_EQ(ask(QString("PCMenus.triggerItem(%1)").arg(200 + item)), "true") << item;
+    };
+    const QImage before = grab("before");
+    // A photo without settings: nothing to reset or copy.
+    EXPECT_TRUE(state(1).startsWith('-')) << state(1).toStdString();
+    EXPECT_TRUE(state(4).startsWith('-'));
+    EXPECT_TRUE(state(12).startsWith('-'));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    const QImage grain = grab("grain");
+    ASSERT_NE(grain, before);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+
+    // The tab's own Reset.
+    ASSERT_EQ(ask("PCPlugin.clickEffectsReset()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset Effects Settings");
+    EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().length", "0"));
+    EXPECT_EQ(grab("reset"), before);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().length", "1"));
+    EXPECT_EQ(grab("undone"), grain);
+
+    // Copy, reset from the menu, paste with the dialog's groups.
+    trigger(12);
+    trigger(4);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset Effects Settings");
+    EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().length", "0"));
+    // The paste dialog accepted with the groups it offers.
+    ask("SXMainWindow.files.answerValueDialogs([{}])");
+    trigger(13);
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Paste Settings");
+    EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().length", "1"));
+    EXPECT_EQ(grab("pasted"), grain);
+    shot("edit-module-settings-pasted");
+
+    // Reset All Settings: back to the photo as it opened; one more step.
+    const int beforeAll = ask("PCPlugin.undoCount()").toInt();
+    trigger(1);
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(beforeAll + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset All Settings");
+    EXPECT_EQ(grab("all"), before);
+    EXPECT_TRUE(state(1).startsWith('-')) << "nothing left to reset";
+    backToBrowse();
+    quit(app);
+}
+
 TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-refusals");
@@ -1190,7 +1262,8 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     const QString browseBar = ask("BRMenus.menuBarTitles().join(',')");
     enterEdit(jpeg);
     ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
-    EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"), "File,Edit,Layer,Photo,Mask,View,Window,Help");
+    EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"),
+              "File,Edit,Layer,Photo,Mask,Settings,View,Window,Help");
 
     // Rotate and undo through the menus; the catalog keeps the turn.
     const QString factsBefore = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
@@ -1222,7 +1295,7 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
 
     // Every enabled entry: no "not built" answer but the listed ones.
     std::vector<menusweep::Item> items;
-    for (int m : {0, 1, 11, 2, 9, 3, 6, 8}) {
+    for (int m : {0, 1, 11, 2, 9, 4, 3, 6, 8}) {
         ask(QString("PCMenus.refreshMenu(%1)").arg(m));
         for (const menusweep::Item& item :
              menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
@@ -1256,7 +1329,7 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     const menusweep::Outcome outcome = menusweep::sweep(
         items,
         [](int id) {
-            for (int m : {0, 1, 11, 2, 9, 3, 6, 8})
+            for (int m : {0, 1, 11, 2, 9, 4, 3, 6, 8})
                 ask(QString("PCMenus.refreshMenu(%1)").arg(m));
             if (ask(QString("PCMenus.itemState(%1)").arg(id)).startsWith('e'))
                 ask(QString("PCMenus.triggerItem(%1)").arg(id));

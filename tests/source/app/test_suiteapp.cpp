@@ -26,8 +26,9 @@ TEST(ScaloraSuite, ANewUserStartsTheSuiteUnderItsOwnNameAndMenus) {
     EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Scalora"));
     EXPECT_TRUE(ask("SXMainWindow.windowTitle").startsWith("Photavia"))
         << ask("SXMainWindow.windowTitle").toStdString();
-    // No cloud-sync menu: the service's servers are out of reach here.
-    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "File,Edit,Album,Photo,View,Window,Help");
+    // The settings service's Settings menu; no cloud-sync menu: the
+    // service's servers are out of reach here.
+    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "File,Edit,Album,Photo,Settings,View,Window,Help");
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     int code = -1;
     ASSERT_TRUE(app.waitForExit(30000, &code));

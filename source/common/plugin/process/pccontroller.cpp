@@ -7,11 +7,13 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <utility>
 
 #include "commands/pcundocmdmergelayers.h"
+#include "commands/pcundocmdstackgroups.h"
 #include "pcemitter.h"
 #include "pcmergelayers.h"
 #include "pctoolcontroller.h"
@@ -22,6 +24,7 @@
 #include "pcpresetsettings.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
+#include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXNDUndoCmdSaveSettings.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -195,11 +198,140 @@ VXResult PCController::savePreset() {
 }
 
 void PCController::resetPersonaSettings() {
-    notBuilt("PCController::resetPersonaSettings");
+    // The tab shown (its Reset was clicked), else the current persona's.
+    const QString shown = mView ? mView->selectedTab() : QString();
+    for (const PCView::Tab& tab : PCView::tabs())
+        if (shown.isEmpty() ? tab.personaId == mPersonaId : tab.name == shown) {
+            resetGroups({tab.groupId}, tr("Reset %1 Settings").arg(tab.name));
+            return;
+        }
 }
 
 void PCController::resetLocalAdjustments() {
-    notBuilt("PCController::resetLocalAdjustments");
+    resetGroups({QString::fromLatin1(PCModel::kGroupAdjustment)}, tr("Reset Local Adjustments"));
+}
+
+VXResult PCController::resetGroups(const QStringList& groupClassIDs, const QString& text) {
+    PCStackCtrlr* stack = targetStack();
+    if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
+    QUndoCommand* cmd = PCUndoCmdStackGroups::reset(stack, groupClassIDs, text);
+    if (!cmd) return kVXNoErr; // nothing to reset
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+VXResult PCController::resetAllSettings() {
+    return resetGroups({}, tr("Reset All Settings"));
+}
+
+bool PCController::canPasteSettings() const {
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
+    return buffer && buffer->hasData() && targetStack() && !mLoading && mDocumentEnabled;
+}
+
+VXResult PCController::pasteSettings(bool withDialog) {
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
+    if (!buffer) return VX_LOG_EVENT(kVXErrNoMemory);
+    CFRef<CFDataRef> data(buffer->data());
+    if (!data) return kVXErrNotFound; // nothing copied
+    return pasteArchive(bytesOf(data.get()), withDialog, tr("Paste Settings"));
+}
+
+VXResult PCController::pastePreviousSettings(bool withDialog) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    const QString name = settings ? settings->lastPhotoSetting() : QString();
+    VXNDService* service = VXNDService::sharedInstance();
+    if (name.isEmpty() || !service) return kVXErrNotFound; // no previous edit
+    VXNDPresetWrapper* preset = nullptr;
+    if (VXResult err = service->getPresetCopy(name, &preset)) return err;
+    if (!preset) return kVXErrNotFound;
+    VXNDPresetOwner owner(preset);
+    return pasteArchive(preset->data(), withDialog, tr("Paste Settings from Previous Edit"));
+}
+
+VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, const QString& text) {
+    PCStackCtrlr* stack = targetStack();
+    if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
+    // The copy is outside input: settings that cannot be read change
+    // nothing.
+    PCStackDocCtrlrOwner pasted(new PCStackDocCtrlr());
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    if (VXResult err = pasted.get()->loadArchive(data.get())) return VX_LOG_EVENT(err);
+    PCStackCtrlr* from = pasted.get()->targetPCStackCtrlr();
+    if (!from) return VX_LOG_EVENT(kVXErrUnreadable);
+    QStringList groups;
+    bool replace = false;
+    if (withDialog) {
+        VXCoreStackPresetSettingModel model;
+        model.load(from);
+        TessolNDPasteSettingsDialog dialog(TessolApplication::dialogParent());
+        if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
+        groups = model.checkedGroups();
+        if (groups.isEmpty()) return kVXErrCancelled;
+        replace = dialog.replaceSettings();
+    }
+    QUndoCommand* cmd = PCUndoCmdStackGroups::replace(stack, from, groups, text, replace);
+    if (!cmd) return kVXNoErr; // nothing changes
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+void PCController::menuItemStates(VXNDMenuItemStates& states) {
+    PCStackCtrlr* stack = targetStack();
+    const bool usable = stack && mDocumentEnabled && !mLoading;
+    auto holds = [stack](const QStringList& groups) {
+        return PCUndoCmdStackGroups::hasSettings(stack, groups);
+    };
+    const bool anything = usable && holds({});
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        VXNDMenuItemState* state = it.value();
+        if (!state) continue;
+        bool enabled = false;
+        switch (it.key()) {
+        case IVXNDPluginMenuContext::kItemResetAll:
+            enabled = anything;
+            state->text = mDocCtrlr && mDocCtrlr->layerCount() > 1 ? tr("Reset Layer") : QString();
+            break;
+        case IVXNDPluginMenuContext::kItemResetDevelop:
+            enabled = usable && holds({QString::fromLatin1(PCModel::kGroupDevelop)});
+            break;
+        case IVXNDPluginMenuContext::kItemResetEffects:
+            enabled = usable && holds({QString::fromLatin1(PCModel::kGroupEffects)});
+            break;
+        case IVXNDPluginMenuContext::kItemResetSky:
+            enabled = usable && holds({QString::fromLatin1(PCModel::kGroupSky)});
+            break;
+        case IVXNDPluginMenuContext::kItemResetPortrait:
+            enabled = usable && holds({QString::fromLatin1(PCModel::kGroupPortrait)});
+            break;
+        case IVXNDPluginMenuContext::kItemResetLocalAdjustments:
+            enabled = usable && holds({QString::fromLatin1(PCModel::kGroupAdjustment)});
+            break;
+        case IVXNDPluginMenuContext::kItemCopySettings:
+        case IVXNDPluginMenuContext::kItemSaveAsPreset:
+            enabled = anything;
+            break;
+        case IVXNDPluginMenuContext::kItemPasteSettings:
+            enabled = usable && canPasteSettings();
+            break;
+        case IVXNDPluginMenuContext::kItemPasteFromPrevious: {
+            SXSettings* settings = SXSettings::sharedInstance();
+            const QString name = settings ? settings->lastPhotoSetting() : QString();
+            VXNDService* service = VXNDService::sharedInstance();
+            VXNDPresetWrapper* preset = nullptr;
+            if (usable && !name.isEmpty() && service && service->getPresetCopy(name, &preset) == kVXNoErr &&
+                preset) {
+                enabled = true;
+                preset->Release();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        state->enabled = enabled ? 1 : 0;
+    }
 }
 
 KMFAssetMgr* PCController::assetMgr() {
@@ -813,6 +945,53 @@ VXResult PCController::mergeLayer() {
     if (VXResult err = merge.merge()) return err; // logged there
     auto* cmd = new PCUndoCmdMergeLayers(mDocCtrlr, layers, merge.layer(), true, [this] { layersChanged(); });
     cmd->setText(tr("Merge Down"));
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+QList<VXCoreStackLayer*> PCController::visibleLayers(int32_t upTo) const {
+    QList<VXCoreStackLayer*> layers;
+    if (!mDocCtrlr) return layers;
+    const int32_t last = upTo < 0 ? mDocCtrlr->layerCount() - 1 : std::min(upTo, mDocCtrlr->layerCount() - 1);
+    for (int32_t i = 0; i <= last; ++i)
+        if (VXCoreStackLayer* layer = mDocCtrlr->layerAtIndex(i))
+            if (layer->enabled()) layers << layer;
+    return layers;
+}
+
+bool PCController::canMergeVisible() {
+    return mDocCtrlr && mDocumentEnabled && !mLoading && visibleLayers(-1).size() > 1;
+}
+
+bool PCController::canNewStampedLayer() {
+    VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
+    return target && target->enabled() && mDocumentEnabled && !mLoading &&
+           visibleLayers(mDocCtrlr->indexOfLayer(target)).size() > 1;
+}
+
+VXResult PCController::mergeVisible() {
+    if (!canMergeVisible()) return kVXErrNotSupported;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    const QList<VXCoreStackLayer*> layers = visibleLayers(-1);
+    PCMergeLayers merge(mDocCtrlr, layers);
+    if (VXResult err = merge.merge()) return err; // logged there
+    auto* cmd = new PCUndoCmdMergeLayers(mDocCtrlr, layers, merge.layer(), true, [this] { layersChanged(); });
+    cmd->setText(tr("Merge Visible"));
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+VXResult PCController::newStampedLayer() {
+    // What shows at the target layer (it and the visible layers below it)
+    // rendered into a new layer above it; the layers stay.
+    if (!canNewStampedLayer()) return kVXErrNotSupported;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    const QList<VXCoreStackLayer*> layers = visibleLayers(mDocCtrlr->indexOfLayer(mDocCtrlr->targetLayer()));
+    PCMergeLayers merge(mDocCtrlr, layers);
+    if (VXResult err = merge.merge()) return err; // logged there
+    auto* cmd =
+        new PCUndoCmdMergeLayers(mDocCtrlr, layers, merge.layer(), false, [this] { layersChanged(); });
+    cmd->setText(tr("New Stamped Layer"));
     pushOrRun(cmd);
     return kVXNoErr;
 }

@@ -11,12 +11,15 @@
 // GUI thread only.
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 #include "vx/corefoundation/CFRef.h"
+#include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vxcorestacklayerwidgets.h"
 #include "vxmodulectrlr.h"
@@ -56,8 +59,36 @@ public:
     // The target layer's settings into the copy-and-paste buffer; 1002
     // without the buffer (logged), 1026 without a document.
     VXResult copySettings();
+    // The Reset of a tab: the groups the shown tab edits (without a shown
+    // tab the current persona's); Reset Local Adjustments: the adjustment
+    // group. One undo step each (nothing when there is nothing to reset).
     void resetPersonaSettings() override;
     void resetLocalAdjustments() override;
+    // The groups of the target layer's stack reset as one undo step named
+    // `text`: 0 also when nothing needed a reset (nothing is pushed), 1026
+    // without a document or while it loads.
+    VXResult resetGroups(const QStringList& groupClassIDs, const QString& text);
+    // Every group of the target layer reset (one undo step).
+    VXResult resetAllSettings();
+    // The copied settings (Copy Settings, here or in browse) onto the
+    // target layer, one undo step: the groups the copy holds take the
+    // place of the layer's own (with the dialog: the groups chosen there,
+    // and with its Replace the layer's other groups are reset too). 1016
+    // with nothing copied, 1007 when the dialog is cancelled, 1003 for a
+    // copy that cannot be read (nothing changes).
+    bool canPasteSettings() const;
+    VXResult pasteSettings(bool withDialog);
+    // The settings of the last edit (the previous photo's) pasted the same
+    // way; 1016 without one.
+    VXResult pastePreviousSettings(bool withDialog);
+    VXResult pasteArchive(const QByteArray& archive, bool withDialog, const QString& text);
+    // The Settings menu's enabled states (and the text of Reset All: "Reset
+    // Layer" on a photo of several layers): nothing without a document, a
+    // reset when its groups hold something to reset, Copy and Save as
+    // Preset when anything would be copied, Paste with something copied,
+    // Paste from Previous Edit when that preset exists; sync and versions
+    // never (the module has no selection of photos).
+    void menuItemStates(VXNDMenuItemStates& states);
     KMFAssetMgr* assetMgr() override;
     QString currentPersonaId() const override { return mPersonaId; }
     QObject* view() override;
@@ -109,6 +140,17 @@ public:
     // Merge Down: the target layer and the one below become one layer (the
     // composite of the two, named after the target), one undo step.
     VXResult mergeLayer() override;
+    // Merge Visible: every visible layer becomes one layer (one undo step);
+    // more than one visible layer needed.
+    bool canMergeVisible();
+    VXResult mergeVisible();
+    // New Stamped Layer: the target layer and the visible layers below it
+    // rendered into a new layer above the target; they all stay. The target
+    // must be visible, with at least one visible layer below it.
+    bool canNewStampedLayer();
+    VXResult newStampedLayer();
+    // The visible layers bottom first, up to the layer at `upTo` (-1: all).
+    QList<VXCoreStackLayer*> visibleLayers(int32_t upTo) const;
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                 bool merge) override;
     // Makes the layer the target layer: the tabs then edit its stack.
@@ -211,6 +253,10 @@ public:
     VXResult rotate(int32_t direction);
     VXResult rotate90CW() { return rotate(2); }
     VXResult rotate90CCW() { return rotate(3); }
+    // File > Quick Export: the open photo as it shows, with its edits,
+    // written to a file the user names (nothing when the dialog is
+    // cancelled); 1026 without a document.
+    VXResult quickExport();
     // Runs the filter plug-in of that name on the open photo.
     VXResult runFilterPlugin(const QString& name);
 

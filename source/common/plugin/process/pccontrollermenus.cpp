@@ -7,6 +7,9 @@
 #include "pcplugin.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
+#include "SXQuickExport.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
@@ -94,4 +97,13 @@ VXResult PCController::rotate(int32_t direction) {
 VXResult PCController::runFilterPlugin(const QString& name) {
     (void)name;
     return notBuilt("PCController::runFilterPlugin");
+}
+
+VXResult PCController::quickExport() {
+    // The open photo as it shows now (its edits, turn and layers), written
+    // where the user says; the photo itself and its saved settings stay.
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    SXQuickExport exporter;
+    return exporter.exportDocument(mHost ? mHost->mainWindow() : TessolApplication::dialogParent(),
+                                   mDocCtrlr);
 }

@@ -14,6 +14,7 @@
 #include "PCPhotoshopPluginMgr.h"
 #include "pccontroller.h"
 #include "pcemitter.h"
+#include "pcndmenucontext.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
 #include "sxhostconfig.h"
@@ -26,6 +27,8 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
+#include "vx/framework/VXNDMenuProvider.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -112,6 +115,15 @@ PCMenuController::PCMenuController(PCController* controller, QObject* plugin, QO
 PCMenuController::~PCMenuController() {
     destroyMenus();
     delete mMenuView;
+    if (mMenuContext) {
+        mMenuContext->detach();
+        mMenuContext->Release();
+    }
+}
+
+PCNDMenuContext* PCMenuController::menuContext() {
+    if (!mMenuContext) mMenuContext = new PCNDMenuContext(mController);
+    return mMenuContext;
 }
 
 VXResult PCMenuController::createMenus() {
@@ -334,7 +346,7 @@ VXResult PCMenuView::buildFileMenu() {
         menu->addSeparator();
     }
     addEntry(menu, kPCEntryQuickExport, pcMt(VXMenuText::kFileMenuQuickExport), VXKeySequence::kQuickExport,
-             "onQuickExport", {});
+             "onQuickExport", [c](bool) { c->quickExport(); });
     QAction* exp = addEntry(menu, kPCEntryExport, pcMt(VXMenuText::kFileMenuExport), {}, "onExport", {});
     exp->setShortcut(QKeySequence(int(Qt::SHIFT) | int(Qt::Key_E)));
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
@@ -439,9 +451,9 @@ VXResult PCMenuView::buildLayerMenu() {
     addEntry(menu, kPCEntryMergeLayer, pcMt(VXMenuText::kLayerMenuMergeLayer), VXKeySequence::kMergeLayer,
              "mergeLayer", [c](bool) { c->mergeLayer(); });
     addEntry(menu, kPCEntryMergeVisible, pcMt(VXMenuText::kLayerMenuMergeVisible),
-             VXKeySequence::kMergeVisibleLayers, "mergeVisible", {});
+             VXKeySequence::kMergeVisibleLayers, "mergeVisible", [c](bool) { c->mergeVisible(); });
     addEntry(menu, kPCEntryNewStampedLayer, pcMt(VXMenuText::kLayerMenuNewStampedLayer),
-             VXKeySequence::kNewStampedLayer, "newStampedLayer", {});
+             VXKeySequence::kNewStampedLayer, "newStampedLayer", [c](bool) { c->newStampedLayer(); });
     menu->addSeparator();
     addEntry(menu, kPCEntryAlignVisibleLayers, pcMt(VXMenuText::kLayerMenuAlignVisibleLayers), {},
              "alignVisibleLayers", {});
@@ -562,8 +574,25 @@ VXResult PCMenuView::buildMaskMenu() {
 }
 
 VXResult PCMenuView::buildSettingsMenu() {
-    // The settings service's Settings menu comes with its menu provider,
-    // which this build does not have yet: no Settings menu.
+    // The settings service's Settings menu, over the module's context;
+    // without the service there is none.
+    if (!VXNDService::sharedInstance()) return kVXNoErr;
+    delete mMenus.take(kPCMenuSettings);
+    IVXNDMenuProvider* provider = VXNDService::menuProvider();
+    QMenu* menu =
+        provider ? provider->createMenu(mMenuController->menuContext(), !mProducts.resize) : nullptr;
+    if (!menu) return kVXNoErr;
+    menu->setObjectName(QStringLiteral("PCMenu%1").arg(kPCMenuSettings));
+    mMenus.insert(kPCMenuSettings, menu);
+    // Its entries by number too (the test route and the shortcut manager
+    // find them there): the menu's item number above the module's own.
+    for (QAction* action : menu->actions()) {
+        const int32_t id = VXNDMenuProvider::entryNumber(action, kPCSettingsEntryBase);
+        if (id < 0) continue;
+        action->setProperty(kCommandProperty,
+                            QStringLiteral("settings%1").arg(VXNDMenuProvider::itemOf(action)));
+        mActions.insert(id, action);
+    }
     return kVXNoErr;
 }
 
@@ -1030,8 +1059,8 @@ void PCMenuView::validateLayerMenu() {
     setEnabled(kPCEntryDuplicateLayer, c->canDuplicateLayer());
     if (mProducts.suiteHDRNoiseOrEffects()) {
         setEnabled(kPCEntryMergeLayer, c->canMergeLayer());
-        setEnabled(kPCEntryMergeVisible, false);
-        setEnabled(kPCEntryNewStampedLayer, false);
+        setEnabled(kPCEntryMergeVisible, c->canMergeVisible());
+        setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer());
         setEnabled(kPCEntryAlignVisibleLayers, false);
     }
     if (mProducts.suiteHDROrEffects()) setEnabled(kPCEntryAddLayerFromFile, c->canAddLayer());

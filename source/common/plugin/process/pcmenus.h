@@ -28,6 +28,7 @@
 class KMFHost;
 class PCController;
 class PCMenuView;
+class PCNDMenuContext;
 class QAction;
 class QKeySequence;
 class QMenu;
@@ -152,6 +153,9 @@ enum : int {
     kPCEntryMaskRedOverlay = 108,
     kPCEntryMaskRedOverlayWhileBrushing = 109,
     kPCEntryMaskGrayscale = 110,
+    // The Settings menu's entries: this plus the settings menu's own item
+    // number (its preset commands from 1001 on: this plus 100 and more).
+    kPCSettingsEntryBase = 200,
 };
 
 // Numbered keys of the user-editable shortcut table.
@@ -198,6 +202,8 @@ public:
     void setAllMenusEnabled(bool enabled);
     bool menusBuilt() const { return mMenusBuilt; }
     PCMenuView* view() const { return mMenuView; }
+    // The Settings menu's context (made on first use, one reference kept).
+    PCNDMenuContext* menuContext();
 
     // ---- for functional-test scripts (the test route) ----
     // The titles the window's menu bar shows, in order.
@@ -217,6 +223,7 @@ public:
 private:
     PCController* mController;
     PCMenuView* mMenuView = nullptr;
+    PCNDMenuContext* mMenuContext = nullptr;
     bool mMenusBuilt = false;
 };
 

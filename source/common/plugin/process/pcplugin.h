@@ -154,6 +154,8 @@ public:
     // The header's button states: "<Add Filter shown> <reset enabled>" as
     // "shown"/"hidden" and "enabled"/"disabled".
     Q_INVOKABLE QString effectsHeaderState() const;
+    // The Effects tab's Reset, as a click (false when it is disabled).
+    Q_INVOKABLE bool clickEffectsReset();
     // The filter picker while it is open: whether it is, its buttons' texts
     // (in column order, "&" doubled as the buttons hold them), whether it
     // shows "No Results", the filter its description shows.

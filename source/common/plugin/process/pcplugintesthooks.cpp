@@ -40,6 +40,16 @@ bool PCPlugin::clickAddFilter() {
     return true;
 }
 
+bool PCPlugin::clickEffectsReset() {
+    mController->switchPersonality(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    VXCoreStackPaneOverallSettings* header = mController->moduleView()->effectsHeader();
+    if (!header) return false;
+    auto* button = header->form().resetButton;
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
 QString PCPlugin::effectsHeaderState() const {
     VXCoreStackPaneOverallSettings* header = mController->moduleView()->effectsHeader();
     if (!header) return QStringLiteral("none");

@@ -246,9 +246,9 @@ private:
 // A persona's sub-view without panes of its own yet.
 class PCPlainSubView : public PCSubView {
 public:
-    PCPlainSubView(const QString& personaId, const char* groupId) {
+    PCPlainSubView(const QString& personaId, const QString& groupId) {
         mPersonaId = personaId;
-        mGroupId = QString::fromLatin1(groupId);
+        mGroupId = groupId;
     }
 
 protected:
@@ -267,11 +267,13 @@ PCView::~PCView() {
 
 QList<PCView::Tab> PCView::tabs() {
     return {
-        {VXQtStringFromCF(kVXKMFPluginIDDevelop), tr("Develop")},
-        {VXQtStringFromCF(kVXKMFPluginIDChromix), tr("Effects")},
-        {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), tr("Sky")},
-        {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Portrait")},
-        {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), tr("Local")},
+        {VXQtStringFromCF(kVXKMFPluginIDDevelop), tr("Develop"), QString::fromLatin1(PCModel::kGroupDevelop)},
+        {VXQtStringFromCF(kVXKMFPluginIDChromix), tr("Effects"), QString::fromLatin1(PCModel::kGroupEffects)},
+        {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), tr("Sky"), QString::fromLatin1(PCModel::kGroupSky)},
+        {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Portrait"),
+         QString::fromLatin1(PCModel::kGroupPortrait)},
+        {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), tr("Local"),
+         QString::fromLatin1(PCModel::kGroupAdjustment)},
     };
 }
 
@@ -294,8 +296,6 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
     layout->addWidget(mTabs, 100);
-    const char* groups[] = {PCModel::kGroupDevelop, PCModel::kGroupEffects, PCModel::kGroupSky,
-                            PCModel::kGroupPortrait, PCModel::kGroupAdjustment};
     int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
@@ -303,7 +303,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         mTabs->addTab(tab.name, tab.name, page.container, false);
         PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
                          : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
-                                    : new PCPlainSubView(tab.personaId, groups[row]);
+                                    : new PCPlainSubView(tab.personaId, tab.groupId);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
         mSubViews.emplace(tab.personaId, sub);

@@ -40,10 +40,12 @@ public:
     explicit PCView(QObject* parent = nullptr);
     ~PCView() override;
 
-    // The tabs in their order: persona id and tab name.
+    // The tabs in their order: persona id, tab name and the stack group
+    // the tab edits.
     struct Tab {
         QString personaId;
         QString name;
+        QString groupId;
     };
     static QList<Tab> tabs();
 

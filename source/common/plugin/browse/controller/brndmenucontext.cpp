@@ -43,6 +43,74 @@ QString BRNDMenuContext::currentPhotoId() {
     return guid;
 }
 
+IVXNDPluginMenuContext::Command BRNDMenuContext::itemFunction(int32_t item) {
+    // Each command finds the controller through the context (which the
+    // menu keeps alive): a detached context does nothing.
+    using Run = void (*)(BRController*);
+    Run run = nullptr;
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    auto offered = [config](bool (SXHostConfig::*offers)() const) { return !config || (config->*offers)(); };
+    switch (item) {
+    case kItemResetAll:
+        run = [](BRController* c) { c->resetAllSettings(); };
+        break;
+    case kItemResetDevelop:
+        if (offered(&SXHostConfig::offersDevelopReset))
+            run = [](BRController* c) { c->resetDevelopSettings(); };
+        break;
+    case kItemResetEffects:
+        if (offered(&SXHostConfig::offersEffectsReset))
+            run = [](BRController* c) { c->resetEffectsSettings(); };
+        break;
+    case kItemResetSky:
+        if (offered(&SXHostConfig::offersSkyReset)) run = [](BRController* c) { c->resetSkySettings(); };
+        break;
+    case kItemResetPortrait:
+        if (offered(&SXHostConfig::offersPortraitReset))
+            run = [](BRController* c) { c->resetPortraitSettings(); };
+        break;
+    case kItemResetRetouching:
+        if (offered(&SXHostConfig::offersRetouchingReset))
+            run = [](BRController* c) { c->resetRetouchingTools(); };
+        break;
+    case kItemResetLocalAdjustments:
+        if (offered(&SXHostConfig::offersLocalAdjustmentsReset))
+            run = [](BRController* c) { c->resetLocalAdjustments(); };
+        break;
+    case kItemResetCrop:
+        if (offered(&SXHostConfig::offersCropReset)) run = [](BRController* c) { c->resetCrop(); };
+        break;
+    case kItemResetText:
+        if (offered(&SXHostConfig::offersTextReset)) run = [](BRController* c) { c->resetText(); };
+        break;
+    case kItemCopySettings:
+        run = [](BRController* c) { c->copySettings(); };
+        break;
+    case kItemPasteSettings:
+        run = [](BRController* c) { c->pasteSettings(); };
+        break;
+    case kItemPasteFromPrevious:
+        run = [](BRController* c) { c->pastePreviousSettings(); };
+        break;
+    case kItemSyncSettings:
+        run = [](BRController* c) { c->syncSettingsWithDialog(); };
+        break;
+    case kItemSaveAsPreset:
+        run = [](BRController* c) { c->saveSettingsAsPreset(); };
+        break;
+    case kItemUpdatePreset:
+        run = [](BRController* c) { c->updatePresetFromPhoto(QString()); };
+        break;
+    default:
+        return {};
+    }
+    if (!run) return {};
+    return [run](IVXNDPluginMenuContext* context) {
+        auto* self = static_cast<BRNDMenuContext*>(context);
+        if (self && self->mController) run(self->mController);
+    };
+}
+
 QWidget* BRNDMenuContext::parentWidget() {
     KMFHost* host = mController ? mController->host() : nullptr;
     return host ? host->mainWindow() : nullptr;

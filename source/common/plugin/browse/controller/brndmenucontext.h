@@ -41,6 +41,11 @@ public:
     IVXPreferences* createPreferences() override;
     std::string selectedPresetId() override;
     void menuItemStates(VXNDMenuItemStates& states) override;
+    // The browse controller's photo-settings commands on the selection:
+    // the resets the product offers, copy, paste, paste from the previous
+    // edit, sync (with the paste dialog), save as preset and update the
+    // preset browser's preset.
+    Command itemFunction(int32_t item) override;
     // Visibility of the entries present in the map (1 shown, 0 hidden):
     // 3 and 7 and 11 follow the product; any other is shown. Entries absent
     // from the map stay absent.

@@ -11,6 +11,7 @@
 
 #include "brmenucontroller.h"
 #include "brmodeladaptor.h"
+#include "brndmenucontext.h"
 #include "brplugin.h"
 #include "brviewlocation.h"
 #include "sxhostconfig.h"
@@ -23,6 +24,8 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
+#include "vx/framework/VXNDMenuProvider.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -719,8 +722,24 @@ void BRMenuView::applyAlbumMenu(const AlbumState& st) {
 }
 
 VXResult BRMenuView::buildPluginServiceMenu() {
-    // The settings service's own menu belongs to the full suite; its menu
-    // provider comes with that product's settings service.
+    // The settings service's own Settings menu belongs to the full suite,
+    // over browse's context (the selection's photos).
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->isSuiteProduct() || !mBrowseController || !VXNDService::sharedInstance())
+        return kVXNoErr;
+    IVXNDPluginMenuContext* context = mBrowseController->ndMenuContext();
+    IVXNDMenuProvider* provider = VXNDService::menuProvider();
+    QMenu* m = context && provider ? provider->createMenu(context, true) : nullptr;
+    if (!m) return kVXNoErr;
+    m->setObjectName(QStringLiteral("BRMenu%1").arg(kMenuPluginService));
+    mMenus.insert(kMenuPluginService, m);
+    // Its entries by number too (the test route and the shortcut manager).
+    for (QAction* a : m->actions()) {
+        const int32_t id = VXNDMenuProvider::entryNumber(a, kSettingsItemBase);
+        if (id < 0) continue;
+        a->setProperty("brCommand", QStringLiteral("settings%1").arg(VXNDMenuProvider::itemOf(a)));
+        mActions.insert(id, a);
+    }
     return kVXNoErr;
 }
 

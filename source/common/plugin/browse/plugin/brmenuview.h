@@ -233,6 +233,9 @@ public:
         kHelpDumpCloudDatabase = 177,
         kHelpResolveDuplicateFolders = 178,
         // Items without a fixed number ("Edit in", send-to) start here.
+        // The Settings menu's entries: this plus the menu's own item number
+        // (its preset commands: this plus 100 and more).
+        kSettingsItemBase = 400,
         kFirstDynamicId = 601,
         kLastDynamicId = 699,
     };

@@ -60,6 +60,45 @@ public:
     virtual Command importPresetFunction() { return {}; }
     virtual Command exportPresetFunction() { return {}; }
 
+    // The numbered items of the settings service's Settings menu (the
+    // numbers the menu states use).
+    enum Item : int32_t {
+        kItemResetAll = 1,
+        kItemResetDevelop = 3,
+        kItemResetEffects = 4,
+        kItemResetSky = 6,
+        kItemResetPortrait = 7,
+        kItemResetRetouching = 8,
+        kItemResetLocalAdjustments = 9,
+        kItemResetCrop = 10,
+        kItemResetText = 11,
+        kItemCopySettings = 12,
+        kItemPasteSettings = 13,
+        kItemPasteFromPrevious = 14,
+        kItemSyncSettings = 15,
+        kItemSyncAllSettings = 16,
+        kItemCreateVersion = 17,
+        kItemSaveAsPreset = 23,
+        kItemUpdatePreset = 24,
+    };
+    // The module's command for an item; empty when the module does not
+    // offer it (the menu then leaves the item out). By default the named
+    // functions above.
+    virtual Command itemFunction(int32_t item) {
+        switch (item) {
+        case kItemResetAll:
+            return resetAllFunction();
+        case kItemResetCrop:
+            return resetCropFunction();
+        case kItemSaveAsPreset:
+            return saveAsPresetFunction();
+        case kItemUpdatePreset:
+            return updatePresetFunction();
+        default:
+            return {};
+        }
+    }
+
 protected:
     ~IVXNDPluginMenuContext() override = default;
 };

@@ -167,6 +167,7 @@ public:
     static constexpr const char* kSearchByRatingMenuStars3 = "★★★ Only";
     static constexpr const char* kSearchByRatingMenuStars4 = "★★★★ Only";
     static constexpr const char* kSearchByRatingMenuStars5 = "★★★★★";
+    static constexpr const char* kSettingsMenu = "Settings";
     static constexpr const char* kSettingsMenuAllRetouchingTools = "All Retouching Tools";
     static constexpr const char* kSettingsMenuCopySettings = "Copy Settings";
     static constexpr const char* kSettingsMenuCreateVersion = "Create Version";

@@ -399,6 +399,9 @@ public:
     // Opens the database in the params' location (made when missing) and
     // installs the shared service. 1005 without a location; 1070 damaged,
     // 1071 newer, 1201 unreadable (never replaced).
+    // The service's Settings-menu provider (built with the preset
+    // commands, vx_fw_ndcommands, which defines it).
+    static class IVXNDMenuProvider* menuProvider();
     static VXResult initialize(VXNDServiceParams* params);
     static VXResult loadConfig(VXConfig* config);
     static VXResult verifyDatabase(const VXQtPath& folder, bool* passed);

@@ -1,0 +1,98 @@
+#include "pcndmenucontext.h"
+
+#include <QGuiApplication>
+#include <QUndoCommand>
+
+#include "pccontroller.h"
+#include "sxhostconfig.h"
+#include "sxsettingswrapper.h"
+#include "vx/framework/PCModel.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolApplication.h"
+
+PCNDMenuContext::PCNDMenuContext(PCController* controller) : mController(controller) {}
+
+QStringList PCNDMenuContext::selectedPhotoIds() {
+    const QString guid = currentPhotoId();
+    return guid.isEmpty() ? QStringList() : QStringList{guid};
+}
+
+QString PCNDMenuContext::currentPhotoId() {
+    return mController ? mController->documentGuid() : QString();
+}
+
+QWidget* PCNDMenuContext::parentWidget() {
+    return TessolApplication::dialogParent();
+}
+
+void PCNDMenuContext::pushUndoCommand(QUndoCommand* command) {
+    if (!command) return;
+    KMFUndoStack* stack = mController ? mController->undoStack() : nullptr;
+    if (stack) {
+        stack->push(command);
+        return;
+    }
+    if (mController) command->redo();
+    delete command;
+}
+
+IVXPreferences* PCNDMenuContext::createPreferences() {
+    return new SXSettingsWrapper();
+}
+
+void PCNDMenuContext::menuItemStates(VXNDMenuItemStates& states) {
+    if (mController)
+        mController->menuItemStates(states);
+    else
+        for (VXNDMenuItemState* state : states)
+            if (state) state->enabled = 0;
+}
+
+IVXNDPluginMenuContext::Command PCNDMenuContext::itemFunction(int32_t item) {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    // Each command finds the controller through the context, which the
+    // menu keeps alive: a detached context does nothing.
+    auto on = [](auto run) -> Command {
+        return [run](IVXNDPluginMenuContext* context) {
+            auto* self = static_cast<PCNDMenuContext*>(context);
+            if (self && self->mController) run(self->mController);
+        };
+    };
+    auto resetTab = [&on](const char* group, const char* text) {
+        const QString classID = QString::fromLatin1(group);
+        const QString label = PCController::tr(text);
+        return on([classID, label](PCController* c) { c->resetGroups({classID}, label); });
+    };
+    switch (item) {
+    case kItemResetAll:
+        return on([](PCController* c) { c->resetAllSettings(); });
+    case kItemResetDevelop:
+        if (config && !config->offersDevelopReset()) return {};
+        return resetTab(PCModel::kGroupDevelop, "Reset Develop Settings");
+    case kItemResetEffects:
+        if (config && !config->offersEffectsReset()) return {};
+        return resetTab(PCModel::kGroupEffects, "Reset Effects Settings");
+    case kItemResetSky:
+        if (config && !config->offersSkyReset()) return {};
+        return resetTab(PCModel::kGroupSky, "Reset Sky Settings");
+    case kItemResetPortrait:
+        if (config && !config->offersPortraitReset()) return {};
+        return resetTab(PCModel::kGroupPortrait, "Reset Portrait Settings");
+    case kItemResetLocalAdjustments:
+        if (config && !config->offersLocalAdjustmentsReset()) return {};
+        return on([](PCController* c) { c->resetLocalAdjustments(); });
+    case kItemCopySettings:
+        return on([](PCController* c) { c->copySettings(); });
+    case kItemPasteSettings:
+        return on([](PCController* c) { c->pasteSettings(true); });
+    case kItemPasteFromPrevious:
+        // Shift shows the paste dialog first.
+        return on([](PCController* c) {
+            c->pastePreviousSettings(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        });
+    case kItemSaveAsPreset:
+        return on([](PCController* c) { c->savePreset(); });
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,167 @@
+// Resetting whole groups of the open photo's stack as one undo step: the
+// bundles a group can lose go and come back as the same objects at their
+// places (so older steps still act on what the panes show), fixed bundles
+// go back to their defaults switched off, and nothing to reset pushes
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <QUndoStack>
+
+#include "pcundocmdstackgroups.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
+
+namespace {
+
+struct Stack {
+    Stack() {
+        EXPECT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 32, 24}, 1), kVXNoErr);
+        stack = doc.get()->targetPCStackCtrlr();
+        EXPECT_EQ(stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &tone),
+                  kVXNoErr);
+        tone->setFlag(kVXCoreStackFlagFixed, true);
+        EXPECT_EQ(stack->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+                  kVXNoErr);
+        EXPECT_EQ(stack->insertBundle(PCModel::kGroupEffects, PCModel::kBundleSharpening, -1, &sharpen),
+                  kVXNoErr);
+    }
+    QString effects() const {
+        QStringList names;
+        if (VXCoreStackGroup* group = stack->effectsGroup())
+            for (int32_t i = 0; i < group->bundleCount(); ++i)
+                names << group->bundleAtIndex(i)->classID();
+        return names.join(',');
+    }
+    PCStackDocCtrlrOwner doc{new PCStackDocCtrlr()};
+    PCStackCtrlr* stack = nullptr;
+    VXCoreStackBundle* tone = nullptr;
+    VXCoreStackBundle* grain = nullptr;
+    VXCoreStackBundle* sharpen = nullptr;
+};
+
+} // namespace
+
+TEST(PCUndoCmdStackGroups, AResetTabIsOneStepAndUndoGivesBackTheSameBundles) {
+    Stack s;
+    QUndoStack undo;
+    const QString both = QString("%1,%2").arg(PCModel::kBundleFilmGrain, PCModel::kBundleSharpening);
+    ASSERT_EQ(s.effects(), both);
+    // A step made before the reset, on the grain.
+    auto* dim = new VXCoreStackCmdBundleChange(s.stack, s.grain->group(), s.grain);
+    dim->loadOrigInfoFromBundle();
+    s.grain->setOpacity(0.25f);
+    dim->loadInfoFromBundle();
+    dim->setApplied(true);
+    undo.push(dim);
+    s.stack->setTargetBundle(s.sharpen);
+
+    int told = 0;
+    s.stack->addListener([&told](const VXCoreStackChangeMsg&) { ++told; });
+    QUndoCommand* reset =
+        PCUndoCmdStackGroups::reset(s.stack, {PCModel::kGroupEffects}, "Reset Effects Settings");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(s.effects(), both) << "nothing changes before the push";
+    undo.push(reset);
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.undoText(), "Reset Effects Settings");
+    EXPECT_EQ(s.effects(), "");
+    EXPECT_EQ(s.stack->targetBundle(), nullptr) << "a removed bundle is no longer edited";
+    EXPECT_GT(told, 0) << "the panes and the view hear of it";
+    EXPECT_TRUE(s.tone->group()) << "another group is left alone";
+
+    undo.undo();
+    EXPECT_EQ(s.effects(), both);
+    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain) << "the same bundle, at its place";
+    EXPECT_EQ(s.stack->targetBundle(), s.sharpen);
+    // The older step still acts on the bundle shown.
+    undo.undo();
+    EXPECT_FLOAT_EQ(s.grain->opacity(), 1.0f);
+    undo.redo();
+    undo.redo();
+    EXPECT_EQ(s.effects(), "");
+    undo.undo();
+    EXPECT_FLOAT_EQ(s.grain->opacity(), 0.25f);
+}
+
+TEST(PCUndoCmdStackGroups, FixedBundlesGoBackToTheirDefaultsSwitchedOff) {
+    Stack s;
+    QUndoStack undo;
+    s.tone->setEnabled(true);
+    s.tone->setOpacity(0.5f);
+    QUndoCommand* reset =
+        PCUndoCmdStackGroups::reset(s.stack, {PCModel::kGroupDevelop}, "Reset Develop Settings");
+    ASSERT_NE(reset, nullptr);
+    undo.push(reset);
+    EXPECT_EQ(s.stack->developGroup()->bundleAtIndex(0), s.tone) << "a fixed bundle stays";
+    EXPECT_FALSE(s.tone->enabled());
+    EXPECT_FLOAT_EQ(s.tone->opacity(), 1.0f);
+    EXPECT_EQ(s.effects().count(','), 1) << "the effects stay";
+    undo.undo();
+    EXPECT_TRUE(s.tone->enabled());
+    EXPECT_FLOAT_EQ(s.tone->opacity(), 0.5f);
+    undo.redo();
+    EXPECT_FALSE(s.tone->enabled());
+
+    // Nothing left to reset: no command. Groups the stack lacks, or none.
+    const struct {
+        const char* what;
+        QStringList groups;
+    } nothing[] = {
+        {"develop already at defaults", {PCModel::kGroupDevelop}},
+        {"a group the stack lacks", {PCModel::kGroupSky}},
+    };
+    for (const auto& n : nothing)
+        EXPECT_EQ(PCUndoCmdStackGroups::reset(s.stack, n.groups, "Reset"), nullptr) << n.what;
+    EXPECT_EQ(PCUndoCmdStackGroups::reset(nullptr, {PCModel::kGroupEffects}, "Reset"), nullptr);
+}
+
+// Settings from elsewhere (a paste, a preset) in place of the groups they
+// hold: the group's own bundles go, the other stack's come in; a fixed
+// bundle takes the settings of its class. Undo brings the photo's own
+// bundles back; other groups stay.
+TEST(PCUndoCmdStackGroups, ReplacedGroupsComeFromTheOtherStackAndUndoGivesThemBack) {
+    Stack s;
+    QUndoStack undo;
+    s.tone->setEnabled(false);
+    Stack pasted;
+    pasted.tone->setEnabled(true);
+    pasted.tone->setOpacity(0.75f);
+    // The copy holds a grain of its own and no sharpening.
+    pasted.stack->effectsGroup()->removeNode(pasted.sharpen);
+    pasted.grain->setOpacity(0.4f);
+    VXCoreStackBundle* pastedGrain = pasted.grain;
+
+    QUndoCommand* cmd =
+        PCUndoCmdStackGroups::replace(s.stack, pasted.stack, {PCModel::kGroupEffects}, "Paste Settings");
+    ASSERT_NE(cmd, nullptr);
+    undo.push(cmd);
+    EXPECT_EQ(s.effects(), PCModel::kBundleFilmGrain);
+    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), pastedGrain) << "the copy's bundle came in";
+    EXPECT_FLOAT_EQ(pastedGrain->opacity(), 0.4f);
+    EXPECT_FALSE(s.tone->enabled()) << "only the listed group changes";
+    undo.undo();
+    EXPECT_EQ(s.effects(), QString("%1,%2").arg(PCModel::kBundleFilmGrain, PCModel::kBundleSharpening));
+    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain) << "the photo's own bundles back";
+    undo.redo();
+    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), pastedGrain);
+
+    // Every group of the copy: the fixed tone takes the copy's settings and
+    // stays the photo's own bundle.
+    Stack other;
+    other.tone->setEnabled(true);
+    other.tone->setOpacity(0.5f);
+    QUndoCommand* all = PCUndoCmdStackGroups::replace(s.stack, other.stack, {}, "Apply Preset");
+    ASSERT_NE(all, nullptr);
+    undo.push(all);
+    EXPECT_EQ(s.stack->developGroup()->bundleCount(), 1);
+    EXPECT_EQ(s.stack->developGroup()->bundleAtIndex(0), s.tone);
+    EXPECT_TRUE(s.tone->enabled());
+    EXPECT_FLOAT_EQ(s.tone->opacity(), 0.5f);
+    undo.undo();
+    EXPECT_FALSE(s.tone->enabled());
+    EXPECT_FLOAT_EQ(s.tone->opacity(), 1.0f);
+    EXPECT_EQ(PCUndoCmdStackGroups::replace(s.stack, nullptr, {}, "Paste"), nullptr);
+}
