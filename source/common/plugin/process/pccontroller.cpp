@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QSize>
 #include <QTimer>
 #include <QUuid>
 
@@ -12,8 +13,10 @@
 #include <mutex>
 #include <utility>
 
+#include "commands/pcundocmdalignlayers.h"
 #include "commands/pcundocmdmergelayers.h"
 #include "commands/pcundocmdstackgroups.h"
+#include "pcalignlayers.h"
 #include "pcemitter.h"
 #include "pcmergelayers.h"
 #include "pctoolcontroller.h"
@@ -41,6 +44,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -992,6 +996,48 @@ VXResult PCController::newStampedLayer() {
     auto* cmd =
         new PCUndoCmdMergeLayers(mDocCtrlr, layers, merge.layer(), false, [this] { layersChanged(); });
     cmd->setText(tr("New Stamped Layer"));
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+QList<VXCoreStackLayer*> PCController::alignableLayers() const {
+    // The visible layers of the size most of them have (the first visible
+    // layer's when no size holds a majority), bottom first.
+    const QList<VXCoreStackLayer*> visible = visibleLayers(-1);
+    QList<QSize> sizes;
+    for (VXCoreStackLayer* layer : visible) {
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        VXImageRef base = stack ? stack->base100Image() : nullptr;
+        sizes << (base ? QSize(VXImageGetWidth(base), VXImageGetHeight(base)) : QSize());
+    }
+    QSize candidate;
+    int votes = 0;
+    for (const QSize& size : sizes) {
+        if (votes == 0) {
+            candidate = size;
+            votes = 1;
+        } else {
+            votes += size == candidate ? 1 : -1;
+        }
+    }
+    if (sizes.count(candidate) * 2 <= sizes.size() && !sizes.isEmpty()) candidate = sizes.first();
+    QList<VXCoreStackLayer*> layers;
+    for (int i = 0; i < visible.size(); ++i)
+        if (sizes.at(i) == candidate && candidate.isValid()) layers << visible.at(i);
+    return layers;
+}
+
+bool PCController::canAlignVisibleLayers() {
+    return mDocCtrlr && mDocumentEnabled && !mLoading && visibleLayers(-1).size() > 1;
+}
+
+VXResult PCController::alignVisibleLayers() {
+    if (!canAlignVisibleLayers()) return kVXErrNotSupported;
+    const QList<VXCoreStackLayer*> layers = alignableLayers();
+    if (layers.size() < 2) return kVXNoErr; // no two layers of one size
+    PCAlignLayers align(mDocCtrlr, layers);
+    if (VXResult err = align.align()) return err; // logged there
+    auto* cmd = new PCUndoCmdAlignLayers(mDocCtrlr, layers, align.origins(), [this] { layersChanged(); });
     pushOrRun(cmd);
     return kVXNoErr;
 }

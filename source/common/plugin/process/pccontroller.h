@@ -149,6 +149,12 @@ public:
     // must be visible, with at least one visible layer below it.
     bool canNewStampedLayer();
     VXResult newStampedLayer();
+    // Align Visible Layers: the visible layers of the size most of them
+    // have move to lie on the lowest of them (one undo step); more than one
+    // visible layer needed.
+    bool canAlignVisibleLayers();
+    VXResult alignVisibleLayers();
+    QList<VXCoreStackLayer*> alignableLayers() const;
     // The visible layers bottom first, up to the layer at `upTo` (-1: all).
     QList<VXCoreStackLayer*> visibleLayers(int32_t upTo) const;
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,

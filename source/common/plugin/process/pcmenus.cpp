@@ -456,7 +456,7 @@ VXResult PCMenuView::buildLayerMenu() {
              VXKeySequence::kNewStampedLayer, "newStampedLayer", [c](bool) { c->newStampedLayer(); });
     menu->addSeparator();
     addEntry(menu, kPCEntryAlignVisibleLayers, pcMt(VXMenuText::kLayerMenuAlignVisibleLayers), {},
-             "alignVisibleLayers", {});
+             "alignVisibleLayers", [c](bool) { c->alignVisibleLayers(); });
     if (mProducts.suite) {
         menu->addSeparator();
         QMenu* filters = newMenu(kPCMenuFilters, pcTr("Filters"), menu);
@@ -1061,7 +1061,7 @@ void PCMenuView::validateLayerMenu() {
         setEnabled(kPCEntryMergeLayer, c->canMergeLayer());
         setEnabled(kPCEntryMergeVisible, c->canMergeVisible());
         setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer());
-        setEnabled(kPCEntryAlignVisibleLayers, false);
+        setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers());
     }
     if (mProducts.suiteHDROrEffects()) setEnabled(kPCEntryAddLayerFromFile, c->canAddLayer());
     setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer());
