@@ -306,6 +306,12 @@ QIcon paneGlyph(const QString& kind) {
     } else if (kind == QLatin1String("dropper")) {
         p.drawLine(QPointF(8, 24), QPointF(20, 12));
         p.drawEllipse(QRectF(19, 5, 8, 8));
+    } else if (kind == QLatin1String("center")) {
+        p.drawEllipse(QRectF(9, 9, 14, 14));
+        p.drawLine(QPointF(16, 4), QPointF(16, 12));
+        p.drawLine(QPointF(16, 20), QPointF(16, 28));
+        p.drawLine(QPointF(4, 16), QPointF(12, 16));
+        p.drawLine(QPointF(20, 16), QPointF(28, 16));
     } else if (kind == QLatin1String("add")) {
         p.drawLine(QPointF(16, 7), QPointF(16, 25));
         p.drawLine(QPointF(7, 16), QPointF(25, 16));
@@ -359,6 +365,10 @@ TessolBlendToolButton::TessolBlendToolButton(QWidget* parent) : TessolToolButton
 
 TessolDropperToolButton::TessolDropperToolButton(QWidget* parent) : TessolToolButton(parent) {
     initKind(this, "dropper", QT_TR_NOOP("Pick a Color"), true);
+}
+
+TessolCenteringToolButton::TessolCenteringToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "center", QT_TR_NOOP("Set the Center"), true);
 }
 
 TessolAddToolButton::TessolAddToolButton(QWidget* parent) : TessolToolButton(parent) {
@@ -419,6 +429,7 @@ void TessolColorPickerButton::pickColor() {
             update();
             emit colorChanging(before);
         }
+        emit colorPickerCanceled();
         return;
     }
     mColor = chosen;

@@ -178,6 +178,14 @@ public:
     explicit TessolDropperToolButton(QWidget* parent = nullptr);
 };
 
+// Starts placing a centre on the image (checkable; the pane ends the
+// session).
+class TessolCenteringToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolCenteringToolButton(QWidget* parent = nullptr);
+};
+
 class TessolAddToolButton : public TessolToolButton {
     Q_OBJECT
 public:
@@ -205,7 +213,8 @@ public:
 // A swatch that opens the colour dialog (through TessolDialogSeam).
 // colorChanging while the dialog's current colour moves, colorChanged once
 // when the dialog is accepted with a different colour; cancelling puts the
-// colour from before back (colorChanging with it when it had moved).
+// colour from before back (colorChanging with it when it had moved) and
+// emits colorPickerCanceled.
 class TessolColorPickerButton : public QToolButton {
     Q_OBJECT
 public:
@@ -222,6 +231,7 @@ public:
 signals:
     void colorChanging(const QColor& color);
     void colorChanged(const QColor& color);
+    void colorPickerCanceled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
