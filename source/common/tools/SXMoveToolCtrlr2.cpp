@@ -13,16 +13,7 @@
 VXResult SXMoveToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
                                 VXCoreViewController* controller) {
     if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
-    if (!controller) return kVXNoErr;
-    auto* layer = new VXCoreViewLayer;
-    layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
-    layer->setKeyCB([](QKeyEvent*) {});
-    if (VXCoreView* view = controller->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
-    setLayer(layer, QStringLiteral("Move Tool"));
-    SetVisible(false);
-    SetEnabled(false);
+    addMouseLayer(controller, QStringLiteral("Move Tool"), [this](QMouseEvent* event) { onMouse(event); });
     return kVXNoErr;
 }
 

@@ -1,5 +1,8 @@
 #include "SXToolCtrlr2.h"
 
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+
 SXToolCtrlr2::~SXToolCtrlr2() {
     setDocCtrlr(nullptr);
     setStackCtrlr(nullptr);
@@ -41,6 +44,20 @@ void SXToolCtrlr2::setStackCtrlr(VXCoreStackCtrlr* controller) {
     if (controller) controller->AddRef();
     if (mStackCtrlr) mStackCtrlr->Release();
     mStackCtrlr = controller;
+}
+
+void SXToolCtrlr2::addMouseLayer(VXCoreViewController* controller, const QString& name,
+                                 std::function<void(QMouseEvent*)> onMouse) {
+    if (!controller) return;
+    auto* layer = new VXCoreViewLayer;
+    layer->setMouseCB(std::move(onMouse));
+    layer->setKeyCB([](QKeyEvent*) {});
+    if (VXCoreView* view = controller->view())
+        layer->setFrame(
+            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    setLayer(layer, name);
+    SetVisible(false);
+    SetEnabled(false);
 }
 
 #include "moc_SXToolCtrlr2.cpp"

@@ -8,6 +8,7 @@
 // manager (the manager and the palette release tools, never delete them).
 
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 #include "vx/core/CBaseCore.h"
@@ -25,6 +26,9 @@ public:
 protected:
     ~SXRefCountedTool() override = default;
 };
+
+class QMouseEvent;
+class VXCoreViewController;
 
 // What an options bar offers its tool: it is told when the tool becomes and
 // stops being current.
@@ -60,6 +64,11 @@ public:
 
 protected:
     ~SXToolCtrlr2() override;
+    // Gives the tool a layer over the whole view of `controller` whose mouse
+    // events go to `onMouse` (keys are ignored), and leaves it hidden and
+    // disabled until chosen. Nothing without a controller.
+    void addMouseLayer(VXCoreViewController* controller, const QString& name,
+                       std::function<void(QMouseEvent*)> onMouse);
 
 private:
     SXToolOptionsBarHooks* mOptionsBar = nullptr;

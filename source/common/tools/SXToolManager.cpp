@@ -13,6 +13,7 @@
 #include "SXCropToolCtrlr2.h"
 #include "SXMaskRefineBrushTools.h"
 #include "SXCursorChanger.h"
+#include "SXCenteringToolCtrlr2.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
@@ -34,6 +35,8 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXBlurBrushToolCtrlr2); }},
         {kKMFPreviewerToolChiselBrush2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXChiselBrushToolCtrlr2); }},
+        {kKMFPreviewerToolCentering2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXCenteringToolCtrlr2); }},
     };
     return table;
 }

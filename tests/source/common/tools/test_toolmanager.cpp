@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "SXCenteringToolCtrlr2.h"
 #include "SXCursorChanger.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
@@ -345,4 +346,42 @@ TEST(MoveTool, DragsBecomeCanvasUnitsWhoseStepsAddUpToTheWholeDrag) {
     EXPECT_NEAR(-10.0, ends[0].x(), 1e-4);
     tool->setDocCtrlr(nullptr);
     document->Release();
+}
+
+// The 400 x 100 photo fitted at 0.5 is drawn 200 x 50 in the middle of the
+// 200 x 100 view (rows 25 to 75): points on it are fractions of the photo,
+// a press beside it tells nothing, a drag beyond its edge stays on it.
+TEST(CenteringTool, PressDragAndReleaseTellFractionsOfThePhoto) {
+    ViewFixture f;
+    KMFToolCtrlrBase* made = f.manager->CreateTool(kKMFPreviewerToolCentering2);
+    auto* tool = dynamic_cast<SXCenteringToolCtrlr2*>(made);
+    ASSERT_NE(nullptr, tool);
+    ASSERT_EQ(kVXNoErr, f.manager->AddTool(tool, kKMFPreviewerToolCentering2));
+    tool->Release();
+    QList<QPointF> live, ends;
+    QObject::connect(tool, &SXCenteringToolCtrlr2::centerPointChanging,
+                     [&](float x, float y) { live.append(QPointF(x, y)); });
+    QObject::connect(tool, &SXCenteringToolCtrlr2::centerPointChanged,
+                     [&](float x, float y) { ends.append(QPointF(x, y)); });
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event = mouseAt(type, at);
+        tool->onMouse(&event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(100, 10)); // above the photo
+    send(QEvent::MouseMove, QPointF(100, 50));
+    send(QEvent::MouseButtonRelease, QPointF(100, 50));
+    EXPECT_TRUE(live.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
+    send(QEvent::MouseButtonPress, QPointF(50, 50));
+    send(QEvent::MouseMove, QPointF(150, 37.5));
+    send(QEvent::MouseMove, QPointF(250, 90)); // beyond the corner
+    send(QEvent::MouseButtonRelease, QPointF(250, 90));
+    ASSERT_EQ(3, live.size());
+    EXPECT_NEAR(0.25, live[0].x(), 1e-6);
+    EXPECT_NEAR(0.5, live[0].y(), 1e-6);
+    EXPECT_NEAR(0.75, live[1].x(), 1e-6);
+    EXPECT_NEAR(0.25, live[1].y(), 1e-6);
+    EXPECT_EQ(QPointF(1, 1), live[2]);
+    ASSERT_EQ(1, ends.size());
+    EXPECT_EQ(QPointF(1, 1), ends[0]);
 }
