@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -230,6 +231,7 @@ void PCModalFilters::initializeFiltersTable() {
     mShownName = mDefaultName;
     mDefaultShown = false;
     const int n = names.size();
+    fitCellsTo(names);
     if (n > 0) {
         const int c = std::min(n, 3);
         const int r = int(std::ceil(float(n) / float(c)));
@@ -244,6 +246,23 @@ void PCModalFilters::initializeFiltersTable() {
     showFilterInfo(mDefaultName);
     mNoResults->setVisible(n == 0);
     mSearch->setFocus(Qt::OtherFocusReason);
+}
+
+void PCModalFilters::fitCellsTo(const QStringList& names) {
+    // Every name shows whole: the cells grow to the widest one, and the
+    // list's column with them.
+    const QFontMetrics metrics(TessolFont::mainFont());
+    int widest = 0;
+    for (const QString& name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    const int width = std::max(120, widest + 24);
+    if (width == mCellSize.width()) return;
+    mCellSize.setWidth(width);
+    auto* left = findChild<QWidget*>(QStringLiteral("columnLeft"));
+    if (!left || !left->layout()) return;
+    const QMargins margins = left->layout()->contentsMargins();
+    left->setMinimumWidth(margins.left() + 3 * width + margins.right());
+    resizeFrameTo(QSize(left->minimumWidth() + 260 + 16, 420));
 }
 
 void PCModalFilters::addFilterButtons(QWidget* column, QVBoxLayout* layout, const QStringList& names) {

@@ -79,6 +79,7 @@ private:
     Description& descriptionFor(const QString& name);
     QStringList collectFilterNames() const;
     void addFilterButtons(QWidget* column, QVBoxLayout* layout, const QStringList& names);
+    void fitCellsTo(const QStringList& names);
     void clearFilterButtons();
     void showFilterInfo(const QString& name);
     void quit();
