@@ -99,7 +99,7 @@ set(_SCALORA_LAYER_RANKS
   # The file operations, their undo commands and service, on the item groups of
   # the utilities.
   sx_fileops=127
-  sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135 sx_panes_develop=136
+  sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135 sx_panes_develop=136 sx_panes_effects=136
   sx_docmemory=121 sx_export=136 sx_rename_widget=137 pc_process=137
   # The batch rename dialog of the file operations, over the pattern editor.
   sx_fileops_rename=138

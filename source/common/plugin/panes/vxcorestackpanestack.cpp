@@ -90,6 +90,23 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         traits.categoryType = QString::fromLatin1(kVXStyleCategoryLensCorrection);
         traits.categoryName = QStringLiteral("Lens Correction");
     }
+    // The effect panes with styles of their own.
+    const struct {
+        const char* classID;
+        const char* type;
+        const char* name;
+    } effects[] = {
+        {PCModel::kBundleChannelMixer, kVXStyleCategoryChannelMixer, "Channel Mixer"},
+        {PCModel::kBundleColorBalance, kVXStyleCategoryColorBalance, "Color Balance"},
+        {PCModel::kBundleAntique, kVXStyleCategoryAntique, "Antique"},
+        {PCModel::kBundleBleachBypass, kVXStyleCategoryBleachBypass, "Bleach Bypass"},
+        {PCModel::kBundleBlur, kVXStyleCategoryBlur, "Blur"},
+    };
+    for (const auto& e : effects)
+        if (classID == QLatin1String(e.classID)) {
+            traits.categoryType = QString::fromLatin1(e.type);
+            traits.categoryName = QString::fromLatin1(e.name);
+        }
     return traits;
 }
 

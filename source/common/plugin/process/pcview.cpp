@@ -30,6 +30,11 @@
 #include "vx/widgets/TessolTabbedWidget.h"
 #include "vx/widgets/VXTheme.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpaneantique.h"
+#include "vxcorestackpanebleachbypass.h"
+#include "vxcorestackpaneblur.h"
+#include "vxcorestackpanechannelmixer.h"
+#include "vxcorestackpanecolorbalance.h"
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
@@ -67,20 +72,20 @@ public:
             {PCModel::kBundleFilmGrain, factoryOf<VXCoreStackPaneFilmGrain>()},
             {PCModel::kBundleSharpening, factoryOf<VXCoreStackPaneSharpening>()},
             {PCModel::kBundleHDRLook, factoryOf<VXCoreStackPaneHDRLook>()},
-            // The creative effects render already; until their own panes
-            // come they get the plain pane (on/off, masking, blending).
+            {PCModel::kBundleChannelMixer, factoryOf<VXCoreStackPaneChannelMixer>()},
+            {PCModel::kBundleColorBalance, factoryOf<VXCoreStackPaneColorBalance>()},
+            {PCModel::kBundleBleachBypass, factoryOf<VXCoreStackPaneBleachBypass>()},
+            {PCModel::kBundleAntique, factoryOf<VXCoreStackPaneAntique>()},
+            {PCModel::kBundleBlur, factoryOf<VXCoreStackPaneBlur>()},
+            // The creative effects whose own panes are still to come get
+            // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleChannelMixer, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleColorBalance, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleBlur, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleGlow, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleBleachBypass, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleAntique, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleGrunge, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPane>()},

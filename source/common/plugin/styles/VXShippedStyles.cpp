@@ -10,6 +10,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data) {
@@ -74,6 +75,55 @@ VXCoreStackBundle* hdrLook(std::initializer_list<float> values) {
     return b;
 }
 
+// A creative bundle of one filter with `set` applied to its item.
+VXCoreStackBundle* effect(const char* filter, const std::function<void(VXCoreStackItem*)>& set) {
+    auto* b = new VXCoreStackBundleEffect({filter});
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) set(item);
+    return b;
+}
+
+// Rows red, green, blue of (red, green, blue, constant).
+VXCoreStackBundle* channelMixer(std::vector<float> matrix) {
+    return effect("VXCoreFilterChannelMixer",
+                  [&](VXCoreStackItem* item) { item->setParamFloats("ChannelMixerMatrix", matrix); });
+}
+
+// Hue (0 ... 1), amount and brightness of the highlights, midtones and
+// shadows.
+VXCoreStackBundle* colorBalance(std::vector<float> settings) {
+    return effect("VXCoreFilterColorBalance",
+                  [&](VXCoreStackItem* item) { item->setParamFloats("ColorBalanceSettings", settings); });
+}
+
+VXCoreStackBundle* floats(const char* filter, std::initializer_list<std::pair<const char*, float>> params) {
+    return effect(filter, [&](VXCoreStackItem* item) {
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+    });
+}
+
+// Highlight and shadow toning of the antique look (RGB 0 ... 1).
+VXCoreStackBundle* antique(VXVec3F hilite, VXVec3F shadow, float saturation) {
+    return effect("VXCoreFilterAntique", [&](VXCoreStackItem* item) {
+        item->setParamVXVec3F("AntiqueHiliteColor", hilite);
+        item->setParamVXVec3F("AntiqueShadowColor", shadow);
+        item->setParamFloat("AntiqueSaturation", saturation);
+    });
+}
+
+// type: 0 Gaussian, 1 motion, 2 radial, 3 surface; params on that item.
+VXCoreStackBundle* blur(int type, std::initializer_list<std::pair<const char*, float>> params) {
+    auto* b = new VXCoreStackBundleBlur();
+    b->setGaussianBlurFilterEnabled(type == 0);
+    b->setMotionBlurFilterEnabled(type == 1);
+    b->setRadialBlurFilterEnabled(type == 2);
+    b->setSurfaceBlurFilterEnabled(type == 3);
+    if (VXCoreStackItem* item = b->stackItemAtIndex(type))
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+    return b;
+}
+
 const QList<Shipped>& shipped() {
     static const QList<Shipped> list = {
         {kVXStyleCategoryFilmGrain, "Film Grain", "Subtle", false, [] { return filmGrain(0.12f, 0.8f); }},
@@ -112,6 +162,85 @@ const QList<Shipped>& shipped() {
         // The photo's own lens profile, no manual corrections.
         {kVXStyleCategoryLensCorrection, "Lens Correction", "Default", true,
          [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleChildLensCorrection()); }},
+        // Red and blue swapped: the false colours of an infrared film.
+        {kVXStyleCategoryChannelMixer, "Channel Mixer", "IR Swap", false,
+         [] {
+             return channelMixer({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+         }},
+        // One grey made mostly of green: foliage glows as on infrared film.
+        {kVXStyleCategoryChannelMixer, "Channel Mixer", "BW Infrared", false,
+         [] {
+             return channelMixer({-0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0});
+         }},
+        {kVXStyleCategoryChannelMixer, "Channel Mixer", "Vivid Blue", false,
+         [] {
+             return channelMixer({1, 0, 0, 0, 0, 1, 0, 0, -0.1f, -0.2f, 1.4f, 0});
+         }},
+        {kVXStyleCategoryColorBalance, "Color Balance", "Warm Cool", false,
+         [] {
+             return colorBalance({0.09f, 0.3f, 0, 0, 0, 0, 0.6f, 0.3f, 0});
+         }},
+        {kVXStyleCategoryColorBalance, "Color Balance", "Watermelon", false,
+         [] {
+             return colorBalance({0.95f, 0.3f, 0, 0, 0, 0, 0.33f, 0.3f, 0});
+         }},
+        {kVXStyleCategoryColorBalance, "Color Balance", "Seafoam Shadows", false,
+         [] {
+             return colorBalance({0, 0, 0, 0.45f, 0.1f, 0, 0.45f, 0.4f, 0});
+         }},
+        {kVXStyleCategoryAntique, "Antique", "Neutral", false,
+         [] {
+             return antique({0.9f, 0.88f, 0.84f}, {0.42f, 0.4f, 0.38f}, -0.8f);
+         }},
+        {kVXStyleCategoryAntique, "Antique", "Warm", true,
+         [] {
+             return antique({0.96f, 0.84f, 0.62f}, {0.45f, 0.32f, 0.22f}, -0.6f);
+         }},
+        {kVXStyleCategoryAntique, "Antique", "Cool", false,
+         [] {
+             return antique({0.82f, 0.88f, 0.96f}, {0.22f, 0.3f, 0.42f}, -0.6f);
+         }},
+        {kVXStyleCategoryAntique, "Antique", "Red", false,
+         [] {
+             return antique({0.98f, 0.78f, 0.7f}, {0.5f, 0.2f, 0.16f}, -0.5f);
+         }},
+        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Normal", true,
+         [] {
+             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.5f}});
+         }},
+        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Lighter", false,
+         [] {
+             return floats("VXCoreFilterBleachBypass",
+                           {{"BleachBypassAmount", 0.5f}, {"BleachBypassBrightness", 0.25f}});
+         }},
+        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Darker", false,
+         [] {
+             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.6f},
+                                                        {"BleachBypassBrightness", -0.25f},
+                                                        {"BleachBypassContrast", 0.2f}});
+         }},
+        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Strong", false,
+         [] {
+             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.9f},
+                                                        {"BleachBypassContrast", 0.3f},
+                                                        {"BleachBypassDetail", 0.4f}});
+         }},
+        {kVXStyleCategoryBlur, "Blur", "Normal", true,
+         [] {
+             return blur(0, {{"GaussianBlurRadius", 20}});
+         }},
+        {kVXStyleCategoryBlur, "Blur", "Radial", false,
+         [] {
+             return blur(2, {{"RadialBlurZooming", 0.15f}});
+         }},
+        {kVXStyleCategoryBlur, "Blur", "Motion", false,
+         [] {
+             return blur(1, {{"MotionBlurDistance", 60}, {"MotionBlurAngle", 0}});
+         }},
+        {kVXStyleCategoryBlur, "Blur", "Surface", false,
+         [] {
+             return blur(3, {{"SurfaceBlurRadius", 12}, {"SurfaceBlurThreshold", 0.15f}});
+         }},
     };
     return list;
 }

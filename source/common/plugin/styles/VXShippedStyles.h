@@ -20,6 +20,11 @@ inline constexpr const char* kVXStyleCategoryFilmGrain = "filmgrain";
 inline constexpr const char* kVXStyleCategorySharpening = "sharpening";
 inline constexpr const char* kVXStyleCategoryHDRLook = "hdrlook";
 inline constexpr const char* kVXStyleCategoryLensCorrection = "lenscorrection";
+inline constexpr const char* kVXStyleCategoryChannelMixer = "channelmixer";
+inline constexpr const char* kVXStyleCategoryColorBalance = "colorbalance";
+inline constexpr const char* kVXStyleCategoryAntique = "antique";
+inline constexpr const char* kVXStyleCategoryBleachBypass = "bleachbypass";
+inline constexpr const char* kVXStyleCategoryBlur = "blur";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
 
@@ -29,7 +34,11 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // The shipped styles for a plug-in identifier: film grain "Subtle",
 // "Moderate" (the default: a new bundle's settings), "Strong"; sharpening
 // "Fix Focus", "Screen" (the default), "Print"; HDR look "Natural" (the
-// default), "Surreal", "Glow". The values are our own.
+// default), "Surreal", "Glow"; channel mixer "IR Swap", "BW Infrared",
+// "Vivid Blue"; colour balance "Warm Cool", "Watermelon", "Seafoam
+// Shadows"; antique "Neutral", "Warm", "Cool", "Red"; bleach bypass
+// "Normal" (the default), "Lighter", "Darker", "Strong"; blur "Normal" (the
+// default), "Radial", "Motion", "Surface". The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

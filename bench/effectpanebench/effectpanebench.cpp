@@ -1,0 +1,226 @@
+// The effect panes on an edit stack:
+//  - set-up (construction, binding, first refresh) of the Channel Mixer,
+//    Color Balance, Antique, Bleach Bypass and Blur panes, and of the
+//    film-grain pane as the reference: the "ratio" counter of each is its
+//    time over the film-grain pane's;
+//  - filling the toner list (30 entries with swatches) and the antique list;
+//  - an antique hover (write the entry, render the fitted view) on a
+//    24-megapixel photo, against a render of the same view: "ratio";
+//  - a 200-step drag of a mixer slider: time per step, one undo entry;
+//  - a blur type switch up to the redrawn fitted preview.
+// Runs with the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vxcorestackpaneantique.h"
+#include "vxcorestackpanebleachbypass.h"
+#include "vxcorestackpaneblur.h"
+#include "vxcorestackpanechannelmixer.h"
+#include "vxcorestackpanecolorbalance.h"
+#include "vxcorestackpanefilmgrain.h"
+
+namespace {
+
+struct Stack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    explicit Stack(int32_t w = 256, int32_t h = 192) {
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 photo.out());
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        ctrlr->loadImage(&params);
+        ctrlr->configure();
+        ctrlr->makeEffectsGroup();
+    }
+    ~Stack() { ctrlr->Release(); }
+    VXCoreStackBundle* bundle(const char* classID) {
+        if (VXCoreStackBundle* found = ctrlr->findBundle(QString::fromLatin1(classID))) return found;
+        VXCoreStackBundle* made = nullptr;
+        ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID), -1,
+                            &made);
+        return made;
+    }
+    VXCoreStackPaneBindInfo bind(const char* classID, KMFUndoStack* undo) {
+        VXCoreStackPaneBindInfo info;
+        info.bundle = bundle(classID);
+        info.stackCtrlr = ctrlr;
+        info.undoStack = undo;
+        return info;
+    }
+    // The view fitted to 1000 pixels across.
+    void renderFitted() {
+        VXCoreImage* out = nullptr;
+        const float scale = 1000.0f / float(VXImageGetWidth(photo.get()));
+        ctrlr->createImage(VXCoreStackCreateImageParams(scale, "bench"), &out);
+        VXCoreImageOwner held(out);
+        benchmark::DoNotOptimize(out);
+    }
+};
+
+double gReference = 0;
+
+void runSetUp(benchmark::State& state, const char* classID, const std::function<VXCoreStackPane*()>& make,
+              bool reference) {
+    Stack stack;
+    KMFUndoStack undo;
+    double total = 0;
+    for (auto _ : state) {
+        const VXCoreStackPaneBindInfo info = stack.bind(classID, &undo);
+        const auto start = std::chrono::steady_clock::now();
+        VXCoreStackPane* pane = make();
+        pane->setup(info);
+        const auto end = std::chrono::steady_clock::now();
+        pane->Release();
+        const double s = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(s);
+        total += s;
+    }
+    const double each = total / double(state.iterations());
+    if (reference) gReference = each;
+    if (gReference > 0) state.counters["ratio"] = each / gReference;
+}
+
+template <class Pane> std::function<VXCoreStackPane*()> maker() {
+    return [] { return new Pane(); };
+}
+
+void BM_SetUpFilmGrain(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleFilmGrain, maker<VXCoreStackPaneFilmGrain>(), true);
+}
+void BM_SetUpChannelMixer(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleChannelMixer, maker<VXCoreStackPaneChannelMixer>(), false);
+}
+void BM_SetUpColorBalance(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleColorBalance, maker<VXCoreStackPaneColorBalance>(), false);
+}
+void BM_SetUpAntique(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleAntique, maker<VXCoreStackPaneAntique>(), false);
+}
+void BM_SetUpBleachBypass(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleBleachBypass, maker<VXCoreStackPaneBleachBypass>(), false);
+}
+void BM_SetUpBlur(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleBlur, maker<VXCoreStackPaneBlur>(), false);
+}
+
+struct TonerList : VXCoreStackPaneColorData {
+    QComboBox combo;
+    QComboBox* colorComboBox() const override { return const_cast<QComboBox*>(&combo); }
+    const VXColorPreset* presetTable(int* count) const override {
+        *count = 30;
+        return kTonerColorPresets;
+    }
+};
+struct AntiqueList : VXCoreStackPaneColorData {
+    QComboBox combo;
+    QComboBox* colorComboBox() const override { return const_cast<QComboBox*>(&combo); }
+};
+
+void BM_FillTonerList(benchmark::State& state) {
+    TonerList list;
+    for (auto _ : state)
+        list.fillColorComboBox();
+    state.counters["entries"] = double(list.combo.count());
+}
+void BM_FillAntiqueList(benchmark::State& state) {
+    AntiqueList list;
+    for (auto _ : state)
+        list.fillColorComboBox();
+    state.counters["entries"] = double(list.combo.count());
+}
+
+// 6000 x 4000: a hover writes the entry and renders the fitted view.
+void BM_AntiqueHover24MP(benchmark::State& state) {
+    Stack stack(6000, 4000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneAntique();
+    pane->setup(stack.bind(PCModel::kBundleAntique, &undo));
+    QComboBox* list = pane->form().colorComboBox;
+    double bare = 0, hover = 0;
+    int entry = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        auto t1 = std::chrono::steady_clock::now();
+        emit list->highlighted(entry);
+        entry = (entry + 1) % list->count();
+        stack.renderFitted();
+        auto t2 = std::chrono::steady_clock::now();
+        bare += std::chrono::duration<double>(t1 - t0).count();
+        hover += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["ratio"] = bare > 0 ? hover / bare : 0;
+    pane->Release();
+}
+
+void BM_MixerDrag200Steps(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneChannelMixer();
+    pane->setup(stack.bind(PCModel::kBundleChannelMixer, &undo));
+    TessolHSliderEditWidget* slider = pane->form().greenSlider;
+    for (auto _ : state) {
+        for (int v = -100; v < 100; ++v) {
+            slider->setValueAndBlockSignals(v);
+            emit slider->valueChanging(v);
+        }
+        emit slider->valueChanged(slider->value());
+    }
+    state.counters["per_step_us"] = benchmark::Counter(
+        double(state.iterations()) * 200, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["entries_per_drag"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
+}
+
+void BM_BlurTypeSwitch(benchmark::State& state) {
+    Stack stack(3000, 2000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneBlur();
+    pane->setup(stack.bind(PCModel::kBundleBlur, &undo));
+    int type = 0;
+    for (auto _ : state) {
+        type = (type + 1) % 5;
+        pane->form().typeComboBox->setCurrentIndex(type);
+        stack.renderFitted();
+    }
+    pane->Release();
+}
+
+} // namespace
+
+BENCHMARK(BM_SetUpFilmGrain)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpChannelMixer)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpColorBalance)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpAntique)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpBleachBypass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpBlur)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillTonerList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillAntiqueList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AntiqueHover24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MixerDrag200Steps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurTypeSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
