@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -251,11 +250,17 @@ void PCModalFilters::initializeFiltersTable() {
 void PCModalFilters::fitCellsTo(const QStringList& names) {
     // Every name shows whole: the cells grow to the widest one, and the
     // list's column with them.
-    const QFontMetrics metrics(TessolFont::mainFont());
+    // Measured as a button of the list draws it: its font and its style's
+    // margins.
+    TessolButton probe;
+    probe.setFont(TessolFont::mainFont());
+    probe.setButtonStyle(kPlainStyle);
     int widest = 0;
-    for (const QString& name : names)
-        widest = std::max(widest, metrics.horizontalAdvance(name));
-    const int width = std::max(120, widest + 24);
+    for (const QString& name : names) {
+        probe.setText(VXWidgetsEscapeMnemonic(name));
+        widest = std::max(widest, probe.sizeHint().width());
+    }
+    const int width = std::max(120, widest + 8);
     if (width == mCellSize.width()) return;
     mCellSize.setWidth(width);
     auto* left = findChild<QWidget*>(QStringLiteral("columnLeft"));

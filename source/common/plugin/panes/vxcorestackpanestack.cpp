@@ -101,6 +101,9 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleAntique, kVXStyleCategoryAntique, "Antique"},
         {PCModel::kBundleBleachBypass, kVXStyleCategoryBleachBypass, "Bleach Bypass"},
         {PCModel::kBundleBlur, kVXStyleCategoryBlur, "Blur"},
+        {PCModel::kBundleGlow, kVXStyleCategoryGlow, "Glow"},
+        {PCModel::kBundleGrunge, kVXStyleCategoryGrunge, "Grunge"},
+        {PCModel::kBundleDynamicContrast, kVXStyleCategoryDynamicContrast, "Dynamic Contrast"},
     };
     for (const auto& e : effects)
         if (classID == QLatin1String(e.classID)) {

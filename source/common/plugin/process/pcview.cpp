@@ -38,6 +38,9 @@
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
+#include "vxcorestackpanedynamiccontrast.h"
+#include "vxcorestackpaneglow.h"
+#include "vxcorestackpanegrunge.h"
 #include "vxcorestackpanehdrlook.h"
 #include "vxcorestackpanelenscorrection.h"
 #include "vxcorestackpanetransform.h"
@@ -77,16 +80,16 @@ public:
             {PCModel::kBundleBleachBypass, factoryOf<VXCoreStackPaneBleachBypass>()},
             {PCModel::kBundleAntique, factoryOf<VXCoreStackPaneAntique>()},
             {PCModel::kBundleBlur, factoryOf<VXCoreStackPaneBlur>()},
+            {PCModel::kBundleGlow, factoryOf<VXCoreStackPaneGlow>()},
+            {PCModel::kBundleGrunge, factoryOf<VXCoreStackPaneGrunge>()},
+            {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPaneDynamicContrast>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleGlow, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleGrunge, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPane>()},

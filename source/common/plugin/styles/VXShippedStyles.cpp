@@ -225,6 +225,60 @@ const QList<Shipped>& shipped() {
                                                         {"BleachBypassContrast", 0.3f},
                                                         {"BleachBypassDetail", 0.4f}});
          }},
+        {kVXStyleCategoryGlow, "Glow", "Normal", true,
+         [] {
+             return floats("VXCoreFilterGlow", {{"GlowAmount", 0.7f}, {"GlowRadius", 10}});
+         }},
+        {kVXStyleCategoryGlow, "Glow", "Lighter", false,
+         [] {
+             return floats("VXCoreFilterGlow",
+                           {{"GlowAmount", 0.5f}, {"GlowRadius", 20}, {"GlowWarmth", 0.2f}});
+         }},
+        {kVXStyleCategoryGlow, "Glow", "Darker", false,
+         [] {
+             auto* b = floats("VXCoreFilterGlow", {{"GlowAmount", 0.6f}, {"GlowRadius", 15}});
+             if (VXCoreStackItem* item = b->stackItemAtIndex(0)) item->setParamInt("GlowStyle", 2);
+             return b;
+         }},
+        {kVXStyleCategoryGrunge, "Grunge", "Normal", true,
+         [] {
+             return floats("VXCoreFilterGrunge", {{"GrungeAmount", 0.5f}, {"GrungeDetail", 0.3f}});
+         }},
+        {kVXStyleCategoryGrunge, "Grunge", "Lighter", false,
+         [] {
+             return floats("VXCoreFilterGrunge",
+                           {{"GrungeAmount", 0.4f}, {"GrungeBrightness", 0.25f}, {"GrungeGlowAmount", 0.3f}});
+         }},
+        {kVXStyleCategoryGrunge, "Grunge", "Darker", false,
+         [] {
+             return floats(
+                 "VXCoreFilterGrunge",
+                 {{"GrungeAmount", 0.6f}, {"GrungeBrightness", -0.25f}, {"GrungeSaturation", -0.3f}});
+         }},
+        {kVXStyleCategoryGrunge, "Grunge", "Strong", false,
+         [] {
+             return floats("VXCoreFilterGrunge",
+                           {{"GrungeAmount", 0.9f}, {"GrungeDetail", 0.7f}, {"GrungeGrainAmount", 0.4f}});
+         }},
+        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Natural", false,
+         [] {
+             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.2f},
+                                                           {"DynamicContrastMedium", 0.3f},
+                                                           {"DynamicContrastLarge", 0.1f}});
+         }},
+        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Surreal", false,
+         [] {
+             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.7f},
+                                                           {"DynamicContrastMedium", 0.8f},
+                                                           {"DynamicContrastLarge", 0.4f},
+                                                           {"DynamicContrastVibrance", 0.3f}});
+         }},
+        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Soft", false,
+         [] {
+             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastMedium", -0.3f},
+                                                           {"DynamicContrastLarge", -0.2f},
+                                                           {"DynamicContrastShadows", 0.2f}});
+         }},
         {kVXStyleCategoryBlur, "Blur", "Normal", true,
          [] {
              return blur(0, {{"GaussianBlurRadius", 20}});

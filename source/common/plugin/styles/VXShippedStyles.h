@@ -25,6 +25,9 @@ inline constexpr const char* kVXStyleCategoryColorBalance = "colorbalance";
 inline constexpr const char* kVXStyleCategoryAntique = "antique";
 inline constexpr const char* kVXStyleCategoryBleachBypass = "bleachbypass";
 inline constexpr const char* kVXStyleCategoryBlur = "blur";
+inline constexpr const char* kVXStyleCategoryGlow = "glow";
+inline constexpr const char* kVXStyleCategoryGrunge = "grunge";
+inline constexpr const char* kVXStyleCategoryDynamicContrast = "dynamiccontrast";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
 
@@ -38,7 +41,10 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // "Vivid Blue"; colour balance "Warm Cool", "Watermelon", "Seafoam
 // Shadows"; antique "Neutral", "Warm", "Cool", "Red"; bleach bypass
 // "Normal" (the default), "Lighter", "Darker", "Strong"; blur "Normal" (the
-// default), "Radial", "Motion", "Surface". The values are our own.
+// default), "Radial", "Motion", "Surface"; glow "Normal" (the default),
+// "Lighter", "Darker"; grunge "Normal" (the default), "Lighter", "Darker",
+// "Strong"; dynamic contrast "Natural", "Surreal", "Soft". The values are
+// our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -1,7 +1,11 @@
 #include "vxeffectspaneedit.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+
 #include <utility>
 
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -76,4 +80,30 @@ void VXEffectsPaneEdit::bindResetLabel(TessolLabel* label, std::function<bool()>
         commit(text(), QString());
         mPane->updateFromBundle();
     });
+}
+
+int32_t vxeffectspane::setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBindInfo& info,
+                                  const QByteArray& table) {
+    if (VXResult err = pane->VXCoreStackPane::setup(info))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = pane->parseBindingJson(pane->bundle(), table))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = pane->updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
+void vxeffectspane::addGlowModes(QComboBox* combo) {
+    static const char* const modes[] = {QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Lighten"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Darken"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Multiply"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Screen"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Overlay"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Overlay Strong"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Softlight"),
+                                        QT_TRANSLATE_NOOP("VXCoreStackPaneGlow", "Softlight Strong")};
+    combo->clear();
+    for (int i = 0; i < 8; ++i) {
+        combo->addItem(QCoreApplication::translate("VXCoreStackPaneGlow", modes[i]));
+        combo->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(), QString::number(i));
+    }
 }

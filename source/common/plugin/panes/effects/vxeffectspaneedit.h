@@ -9,11 +9,15 @@
 // the edit goes is deleted, never pushed.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class VXCoreStackCmdBundleChange;
+class QByteArray;
+class QComboBox;
 class TessolLabel;
 class VXCoreStackPane;
+struct VXCoreStackPaneBindInfo;
 
 class VXEffectsPaneEdit {
 public:
@@ -46,3 +50,15 @@ private:
     VXCoreStackPane* mPane = nullptr;
     VXCoreStackCmdBundleChange* mCmd = nullptr;
 };
+
+namespace vxeffectspane {
+
+// The set-up of a pane whose controls the binding table binds: the base
+// set-up, the table, the first refresh; the first failing code (logged
+// unless it is a cancel).
+int32_t setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBindInfo& info, const QByteArray& table);
+
+// The glow's eight blend modes as a combo lists them.
+void addGlowModes(QComboBox* combo);
+
+} // namespace vxeffectspane
