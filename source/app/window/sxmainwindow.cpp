@@ -2874,7 +2874,8 @@ bool SXMainWindow::softProofGamutCheck() {
 }
 
 void SXMainWindow::applySoftProof() {
-    VXCoreViewController* controller = targetViewController();
+    // The controller that draws the photo: the edit module's own preview.
+    VXCoreViewController* controller = displayViewController();
     if (!controller || !mSoftProof) return;
     copyMaskFlags(controller);
     VXCoreStackSoftProof* proof = nullptr;

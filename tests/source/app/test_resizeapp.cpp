@@ -8,17 +8,22 @@
 // follow the undo stack and crop mode; an image editor's plug-in (the
 // link's stand-in client) gets the resized layer back, and a host that
 // keeps the module's settings gets them back and restores them; "Export
-// with Preset" writes the photo at the module's size.
+// with Preset" writes the photo at the module's size; View > Enable Soft
+// Proofing shows the photo as an installed printer profile prints it, and
+// Gamut Warning greys what that printer cannot reach.
 
 #include "apptestfiles.h"
 #include "apphost.h"
+#include "printer_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <vector>
@@ -375,4 +380,80 @@ TEST(ScaloraResizeModule, ALayeredDocumentIsMergedIntoOneLayerNamedAfterItsFirst
     EXPECT_EQ("64x48", ask("GXPlugin.outputSize()"));
     ask("GXPlugin.OnCancel()");
     EXPECT_TRUE(client.waitFinished(30000));
+}
+
+namespace {
+
+// How many pixels of a grab of the window are near `colour`.
+int pixelsNear(const QString& grab, QRgb colour, int tolerance) {
+    const QImage image(grab);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(ScaloraResizeModule, SoftProofingShowsThePrintersColoursAndGreysWhatItCannotPrint) {
+    // A printer profile installed as a user installs one.
+    const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";
+    QDir().mkpath(icc);
+    {
+        const std::vector<uint8_t> bytes = narrowPrinterProfile("Test Press");
+        QFile file(icc + "/Test Press.icc");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    // A pure green photo, far outside the printer's gamut.
+    const QString dir = folder("resize-softproof");
+    {
+        QImage green(400, 300, QImage::Format_RGB32);
+        green.fill(qRgb(0, 255, 0));
+        ASSERT_TRUE(green.save(dir + "/green.png"));
+    }
+    prepareSettings();
+    AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, dir + "/green.png"});
+    ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
+        << AppHost::logText().toStdString();
+    const QString grab = dir + "/grab.png";
+    const QRgb pure = qRgb(0, 255, 0);
+    auto shown = [&](QRgb colour, int tolerance) {
+        QThread::msleep(300); // the preview is drawn on the next turns of the event loop
+        EXPECT_EQ(ask("grabWindow('" + grab + "')"), "true");
+        return pixelsNear(grab, colour, tolerance);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (shown(pure, 4) < 10000 && t.elapsed() < 10000) {
+    }
+    EXPECT_GT(shown(pure, 4), 10000);
+
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('View/Profiles/Test Press')"), "true")
+        << ask("GXPlugin.enabledMenuItemPaths().join('|')").toStdString();
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('View/Enable Soft Proofing')"), "true");
+    // The printer's green: duller, and no pure green left.
+    t.restart();
+    while (shown(pure, 4) > 0 && t.elapsed() < 10000) {
+    }
+    EXPECT_EQ(shown(pure, 4), 0) << AppHost::logText().toStdString();
+
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('View/Gamut Warning')"), "true");
+    t.restart();
+    while (shown(qRgb(128, 128, 128), 3) < 10000 && t.elapsed() < 10000) {
+    }
+    EXPECT_GT(shown(qRgb(128, 128, 128), 3), 10000);
+
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('View/Enable Soft Proofing')"), "true");
+    t.restart();
+    while (shown(pure, 4) < 10000 && t.elapsed() < 10000) {
+    }
+    EXPECT_GT(shown(pure, 4), 10000);
+    quit(app);
 }
