@@ -1111,6 +1111,56 @@ TEST(EditModule, TheTabsResetAndTheSettingsMenuChangeTheOpenPhoto) {
     quit(app);
 }
 
+// Layer > New Stamped Layer adds what shows as a layer above the target
+// (the layers stay), Merge Visible makes the visible layers one, Align
+// Visible Layers is one step (copies of one photo need no move); each is
+// one undo step and undo gives the layers back.
+TEST(EditModule, StampMergeVisibleAndAlignAreOneStepEach) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-stamp");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    auto state = [](int id) {
+        ask("PCMenus.refreshMenu(11)");
+        return ask(QString("PCMenus.itemState(%1)").arg(id));
+    };
+    const QString name = ask("PCPlugin.layerRows().join('|')").mid(1);
+    // One layer: nothing to stamp, merge or align.
+    for (int id : {32, 33, 34})
+        EXPECT_TRUE(state(id).startsWith('-')) << id << " " << state(id).toStdString();
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+
+    ASSERT_TRUE(state(33).startsWith('e'));
+    ASSERT_EQ(ask("PCMenus.triggerItem(33)"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "New Stamped Layer");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "3") << ask("PCPlugin.layerRows().join('|')").toStdString();
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+
+    ASSERT_TRUE(state(32).startsWith('e'));
+    ASSERT_EQ(ask("PCMenus.triggerItem(32)"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Merge Visible");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+
+    ASSERT_TRUE(state(34).startsWith('e'));
+    ASSERT_EQ(ask("PCMenus.triggerItem(34)"), "true");
+    EXPECT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Align Layers")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+    backToBrowse();
+    quit(app);
+}
+
 TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-refusals");
