@@ -43,8 +43,10 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -477,6 +479,7 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     if (VXResult err = mView->buildContainer(host, this)) return err;
     mView->connectPreviewControls();
     addPaletteTools();
+    if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) browser->addListener(this);
     return switchPersonality(personaId);
 }
 
@@ -517,6 +520,7 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
+    if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
     listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = nullptr;
@@ -1079,5 +1083,75 @@ VXResult PCController::moveLayer(VXCoreStackLayer* layer, int32_t to) {
 VXResult PCController::setDocumentLoading(bool loading) {
     mLoading = loading;
     setDocumentEnabled(!loading);
+    return kVXNoErr;
+}
+
+// ---- presets of the host's preset browser ----
+
+namespace {
+
+// The target layer's settings before and after a preset was merged in: undo
+// loads the first, redo the second.
+class PCUndoCmdApplyPreset : public QUndoCommand {
+public:
+    PCUndoCmdApplyPreset(PCStackDocCtrlr* doc, const QByteArray& before, const QByteArray& after,
+                         std::function<void()> changed, const QString& name)
+        : mDoc(doc), mBefore(before), mAfter(after), mChanged(std::move(changed)) {
+        mDoc->AddRef();
+        setText(QCoreApplication::translate("PCController", "Apply Preset %1").arg(name));
+    }
+    ~PCUndoCmdApplyPreset() override { mDoc->Release(); }
+    void redo() override {
+        if (std::exchange(mFirst, false)) return; // merged before the push
+        load(mAfter);
+    }
+    void undo() override { load(mBefore); }
+
+private:
+    void load(const QByteArray& bytes) {
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+        if (VXResult err = mDoc->loadArchive(data.get())) VX_LOG_EVENT(err);
+        if (mChanged) mChanged();
+    }
+    PCStackDocCtrlr* mDoc;
+    QByteArray mBefore, mAfter;
+    std::function<void()> mChanged;
+    bool mFirst = true;
+};
+
+} // namespace
+
+VXResult PCController::applyPresetById(const QString& presetId, int32_t) {
+    if (presetId.isEmpty()) return kVXNoErr;
+    if (!mDocCtrlr) return kVXErrNullObject;
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXNDPresetOwner preset;
+    if (VXResult err = service->getPresetCopy(presetId, preset.out())) return err;
+    if (!preset) return kVXErrNotFound;
+    const QByteArray bytes = preset.get()->data();
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    CFDataRef before = nullptr;
+    if (VXResult err = mDocCtrlr->createArchive(nullptr, before)) return VX_LOG_EVENT(err);
+    CFRef<CFDataRef> heldBefore(before);
+    if (VXResult err = mDocCtrlr->mergeArchive(0, data.get()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    CFDataRef after = nullptr;
+    if (VXResult err = mDocCtrlr->createArchive(nullptr, after)) return VX_LOG_EVENT(err);
+    CFRef<CFDataRef> heldAfter(after);
+    auto changed = [this] {
+        listenToStack(targetStack());
+        mView->rebuildPanes();
+        docChanged(false);
+    };
+    auto* cmd =
+        new PCUndoCmdApplyPreset(mDocCtrlr, bytesOf(before), bytesOf(after), changed, preset.get()->name());
+    if (undoStack())
+        undoStack()->push(cmd);
+    else
+        delete cmd;
+    changed();
     return kVXNoErr;
 }

@@ -22,6 +22,7 @@
 #include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "vxmodulectrlr.h"
 
 class KMFHost;
@@ -36,7 +37,10 @@ class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
 
-class PCController : public QObject, public IVXModuleCtrlr, public IVXCoreStackLayerCommands {
+class PCController : public QObject,
+                     public IVXModuleCtrlr,
+                     public IVXCoreStackLayerCommands,
+                     public IVXPresetBrowserListener {
     Q_OBJECT
 public:
     explicit PCController(KMFUndoStack* undoStack, QObject* parent = nullptr);
@@ -56,6 +60,12 @@ public:
     void setTargetBundle(VXCoreStackBundle* bundle) override;
     QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
     VXResult savePreset() override;
+    // A preset of the host's preset browser (a double click while the
+    // module is current) merged into the open photo's target layer: its
+    // groups replace the layer's groups of the same class, as one undo
+    // step. 1026 without an open photo, 1016 for a preset that is gone,
+    // 1003 for one whose settings are no edit settings.
+    VXResult applyPresetById(const QString& presetId, int32_t mode) override;
     // The target layer's settings into the copy-and-paste buffer; 1002
     // without the buffer (logged), 1026 without a document.
     VXResult copySettings();
