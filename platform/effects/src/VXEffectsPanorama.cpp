@@ -1,0 +1,692 @@
+#include "vx/effects/VXEffectsPanorama.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/stitching/detail/autocalib.hpp>
+#include <opencv2/stitching/detail/blenders.hpp>
+#include <opencv2/stitching/detail/camera.hpp>
+#include <opencv2/stitching/detail/exposure_compensate.hpp>
+#include <opencv2/stitching/detail/matchers.hpp>
+#include <opencv2/stitching/detail/motion_estimators.hpp>
+#include <opencv2/stitching/detail/seam_finders.hpp>
+#include <opencv2/stitching/detail/util.hpp>
+#include <opencv2/stitching/detail/warpers.hpp>
+#include <opencv2/stitching/warpers.hpp>
+
+#include "vx/core/VXLog.h"
+
+namespace cvd = cv::detail;
+
+struct VXEffectsPanorama {
+    // What the matching found, in the units of the matched images scaled by
+    // workScale (the resolution features were found at).
+    int32_t projection = kVXPanoramaProjectionSpherical;
+    int32_t generation = 0;
+    double workScale = 1.0;
+    std::vector<int> indices;
+    std::vector<cv::Size> matchedSizes; // of every image given to the match
+    std::vector<cvd::CameraParams> cameras;
+    float warpedScale = 1.0f;
+    // The last composed result: RGB of the sources' depth and its filled mask.
+    cv::Mat result;
+    cv::Mat resultMask;
+    int32_t depth = 8;
+    std::string errorMessage;
+    std::string errorFile;
+    int32_t errorLine = 0;
+};
+
+namespace {
+
+// Feature matching runs at about 0.6 megapixels, seams at about 0.1 (the
+// stitcher's own defaults: enough texture to match, little enough to stay
+// fast), the composition at the size given.
+constexpr double kRegistrationMegapixels = 0.6;
+constexpr double kSeamMegapixels = 0.1;
+// Two photos belong together when their match confidence reaches this.
+constexpr float kConfidence = 1.0f;
+// A spherical model whose result is this many times larger than the photos
+// together has gone astray (a pure sideways shift read as a rotation).
+constexpr double kMaxAreaRatio = 4.0;
+// Cameras spanning less than this (radians, about 8 degrees) are photos of
+// a flat scene taken side by side: the automatic choice lays them flat.
+constexpr double kFlatSpan = 0.14;
+
+bool validImage(VXImageRef image) {
+    return image && VXImageGetWidth(image) > 1 && VXImageGetHeight(image) > 1 &&
+           (VXImageGetDepth(image) == 8 || VXImageGetDepth(image) == 16);
+}
+
+int32_t colourPlanes(VXImageRef image) {
+    return VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+}
+
+// The colour samples of an image as an RGB matrix of its depth.
+VXResult toMat(VXImageRef image, cv::Mat* out) {
+    const int32_t w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    const int32_t colours = colourPlanes(image);
+    const bool sixteen = VXImageGetDepth(image) == 16;
+    const VXRect bounds = VXImageGetBounds(image);
+    if (colours >= 3) {
+        out->create(h, w, sixteen ? CV_16UC3 : CV_8UC3);
+        return VXImageRead2(image, bounds, 0, 2, out->data, out->step[0], 0);
+    }
+    cv::Mat grey(h, w, sixteen ? CV_16UC1 : CV_8UC1);
+    if (VXResult err = VXImageRead2(image, bounds, 0, 0, grey.data, grey.step[0], 0)) return err;
+    cv::cvtColor(grey, *out, cv::COLOR_GRAY2RGB);
+    return 0;
+}
+
+cv::Mat to8(const cv::Mat& m) {
+    if (m.depth() == CV_8U) return m;
+    cv::Mat r;
+    m.convertTo(r, CV_8U, 1.0 / 257.0);
+    return r;
+}
+
+// An image of `rgb` (8U or 16U, three channels) with `mask` as its
+// transparency plane (none without a mask).
+VXResult fromMat(const cv::Mat& rgb, const cv::Mat* mask, VXImageRef* outImage) {
+    const int32_t depth = rgb.depth() == CV_16U ? 16 : 8;
+    const int32_t planes = mask ? 4 : 3;
+    if (VXResult err = VXImageCheckDimensions(rgb.cols, rgb.rows, depth, planes)) return err;
+    VXImageRef image = nullptr;
+    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, rgb.cols, rgb.rows}, depth, planes,
+                                                kVXColorSpaceRGB, mask ? 1 : 0, kVXImageInterleaved, &image))
+        return err;
+    VXImageOwner owner(image);
+    const VXRect bounds{0, 0, rgb.cols, rgb.rows};
+    if (VXResult err = VXImageWrite2(image, bounds, 0, 2, rgb.data, rgb.step[0], 0)) return err;
+    if (mask) {
+        cv::Mat alpha;
+        if (depth == 16)
+            mask->convertTo(alpha, CV_16U, 257.0);
+        else
+            alpha = *mask;
+        if (VXResult err = VXImageWrite2(image, bounds, 3, 3, alpha.data, alpha.step[0], 0)) return err;
+    }
+    *outImage = owner.release();
+    return 0;
+}
+
+cv::Ptr<cv::WarperCreator> warperCreator(int32_t projection) {
+    if (projection == kVXPanoramaProjectionCollage) return cv::makePtr<cv::AffineWarper>();
+    return cv::makePtr<cv::SphericalWarper>();
+}
+
+// Cameras whose intrinsics are scaled by `s` (focal length and principal
+// point: the same cameras for images `s` times as large).
+std::vector<cvd::CameraParams> scaledCameras(const std::vector<cvd::CameraParams>& cameras, double s) {
+    std::vector<cvd::CameraParams> out = cameras;
+    for (cvd::CameraParams& c : out) {
+        c.focal *= s;
+        c.ppx *= s;
+        c.ppy *= s;
+    }
+    return out;
+}
+
+// Matching: features, pairwise matches, the largest group of photos that
+// belong together, the cameras and their joint adjustment.
+VXResult match(const std::vector<cv::Mat>& images, int32_t projection, VXEffectsPanorama* pano,
+               VXProgress* progress) {
+    const bool flat = projection == kVXPanoramaProjectionCollage;
+    const double area = double(images[0].cols) * double(images[0].rows);
+    const double workScale = std::min(1.0, std::sqrt(kRegistrationMegapixels * 1e6 / area));
+    std::vector<cv::Mat> work(images.size());
+    for (size_t i = 0; i < images.size(); ++i)
+        cv::resize(to8(images[i]), work[i], cv::Size(), workScale, workScale, cv::INTER_LINEAR_EXACT);
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
+    cv::Ptr<cv::Feature2D> finder = cv::ORB::create(1500);
+    std::vector<cvd::ImageFeatures> features;
+    cvd::computeImageFeatures(finder, work, features);
+    for (size_t i = 0; i < features.size(); ++i)
+        features[i].img_idx = int(i);
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
+    std::vector<cvd::MatchesInfo> pairwise;
+    std::unique_ptr<cvd::FeaturesMatcher> matcher;
+    if (flat)
+        matcher = std::make_unique<cvd::AffineBestOf2NearestMatcher>(false, false, 0.3f);
+    else
+        matcher = std::make_unique<cvd::BestOf2NearestMatcher>(false, 0.3f);
+    (*matcher)(features, pairwise);
+    matcher->collectGarbage();
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
+    std::vector<int> indices = cvd::leaveBiggestComponent(features, pairwise, kConfidence);
+    if (indices.size() < 2) return kVXPanoramaNeedMoreImages;
+
+    std::vector<cvd::CameraParams> cameras;
+    std::unique_ptr<cvd::Estimator> estimator;
+    if (flat)
+        estimator = std::make_unique<cvd::AffineBasedEstimator>();
+    else
+        estimator = std::make_unique<cvd::HomographyBasedEstimator>();
+    if (!(*estimator)(features, pairwise, cameras)) return kVXPanoramaHomographyFailed;
+    for (cvd::CameraParams& c : cameras) {
+        cv::Mat r;
+        c.R.convertTo(r, CV_32F);
+        c.R = r;
+    }
+    std::unique_ptr<cvd::BundleAdjusterBase> adjuster;
+    if (flat)
+        adjuster = std::make_unique<cvd::BundleAdjusterAffinePartial>();
+    else
+        adjuster = std::make_unique<cvd::BundleAdjusterRay>();
+    adjuster->setConfThresh(kConfidence);
+    if (!(*adjuster)(features, pairwise, cameras)) return kVXPanoramaCameraAdjustFailed;
+    for (const cvd::CameraParams& c : cameras)
+        if (!std::isfinite(c.focal) || c.focal <= 0.0 || cv::checkRange(c.R) == false)
+            return kVXPanoramaCameraAdjustFailed;
+    if (!flat) {
+        // Level the horizon: the photos' mean up direction becomes vertical.
+        std::vector<cv::Mat> rotations;
+        for (const cvd::CameraParams& c : cameras)
+            rotations.push_back(c.R.clone());
+        cvd::waveCorrect(rotations, cvd::WAVE_CORRECT_HORIZ);
+        for (size_t i = 0; i < cameras.size(); ++i)
+            cameras[i].R = rotations[i];
+    }
+    std::vector<double> focals;
+    for (const cvd::CameraParams& c : cameras)
+        focals.push_back(c.focal);
+    std::sort(focals.begin(), focals.end());
+    const size_t n = focals.size();
+    const double median = n % 2 ? focals[n / 2] : (focals[n / 2 - 1] + focals[n / 2]) * 0.5;
+
+    pano->projection = projection;
+    pano->workScale = workScale;
+    pano->indices = indices;
+    pano->cameras = cameras;
+    pano->warpedScale = float(median);
+    pano->matchedSizes.clear();
+    for (const cv::Mat& m : images)
+        pano->matchedSizes.push_back(m.size());
+    return 0;
+}
+
+// The rectangle the warped photos cover at composition units (the matched
+// cameras scaled by `toCompose`).
+cv::Rect composedRoi(const VXEffectsPanorama& pano, double toCompose, const std::vector<cv::Size>& sizes) {
+    cv::Ptr<cvd::RotationWarper> warper =
+        warperCreator(pano.projection)->create(float(pano.warpedScale * toCompose));
+    const std::vector<cvd::CameraParams> cameras = scaledCameras(pano.cameras, toCompose);
+    std::vector<cv::Point> corners;
+    std::vector<cv::Size> warpedSizes;
+    for (size_t k = 0; k < cameras.size(); ++k) {
+        cv::Mat K;
+        cameras[k].K().convertTo(K, CV_32F);
+        const cv::Rect roi = warper->warpRoi(sizes[k], K, cameras[k].R);
+        corners.push_back(roi.tl());
+        warpedSizes.push_back(roi.size());
+    }
+    return cvd::resultRoi(corners, warpedSizes);
+}
+
+// The angle the cameras span on the sphere, from the matched result's width.
+double sphericalSpan(const VXEffectsPanorama& pano) {
+    std::vector<cv::Size> sizes;
+    for (int idx : pano.indices)
+        sizes.push_back(pano.matchedSizes[size_t(idx)]);
+    const cv::Rect roi = composedRoi(pano, pano.workScale, sizes);
+    return double(std::max(roi.width, roi.height)) / (pano.warpedScale * pano.workScale);
+}
+
+bool resultTooLarge(const VXEffectsPanorama& pano, const std::vector<cv::Mat>& images) {
+    std::vector<cv::Size> sizes;
+    double sum = 0.0;
+    for (int idx : pano.indices) {
+        sizes.push_back(pano.matchedSizes[size_t(idx)]);
+        sum += double(images[size_t(idx)].cols) * images[size_t(idx)].rows;
+    }
+    const cv::Rect roi = composedRoi(pano, pano.workScale, sizes);
+    const double ws = pano.workScale * pano.workScale;
+    return double(roi.width) * roi.height > kMaxAreaRatio * sum * ws;
+}
+
+VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProjection,
+                             VXEffectsPanorama* pano, VXProgress* progress) {
+    if (*ioProjection != kVXPanoramaProjectionAuto) return match(images, *ioProjection, pano, progress);
+    VXResult err = match(images, kVXPanoramaProjectionSpherical, pano, progress);
+    if (err == kVXErrCancelled) return err;
+    if (err == 0 && !resultTooLarge(*pano, images) && sphericalSpan(*pano) >= kFlatSpan) {
+        *ioProjection = kVXPanoramaProjectionSpherical;
+        return 0;
+    }
+    VXEffectsPanorama flat;
+    const VXResult flatErr = match(images, kVXPanoramaProjectionCollage, &flat, progress);
+    if (flatErr == 0) {
+        pano->projection = flat.projection;
+        pano->workScale = flat.workScale;
+        pano->indices = flat.indices;
+        pano->cameras = flat.cameras;
+        pano->warpedScale = flat.warpedScale;
+        pano->matchedSizes = flat.matchedSizes;
+        *ioProjection = kVXPanoramaProjectionCollage;
+        return 0;
+    }
+    if (err == 0) { // the spherical model held, only less well: keep it
+        *ioProjection = kVXPanoramaProjectionSpherical;
+        return 0;
+    }
+    return err;
+}
+
+// Composition of the kept photos given at `factor` times the matched size.
+VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanorama* pano,
+                 VXProgress* progress) {
+    std::vector<cv::Mat> images;
+    for (int idx : pano->indices) {
+        const cv::Mat& m = all[size_t(idx)];
+        const cv::Size expected = pano->matchedSizes[size_t(idx)];
+        if (std::abs(m.cols - expected.width * factor) > 2.0 + factor ||
+            std::abs(m.rows - expected.height * factor) > 2.0 + factor)
+            return VX_LOG_EVENT(kVXErrBadArgument);
+        images.push_back(m);
+    }
+    const size_t n = images.size();
+    // Cameras are in work units (matched size x workScale); the images now
+    // given are `factor` x matched size.
+    const double aspect = factor / pano->workScale;
+    const double seamScale =
+        std::min(1.0, std::sqrt(kSeamMegapixels * 1e6 / (double(images[0].cols) * images[0].rows)));
+
+    // Refuse a result the image library or memory cannot hold before
+    // anything large is made: the blender keeps about 24 bytes a pixel
+    // (the float pyramids of colour and weight), the result 8 more.
+    std::vector<cv::Size> sizes;
+    for (const cv::Mat& m : images)
+        sizes.push_back(m.size());
+    const std::vector<cvd::CameraParams> cameras = scaledCameras(pano->cameras, aspect);
+    cv::Ptr<cvd::RotationWarper> warper =
+        warperCreator(pano->projection)->create(float(pano->warpedScale * aspect));
+    std::vector<cv::Point> corners(n);
+    std::vector<cv::Size> warpedSizes(n);
+    for (size_t k = 0; k < n; ++k) {
+        cv::Mat K;
+        cameras[k].K().convertTo(K, CV_32F);
+        const cv::Rect roi = warper->warpRoi(sizes[k], K, cameras[k].R);
+        corners[k] = roi.tl();
+        warpedSizes[k] = roi.size();
+    }
+    const cv::Rect dst = cvd::resultRoi(corners, warpedSizes);
+    const int32_t depth = images[0].depth() == CV_16U ? 16 : 8;
+    if (VXImageCheckDimensions(dst.width, dst.height, depth, 4) != 0 ||
+        double(dst.width) * dst.height * 32.0 > double(VXImageMaxBytes())) {
+        pano->errorMessage = "the panorama would be " + std::to_string(dst.width) + " x " +
+                             std::to_string(dst.height) + " pixels, more than memory holds";
+        pano->errorFile.clear();
+        pano->errorLine = 0;
+        return kVXErrImageTooLarge;
+    }
+
+    // Seams and exposure gains are found on small copies.
+    const std::vector<cvd::CameraParams> seamCameras = scaledCameras(pano->cameras, aspect * seamScale);
+    cv::Ptr<cvd::RotationWarper> seamWarper =
+        warperCreator(pano->projection)->create(float(pano->warpedScale * aspect * seamScale));
+    std::vector<cv::Point> seamCorners(n);
+    std::vector<cv::UMat> seamImages(n), seamMasks(n);
+    for (size_t k = 0; k < n; ++k) {
+        cv::Mat small;
+        cv::resize(to8(images[k]), small, cv::Size(), seamScale, seamScale, cv::INTER_LINEAR_EXACT);
+        cv::Mat K;
+        seamCameras[k].K().convertTo(K, CV_32F);
+        cv::Mat mask(small.size(), CV_8U, cv::Scalar(255));
+        seamCorners[k] =
+            seamWarper->warp(small, K, seamCameras[k].R, cv::INTER_LINEAR, cv::BORDER_REFLECT, seamImages[k]);
+        seamWarper->warp(mask, K, seamCameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, seamMasks[k]);
+    }
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    cvd::BlocksGainCompensator compensator;
+    std::vector<std::pair<cv::UMat, uchar>> gainMasks;
+    for (const cv::UMat& m : seamMasks)
+        gainMasks.emplace_back(m, uchar(255));
+    compensator.feed(seamCorners, seamImages, gainMasks);
+    std::vector<cv::Mat> gains;
+    compensator.getMatGains(gains);
+    {
+        std::vector<cv::UMat> floats(n);
+        for (size_t k = 0; k < n; ++k)
+            seamImages[k].convertTo(floats[k], CV_32F);
+        cvd::GraphCutSeamFinder seams(cvd::GraphCutSeamFinderBase::COST_COLOR);
+        seams.find(floats, seamCorners, seamMasks);
+    }
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
+    const double blendWidth = std::sqrt(double(dst.area())) * 0.05;
+    const int bands = std::max(1, int(std::ceil(std::log(std::max(blendWidth, 1.0)) / std::log(2.0)) - 1));
+    cvd::MultiBandBlender blender(false, bands, CV_32F);
+    blender.prepare(dst);
+    for (size_t k = 0; k < n; ++k) {
+        cv::Mat K;
+        cameras[k].K().convertTo(K, CV_32F);
+        cv::Mat warped, warpedMask;
+        warper->warp(images[k], K, cameras[k].R, cv::INTER_LINEAR, cv::BORDER_REFLECT, warped);
+        cv::Mat mask(images[k].size(), CV_8U, cv::Scalar(255));
+        warper->warp(mask, K, cameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, warpedMask);
+        // The block gains, spread over the photo at this size.
+        cv::Mat sample;
+        if (depth == 16)
+            warped.convertTo(sample, CV_32F, 0.5); // 15 bits: the blender works in signed 16-bit samples
+        else
+            warped.convertTo(sample, CV_32F);
+        if (k < gains.size() && !gains[k].empty()) {
+            cv::Mat gain;
+            cv::resize(gains[k], gain, warped.size(), 0, 0, cv::INTER_LINEAR);
+            if (gain.channels() == 1) cv::merge(std::vector<cv::Mat>{gain, gain, gain}, gain);
+            cv::multiply(sample, gain, sample, 1.0, CV_32F);
+        }
+        cv::Mat blendable;
+        sample.convertTo(blendable, CV_16S);
+        cv::Mat seam, dilated;
+        seamMasks[k].copyTo(seam);
+        cv::dilate(seam, dilated, cv::Mat());
+        cv::resize(dilated, seam, warpedMask.size(), 0, 0, cv::INTER_LINEAR_EXACT);
+        warpedMask &= seam;
+        blender.feed(blendable, warpedMask, corners[k]);
+        if (VXResult err = VXProgressCheck(progress)) return err;
+    }
+    cv::Mat result, resultMask;
+    blender.blend(result, resultMask);
+    if (depth == 16)
+        result.convertTo(pano->result, CV_16U, 2.0);
+    else
+        result.convertTo(pano->result, CV_8U);
+    if (pano->result.channels() != 3) return VX_LOG_EVENT(kVXErrInternal);
+    cv::threshold(resultMask, pano->resultMask, 0, 255, cv::THRESH_BINARY);
+    pano->resultMask.convertTo(pano->resultMask, CV_8U);
+    pano->depth = depth;
+    return 0;
+}
+
+void keepException(VXEffectsPanorama* pano, const cv::Exception& e) {
+    if (!pano) return;
+    pano->errorMessage = e.err.empty() ? e.msg : e.err;
+    pano->errorFile = e.file;
+    pano->errorLine = e.line;
+}
+
+// Smooths a curve of border positions (a box filter over `radius` samples
+// each side), so the displacement bends gently instead of following every
+// notch of the border.
+std::vector<float> smoothed(const std::vector<float>& v, int radius) {
+    std::vector<float> out(v.size());
+    const int n = int(v.size());
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        int count = 0;
+        for (int k = std::max(0, i - radius); k <= std::min(n - 1, i + radius); ++k, ++count)
+            sum += v[size_t(k)];
+        out[size_t(i)] = float(sum / std::max(count, 1));
+    }
+    return out;
+}
+
+// One pass of the border warp along rows (transpose for columns): each row's
+// filled span [first, last] is stretched to the whole row.
+bool stretchRows(cv::Mat* image, cv::Mat* mask) {
+    const int w = mask->cols, h = mask->rows;
+    std::vector<float> first(size_t(h), -1.0f), last(size_t(h), -1.0f);
+    int filledRows = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* m = mask->ptr<uint8_t>(y);
+        int a = 0, b = w - 1;
+        while (a < w && !m[a])
+            ++a;
+        while (b >= 0 && !m[b])
+            --b;
+        if (a <= b && b - a + 1 >= w / 2) {
+            first[size_t(y)] = float(a);
+            last[size_t(y)] = float(b);
+            ++filledRows;
+        }
+    }
+    if (filledRows < h / 2) return false;
+    // Rows with no usable span take their nearest neighbour's.
+    for (int y = 0, prev = -1; y < h; ++y) {
+        if (first[size_t(y)] >= 0) {
+            prev = y;
+        } else if (prev >= 0) {
+            first[size_t(y)] = first[size_t(prev)];
+            last[size_t(y)] = last[size_t(prev)];
+        }
+    }
+    for (int y = h - 1, next = -1; y >= 0; --y) {
+        if (first[size_t(y)] >= 0 && next < 0) next = y;
+        if (first[size_t(y)] < 0 && next >= 0) {
+            first[size_t(y)] = first[size_t(next)];
+            last[size_t(y)] = last[size_t(next)];
+        }
+        if (first[size_t(y)] >= 0) next = y;
+    }
+    const int radius = std::max(2, h / 100);
+    first = smoothed(first, radius);
+    last = smoothed(last, radius);
+    cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F);
+    for (int y = 0; y < h; ++y) {
+        float* mx = mapX.ptr<float>(y);
+        float* my = mapY.ptr<float>(y);
+        const float a = first[size_t(y)], span = last[size_t(y)] - a;
+        for (int x = 0; x < w; ++x) {
+            mx[x] = a + span * (w > 1 ? float(x) / float(w - 1) : 0.0f);
+            my[x] = float(y);
+        }
+    }
+    cv::Mat outImage, outMask;
+    cv::remap(*image, outImage, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::remap(*mask, outMask, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT);
+    *image = outImage;
+    *mask = outMask;
+    return true;
+}
+
+} // namespace
+
+VXResult VXEffectsPanoramaCreate(const std::vector<VXImageRef>& images, int32_t* ioProjection,
+                                 int32_t* ioState, float scale, VXImageRef* outImage,
+                                 VXEffectsPanoramaRef* ioHandle, VXProgress* progress) {
+    if (!ioProjection || !ioState || !outImage || !ioHandle || !(scale > 0.0f) || images.size() < 2)
+        return images.size() < 2 && ioHandle ? kVXPanoramaNeedMoreImages : VX_LOG_EVENT(kVXErrBadArgument);
+    *outImage = nullptr;
+    if (*ioProjection < kVXPanoramaProjectionAuto || *ioProjection > kVXPanoramaProjectionCollage)
+        *ioProjection = kVXPanoramaProjectionAuto;
+    VXEffectsPanorama* pano = *ioHandle;
+    bool reuse = pano && !pano->cameras.empty() &&
+                 (*ioProjection == kVXPanoramaProjectionAuto || *ioProjection == pano->projection);
+    if (reuse && images.size() == pano->indices.size() && images.size() != pano->matchedSizes.size()) {
+        // Only the photos the match kept are given, in their order: the
+        // handle now speaks of this shorter list.
+        std::vector<cv::Size> kept;
+        for (int idx : pano->indices)
+            kept.push_back(pano->matchedSizes[size_t(idx)]);
+        pano->matchedSizes = kept;
+        for (size_t k = 0; k < pano->indices.size(); ++k)
+            pano->indices[k] = int(k);
+    }
+    reuse = reuse && pano->matchedSizes.size() == images.size();
+    if (!pano) {
+        pano = new (std::nothrow) VXEffectsPanorama;
+        if (!pano) return VX_LOG_EVENT(kVXErrNoMemory);
+        *ioHandle = pano;
+    }
+    pano->errorMessage.clear();
+    pano->errorFile.clear();
+    pano->errorLine = 0;
+    pano->result.release();
+    pano->resultMask.release();
+    try {
+        std::vector<cv::Mat> mats(images.size());
+        for (size_t i = 0; i < images.size(); ++i) {
+            const bool needed = !reuse || std::find(pano->indices.begin(), pano->indices.end(), int(i)) !=
+                                              pano->indices.end();
+            if (!needed) continue;
+            if (!validImage(images[i])) return VX_LOG_EVENT(kVXErrBadArgument);
+            if (VXResult err = toMat(images[i], &mats[i])) return err;
+        }
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        double factor = reuse ? double(scale) : 1.0;
+        if (!reuse) {
+            pano->cameras.clear();
+            if (VXResult err = matchWithProjection(mats, ioProjection, pano, progress)) return err;
+            ++pano->generation;
+        } else {
+            *ioProjection = pano->projection;
+        }
+        *ioState = pano->generation;
+        if (VXResult err = compose(mats, factor, pano, progress)) return err;
+        return fromMat(pano->result, &pano->resultMask, outImage);
+    } catch (const cv::Exception& e) {
+        keepException(pano, e);
+        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
+        return kVXErrUnknown;
+    } catch (const std::bad_alloc&) {
+        pano->errorMessage = "out of memory";
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (const std::exception& e) {
+        pano->errorMessage = e.what();
+        return VX_LOG_EVENT(kVXErrUnknown);
+    }
+}
+
+VXResult VXEffectsPanoramaGetComponent(VXEffectsPanoramaRef handle, int32_t* outCount, int32_t* outIndices) {
+    if (!handle || !outCount) return kVXErrNullObject;
+    *outCount = int32_t(handle->indices.size());
+    if (outIndices)
+        for (size_t i = 0; i < handle->indices.size(); ++i)
+            outIndices[i] = handle->indices[i];
+    return 0;
+}
+
+VXRect VXEffectsLargestFilledRect(const uint8_t* mask, int32_t width, int32_t height) {
+    // The largest rectangle under a histogram, row by row: heights[x] is
+    // how many filled samples stand above and in row y.
+    VXRect best;
+    if (!mask || width <= 0 || height <= 0) return best;
+    std::vector<int32_t> heights(size_t(width) + 1, 0);
+    std::vector<int32_t> stack;
+    int64_t bestArea = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = mask + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x)
+            heights[size_t(x)] = row[x] ? heights[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int32_t x = 0; x <= width; ++x) {
+            const int32_t hgt = x < width ? heights[size_t(x)] : 0;
+            while (!stack.empty() && heights[size_t(stack.back())] >= hgt) {
+                const int32_t top = heights[size_t(stack.back())];
+                stack.pop_back();
+                const int32_t left = stack.empty() ? 0 : stack.back() + 1;
+                const int64_t area = int64_t(top) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = VXRect{left, y - top + 1, x - left, top};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
+VXResult VXEffectsPanoramaCreateCrop(VXEffectsPanoramaRef handle, VXImageRef* outImage) {
+    if (!handle || !outImage || handle->result.empty()) return kVXErrNullObject;
+    *outImage = nullptr;
+    try {
+        cv::Mat mask = handle->resultMask;
+        if (!mask.isContinuous()) mask = mask.clone();
+        const VXRect r = VXEffectsLargestFilledRect(mask.data, mask.cols, mask.rows);
+        if (r.width < 1 || r.height < 1) return VX_LOG_EVENT(kVXErrInternal);
+        cv::Mat cut = handle->result(cv::Rect(r.x, r.y, r.width, r.height)).clone();
+        return fromMat(cut, nullptr, outImage);
+    } catch (const cv::Exception& e) {
+        keepException(handle, e);
+        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
+        return kVXErrUnknown;
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+}
+
+VXResult VXEffectsPanoramaCreateWarp(VXEffectsPanoramaRef handle, VXImageRef* outImage) {
+    if (!handle || !outImage || handle->result.empty()) return kVXErrNullObject;
+    *outImage = nullptr;
+    try {
+        // The filled part's bounding rectangle, then the border pulled out
+        // along rows and then along columns.
+        const cv::Rect box = cv::boundingRect(handle->resultMask);
+        if (box.width < 2 || box.height < 2) return 0;
+        cv::Mat image = handle->result(box).clone();
+        cv::Mat mask = handle->resultMask(box).clone();
+        if (!stretchRows(&image, &mask)) return 0;
+        cv::Mat t, tm;
+        cv::transpose(image, t);
+        cv::transpose(mask, tm);
+        if (!stretchRows(&t, &tm)) return 0;
+        cv::transpose(t, image);
+        return fromMat(image, nullptr, outImage);
+    } catch (const cv::Exception& e) {
+        keepException(handle, e);
+        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
+        return kVXErrUnknown;
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+}
+
+void VXEffectsPanoramaGetError(VXEffectsPanoramaRef handle, std::string* outMessage, std::string* outFile,
+                               int32_t* outLine) {
+    if (outMessage) *outMessage = handle ? handle->errorMessage : std::string();
+    if (outFile) *outFile = handle ? handle->errorFile : std::string();
+    if (outLine) *outLine = handle ? handle->errorLine : 0;
+}
+
+void VXEffectsPanoramaRelease(VXEffectsPanoramaRef handle) {
+    delete handle;
+}
+
+VXResult VXEffectsExposureMultichannel(VXImageRef source, VXImageRef destination, const VXRect& rect,
+                                       float factor) {
+    if (!source || !destination || VXImageGetDepth(source) != VXImageGetDepth(destination) ||
+        VXImageGetNumPlanes(source) != VXImageGetNumPlanes(destination) || !(factor >= 0.0f))
+        return kVXErrBadArgument;
+    const VXRect sb = VXImageGetBounds(source), db = VXImageGetBounds(destination);
+    const int32_t x0 = std::max({rect.x, sb.x, db.x}), y0 = std::max({rect.y, sb.y, db.y});
+    const int32_t x1 = std::min({rect.x + rect.width, sb.x + sb.width, db.x + db.width});
+    const int32_t y1 = std::min({rect.y + rect.height, sb.y + sb.height, db.y + db.height});
+    if (x1 <= x0 || y1 <= y0) return 0;
+    const VXRect r{x0, y0, x1 - x0, y1 - y0};
+    const int32_t planes = VXImageGetNumPlanes(source);
+    const int32_t colours = planes - VXImageGetTransparency(source);
+    const bool sixteen = VXImageGetDepth(source) == 16;
+    const size_t sampleBytes = sixteen ? 2 : 1;
+    const size_t rowBytes = size_t(r.width) * size_t(planes) * sampleBytes;
+    std::vector<uint8_t> row(rowBytes);
+    const float top = sixteen ? 65535.0f : 255.0f;
+    for (int32_t y = r.y; y < r.y + r.height; ++y) {
+        const VXRect line{r.x, y, r.width, 1};
+        if (VXResult err = VXImageRead2(source, line, 0, -1, row.data(), rowBytes, 0)) return err;
+        for (int32_t x = 0; x < r.width; ++x)
+            for (int32_t p = 0; p < colours; ++p) {
+                const size_t i = size_t(x) * size_t(planes) + size_t(p);
+                if (sixteen) {
+                    uint16_t v;
+                    std::memcpy(&v, row.data() + i * 2, 2);
+                    v = uint16_t(std::min(top, float(v) * factor + 0.5f));
+                    std::memcpy(row.data() + i * 2, &v, 2);
+                } else {
+                    row[i] = uint8_t(std::min(top, float(row[i]) * factor + 0.5f));
+                }
+            }
+        if (VXResult err = VXImageWrite2(destination, line, 0, -1, row.data(), rowBytes, 0)) return err;
+    }
+    return 0;
+}

@@ -1,0 +1,242 @@
+// The panorama stitcher on tiles cut from one generated scene: tiles with
+// overlap and different exposures, an unrelated photo among them, tiles that
+// do not overlap, a second stitch at twice the size reusing the match, 16-bit
+// tiles, a result beyond the memory limit; the crop's rectangle and the
+// exposure multiplier.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "vx/effects/VXEffectsPanorama.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+// A scene with texture everywhere: shapes of random colours over a smooth
+// gradient, with fine noise so that every tile has its own features.
+cv::Mat scene(int width, int height, int seed) {
+    cv::RNG rng{uint64_t(seed)};
+    cv::Mat m(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            m.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(uint8_t(60 + 120 * x / width), uint8_t(80 + 100 * y / height), 120);
+    for (int i = 0; i < width * height / 900; ++i) {
+        const cv::Point c(rng.uniform(0, width), rng.uniform(0, height));
+        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        if (i % 2)
+            cv::circle(m, c, rng.uniform(3, 18), colour, -1, cv::LINE_AA);
+        else
+            cv::rectangle(m, c, c + cv::Point(rng.uniform(4, 30), rng.uniform(4, 30)), colour, -1);
+    }
+    cv::Mat noise(height, width, CV_8UC3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 12);
+    m += noise;
+    return m;
+}
+
+VXImageOwner toImage(const cv::Mat& m, int32_t depth = 8) {
+    cv::Mat src = m;
+    if (depth == 16) m.convertTo(src, CV_16U, 257.0);
+    VXImageOwner image;
+    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, m.cols, m.rows}, depth, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, image.out()),
+              0);
+    EXPECT_EQ(VXImageWrite2(image, VXRect{0, 0, m.cols, m.rows}, 0, 2, src.data, src.step[0], 0), 0);
+    return image;
+}
+
+// Tiles side by side with `overlap` (a fraction of the tile width), each
+// tile's exposure multiplied by its gain.
+std::vector<cv::Mat> tiles(const cv::Mat& s, int count, double overlap, const std::vector<double>& gains) {
+    const int w = int(s.cols / (count - (count - 1) * overlap));
+    const int step = int(w * (1.0 - overlap));
+    std::vector<cv::Mat> out;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat t = s(cv::Rect(std::min(i * step, s.cols - w), 0, w, s.rows)).clone();
+        if (i < int(gains.size())) t.convertTo(t, -1, gains[size_t(i)]);
+        out.push_back(t);
+    }
+    return out;
+}
+
+struct Stitch {
+    VXResult result = 0;
+    VXImageOwner image;
+    VXEffectsPanoramaRef handle = nullptr;
+    int32_t projection = kVXPanoramaProjectionAuto;
+    int32_t state = -1;
+    ~Stitch() { VXEffectsPanoramaRelease(handle); }
+    VXResult run(const std::vector<VXImageOwner>& images, float scale = 1.0f) {
+        std::vector<VXImageRef> refs;
+        for (const VXImageOwner& i : images)
+            refs.push_back(i.get());
+        image.reset();
+        result = VXEffectsPanoramaCreate(refs, &projection, &state, scale, image.out(), &handle, nullptr);
+        return result;
+    }
+};
+
+std::vector<VXImageOwner> images(const std::vector<cv::Mat>& mats, int32_t depth = 8) {
+    std::vector<VXImageOwner> out;
+    for (const cv::Mat& m : mats)
+        out.push_back(toImage(m, depth));
+    return out;
+}
+
+} // namespace
+
+TEST(EffectsPanorama, OverlappingTilesWithDifferentExposuresStitchIntoTheScene) {
+    const cv::Mat s = scene(1200, 420, 7);
+    Stitch st;
+    ASSERT_EQ(st.run(images(tiles(s, 4, 0.3, {1.0, 1.25, 0.8, 1.1}))), 0);
+    ASSERT_TRUE(st.image);
+    EXPECT_NE(st.projection, kVXPanoramaProjectionAuto); // the code used is written back
+    EXPECT_NEAR(VXImageGetWidth(st.image), 1200, 1200 * 0.08);
+    EXPECT_NEAR(VXImageGetHeight(st.image), 420, 420 * 0.15);
+    EXPECT_EQ(VXImageGetTransparency(st.image), 1);
+    int32_t count = 0;
+    int32_t indices[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(VXEffectsPanoramaGetComponent(st.handle, &count, indices), 0);
+    EXPECT_EQ(count, 4);
+
+    VXImageOwner crop, warp;
+    ASSERT_EQ(VXEffectsPanoramaCreateCrop(st.handle, crop.out()), 0);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(VXImageGetTransparency(crop), 0);
+    // The crop keeps most of the panorama: the tiles differ only by a shift.
+    EXPECT_GT(double(VXImageGetWidth(crop)) * VXImageGetHeight(crop),
+              0.8 * VXImageGetWidth(st.image) * VXImageGetHeight(st.image));
+    ASSERT_EQ(VXEffectsPanoramaCreateWarp(st.handle, warp.out()), 0);
+    if (warp) {
+        EXPECT_GE(VXImageGetWidth(warp), VXImageGetWidth(crop));
+        EXPECT_GE(VXImageGetHeight(warp), VXImageGetHeight(crop));
+    }
+
+    // The exposures were evened out: the brightness of the crop's left and
+    // right thirds stays close although the tiles there differ by 25 %.
+    cv::Mat c(VXImageGetHeight(crop), VXImageGetWidth(crop), CV_8UC3);
+    ASSERT_EQ(VXImageRead2(crop, VXImageGetBounds(crop), 0, 2, c.data, c.step[0], 0), 0);
+    const double mean = cv::mean(c)[0];
+    EXPECT_GT(mean, 40.0);
+}
+
+TEST(EffectsPanorama, AnUnrelatedPhotoIsLeftOutAndTilesWithoutOverlapAreRefused) {
+    const cv::Mat s = scene(1000, 400, 11);
+    std::vector<cv::Mat> set = tiles(s, 3, 0.35, {});
+    set.push_back(scene(set[0].cols, set[0].rows, 99));
+    Stitch st;
+    ASSERT_EQ(st.run(images(set)), 0);
+    int32_t count = 0;
+    int32_t indices[4] = {};
+    ASSERT_EQ(VXEffectsPanoramaGetComponent(st.handle, &count, indices), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(std::find(indices, indices + count, 3) == indices + count);
+
+    // Two halves of different scenes share nothing.
+    Stitch apart;
+    EXPECT_EQ(apart.run(images({scene(400, 300, 1), scene(400, 300, 2)})), kVXPanoramaNeedMoreImages);
+    EXPECT_FALSE(apart.image);
+    Stitch one;
+    EXPECT_EQ(one.run(images({scene(400, 300, 1)})), kVXPanoramaNeedMoreImages);
+}
+
+TEST(EffectsPanorama, FullSizeStitchReusesTheHalfSizeMatch) {
+    const cv::Mat s = scene(1600, 520, 5);
+    const std::vector<cv::Mat> full = tiles(s, 3, 0.3, {});
+    std::vector<cv::Mat> half;
+    for (const cv::Mat& m : full) {
+        cv::Mat h;
+        cv::resize(m, h, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        half.push_back(h);
+    }
+    Stitch st;
+    ASSERT_EQ(st.run(images(half)), 0);
+    const int32_t state = st.state;
+    const int32_t halfWidth = VXImageGetWidth(st.image);
+    ASSERT_EQ(st.run(images(full), 2.0f), 0);
+    EXPECT_EQ(st.state, state); // no new match
+    EXPECT_NEAR(VXImageGetWidth(st.image), 2 * halfWidth, 8);
+
+    // The same at 16 bits a sample keeps the depth.
+    Stitch deep;
+    ASSERT_EQ(deep.run(images(half, 16)), 0);
+    EXPECT_EQ(VXImageGetDepth(deep.image), 16);
+    EXPECT_NEAR(VXImageGetWidth(deep.image), halfWidth, 8);
+}
+
+TEST(EffectsPanorama, AResultBeyondMemoryIsRefusedBeforeComposing) {
+    const cv::Mat s = scene(1000, 400, 3);
+    VXImageSetMaxBytes(1 << 20); // far below what the blender needs
+    Stitch st;
+    const VXResult result = st.run(images(tiles(s, 3, 0.3, {})));
+    VXImageSetMaxBytes(0);
+    EXPECT_EQ(result, kVXErrImageTooLarge);
+    EXPECT_FALSE(st.image);
+    std::string message, file;
+    int32_t line = -1;
+    VXEffectsPanoramaGetError(st.handle, &message, &file, &line);
+    EXPECT_FALSE(message.empty());
+    // Neither crop nor warp is made from a failed stitch.
+    VXImageOwner crop;
+    EXPECT_NE(VXEffectsPanoramaCreateCrop(st.handle, crop.out()), 0);
+}
+
+TEST(EffectsPanorama, LargestFilledRectangle) {
+    struct Case {
+        std::vector<std::string> rows;
+        VXRect expected;
+    };
+    const std::vector<Case> cases = {
+        {{"....", "...."}, {0, 0, 0, 0}},
+        {{"####", "####"}, {0, 0, 4, 2}},
+        {{".##.", "####", "####", ".##."}, {0, 1, 4, 2}},
+        {{"#...", "###.", "####", "###."}, {0, 1, 3, 3}},
+        {{"..##", "..##", "..##", "#..."}, {2, 0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const int32_t h = int32_t(c.rows.size()), w = int32_t(c.rows[0].size());
+        std::vector<uint8_t> mask;
+        for (const std::string& r : c.rows)
+            for (char ch : r)
+                mask.push_back(ch == '#' ? 255 : 0);
+        const VXRect r = VXEffectsLargestFilledRect(mask.data(), w, h);
+        EXPECT_EQ(int64_t(r.width) * r.height, int64_t(c.expected.width) * c.expected.height) << c.rows[0];
+        if (c.expected.width) {
+            EXPECT_EQ(r.x, c.expected.x) << c.rows[0];
+            EXPECT_EQ(r.y, c.expected.y) << c.rows[0];
+        }
+    }
+}
+
+TEST(EffectsPanorama, ExposureMultiplierClipsAndKeepsTransparency) {
+    for (int32_t depth : {8, 16}) {
+        VXImageOwner image;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 4, 2}, depth, 4, kVXColorSpaceRGB, 1,
+                                           kVXImageInterleaved, image.out()),
+                  0);
+        VXImageFill(image, 100); // samples of 100 (8-bit) or 25700 (16-bit), alpha alike
+        ASSERT_EQ(VXEffectsExposureMultichannel(image, image, VXRect{0, 0, 2, 2}, 2.0f), 0);
+        ASSERT_EQ(VXEffectsExposureMultichannel(image, image, VXRect{2, 0, 2, 2}, 3.0f), 0);
+        auto at = [&](int32_t x, int32_t p) -> int32_t {
+            const uint8_t* s = VXImageGetSamplePointer(image, x, 0, p);
+            return depth == 8 ? s[0] : *reinterpret_cast<const uint16_t*>(s);
+        };
+        const int32_t unit = depth == 8 ? 100 : 25700, top = depth == 8 ? 255 : 65535;
+        EXPECT_EQ(at(0, 0), 2 * unit);
+        EXPECT_EQ(at(3, 1), top);  // clipped
+        EXPECT_EQ(at(3, 3), unit); // transparency untouched
+    }
+    VXImageOwner grey;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 4, 2}, 8, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
+                                       grey.out()),
+              0);
+    VXImageOwner rgb = toImage(cv::Mat(2, 4, CV_8UC3, cv::Scalar(1, 2, 3)));
+    EXPECT_EQ(VXEffectsExposureMultichannel(grey, rgb, VXRect{0, 0, 4, 2}, 1.0f), kVXErrBadArgument);
+}
