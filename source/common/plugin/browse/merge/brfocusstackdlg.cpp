@@ -1,0 +1,356 @@
+#include "brfocusstackdlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "brfocusstackitems.h"
+#include "brfocusstackmgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+QSlider* focusSlider(int lo, int hi, int value, const char* name) {
+    auto* s = new QSlider(Qt::Horizontal);
+    s->setRange(lo, hi);
+    s->setValue(value);
+    s->setObjectName(QLatin1String(name));
+    return s;
+}
+
+} // namespace
+
+BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
+    : QDialog(parent), mManager(manager), mItems(manager ? manager->items() : nullptr) {
+    setObjectName(QStringLiteral("BRFocusStackDlg"));
+    setWindowTitle(tr("Focus Stacking"));
+    buildUi();
+    mPreviewTimer = new QTimer(this);
+    mPreviewTimer->setSingleShot(true);
+    mPreviewTimer->setInterval(120);
+    connect(mPreviewTimer, &QTimer::timeout, this, &BRFocusStackDlg::updatePreview);
+}
+
+BRFocusStackDlg::~BRFocusStackDlg() = default;
+
+void BRFocusStackDlg::buildUi() {
+    const int32_t n = mItems ? mItems->count() : 0;
+    mPreview = new QLabel;
+    mPreview->setObjectName(QStringLiteral("mPreview"));
+    mPreview->setMinimumSize(640, 440);
+    mPreview->setAlignment(Qt::AlignCenter);
+    mPreview->setStyleSheet(QStringLiteral("background: #202020;"));
+
+    mAlignCheck = new QCheckBox(tr("Align Photos"));
+    mAlignCheck->setObjectName(QStringLiteral("mAlignCheck"));
+    mAlignCheck->setChecked(mItems && mItems->alignEnabled());
+    mLayeredCheck = new QCheckBox(tr("Layered Results"));
+    mLayeredCheck->setObjectName(QStringLiteral("mLayeredCheck"));
+
+    auto* depthTitle = new QLabel(tr("Depth of Field"));
+    mFocusWarning = new QLabel;
+    mFocusWarning->setObjectName(QStringLiteral("mFocusWarning"));
+    mFocusWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    mFocusWarning->setToolTip(
+        tr("Some photos have no focus distance: they keep the order they were selected in."));
+    mFocusWarning->hide();
+    mNearSlider = focusSlider(0, std::max(0, n - 1), 0, "mNearSlider");
+    mFarSlider = focusSlider(0, std::max(0, n - 1), std::max(0, n - 1), "mFarSlider");
+    mNearSlider->setToolTip(tr("Nearest photo"));
+    mFarSlider->setToolTip(tr("Farthest photo"));
+    mMaxButton = new QPushButton(tr("Max"));
+    mMaxButton->setObjectName(QStringLiteral("mMaxButton"));
+
+    const VXEffectsFocusParams defaults = mItems ? mItems->params() : VXEffectsFocusParams();
+    mDespeckleSlider = focusSlider(0, 10, defaults.despeckle, "mDespeckleSlider");
+    mThresholdSlider = focusSlider(0, 100, int(defaults.threshold * 100 + 0.5f), "mThresholdSlider");
+    mSensitivitySlider = focusSlider(1, 20, int(defaults.sensitivity + 0.5f), "mSensitivitySlider");
+
+    mOpenInCombo = new QComboBox;
+    mOpenInCombo->setObjectName(QStringLiteral("mOpenInCombo"));
+    mOpenInCombo->addItem(tr("None"), QString());
+    mOpenInCombo->addItem(tr("Develop"), VXQtStringFromCF(kVXKMFPluginIDDevelop));
+    mOpenInCombo->addItem(tr("Edit"), VXQtStringFromCF(kVXKMFPluginIDProcess));
+
+    auto* controls = new QGridLayout;
+    int row = 0;
+    controls->addWidget(mAlignCheck, row++, 0, 1, 3);
+    controls->addWidget(mLayeredCheck, row++, 0, 1, 3);
+    auto* depthRow = new QHBoxLayout;
+    depthRow->addWidget(depthTitle);
+    depthRow->addWidget(mFocusWarning);
+    depthRow->addStretch(1);
+    depthRow->addWidget(mMaxButton);
+    controls->addLayout(depthRow, row++, 0, 1, 3);
+    controls->addWidget(new QLabel(tr("Near")), row, 0);
+    controls->addWidget(mNearSlider, row++, 1, 1, 2);
+    controls->addWidget(new QLabel(tr("Far")), row, 0);
+    controls->addWidget(mFarSlider, row++, 1, 1, 2);
+    controls->addWidget(new QLabel(tr("Despeckle")), row, 0);
+    controls->addWidget(mDespeckleSlider, row++, 1, 1, 2);
+    controls->addWidget(new QLabel(tr("Threshold")), row, 0);
+    controls->addWidget(mThresholdSlider, row++, 1, 1, 2);
+    controls->addWidget(new QLabel(tr("Sensitivity")), row, 0);
+    controls->addWidget(mSensitivitySlider, row++, 1, 1, 2);
+    controls->addWidget(new QLabel(tr("Open in:")), row, 0);
+    controls->addWidget(mOpenInCombo, row++, 1, 1, 2);
+    controls->setRowStretch(row, 1);
+    auto* side = new QWidget;
+    side->setLayout(controls);
+    side->setFixedWidth(280);
+
+    mFilmstrip = new QListWidget;
+    mFilmstrip->setObjectName(QStringLiteral("mFilmstrip"));
+    mFilmstrip->setViewMode(QListView::IconMode);
+    mFilmstrip->setFlow(QListView::LeftToRight);
+    mFilmstrip->setWrapping(false);
+    mFilmstrip->setIconSize(QSize(96, 72));
+    mFilmstrip->setFixedHeight(130);
+    mFilmstrip->setMovement(QListView::Static);
+
+    mSaveButton = new QPushButton(tr("Save"));
+    mSaveButton->setObjectName(QStringLiteral("mSaveButton"));
+    mSaveButton->setDefault(true);
+    auto* cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("mCancelButton"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(mPreview, 1);
+    top->addWidget(side);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(mSaveButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(mFilmstrip);
+    layout->addLayout(buttons);
+
+    fillFilmstrip();
+    connect(mAlignCheck, &QCheckBox::toggled, this, &BRFocusStackDlg::onAlignToggled);
+    connect(mLayeredCheck, &QCheckBox::toggled, this, [] {});
+    for (QSlider* s : {mNearSlider, mFarSlider, mDespeckleSlider, mThresholdSlider, mSensitivitySlider})
+        connect(s, &QSlider::valueChanged, this, &BRFocusStackDlg::onControlChanged);
+    connect(mMaxButton, &QPushButton::clicked, this, &BRFocusStackDlg::onMaxClicked);
+    connect(mFilmstrip, &QListWidget::itemChanged, this, &BRFocusStackDlg::onFilmstripItemChanged);
+    connect(mSaveButton, &QPushButton::clicked, this, &BRFocusStackDlg::onSave);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void BRFocusStackDlg::fillFilmstrip() {
+    if (!mItems) return;
+    mFilling = true;
+    mFilmstrip->clear();
+    for (int32_t i = 0; i < mItems->count(); ++i) {
+        const BRFocusStackItem& item = mItems->item(i);
+        auto* entry =
+            new QListWidgetItem(QStringLiteral("%1\n%2").arg(item.photo.name, item.focusDistanceText()));
+        if (item.proxy) {
+            const QImage image = VXQtImageUtils::createQImageFromVXImage(item.proxy);
+            entry->setIcon(QIcon(
+                QPixmap::fromImage(image.scaled(96, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+        }
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        entry->setCheckState(item.included ? Qt::Checked : Qt::Unchecked);
+        entry->setData(Qt::UserRole, i);
+        if (!mItems->isActive(i)) entry->setForeground(QColor(128, 128, 128));
+        mFilmstrip->addItem(entry);
+    }
+    mFilling = false;
+}
+
+void BRFocusStackDlg::showFocusWarning(bool show) {
+    mFocusWarning->setVisible(show);
+}
+
+bool BRFocusStackDlg::focusWarningShown() const {
+    return !mFocusWarning->isHidden();
+}
+
+bool BRFocusStackDlg::layeredResults() const {
+    return mLayeredCheck->isChecked();
+}
+
+QString BRFocusStackDlg::openInPluginId() const {
+    return mOpenInCombo->currentData().toString();
+}
+
+void BRFocusStackDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (mPreviewCount == 0) QTimer::singleShot(0, this, &BRFocusStackDlg::updatePreview);
+}
+
+void BRFocusStackDlg::syncRange() {
+    if (!mItems) return;
+    mItems->setDepthRange(mNearSlider->value(), mFarSlider->value());
+    VXEffectsFocusParams& p = mItems->params();
+    p.despeckle = mDespeckleSlider->value();
+    p.threshold = float(mThresholdSlider->value()) / 100.0f;
+    p.sensitivity = float(mSensitivitySlider->value());
+    mFilling = true;
+    for (int32_t i = 0; i < mFilmstrip->count(); ++i)
+        mFilmstrip->item(i)->setForeground(mItems->isActive(i) ? palette().text().color()
+                                                               : QColor(128, 128, 128));
+    mFilling = false;
+}
+
+void BRFocusStackDlg::onControlChanged() {
+    // The near handle never passes the far one.
+    if (sender() == mNearSlider && mNearSlider->value() > mFarSlider->value())
+        mFarSlider->setValue(mNearSlider->value());
+    if (sender() == mFarSlider && mFarSlider->value() < mNearSlider->value())
+        mNearSlider->setValue(mFarSlider->value());
+    syncRange();
+    mPreviewTimer->start();
+}
+
+void BRFocusStackDlg::onAlignToggled(bool on) {
+    if (!mItems) return;
+    mItems->setAlignEnabled(on);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const VXResult err = mItems->alignImages(nullptr);
+    QApplication::restoreOverrideCursor();
+    if (err) VX_LOG_EVENT(err);
+    fillFilmstrip();
+    mPreviewTimer->start();
+}
+
+void BRFocusStackDlg::onMaxClicked() {
+    mNearSlider->setValue(mNearSlider->minimum());
+    mFarSlider->setValue(mFarSlider->maximum());
+    syncRange();
+    mPreviewTimer->start();
+}
+
+void BRFocusStackDlg::onFilmstripItemChanged(QListWidgetItem* entry) {
+    if (mFilling || !mItems || !entry) return;
+    const int32_t i = entry->data(Qt::UserRole).toInt();
+    const bool on = entry->checkState() == Qt::Checked;
+    if (!mItems->setIncluded(i, on)) {
+        // The last included photo stays.
+        mFilling = true;
+        entry->setCheckState(Qt::Checked);
+        mFilling = false;
+        return;
+    }
+    syncRange();
+    mPreviewTimer->start();
+}
+
+void BRFocusStackDlg::updatePreview() {
+    if (!mItems) return;
+    mPreviewTimer->stop();
+    syncRange();
+    VXImageOwner fused;
+    if (mItems->activeCount() > 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const VXResult err = mItems->fusePreview(fused.out(), nullptr, nullptr);
+        QApplication::restoreOverrideCursor();
+        if (err) VX_LOG_EVENT(err);
+    }
+    ++mPreviewCount;
+    if (!fused) {
+        mPreview->setText(tr("No photo in the range"));
+        return;
+    }
+    const QImage image = VXQtImageUtils::createQImageFromVXImage(fused);
+    mPreviewPixmap = QPixmap::fromImage(image);
+    mPreview->setPixmap(
+        mPreviewPixmap.scaled(mPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void BRFocusStackDlg::onSave() {
+    if (!mManager) return;
+    mSaveButton->setEnabled(false);
+    mSaveResult = mManager->merge(this, layeredResults(), mManager->outputPath());
+    mSaveButton->setEnabled(true);
+    if (mSaveResult == 0) {
+        accept();
+        return;
+    }
+    if (mSaveResult == kVXErrCancelled) return;
+    // The dialog stays open, so the user can change something and try
+    // again or cancel.
+    TessolMessageBox box(this);
+    box.setWindowTitle(tr("Focus Stack Error"));
+    box.setText(tr("Could not recover from %1 error.").arg(mSaveResult));
+    box.setIcon(QMessageBox::Warning);
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+}
+
+bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
+    if (a.contains("align")) {
+        mAlignCheck->setChecked(a.value("align").toBool());
+    } else if (a.contains("layered")) {
+        mLayeredCheck->setChecked(a.value("layered").toBool());
+    } else if (a.contains("range")) {
+        const QJsonArray r = a.value("range").toArray();
+        mFarSlider->setValue(mFarSlider->maximum());
+        mNearSlider->setValue(r.at(0).toInt());
+        mFarSlider->setValue(r.at(1).toInt());
+    } else if (a.contains("max")) {
+        mMaxButton->click();
+    } else if (a.contains("despeckle")) {
+        mDespeckleSlider->setValue(a.value("despeckle").toInt());
+    } else if (a.contains("threshold")) {
+        mThresholdSlider->setValue(a.value("threshold").toInt());
+    } else if (a.contains("sensitivity")) {
+        mSensitivitySlider->setValue(a.value("sensitivity").toInt());
+    } else if (a.contains("exclude") || a.contains("include")) {
+        const bool include = a.contains("include");
+        const int32_t i = a.value(include ? "include" : "exclude").toInt();
+        if (i < 0 || i >= mFilmstrip->count()) return false;
+        mFilmstrip->item(i)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
+    } else if (a.contains("openIn")) {
+        const int index = mOpenInCombo->findData(a.value("openIn").toString());
+        if (index < 0) return false;
+        mOpenInCombo->setCurrentIndex(index);
+    } else if (a.contains("grab")) {
+        if (mPreviewTimer->isActive()) updatePreview();
+        QApplication::processEvents();
+        if (QScreen* screen = QApplication::primaryScreen())
+            screen->grabWindow(0).save(a.value("grab").toString(), "PNG");
+    } else if (a.contains("save")) {
+        if (mPreviewTimer->isActive()) updatePreview();
+        mSaveButton->click();
+    } else if (a.contains("cancel")) {
+        reject();
+    } else {
+        return false;
+    }
+    if (mPreviewTimer->isActive()) updatePreview();
+    return true;
+}
+
+QJsonObject BRFocusStackDlg::state() const {
+    QJsonObject o;
+    o.insert("align", mAlignCheck->isChecked());
+    o.insert("layered", mLayeredCheck->isChecked());
+    o.insert("near", mNearSlider->value());
+    o.insert("far", mFarSlider->value());
+    o.insert("warningShown", focusWarningShown());
+    o.insert("previews", mPreviewCount);
+    o.insert("active", mItems ? mItems->activeCount() : 0);
+    QJsonArray included;
+    for (int32_t i = 0; mItems && i < mItems->count(); ++i)
+        included.append(mItems->item(i).included);
+    o.insert("included", included);
+    return o;
+}

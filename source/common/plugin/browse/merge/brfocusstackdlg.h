@@ -1,0 +1,95 @@
+#pragma once
+// The "Focus Stacking" dialog: the fused photo of the active photos, live;
+// Align Photos, Layered Results, the Depth of Field range (near and far
+// handles, Max for all photos; a warning icon when focus distances are
+// missing and the photos keep the selection order), Despeckle, Threshold,
+// Sensitivity, Open in, and a filmstrip with an include check and the focus
+// distance per photo. Save fuses at full size and writes the result through
+// the manager; a failure is shown ("Focus Stack Error") and the dialog stays
+// open, Cancel closes it.
+//
+// Despeckle (0 ... 10) removes islands of that radius from the map of which
+// photo is sharpest, Threshold (0 ... 100 %) keeps the reference photo where
+// no photo is sharper than it by that fraction of the frame's strongest
+// focus measure, Sensitivity (1 ... 20) is the
+// radius the focus measure is averaged over: low follows fine detail, high
+// is calmer on flat ground. GUI thread.
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QPixmap>
+
+#include "vx/core/VXResult.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+class QTimer;
+class BRFocusStackMgr;
+class BRFocusStackItems;
+
+class BRFocusStackDlg : public QDialog {
+    Q_OBJECT
+public:
+    BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent);
+    ~BRFocusStackDlg() override;
+
+    void showFocusWarning(bool show);
+    bool focusWarningShown() const;
+    bool layeredResults() const;
+    // The module "Open in" names (empty for none).
+    QString openInPluginId() const;
+    // The result of the last Save (0 when none ran or it succeeded).
+    VXResult saveResult() const { return mSaveResult; }
+    // How many previews were fused (tests see a control change one).
+    int32_t previewCount() const { return mPreviewCount; }
+
+    // One step of the test route: {"align": bool}, {"layered": bool},
+    // {"range": [near, far]}, {"max": true}, {"despeckle": n},
+    // {"threshold": n}, {"sensitivity": n}, {"exclude": i} / {"include": i},
+    // {"openIn": "id"}, {"grab": "path"}, {"save": true}, {"cancel": true};
+    // false for an unknown step.
+    bool applyAction(const QJsonObject& action);
+    // The dialog's state as the test route reports it.
+    QJsonObject state() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onControlChanged();
+    void onAlignToggled(bool on);
+    void onMaxClicked();
+    void onFilmstripItemChanged(QListWidgetItem* item);
+    void onSave();
+    void updatePreview();
+
+private:
+    void buildUi();
+    void fillFilmstrip();
+    void syncRange();
+    BRFocusStackMgr* mManager = nullptr;
+    BRFocusStackItems* mItems = nullptr;
+    QLabel* mPreview = nullptr;
+    QCheckBox* mAlignCheck = nullptr;
+    QCheckBox* mLayeredCheck = nullptr;
+    QLabel* mFocusWarning = nullptr;
+    QSlider* mNearSlider = nullptr;
+    QSlider* mFarSlider = nullptr;
+    QPushButton* mMaxButton = nullptr;
+    QSlider* mDespeckleSlider = nullptr;
+    QSlider* mThresholdSlider = nullptr;
+    QSlider* mSensitivitySlider = nullptr;
+    QComboBox* mOpenInCombo = nullptr;
+    QListWidget* mFilmstrip = nullptr;
+    QPushButton* mSaveButton = nullptr;
+    QTimer* mPreviewTimer = nullptr;
+    QPixmap mPreviewPixmap;
+    VXResult mSaveResult = 0;
+    int32_t mPreviewCount = 0;
+    bool mFilling = false;
+};

@@ -1,0 +1,308 @@
+#include "brfocusstackitems.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRender.h"
+
+QString BRFocusStackItem::focusDistanceText() const {
+    if (photo.focusDistance < 0) return QStringLiteral("\u2013");
+    if (photo.focusDistance >= 1e6) return QStringLiteral("\u221e");
+    return QStringLiteral("%1 m").arg(photo.focusDistance, 0, 'f', photo.focusDistance < 10 ? 2 : 1);
+}
+
+VXResult BRFocusStackItems::setPhotos(const VXExploreKey& current, const QList<VXExploreKey>& keys) {
+    mItems.clear();
+    std::vector<BRFocusStackItem> all;
+    for (int32_t i = 0; i < keys.size(); ++i) {
+        BRFocusStackItem item;
+        if (BRStackMergeIO::readPhoto(keys[i], &item.photo) != kVXNoErr) continue;
+        if (item.photo.width <= 0 || item.photo.height <= 0) continue;
+        item.selectionIndex = i;
+        all.push_back(std::move(item));
+    }
+    // The kind most photos share; a tie goes to the current photo's kind,
+    // then to the kind met first in the selection.
+    using Kind = std::tuple<bool, int32_t, int32_t>;
+    std::map<Kind, int32_t> counts;
+    std::vector<Kind> order;
+    for (const BRFocusStackItem& item : all) {
+        const Kind k{item.photo.raw, item.photo.width, item.photo.height};
+        if (!counts.count(k)) order.push_back(k);
+        ++counts[k];
+    }
+    Kind currentKind{};
+    bool currentFound = false;
+    for (const BRFocusStackItem& item : all)
+        if (item.photo.key == current) {
+            currentKind = Kind{item.photo.raw, item.photo.width, item.photo.height};
+            currentFound = true;
+        }
+    Kind best{};
+    int32_t bestCount = 0;
+    for (const Kind& k : order) {
+        const int32_t c = counts[k];
+        if (c > bestCount || (c == bestCount && currentFound && k == currentKind)) {
+            best = k;
+            bestCount = c;
+        }
+    }
+    for (BRFocusStackItem& item : all)
+        if (Kind{item.photo.raw, item.photo.width, item.photo.height} == best)
+            mItems.push_back(std::move(item));
+
+    mAllHaveFocusDistance = !mItems.empty();
+    for (const BRFocusStackItem& item : mItems)
+        if (item.photo.focusDistance < 0) mAllHaveFocusDistance = false;
+    if (mAllHaveFocusDistance)
+        std::stable_sort(mItems.begin(), mItems.end(),
+                         [](const BRFocusStackItem& a, const BRFocusStackItem& b) {
+                             return a.photo.focusDistance < b.photo.focusDistance;
+                         });
+    mReference = 0;
+    for (int32_t i = 0; i < count(); ++i)
+        if (mItems[size_t(i)].photo.key == current) mReference = i;
+    mParams.reference = mReference;
+    mNear = 0;
+    mFar = std::max(0, count() - 1);
+    return kVXNoErr;
+}
+
+void BRFocusStackItems::setDepthRange(int32_t nearIndex, int32_t farIndex) {
+    const int32_t last = std::max(0, count() - 1);
+    mNear = std::clamp(std::min(nearIndex, farIndex), 0, last);
+    mFar = std::clamp(std::max(nearIndex, farIndex), 0, last);
+}
+
+bool BRFocusStackItems::isActive(int32_t i) const {
+    return i >= 0 && i < count() && mItems[size_t(i)].included && i >= mNear && i <= mFar;
+}
+
+int32_t BRFocusStackItems::activeCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < count(); ++i)
+        n += isActive(i) ? 1 : 0;
+    return n;
+}
+
+bool BRFocusStackItems::setIncluded(int32_t i, bool included) {
+    if (i < 0 || i >= count()) return false;
+    if (!included) {
+        int32_t others = 0;
+        for (int32_t k = 0; k < count(); ++k)
+            others += k != i && mItems[size_t(k)].included ? 1 : 0;
+        if (others == 0) return false; // never the last included photo
+    }
+    mItems[size_t(i)].included = included;
+    return true;
+}
+
+VXResult BRFocusStackItems::loadImages(bool fullSize, VXProgress* progress) {
+    VXProgressDoProgressBeginStage(progress, "Loading Images", count());
+    for (int32_t i = 0; i < count(); ++i) {
+        BRFocusStackItem& item = mItems[size_t(i)];
+        if (fullSize && !isActive(i)) continue;
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        if (VXResult err = BRStackMergeIO::loadImage(item.photo, fullSize ? 0 : kProxyLongSide, image.out(),
+                                                     profile.out())) {
+            VXLogWithParams(kVXLogError, "FocusStack", err, "Focus stack: %s could not be loaded",
+                            item.photo.path.toUtf8().constData());
+            return err;
+        }
+        if (fullSize) {
+            item.full = std::move(image);
+            item.profile = std::move(profile);
+        } else {
+            item.proxy = std::move(image);
+            if (!item.profile) item.profile = std::move(profile);
+        }
+        VXProgressDoProgressUpdateStage(progress, i + 1);
+    }
+    // Photos of one kind decode to one size; a file whose pixels disagree
+    // with what the catalog says would mismatch every later step.
+    const VXImageRef first = fullSize ? nullptr : mItems.empty() ? nullptr : mItems[0].proxy.get();
+    if (first)
+        for (const BRFocusStackItem& item : mItems)
+            if (VXImageGetWidth(item.proxy) != VXImageGetWidth(first) ||
+                VXImageGetHeight(item.proxy) != VXImageGetHeight(first) ||
+                VXImageGetDepth(item.proxy) != VXImageGetDepth(first))
+                return VX_LOG_EVENT(kVXErrImageMode);
+    return VXProgressCheck(progress);
+}
+
+VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
+    for (BRFocusStackItem& item : mItems) {
+        item.alignTransform = VXEffectsHomography();
+        item.alignScore = 0.0;
+    }
+    if (!mAlignEnabled) return kVXNoErr;
+    return VXProgressCheck(progress);
+}
+
+VXResult BRFocusStackItems::alignedActive(bool full, std::vector<VXImageOwner>* out,
+                                          std::vector<int32_t>* indices, VXProgress* progress) {
+    out->clear();
+    indices->clear();
+    if (mItems.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    const BRFocusStackItem& ref = mItems[size_t(mReference)];
+    const VXImageRef refImage = full ? ref.full.get() : ref.proxy.get();
+    const VXImageRef refProxy = ref.proxy.get();
+    for (int32_t i = 0; i < count(); ++i) {
+        if (!isActive(i)) continue;
+        const BRFocusStackItem& item = mItems[size_t(i)];
+        VXImageRef image = full ? item.full.get() : item.proxy.get();
+        if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+        if (!mAlignEnabled || item.alignTransform.isIdentity() || !refImage) {
+            out->emplace_back(VXImageRetain(image));
+        } else {
+            // The proxies' map at this size: S H S^-1.
+            const double s =
+                full && refProxy ? double(VXImageGetWidth(refImage)) / VXImageGetWidth(refProxy) : 1.0;
+            const VXEffectsHomography S = VXEffectsHomography::scaling(s, s);
+            VXEffectsHomography Sinv;
+            S.inverse(&Sinv);
+            const VXEffectsHomography toRef = S * item.alignTransform * Sinv;
+            VXEffectsHomography outputToInput;
+            if (!toRef.inverse(&outputToInput)) return VX_LOG_EVENT(kVXErrInternal);
+            VXImageOwner warped;
+            const VXRect b = VXImageGetBounds(refImage);
+            if (VXResult err = VXImageCreateWithParams2(
+                    VXRect{0, 0, b.width, b.height}, VXImageGetDepth(image), VXImageGetNumPlanes(image),
+                    VXImageGetColorSpaceType(image), VXImageGetTransparency(image), kVXImageInterleaved,
+                    warped.out()))
+                return err;
+            if (VXResult err = VXEffectsWarpPerspective(image, warped, outputToInput)) return err;
+            out->push_back(std::move(warped));
+        }
+        indices->push_back(i);
+        if (VXResult err = VXProgressCheck(progress)) return err;
+    }
+    return kVXNoErr;
+}
+
+VXResult BRFocusStackItems::fusePreview(VXImageRef* outImage, VXImageRef* outSegments, VXProgress* progress) {
+    *outImage = nullptr;
+    if (outSegments) *outSegments = nullptr;
+    std::vector<VXImageOwner> images;
+    std::vector<int32_t> indices;
+    if (VXResult err = alignedActive(false, &images, &indices, progress)) return err;
+    if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXImageRef> refs;
+    for (const VXImageOwner& i : images)
+        refs.push_back(i.get());
+    VXEffectsFocusParams p = mParams;
+    p.reference = -1;
+    for (size_t k = 0; k < indices.size(); ++k)
+        if (indices[k] == mReference) p.reference = int32_t(k);
+    if (p.reference < 0) p.reference = 0;
+    if (refs.size() == 1) {
+        *outImage = VXImageRetain(refs[0]);
+        return kVXNoErr;
+    }
+    VXImageOwner segments;
+    if (VXResult err = VXEffectsFocusSegments(refs, p, segments.out(), progress)) return err;
+    std::vector<VXImageOwner> masks;
+    if (VXResult err = VXEffectsFocusMasks(segments, int32_t(refs.size()), p.feather, &masks)) return err;
+    std::vector<VXImageRef> maskRefs;
+    for (const VXImageOwner& m : masks)
+        maskRefs.push_back(m.get());
+    if (VXResult err = VXEffectsFocusBlend(refs, maskRefs, outImage, progress)) return err;
+    if (outSegments) *outSegments = segments.release();
+    return kVXNoErr;
+}
+
+VXResult BRFocusStackItems::createMergedDocument(bool layered, VXDocRef* outDoc, VXProgress* progress) {
+    *outDoc = nullptr;
+    std::vector<VXImageOwner> images;
+    std::vector<int32_t> indices;
+    if (VXResult err = alignedActive(true, &images, &indices, progress)) return err;
+    if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXProgressDoProgressBeginStage(progress, "Merging", 0);
+    // The farthest photo at the base: the fusion and the layers go far to
+    // near.
+    std::reverse(images.begin(), images.end());
+    std::reverse(indices.begin(), indices.end());
+    std::vector<VXImageRef> refs;
+    for (const VXImageOwner& i : images)
+        refs.push_back(i.get());
+    VXEffectsFocusParams p = mParams;
+    p.reference = 0;
+    for (size_t k = 0; k < indices.size(); ++k)
+        if (indices[k] == mReference) p.reference = int32_t(k);
+    // The proxies' radii at this size.
+    const BRFocusStackItem& ref = mItems[size_t(mReference)];
+    const double s =
+        ref.proxy && ref.full ? double(VXImageGetWidth(ref.full)) / VXImageGetWidth(ref.proxy) : 1.0;
+    p.sensitivity = float(p.sensitivity * s);
+    p.feather = float(p.feather * s);
+    p.despeckle = int32_t(p.despeckle * s + 0.5);
+
+    std::vector<VXImageOwner> masks;
+    if (refs.size() > 1) {
+        VXImageOwner segments;
+        if (VXResult err = VXEffectsFocusSegments(refs, p, segments.out(), progress)) return err;
+        if (VXResult err = VXEffectsFocusMasks(segments, int32_t(refs.size()), p.feather, &masks)) return err;
+    }
+    const VXImageRef base = refs[0];
+    const VXRect bounds{0, 0, VXImageGetWidth(base), VXImageGetHeight(base)};
+    const int32_t depth = VXImageGetDepth(base);
+    VXDocOwner doc(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3, 1, 300.0, 300.0));
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (ref.profile) VXDocSetColorProfile(doc, ref.profile);
+    auto addLayer = [&](const char* name, VXImageRef image, VXImageRef mask) -> VXResult {
+        VXLayerOwner layer(VXLayerCreateWithParams(name, kVXColorSpaceRGB, depth, bounds, 0, 0));
+        if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+        if (VXResult err = VXLayerSetImage(layer, image)) return err;
+        if (mask) {
+            VXImageOwner deepMask;
+            VXImageRef m = mask;
+            if (VXImageGetDepth(mask) != depth) {
+                if (VXResult err = VXImageConvertToDepth(mask, depth, deepMask.out())) return err;
+                m = deepMask.get();
+            }
+            if (VXResult err = VXLayerCreateLayerMask2(layer, m)) return err;
+        }
+        return VXDocAddLayer(doc, layer, -1, 0);
+    };
+    VXImageOwner flat;
+    if (refs.size() == 1) {
+        flat.reset(VXImageRetain(refs[0]));
+    } else {
+        std::vector<VXImageRef> maskRefs;
+        for (const VXImageOwner& m : masks)
+            maskRefs.push_back(m.get());
+        if (VXResult err = VXEffectsFocusBlend(refs, maskRefs, flat.out(), progress)) return err;
+    }
+    if (layered && refs.size() > 1) {
+        std::vector<VXImageRef> maskRefs;
+        for (const VXImageOwner& m : masks)
+            maskRefs.push_back(m.get());
+        std::vector<VXImageOwner> layerMasks;
+        if (VXResult err = VXEffectsFocusLayerMasks(maskRefs, &layerMasks)) return err;
+        for (size_t k = 0; k < refs.size(); ++k) {
+            const QByteArray name =
+                QFileInfo(mItems[size_t(indices[k])].photo.path).completeBaseName().toUtf8();
+            if (VXResult err = addLayer(name.constData(), refs[k], k == 0 ? nullptr : layerMasks[k].get()))
+                return err;
+        }
+    } else {
+        if (VXResult err = addLayer("Background", flat, nullptr)) return err;
+    }
+    VXDocSetCompositeImage(doc, flat);
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
+
+void BRFocusStackItems::releaseFullImages() {
+    for (BRFocusStackItem& item : mItems) {
+        item.full.reset();
+    }
+}

@@ -1,0 +1,228 @@
+#include "brstackmergeio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <thread>
+
+#include "SXDoc.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+bool sidesSwapped(int32_t orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+} // namespace
+
+namespace BRStackMergeIO {
+
+VXExploreKey keyForPath(const QString& path) {
+    VXExploreKey key;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (catalog && !catalog->isShutDown() && catalog->keyFromPath(VXQtPath(absolute), &key) == kVXNoErr &&
+        key.isValid())
+        return key;
+    return VXExploreKey(absolute, VXExploreKey::kOriginClient);
+}
+
+float parseIso(const QString& text) {
+    // "ISO 200" (the catalog's text), or the bare number.
+    const QString t = text.trimmed();
+    bool ok = false;
+    const float v = (t.contains(QLatin1Char(' ')) ? t.section(QLatin1Char(' '), 1, 1) : t).toFloat(&ok);
+    return ok && v > 0.0f ? v : 0.0f;
+}
+
+float parseShutter(const QString& text) {
+    // "1/250 s" or "2 s" / "2.5 s".
+    const QString first = text.trimmed().section(QLatin1Char(' '), 0, 0);
+    bool ok = false;
+    if (first.contains(QLatin1Char('/'))) {
+        const float num = first.section(QLatin1Char('/'), 0, 0).toFloat(&ok);
+        if (!ok) return 0.0f;
+        const float den = first.section(QLatin1Char('/'), 1, 1).toFloat(&ok);
+        return ok && den > 0.0f && num > 0.0f ? num / den : 0.0f;
+    }
+    const float v = first.toFloat(&ok);
+    return ok && v > 0.0f ? v : 0.0f;
+}
+
+float parseAperture(const QString& text) {
+    // "f/5.6", or the bare number.
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("f/"), Qt::CaseInsensitive)) t = t.mid(2).trimmed();
+    bool ok = false;
+    const float v = t.toFloat(&ok);
+    return ok && v > 0.0f ? v : 0.0f;
+}
+
+VXResult readPhoto(const VXExploreKey& key, BRStackMergePhoto* photo) {
+    *photo = BRStackMergePhoto();
+    photo->key = key;
+    if (key.origin() == VXExploreKey::kOriginClient) {
+        photo->path = key.value();
+        photo->name = QFileInfo(photo->path).fileName();
+        if (!QFileInfo::exists(photo->path)) return kVXErrFileNotFound;
+        if (VXQtPath(photo->path).isVideo()) return kVXErrNotFound;
+        VXImageFormatImageInfo info;
+        if (VXResult err = VXImageFormatGetImageInfo(photo->path.toUtf8().constData(), &info)) return err;
+        photo->width = info.width;
+        photo->height = info.height;
+        photo->raw = info.type == kVXImageFormatCameraRaw || info.type == kVXImageFormatDNG;
+        return kVXNoErr;
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXExplorePhoto* item = nullptr;
+    if (VXResult err = catalog->readPhotoCopy(key, &item)) return err;
+    if (!item) return kVXErrNotFound;
+    const VXExploreMetadata& m = item->metadata();
+    photo->path = item->path().toString();
+    photo->name = QFileInfo(photo->path).fileName();
+    photo->orientation = m.orientation >= 1 && m.orientation <= 8 ? m.orientation : 1;
+    photo->width = sidesSwapped(photo->orientation) ? m.height : m.width;
+    photo->height = sidesSwapped(photo->orientation) ? m.width : m.height;
+    photo->raw = item->path().isRawPhoto();
+    const bool video = item->type() == kVXExploreItemVideo;
+    photo->focusDistance = m.focusDistanceMetres;
+    photo->iso = parseIso(m.iso);
+    photo->shutter = parseShutter(m.shutterSpeed);
+    photo->aperture = parseAperture(m.apertureString);
+    item->Release();
+    if (video) return kVXErrNotFound;
+    if (photo->width <= 0 || photo->height <= 0) {
+        // Not read yet by the catalog: the file's header tells the size.
+        VXImageFormatImageInfo info;
+        if (VXImageFormatGetImageInfo(photo->path.toUtf8().constData(), &info) == kVXNoErr) {
+            photo->width = sidesSwapped(photo->orientation) ? info.height : info.width;
+            photo->height = sidesSwapped(photo->orientation) ? info.width : info.height;
+        }
+    }
+    if (!QFileInfo::exists(photo->path)) return kVXErrFileNotFound;
+    return kVXNoErr;
+}
+
+VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef* outImage,
+                   VXColorProfileRef* outProfile) {
+    *outImage = nullptr;
+    if (outProfile) *outProfile = nullptr;
+    const int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    VXImageOwner decoded;
+    VXColorProfileOwner profile;
+    VXImageFormatThumbInfo info;
+    if (VXResult err = VXImageFormatDecodeForThumbnail(photo.path.toUtf8().constData(), std::max(0, longSide),
+                                                       kVXThumbDecodeAccurate, threads, decoded.out(),
+                                                       profile.out(), &info))
+        return err;
+    if (!decoded) return VX_LOG_EVENT(kVXErrFormatCorrupt);
+    VXImageOwner upright;
+    const int32_t orientation = info.orientation >= 1 ? info.orientation : photo.orientation;
+    if (VXResult err = VXImageFormatOrientImage(decoded, orientation, upright.out())) return err;
+    VXImageOwner rgb;
+    {
+        // The merges work on RGB without transparency.
+        const int32_t planes = VXImageGetNumPlanes(upright) - VXImageGetTransparency(upright);
+        if (planes == 3 && VXImageGetTransparency(upright) == 0 &&
+            VXImageGetColorSpaceType(upright) == kVXColorSpaceRGB) {
+            rgb = std::move(upright);
+        } else {
+            const VXRect b = VXImageGetBounds(upright);
+            if (VXResult err =
+                    VXImageCreateWithParams2(VXRect{0, 0, b.width, b.height}, VXImageGetDepth(upright), 3,
+                                             kVXColorSpaceRGB, 0, kVXImageInterleaved, rgb.out()))
+                return err;
+            if (VXResult err = VXImageBlit(upright, b, rgb, VXRect{0, 0, b.width, b.height}, kVXBlitCopy))
+                return err;
+        }
+    }
+    const int32_t w = VXImageGetWidth(rgb), h = VXImageGetHeight(rgb);
+    if (longSide > 0 && std::max(w, h) > longSide) {
+        const double s = double(longSide) / double(std::max(w, h));
+        VXImageOwner scaled;
+        if (VXResult err = VXImageCreateScaledImage2(rgb, std::max(1, int32_t(w * s + 0.5)),
+                                                     std::max(1, int32_t(h * s + 0.5)), scaled.out()))
+            return err;
+        rgb = std::move(scaled);
+    }
+    *outImage = rgb.release();
+    if (outProfile) *outProfile = profile.release();
+    return kVXNoErr;
+}
+
+QString uniqueResultPath(const QString& folder, const QString& base, const QString& suffix) {
+    const QString name =
+        VXQtPathUtils::uniqueBaseName(folder, base + suffix, {QStringLiteral("vxphoto")}, {}, 2);
+    return QDir(folder).filePath(name + QStringLiteral(".vxphoto"));
+}
+
+bool folderWritable(const QString& folder) {
+    QFileInfo info(folder);
+    if (!info.isDir()) return false;
+    // The permission bits can say yes on a read-only mount: try it.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".scalora-tmp-XXXXXX")));
+    return probe.open();
+}
+
+VXResult saveLayeredPhoto(const QString& path, VXDocRef doc, VXExploreKey* outKey) {
+    if (!doc || path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXImageFormatOptionsRef options = nullptr;
+    if (VXResult err = VXImageFormatOptionsCreate(&options)) return err;
+    const VXResult saved =
+        VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatVXPhoto, options, doc, nullptr);
+    VXImageFormatOptionsRelease(options);
+    if (saved) return saved;
+    if (VXResult err = SXDoc::updateCatalog(VXQtPath(path), doc)) {
+        // The file is written; only the catalog does not know it yet (its
+        // folder watcher will find it).
+        VX_LOG_EVENT(err);
+    }
+    if (outKey) *outKey = keyForPath(path);
+    return kVXNoErr;
+}
+
+VXResult openInModule(const QString& pluginId, const VXExploreKey& key) {
+    if (pluginId.isEmpty()) return kVXNoErr;
+    SXPluginMgr* modules = SXPluginMgr::instance();
+    if (!modules) return VX_LOG_EVENT(kVXErrNullObject);
+    VXPhotoLocation* location = nullptr;
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return VX_LOG_EVENT(err);
+    SXPluginSwitchInfo request(pluginId);
+    request.addPhotoLocation(location, false, false);
+    location->Release();
+    return modules->switchToPlugin(request) ? kVXNoErr : VX_LOG_EVENT(kVXErrModule);
+}
+
+} // namespace BRStackMergeIO
+
+BRStackMergeProgress::BRStackMergeProgress(TessolProgressMgr* mgr, const char* context) {
+    VXProgressCreate(&mProgress);
+    VXProgressSetCB(mProgress,
+                    [mgr](VXProgress*) -> VXResult { return mgr && mgr->cancelled() ? kVXErrCancelled : 0; });
+    VXProgressStageCallbacks cb;
+    cb.begin = [mgr, context](const char* text, int64_t steps) {
+        if (mgr) mgr->beginStage(0, QCoreApplication::translate(context, text), int(steps));
+    };
+    cb.update = [mgr](int64_t step) {
+        if (mgr) mgr->updateStage(int(step));
+    };
+    VXProgressSetStageCB(mProgress, cb);
+}
+
+BRStackMergeProgress::~BRStackMergeProgress() {
+    VXProgressRelease(mProgress);
+}

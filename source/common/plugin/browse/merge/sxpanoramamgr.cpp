@@ -1,0 +1,636 @@
+#include "sxpanoramamgr.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QJsonDocument>
+#include <QVariant>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sxhostconfig.h"
+#include "sxpanoramadlg.h"
+#include "sxthreadedprogresscmd.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProgress.h"
+#include "vx/document/VXLayer.h"
+#include "vx/effects/VXEffectsPanorama.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+const char* const SXPanoramaMgr::kHelpUrl = "https://scalora.app/help/panorama";
+
+namespace {
+
+bool stitcherGaveUp(VXResult r) {
+    return r == kVXPanoramaNeedMoreImages || r == kVXPanoramaHomographyFailed ||
+           r == kVXPanoramaCameraAdjustFailed;
+}
+
+bool isMergeablePhoto(const QString& path) {
+    const int32_t type = VXImageFormatGetTypeFromPath(path.toUtf8().constData());
+    // A panorama or focus stack made earlier is a result, not a source.
+    return type != 0 && type != kVXImageFormatVXPhoto && type != kVXImageFormatPSD &&
+           type != kVXImageFormatPSB && !VXQtPath(path).isVideo();
+}
+
+} // namespace
+
+SXPanoramaMgr* SXPanoramaMgr::instance() {
+    static SXPanoramaMgr* manager = new SXPanoramaMgr;
+    return manager;
+}
+
+SXPanoramaMgr::~SXPanoramaMgr() {
+    releasePanorama();
+}
+
+void SXPanoramaMgr::releasePanorama() {
+    VXEffectsPanoramaRelease(mPanorama);
+    mPanorama = nullptr;
+    mStitchState = -1;
+}
+
+void SXPanoramaMgr::clearLoadedImages() {
+    mSourceImages.clear();
+    mAdjustedImages.clear();
+    mAllExposuresKnown = false;
+    mReference = -1;
+}
+
+void SXPanoramaMgr::clearResults() {
+    mResult = 0;
+    mComponent.clear();
+    mStitchedImage.reset();
+    mCroppedImage.reset();
+    mWarpedImage.reset();
+}
+
+bool SXPanoramaMgr::isOpenableHelpUrl(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    return u.isValid() && !u.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void SXPanoramaMgr::onLearnMoreClicked() {
+    const QString url = QString::fromLatin1(kHelpUrl);
+    if (!isOpenableHelpUrl(url)) {
+        VXLogWithParams(kVXLogError, "Panorama", kVXErrBadArgument, "Panorama: not a web address: %s",
+                        url.toUtf8().constData());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void SXPanoramaMgr::describeFailure(VXResult code, const std::string& errorText, const std::string& errorFile,
+                                    int32_t errorLine, QString* title, QString* text) {
+    title->clear();
+    text->clear();
+    switch (code) {
+    case kVXPanoramaNeedMoreImages:
+        *title = tr("Not Enough Photos to Create a Panorama");
+        *text = tr(
+            "We were not able to find enough common features between these photos to align them. This "
+            "can happen if the exposure varies, the photos are out-of-focus, or there is not enough overlap "
+            "between photos.");
+        break;
+    case kVXPanoramaHomographyFailed:
+        *title = tr("Sorry, these photos won't align correctly");
+        break;
+    case kVXPanoramaCameraAdjustFailed:
+        *title = tr("Sorry, these photos are too different from each other");
+        break;
+    case kVXErrCancelled:
+        break;
+    default: {
+        *title = tr("Could not create panorama (%1)").arg(code);
+        if (!errorFile.empty()) {
+            // The source file's name, whichever separator its path uses.
+            const QString file = QString::fromStdString(errorFile);
+            const int cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+            *text = QStringLiteral("%1:%2").arg(file.mid(cut + 1)).arg(errorLine);
+        } else if (!errorText.empty()) {
+            *text = QString::fromStdString(errorText);
+        }
+        break;
+    }
+    }
+    if (code == kVXErrNoWorkingFolder) *text += tr(" One or more photos could not be found.");
+}
+
+void SXPanoramaMgr::reportFailure(QWidget* parent) {
+    QString title, text;
+    describeFailure(mResult, mErrorText, mErrorFile, mErrorLine, &title, &text);
+    if (mResult == kVXErrCancelled) {
+        if (mBatch) mBatchLog.logStatus(kVXErrCancelled, tr("Operation was canceled"));
+        return;
+    }
+    if (mBatch) {
+        const QString line = tr("Could not create Panorama: %1").arg(text.isEmpty() ? title : text);
+        mBatchLog.logStatus(mResult, line);
+        if (mBatchLines) *mBatchLines << line;
+        return;
+    }
+    TessolMessageBox box(TessolApplication::dialogParent(parent));
+    box.setWindowTitle(tr("Create a Panorama"));
+    box.setText(title);
+    if (!text.isEmpty()) box.setInformativeText(text);
+    box.setIcon(QMessageBox::Warning);
+    box.addButton(QMessageBox::Ok);
+    QPushButton* learn = box.addButton(tr("Learn More"), QMessageBox::AcceptRole);
+    box.exec();
+    if (box.clickedButton() == learn) onLearnMoreClicked();
+}
+
+VXResult SXPanoramaMgr::loadImages(VXProgress* progress) {
+    const int32_t n = int32_t(mPhotos.size());
+    VXProgressDoProgressBeginStage(progress, "Loading Images", n + 1);
+    mSourceImages.clear();
+    mAdjustedImages.clear();
+    mAllExposuresKnown = true;
+    for (int32_t i = 0; i < n; ++i) {
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        const BRStackMergePhoto& photo = mPhotos[size_t(i)];
+        mAllExposuresKnown = mAllExposuresKnown && photo.exposureKnown();
+        const int32_t longSide = std::max(photo.width, photo.height);
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        if (VXResult err = BRStackMergeIO::loadImage(photo, mHalfSize ? std::max(2, (longSide + 1) / 2) : 0,
+                                                     image.out(), profile.out())) {
+            VXLogWithParams(kVXLogError, "Panorama", err, "Panorama: %s could not be loaded",
+                            photo.path.toUtf8().constData());
+            return err == kVXErrFileNotFound ? VXResult(kVXErrNoWorkingFolder) : err;
+        }
+        if (!mProfile && profile) mProfile = std::move(profile);
+        mSourceImages.push_back(std::move(image));
+        VXProgressDoProgressUpdateStage(progress, i + 1);
+    }
+    // The reference photo: the first whose brightness is nearest the mean.
+    mReference = -1;
+    if (mAllExposuresKnown && n > 0) {
+        double mean = 0;
+        for (const BRStackMergePhoto& p : mPhotos)
+            mean += p.brightness();
+        mean /= n;
+        double best = std::numeric_limits<double>::max();
+        for (int32_t i = 0; i < n; ++i) {
+            const double d = std::abs(mPhotos[size_t(i)].brightness() - mean);
+            if (d < best) {
+                best = d;
+                mReference = i;
+            }
+        }
+    }
+    return VXProgressCheck(progress);
+}
+
+VXResult SXPanoramaMgr::stitch(const std::vector<VXImageRef>& images, VXProgress* progress) {
+    // The full-size images are this many times the half-size ones the
+    // handle matched.
+    float scale = 1.0f;
+    if (!mHalfSize && mPanorama && !images.empty() && images[0]) scale = 1.0f / mScaleToHalf;
+    const int32_t stateBefore = mStitchState;
+    VXImageOwner result;
+    mResult = VXEffectsPanoramaCreate(images, &mProjection, &mStitchState, scale, result.out(), &mPanorama,
+                                      progress);
+    if (mStitchState != stateBefore) ++mMatchCount;
+    if (mResult == 0) mStitchedImage = std::move(result);
+    return mResult;
+}
+
+VXResult SXPanoramaMgr::finishResults(VXProgress* progress) {
+    int32_t count = 0;
+    std::vector<int32_t> indices(mPhotos.size() + 1, -1);
+    if (VXResult err = VXEffectsPanoramaGetComponent(mPanorama, &count, indices.data())) return err;
+    mComponent.assign(indices.begin(), indices.begin() + count);
+    if (mEdgeOption == -1 || mEdgeOption == 1) {
+        VXProgressDoProgressBeginStage(progress, "Creating Crop", 0);
+        if (VXResult err = VXEffectsPanoramaCreateCrop(mPanorama, mCroppedImage.out())) return err;
+    }
+    if (mEdgeOption == -1 || mEdgeOption == 2) {
+        VXProgressDoProgressBeginStage(progress, "Creating Warp", 0);
+        if (VXResult err = VXEffectsPanoramaCreateWarp(mPanorama, mWarpedImage.out())) return err;
+        if (!mWarpedImage) {
+            if (mCroppedImage)
+                mWarpedImage.reset(VXImageRetain(mCroppedImage));
+            else if (VXResult err = VXEffectsPanoramaCreateCrop(mPanorama, mWarpedImage.out()))
+                return err;
+        }
+    }
+    return VXProgressCheck(progress);
+}
+
+VXResult SXPanoramaMgr::run(TessolProgressMgr* mgr) {
+    BRStackMergeProgress bridge(mgr, "SXPanoramaMgr");
+    VXProgress* progress = bridge.progress();
+    for (;;) {
+        if (mSourceImages.empty()) {
+            if (VXResult err = loadImages(progress)) {
+                clearLoadedImages();
+                mResult = err;
+                return err;
+            }
+        }
+        std::vector<VXImageRef> source;
+        for (const VXImageOwner& i : mSourceImages)
+            source.push_back(i.get());
+        bool triedUnadjusted = false;
+        VXResult result = kVXPanoramaNeedMoreImages;
+        if (mUnadjustedFirst) {
+            triedUnadjusted = true;
+            result = stitch(source, progress);
+        }
+        if (result != 0 && result != kVXErrCancelled && !triedUnadjusted) {
+            // Exposures evened out to the reference photo.
+            if (mAdjustedImages.empty() && mAllExposuresKnown && mReference >= 0) {
+                VXProgressDoProgressBeginStage(progress, "Adjusting Exposures", int64_t(source.size()) + 1);
+                const double ref = mPhotos[size_t(mReference)].brightness();
+                for (size_t i = 0; i < source.size(); ++i) {
+                    const double factor = ref / mPhotos[i].brightness();
+                    if (factor == 1.0) {
+                        mAdjustedImages.emplace_back(VXImageRetain(source[i]));
+                    } else {
+                        VXImageOwner copy;
+                        if (VXResult err = VXImageCreateCopy(source[i], copy.out())) return mResult = err;
+                        if (VXResult err = VXEffectsExposureMultichannel(copy, copy, VXImageGetBounds(copy),
+                                                                         float(factor)))
+                            return mResult = err;
+                        mAdjustedImages.push_back(std::move(copy));
+                    }
+                    if (VXResult err = VXProgressDoProgressUpdateStage(progress, int64_t(i) + 1)) {
+                        mAdjustedImages.clear();
+                        return mResult = err;
+                    }
+                }
+            }
+            if (!mAdjustedImages.empty()) {
+                mUnadjustedFirst = false;
+                std::vector<VXImageRef> adjusted;
+                for (const VXImageOwner& i : mAdjustedImages)
+                    adjusted.push_back(i.get());
+                result = stitch(adjusted, progress);
+                if (stitcherGaveUp(result)) releasePanorama();
+            }
+            if (stitcherGaveUp(result)) {
+                // The photos as they are: the exposure data may be what
+                // misled the evening out.
+                mUnadjustedFirst = !mAdjustedImages.empty();
+                result = stitch(source, progress);
+            }
+        }
+        if (result == 0) result = finishResults(progress);
+        mResult = result;
+        if (result == 0) return 0;
+        if (mHalfSize && stitcherGaveUp(result)) {
+            // Small copies may lack the detail that matches: once more at
+            // full size.
+            mHalfSize = false;
+            clearResults();
+            clearLoadedImages();
+            releasePanorama();
+            mProjection = -1;
+            mEdgeOption = -1;
+            mUnadjustedFirst = false;
+            mScaleToHalf = 0.5f;
+            continue;
+        }
+        if (mPanorama) VXEffectsPanoramaGetError(mPanorama, &mErrorText, &mErrorFile, &mErrorLine);
+        return result;
+    }
+}
+
+VXResult SXPanoramaMgr::createPanorama(bool halfSize, int32_t projection) {
+    clearResults();
+    mErrorText.clear();
+    mErrorFile.clear();
+    mErrorLine = 0;
+    if (halfSize != mHalfSize) clearLoadedImages();
+    mHalfSize = halfSize;
+    if (projection != mProjection) {
+        releasePanorama();
+        mUnadjustedFirst = false;
+    }
+    mProjection = projection;
+    SXThreadedProgressCmd command;
+    command.setCancelEnabled(true);
+    QString title = tr("Panorama");
+    if (mBatch && !mPhotos.empty())
+        title = tr("Panorama: %1").arg(QFileInfo(mPhotos[0].path).dir().dirName());
+    return command.execute(
+        title, false, [this](TessolProgressMgr* progress) { return run(progress); },
+        TessolApplication::dialogParent(nullptr));
+}
+
+VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto,
+                                            bool anyFolder, QWidget* parent) {
+    if (anyFolder) {
+        TessolMessageBox box(TessolApplication::dialogParent(parent));
+        box.setWindowTitle(tr("Batch Panorama"));
+        box.setText(tr("Create new Panoramic photos from the selected folders?"));
+        box.setInformativeText(tr("The contents of each selected folder will be used to create a new merged "
+                                  "panorama photo.The new pano photo will live in the folder for the source "
+                                  "brackets."));
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
+        QStringList folders;
+        for (const VXExploreKey& key : keys) {
+            const QString path = BRStackMergeIO::keyForPath(key.value()).value();
+            QFileInfo info(key.origin() == VXExploreKey::kOriginClient ? key.value() : path);
+            if (info.isDir()) folders << info.absoluteFilePath();
+        }
+        QStringList created, lines;
+        return runBatch(folders, parent, &created, &lines);
+    }
+    if (keys.size() < kMinPhotos || keys.size() > kMaxPhotos) {
+        TessolMessageBox box(TessolApplication::dialogParent(parent));
+        box.setWindowTitle(tr("Not Enough Photos to Create a Panorama"));
+        box.setText(tr("Not Enough Photos to Create a Panorama"));
+        box.setInformativeText(tr("Too few valid photos were found."));
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        return kVXNoErr;
+    }
+    return mergePhotos(keys, keyPhoto.isValid() ? keyPhoto : keys.first(), parent);
+}
+
+VXResult SXPanoramaMgr::chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder) {
+    *folder = keyFolder;
+    while (!BRStackMergeIO::folderWritable(*folder)) {
+        if (mBatch) {
+            const QString line = tr("Could not write to folder %1").arg(QDir::toNativeSeparators(*folder));
+            mBatchLog.logStatus(1073, line);
+            if (mBatchLines) *mBatchLines << line;
+            return 1073;
+        }
+        TessolMessageBox box(TessolApplication::dialogParent(parent));
+        box.setWindowTitle(SXHostConfig::sharedInstance() ? SXHostConfig::sharedInstance()->displayName()
+                                                          : QStringLiteral("Scalora"));
+        box.setIcon(QMessageBox::Warning);
+        box.setText(
+            tr("You do not have write permissions for the destination folder.  Please choose an alternate "
+               "place to save the panorama."));
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        const QString chosen = TessolDialogSeam::getExistingDirectory(
+            TessolApplication::dialogParent(parent), tr("Choose a directory"), QDir::homePath());
+        if (chosen.isEmpty()) return kVXErrCancelled;
+        *folder = chosen;
+    }
+    return kVXNoErr;
+}
+
+VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString* outPath) {
+    const BRStackMergePhoto* key = nullptr;
+    for (const BRStackMergePhoto& p : mPhotos)
+        if (p.key == mKeyPhoto) key = &p;
+    if (!key && !mPhotos.empty()) key = &mPhotos[0];
+    if (!key) return VX_LOG_EVENT(kVXErrNullObject);
+    const QFileInfo info(key->path);
+    QString folder;
+    if (VXResult err = chooseFolder(info.absolutePath(), parent, &folder)) return err;
+    const QString path =
+        BRStackMergeIO::uniqueResultPath(folder, info.completeBaseName(), QStringLiteral(" Pano"));
+    const VXRect b = VXImageGetBounds(result);
+    const VXRect bounds{0, 0, b.width, b.height};
+    const int32_t depth = VXImageGetDepth(result);
+    VXDocOwner doc(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3 + VXImageGetTransparency(result),
+                                         1, 300.0, 300.0));
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (mProfile) VXDocSetColorProfile(doc, mProfile);
+    VXLayerOwner layer(VXLayerCreateWithParams("Background", kVXColorSpaceRGB, depth, bounds,
+                                               VXImageGetTransparency(result), 0));
+    if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (VXResult err = VXLayerSetImage(layer, result)) return err;
+    if (VXResult err = VXDocAddLayer(doc, layer, -1, 0)) return err;
+    VXDocSetCompositeImage(doc, result);
+    VXExploreKey saved;
+    if (VXResult err = BRStackMergeIO::saveLayeredPhoto(path, doc, &saved)) return err;
+    mSavedPath = path;
+    if (outPath) *outPath = path;
+    if (!mBatch) {
+        if (mBrowse.refreshGrid) mBrowse.refreshGrid();
+        if (mBrowse.selectKey && saved.isValid()) mBrowse.selectKey(saved);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto,
+                                    QWidget* parent, QString* outPath) {
+    if (outPath) outPath->clear();
+    mPhotos.clear();
+    mKeyPhoto = keyPhoto;
+    mMatchCount = 0;
+    mScriptState = QJsonObject();
+    for (const VXExploreKey& key : keys) {
+        BRStackMergePhoto photo;
+        const VXResult err = BRStackMergeIO::readPhoto(key, &photo);
+        if (err == kVXErrFileNotFound) {
+            mResult = kVXErrNoWorkingFolder;
+            reportFailure(parent);
+            return mResult;
+        }
+        if (err) continue; // not a photo
+        mPhotos.push_back(photo);
+    }
+    auto cleanUp = [this] {
+        clearResults();
+        clearLoadedImages();
+        releasePanorama();
+        mProjection = -1;
+        mEdgeOption = -1;
+        mUnadjustedFirst = false;
+        mHalfSize = false;
+        mScaleToHalf = 0.5f;
+        mProfile.reset();
+    };
+    cleanUp();
+    if (int32_t(mPhotos.size()) < kMinPhotos) {
+        mResult = kVXPanoramaNeedMoreImages;
+        reportFailure(parent);
+        return mResult;
+    }
+    if (VXResult err = createPanorama(true, -1)) {
+        reportFailure(parent);
+        cleanUp();
+        return err;
+    }
+    int32_t sizeOption = 1;
+    QString openIn;
+    int32_t projection = mProjection;
+    if (mBatch) {
+        mEdgeOption = 2;
+    } else {
+        if (mScript.isEmpty() && TessolDialogSeam::usesValueResponder()) {
+            // A run without a screen (the functional tests) answers the
+            // dialog through the seam: the steps to take, or a refusal.
+            TessolValueDialogRequest request;
+            request.kind = QStringLiteral("panorama");
+            request.title = tr("Create Panorama");
+            request.text = tr("%1 of %2 Photos Merged").arg(componentCount()).arg(photoCount());
+            QVariant value;
+            const bool answered = TessolDialogSeam::askValue(request, &value);
+            mScript = answered ? QJsonDocument::fromJson(value.toString().toUtf8()).array() : QJsonArray();
+            if (mScript.isEmpty()) {
+                cleanUp();
+                return kVXErrCancelled;
+            }
+        }
+        SXPanoramaDlg dialog(this, TessolApplication::dialogParent(parent));
+        if (!mScript.isEmpty()) {
+            QTimer::singleShot(0, &dialog, [this, &dialog] {
+                bool known = true;
+                for (const QJsonValue& step : mScript) {
+                    if (!dialog.isVisible()) break;
+                    known = dialog.applyAction(step.toObject()) && known;
+                }
+                mScriptState = dialog.state();
+                mScriptState.insert("knownSteps", known);
+                if (dialog.isVisible()) dialog.reject();
+            });
+        }
+        const int accepted = dialog.exec();
+        mScript = QJsonArray();
+        if (mScriptState.isEmpty()) mScriptState = dialog.state();
+        if (accepted != QDialog::Accepted) {
+            cleanUp();
+            return kVXErrCancelled;
+        }
+        mEdgeOption = dialog.edgeOption();
+        if (mEdgeOption == 2 && mWarpedImage.get() == mCroppedImage.get()) mEdgeOption = 1;
+        projection = dialog.projectionType();
+        sizeOption = dialog.sizeOption();
+        openIn = dialog.openInPluginId();
+    }
+    if (mHalfSize && sizeOption == 1 && mStitchedImage) {
+        // 100 %: only the photos the stitcher used, at full size, with the
+        // alignment found at half size.
+        const float halfWidth =
+            float(VXImageGetWidth(mSourceImages[size_t(mComponent.empty() ? 0 : mComponent[0])]));
+        std::vector<BRStackMergePhoto> used;
+        for (int32_t index : mComponent)
+            used.push_back(mPhotos[size_t(index)]);
+        const BRStackMergePhoto first = used.empty() ? mPhotos[0] : used[0];
+        mPhotos = used;
+        clearLoadedImages();
+        const int32_t fullWidth = first.width;
+        mScaleToHalf = fullWidth > 0 && halfWidth > 0 ? halfWidth / float(fullWidth) : 0.5f;
+        const int32_t edge = mEdgeOption;
+        if (VXResult err = createPanorama(false, mProjection)) {
+            reportFailure(parent);
+            cleanUp();
+            return err;
+        }
+        mEdgeOption = edge;
+    }
+    if (!mStitchedImage) {
+        // A restitch from the dialog failed: once more as chosen.
+        clearLoadedImages();
+        if (VXResult err = createPanorama(sizeOption == 0, projection)) {
+            reportFailure(parent);
+            cleanUp();
+            return err;
+        }
+    }
+    VXImageOwner result;
+    switch (mEdgeOption) {
+    case 1:
+        result.reset(mCroppedImage ? VXImageRetain(mCroppedImage) : nullptr);
+        break;
+    case 2:
+        result.reset(mWarpedImage ? VXImageRetain(mWarpedImage) : nullptr);
+        break;
+    default:
+        result.reset(mStitchedImage ? VXImageRetain(mStitchedImage) : nullptr);
+        break;
+    }
+    if (result && !mHalfSize && sizeOption == 0) {
+        VXImageOwner half;
+        if (VXImageCreateOneMip(result, 1, half.out()) == kVXNoErr && half) result = std::move(half);
+    }
+    if (!result) {
+        cleanUp();
+        return VX_LOG_EVENT(kVXErrNullObject);
+    }
+    QString path;
+    const VXResult written = writeResult(result, parent, &path);
+    cleanUp();
+    if (written) {
+        if (written != kVXErrCancelled && !mBatch) {
+            mResult = written;
+            reportFailure(parent);
+        }
+        return written;
+    }
+    if (outPath) *outPath = path;
+    if (!openIn.isEmpty() && !mBatch) {
+        if (VXResult err = BRStackMergeIO::openInModule(openIn, BRStackMergeIO::keyForPath(path)))
+            VX_LOG_EVENT(err);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXPanoramaMgr::runBatch(const QStringList& folderPaths, QWidget* parent, QStringList* created,
+                                 QStringList* lines) {
+    created->clear();
+    lines->clear();
+    mBatch = true;
+    mBatchLines = lines;
+    int32_t made = 0, tooFew = 0, failed = 0;
+    VXResult last = kVXNoErr;
+    for (const QString& folderPath : folderPaths) {
+        QDir dir(folderPath);
+        if (!dir.exists()) continue;
+        QList<VXExploreKey> keys;
+        // One panorama takes at most kMaxPhotos photos: the listing stops
+        // there.
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            const QString path = dir.filePath(name);
+            if (!isMergeablePhoto(path)) continue;
+            keys << BRStackMergeIO::keyForPath(path);
+            if (keys.size() >= kMaxPhotos) break;
+        }
+        if (keys.size() < kMinPhotos) {
+            ++tooFew;
+            const QString line = tr("Too few photos in folder %1").arg(QDir::toNativeSeparators(folderPath));
+            mBatchLog.logStatus(kVXPanoramaNeedMoreImages, line);
+            *lines << line;
+            continue;
+        }
+        QString path;
+        const VXResult err = mergePhotos(keys, keys.first(), parent, &path);
+        if (err == kVXErrCancelled) {
+            last = err;
+            break;
+        }
+        if (err) {
+            ++failed;
+            last = err;
+            continue;
+        }
+        ++made;
+        *created << path;
+        const QString line = tr("Created %1").arg(QDir::toNativeSeparators(path));
+        mBatchLog.logStatus(0, line);
+        *lines << line;
+    }
+    const QString summary = tr("Batch Panorama: %1 created, %2 folders with too few photos, %3 failed")
+                                .arg(made)
+                                .arg(tooFew)
+                                .arg(failed);
+    mBatchLog.logStatus(last, summary);
+    *lines << summary;
+    mBatch = false;
+    mBatchLines = nullptr;
+    if (mBrowse.refreshGrid && made > 0) mBrowse.refreshGrid();
+    return last == kVXErrCancelled ? last : kVXNoErr;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The panorama merge: 2 ... 40 overlapping photos from the browse selection
+// stitched into one photo. The photos are read at half size, their
+// exposures evened out to the photo nearest the mean brightness (when every
+// photo has ISO, shutter time and aperture), and stitched (the effects
+// layer's stitcher); the "Create Panorama" dialog shows the result with its
+// edges as they are, cropped or warped to fill, and on Save the photos the
+// stitcher used are stitched again at full size with the same alignment and
+// written as "<key photo> Pano.vxphoto" beside the key photo (numbered when
+// taken), catalogued and selected. Selected folders give one panorama each
+// ("Batch Panorama"), summed up in the batch log.
+//
+// A stitch that fails at half size with too few matches, a failed camera
+// estimate or adjustment is tried again at full size; the exposure-evened
+// photos failing, the photos as they are are tried. Failures show "Create
+// a Panorama" with the reason and "Learn More".
+//
+// One process-wide manager; GUI thread, each stitch on a worker under the
+// modal progress.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "brbatchlog.h"
+#include "brstackmergeio.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+class QWidget;
+struct VXEffectsPanorama;
+class TessolProgressMgr;
+
+// One photo's exposure record.
+struct SXPanoramaExposure {
+    int32_t index = -1;
+    float iso = 0.0f;
+    float shutter = 0.0f;
+    float aperture = 0.0f;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t orientation = 1;
+    double brightness() const {
+        return iso > 0 && shutter > 0 && aperture > 0 ? double(iso) * shutter / (double(aperture) * aperture)
+                                                      : 0.0;
+    }
+};
+
+class SXPanoramaMgr : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int32_t kMinPhotos = 2;
+    static constexpr int32_t kMaxPhotos = 40;
+    // Where "Learn More" leads.
+    static const char* const kHelpUrl;
+
+    struct Browse {
+        std::function<void()> refreshGrid;
+        std::function<void(const VXExploreKey&)> selectKey;
+    };
+
+    static SXPanoramaMgr* instance();
+    void setBrowse(Browse browse) { mBrowse = std::move(browse); }
+
+    // The command over a selection: folders make it a batch (after the
+    // question), photos one merge. 0 also when a box told the user why
+    // nothing was made.
+    VXResult createFromSelection(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto,
+                                 bool anyFolder, QWidget* parent);
+    // The whole merge of the photos with the key photo naming the output;
+    // *outPath is the written file.
+    VXResult mergePhotos(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto, QWidget* parent,
+                         QString* outPath = nullptr);
+    // One stitch of the current photos (the dialog's restitch).
+    VXResult createPanorama(bool halfSize, int32_t projection);
+    // One panorama per folder; the paths made and the batch log's lines.
+    VXResult runBatch(const QStringList& folderPaths, QWidget* parent, QStringList* created,
+                      QStringList* lines);
+
+    // What the dialog reads.
+    bool halfSize() const { return mHalfSize; }
+    int32_t projection() const { return mProjection; }
+    VXImageRef stitchedImage() const { return mStitchedImage.get(); }
+    VXImageRef croppedImage() const { return mCroppedImage.get(); }
+    VXImageRef warpedImage() const { return mWarpedImage.get(); }
+    int32_t componentCount() const { return int32_t(mComponent.size()); }
+    int32_t photoCount() const { return int32_t(mPhotos.size()); }
+    // How many times the stitcher matched photos (a reused alignment does
+    // not count): tests see that 100 % reuses the half-size match.
+    int32_t matchCount() const { return mMatchCount; }
+
+    // The reason of a failure: title and informative text of the box.
+    static void describeFailure(VXResult code, const std::string& errorText, const std::string& errorFile,
+                                int32_t errorLine, QString* title, QString* text);
+    // Whether "Learn More" may open the address (http and https only).
+    static bool isOpenableHelpUrl(const QString& url);
+
+    // The test route: steps the dialog runs once it shows (see
+    // SXPanoramaDlg::applyAction) and the state it reported.
+    void setScript(const QJsonArray& actions) { mScript = actions; }
+    const QJsonObject& scriptState() const { return mScriptState; }
+    const QString& lastSavedPath() const { return mSavedPath; }
+
+public slots:
+    void onLearnMoreClicked();
+
+private:
+    SXPanoramaMgr() = default;
+    ~SXPanoramaMgr() override;
+    VXResult run(TessolProgressMgr* progress);
+    VXResult loadImages(VXProgress* progress);
+    VXResult stitch(const std::vector<VXImageRef>& images, VXProgress* progress);
+    VXResult finishResults(VXProgress* progress);
+    void clearLoadedImages();
+    void clearResults();
+    void releasePanorama();
+    void reportFailure(QWidget* parent);
+    VXResult chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder);
+    VXResult writeResult(VXImageRef result, QWidget* parent, QString* outPath);
+
+    Browse mBrowse;
+    std::vector<BRStackMergePhoto> mPhotos;
+    VXExploreKey mKeyPhoto;
+    VXEffectsPanorama* mPanorama = nullptr;
+    bool mHalfSize = false;
+    float mScaleToHalf = 0.5f;
+    int32_t mEdgeOption = -1;
+    int32_t mProjection = -1;
+    int32_t mStitchState = -1;
+    bool mUnadjustedFirst = false;
+    bool mAllExposuresKnown = false;
+    int32_t mReference = -1;
+    std::vector<VXImageOwner> mSourceImages;
+    std::vector<VXImageOwner> mAdjustedImages;
+    VXColorProfileOwner mProfile;
+    VXResult mResult = 0;
+    std::string mErrorText;
+    std::string mErrorFile;
+    int32_t mErrorLine = 0;
+    std::vector<int32_t> mComponent;
+    VXImageOwner mStitchedImage;
+    VXImageOwner mCroppedImage;
+    VXImageOwner mWarpedImage;
+    bool mBatch = false;
+    BRBatchLog mBatchLog;
+    QStringList* mBatchLines = nullptr;
+    int32_t mMatchCount = 0;
+    QJsonArray mScript;
+    QJsonObject mScriptState;
+    QString mSavedPath;
+};

@@ -1,0 +1,276 @@
+// The focus stack's and the panorama's browse side over photo files outside
+// the catalog: the exposure texts, which photos make a focus set (the kind
+// most share, a tie to the current photo's), the depth range and the
+// include checks (never the last photo), the fused set written as a layered
+// photo that reopens with its layers and masks, a save beside the sources
+// that never takes a source's name, and the panorama's failure texts and
+// help address.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "brfocusstackitems.h"
+#include "brstackmergeio.h"
+#include "sxpanoramamgr.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+namespace {
+
+// A scene of small dots; frame `band` of `bands` is sharp only in its
+// horizontal band (the rest is blurred by a 5 x 5 box, three times).
+QImage scene(int w, int h, int band, int bands) {
+    QImage sharp(w, h, QImage::Format_RGB32);
+    sharp.fill(QColor(120, 120, 120));
+    QPainter p(&sharp);
+    QRandomGenerator rng(11);
+    for (int i = 0; i < w * h / 30; ++i) {
+        p.fillRect(int(rng.bounded(w)), int(rng.bounded(h)), 2, 2,
+                   QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+    }
+    p.end();
+    if (band < 0) return sharp;
+    QImage blurred = sharp;
+    for (int pass = 0; pass < 3; ++pass) {
+        QImage src = blurred;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
+                        const QRgb c = src.pixel(xx, yy);
+                        r += qRed(c);
+                        g += qGreen(c);
+                        b += qBlue(c);
+                        ++n;
+                    }
+                blurred.setPixel(x, y, qRgb(r / n, g / n, b / n));
+            }
+    }
+    const int top = band * h / bands, bottom = (band + 1) * h / bands;
+    QPainter q(&blurred);
+    q.drawImage(QRect(0, top, w, bottom - top), sharp, QRect(0, top, w, bottom - top));
+    q.end();
+    return blurred;
+}
+
+QString writePng(const QString& folder, const QString& name, const QImage& image) {
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    return path;
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    double se = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                se += double(d) * d;
+                ++n;
+            }
+        }
+    return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / (se / n));
+}
+
+QImage toQImage(VXImageRef image) {
+    QImage out(VXImageGetWidth(image), VXImageGetHeight(image), QImage::Format_RGB32);
+    const bool sixteen = VXImageGetDepth(image) == 16;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int c[3];
+            for (int p = 0; p < 3; ++p) {
+                const uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
+                c[p] = sixteen ? *reinterpret_cast<const uint16_t*>(s) / 257 : s[0];
+            }
+            out.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(StackMergeIO, ExposureTextsAreRead) {
+    struct Case {
+        const char* text;
+        float iso, shutter, aperture;
+    };
+    const Case cases[] = {
+        {"ISO 200", 200, 0, 0}, {"1/250 s", 0, 0.004f, 0}, {"2 s", 0, 2, 0},
+        {"2.5 s", 0, 2.5f, 0},  {"f/5.6", 0, 0, 5.6f},     {"", 0, 0, 0},
+        {"ISO", 0, 0, 0},       {"1/0 s", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(BRStackMergeIO::parseIso(c.text), c.iso) << c.text;
+        EXPECT_FLOAT_EQ(BRStackMergeIO::parseShutter(c.text), c.shutter) << c.text;
+        EXPECT_FLOAT_EQ(BRStackMergeIO::parseAperture(c.text), c.aperture) << c.text;
+    }
+}
+
+TEST(FocusStackItems, TheSetIsTheKindMostPhotosShareATieGoesToTheCurrentPhoto) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage landscape = scene(64, 48, -1, 1), portrait = scene(48, 64, -1, 1);
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 3; ++i)
+        keys << BRStackMergeIO::keyForPath(writePng(dir.path(), QString("l%1.png").arg(i), landscape));
+    for (int i = 0; i < 2; ++i)
+        keys << BRStackMergeIO::keyForPath(writePng(dir.path(), QString("p%1.png").arg(i), portrait));
+    keys << BRStackMergeIO::keyForPath(dir.filePath("missing.png"));
+
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[3], keys), 0);
+    EXPECT_EQ(items.count(), 3); // three landscapes beat two portraits, whatever is current
+    EXPECT_FALSE(items.allHaveFocusDistance());
+    // The selection order stays without focus distances.
+    EXPECT_EQ(items.item(0).photo.name, QString("l0.png"));
+
+    const QList<VXExploreKey> tie = {keys[0], keys[1], keys[3], keys[4]};
+    ASSERT_EQ(items.setPhotos(keys[4], tie), 0);
+    ASSERT_EQ(items.count(), 2);
+    EXPECT_EQ(items.item(0).photo.name, QString("p0.png"));
+    EXPECT_EQ(items.referenceIndex(), 1);
+    ASSERT_EQ(items.setPhotos(VXExploreKey(), tie), 0);
+    EXPECT_EQ(items.item(0).photo.name, QString("l0.png")); // no current photo: the kind met first
+
+    // The range and the include checks: the last included photo stays.
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    items.setDepthRange(2, 1);
+    EXPECT_EQ(items.nearIndex(), 1);
+    EXPECT_EQ(items.farIndex(), 2);
+    EXPECT_EQ(items.activeCount(), 2);
+    EXPECT_TRUE(items.setIncluded(0, false));
+    EXPECT_TRUE(items.setIncluded(1, false));
+    EXPECT_FALSE(items.setIncluded(2, false));
+    EXPECT_TRUE(items.item(2).included);
+    EXPECT_EQ(items.activeCount(), 1);
+}
+
+TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAndMasks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 160, h = 120, n = 3;
+    const QImage truth = scene(w, h, -1, 1);
+    QList<VXExploreKey> keys;
+    double bestFrame = 0;
+    for (int i = 0; i < n; ++i) {
+        const QImage f = scene(w, h, i, n);
+        bestFrame = std::max(bestFrame, psnr(f, truth));
+        keys << BRStackMergeIO::keyForPath(writePng(dir.path(), QString("frame%1.png").arg(i), f));
+    }
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[1], keys), 0);
+    ASSERT_EQ(items.count(), n);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    items.params().threshold = 0.0f;
+    VXImageOwner preview;
+    ASSERT_EQ(items.fusePreview(preview.out(), nullptr, nullptr), 0);
+    const double fusedPsnr = psnr(toQImage(preview), truth);
+    EXPECT_GT(fusedPsnr, bestFrame + 4.0) << fusedPsnr << " against the best frame's " << bestFrame;
+
+    // Narrowing the range to one photo gives that photo.
+    items.setDepthRange(2, 2);
+    VXImageOwner one;
+    ASSERT_EQ(items.fusePreview(one.out(), nullptr, nullptr), 0);
+    EXPECT_GT(psnr(toQImage(one), scene(w, h, 2, n)), 45.0);
+    items.setDepthRange(0, n - 1);
+
+    for (bool layered : {true, false}) {
+        ASSERT_EQ(items.loadImages(true, nullptr), 0);
+        VXDocOwner doc;
+        ASSERT_EQ(items.createMergedDocument(layered, doc.out(), nullptr), 0);
+        items.releaseFullImages();
+        const QString path = BRStackMergeIO::uniqueResultPath(dir.path(), "frame1", "_Focus");
+        EXPECT_EQ(QFileInfo(path).fileName(),
+                  layered ? QString("frame1_Focus.vxphoto") : QString("frame1_Focus 2.vxphoto"));
+        VXExploreKey saved;
+        ASSERT_EQ(BRStackMergeIO::saveLayeredPhoto(path, doc, &saved), 0);
+        EXPECT_EQ(saved.value(), QFileInfo(path).absoluteFilePath());
+
+        VXDocOwner reopened;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, reopened.out()),
+                  0);
+        ASSERT_EQ(VXDocGetLayerCount(reopened), layered ? n : 1);
+        EXPECT_EQ(VXDocGetBounds(reopened).width, w);
+        if (layered) {
+            // The farthest photo at the base without a mask, the nearer
+            // ones above with theirs.
+            EXPECT_EQ(VXLayerGetLayerMask(VXDocGetLayerAtIndex(reopened, 0)), nullptr);
+            EXPECT_EQ(std::string(VXLayerGetName(VXDocGetLayerAtIndex(reopened, 0))), "frame2");
+            for (int i = 1; i < n; ++i)
+                EXPECT_NE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(reopened, i)), nullptr) << i;
+        }
+        // The layers through their masks make the fused photo again (the
+        // document library's own flattening).
+        VXImageOwner flat;
+        ASSERT_EQ(VXDocCreateFlattenedImage(reopened, flat.out()), 0);
+        EXPECT_GT(psnr(toQImage(flat), truth), bestFrame + 4.0);
+        // And the file carries that photo as its composite.
+        VXImageFormatOptionsRef options = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&options), 0);
+        VXImageFormatOptionsSetAlwaysLoadComposite(options, true);
+        VXDocOwner withComposite;
+        ASSERT_EQ(
+            VXImageFormatCreateDocFromFile(path.toUtf8().constData(), options, nullptr, withComposite.out()),
+            0);
+        VXImageFormatOptionsRelease(options);
+        ASSERT_NE(VXDocGetCompositeImage(withComposite), nullptr);
+        EXPECT_GT(psnr(toQImage(VXDocGetCompositeImage(withComposite)), truth), bestFrame + 4.0);
+    }
+    // The sources are untouched.
+    for (int i = 0; i < n; ++i)
+        EXPECT_GT(psnr(QImage(dir.filePath(QString("frame%1.png").arg(i))), scene(w, h, i, n)), 60.0);
+}
+
+TEST(Panorama, FailureTextsAndTheHelpAddress) {
+    struct Case {
+        VXResult code;
+        std::string text, file;
+        int32_t line;
+        QString title, info;
+    };
+    const Case cases[] = {
+        {1, "", "", 0, "Not Enough Photos to Create a Panorama",
+         "We were not able to find enough common features"},
+        {2, "", "", 0, "Sorry, these photos won't align correctly", ""},
+        {3, "", "", 0, "Sorry, these photos are too different from each other", ""},
+        {1007, "", "", 0, "", ""},
+        {1205, "too large", "", 0, "Could not create panorama (1205)", "too large"},
+        {1001, "bad", "/build/opencv/modules/stitching/src/blenders.cpp", 412,
+         "Could not create panorama (1001)", "blenders.cpp:412"},
+        {1001, "bad", "C:\\src\\stitcher.cpp", 9, "Could not create panorama (1001)", "stitcher.cpp:9"},
+        {1059, "", "", 0, "Could not create panorama (1059)", " One or more photos could not be found."},
+    };
+    for (const Case& c : cases) {
+        QString title, info;
+        SXPanoramaMgr::describeFailure(c.code, c.text, c.file, c.line, &title, &info);
+        EXPECT_EQ(title, c.title) << c.code;
+        if (c.info.isEmpty())
+            EXPECT_TRUE(info.isEmpty()) << c.code << " " << info.toStdString();
+        else
+            EXPECT_TRUE(info.startsWith(c.info)) << c.code << " " << info.toStdString();
+    }
+    const struct {
+        const char* url;
+        bool open;
+    } urls[] = {{SXPanoramaMgr::kHelpUrl, true},
+                {"http://example.org/help", true},
+                {"file:///etc/passwd", false},
+                {"javascript:alert(1)", false},
+                {"", false},
+                {"https://", false},
+                {"ftp://example.org/a", false}};
+    for (const auto& u : urls)
+        EXPECT_EQ(SXPanoramaMgr::isOpenableHelpUrl(u.url), u.open) << u.url;
+}
