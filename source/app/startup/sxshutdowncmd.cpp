@@ -5,6 +5,7 @@
 
 #include "vx/framework/VXQtThreads.h"
 #include "SXCopyPasteBuffer.h"
+#include "brfocusstackmgr.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "pcpixelcreator.h"
 #include "sxexploresvclistener.h"
@@ -64,10 +65,10 @@ void SXShutdownCmd::runShutdown() {
     while (!cmd->wait(200))
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // No render runs any more: the pixel creator's thread stops. (The
-    // shared preview views of the focus-stack and HDR dialogs are released
-    // here once those subsystems exist.)
+    // No render runs any more: the pixel creator's thread stops, and what
+    // the focus-stack dialogs share goes with it.
     PCPixelCreator::shutdownPixelCreator();
+    BRFocusStackMgr::releaseSharedResources();
     cmd->deleteLater();
     // Files that failed more than once this session were logged once; the
     // counts of the rest close the session's log.

@@ -103,6 +103,7 @@ class TessolBrowseOptionsBar;
 class TessolToolButton;
 class VXExploreBaseItem;
 class VXExploreService;
+class BRFocusStackMgr;
 class VXImageCache;
 class VXImageCacheCollection;
 class VXImageCacheParams;
@@ -537,6 +538,21 @@ public:
     // background): {"result": code, "path": the movie}.
     Q_INVOKABLE QString createTimelapse(const QStringList& paths, const QString& referencePath,
                                         const QString& paramsJson);
+    // A focus stack of the photos at these paths with the current photo,
+    // the dialog driven by the steps' JSON array (BRFocusStackDlg::
+    // applyAction; without steps the dialog waits for the user): the
+    // dialog's state, {"result", "savedPath", "savedKey", "warningShown",
+    // "near", "far", "included", "previews", ...}.
+    Q_INVOKABLE QString createFocusStack(const QStringList& paths, const QString& currentPath,
+                                         const QString& actionsJson);
+    // A panorama of the photos at these paths named after the key photo,
+    // the dialog driven by the steps (SXPanoramaDlg::applyAction): {"result",
+    // "savedPath", "matches" (how often photos were matched), "projection",
+    // "edges", "size", "restitches", "message", ...}.
+    Q_INVOKABLE QString createPanorama(const QStringList& paths, const QString& keyPath,
+                                       const QString& actionsJson);
+    // One panorama per folder: {"result", "created": paths, "log": lines}.
+    Q_INVOKABLE QString runPanoramaBatch(const QStringList& folderPaths);
     // Opens the detail view on the grid's photo (as Space does); whether it
     // shows.
     Q_INVOKABLE bool openDetailViewOnSelection();
@@ -1591,12 +1607,16 @@ public:
     // commands of the edit module: 1025, logged once.
     VXResult openSelectionInDevelop();
     VXResult createHdr();
+    // The focus stack and the panorama of the selection (suite): the
+    // managers of the merge folder, the result saved beside the sources and
+    // selected (brcontrollermerges.cpp).
     VXResult createFocusStack();
     VXResult createPanorama();
     VXResult openAsLayers();
     // The time-lapse of the selected photos (suite): the dialog, then the
     // build beside the reference photo (brcontrollertimelapse.cpp).
     VXResult createTimelapse();
+    VXResult runFocusStack(BRFocusStackMgr* manager);
     VXResult copySettings();
     // The most selected photo's GUID and its stored edit settings; 1016
     // when it has none, 1005 without a selection or services.

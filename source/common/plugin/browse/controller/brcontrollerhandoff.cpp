@@ -2,9 +2,8 @@
 // Edit Single Photo (a file the user picks opens in the product's module),
 // Quick Export of the selected photo, and the photo locations and GUIDs of
 // the selection that hand-offs pass on. Hand-offs to modules this product
-// does not have (the edit module's personalities, HDR, focus
-// stacks, panoramas) and the edit module's settings commands answer 1025,
-// logged once. GUI thread.
+// does not have (the edit module's personalities, HDR) and the edit
+// module's settings commands answer 1025, logged once. GUI thread.
 
 #include <QApplication>
 #include <QFileInfo>
@@ -243,14 +242,6 @@ VXResult BRController::openSelectionInDevelop() {
 
 VXResult BRController::createHdr() {
     return notOffered("createHdr");
-}
-
-VXResult BRController::createFocusStack() {
-    return notOffered("createFocusStack");
-}
-
-VXResult BRController::createPanorama() {
-    return notOffered("createPanorama");
 }
 
 VXResult BRController::mostSelectedEditSettings(QString* guid, QByteArray* archive) {

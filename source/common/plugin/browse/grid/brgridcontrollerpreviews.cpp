@@ -27,6 +27,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brmenucontroller.h"
 #include "brmenuview.h"
+#include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "sxhostconfig.h"
 #include "vx/framework/VXNimbrel.h"
@@ -246,9 +247,17 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              if (BRPlugin* plugin = pluginOf(c)) plugin->onGroupRawPlusJpgChanged();
              return kVXNoErr;
          }},
-        {"createPanorama", {}},
+        {"createPanorama",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             return controller ? controller->createPanorama() : VXResult(kVXErrNotSupported);
+         }},
         {"createHDR", {}},
-        {"createFocusStack", {}},
+        {"createFocusStack",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             return controller ? controller->createFocusStack() : VXResult(kVXErrNotSupported);
+         }},
         {"createTimelapse", onController(&BRController::createTimelapse)},
         {"BRController::exportSelection", onController(&BRController::exportSelection)},
         // (the submenu's items carry the preset's identifier)
@@ -561,9 +570,17 @@ QStringList BRMenuCommands::takeRecorded() {
 
 namespace BRMenuQueries {
 
-// The merges, tethered shooting and the folders pane's removal belong to
-// the full suite's subsystems: this product offers none of them.
-bool canCreatePanorama(BRController*) {
+// Tethered shooting and the folders pane's removal belong to the full
+// suite's subsystems: this product offers neither. The suite's merges take
+// a selection of photos (a panorama also folders, one per folder).
+bool canCreatePanorama(BRController* controller) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!controller || !config || !config->supportsPanorama()) return false;
+    const int32_t photos = int32_t(controller->supportedSelectionKeys().size());
+    if (photos >= 2 && photos <= 40) return true;
+    BRModelAdaptor* model = controller->browserModel();
+    for (const VXExploreKey& key : controller->selectedKeys(true))
+        if (model && model->isContainer(key)) return true;
     return false;
 }
 
@@ -571,8 +588,10 @@ bool canCreateHDR(BRController*) {
     return false;
 }
 
-bool canCreateFocusStack(BRController*) {
-    return false;
+bool canCreateFocusStack(BRController* controller) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return controller && config && config->supportsFocusStack() &&
+           controller->supportedSelectionKeys().size() >= 2;
 }
 
 bool canCreateTimelapse(BRController* controller) {

@@ -165,3 +165,11 @@ void BRPlugin::onBrowseTabPreferenceChangedSlot() {
 void BRPlugin::createTimelapse() {
     if (mController) mController->createTimelapse();
 }
+
+void BRPlugin::createPano() {
+    if (mController) mController->createPanorama();
+}
+
+void BRPlugin::createFocusStack() {
+    if (mController) mController->createFocusStack();
+}

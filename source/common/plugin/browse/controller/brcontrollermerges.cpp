@@ -1,0 +1,128 @@
+// The browse controller's focus stack and panorama commands: the selected
+// photos (or, for panoramas, folders) go to their managers, which save the
+// result beside the sources; the grid then shows it selected. The suite's
+// File menu, context menu, module buttons, second window and filmstrip menu
+// all come here. GUI thread.
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "brcontroller.h"
+#include "brfocusstackmgr.h"
+#include "brmodeladaptor.h"
+#include "brstackmergeio.h"
+#include "sxhostconfig.h"
+#include "sxpanoramamgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFHost.h"
+
+namespace {
+
+VXResult mergeNotInThisProduct(const char* operation) {
+    VXLogWithParams(kVXLogInfo, "BRController", kVXErrNotSupported,
+                    "BRController::%s is not available in this build", operation);
+    return kVXErrNotSupported;
+}
+
+QString mergeAnswer(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+VXResult BRController::createFocusStack() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->supportsFocusStack()) return mergeNotInThisProduct("createFocusStack");
+    BRFocusStackMgr manager;
+    manager.setPhotoKeys(supportedSelectionKeys(), mostSelectedKey());
+    return runFocusStack(&manager);
+}
+
+VXResult BRController::runFocusStack(BRFocusStackMgr* manager) {
+    BRFocusStackMgr::Browse browse;
+    browse.refreshGrid = [this] { updateSearch(); };
+    browse.selectKey = [this](const VXExploreKey& key) {
+        // The grid's model takes the new photo from the search it runs.
+        QTimer::singleShot(200, this, [this, key] { selectKey(key); });
+    };
+    manager->setBrowse(browse);
+    return manager->createFocusStack(mHost ? mHost->mainWindow() : nullptr);
+}
+
+VXResult BRController::createPanorama() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->supportsPanorama()) return mergeNotInThisProduct("createPanorama");
+    const QList<VXExploreKey> all = selectedKeys(true);
+    bool anyFolder = false;
+    for (const VXExploreKey& key : all)
+        if (mModel && mModel->isContainer(key)) anyFolder = true;
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    SXPanoramaMgr::Browse browse;
+    browse.refreshGrid = [this] { updateSearch(); };
+    browse.selectKey = [this](const VXExploreKey& key) {
+        QTimer::singleShot(200, this, [this, key] { selectKey(key); });
+    };
+    manager->setBrowse(browse);
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    return manager->createFromSelection(anyFolder ? all : supportedSelectionKeys(), mostSelectedKey(),
+                                        anyFolder, parent);
+}
+
+QString BRController::createFocusStack(const QStringList& paths, const QString& currentPath,
+                                       const QString& actionsJson) {
+    QList<VXExploreKey> keys;
+    for (const QString& path : paths)
+        keys << BRStackMergeIO::keyForPath(path);
+    BRFocusStackMgr manager;
+    manager.setPhotoKeys(keys, BRStackMergeIO::keyForPath(
+                                   currentPath.isEmpty() && !paths.isEmpty() ? paths.first() : currentPath));
+    manager.setScript(QJsonDocument::fromJson(actionsJson.toUtf8()).array());
+    const VXResult result = runFocusStack(&manager);
+    QJsonObject o = manager.scriptState();
+    o.insert("result", int(result));
+    o.insert("savedPath", manager.savedPath());
+    o.insert("savedKey", manager.savedKey().value());
+    return mergeAnswer(o);
+}
+
+QString BRController::createPanorama(const QStringList& paths, const QString& keyPath,
+                                     const QString& actionsJson) {
+    QList<VXExploreKey> keys;
+    for (const QString& path : paths)
+        keys << BRStackMergeIO::keyForPath(path);
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    SXPanoramaMgr::Browse browse;
+    browse.refreshGrid = [this] { updateSearch(); };
+    browse.selectKey = [this](const VXExploreKey& key) { selectKey(key); };
+    manager->setBrowse(browse);
+    manager->setScript(QJsonDocument::fromJson(actionsJson.toUtf8()).array());
+    QString path;
+    const VXResult result =
+        keys.size() < SXPanoramaMgr::kMinPhotos || keys.size() > SXPanoramaMgr::kMaxPhotos
+            ? manager->createFromSelection(keys, VXExploreKey(), false, mHost ? mHost->mainWindow() : nullptr)
+            : manager->mergePhotos(
+                  keys,
+                  BRStackMergeIO::keyForPath(keyPath.isEmpty() && !paths.isEmpty() ? paths.first() : keyPath),
+                  mHost ? mHost->mainWindow() : nullptr, &path);
+    manager->setScript(QJsonArray());
+    QJsonObject o = manager->scriptState();
+    o.insert("result", int(result));
+    o.insert("savedPath", path);
+    o.insert("matches", manager->matchCount());
+    return mergeAnswer(o);
+}
+
+QString BRController::runPanoramaBatch(const QStringList& folderPaths) {
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    QStringList created, lines;
+    const VXResult result =
+        manager->runBatch(folderPaths, mHost ? mHost->mainWindow() : nullptr, &created, &lines);
+    QJsonObject o;
+    o.insert("result", int(result));
+    o.insert("created", QJsonArray::fromStringList(created));
+    o.insert("log", QJsonArray::fromStringList(lines));
+    return mergeAnswer(o);
+}
