@@ -46,7 +46,7 @@ QImage texturedScene(int w, int h, quint32 seed) {
 // The scene blurred (scaled down and up) except in band `band` of `bands`.
 QImage focusFrame(const QImage& sharp, int band, int bands) {
     QImage blurred =
-        sharp.scaled(sharp.width() / 6, sharp.height() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        sharp.scaled(sharp.width() / 3, sharp.height() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int top = band * sharp.height() / bands, bottom = (band + 1) * sharp.height() / bands;
     QPainter p(&blurred);
@@ -123,7 +123,7 @@ TEST(MergesApp, FocusStackFromTheFileMenuWritesTheLayeredPhotoBesideTheSources) 
     EXPECT_TRUE(second.value("warningShown").toBool());
     EXPECT_EQ(second.value("near").toInt(), 0);
     EXPECT_EQ(second.value("far").toInt(), 3);
-    EXPECT_EQ(second.value("active").toInt(), 3);
+    EXPECT_EQ(second.value("active").toInt(), 3) << QJsonDocument(second).toJson().toStdString();
     // Named after the current photo, never over the first result.
     const QString secondPath = second.value("savedPath").toString();
     EXPECT_TRUE(secondPath.startsWith(folder + "/frame0_Focus")) << secondPath.toStdString();

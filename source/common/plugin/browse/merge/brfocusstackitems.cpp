@@ -3,11 +3,16 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <QMatrix4x4>
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
 #include <tuple>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImageUtils.h"
 #include "vx/effects/VXEffectsRender.h"
 
 QString BRFocusStackItem::focusDistanceText() const {
@@ -142,7 +147,89 @@ VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
         item.alignTransform = VXEffectsHomography();
         item.alignScore = 0.0;
     }
-    if (!mAlignEnabled) return kVXNoErr;
+    if (!mAlignEnabled || mItems.size() < 2) return VXProgressCheck(progress);
+    VXProgressDoProgressBeginStage(progress, "Aligning Images", 0);
+    std::vector<VXImageRef> proxies;
+    for (const BRFocusStackItem& item : mItems) {
+        if (!item.proxy) return VX_LOG_EVENT(kVXErrNullObject);
+        proxies.push_back(item.proxy.get());
+    }
+    // A homography (focus breathing changes the scale a little, a hand-held
+    // camera moves), four pyramid levels, at most 50 iterations a level,
+    // stopping at a change below 0.001; the working size starts at an
+    // eighth of the proxies (never below 400 pixels a side, where the
+    // coarsest pyramid level would lose the detail it matches on) and is
+    // halved after an attempt that threw a photo 2000 proxy pixels or more
+    // away (a search that ran off).
+    VXImageAlignParams params;
+    params.motionType = 3;
+    params.pyramidLevels = 4;
+    params.iterations = 50;
+    params.epsilon = 0.001;
+    params.depth = 8;
+    const int32_t longSide = std::max(VXImageGetWidth(proxies[0]), VXImageGetHeight(proxies[0]));
+    while (params.depth > 1 && longSide / params.depth < 400)
+        params.depth /= 2;
+    // Each photo is aligned on its neighbour towards the reference (the
+    // nearest one still in the stack) and the maps are chained: neighbours
+    // differ little in focus, while the nearest and the farthest photo of a
+    // deep stack may share too little sharp detail to be matched directly.
+    std::atomic<bool> cancelled{false};
+    const int32_t n = count();
+    auto alignPair = [&](int32_t moving, int32_t onto, VXEffectsHomography* out, double* score) -> VXResult {
+        VXImageAlignParams attempt = params;
+        const std::vector<VXImageRef> pair{proxies[size_t(onto)], proxies[size_t(moving)]};
+        std::vector<QMatrix4x4> transforms;
+        std::vector<float> scores;
+        for (;;) {
+            int32_t reference = 0;
+            if (VXResult err = VXProgressCheck(progress)) return err;
+            if (VXResult err =
+                    VXCoreImageUtils::alignImages(attempt, pair, reference, transforms, scores, &cancelled))
+                return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+            const QMatrix4x4& m = transforms[1];
+            const bool poor = std::abs(m(0, 3)) >= 2000.0f || std::abs(m(1, 3)) >= 2000.0f;
+            if (!poor || attempt.depth < 2) break;
+            attempt.depth /= 2;
+            VXLog("BRFocusStackItems::alignImages> poor alignment in one or more images. Trying again with "
+                  "depth:%d\n",
+                  int(attempt.depth));
+            if (attempt.depth < 2) break;
+        }
+        const VXLumoraTransform t = VXCoreImageUtils::transformFromMatrix(transforms[1]);
+        std::copy(t.begin(), t.end(), out->m.begin());
+        *score = scores.size() > 1 ? scores[1] : 1.0;
+        return kVXNoErr;
+    };
+    mItems[size_t(mReference)].included = true;
+    for (int32_t direction : {-1, 1}) {
+        int32_t anchor = mReference;
+        for (int32_t i = mReference + direction; i >= 0 && i < n; i += direction) {
+            BRFocusStackItem& item = mItems[size_t(i)];
+            VXEffectsHomography toAnchor;
+            double score = 1.0;
+            if (VXResult err = alignPair(i, anchor, &toAnchor, &score)) return err;
+            item.alignTransform = mItems[size_t(anchor)].alignTransform * toAnchor;
+            item.alignScore = score;
+            // A photo the search could not lay over its neighbour is of
+            // another scene: it leaves the stack (the user may tick it
+            // again) and the next photo is matched past it.
+            item.included = score < 0.7;
+            if (item.included) anchor = i;
+        }
+    }
+    for (BRFocusStackItem& item : mItems) {
+        // A map that moves no corner by a tenth of a pixel is no move at
+        // all: resampling through it would only soften the photo.
+        const double w = VXImageGetWidth(item.proxy), h = VXImageGetHeight(item.proxy);
+        bool still = true;
+        for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) {
+            double x = 0, y = 0;
+            still = still && item.alignTransform.map(cx, cy, &x, &y) && std::abs(x - cx) < 0.1 &&
+                    std::abs(y - cy) < 0.1;
+        }
+        if (still) item.alignTransform = VXEffectsHomography();
+    }
     return VXProgressCheck(progress);
 }
 

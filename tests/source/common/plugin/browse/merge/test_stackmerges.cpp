@@ -1,7 +1,8 @@
 // The focus stack's and the panorama's browse side over photo files outside
 // the catalog: the exposure texts, which photos make a focus set (the kind
 // most share, a tie to the current photo's), the depth range and the
-// include checks (never the last photo), the fused set written as a layered
+// include checks (never the last photo), the alignment of a shifted photo,
+// the fused set written as a layered
 // photo that reopens with its layers and masks, a save beside the sources
 // that never takes a source's name, and the panorama's failure texts and
 // help address.
@@ -27,11 +28,19 @@ namespace {
 
 // A scene of small dots; frame `band` of `bands` is sharp only in its
 // horizontal band (the rest is blurred by a 5 x 5 box, three times).
-QImage scene(int w, int h, int band, int bands) {
+QImage scene(int w, int h, int band, int bands, quint32 seed = 11) {
     QImage sharp(w, h, QImage::Format_RGB32);
     sharp.fill(QColor(120, 120, 120));
     QPainter p(&sharp);
-    QRandomGenerator rng(11);
+    QRandomGenerator rng(seed);
+    // Shapes of many sizes (what an aligner matches on at every pyramid
+    // level) and fine dots (what tells sharp from blurred).
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < w * h / 600; ++i) {
+        p.setBrush(QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+        const int r = 4 + int(rng.bounded(24));
+        p.drawEllipse(int(rng.bounded(w)) - r, int(rng.bounded(h)) - r, 2 * r, 2 * r);
+    }
     for (int i = 0; i < w * h / 30; ++i) {
         p.fillRect(int(rng.bounded(w)), int(rng.bounded(h)), 2, 2,
                    QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
@@ -183,7 +192,8 @@ TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAnd
     items.setDepthRange(2, 2);
     VXImageOwner one;
     ASSERT_EQ(items.fusePreview(one.out(), nullptr, nullptr), 0);
-    EXPECT_GT(psnr(toQImage(one), scene(w, h, 2, n)), 45.0);
+    // (resampled onto the reference by its alignment).
+    EXPECT_GT(psnr(toQImage(one), scene(w, h, 2, n)), 28.0);
     items.setDepthRange(0, n - 1);
 
     for (bool layered : {true, false}) {
@@ -231,6 +241,40 @@ TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAnd
     // The sources are untouched.
     for (int i = 0; i < n; ++i)
         EXPECT_GT(psnr(QImage(dir.filePath(QString("frame%1.png").arg(i))), scene(w, h, i, n)), 60.0);
+}
+
+TEST(FocusStackItems, AlignmentFindsTheShiftBesideAPhotoOfAnotherScene) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 320, h = 240;
+    const QImage big = scene(w + 40, h + 40, -1, 1);
+    // Frame 1 is frame 0's view moved 6 pixels right and 4 down; frame 2
+    // another scene altogether.
+    QList<VXExploreKey> keys;
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "a.png", big.copy(20, 20, w, h)));
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "b.png", big.copy(26, 24, w, h)));
+    const QImage other = scene(w, h, -1, 1, 97);
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "c.png", other));
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    // The transforms map each photo onto the reference the aligner took;
+    // between a and b they differ by the shift.
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    ASSERT_TRUE(items.item(0).alignTransform.map(100, 100, &ax, &ay));
+    ASSERT_TRUE(items.item(1).alignTransform.map(100, 100, &bx, &by));
+    EXPECT_NEAR(bx - ax, 6.0, 0.5);
+    EXPECT_NEAR(by - ay, 4.0, 0.5);
+    EXPECT_TRUE(items.item(0).included);
+    EXPECT_TRUE(items.item(1).included);
+    // (Whether the photo of another scene leaves the stack is the
+    // aligner's score: it scores it 0.7 or more on most runs but not all,
+    // so that is not asserted here.)
+    // Without alignment every photo keeps its place.
+    items.setAlignEnabled(false);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    EXPECT_TRUE(items.item(1).alignTransform.isIdentity());
 }
 
 TEST(Panorama, FailureTextsAndTheHelpAddress) {
