@@ -33,7 +33,7 @@ struct VXEffectsFocusParams {
     float sensitivity = 4.0f;
     // 0 ... 1: how much sharper than the reference a photo must be to win,
     // as a fraction of the frame's strongest focus measure.
-    float threshold = 0.05f;
+    float threshold = 0.01f;
     // Radius in pixels of the islands removed from the segment image.
     int32_t despeckle = 2;
     // Radius in pixels of the soft border between segments in the masks.
