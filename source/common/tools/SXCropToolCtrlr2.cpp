@@ -276,7 +276,12 @@ VXResult SXCropToolCtrlr2::setStackCropInfo(const VXCoreStackCropState& state) {
     if (!bundle) return kVXErrNullObject;
     VXCoreStackCropState stored = state;
     if (stored.cropRect == kNoCropRect) stored.cropRect = VXRectF{};
-    if (!(bundle->cropState() == stored)) bundle->setCropState(stored);
+    if (!(bundle->cropState() == stored)) {
+        bundle->setCropState(stored);
+        // The edit module renders again on its stack's messages (the
+        // resize module renders its crop itself).
+        if (mPushesUndo) mStackCtrlr->stackChanged(false);
+    }
     return kVXNoErr;
 }
 

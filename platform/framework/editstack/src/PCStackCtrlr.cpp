@@ -118,6 +118,10 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHDRLook());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleCrop), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleCrop());
+        }))
+        return err;
     if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleTransform), [] {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleTransform());
         }))
@@ -150,6 +154,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleLensCorrection),
                 QStringLiteral("Lens Correction"), true, kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleCrop),
+                QStringLiteral("Crop"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -180,6 +188,28 @@ VXResult registerEditNodes() {
 }
 
 } // namespace
+
+VXResult PCStackCtrlr::makeCropBundle(VXCoreStackBundleCrop** outBundle) {
+    if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
+    *outBundle = cropBundle();
+    if (*outBundle) return kVXNoErr;
+    // At the end of the develop group: the lens and perspective corrections
+    // work on the frame as shot, every later group (and its masks) on the
+    // photo as shown. Made quietly: the target stays what it was.
+    VXCoreStackBundle* target = targetBundle();
+    VXCoreStackBundle* made = nullptr;
+    const VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
+                                      QString::fromLatin1(PCModel::kBundleCrop), -1, &made);
+    setTargetBundle(target);
+    if (err) return VX_LOG_EVENT(err);
+    auto* crop = dynamic_cast<VXCoreStackBundleCrop*>(made);
+    if (!crop) return VX_LOG_EVENT(kVXErrInternal);
+    crop->setFlag(kVXCoreStackFlagFixed, true);
+    // It turns the photo from now on, as the stack showed it.
+    crop->setOrientation(orientation());
+    *outBundle = crop;
+    return kVXNoErr;
+}
 
 PCStackCtrlr::PCStackCtrlr() {
     registerModel();

@@ -25,6 +25,8 @@ VXCoreStackCropState VXCoreStackBundleCrop::cropState() const {
 void VXCoreStackBundleCrop::setCropState(const VXCoreStackCropState& state) {
     mCropAngle = state.angle;
     mCropRect = state.cropRect;
+    // Switched off while a crop session shows the whole photo.
+    setEnabled(state.enabled);
     invalidate(2, 2);
 }
 
@@ -74,10 +76,15 @@ VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageP
     VXCoreImageOwner current(VXCoreRetain(input));
     // The orientation says how the stored pixels lie: they are turned from
     // it back to upright (6 is turned clockwise, 8 counter-clockwise), as
-    // the stack turns them when no crop bundle does.
-    const float angle =
-        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mCropOrientation, 1)) + mCropAngle;
-    if (angle != 0) {
+    // the stack turns them when no crop bundle does. That quarter turn keeps
+    // the origin; the straighten angle then turns the upright photo about
+    // its centre, clockwise on screen (the crop frame is drawn turned the
+    // other way over it; the rotation filter turns counter-clockwise for
+    // positive angles). The crop rectangle lies in that last frame.
+    const float turns[2] = {
+        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mCropOrientation, 1)), -mCropAngle};
+    for (const float angle : turns) {
+        if (angle == 0) continue;
         VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
         static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);
         rotation.get()->setScaleFactor(params.completeScaleFactor());

@@ -170,8 +170,19 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     *outImage = nullptr;
     VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
     if (!pixels || !(mag > 0)) return VX_LOG_EVENT(kVXErrInternal);
+    // Pixels that lie as the file stores them show at the stack's
+    // orientation, unless a crop bundle turns them. The turn is part of the
+    // cached image's key: a crop bundle switched on or off (a crop
+    // session) must not find the other one's base.
+    VXCoreStackBundleCrop* crop = mRendersOrientation ? cropBundle() : nullptr;
+    const float stackTurn =
+        mRendersOrientation
+            ? VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mOrientation, 1))
+            : 0.0f;
+    const float angle = crop && crop->enabled() ? 0.0f : stackTurn;
+    const std::pair<float, float> key{mag, angle};
     std::lock_guard<std::mutex> lock(mBaseMutex);
-    auto it = mBaseImages.find(mag);
+    auto it = mBaseImages.find(key);
     if (it != mBaseImages.end()) {
         *outImage = VXCoreRetain(it->second);
         return kVXNoErr;
@@ -181,14 +192,7 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     VXResult err = VXCoreImageUtils::createScaledImage(full.get(), mag, &scaled);
     if (err) return err;
     VXCoreImageOwner shown(scaled);
-    // Pixels that lie as the file stores them show at the stack's
-    // orientation, unless a crop bundle turns them.
-    VXCoreStackBundleCrop* crop = mRendersOrientation ? cropBundle() : nullptr;
-    const float angle =
-        mRendersOrientation
-            ? VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mOrientation, 1))
-            : 0.0f;
-    if (!(crop && crop->enabled()) && angle != 0) {
+    if (angle != 0) {
         VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
         static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);
         rotation.get()->setScaleFactor(mag);
@@ -197,7 +201,7 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
         if ((err = rotation.get()->outputImage(&turned))) return err;
         shown.reset(turned);
     }
-    mBaseImages[mag] = VXCoreRetain(shown.get());
+    mBaseImages[key] = VXCoreRetain(shown.get());
     *outImage = shown.release();
     return kVXNoErr;
 }

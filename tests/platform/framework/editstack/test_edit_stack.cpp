@@ -521,3 +521,37 @@ TEST(PCStackDocCtrlr, CompositeMixesEachLayerByItsBlendMode) {
         EXPECT_EQ(px[3], 65535);
     }
 }
+
+// A photo turned by its orientation gets a crop bundle that turns it the
+// same way; switching that bundle off and on (a crop session) never shows a
+// base turned for the other state.
+TEST(PCStackCtrlr, ACropBundleMadeForATurnedPhotoKeepsItsTurnThroughASession) {
+    VXImageOwner image = testPattern(24, 16);
+    PCStackCtrlrOwner stack(loadedEditStack(image.get()));
+    stack.get()->setRendersOrientation(true);
+    ASSERT_EQ(stack.get()->rotate(6, false, true, nullptr), kVXNoErr);
+    const std::vector<uint16_t> shown = pixelsOf(stack.get());
+    ASSERT_FALSE(shown.empty());
+    // Shown turned clockwise: the top-left pixel is the stored bottom-left.
+    EXPECT_EQ(shown[0], 9000 + 700 * 15);
+
+    VXCoreStackBundleCrop* crop = nullptr;
+    ASSERT_EQ(stack.get()->makeCropBundle(&crop), kVXNoErr);
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop, stack.get()->cropBundle());
+    EXPECT_EQ(crop->group(), stack.get()->developGroup());
+    EXPECT_EQ(crop->orientation(), 6);
+    EXPECT_TRUE(crop->isFixed());
+    VXCoreStackBundleCrop* again = nullptr;
+    ASSERT_EQ(stack.get()->makeCropBundle(&again), kVXNoErr);
+    EXPECT_EQ(again, crop);
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        crop->setCropState(VXCoreStackCropState{on, 0, VXRectF{}});
+        EXPECT_EQ(pixelsOf(stack.get()), shown);
+    }
+    // A crop of the shown photo keeps the shown pixels inside it.
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{0, 0, 10, 12}});
+    EXPECT_EQ(stack.get()->filteredImageRectAt100(), (VXRectF{0, 0, 10, 12}));
+    EXPECT_EQ(pixelsOf(stack.get())[0], shown[0]);
+}

@@ -72,6 +72,9 @@ public:
     // a class the group does not offer.
     VXResult insertBundle(const QString& groupClassID, const QString& classID, int32_t index,
                           VXCoreStackBundle** outBundle = nullptr);
+    // The photo's crop bundle, made at the end of the develop group when the
+    // stack has none (turning the photo as the stack shows it).
+    VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
     // The first bundle of the class anywhere in the stack (borrowed), or null.
     VXCoreStackBundle* findBundle(const QString& classID) const;
     // The group class whose bundle infos offer `classID` (the develop

@@ -354,6 +354,6 @@ protected:
 
     // Base images per magnification, filled by the render thread.
     std::mutex mBaseMutex;
-    std::map<float, VXCoreImage*> mBaseImages;
+    std::map<std::pair<float, float>, VXCoreImage*> mBaseImages; // by magnification and turn
 };
 using VXCoreStackCtrlrOwner = VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>>;
