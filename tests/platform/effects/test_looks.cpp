@@ -17,6 +17,7 @@
 
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsLooks.h"
+#include "vx/effects/VXEffectsTexture.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -421,6 +422,86 @@ TEST(LensFlare, BrightestAtTheLightGhostsOnTheLineAndRaysAsAsked) {
     EXPECT_TRUE(VXEffectsLensFlareIsNeutral(s));
 }
 
+TEST(TexturePlacement, TurnsFlipsMirroredTilesAndACentredFlare) {
+    // A 2 x 3 picture whose pixels are numbered in red.
+    VXEffectsBorderImage pic;
+    pic.width = 2;
+    pic.height = 3;
+    for (int32_t i = 0; i < 6; ++i)
+        pic.rgba.insert(pic.rgba.end(), {float(i) / 10.0f, 0, 0, 1});
+    auto at = [&](const VXEffectsTexturePlacement& p, int32_t x, int32_t y) {
+        float rgba[4];
+        VXEffectsTextureSample(pic, p, x, y, rgba);
+        return int32_t(std::lround(rgba[0] * 10));
+    };
+    VXEffectsTexturePlacement p;
+    p.frame = VXRect{0, 0, 20, 30};
+    EXPECT_EQ(at(p, 0, 0), 0);
+    EXPECT_EQ(at(p, 19, 29), 5);
+    // Half a turn is both flips; four turns come back.
+    VXEffectsTexturePlacement half = p, flips = p, four = p;
+    half.rotation = 2;
+    flips.flipHorizontal = flips.flipVertical = true;
+    four.rotation = 4;
+    for (int32_t y = 0; y < 30; y += 3)
+        for (int32_t x = 0; x < 20; x += 3) {
+            ASSERT_EQ(at(half, x, y), at(flips, x, y));
+            ASSERT_EQ(at(four, x, y), at(p, x, y));
+        }
+    // A quarter turn counter-clockwise over a 3:2 frame: the top right
+    // comes to the top left.
+    VXEffectsTexturePlacement quarter = p;
+    quarter.rotation = 1;
+    quarter.frame = VXRect{0, 0, 30, 20};
+    EXPECT_EQ(at(quarter, 0, 0), 1);
+    // Below cover: mirrored tiles (zoom 0.5: the picture covers the middle
+    // half, x 5 ... 15, and mirrors at its edges).
+    VXEffectsTexturePlacement small = p;
+    small.scale = -1;
+    for (int32_t x = 0; x < 5; ++x) {
+        EXPECT_EQ(at(small, 15 + x, 8), at(small, 14 - x, 8)) << x;
+        EXPECT_EQ(at(small, 4 - x, 8), at(small, 5 + x, 8)) << x;
+    }
+    // Centred: the picture's height is the short side times the zoom, and
+    // nothing shows outside it.
+    VXEffectsTexturePlacement flare = p;
+    flare.centered = true;
+    flare.scale = -1; // 10 pixels high about the centre
+    float rgba[4];
+    VXEffectsTextureSample(pic, flare, 10, 15, rgba);
+    EXPECT_EQ(rgba[3], 1.0f);
+    VXEffectsTextureSample(pic, flare, 10, 3, rgba);
+    EXPECT_EQ(rgba[3], 0.0f);
+}
+
+TEST(Texture, OpacityZeroPassesAndTheFogLiftsTowardAHaze) {
+    Img in;
+    makeRGB(&in, 40, 30, 16, [](int32_t, int32_t, int32_t) { return 8000; });
+    VXEffectsBorderImage white;
+    white.width = white.height = 1;
+    white.rgba = {1, 1, 1, 1};
+    VXEffectsTexture s;
+    s.placement.frame = frameOf(in.image);
+    s.opacity = 0;
+    EXPECT_TRUE(VXEffectsTextureIsNeutral(s));
+    s.fogAmount = 1;
+    s.fog = VXEffectsGraduated{90, 0, 0}; // the lower half
+    const std::vector<int32_t> fog =
+        run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsTextureRender(i, o, white, s, op);
+        });
+    EXPECT_EQ(fog[0], 8000);                      // top: untouched
+    EXPECT_GT(fog[(size_t(29) * 40) * 3], 40000); // bottom: hazy
+    s.fogAmount = 0;
+    s.opacity = 0.5f;
+    s.mode = kVXEffectsTextureScreen;
+    const std::vector<int32_t> screened =
+        run(in.image, [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsTextureRender(i, o, white, s, op);
+        });
+    EXPECT_NEAR(screened[0], 8000 + 0.5 * (65535 - 8000), 2);
+}
+
 // Every look: the same bytes for any tile size and thread count, 8 and 16
 // bits.
 TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
@@ -447,6 +528,18 @@ TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
     VXEffectsLensFlare flare;
     flare.style = 1;
     VXEffectsSunshine sunshine;
+    VXEffectsBorderImage grain;
+    grain.width = 7;
+    grain.height = 5;
+    for (int32_t i = 0; i < 35; ++i)
+        grain.rgba.insert(grain.rgba.end(),
+                          {float(i % 3) / 2.0f, float(i % 5) / 4.0f, float(i % 7) / 6.0f, 1});
+    VXEffectsTexture texture;
+    texture.fogAmount = 0.5f;
+    texture.fog = VXEffectsGraduated{45, 0, 0.5f};
+    texture.colorizeAmount = 0.5f;
+    texture.placement.rotation = 3;
+    texture.placement.scale = -0.5f;
     const std::pair<const char*, std::function<Render(VXRect)>> looks[] = {
         {"vignette",
          [&](VXRect f) -> Render {
@@ -504,6 +597,14 @@ TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
          [&](VXRect) -> Render {
              return [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
                  return VXEffectsSunshineRender(i, o, sunshine, op);
+             };
+         }},
+        {"texture",
+         [&](VXRect f) -> Render {
+             return [&, f](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+                 VXEffectsTexture s = texture;
+                 s.placement.frame = f;
+                 return VXEffectsTextureRender(i, o, grain, s, op);
              };
          }},
         {"lens blur",

@@ -531,7 +531,9 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     const char* const all =
         "Antique,Black && White,Bleach Bypass,Blur,Borders,Channel Mixer,Color Adjustment,"
         "Color Balance,Cross Process,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,Lens Blur,LUT,"
-        "Noise Reduction,Photo Filter,Replace Color,Sharpening,Split Tone,Sunshine,Vignette,Vintage";
+        "Noise Reduction,Photo Filter,Replace Color,Sharpening,Split Tone,Sun "
+        "Flare,Sunshine,Textures,Vignette,"
+        "Vintage,Weather";
     EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')").toStdString(), std::string(all));
     const struct {
         const char* text;
@@ -704,6 +706,14 @@ TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const QString dir = folderUnderTmp("edit-looks-grabs");
+    // The user's own texture.
+    const QString textures = qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Photavia/Textures/Large/Mine";
+    ASSERT_TRUE(QDir().mkpath(textures));
+    QImage checks(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            checks.setPixelColor(x, y, (x / 8 + y / 8) % 2 ? QColor(240, 230, 200) : QColor(30, 30, 40));
+    ASSERT_TRUE(checks.save(textures + "/Checks.png"));
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
     const QImage before(dir + "/before.png");
     const struct {
@@ -723,6 +733,12 @@ TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
          {"setBundleValue('PCBundleNoiseReduction', 'NoiseReductionLumaAmount', 1)"}},
         {"Lens Blur", "PCBundleLensBlur", {"setBundleValue('PCBundleLensBlur', 'LensBlurRadius', 8)"}},
         {"Sunshine", "PCBundleSunshine", {}},
+        {"Textures",
+         "PCBundleTextures",
+         {"setBundleValue('PCBundleTextures', 'TexturizerUserTexture', 1)",
+          "setBundleText('PCBundleTextures', 'TexturizerCategoryName', 'Mine')",
+          "setBundleText('PCBundleTextures', 'TexturizerTextureName', 'Checks')"}},
+        {"Weather", "PCBundleWeather", {"setBundleValue('PCBundleWeather', 'WeatherFogAmount', 0.6)"}},
         {"Replace Color",
          "PCBundleReplaceColor",
          {"setBundleValue('PCBundleReplaceColor', 'ReplaceColorSourceColorRange', 1)"}},

@@ -56,6 +56,9 @@ constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kVintageFilter[] = "VXCoreFilterVintage";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
+constexpr char kTexturizerFilter[] = "VXCoreFilterTexturizer";
+constexpr char kWeatherFilter[] = "VXCoreFilterWeather";
+constexpr char kSunFlareFilter[] = "VXCoreFilterSunFlare";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -81,6 +84,9 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},
     {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
     {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},
+    {PCModel::kBundleTextures, "Textures", makeEffect<kTexturizerFilter>},
+    {PCModel::kBundleWeather, "Weather", makeEffect<kWeatherFilter>},
+    {PCModel::kBundleSunFlare, "Sun Flare", makeEffect<kSunFlareFilter>},
 };
 
 VXResult registerCreativeNodes() {

@@ -84,6 +84,8 @@ void ensureBuiltins() {
             registerLocked(b.className, b.factory, b.params);
         for (const VXCoreFilterBuiltin& b : vxCoreFilterLooksBuiltins())
             registerLocked(b.className, b.factory, b.params);
+        for (const VXCoreFilterBuiltin& b : vxCoreFilterTexturesBuiltins())
+            registerLocked(b.className, b.factory, b.params);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 
+#include "VXCoreFilterAssets.h"
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
@@ -46,9 +47,9 @@ using vxcreative::readColor;
 
 namespace {
 std::atomic<VXProductRef> gAssetProduct{nullptr};
+} // namespace
 
-// One log line per file and reason.
-void logOnce(const QString& what) {
+void vxCoreFilterLogOnce(const QString& what) {
     static std::mutex m;
     static std::set<QString> seen;
     {
@@ -56,6 +57,11 @@ void logOnce(const QString& what) {
         if (!seen.insert(what).second) return;
     }
     VXLogWithParams(0, "Effects", kVXErrBadArgument, "%s\n", what.toUtf8().constData());
+}
+
+namespace {
+void logOnce(const QString& what) {
+    vxCoreFilterLogOnce(what);
 }
 } // namespace
 
@@ -461,16 +467,14 @@ VXCoreFilterBorders::VXCoreFilterBorders() : VXCoreFilterCreative(QStringLiteral
 namespace {
 constexpr int32_t kBordersKind = 6; // the support kind "Borders/Large"
 constexpr int32_t kBorderModes[9] = {0, 5, 4, 2, 1, 9, 3, 10, 14};
-// Pictures larger than this many pixels are refused (a border is drawn
-// once for every photo size; 8000 x 8000 is far more than any needs).
-constexpr int64_t kMaxBorderPixels = int64_t(8000) * 8000;
+using BorderRef = VXCoreFilterPictureRef;
+} // namespace
 
-using BorderRef = std::shared_ptr<const VXEffectsBorderImage>;
-
-BorderRef loadBorder(const QString& path) {
+VXCoreFilterPictureRef vxCoreFilterLoadPicture(const QString& path, const char* what, int32_t maxSide) {
     struct Entry {
         qint64 size;
         QDateTime time;
+        int32_t maxSide;
         BorderRef image;
     };
     static std::mutex m;
@@ -479,19 +483,24 @@ BorderRef loadBorder(const QString& path) {
     {
         std::lock_guard<std::mutex> lock(m);
         auto it = cache.find(path);
-        if (it != cache.end() && it->second.size == info.size() && it->second.time == info.lastModified())
+        if (it != cache.end() && it->second.size == info.size() && it->second.time == info.lastModified() &&
+            it->second.maxSide == maxSide)
             return it->second.image;
     }
     QImageReader reader(path);
     const QSize size = reader.size();
-    if (size.isValid() && int64_t(size.width()) * size.height() > kMaxBorderPixels) {
-        logOnce(QStringLiteral("The border %1 is too large; the photo is left as it is.").arg(path));
+    if (size.isValid() && int64_t(size.width()) * size.height() > kVXCoreFilterMaxPicturePixels) {
+        logOnce(QStringLiteral("The %1 %2 is too large; the photo is left as it is.")
+                    .arg(QLatin1String(what), path));
         return {};
     }
+    // Large pictures are decoded at the size a render needs at most.
+    if (maxSide > 0 && size.isValid() && std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     QImage picture = reader.read();
-    if (picture.isNull() || int64_t(picture.width()) * picture.height() > kMaxBorderPixels) {
-        logOnce(QStringLiteral("The border %1 cannot be read (%2); the photo is left as it is.")
-                    .arg(path, reader.errorString()));
+    if (picture.isNull() || int64_t(picture.width()) * picture.height() > kVXCoreFilterMaxPicturePixels) {
+        logOnce(QStringLiteral("The %1 %2 cannot be read (%3); the photo is left as it is.")
+                    .arg(QLatin1String(what), path, reader.errorString()));
         return {};
     }
     picture = picture.convertToFormat(QImage::Format_RGBA64);
@@ -507,9 +516,11 @@ BorderRef loadBorder(const QString& path) {
         // Qt's RGBA64 is not premultiplied: the colours are the drawn ones.
     }
     std::lock_guard<std::mutex> lock(m);
-    cache[path] = Entry{info.size(), info.lastModified(), border};
+    cache[path] = Entry{info.size(), info.lastModified(), maxSide, border};
     return border;
 }
+
+namespace {
 
 BorderRef borderOf(const VXCoreFilter& f) {
     const QString name = f.paramString("BordersName");
@@ -525,7 +536,7 @@ BorderRef borderOf(const VXCoreFilter& f) {
                     .arg(name, category));
         return {};
     }
-    return loadBorder(path);
+    return vxCoreFilterLoadPicture(path, "border", 0);
 }
 } // namespace
 

@@ -15,13 +15,7 @@ namespace {
 
 using vxcreative::nonZero;
 using vxcreative::readColor;
-
-void readPoint(const VXCoreFilter& f, const char* key, float* x, float* y) {
-    const std::vector<float> c = f.paramFloats(key);
-    if (c.size() < 2) return;
-    if (std::isfinite(c[0])) *x = c[0];
-    if (std::isfinite(c[1])) *y = c[1];
-}
+using vxcreative::readPoint;
 
 // The whole image at the render's scale: the input's bounds.
 VXRect frameOf(const VXCoreFilter& f) {

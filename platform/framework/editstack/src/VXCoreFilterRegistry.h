@@ -37,6 +37,8 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterCreativeBuiltins();
 // The finishing looks (vignette, split tone, photo filter, vintage, noise
 // reduction, lens blur) with theirs.
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins();
+// The picture filters (texture, weather, sun flare) with theirs.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterTexturesBuiltins();
 // Registers a class with its parameter specifications.
 void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
                                     const std::vector<VXCoreFilterParamSpec>& params);

@@ -60,3 +60,20 @@ add_custom_command(OUTPUT ${_sx_border_files}
 add_custom_target(sx_assetmgr_stock_borders ALL DEPENDS ${_sx_border_files})
 add_dependencies(sx_assetmgr sx_assetmgr_stock_borders)
 install(FILES ${_sx_border_files} DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Borders/Large/Stock")
+# The stock textures (our own pictures from the same script), each in the
+# category its name begins with, with small copies for reduced previews.
+set(_sx_textures "Paper/Paper Cream" "Grunge/Grunge Scratches" "Light Leaks/Light Leak Warm"
+  "Bokeh/Bokeh Lights" "Weather/Weather Rain Left" "Weather/Weather Rain Right" "Weather/Weather Snow")
+set(_sx_texture_stage "${PROJECT_BINARY_DIR}/share/Varnel/Photavia/Textures")
+set(_sx_texture_files)
+foreach(_texture IN LISTS _sx_textures)
+  list(APPEND _sx_texture_files "${_sx_texture_stage}/Large/${_texture}.png" "${_sx_texture_stage}/Small/${_texture}.png")
+endforeach()
+add_custom_command(OUTPUT ${_sx_texture_files}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras textures
+          ${_sx_texture_stage}/Large ${_sx_texture_stage}/Small
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras
+  COMMENT "Making the stock textures" VERBATIM)
+add_custom_target(sx_assetmgr_stock_textures ALL DEPENDS ${_sx_texture_files})
+add_dependencies(sx_assetmgr sx_assetmgr_stock_textures)
+install(DIRECTORY "${_sx_texture_stage}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Textures")

@@ -99,6 +99,9 @@ public:
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleTextures, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPane>()},
         };
         for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);

@@ -538,3 +538,53 @@ TEST(CreativeBundles, FinishingLooksBundleOperations) {
         EXPECT_TRUE(back->autoFitToCanvas());
     }
 }
+
+// A texture from the user's extras lies over the photo; unsafe or missing
+// names pass it through; the weather's fog renders without a picture;
+// stored turns are quarter turns modulo 4.
+TEST(CreativeBundles, TexturesFromTheExtrasAndWeatherFog) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    const QString folder = home.path() + "/Varnel/Photavia/Textures/Large/Test";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage stripes(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            stripes.setPixelColor(x, y, x < 8 ? QColor(250, 250, 250) : QColor(10, 10, 10));
+    ASSERT_TRUE(stripes.save(folder + "/Stripes.png"));
+
+    VXImageOwner image(makeImage(32, 24, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundle* texture = addEffect(stack.get(), PCModel::kBundleTextures);
+    ASSERT_TRUE(texture);
+    VXCoreStackItem* item = texture->stackItemAtIndex(0);
+    item->setParamBool("TexturizerUserTexture", true);
+    item->setParamCFString("TexturizerCategoryName", CFSTR("Test"));
+    item->setParamCFString("TexturizerTextureName", CFSTR("Stripes"));
+    item->setParamInt("TexturizerMode", 4); // replace
+    item->setParamFloat("TexturizerOpacity", 1);
+    const std::vector<uint16_t> striped = pixels(stack.get());
+    EXPECT_GT(striped[0], 60000);               // left: the light stripe
+    EXPECT_LT(striped[(size_t(31)) * 3], 4000); // right: the dark one
+    item->setParamInt("TexturizerRotation", 2); // half a turn swaps them
+    EXPECT_LT(pixels(stack.get())[0], 4000);
+    for (CFStringRef bad : {CFSTR("../Stripes"), CFSTR("/etc/passwd"), CFSTR("Missing")}) {
+        item->setParamCFString("TexturizerTextureName", bad);
+        EXPECT_EQ(pixels(stack.get()), plain);
+    }
+    EXPECT_EQ(VXCoreFilterBordersQuarterTurns(-1), 3);
+    EXPECT_EQ(VXCoreFilterBordersQuarterTurns(4), 0);
+
+    PCStackCtrlrOwner other(editStack(image.get()));
+    VXCoreStackBundle* weather = addEffect(other.get(), PCModel::kBundleWeather);
+    ASSERT_TRUE(weather);
+    weather->stackItemAtIndex(0)->setParamCFString("WeatherTextureName", CFSTR("Missing"));
+    EXPECT_EQ(pixels(other.get()), plain);
+    weather->stackItemAtIndex(0)->setParamFloat("WeatherFogAmount", 0.8f);
+    const std::vector<uint16_t> foggy = pixels(other.get());
+    EXPECT_NE(foggy, plain);
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}

@@ -69,6 +69,9 @@ public:
     static constexpr const char* kBundleReplaceColor = "PCBundleReplaceColor";
     static constexpr const char* kBundleLensFlare = "PCBundleLensFlare";
     static constexpr const char* kBundleSunshine = "PCBundleSunshine";
+    static constexpr const char* kBundleTextures = "PCBundleTextures";
+    static constexpr const char* kBundleWeather = "PCBundleWeather";
+    static constexpr const char* kBundleSunFlare = "PCBundleSunFlare";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

@@ -97,6 +97,13 @@ inline void readColor(const VXCoreFilter& f, const char* key, float out[3]) {
     for (size_t i = 0; i < 3; ++i)
         if (std::isfinite(c[i])) out[i] = std::clamp(c[i], 0.0f, 1.0f);
 }
+// A point key (x, y) into `x` and `y`; missing or NaN parts keep theirs.
+inline void readPoint(const VXCoreFilter& f, const char* key, float* x, float* y) {
+    const std::vector<float> c = f.paramFloats(key);
+    if (c.size() < 2) return;
+    if (std::isfinite(c[0])) *x = c[0];
+    if (std::isfinite(c[1])) *y = c[1];
+}
 } // namespace vxcreative
 
 class VXCoreFilterCreative : public VXCoreFilter {

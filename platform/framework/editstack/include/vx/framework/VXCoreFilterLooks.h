@@ -57,7 +57,6 @@ VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
 VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)
 VX_CREATIVE_FILTER(VXCoreFilterSunshine)
-#undef VX_CREATIVE_FILTER
 
 class VXCoreFilterVignette : public VXCoreFilterCreative {
 public:

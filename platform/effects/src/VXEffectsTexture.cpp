@@ -1,0 +1,157 @@
+#include "vx/effects/VXEffectsTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vx/effects/VXEffectsMask.h"
+
+namespace {
+
+float clamp01(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+float finite(float v, float lo, float hi, float fallback = 0) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// Mirrored repetition of a coordinate into 0 ... n - 1.
+int32_t mirror(int64_t v, int32_t n) {
+    if (n <= 1) return 0;
+    const int64_t period = 2 * int64_t(n);
+    int64_t m = v % period;
+    if (m < 0) m += period;
+    return int32_t(m < n ? m : period - 1 - m);
+}
+
+void tone(const VXEffectsTexture& s, float c[3]) {
+    if (s.invert)
+        for (int32_t k = 0; k < 3; ++k)
+            c[k] = 1.0f - c[k];
+    if (s.brightness != 0)
+        for (int32_t k = 0; k < 3; ++k)
+            c[k] = s.brightness > 0 ? c[k] + s.brightness * (1.0f - c[k]) : c[k] * (1.0f + s.brightness);
+    if (s.hue != 0) {
+        // A turn about the grey axis (half the wheel each way).
+        const float a = s.hue * 3.14159265f, cs = std::cos(a), sn = std::sin(a);
+        const float k = 1.0f / 3.0f, q = std::sqrt(k);
+        const float m[3] = {cs + (1 - cs) * k, k * (1 - cs) - q * sn, k * (1 - cs) + q * sn};
+        const float r = c[0], g = c[1], b = c[2];
+        c[0] = m[0] * r + m[1] * g + m[2] * b;
+        c[1] = m[2] * r + m[0] * g + m[1] * b;
+        c[2] = m[1] * r + m[2] * g + m[0] * b;
+    }
+    if (s.saturation != 0) VXEffectsApplySaturation(s.saturation, &c[0], &c[1], &c[2], 1);
+    if (s.colorizeAmount > 0) {
+        // The colour laid over the picture's luminance.
+        const float* col = s.colorizeColor;
+        const float y = kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] + kVXEffectsLuma[2] * c[2];
+        const float yc = std::max(0.05f, kVXEffectsLuma[0] * col[0] + kVXEffectsLuma[1] * col[1] +
+                                             kVXEffectsLuma[2] * col[2]);
+        for (int32_t k = 0; k < 3; ++k)
+            c[k] += s.colorizeAmount * (clamp01(col[k] * y / yc) - c[k]);
+    }
+    for (int32_t k = 0; k < 3; ++k)
+        c[k] = clamp01(c[k]);
+}
+
+constexpr int32_t kModeCodes[6] = {3, 9, 2, 1, 0, 2}; // overlay, soft light, screen, multiply, normal, screen
+
+} // namespace
+
+void VXEffectsTextureSample(const VXEffectsBorderImage& picture, const VXEffectsTexturePlacement& p,
+                            int32_t x, int32_t y, float rgba[4]) {
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+    if (picture.width < 1 || picture.height < 1) return;
+    const int32_t turns = ((p.rotation % 4) + 4) % 4;
+    // The turned picture's size.
+    const int32_t tw = turns % 2 ? picture.height : picture.width;
+    const int32_t th = turns % 2 ? picture.width : picture.height;
+    const double fw = std::max(1, p.frame.width), fh = std::max(1, p.frame.height);
+    const double zoom = std::exp2(double(finite(p.scale, -1, 1)));
+    double k, ox, oy;
+    if (p.centered) {
+        k = std::min(fw, fh) * zoom / th;
+        ox = p.frame.x + finite(p.centerX, -10, 10, 0.5f) * fw - 0.5 * tw * k;
+        oy = p.frame.y + finite(p.centerY, -10, 10, 0.5f) * fh - 0.5 * th * k;
+    } else {
+        k = std::max(fw / tw, fh / th) * zoom;
+        ox = p.frame.x + 0.5 * (fw - tw * k);
+        oy = p.frame.y + 0.5 * (fh - th * k);
+    }
+    // The turned picture's pixel under the render pixel's centre.
+    const int64_t u = int64_t(std::floor((x + 0.5 - ox) / k)), v = int64_t(std::floor((y + 0.5 - oy) / k));
+    if (p.centered && (u < 0 || v < 0 || u >= tw || v >= th)) return;
+    int32_t tu = mirror(u, tw), tv = mirror(v, th);
+    if (p.flipHorizontal) tu = tw - 1 - tu;
+    if (p.flipVertical) tv = th - 1 - tv;
+    // Back to the stored picture: undo the counter-clockwise quarter turns.
+    int32_t sx = tu, sy = tv;
+    switch (turns) {
+    case 1:
+        sx = picture.width - 1 - tv;
+        sy = tu;
+        break;
+    case 2:
+        sx = picture.width - 1 - tu;
+        sy = picture.height - 1 - tv;
+        break;
+    case 3:
+        sx = tv;
+        sy = picture.height - 1 - tu;
+        break;
+    default:
+        break;
+    }
+    const float* src = picture.rgba.data() + (size_t(sy) * size_t(picture.width) + size_t(sx)) * 4;
+    for (int32_t c = 0; c < 4; ++c)
+        rgba[c] = src[c];
+}
+
+bool VXEffectsTextureIsNeutral(const VXEffectsTexture& s) {
+    return !(finite(s.opacity, 0, 1) > 0) && !(finite(s.fogAmount, 0, 1) > 0);
+}
+
+VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEffectsBorderImage& picture,
+                                const VXEffectsTexture& raw, const VXEffectsRenderOptions& options) {
+    VXEffectsTexture s = raw;
+    s.mode = s.mode >= 0 && s.mode <= 5 ? s.mode : kVXEffectsTextureNormal;
+    s.opacity = finite(s.opacity, 0, 1);
+    s.brightness = finite(s.brightness, -1, 1);
+    s.saturation = finite(s.saturation, -1, 1);
+    s.hue = finite(s.hue, -1, 1);
+    s.colorizeAmount = finite(s.colorizeAmount, 0, 1);
+    for (float& c : s.colorizeColor)
+        c = finite(c, 0, 1, 1);
+    s.fogAmount = finite(s.fogAmount, 0, 1);
+    static constexpr float kHaze[3] = {0.86f, 0.88f, 0.9f};
+    return VXEffectsRenderColorAreas(
+        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            for (int32_t y = 0; y < t->rect.height; ++y)
+                for (int32_t x = 0; x < t->rect.width; ++x) {
+                    const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
+                    const int32_t px = t->rect.x + x, py = t->rect.y + y;
+                    double base[3];
+                    for (int32_t c = 0; c < 3; ++c)
+                        base[c] = clamp01(t->plane(c)[i]);
+                    if (s.fogAmount > 0) {
+                        const double f =
+                            s.fogAmount * VXEffectsGraduatedCoverage(s.fog, s.placement.frame, px, py);
+                        for (int32_t c = 0; c < 3; ++c)
+                            base[c] += f * (kHaze[c] - base[c]) * 0.8;
+                    }
+                    float rgba[4];
+                    if (s.opacity > 0) VXEffectsTextureSample(picture, s.placement, px, py, rgba);
+                    const float w = s.opacity > 0 ? s.opacity * rgba[3] : 0.0f;
+                    if (w > 0) {
+                        tone(s, rgba);
+                        double top[3] = {rgba[0], rgba[1], rgba[2]}, out[3];
+                        VXEffectsBlendPixel(kModeCodes[s.mode], base, top, out);
+                        for (int32_t c = 0; c < 3; ++c)
+                            base[c] += w * (out[c] - base[c]);
+                    }
+                    for (int32_t c = 0; c < 3; ++c)
+                        t->plane(c)[i] = float(base[c]);
+                }
+            return kVXNoErr;
+        });
+}
