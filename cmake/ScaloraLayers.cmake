@@ -141,6 +141,9 @@ set(_SCALORA_LAYER_RANKS
   # controller that makes them.
   br_viewstrategies=165
   # The browse module: its plug-in, controller and menu contexts.
+  # The HDR merge: its set, manager and dialogs, and the merge filmstrips,
+  # over the document saver and the raw-processing layer.
+  br_merge=165
   br_plugin=166
   # The build tool that writes the web channel's page script for the map.
   br_mapview_webchannel_js=71

@@ -16,6 +16,7 @@
 
 #include "brcontroller.h"
 #include "brembedmetadata.h"
+#include "brhdrmgr.h"
 #include "brgridcontroller.h"
 #include "SXCopyPasteBuffer.h"
 #include "SXQuickExport.h"
@@ -241,7 +242,26 @@ VXResult BRController::openSelectionInDevelop() {
 }
 
 VXResult BRController::createHdr() {
-    return notOffered("createHdr");
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->supportsHDRMerge()) return notOffered("createHdr");
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    BRHDRMgr manager(true, true);
+    manager.setHost(mHost);
+    manager.setBrowseController(this);
+    manager.setPhotoKeys(supportedSelectionKeys());
+    return manager.createHdr(parent, [this](const QString& openIn, const VXExploreKey& result) {
+        // The new photo joins the grid as the one selected photo, then opens
+        // where the user asked.
+        if (!result.isValid()) return;
+        queueAddResult(result, true);
+        QCoreApplication::processEvents();
+        selectKey(result);
+        if (openIn.isEmpty()) return;
+        VXPhotoLocation* location = nullptr;
+        if (VXPhotoLocationFactory::initialize(result, &location) != kVXNoErr || !location) return;
+        handoffLogged(effectiveHandOffs().editPhoto(location, openIn), __LINE__);
+        location->Release();
+    });
 }
 
 VXResult BRController::mostSelectedEditSettings(QString* guid, QByteArray* archive) {

@@ -252,7 +252,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              BRController* controller = controllerOf(c);
              return controller ? controller->createPanorama() : VXResult(kVXErrNotSupported);
          }},
-        {"createHDR", {}},
+        {"createHDR", onController(&BRController::createHdr)},
         {"createFocusStack",
          [](const Context& c) -> VXResult {
              BRController* controller = controllerOf(c);
@@ -584,8 +584,10 @@ bool canCreatePanorama(BRController* controller) {
     return false;
 }
 
-bool canCreateHDR(BRController*) {
-    return false;
+bool canCreateHDR(BRController* controller) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const int32_t count = controller ? int32_t(controller->supportedSelectionKeys().size()) : 0;
+    return config && config->supportsHDRMerge() && count >= 2;
 }
 
 bool canCreateFocusStack(BRController* controller) {

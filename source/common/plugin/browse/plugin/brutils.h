@@ -142,6 +142,8 @@ public:
     // The first number of a text ("f/5.6" 5.6, "1/250 s" 1); a decimal
     // comma counts as a point ("5,6" 5.6); 0 without a number. Always 0.
     static VXResult parseNumber(const QString& text, double* value);
+    // The name the merges' exposure readers call it by.
+    static VXResult parseFirstNumber(const QString& text, double* value) { return parseNumber(text, value); }
     static QString browseCacheFolderName() { return QStringLiteral("BrowzelCache"); }
 
     // --- The browser theme: the stored theme of the settings' name, else

@@ -1,0 +1,98 @@
+#pragma once
+// "Create HDR": the merge of the brackets shown through its look, live.
+// Default Look (the four looks), Deghosting (Off ... Very High), Show
+// Ghosting (the places where the base's light was taken, tinted), Align,
+// Open in (Develop, Effects, None), the tone and HDR-look controls, and the
+// filmstrip of the brackets with their exposure offsets from the reference
+// (a check box leaves one out; Set as Reference; a click makes a bracket
+// the base). A look or a control re-renders the look only; deghosting,
+// alignment and the brackets merge again (the loaded previews reused).
+// Save writes the full-size merge beside the base bracket; a failed save
+// says so and keeps the dialog and the merge.
+//
+// GUI thread.
+
+#include <QDialog>
+#include <QImage>
+#include <QMap>
+#include <QString>
+
+#include "brmergefilmstrip.h"
+#include "vx/core/VXResult.h"
+
+class BRHDRMgr;
+class PCStackCtrlr;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+class BRHDRDlg : public QDialog {
+    Q_OBJECT
+public:
+    BRHDRDlg(BRHDRMgr* manager, QWidget* parent);
+    ~BRHDRDlg() override;
+    // Builds the look over the first merge and renders it. 0, or the
+    // stack's failure.
+    VXResult setup();
+    // The module the result opens in ("" none).
+    QString openInPluginId() const;
+
+    // ---- what the controls do (also the test route's actions)
+    void setLook(int index);
+    void setDeghostLevel(int level);
+    void setAlign(bool on);
+    void setShowGhosting(bool on);
+    void setIncluded(const QList<VXExploreKey>& keys, bool on);
+    void setReference(const VXExploreKey& key);
+    void setBaseKey(const VXExploreKey& key);
+    void setOpenIn(int index); // 0 Develop, 1 Effects, 2 None
+    // Saves and accepts; a failure shows "HDR Error" and stays.
+    VXResult save();
+    // The rendered preview as shown (tint included).
+    QImage previewImage() const { return mShown; }
+    PCStackCtrlr* stack() const { return mStack; }
+    // Counts of the last merge and render (tests: a look change renders
+    // without merging).
+    int mergeCount() const { return mMerges; }
+    int renderCount() const { return mRenders; }
+
+protected:
+    // Accepting (Return, or a test's answer) is Save.
+    void accept() override;
+    void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildUi();
+    VXResult remerge();
+    void render();
+    void showPreview();
+    void storeSettings();
+    void updateRange();
+    void setSliderValue(QSlider* slider, float value);
+    void readSlidersFromStack();
+    void sliderMoved(const char* key, int value);
+
+    BRHDRMgr* mManager;
+    PCStackCtrlr* mStack = nullptr; // one reference
+    BRMergeItemFunctions mFunctions;
+    BRMergeFilmstrip* mFilmstrip = nullptr;
+    BRMergeFilmstripLeader* mLeader = nullptr; // one reference
+    QLabel* mPreview = nullptr;
+    QLabel* mRange = nullptr;
+    QComboBox* mLook = nullptr;
+    QComboBox* mDeghost = nullptr;
+    QComboBox* mOpenIn = nullptr;
+    QCheckBox* mShowGhosting = nullptr;
+    QCheckBox* mAlign = nullptr;
+    QPushButton* mReference = nullptr;
+    QPushButton* mSave = nullptr;
+    QMap<QString, QSlider*> mSliders; // by parameter key
+    QImage mRendered, mShown;
+    VXExploreKey mCurrent;
+    bool mUpdating = false;
+    bool mSaved = false;
+    int mMerges = 0, mRenders = 0;
+};

@@ -1,0 +1,340 @@
+#include "brhdritems.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+
+#include "SXPhotoBuilder.h"
+#include "brutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/rawprocessing/VXRawMergeHDR.h"
+
+namespace {
+
+void fillFrom(BRHDRItem* item, const VXExploreMetadata& m) {
+    item->cameraModel = m.model.trimmed();
+    item->width = m.width;
+    item->height = m.height;
+    item->focalLength = m.focalLengthString.trimmed();
+    item->aperture = m.apertureString.trimmed();
+    item->orientation = m.orientation > 0 ? m.orientation : 1;
+    item->exposure = BRExposureValueCalculator();
+    item->exposure.shutterSpeedText = m.shutterSpeed.trimmed();
+    double f = 0;
+    BRUtils::parseFirstNumber(m.apertureString, &f);
+    item->exposure.aperture = float(f);
+    item->exposure.isoText = m.iso.trimmed();
+    // A photo without exposure metadata stays in the set with value 0:
+    // the merge then reads the exposures from the pictures.
+    if (!item->exposure.shutterSpeedText.isEmpty() && !item->exposure.isoText.isEmpty() && f > 0 &&
+        item->exposure.calculate() == kVXNoErr)
+        item->exposure.computeExposureValue();
+}
+
+} // namespace
+
+void BRHDRItem::setShot(const QString& model, int32_t w, int32_t h, const QString& focal, const QString& f) {
+    cameraModel = model;
+    width = w;
+    height = h;
+    focalLength = focal;
+    aperture = f;
+}
+
+VXResult BRHDRItem::loadFromCatalog(const VXExploreKey& k) {
+    if (!k.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
+    key = k;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (k.origin() != VXExploreKey::kOriginClient && catalog) {
+        VXExplorePhoto* photo = nullptr;
+        if (VXResult err = catalog->readPhotoCopy(k, &photo)) return VX_LOG_EVENT(err);
+        if (!photo) return VX_LOG_EVENT(kVXErrNotFound);
+        {
+            VXExploreItemLocker lock(photo);
+            path = photo->path().toString();
+            name = photo->name();
+            guid = photo->guid();
+            isRaw = photo->path().isRawPhoto();
+            if (photo->type() != kVXExploreItemPhoto && photo->type() != kVXExploreItemVersion) path.clear();
+            fillFrom(this, photo->metadata());
+        }
+        photo->Release();
+        return 0;
+    }
+    // A photo outside the catalog: its file tells.
+    path = k.value();
+    name = QFileInfo(path).fileName();
+    isRaw = VXQtPath(path).isRawPhoto();
+    VXExploreMetadata m;
+    VXDocRef doc = nullptr;
+    VXImageFormatOptionsRef options = nullptr;
+    if (VXResult err = SXPhotoBuilder::decodeFile(VXQtPath(path), options, false, &doc)) return err;
+    VXDocOwner held(doc);
+    if (VXMetaDataRef meta = VXDocGetMetaData(doc)) VXExploreMetadataFromVXMetaData(meta, &m);
+    if (m.width <= 0) {
+        const VXRect b = VXDocGetBounds(doc);
+        m.width = b.width;
+        m.height = b.height;
+    }
+    fillFrom(this, m);
+    return 0;
+}
+
+bool BRHDRItem::isMergeable() const {
+    return !path.isEmpty() && !VXQtPath(path).isVideo();
+}
+
+bool BRHDRItem::matchesShot(const BRHDRItem& o) const {
+    auto same = [](const QString& a, const QString& b) { return a.isEmpty() || b.isEmpty() || a == b; };
+    const bool sizes = width <= 0 || o.width <= 0 || (width == o.width && height == o.height) ||
+                       (width == o.height && height == o.width);
+    return isRaw == o.isRaw && same(cameraModel, o.cameraModel) && sizes &&
+           same(focalLength, o.focalLength) && same(aperture, o.aperture);
+}
+
+VXResult BRHDRItem::decode(VXImageRef* outImage) {
+    *outImage = nullptr;
+    SXPhotoBuilder builder;
+    builder.setLoadComposite(true);
+    builder.setLoad16Bit(false);
+    builder.setRenderNonDestructiveSettings(false);
+    const VXExploreKey fileKey = key.origin() == VXExploreKey::kOriginClient ? key : VXExploreKey();
+    if (VXResult err = builder.load(VXQtPath(path), fileKey))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXImageRef image = nullptr;
+    if (VXResult err = SXPhotoBuilder::mergeLayers(builder.doc(), &image)) return VX_LOG_EVENT(err);
+    if (VXMetaDataRef meta = builder.metadata()) {
+        VXMetaDataRef copy = nullptr;
+        if (VXMetaDataCreateCopy(meta, &copy) == kVXNoErr) mMeta.reset(copy);
+    }
+    // The merge takes colour planes only.
+    if (VXImageGetTransparency(image) > 0) {
+        VXImageRef opaque = nullptr;
+        const VXResult err = VXImageCreateCopyRemoveTransparency(image, &opaque);
+        VXImageRelease(image);
+        if (err) return VX_LOG_EVENT(err);
+        image = opaque;
+    }
+    *outImage = image;
+    return 0;
+}
+
+VXResult BRHDRItem::prepareForMerge(bool fullSize, const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load()) return kVXErrCancelled;
+    if (fullSize ? mFull.get() != nullptr : mWorking.get() != nullptr) return 0;
+    VXImageRef image = nullptr;
+    if (VXResult err = decode(&image)) return err;
+    VXImageOwner decoded(image);
+    if (cancel && cancel->load()) return kVXErrCancelled;
+    width = VXImageGetWidth(image);
+    height = VXImageGetHeight(image);
+    if (fullSize) {
+        mFull = std::move(decoded);
+        return 0;
+    }
+    const int32_t longer = std::max(width, height);
+    if (longer <= kPreviewSide) {
+        mWorking = std::move(decoded);
+        return 0;
+    }
+    const double k = double(kPreviewSide) / longer;
+    VXImageRef scaled = nullptr;
+    if (VXResult err = VXImageCreateScaledImage2(image, std::max(1, int32_t(std::lround(width * k))),
+                                                 std::max(1, int32_t(std::lround(height * k))), &scaled))
+        return VX_LOG_EVENT(err);
+    mWorking.reset(scaled);
+    return 0;
+}
+
+// ---- the set
+
+BRHDRItems::~BRHDRItems() {
+    for (BRHDRItem* item : mItems)
+        item->Release();
+}
+
+void BRHDRItems::insert(BRHDRItem* item) {
+    item->AddRef();
+    auto at = std::find_if(mItems.begin(), mItems.end(), [&](BRHDRItem* other) {
+        return !(other->exposure.exposureValue < item->exposure.exposureValue);
+    });
+    mItems.insert(at, item);
+}
+
+VXResult BRHDRItems::load(const QList<VXExploreKey>& keys) {
+    VXResult result = 0;
+    for (const VXExploreKey& key : keys) {
+        auto* item = new BRHDRItem();
+        const VXResult err = item->loadFromCatalog(key);
+        if (err) {
+            item->Release();
+            result = err;
+            break;
+        }
+        // Matched against the first photo kept (the darkest so far).
+        if (item->isMergeable() && (mItems.empty() || mItems.front()->matchesShot(*item))) insert(item);
+        item->Release();
+    }
+    resetBase();
+    return result;
+}
+
+int32_t BRHDRItems::includedCount() const {
+    return int32_t(std::count_if(mItems.begin(), mItems.end(), [](BRHDRItem* i) { return i->included; }));
+}
+
+QList<VXExploreKey> BRHDRItems::keys() const {
+    QList<VXExploreKey> out;
+    for (BRHDRItem* i : mItems)
+        out << i->key;
+    return out;
+}
+
+BRHDRItem* BRHDRItems::item(const VXExploreKey& key) const {
+    if (!key.isValid()) return nullptr;
+    for (BRHDRItem* i : mItems)
+        if (i->key == key) return i;
+    return nullptr;
+}
+
+BRHDRItem* BRHDRItems::reference() const {
+    for (BRHDRItem* i : mItems)
+        if (i->isReference) return i;
+    return nullptr;
+}
+
+VXExploreKey BRHDRItems::medianKey() const {
+    const size_t n = mItems.size();
+    if (n == 0) return {};
+    if (n == 1) return mItems[0]->key;
+    return mItems[n % 2 ? n / 2 : n / 2 - 1]->key;
+}
+
+float BRHDRItems::evOffset(const VXExploreKey& key) const {
+    const BRHDRItem* i = item(key);
+    const BRHDRItem* ref = reference();
+    if (!i || !ref) return 0;
+    return i->exposure.exposureValue - ref->exposure.exposureValue;
+}
+
+float BRHDRItems::evRange() const {
+    float lo = 0, hi = 0;
+    bool any = false;
+    for (BRHDRItem* i : mItems) {
+        if (!i->included) continue;
+        const float v = i->exposure.exposureValue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    return hi - lo;
+}
+
+void BRHDRItems::setReference(const VXExploreKey& key) {
+    BRHDRItem* target = item(key);
+    if (!target) return;
+    for (BRHDRItem* i : mItems)
+        i->isReference = false;
+    target->isReference = true;
+    target->included = true;
+}
+
+void BRHDRItems::setBaseKey(const VXExploreKey& key) {
+    if (BRHDRItem* i = item(key)) i->included = true;
+    mKey = key;
+}
+
+void BRHDRItems::resetBase() {
+    mKey = medianKey();
+    for (BRHDRItem* i : mItems)
+        i->isReference = false;
+    if (BRHDRItem* i = item(mKey)) i->isReference = true;
+}
+
+void BRHDRItems::setIncluded(const QList<VXExploreKey>& keys, bool on) {
+    for (const VXExploreKey& key : keys) {
+        BRHDRItem* i = item(key);
+        if (!i || i->included == on) continue;
+        if (!on && includedCount() <= 1) continue; // the last photo stays in
+        i->included = on;
+    }
+}
+
+void BRHDRItems::releaseWorkingImages() {
+    for (BRHDRItem* i : mItems)
+        i->releaseWorkingImage();
+}
+
+void BRHDRItems::releaseFullImages() {
+    for (BRHDRItem* i : mItems)
+        i->releaseFullImage();
+}
+
+VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
+    // Pixels first: at full size every included photo decodes at once.
+    std::vector<BRHDRItem*> included;
+    for (BRHDRItem* i : mItems)
+        if (i->included) included.push_back(i);
+    if (included.size() < 2) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (fullSize) {
+        std::vector<std::future<VXResult>> jobs;
+        for (BRHDRItem* i : included)
+            jobs.push_back(
+                std::async(std::launch::async, [i, cancel] { return i->prepareForMerge(true, cancel); }));
+        VXResult combined = 0;
+        for (auto& job : jobs) {
+            const VXResult err = job.get();
+            if (err && !combined) combined = err;
+        }
+        if (combined) return combined;
+    } else {
+        for (BRHDRItem* i : included)
+            if (VXResult err = i->prepareForMerge(false, cancel)) return err;
+    }
+    if (cancel && cancel->load()) return kVXErrCancelled;
+
+    VXRawFileSet set;
+    set.setCancelPtr(cancel);
+    int32_t baseIndex = -1;
+    for (size_t n = 0; n < included.size(); ++n) {
+        BRHDRItem* i = included[n];
+        VXImageRef pixels = fullSize ? i->fullImage() : i->workingImage();
+        if (!set.add(pixels, i->exposure.exposureValue, false)) return VX_LOG_EVENT(kVXErrBadArgument);
+        if (i->isReference) set.mReferenceIndex = int32_t(n);
+        if (i->key == mKey) baseIndex = int32_t(n);
+    }
+    if (!baseItem()) return VX_LOG_EVENT(kVXErrNotFound);
+    VXRawMergeHDR merger;
+    merger.setCancelPtr(cancel);
+    merger.setGhostLevel(mGhostLevel);
+    merger.mAlign = mAlign;
+    // An excluded base leaves the merger to take the middle bracket.
+    merger.mBaseIndex = baseIndex;
+    VXImageRef merged = nullptr;
+    const VXResult err = merger.mergeSet(set, !fullSize, &merged);
+    if (cancel && cancel->load()) {
+        if (merged) VXImageRelease(merged);
+        return kVXErrCancelled;
+    }
+    if (err) return err;
+    if (!merged) return VX_LOG_EVENT(kVXErrNoMemory);
+    mMerged.reset(merged);
+    mLevel = merger.mLevel;
+    if (!fullSize) {
+        VXImageRef ghost = nullptr;
+        if (VXImageCreateWithParams2(VXRect{0, 0, merger.mGhostWidth, merger.mGhostHeight}, 8, 1,
+                                     kVXColorSpaceGray, 0, kVXImageInterleaved, &ghost) == kVXNoErr) {
+            VXImageWrite2(ghost, VXRect{0, 0, merger.mGhostWidth, merger.mGhostHeight}, 0, 0,
+                          merger.mGhostMap.data(), 0, 0);
+            mGhost.reset(ghost);
+        }
+    }
+    return 0;
+}

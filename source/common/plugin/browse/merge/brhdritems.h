@@ -1,0 +1,134 @@
+#pragma once
+// The brackets of one HDR merge and the merge over them.
+//
+//   BRHDRItem   one bracket: what the catalog (or, for a photo outside it,
+//               the file) says of the shot (camera, size, focal length,
+//               aperture, exposure value), whether it takes part and is
+//               the reference, and its pixels: a working image at preview
+//               size, the full image for the save;
+//   BRHDRItems  the set: photos shot alike only, sorted by exposure value,
+//               the median one as base and reference; the merge at preview
+//               or full size through the raw-processing layer's merger,
+//               keeping the merged image and, for previews, the ghost map.
+//
+// The set is changed on the GUI thread between merges; a merge runs on a
+// worker and touches only the photos' pixels. Result codes: 0, 1007
+// cancelled (never logged), others logged where they arise.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "brexposurevaluecalculator.h"
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXHandle.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/imaging/VXImage.h"
+
+class BRHDRItem : public CBaseCore {
+public:
+    // The longer side of a working image: previews merge in a fraction of
+    // a second at this size.
+    static constexpr int32_t kPreviewSide = 1400;
+
+    // Reads the shot from the catalog (a client key: from its file).
+    VXResult loadFromCatalog(const VXExploreKey& key);
+    // A still photo with a file and a size.
+    bool isMergeable() const;
+    // Shot alike: same camera, pixel size (either way round), focal length
+    // and aperture, as far as both photos say.
+    bool matchesShot(const BRHDRItem& other) const;
+    // Decodes the photo: the working image (fullSize false, kept until
+    // dropped) or the full image. 1007 when `cancel` turns true.
+    VXResult prepareForMerge(bool fullSize, const std::atomic<bool>* cancel);
+    void releaseWorkingImage() { mWorking.reset(); }
+    void releaseFullImage() { mFull.reset(); }
+
+    VXExploreKey key;
+    QString path, name, guid, cameraModel, focalLength, aperture;
+    int32_t width = 0, height = 0, orientation = 1;
+    BRExposureValueCalculator exposure;
+    bool isRaw = false;
+    bool included = true;
+    bool isReference = false;
+
+    VXImageRef workingImage() const { return mWorking.get(); }
+    VXImageRef fullImage() const { return mFull.get(); }
+    // The metadata of the decoded file (for the merged photo's), or null.
+    VXMetaDataRef metaData() const { return mMeta.get(); }
+    // Catalog metadata read into the item (tests of the set use it).
+    void setShot(const QString& model, int32_t w, int32_t h, const QString& focal, const QString& f);
+
+protected:
+    ~BRHDRItem() override = default;
+
+private:
+    VXResult decode(VXImageRef* outImage);
+    VXImageOwner mWorking, mFull;
+    VXMetaDataOwner mMeta;
+};
+
+class BRHDRItems : public CBaseCore {
+public:
+    // Builds the set from the keys: each photo read, kept when mergeable
+    // and shot like the set's first; sorted by exposure value; the median
+    // photo base and reference. A read failure ends the loop (logged).
+    VXResult load(const QList<VXExploreKey>& keys);
+    // Adds a read photo in exposure order (retained): before the first one
+    // whose exposure value is not smaller (so the newest of equals first).
+    void insert(BRHDRItem* item);
+
+    int32_t size() const { return int32_t(mItems.size()); }
+    int32_t includedCount() const;
+    QList<VXExploreKey> keys() const;
+    BRHDRItem* item(const VXExploreKey& key) const;
+    BRHDRItem* itemAt(int32_t i) const { return mItems[size_t(i)]; }
+    BRHDRItem* baseItem() const { return item(mKey); }
+    VXExploreKey baseKey() const { return mKey; }
+    BRHDRItem* reference() const;
+    // The median photo (the darker of the two middle ones for an even count).
+    VXExploreKey medianKey() const;
+    // The photo's exposure value minus the reference's (0 without one).
+    float evOffset(const VXExploreKey& key) const;
+    // The included brackets' highest minus lowest exposure value.
+    float evRange() const;
+
+    void setAlign(bool on) { mAlign = on; }
+    bool align() const { return mAlign; }
+    void setGhostLevel(int32_t level) { mGhostLevel = level; }
+    int32_t ghostLevel() const { return mGhostLevel; }
+    // Marks the photo reference (and included); clears the others.
+    void setReference(const VXExploreKey& key);
+    // Makes the photo the base (and includes it).
+    void setBaseKey(const VXExploreKey& key);
+    void resetBase();
+    // Includes or excludes photos; the last included photo stays in.
+    void setIncluded(const QList<VXExploreKey>& keys, bool on);
+
+    // Merges the included photos (decoding what is missing; at full size
+    // every included photo in parallel). The result replaces mergedImage
+    // (and, for previews, ghostMap); a failure keeps the previous ones.
+    VXResult merge(bool fullSize, const std::atomic<bool>* cancel);
+    VXImageRef mergedImage() const { return mMerged.get(); }
+    VXImageRef ghostMap() const { return mGhost.get(); }
+    // Stops from the base frame's white to the merged white (last merge).
+    float mergeLevel() const { return mLevel; }
+    void releaseWorkingImages();
+    void releaseFullImages();
+
+protected:
+    ~BRHDRItems() override;
+
+private:
+    std::vector<BRHDRItem*> mItems; // retained, sorted by exposure value
+    VXExploreKey mKey;              // the base photo
+    VXImageOwner mMerged, mGhost;
+    int32_t mGhostLevel = 2;
+    bool mAlign = true;
+    float mLevel = 0;
+};

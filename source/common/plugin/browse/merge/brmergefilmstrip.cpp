@@ -1,0 +1,175 @@
+#include "brmergefilmstrip.h"
+
+#include <QFileInfo>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstripModel.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+// ---- edit handler
+
+VXResult BRMergeItemEditHandler::setItemsChecked(const QList<VXExploreKey>& keys, bool checked) {
+    if (mFunctions && mFunctions->setIncluded) mFunctions->setIncluded(keys, checked);
+    return 0;
+}
+
+// ---- leader
+
+BRMergeFilmstripLeader::BRMergeFilmstripLeader(const BRMergeItemFunctions* functions)
+    : mFunctions(functions), mView(new VXExploreResultView()),
+      mEditHandler(new BRMergeItemEditHandler(functions)) {}
+
+BRMergeFilmstripLeader::~BRMergeFilmstripLeader() {
+    cancelAndClear();
+    mEditHandler->Release();
+    mView->Release();
+}
+
+void BRMergeFilmstripLeader::setResultView(VXExploreResultView* view) {
+    if (!view) return;
+    // The new reference before the old is dropped: the same view stays alive.
+    view->AddRef();
+    mView->Release();
+    mView = view;
+    if (mListener) mListener->filmstripRefresh();
+}
+
+void BRMergeFilmstripLeader::setKeys(const QList<VXExploreKey>& keys) {
+    mView->setSortedResultList(keys);
+    if (mListener) mListener->filmstripRefresh();
+}
+
+QList<VXExploreKey> BRMergeFilmstripLeader::keys() const {
+    return mView->keys();
+}
+
+void BRMergeFilmstripLeader::refreshItems() {
+    if (!mListener) return;
+    for (const VXExploreKey& key : mView->keys()) {
+        mListener->filmstripItemChanged(key);
+        mListener->filmstripMetadataChanged(key);
+    }
+}
+
+void BRMergeFilmstripLeader::cancelAndClear() {
+    mThumbnails.clear();
+}
+
+QImage BRMergeFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& size,
+                                            TessolBrowserRenderContext*, bool, bool& valid, int32_t& serial) {
+    serial = 0;
+    valid = false;
+    if (!key.isValid() || !mView->contains(key)) return {};
+    auto found = mThumbnails.constFind(key);
+    if (found != mThumbnails.constEnd() && !found->isNull()) {
+        valid = true;
+        return *found;
+    }
+    // The merge's own preview pixels: no second decode of the photo.
+    QImage image = mFunctions && mFunctions->thumbnail ? mFunctions->thumbnail(key) : QImage();
+    if (image.isNull()) return {};
+    const QSize box = size.isValid() && !size.isEmpty() ? size : QSize(256, 256);
+    image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    mThumbnails.insert(key, image);
+    valid = true;
+    return image;
+}
+
+QString BRMergeFilmstripLeader::labelForItem(const VXExploreKey& key, TessolBrowserLabelType) {
+    if (!key.isValid()) return {};
+    const QString name = QFileInfo(getObjectPathByID(key).toString()).fileName();
+    QString caption = mFunctions && mFunctions->caption ? mFunctions->caption(key) : QString();
+    if (mFunctions && mFunctions->isReference && mFunctions->isReference(key))
+        caption = caption.isEmpty() ? QStringLiteral("\u2605") : QStringLiteral("\u2605 ") + caption;
+    return caption.isEmpty() ? name : caption + QStringLiteral("  ") + name;
+}
+
+VXQtPath BRMergeFilmstripLeader::getObjectPathByID(const VXExploreKey& key) {
+    if (key.origin() == VXExploreKey::kOriginClient) return VXQtPath(key.value());
+    VXQtPath path;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) catalog->pathForKey(key, &path);
+    return path;
+}
+
+void BRMergeFilmstripLeader::openKey(const VXExploreKey& key) {
+    if (mFunctions && mFunctions->picked && key.isValid()) mFunctions->picked(key);
+}
+
+// ---- controller
+
+BRMergeFilmstripController::BRMergeFilmstripController(const BRMergeItemFunctions* functions,
+                                                       TessolGraphicsView* view, TessolFilmstripModel* model,
+                                                       QObject* parent)
+    : TessolFilmstripController(view, model, false, parent), mFunctions(functions) {
+    // Exactly one photo stays selected: it is the one the dialog works on.
+    setSelectionChangePolicy([this](int32_t) { return mSwapping || selectionKeys().size() == 1; });
+}
+
+void BRMergeFilmstripController::setBrowserItemMetaData(BrowserItem* item, bool force) {
+    if (!item) return;
+    BItemMetadataParams params;
+    const VXExploreKey key = item->getCacheKey();
+    params.checked = mFunctions && mFunctions->isIncluded ? (mFunctions->isIncluded(key) ? 1 : 0) : 1;
+    item->setMetadata(params);
+    item->updateText(force);
+}
+
+void BRMergeFilmstripController::selectKey(const VXExploreKey& key) {
+    if (!key.isValid()) return;
+    mSwapping = true;
+    selectBrowseItems(selectionKeys(), false, 0);
+    selectBrowseItem(key, true, 1);
+    mSwapping = false;
+}
+
+// ---- wrapper
+
+BRMergeFilmstrip::BRMergeFilmstrip(QWidget* parentWidget, QObject* parent)
+    : QObject(parent), mStrip(new TessolFilmstrip(parentWidget)) {
+    if (TessolGraphicsView* view = mStrip->view()) {
+        view->setObjectName(QStringLiteral("mView"));
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view->setMinimumHeight(120);
+    }
+}
+
+BRMergeFilmstrip::~BRMergeFilmstrip() {
+    setLeader(nullptr);
+    delete mStrip;
+}
+
+VXResult BRMergeFilmstrip::initController(const BRMergeItemFunctions* functions) {
+    const VXResult err =
+        mStrip->initController([functions](TessolGraphicsView* view, TessolFilmstripModel* model,
+                                           QObject* parent) -> TessolFilmstripController* {
+            return new BRMergeFilmstripController(functions, view, model, parent);
+        });
+    if (err) return err;
+    if (auto* c = controller()) c->setUpdateTimer(200);
+    return 0;
+}
+
+void BRMergeFilmstrip::setLeader(IFilmstripLeader* leader) {
+    if (!leader)
+        if (auto* c = controller()) c->stopAllTimers();
+    mStrip->setLeader(leader);
+}
+
+void BRMergeFilmstrip::selectKey(const VXExploreKey& key) {
+    if (auto* c = controller()) c->selectKey(key);
+}
+
+BRMergeFilmstripController* BRMergeFilmstrip::controller() const {
+    return static_cast<BRMergeFilmstripController*>(mStrip->controller());
+}
+
+QWidget* BRMergeFilmstrip::widget() const {
+    return mStrip->widget();
+}

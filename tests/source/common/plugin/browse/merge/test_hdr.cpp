@@ -1,0 +1,244 @@
+// The HDR merge's browse side: the exposure-value calculator against its
+// tables, the set's order, base and reference, inclusion and ranges, the
+// four default looks on a real edit stack, the save name beside the base
+// bracket, and a merge of JPEG brackets written at test time (without
+// exposure metadata: the exposures are read from the pictures).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "brexposurevaluecalculator.h"
+#include "brhdritems.h"
+#include "brhdrmgr.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+
+namespace {
+
+BRExposureValueCalculator calc(const char* shutter, float aperture, const char* iso) {
+    BRExposureValueCalculator c;
+    c.shutterSpeedText = QString::fromLatin1(shutter);
+    c.aperture = aperture;
+    c.isoText = QString::fromLatin1(iso);
+    return c;
+}
+
+} // namespace
+
+TEST(BRExposureValueCalculator, SnapsToStandardSettingsAndComputesStops) {
+    BRExposureValueCalculator a = calc("1/125", 8, "100");
+    ASSERT_EQ(a.calculate(), 0);
+    ASSERT_EQ(a.computeExposureValue(), 0);
+    EXPECT_FLOAT_EQ(a.isoStop, 100.0f);
+    EXPECT_NEAR(a.shutterSpeedStop, 0.00781, 1e-6);
+    EXPECT_NEAR(a.apertureStop, 8.0, 1e-4);
+    EXPECT_NEAR(a.exposureValue, -6.3566, 1e-3);
+    BRExposureValueCalculator b = calc("1/500", 8, "ISO 100");
+    ASSERT_EQ(b.calculate(), 0);
+    ASSERT_EQ(b.computeExposureValue(), 0);
+    EXPECT_NEAR(b.shutterSpeedStop, 0.00195, 1e-6);
+    EXPECT_EQ(QString::number(double(a.exposureValue - b.exposureValue), 'f', 1), QStringLiteral("2.0"));
+
+    struct Row {
+        const char* shutter;
+        float aperture;
+        const char* iso;
+        VXResult result;
+    } rows[] = {
+        {"1/0", 8, "100", 1003},   {"", 8, "100", 1003},   {"1/125", 0, "100", 1003},
+        {"1/125", 8, "ISO", 1003}, {"1/125", 8, "", 1003}, {"1/125", 8, "100", 0},
+    };
+    for (const Row& r : rows) {
+        BRExposureValueCalculator c = calc(r.shutter, r.aperture, r.iso);
+        EXPECT_EQ(c.calculate(), r.result) << r.shutter << " " << r.aperture << " " << r.iso;
+        EXPECT_EQ(c.valid, r.result == 0);
+        if (r.result) EXPECT_EQ(c.computeExposureValue(), 1003);
+    }
+    EXPECT_DOUBLE_EQ(BRExposureValueCalculator::nearestShutterSpeed(30), 32.0);
+    EXPECT_DOUBLE_EQ(BRExposureValueCalculator::nearestShutterSpeed(0), 0.00005);
+    EXPECT_DOUBLE_EQ(BRExposureValueCalculator::nearestAperture(0.5), 1.0);
+    EXPECT_NEAR(BRExposureValueCalculator::nearestAperture(1000), 512.0, 0.01);
+    EXPECT_DOUBLE_EQ(BRExposureValueCalculator::nearestIso(1000000), 819200.0);
+    BRExposureValueCalculator iso = calc("1", 2, "ISO 6400");
+    ASSERT_EQ(iso.calculate(), 0);
+    EXPECT_FLOAT_EQ(iso.iso, 6400.0f);
+    // Halfway between two entries: the lower one.
+    const double table[] = {1.0, 2.0};
+    double out = 0;
+    ASSERT_TRUE(BRExposureValueCalculator::nearestInTable(table, 2, 1.5, &out));
+    EXPECT_DOUBLE_EQ(out, 1.0);
+    EXPECT_FALSE(BRExposureValueCalculator::nearestInTable(table, 0, 1.5, &out));
+    EXPECT_FALSE(BRExposureValueCalculator::nearestInTable(table, 2, std::nan(""), &out));
+}
+
+namespace {
+
+BRHDRItem* bracket(const QString& name, float ev) {
+    auto* item = new BRHDRItem();
+    item->key = VXExploreKey(QStringLiteral("/photos/") + name, VXExploreKey::kOriginClient);
+    item->path = item->key.value();
+    item->exposure.exposureValue = ev;
+    item->setShot(QStringLiteral("Cam"), 60, 40, QStringLiteral("35 mm"), QStringLiteral("f/8"));
+    return item;
+}
+
+struct Set {
+    BRHDRItems* items = new BRHDRItems();
+    ~Set() { items->Release(); }
+    void add(const QString& name, float ev) {
+        BRHDRItem* i = bracket(name, ev);
+        items->insert(i);
+        i->Release();
+    }
+};
+
+} // namespace
+
+TEST(BRHDRItems, SortsByExposureAndTakesTheMedianAsBaseAndReference) {
+    struct Case {
+        std::vector<float> evs;
+        float base;
+    } cases[] = {{{2, -2, 0, 1, -1}, 0}, {{1.5f, -1.5f, 0.5f, -0.5f}, -0.5f}, {{3}, 3}};
+    for (const Case& c : cases) {
+        Set s;
+        int n = 0;
+        for (float ev : c.evs)
+            s.add(QString::number(n++), ev);
+        s.items->resetBase();
+        ASSERT_TRUE(s.items->baseItem());
+        EXPECT_EQ(s.items->baseItem()->exposure.exposureValue, c.base);
+        EXPECT_EQ(s.items->reference(), s.items->baseItem());
+        for (int i = 1; i < s.items->size(); ++i)
+            EXPECT_LE(s.items->itemAt(i - 1)->exposure.exposureValue,
+                      s.items->itemAt(i)->exposure.exposureValue);
+    }
+    // Equal values: the later insert comes first.
+    Set eq;
+    eq.add(QStringLiteral("first"), 1);
+    eq.add(QStringLiteral("second"), 1);
+    EXPECT_TRUE(eq.items->itemAt(0)->path.endsWith(QLatin1String("second")));
+    EXPECT_FALSE(Set().items->medianKey().isValid());
+}
+
+TEST(BRHDRItems, OffsetsRangeInclusionAndReference) {
+    Set s;
+    s.add(QStringLiteral("dark"), -2);
+    s.add(QStringLiteral("mid"), 0);
+    s.add(QStringLiteral("bright"), 2.5f);
+    s.items->resetBase();
+    const QList<VXExploreKey> keys = s.items->keys();
+    EXPECT_FLOAT_EQ(s.items->evOffset(keys[0]), -2.0f);
+    EXPECT_FLOAT_EQ(s.items->evOffset(keys[2]), 2.5f);
+    EXPECT_FLOAT_EQ(s.items->evOffset(VXExploreKey()), 0.0f);
+    EXPECT_FLOAT_EQ(s.items->evRange(), 4.5f);
+    // The range follows the included brackets, not their count.
+    s.items->setIncluded({keys[2]}, false);
+    EXPECT_EQ(s.items->includedCount(), 2);
+    EXPECT_FLOAT_EQ(s.items->evRange(), 2.0f);
+    // The last included bracket stays in.
+    s.items->setIncluded({keys[0], keys[1]}, false);
+    EXPECT_EQ(s.items->includedCount(), 1);
+    // The reference is included and the only one marked.
+    s.items->setReference(keys[2]);
+    EXPECT_TRUE(s.items->item(keys[2])->included);
+    EXPECT_EQ(s.items->reference(), s.items->item(keys[2]));
+    EXPECT_FALSE(s.items->item(keys[1])->isReference);
+    EXPECT_FLOAT_EQ(s.items->evOffset(keys[0]), -4.5f);
+    // Two cameras do not match.
+    BRHDRItem* a = bracket(QStringLiteral("a"), 0);
+    BRHDRItem* b = bracket(QStringLiteral("b"), 0);
+    EXPECT_TRUE(a->matchesShot(*b));
+    b->setShot(QStringLiteral("Other"), 60, 40, QStringLiteral("35 mm"), QStringLiteral("f/8"));
+    EXPECT_FALSE(a->matchesShot(*b));
+    b->setShot(QStringLiteral("Cam"), 40, 60, QStringLiteral("35 mm"), QStringLiteral("f/8"));
+    EXPECT_TRUE(a->matchesShot(*b)); // turned
+    b->setShot(QStringLiteral("Cam"), 60, 40, QStringLiteral("50 mm"), QStringLiteral("f/8"));
+    EXPECT_FALSE(a->matchesShot(*b));
+    a->Release();
+    b->Release();
+}
+
+TEST(BRHDRMgr, SavesBesideTheBaseUnderAFreeName) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("IMG_0002.jpg"));
+    EXPECT_EQ(BRHDRMgr::savePathForBase(base), dir.filePath(QStringLiteral("IMG_0002_HDR.vxphoto")));
+    QFile taken(dir.filePath(QStringLiteral("IMG_0002_HDR.vxphoto")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(BRHDRMgr::savePathForBase(base), dir.filePath(QStringLiteral("IMG_0002_HDR 2.vxphoto")));
+    EXPECT_TRUE(BRHDRMgr::savePathForBase(QString()).isEmpty());
+}
+
+namespace {
+
+// Brackets of one scene at -2, 0 and +2 stops, as JPEG files.
+QStringList writeBrackets(const QTemporaryDir& dir, int w, int h) {
+    QStringList paths;
+    int n = 0;
+    for (double stops : {-2.0, 0.0, 2.0}) {
+        QImage image(w, h, QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double light = std::exp2(-7.0 + 10.0 * x / w + 0.5 * std::sin(x * 0.21 + y * 0.13) +
+                                               0.4 * std::cos(y * 0.17 - x * 0.05) + stops);
+                const double v = std::clamp(light, 0.0, 1.0);
+                const int code = int(
+                    std::lround(255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+                image.setPixel(x, y, qRgb(code, code * 9 / 10, code * 8 / 10));
+            }
+        const QString path = dir.filePath(QStringLiteral("b%1.jpg").arg(n++));
+        EXPECT_TRUE(image.save(path, "JPEG", 95));
+        paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+TEST(BRHDRItems, MergesJpegBracketsFromTheirFiles) {
+    QTemporaryDir dir;
+    const QStringList paths = writeBrackets(dir, 160, 120);
+    QList<VXExploreKey> keys;
+    for (const QString& p : paths)
+        keys << VXExploreKey(p, VXExploreKey::kOriginClient);
+    BRHDRItems* items = new BRHDRItems();
+    ASSERT_EQ(items->load(keys), 0);
+    ASSERT_EQ(items->size(), 3);
+    ASSERT_EQ(items->merge(false, nullptr), 0);
+    ASSERT_TRUE(items->mergedImage());
+    EXPECT_EQ(VXImageGetWidth(items->mergedImage()), 160);
+    ASSERT_TRUE(items->ghostMap());
+    EXPECT_GT(items->mergeLevel(), 0.5f);
+    // A look over the merge renders, and the four looks set their values.
+    PCStackCtrlr* stack = nullptr;
+    ASSERT_EQ(BRHDRMgr::createLookStack(items->mergedImage(), &stack), 0);
+    PCStackCtrlrOwner held(stack);
+    ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, BRHDRMgr::kLookSurrealAuto), 0);
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack->findBundle(PCModel::kBundleColorTone));
+    auto* look = dynamic_cast<VXCoreStackBundleHDRLook*>(stack->findBundle(PCModel::kBundleHDRLook));
+    ASSERT_TRUE(tone && look);
+    EXPECT_TRUE(tone->isHDRMerge());
+    EXPECT_EQ(tone->autoTone(), 1);
+    EXPECT_FLOAT_EQ(tone->colorStackItem()->paramFloat("ColorEnhancerVibrance"), 0.3f);
+    EXPECT_FLOAT_EQ(look->hdrLookStackItem()->paramFloat("HDRLookCompression"), 1.0f);
+    EXPECT_FLOAT_EQ(look->hdrLookStackItem()->paramFloat("HDRLookDetail"), 0.3f);
+    ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, BRHDRMgr::kLookNatural, 2.0f), 0);
+    EXPECT_EQ(tone->autoTone(), 0);
+    EXPECT_FLOAT_EQ(tone->exposure(), 2.0f);
+    ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, -1), 0);
+    EXPECT_EQ(tone->autoTone(), 0);
+    EXPECT_EQ(BRHDRMgr::applyDefaultLook(nullptr, 0), 1026);
+    // Excluding all but one bracket leaves nothing to merge.
+    items->setIncluded(items->keys(), false);
+    EXPECT_EQ(items->merge(false, nullptr), 1005);
+    // The earlier merge stays.
+    EXPECT_TRUE(items->mergedImage());
+    items->Release();
+}
