@@ -95,6 +95,13 @@ std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& rgb01,
                 found[size_t(i)][c] = v;
             }
         }
+        // One curve for the three channels (their mean): a calibration per
+        // channel is noisy near the ends, where it would tint the highlights
+        // the dark brackets bring.
+        for (int i = 0; i < 256; ++i) {
+            const float m = (found[size_t(i)][0] + found[size_t(i)][1] + found[size_t(i)][2]) / 3.0f;
+            found[size_t(i)] = cv::Vec3f(m, m, m);
+        }
         // Plausible: the curve spans at least five stops between codes 16
         // and 240, and stays within two stops of sRGB's at code 200.
         for (int c = 0; c < 3; ++c) {

@@ -61,9 +61,6 @@ TEST(Configurations, ANewUserSeesTheModulesOfTheConfigurationAndAFolderOnTheComm
     EXPECT_EQ(countInLog("Develop is not available in this build"), 0);
     EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
     EXPECT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    // A module that is not built: told, logged once, browse stays.
-    EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('utility', 'HDR')"), "true");
-    EXPECT_EQ(countInLog("\"HDR is not available in this build.\""), 1) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
     quit(app);
 }

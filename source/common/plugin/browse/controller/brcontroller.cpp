@@ -943,6 +943,10 @@ bool BRController::canPrintSelection() {
 
 void BRController::updateToolButtons() {
     emit printableSelectionChanged();
+    // HDR merges two photos or more.
+    const int selected = mGridLink ? int(mGridLink->selectedPhotoKeys().size()) : 0;
+    for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons))
+        if (button && button->objectName() == QLatin1String("mHDRButton")) button->setEnabled(selected >= 2);
     if (!mExportButton) return;
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool offered = !config || config->isStandaloneOrCatalogHost();

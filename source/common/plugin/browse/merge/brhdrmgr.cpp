@@ -195,6 +195,8 @@ VXResult BRHDRMgr::runSave(QWidget* parent, const QString& path, PCStackCtrlr* l
     if (VXResult err = look->createArchive(nullptr, archive)) return VX_LOG_EVENT(err);
     CFRef<CFDataRef> heldArchive(archive);
     mItems->releaseWorkingImages();
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
     const VXResult result = runWithProgress(parent, tr("Saving"), true, [&](const std::atomic<bool>* cancel) {
         if (VXResult err = mItems->merge(true, cancel)) return err;
         if (cancel->load()) return VXResult(kVXErrCancelled);
@@ -202,21 +204,28 @@ VXResult BRHDRMgr::runSave(QWidget* parent, const QString& path, PCStackCtrlr* l
         if (VXResult err = createLookStack(mItems->mergedImage(), &full)) return err;
         PCStackCtrlrOwner fullOwner(full);
         if (VXResult err = full->loadArchive(archive)) return VX_LOG_EVENT(err);
-        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
         if (VXResult err = doc.get()->addLayer(QStringLiteral("HDR"), full)) return VX_LOG_EVENT(err);
         doc.get()->setDocColorProfile(full->colorProfile());
-        VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+        // The layer holds the merged light; the look goes with it as the
+        // photo's edit settings (below), and the composite shows it.
         if (VXResult err = saver.get()->save(nullptr, path, doc.get(), nullptr)) return err;
         return VXResult(0);
     });
     mItems->releaseFullImages();
     if (result) return result;
     mResultPath = path;
-    // Catalogued, so the grid shows it and Develop opens it.
+    mResultKey = VXExploreKey();
+    // Catalogued with its look, so the grid shows it and Develop opens it
+    // as it was saved.
     if (VXExploreService* catalog = VXExploreService::sharedInstance(); catalog && !catalog->isShutDown()) {
         bool found = false;
         if (VXResult err = catalog->discoverPhoto(VXQtPath(path), &found)) VX_LOG_EVENT(err);
         catalog->keyFromPath(VXQtPath(path), &mResultKey);
+        QString guid;
+        if (mResultKey.isValid() && catalog->guidForKey(mResultKey, &guid) == kVXNoErr && !guid.isEmpty()) {
+            doc.get()->setExploreGlobalID(guid);
+            if (VXResult err = saver.get()->saveSettings(doc.get())) VX_LOG_EVENT(err);
+        }
     }
     if (!mResultKey.isValid()) mResultKey = VXExploreKey(path, VXExploreKey::kOriginClient);
     return 0;

@@ -152,7 +152,16 @@ VXResult BRMergeFilmstrip::initController(const BRMergeItemFunctions* functions)
             return new BRMergeFilmstripController(functions, view, model, parent);
         });
     if (err) return err;
-    if (auto* c = controller()) c->setUpdateTimer(200);
+    if (auto* c = controller()) {
+        c->setUpdateTimer(200);
+        // Every cell says what it is under its picture: the caption the
+        // dialog gives (an exposure offset) and the name.
+        TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+        theme->setBottomLabel(kTessolLabelFilename);
+        theme->setShowBottomLabel(kTessolLabelShowAlways);
+        c->setCellStyle(theme);
+        theme->Release();
+    }
     return 0;
 }
 

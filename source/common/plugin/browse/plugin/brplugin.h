@@ -256,9 +256,11 @@ public slots:
     void onShowFirstRun() override;
     // The filmstrip menu's Create Timelapse: the controller's time-lapse.
     void createTimelapse() override;
-    // The second window's and the filmstrip menu's Create Panorama and
-    // Create Focus Stack: the controller's merges of the selection.
+    // The second window's and the filmstrip menu's Create Panorama,
+    // Create HDR... and Create Focus Stack: the controller's merges of the
+    // selection.
     void createPano() override;
+    void createHDR() override;
     void createFocusStack() override;
     void doStartupGreetingFinishedActions() override;
     void onGroupRawPlusJpgChanged();

@@ -162,6 +162,10 @@ void BRPlugin::onBrowseTabPreferenceChangedSlot() {
     }
 }
 
+void BRPlugin::createHDR() {
+    if (mController) mController->createHdr();
+}
+
 void BRPlugin::createTimelapse() {
     if (mController) mController->createTimelapse();
 }
