@@ -209,13 +209,23 @@ void BRHDRDlg::buildUi() {
     buttons->addWidget(mSave);
     outer->addLayout(buttons);
 
-    connect(mLook, qOverload<int>(&QComboBox::activated), this, [this](int i) { setLook(i); });
-    connect(mDeghost, qOverload<int>(&QComboBox::activated), this, [this](int i) { setDeghostLevel(i); });
-    connect(mShowGhosting, &QCheckBox::toggled, this, [this](bool on) { setShowGhosting(on); });
+    // A choice however made (a click, a key, a test's answer) takes effect;
+    // setting the controls from the settings does not.
+    connect(mLook, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (!mUpdating) setLook(i);
+    });
+    connect(mDeghost, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (!mUpdating) setDeghostLevel(i);
+    });
+    connect(mShowGhosting, &QCheckBox::toggled, this, [this](bool on) {
+        if (!mUpdating) setShowGhosting(on);
+    });
     connect(mAlign, &QCheckBox::toggled, this, [this](bool on) {
         if (!mUpdating) setAlign(on);
     });
-    connect(mOpenIn, qOverload<int>(&QComboBox::activated), this, [this](int i) { setOpenIn(i); });
+    connect(mOpenIn, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (!mUpdating) setOpenIn(i);
+    });
     connect(mReference, &QPushButton::clicked, this, [this] { setReference(mCurrent); });
     connect(cancel, &QPushButton::clicked, this, &BRHDRDlg::reject);
     connect(mSave, &QPushButton::clicked, this, [this] { save(); });
@@ -264,7 +274,11 @@ QString BRHDRDlg::openInPluginId() const {
 
 void BRHDRDlg::setLook(int index) {
     if (index < 0 || index > 3) return;
-    if (mLook->currentIndex() != index) mLook->setCurrentIndex(index);
+    if (mLook->currentIndex() != index) {
+        mUpdating = true;
+        mLook->setCurrentIndex(index);
+        mUpdating = false;
+    }
     // The index travels with the choice: translated names never decide.
     if (SXSettings* s = SXSettings::sharedInstance()) s->setHDRDefaultLook(index);
     BRHDRMgr::applyDefaultLook(mStack, index, mManager->items()->mergeLevel());
@@ -274,7 +288,11 @@ void BRHDRDlg::setLook(int index) {
 
 void BRHDRDlg::setDeghostLevel(int level) {
     level = std::clamp(level, 0, 4);
-    if (mDeghost->currentIndex() != level) mDeghost->setCurrentIndex(level);
+    if (mDeghost->currentIndex() != level) {
+        mUpdating = true;
+        mDeghost->setCurrentIndex(level);
+        mUpdating = false;
+    }
     mManager->items()->setGhostLevel(level);
     remerge();
 }
@@ -290,7 +308,11 @@ void BRHDRDlg::setAlign(bool on) {
 }
 
 void BRHDRDlg::setShowGhosting(bool on) {
-    if (mShowGhosting->isChecked() != on) mShowGhosting->setChecked(on);
+    if (mShowGhosting->isChecked() != on) {
+        mUpdating = true;
+        mShowGhosting->setChecked(on);
+        mUpdating = false;
+    }
     showPreview();
 }
 
@@ -322,7 +344,11 @@ void BRHDRDlg::setBaseKey(const VXExploreKey& key) {
 
 void BRHDRDlg::setOpenIn(int index) {
     if (index < 0 || index > 2) return;
-    if (mOpenIn->currentIndex() != index) mOpenIn->setCurrentIndex(index);
+    if (mOpenIn->currentIndex() != index) {
+        mUpdating = true;
+        mOpenIn->setCurrentIndex(index);
+        mUpdating = false;
+    }
 }
 
 VXResult BRHDRDlg::remerge() {

@@ -1,0 +1,95 @@
+// The HDR merge in the suite, as a new user's application runs it: three
+// brackets of one scene (-2, 0, +2 stops, EXIF exposure times, a few pixels
+// of shift) opened in the grid and selected, File > "Create HDR..."
+// enabled and triggered, the look chooser and the merge dialog answered
+// through the dialog seam (a look, deghosting off), and the layered photo
+// written beside the base bracket, catalogued and selected; one selected
+// photo greys the item.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <cmath>
+
+using namespace apptest;
+
+namespace {
+
+// A scene brighter at the top than a frame holds, as JPEG brackets with
+// their exposure times in EXIF (written with exiftool, as a camera would).
+void writeBracket(const QString& path, double stops, int dx, int dy, const char* time) {
+    const int w = 480, h = 320;
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sx = x - dx, sy = y - dy;
+            const double light =
+                std::exp2(3.0 - 9.0 * sy / h + 0.6 * std::sin(sx * 0.11) * std::cos(sy * 0.07) +
+                          0.4 * std::sin((sx + 2 * sy) * 0.031) + stops);
+            const double v = std::clamp(light / 8.0, 0.0, 1.0);
+            const int code = int(std::lround(255.0 * std::pow(v, 1 / 2.2)));
+            image.setPixel(x, y, qRgb(code, code * 9 / 10, code * 3 / 4));
+        }
+    ASSERT_TRUE(image.save(path, "JPEG", 92)) << path.toStdString();
+    ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Make=Scalora",
+                                             "-Model=Bracket Cam", QString("-ExposureTime=%1").arg(time),
+                                             "-FNumber=8", "-ISO=100", "-FocalLength=35", path}),
+              0);
+}
+
+} // namespace
+
+TEST(HDRApp, TheMenuItemMergesTheSelectedBracketsIntoALayeredPhotoBesideTheBase) {
+    freshProfile();
+    const QString folder = folderUnderTmp("HDRBrackets");
+    const QStringList paths = {folder + "/scene_a.jpg", folder + "/scene_b.jpg", folder + "/scene_c.jpg"};
+    writeBracket(paths[0], -2, 0, 0, "1/250");
+    writeBracket(paths[1], 0, 3, -2, "1/60");
+    writeBracket(paths[2], 2, -4, 1, "1/15");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "3", 60000));
+
+    // One photo: nothing to merge, the item is greyed.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(paths[0]) + "])"), "1");
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(16))"), "- v");
+    ASSERT_TRUE(
+        waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "3"));
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(16))"), "e v");
+
+    // The chooser (a new user has no default look), then the dialog: the
+    // Surreal look, no deghosting, opened nowhere, Save.
+    ask("answerDialog({button: 'Surreal'})");
+    ask("answerDialog({fields: {mDefaultLookCombo: 2, mDeghostingCombo: 0, mOpenInCombo: 2}, button: "
+        "'Save'})");
+    ASSERT_EQ(ask("BRMenus.triggerItem(16)"), "true");
+    const QString saved = folder + "/scene_b_HDR.vxphoto";
+    for (int i = 0; i < 600 && !QFileInfo::exists(saved); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(saved)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("pendingDialogAnswers()", "0", 60000));
+    // A layered photo: its layer and composite at the brackets' size.
+    QProcess unzip;
+    unzip.start("unzip", {"-l", saved});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString entries = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(entries.contains("manifest.plist")) << entries.toStdString();
+    EXPECT_TRUE(entries.contains("layers/0.tif")) << entries.toStdString();
+    EXPECT_TRUE(entries.contains("composite.tif")) << entries.toStdString();
+    // The brackets are untouched; the new photo joins the grid selected.
+    for (const QString& p : paths)
+        EXPECT_TRUE(QFileInfo(p).size() > 0);
+    EXPECT_TRUE(waitFor("BRController.selectedCount()", "1", 30000));
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join(',')", saved, 30000))
+        << ask("BRController.selectedPaths().join(',')").toStdString();
+    quit(app);
+}
