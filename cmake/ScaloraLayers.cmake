@@ -81,6 +81,9 @@ set(_SCALORA_LAYER_RANKS
   br_timelapse_video=100 br_timelapse=112 br_timelapse_ui=131
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
+  # The user-data migration: over the settings, the bad-file tracker and the
+  # framework's databases.
+  sx_usermigration=127
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
   # The extras tabs' item models and category dialogs, over the module
   # framework's asset trees.
@@ -170,6 +173,9 @@ set(_SCALORA_LAYER_RANKS
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
   # The light front end: above the conduit and the recent strip.
   br_light=175
+  # The first-run controllers and springboard: they carry the choice out in
+  # the browse module.
+  sx_firstrun=176
   # The application's frame and the executable on top.
   sx_app=190
   Scalora=200 ScaloraSuite=200 ScaloraLight=200

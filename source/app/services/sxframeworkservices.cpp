@@ -15,6 +15,7 @@
 #include "sxexportmgr.h"
 #include "sxexportrunner.h"
 #include "sxmainwindow.h"
+#include "sxmigrateuserdata.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
 #include "sxpercameradefaultsettings.h"
@@ -26,6 +27,7 @@
 #include "brimportmgr.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
@@ -191,6 +193,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kBatchMgr:
     case kBadFileTracker:
     case kExportCache:
+    case kMigration:
         return true;
     default:
         return false;
@@ -201,6 +204,16 @@ VXResult SXFrameworkStartupServices::pixelCreatorStartup() {
     // The process-wide pixel creator every edit-stack render goes through;
     // the shutdown stops its thread.
     return PCPixelCreator::startupPixelCreator();
+}
+
+VXResult SXFrameworkStartupServices::migrateUserData() {
+    // The previous version's data, once. A failure was shown to the user
+    // and logged where it arose; the start goes on with what this version
+    // has (the previous data stays where it was), and the next start tries
+    // again.
+    SXMigrateUserData migration(TessolProgressMgr::sharedInstance());
+    migration.migrateIfNeeded();
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::shortcutsInitialize() {

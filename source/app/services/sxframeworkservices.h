@@ -21,6 +21,7 @@ public:
     bool has(Service service) const override;
     VXResult registerModel() override;
     VXResult pixelCreatorStartup() override;
+    VXResult migrateUserData() override;
     VXResult editStackConfigInitialize() override;
     VXResult exploreInitialize(const SXExploreParams& params, bool* upgradeNeeded) override;
     int32_t exploreCurrentVersion() override;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "sxhostconfig.h"
+#include "sxfirstruncontroller.h"
 #include "sxmarketingdlgdownload.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -315,9 +316,25 @@ void SXToolbox::showAppMessage(int kind, const KMFAppMessage& message, int optio
     }
 }
 
-bool SXToolbox::runFirstRunGreeting(const KMFAppMessage&, int) {
-    // The modules' first-run pages are not built; none is ever due.
-    return false;
+bool SXToolbox::runFirstRunGreeting(const KMFAppMessage& message, int option) {
+    // The message names the module being started (none: no first run);
+    // option 1: the user asked for it.
+    const QString module = message.text;
+    if (module.isEmpty()) return false;
+    const bool requested = option != 0;
+    const int32_t product = mHooks.productId();
+    const bool due = SXFirstRunController::shouldShow(product, module, false);
+    if (!requested && !due) return false;
+    IVXFirstRunController* controller = SXFirstRunController::create(product, module, nullptr);
+    if (!controller) return due;
+    mGreetingRunning = true;
+    controller->showFirstRun(requested);
+    controller->Release();
+    mGreetingRunning = false;
+    // The cleared setting is written at once: a start that ends without a
+    // quit does not greet again.
+    if (SXSettings* s = toolboxSettings()) s->writeAll();
+    return due;
 }
 
 void SXToolbox::runStartupGreeting(std::function<void()> callback, int option) {

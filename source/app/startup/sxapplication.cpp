@@ -534,6 +534,19 @@ void SXApplication::resetApplication() {
     }
 }
 
+QStringList SXApplication::startupFiles() const {
+    QStringList files = mArguments;
+    // The program path comes first; compared as a canonical path, so a
+    // start through a relative path or a link does not hand the program
+    // itself to the open path.
+    if (!files.isEmpty() &&
+        (QDir::fromNativeSeparators(files.first()) == QCoreApplication::applicationFilePath() ||
+         QFileInfo(files.first()).canonicalFilePath() ==
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()))
+        files.removeFirst();
+    return files;
+}
+
 bool SXApplication::event(QEvent* event) {
     if (event->type() == VXAppSplashScreenLaunchingEvent::kEventType) {
         if (!mSplash) {
@@ -609,15 +622,7 @@ bool SXApplication::event(QEvent* event) {
         return true;
     }
     if (event->type() == VXAppOpenFilesEvent::kEventType) {
-        QStringList files = mArguments;
-        // The program path comes first; compared as a canonical path, so a
-        // start through a relative path or a link does not hand the program
-        // itself to the open path.
-        if (!files.isEmpty() &&
-            (QDir::fromNativeSeparators(files.first()) == QCoreApplication::applicationFilePath() ||
-             QFileInfo(files.first()).canonicalFilePath() ==
-                 QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()))
-            files.removeFirst();
+        QStringList files = startupFiles();
         files.append(QStringLiteral("--firstRun"));
         emit fileOpen(files);
         return true;

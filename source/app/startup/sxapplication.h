@@ -76,6 +76,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The command line without the program itself: what the start opens.
+    QStringList startupFiles() const;
     void initializeRuntime();
     void openLogFile();
     void logScreens();

@@ -543,6 +543,15 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     return kVXNoErr;
 }
 
+void SXMainWindow::runStartupFirstRun() {
+    SXPluginMgr* mgr = SXPluginMgr::instance();
+    const SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
+    if (!current || current->pluginID().isEmpty()) return;
+    KMFAppMessage message;
+    message.text = current->pluginID();
+    showAppMessage(SXToolbox::kMessageFirstRunOnly, message, 0);
+}
+
 // =====================================================================================
 // Legacy effects presets (first launch only)
 // =====================================================================================

@@ -5,6 +5,7 @@
 #include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
+#include "sxconfigdlg.h"
 
 #include "sxbatchmgr.h"
 #include "sxassetmgr.h"
@@ -860,6 +861,10 @@ void SXMainWindow::openPendingFiles() {
     for (const QStringList& files : lists) {
         SXUtils::logMessage(QStringLiteral("SXMainWindow::openFiles> ") + files.join(QStringLiteral(" | ")));
         mFiles->openFileList(files);
+        // The start's own request has shown its module (the home module,
+        // or the one its photos opened in): that module's first run, at
+        // once, before the loop turns for anything else.
+        if (files.contains(QStringLiteral("--firstRun"))) runStartupFirstRun();
     }
 }
 
@@ -2125,7 +2130,8 @@ void SXMainWindow::updateAnalyticsPrivacy() {
 }
 
 void SXMainWindow::showDebugDialog() {
-    notAvailable("The diagnostics configuration dialog");
+    SXConfigDlg dialog(this);
+    dialog.run();
 }
 
 // =====================================================================================

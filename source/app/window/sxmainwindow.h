@@ -115,6 +115,10 @@ public:
     // After the splash: the initialisation chain and the start-up work that
     // needs a shown window.
     VXResult appDidFinishLaunching(bool oneModuleMode);
+    // The first-run greeting of the module the start shows (the browse
+    // module's "Getting Started" springboard while it is due), once the
+    // start's own open request ("--firstRun") has chosen that module.
+    void runStartupFirstRun();
     VXResult initialize();
     // The links the server's routes reach (proxy, conduit, test route),
     // then the server itself through the router.

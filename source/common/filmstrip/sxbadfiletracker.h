@@ -93,6 +93,11 @@ public:
     // the previous version's folder. 1005 without tools.
     static VXResult needsLogMigration(IVXUserDataMigrationTools* tools, bool* needed);
     static VXResult migrateLog(IVXUserDataMigrationTools* tools);
+    // The names the user-data migration knows them by.
+    static VXResult checkNeedToMigrateUserData(IVXUserDataMigrationTools* tools, bool* needed) {
+        return needsLogMigration(tools, needed);
+    }
+    static VXResult migrateUserData(IVXUserDataMigrationTools* tools) { return migrateLog(tools); }
 
     // ---- Neighbours -----------------------------------------------------------------------
     // Where the list goes at the end of checkLastRun (the preview service's

@@ -37,6 +37,9 @@ public:
     // Writes the previous values into the shared settings object, then
     // writeAll.
     void apply();
+    // The names the user-data migration knows them by.
+    static void checkNeedToMigrateUserData(bool* needed) { isAvailable(needed); }
+    void migrateUserData() { apply(); }
 
     VXQtPath previousBrowseCacheLocation() const { return mBrowseCacheLocation; }
     // The previous generation's default browse cache: its user data folder

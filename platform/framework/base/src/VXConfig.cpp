@@ -1,6 +1,9 @@
 #include "vx/framework/VXConfig.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -18,6 +21,8 @@ VXConfig* VXConfig::sharedInstance() {
         gShared = new VXConfig();
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         if (!folder.isEmpty()) gShared->load(folder + QStringLiteral("/diagnostics.ini"));
+        QFile definitions(QString::fromLatin1(kDefinitionsResource));
+        if (definitions.open(QIODevice::ReadOnly)) gShared->loadDefinitions(definitions.readAll());
     }
     return gShared;
 }
@@ -99,4 +104,74 @@ VXResult VXConfig::save() const {
 void VXConfig::registerCallback(const QString& section, Callback callback) {
     QMutexLocker lock(&mLock);
     mCallbacks[section].push_back(std::move(callback));
+}
+
+namespace {
+const VXConfigItem* findItem(const std::vector<VXConfigBundle>& bundles, const QString& section,
+                             const QString& key) {
+    for (const VXConfigBundle& bundle : bundles)
+        if (bundle.classID == section)
+            for (const VXConfigItem& item : bundle.items)
+                if (item.name == key) return &item;
+    return nullptr;
+}
+} // namespace
+
+bool VXConfig::valueBool(const QString& section, const QString& key) const {
+    return value(section, key, 0) != 0;
+}
+
+int32_t VXConfig::value(const QString& section, const QString& key, int32_t fallback) const {
+    QMutexLocker lock(&mLock);
+    auto s = mValues.find(section);
+    if (s != mValues.end()) {
+        auto k = s->second.find(key);
+        if (k != s->second.end()) return k->second;
+    }
+    const VXConfigItem* item = findItem(mBundles, section, key);
+    return item ? item->defaultValue : fallback;
+}
+
+VXResult VXConfig::loadDefinitions(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    std::vector<VXConfigBundle> bundles;
+    for (const QJsonValue& c : document.object().value(QStringLiteral("children")).toArray()) {
+        const QJsonObject category = c.toObject();
+        VXConfigBundle bundle;
+        bundle.classID = category.value(QStringLiteral("class_id")).toString();
+        bundle.displayName = category.value(QStringLiteral("display_name")).toString();
+        if (bundle.classID.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+        for (const QJsonValue& i : category.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject object = i.toObject();
+            VXConfigItem item;
+            item.name = object.value(QStringLiteral("name")).toString();
+            item.displayName = object.value(QStringLiteral("display_name")).toString();
+            item.type = object.value(QStringLiteral("value_type")).toInt();
+            const QJsonValue value = object.value(QStringLiteral("value"));
+            item.defaultValue = value.isBool() ? (value.toBool() ? 1 : 0) : value.toInt();
+            for (const QJsonValue& v : object.value(QStringLiteral("values")).toArray())
+                item.choices.push_back({v.toObject().value(QStringLiteral("display_name")).toString(),
+                                        v.toObject().value(QStringLiteral("value")).toInt()});
+            if (item.name.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+            bundle.items.push_back(std::move(item));
+        }
+        bundles.push_back(std::move(bundle));
+    }
+    QMutexLocker lock(&mLock);
+    mBundles = std::move(bundles);
+    return kVXNoErr;
+}
+
+int32_t VXConfig::bundleCount() const {
+    QMutexLocker lock(&mLock);
+    return static_cast<int32_t>(mBundles.size());
+}
+
+VXConfigBundle VXConfig::bundleAtIndex(int32_t index) const {
+    QMutexLocker lock(&mLock);
+    if (index < 0 || index >= static_cast<int32_t>(mBundles.size())) return VXConfigBundle();
+    return mBundles[static_cast<size_t>(index)];
 }

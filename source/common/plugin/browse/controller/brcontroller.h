@@ -640,6 +640,9 @@ public:
     Q_INVOKABLE QObject* foldersPaneObject() const;
     // Cataloging through the pane: with the confirmation, undoably.
     VXResult addCatalogFolders(const QList<VXQtPath>& paths);
+    // Without the confirmation dialog: added at once, standard previews,
+    // nothing published, no boxes.
+    VXResult addCatalogFoldersUnconfirmed(const QList<VXQtPath>& paths);
     // "+" of the menus: asks for a folder to catalog (a favourite in the
     // favourites mode).
     void addCatalogFolder();
@@ -1598,6 +1601,10 @@ public:
     // Opens a photo location in the product's module (the first-run page);
     // the caller keeps its location.
     static VXResult editFileInProductModule(VXPhotoLocation* location);
+    // Opens a photo's location in the product's edit target module.
+    static VXResult editPhotoAtLocation(VXPhotoLocation* location) {
+        return editFileInProductModule(location);
+    }
     // The photo locations of the supported selection, in order (one
     // reference each; release them with releasePhotoLocations). Keys
     // without a location are skipped.

@@ -79,6 +79,17 @@ VXResult BRController::addCatalogFolders(const QList<VXQtPath>& paths) {
     return kVXNoErr;
 }
 
+VXResult BRController::addCatalogFoldersUnconfirmed(const QList<VXQtPath>& paths) {
+    if (!mFoldersPane) return VX_LOG_EVENT(kVXErrNullObject);
+    BRFoldersPane::AddCatalogOptions options;
+    options.useCommand = false;
+    options.showUI = false;
+    options.previewPolicy = 3;
+    options.syncPolicy = 0;
+    mFoldersPane->addCatalogFolders(paths, options);
+    return kVXNoErr;
+}
+
 void BRController::addCatalogFolder() {
     if (mFoldersPane) mFoldersPane->onAddCatalogSourceClicked();
 }

@@ -26,6 +26,7 @@
 
 #include "brbreadcrumbmgr.h"
 #include "brcontroller.h"
+#include "brplugin.h"
 #include "brrecentpane.h"
 #include "brdetailviewiterator.h"
 #include "brfolderspanemodel.h"
@@ -576,6 +577,10 @@ VXResult BRController::runTileAction(const QString& action) {
     if (action == QLatin1String("showTopDrives")) return openTopDrives(true);
     if (action == QLatin1String("showTopAlbums")) return openTopAlbums(true);
     if (action == QLatin1String("showCloudSources")) return openCloudSource(true);
+    if (action == QLatin1String("showGettingStarted")) {
+        if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->onShowFirstRun();
+        return kVXNoErr;
+    }
     return notBuilt(qPrintable(QStringLiteral("tile ") + action));
 }
 

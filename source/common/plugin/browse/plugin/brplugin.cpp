@@ -479,7 +479,19 @@ bool BRPlugin::filterExportableKeys(QList<VXExploreKey>* keys) {
 }
 
 void BRPlugin::onShowFirstRun() {
-    showStartupGreeting(kKMFStartupGreetingReshow, KMFStartupGreetingContext(), true);
+    // The springboard is the application's: asked for by the user, it runs
+    // whatever the first-run setting says (kind 5: the first run only, with
+    // the browse module's id).
+    if (KMFHost* h = host()) {
+        KMFAppMessage message;
+        message.text = VXQtStringFromCF(kVXKMFPluginIDBrowse);
+        h->showAppMessage(5, message, 1);
+    }
+}
+
+VXResult BRPlugin::addCatalogFolders(const QList<VXQtPath>& paths, bool confirm) {
+    if (!mController) return VX_LOG_EVENT(kVXErrNullObject);
+    return confirm ? mController->addCatalogFolders(paths) : mController->addCatalogFoldersUnconfirmed(paths);
 }
 
 void BRPlugin::doStartupGreetingFinishedActions() {

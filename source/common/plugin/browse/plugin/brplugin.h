@@ -170,6 +170,10 @@ public:
     ~BRPlugin() override;
 
     BRController* controller() const { return mController; }
+    // Catalogues folders through the folders pane: confirm asks with the
+    // confirmation dialog and adds undoably; without it they are added at
+    // once with the standard previews, no publishing and no questions.
+    VXResult addCatalogFolders(const QList<VXQtPath>& paths, bool confirm);
     KMFUndoStack* undoStack() const { return mUndoStack; }
     // Onto the browse undo stack, which takes it over and runs its redo.
     void pushUndoCommand(QUndoCommand* command);

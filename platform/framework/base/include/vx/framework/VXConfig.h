@@ -17,9 +17,32 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 
+// The definition of a switch: its section ("bundle") and key, the text the
+// diagnostics dialog shows, its kind (1 on/off, 2 an integer of named
+// choices) and default.
+struct VXConfigChoice {
+    QString displayName;
+    int32_t value = 0;
+};
+struct VXConfigItem {
+    enum Type : int32_t { kTypeBool = 1, kTypeInt = 2 };
+    QString name;
+    QString displayName;
+    int32_t type = 0;
+    int32_t defaultValue = 0;
+    std::vector<VXConfigChoice> choices;
+};
+struct VXConfigBundle {
+    QString classID; // the section
+    QString displayName;
+    std::vector<VXConfigItem> items;
+};
+
 class VXConfig : public CBaseCore {
 public:
     using Callback = std::function<void(VXConfig* config)>;
+    // The definitions the application ships (a JSON document of bundles).
+    static constexpr const char* kDefinitionsResource = ":/Stratix/VXConfig";
 
     VXConfig() = default;
     // The process's configuration (made on first use, read from its file);
@@ -44,6 +67,21 @@ public:
         setValueInt(section, key, value ? 1 : 0);
     }
     VXResult save() const;
+    // A switch with its definition's default when the file does not hold it.
+    bool valueBool(const QString& section, const QString& key) const;
+    // The value the file or a change set, else the definition's default,
+    // else `fallback`.
+    int32_t value(const QString& section, const QString& key, int32_t fallback = 0) const;
+
+    // The definitions: a JSON document {"children": [{"class_id",
+    // "display_name", "items": [{"name", "display_name", "value_type",
+    // "value", "values": [{"display_name", "value"}]}]}]}. 1005 for a
+    // document that is not one (nothing is kept). The shared instance reads
+    // kDefinitionsResource when the application has it.
+    VXResult loadDefinitions(const QByteArray& json);
+    int32_t bundleCount() const;
+    // The bundle at an index (an empty one outside the range).
+    VXConfigBundle bundleAtIndex(int32_t index) const;
     // Called after every change of a value of the section.
     void registerCallback(const QString& section, Callback callback);
 
@@ -55,4 +93,5 @@ private:
     QString mPath;
     std::map<QString, std::map<QString, int32_t>> mValues;
     std::map<QString, std::vector<Callback>> mCallbacks;
+    std::vector<VXConfigBundle> mBundles;
 };
