@@ -32,8 +32,16 @@ if(SCALORA_LINKER)
     # holds the file for a moment: the test discovery that runs a program
     # right after its link then met "Text file busy" now and then. Without
     # the fork the link ends when the file is closed.
+    #
+    # mold 1.10 (Debian 12's) may start the read-only-after-relocation range
+    # at a thread-local variable's address inside a page it never maps, when
+    # the code before it ends just short of a page boundary: the program
+    # then fails to start ("cannot apply additional memory protection after
+    # relocation"), depending only on how long the code came out (the same
+    # sources built at another path did). Each segment on pages of its own
+    # keeps that range on mapped pages.
     if(SCALORA_LINKER STREQUAL "mold")
-      add_link_options("-Wl,--no-fork")
+      add_link_options("-Wl,--no-fork" "-Wl,-z,separate-loadable-segments")
     endif()
   else()
     message(STATUS "The ${SCALORA_LINKER} linker is not usable here: linking with the default one")
