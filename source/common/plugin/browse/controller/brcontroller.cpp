@@ -248,6 +248,16 @@ VXResult BRController::notBuilt(const char* operation) {
     return kVXErrNotSupported;
 }
 
+VXResult BRController::notInThisBuild(const char* operation) {
+    static QMutex mutex;
+    static std::set<std::string> logged;
+    QMutexLocker lock(&mutex);
+    if (logged.insert(operation).second)
+        VXLogWithParams(kVXLogInfo, "BRController", kVXErrNotSupported,
+                        "BRController::%s is not available in this build", operation);
+    return kVXErrNotSupported;
+}
+
 // =====================================================================================
 // Construction and destruction
 // =====================================================================================

@@ -127,6 +127,9 @@ class BRController : public QObject,
                      public QScriptable {
     Q_OBJECT
 public:
+    // An operation this product does not offer (the suite's merges and
+    // hand-offs in the product): logged once, answers kVXErrNotSupported.
+    static VXResult notInThisBuild(const char* operation);
     // Preview modes of the preview-mode combo box (its item data).
     enum PreviewMode : int32_t { kPreviewModeFast = 1, kPreviewModeAccurate = 2 };
 

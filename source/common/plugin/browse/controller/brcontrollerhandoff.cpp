@@ -3,16 +3,11 @@
 // Quick Export of the selected photo, and the photo locations and GUIDs of
 // the selection that hand-offs pass on. Hand-offs to modules this product
 // does not have (the edit module's personalities, HDR) and the edit
-// module's settings commands answer 1025, logged once. GUI thread.
+// module's settings commands are refused, logged once. GUI thread.
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
-
-#include <set>
-#include <string>
 
 #include "brcontroller.h"
 #include "brembedmetadata.h"
@@ -43,17 +38,6 @@ VXResult handoffLogged(VXResult err, int line) {
     return err;
 }
 
-// One log line per operation that this product does not offer.
-VXResult notOffered(const char* operation) {
-    static QMutex mutex;
-    static std::set<std::string> seen;
-    QMutexLocker lock(&mutex);
-    if (seen.insert(operation).second)
-        VXLogWithParams(kVXLogInfo, kHandoffSource, kVXErrNotSupported,
-                        "BRController::%s is not available in this build", operation);
-    return kVXErrNotSupported;
-}
-
 BRHandOffNeighbours& installedHandOffs() {
     static BRHandOffNeighbours neighbours;
     return neighbours;
@@ -74,7 +58,7 @@ BRHandOffNeighbours withDefaults(BRHandOffNeighbours n) {
     if (!n.quickExportDone) n.quickExportDone = [] {};
     if (!n.askUseSyncPreview)
         n.askUseSyncPreview = [](const QList<VXExploreKey>&) {
-            notOffered("askUseSyncPreview");
+            BRController::notInThisBuild("askUseSyncPreview");
             return false;
         };
     return n;
@@ -145,7 +129,7 @@ QString BRController::productModuleID() {
 VXResult BRController::editFileInProductModule(VXPhotoLocation* location) {
     if (!location || !location->isValid()) return handoffLogged(kVXErrBadArgument, __LINE__);
     const QString module = productModuleID();
-    if (module.isEmpty()) return notOffered("editFileInProductModule");
+    if (module.isEmpty()) return BRController::notInThisBuild("editFileInProductModule");
     return effectiveHandOffs().editPhoto(location, module);
 }
 
@@ -231,7 +215,7 @@ VXResult BRController::openSelectionInDevelop() {
     // The suite edits the selected photo in the edit module's Develop
     // persona; the other products have none.
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    if (!config || !config->isSuiteProduct()) return notOffered("openSelectionInDevelop");
+    if (!config || !config->isSuiteProduct()) return BRController::notInThisBuild("openSelectionInDevelop");
     QList<VXPhotoLocation*> locations;
     selectedPhotoLocations(&locations);
     if (locations.isEmpty()) return handoffLogged(kVXErrBadArgument, __LINE__);
@@ -243,7 +227,7 @@ VXResult BRController::openSelectionInDevelop() {
 
 VXResult BRController::createHdr() {
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    if (!config || !config->supportsHDRMerge()) return notOffered("createHdr");
+    if (!config || !config->supportsHDRMerge()) return BRController::notInThisBuild("createHdr");
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     BRHDRMgr manager(true, true);
     manager.setHost(mHost);
@@ -312,15 +296,15 @@ VXResult BRController::syncSettings(bool withoutDialog) {
 VXResult BRController::updatePresetBrowserTarget() {
     // Only while browse is shown does the preset browser follow the photo.
     if (!mActive) return kVXNoErr;
-    return notOffered("updatePresetBrowserTarget");
+    return BRController::notInThisBuild("updatePresetBrowserTarget");
 }
 
 VXResult BRController::availableSettings(const VXExploreKey&, PCStackSettings*) {
-    return notOffered("availableSettings");
+    return BRController::notInThisBuild("availableSettings");
 }
 
 VXResult BRController::openAsLayers() {
-    return notOffered("openAsLayers");
+    return BRController::notInThisBuild("openAsLayers");
 }
 
 void BRController::onOpenAsLayers() {
@@ -328,12 +312,12 @@ void BRController::onOpenAsLayers() {
 }
 
 void BRController::onNewCanvas() {
-    notOffered("onNewCanvas");
+    BRController::notInThisBuild("onNewCanvas");
 }
 
 void BRController::onFireTetheredCamera() {
     // Tethered shooting has no pane in this product: there is no camera to fire.
-    notOffered("onFireTetheredCamera");
+    BRController::notInThisBuild("onFireTetheredCamera");
 }
 
 void BRController::onResetPreset() {

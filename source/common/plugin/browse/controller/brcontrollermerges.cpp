@@ -21,12 +21,6 @@
 
 namespace {
 
-VXResult mergeNotInThisProduct(const char* operation) {
-    VXLogWithParams(kVXLogInfo, "BRController", kVXErrNotSupported,
-                    "BRController::%s is not available in this build", operation);
-    return kVXErrNotSupported;
-}
-
 QString mergeAnswer(const QJsonObject& o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -35,7 +29,7 @@ QString mergeAnswer(const QJsonObject& o) {
 
 VXResult BRController::createFocusStack() {
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    if (!config || !config->supportsFocusStack()) return mergeNotInThisProduct("createFocusStack");
+    if (!config || !config->supportsFocusStack()) return BRController::notInThisBuild("createFocusStack");
     BRFocusStackMgr manager;
     manager.setPhotoKeys(supportedSelectionKeys(), mostSelectedKey());
     return runFocusStack(&manager);
@@ -54,7 +48,7 @@ VXResult BRController::runFocusStack(BRFocusStackMgr* manager) {
 
 VXResult BRController::createPanorama() {
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    if (!config || !config->supportsPanorama()) return mergeNotInThisProduct("createPanorama");
+    if (!config || !config->supportsPanorama()) return BRController::notInThisBuild("createPanorama");
     const QList<VXExploreKey> all = selectedKeys(true);
     bool anyFolder = false;
     for (const VXExploreKey& key : all)
