@@ -73,7 +73,7 @@ TEST(ScaloraPreviewWatch, AShownFolderChangingOnDiskIsFollowed) {
     EXPECT_EQ(ask("BRController.diskCachesHoldPath(" + quoted(photos[0]) + ")"), "false");
     // One delay later nothing more came of the burst.
     QThread::msleep(2600);
-    EXPECT_EQ(callbacks(), before + 1);
+    EXPECT_EQ(callbacks(), before + 1) << AppHost::logText().toStdString();
 
     // Another folder shown: the first is forgotten.
     const QString other = folderUnderTmp("preview watch/Other");
@@ -82,7 +82,8 @@ TEST(ScaloraPreviewWatch, AShownFolderChangingOnDiskIsFollowed) {
     ASSERT_TRUE(waitFor("BRController.previewWatchState().watched.join('|')", other));
     ASSERT_TRUE(QFile::remove(photos[2]));
     QThread::msleep(2600);
-    EXPECT_EQ(callbacks(), before + 1) << "a folder no longer shown is not followed";
+    EXPECT_EQ(callbacks(), before + 1) << "a folder no longer shown is not followed\n"
+                                       << AppHost::logText().toStdString();
     quit(app);
 }
 
