@@ -415,6 +415,24 @@ void keepException(VXEffectsPanorama* pano, const cv::Exception& e) {
     pano->errorLine = e.line;
 }
 
+// Runs one of the handle's OpenCV steps: what OpenCV or the allocator throws
+// becomes an answer, and the handle keeps its words for the error dialog.
+template <class Body> VXResult guarded(VXEffectsPanorama* pano, Body&& body) {
+    try {
+        return body();
+    } catch (const cv::Exception& e) {
+        keepException(pano, e);
+        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
+        return kVXErrUnknown;
+    } catch (const std::bad_alloc&) {
+        pano->errorMessage = "out of memory";
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (const std::exception& e) {
+        pano->errorMessage = e.what();
+        return VX_LOG_EVENT(kVXErrUnknown);
+    }
+}
+
 // Smooths a curve of border positions (a box filter over `radius` samples
 // each side), so the displacement bends gently instead of following every
 // notch of the border.
@@ -523,7 +541,7 @@ VXResult VXEffectsPanoramaCreate(const std::vector<VXImageRef>& images, int32_t*
     pano->errorLine = 0;
     pano->result.release();
     pano->resultMask.release();
-    try {
+    return guarded(pano, [&]() -> VXResult {
         std::vector<cv::Mat> mats(images.size());
         for (size_t i = 0; i < images.size(); ++i) {
             const bool needed = !reuse || std::find(pano->indices.begin(), pano->indices.end(), int(i)) !=
@@ -544,17 +562,7 @@ VXResult VXEffectsPanoramaCreate(const std::vector<VXImageRef>& images, int32_t*
         *ioState = pano->generation;
         if (VXResult err = compose(mats, factor, pano, progress)) return err;
         return fromMat(pano->result, &pano->resultMask, outImage);
-    } catch (const cv::Exception& e) {
-        keepException(pano, e);
-        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
-        return kVXErrUnknown;
-    } catch (const std::bad_alloc&) {
-        pano->errorMessage = "out of memory";
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    } catch (const std::exception& e) {
-        pano->errorMessage = e.what();
-        return VX_LOG_EVENT(kVXErrUnknown);
-    }
+    });
 }
 
 VXResult VXEffectsPanoramaGetComponent(VXEffectsPanoramaRef handle, int32_t* outCount, int32_t* outIndices) {
@@ -600,26 +608,20 @@ VXRect VXEffectsLargestFilledRect(const uint8_t* mask, int32_t width, int32_t he
 VXResult VXEffectsPanoramaCreateCrop(VXEffectsPanoramaRef handle, VXImageRef* outImage) {
     if (!handle || !outImage || handle->result.empty()) return kVXErrNullObject;
     *outImage = nullptr;
-    try {
+    return guarded(handle, [&]() -> VXResult {
         cv::Mat mask = handle->resultMask;
         if (!mask.isContinuous()) mask = mask.clone();
         const VXRect r = VXEffectsLargestFilledRect(mask.data, mask.cols, mask.rows);
         if (r.width < 1 || r.height < 1) return VX_LOG_EVENT(kVXErrInternal);
         cv::Mat cut = handle->result(cv::Rect(r.x, r.y, r.width, r.height)).clone();
         return fromMat(cut, nullptr, outImage);
-    } catch (const cv::Exception& e) {
-        keepException(handle, e);
-        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
-        return kVXErrUnknown;
-    } catch (const std::bad_alloc&) {
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    });
 }
 
 VXResult VXEffectsPanoramaCreateWarp(VXEffectsPanoramaRef handle, VXImageRef* outImage) {
     if (!handle || !outImage || handle->result.empty()) return kVXErrNullObject;
     *outImage = nullptr;
-    try {
+    return guarded(handle, [&]() -> VXResult {
         // The filled part's bounding rectangle, then the border pulled out
         // along rows and then along columns.
         const cv::Rect box = cv::boundingRect(handle->resultMask);
@@ -633,13 +635,7 @@ VXResult VXEffectsPanoramaCreateWarp(VXEffectsPanoramaRef handle, VXImageRef* ou
         if (!stretchRows(&t, &tm)) return 0;
         cv::transpose(t, image);
         return fromMat(image, nullptr, outImage);
-    } catch (const cv::Exception& e) {
-        keepException(handle, e);
-        VXLogEvent(kVXErrUnknown, e.file.c_str(), e.line);
-        return kVXErrUnknown;
-    } catch (const std::bad_alloc&) {
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    });
 }
 
 void VXEffectsPanoramaGetError(VXEffectsPanoramaRef handle, std::string* outMessage, std::string* outFile,
