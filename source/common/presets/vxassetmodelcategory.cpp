@@ -98,7 +98,13 @@ bool VXAssetModelCategory::isValidCategoryName(const VXAssetItem* item, const QS
 }
 
 void VXAssetModelCategory::reload() {
-    rebuild([this](VXNDPresetCategory* category) { return acceptedByPluginIDs(category, true); }, false);
+    rebuild(
+        [this](VXNDPresetCategory* category) {
+            // Styles and the program's own stores (metadata presets, the
+            // filter pane's searches) come from a usage of 3 on.
+            return category->usage() < kVXNDUsageStyle && acceptedByPluginIDs(category, true);
+        },
+        false);
 }
 
 void VXAssetModelCategory::reloadWithFilter(const CategoryFilter& filter) {

@@ -52,7 +52,10 @@ public:
 
     // Builds the whole tree below the root, leaving out the resize module's
     // own categories unless plug-in ids are set (then only categories that
-    // share one are taken).
+    // share one are taken). Only categories of photo settings are taken,
+    // never the panes' styles nor the filter pane's searches: a preset saved
+    // or imported into one would leave the Presets tab and turn up among
+    // them.
     void reload();
     // The same with the predicate deciding which categories are taken (an
     // empty one takes none).

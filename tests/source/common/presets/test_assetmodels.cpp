@@ -45,10 +45,10 @@ struct AssetStore {
         service->Release();
     }
     QString category(const QString& name, const QString& parent = {}, const QStringList& plugins = {},
-                     bool visible = true) {
+                     bool visible = true, int32_t usage = 2) {
         VXNDCategoryOwner c(new VXNDPresetCategory);
         c.get()->setName(name);
-        c.get()->setUsage(2);
+        c.get()->setUsage(usage);
         c.get()->setType(QString::fromLatin1(VXNDPresetCategory::kUserCategoryType));
         c.get()->setParentUUID(parent);
         c.get()->setPluginIDs(plugins);
@@ -310,6 +310,10 @@ TEST(VXAssetModel, TakingAPresetOutOfACategory) {
 TEST(VXAssetModelCategory, ReloadLeavesOutTheResizeModulesOwnCategoriesAndLoadChildrenKeepsThem) {
     AssetStore store;
     const QString mine = store.category("Mine");
+    // A pane's styles and the filter pane's searches: never a place to save
+    // or import presets into.
+    store.category("Antique", {}, {"com.other"}, true, kVXNDUsageStyle);
+    store.category("Search", {}, {"browse.filter.pane"}, true, 4);
     store.category("Resize only", {}, {resizeID()});
     store.category("Shared", {}, {resizeID(), "com.other"});
     store.category("Resize child", mine, {resizeID()});
