@@ -114,9 +114,34 @@ double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance) {
     return w * std::clamp(dab.opacity, 0.0, 1.0);
 }
 
+double VXEffectsBrushGuideWeight(const VXEffectsBrushGuide& guide, double distance) {
+    const double full = std::max(0.0, guide.threshold) * VXEffectsBrushGuide::kLevelsPerUnit;
+    const double fade = std::max(0.0, guide.transition) * VXEffectsBrushGuide::kLevelsPerUnit;
+    if (!(distance > full)) return 1.0;
+    if (!(fade > 0) || distance >= full + fade) return 0.0;
+    const double t = (distance - full) / fade;
+    return 0.5 * (1.0 + std::cos(t * M_PI));
+}
+
+namespace {
+
+// The guide's colour at a bitmap pixel.
+const uint8_t* guidePixel(const VXEffectsBrushGuide& g, double x, double y, int32_t width, int32_t height) {
+    const int32_t gx = std::clamp(int32_t(x * g.width / width), 0, g.width - 1);
+    const int32_t gy = std::clamp(int32_t(y * g.height / height), 0, g.height - 1);
+    return g.rgb + size_t(gy) * size_t(g.stride) + size_t(gx) * 3;
+}
+
+double colourDistance(const uint8_t* a, const uint8_t* b) {
+    const double dr = double(a[0]) - b[0], dg = double(a[1]) - b[1], db = double(a[2]) - b[2];
+    return std::sqrt((dr * dr + dg * dg + db * db) / 3.0);
+}
+
+} // namespace
+
 VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
                                 double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
-                                VXRect* touched) {
+                                VXRect* touched, const VXEffectsBrushGuide* guide) {
     if (touched) *touched = VXRect{};
     if (!validSize(bitmap, width, height) || !std::isfinite(dab.x) || !std::isfinite(dab.y) ||
         !std::isfinite(dab.radius) || !(dab.radius > 0) || !std::isfinite(amount) || amount < 0 ||
@@ -139,11 +164,20 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
         target = region(bitmap, width, read);
         gaussian(target, read.width, read.height, amount);
     }
+    const bool smart = guide && guide->valid() && kind == kVXBrushKindPaint;
+    const uint8_t* centre = smart ? guidePixel(*guide, std::clamp(dab.x, 0.0, width - 1.0),
+                                               std::clamp(dab.y, 0.0, height - 1.0), width, height)
+                                  : nullptr;
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
         for (int32_t x = foot.x; x < foot.x + foot.width; ++x) {
-            const double wgt = VXEffectsBrushDabWeight(dab, std::hypot(x + 0.5 - dab.x, y + 0.5 - dab.y));
+            double wgt = VXEffectsBrushDabWeight(dab, std::hypot(x + 0.5 - dab.x, y + 0.5 - dab.y));
             if (wgt <= 0) continue;
+            if (smart) {
+                wgt *= VXEffectsBrushGuideWeight(
+                    *guide, colourDistance(guidePixel(*guide, x + 0.5, y + 0.5, width, height), centre));
+                if (wgt <= 0) continue;
+            }
             uint8_t& px = bitmap[size_t(y) * size_t(width) + size_t(x)];
             double goal = px;
             if (kind == kVXBrushKindPaint) {

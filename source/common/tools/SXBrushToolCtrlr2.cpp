@@ -307,6 +307,7 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
         if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
         return false;
     }
+    strokeBegan(mStroke);
     if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
     mCarried = 0;
     mLastDab = localToImage(local);

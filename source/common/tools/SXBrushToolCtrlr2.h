@@ -116,6 +116,9 @@ protected:
     virtual int32_t strokeKind() const { return kVXBrushKindPaint; }
     virtual double strokeAmount() const { return 0; }
     virtual uint32_t strokeModeCode() const { return modeCode(); }
+    // Called once a stroke began, before its first dab (the mask brush
+    // hands the stroke its smart-brush photo here).
+    virtual void strokeBegan(VXCoreStackMaskStroke& stroke) { (void)stroke; }
 
     // The stroke protocol, at view-local points.
     bool beginStrokeAt(const QPointF& local);

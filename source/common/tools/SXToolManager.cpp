@@ -14,6 +14,11 @@
 #include "SXMaskRefineBrushTools.h"
 #include "SXCursorChanger.h"
 #include "SXCenteringToolCtrlr2.h"
+#include "SXEyeDropperToolCtrlr2.h"
+#include "SXGridToolCtrlr.h"
+#include "SXKeystoneToolCtrlr2.h"
+#include "SXLevelToolCtrlr2.h"
+#include "SXMaskBrushToolCtrlr2.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
@@ -37,6 +42,15 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXChiselBrushToolCtrlr2); }},
         {kKMFPreviewerToolCentering2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXCenteringToolCtrlr2); }},
+        {kKMFPreviewerToolEyeDropper2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXEyeDropperToolCtrlr2(false)); }},
+        {kKMFPreviewerToolCompositeEyeDropper2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXEyeDropperToolCtrlr2(true)); }},
+        {kKMFPreviewerToolGrid, [] { return static_cast<KMFToolCtrlrBase*>(new SXGridToolCtrlr); }},
+        {kKMFPreviewerToolKeystone2, [] { return static_cast<KMFToolCtrlrBase*>(new SXKeystoneToolCtrlr2); }},
+        {kKMFPreviewerToolMaskBrush2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBrushToolCtrlr2); }},
+        {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
     };
     return table;
 }
@@ -254,7 +268,11 @@ void SXToolManager::SetCurrentTool(KMFPreviewerToolName code, bool temporary) {
     VXCoreViewController* controller = viewController();
     VXCoreView* view = controller ? controller->view() : nullptr;
     if (!mPointerInside && view) mPointerInside = view->rect().contains(view->mapFromGlobal(QCursor::pos()));
-    const bool show = isAlwaysShown(code) || mPointerInside;
+    // A tool that neither shows on entering nor hides on leaving the view
+    // does not follow the pointer: chosen from a pane while the pointer is
+    // over the pane, it must not stay hidden (nothing would show it).
+    const bool followsPointer = !tool || tool->ShouldShowOnEnter() || tool->ShouldHideOnLeave();
+    const bool show = isAlwaysShown(code) || mPointerInside || !followsPointer;
     EnableTool(code, show);
     ShowTool(code, show);
     if (show && view) {

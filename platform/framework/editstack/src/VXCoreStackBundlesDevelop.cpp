@@ -811,7 +811,9 @@ bool VXCoreStackBundleTransform::homography(const VXRectF& e, float scale,
     const H perspective = H::translation(cx, cy) * H::scaling(half, half) * H{{1, 0, 0, 0, 1, 0, gh, gv, 1}} *
                           H::scaling(1 / half, 1 / half) * H::translation(-cx, -cy);
     const double s = 1.0 + mScale / 100.0;
-    const H about = H::translation(cx, cy) * H::scaling(s * mAspectX, s * mAspectY) * H::rotation(angle) *
+    // A positive rotation turns the photo clockwise as shown (the level
+    // tool's angle of a line rising to the right levels it).
+    const H about = H::translation(cx, cy) * H::scaling(s * mAspectX, s * mAspectY) * H::rotation(-angle) *
                     H::translation(-cx, -cy);
     const H shift = H::translation(double(mShift) * e.width, -double(mRise) * e.height);
     *forward = shift * about * perspective * k;

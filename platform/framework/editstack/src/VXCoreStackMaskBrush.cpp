@@ -123,6 +123,22 @@ void VXCoreStackMaskStroke::clear() {
     mTouched = VXRect{};
     mDabs = 0;
     mDirty = false;
+    mGuidePixels.clear();
+    mGuide = VXEffectsBrushGuide{};
+}
+
+void VXCoreStackMaskStroke::setGuide(std::vector<uint8_t> rgb, int32_t width, int32_t height,
+                                     double threshold, double transition) {
+    mGuide = VXEffectsBrushGuide{};
+    mGuidePixels.clear();
+    if (width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * 3) return;
+    mGuidePixels = std::move(rgb);
+    mGuide.rgb = mGuidePixels.data();
+    mGuide.width = width;
+    mGuide.height = height;
+    mGuide.stride = width * 3;
+    mGuide.threshold = std::isfinite(threshold) ? threshold : 4.0;
+    mGuide.transition = std::isfinite(transition) ? transition : 10.0;
 }
 
 VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
@@ -148,8 +164,9 @@ VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle
 VXResult VXCoreStackMaskStroke::addDab(const VXEffectsBrushDab& dab) {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     VXRect touched{};
-    const VXResult err = VXEffectsApplyBrushDab(mWorking.data.data(), mWorking.width, mWorking.height, mKind,
-                                                mMode, mAmount, dab, mOriginal.data(), &touched);
+    const VXResult err =
+        VXEffectsApplyBrushDab(mWorking.data.data(), mWorking.width, mWorking.height, mKind, mMode, mAmount,
+                               dab, mOriginal.data(), &touched, mGuide.valid() ? &mGuide : nullptr);
     if (err) return VX_LOG_EVENT(err);
     ++mDabs;
     if (touched.width > 0) {

@@ -377,7 +377,10 @@ void PCToolController::createTools() {
     createTransformGroup();
     createQuickMaskGroup();
     createLineMaskGroup();
-    if (config && config->hasMaskTools()) createRefineGroups();
+    if (config && config->hasMaskTools()) {
+        createMaskingBrushGroup();
+        createRefineGroups();
+    }
     if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
         shortcuts->registerButtons(buttonSlots());
         mButtonsRegistered = true;
@@ -510,6 +513,21 @@ void PCToolController::createLineMaskGroup() {
         connect(mEmitter, &PCEmitter::enableLineMaskTool, this, &PCToolController::onEnableLineMaskTool);
     setToolBrushOpacity(kToolLineMask, setting("LineMaskToolOpacity", 100).toInt());
     setToolBrushFeather(kToolLineMask, setting("LineMaskToolFeather", 0).toInt());
+}
+
+void PCToolController::createMaskingBrushGroup() {
+    // The brush that paints the current adjustment's mask: a stroke is one
+    // undo step; its bar holds every brush parameter and the smart brush.
+    KMFToolCtrlrBase* tool = obtainTool(kSlotMaskBrush, kKMFPreviewerToolMaskBrush2, false);
+    if (!tool) return;
+    makeButton(kButtonMaskingBrush, kToolMaskingBrush, "mMaskingBrushToolButton");
+    mMaskingBrushBar = new PCMaskingBrushOptionsBar(mModuleCtrlr);
+    mMaskingBrushBar->setupBrushSizes();
+    if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool)) {
+        brush->setOptionsBar(mMaskingBrushBar);
+        connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this, &PCToolController::incrementBrushSize);
+        connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this, &PCToolController::decrementBrushSize);
+    }
 }
 
 void PCToolController::createPanAndZoomGroup() {

@@ -361,6 +361,7 @@ private:
     void createTransformGroup();
     void createQuickMaskGroup();
     void createLineMaskGroup();
+    void createMaskingBrushGroup();
     void createRefineGroups();
     void connectBrushShortcuts(bool on);
     // A group whose tool class this build lacks: logged (1002 where the

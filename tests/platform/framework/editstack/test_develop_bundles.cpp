@@ -817,6 +817,24 @@ TEST(TransformBundle, KeystoneStraightensAndTheMappingsAgree) {
     EXPECT_NEAR(doubled.y(), 75, 1e-4);
 }
 
+// A positive rotation turns the photo clockwise as shown (image y grows
+// down): a point right of the centre moves down, one above it moves right.
+// The level tool's angle of a line rising to the right is positive, so
+// adding it levels the line.
+TEST(TransformBundle, APositiveRotationTurnsClockwise) {
+    VXImageOwner image(keystonedGrid());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleTransform* transform = addTransform(stack.get());
+    ASSERT_TRUE(transform);
+    const VXRectF r = stack->origImageRectAt100();
+    const QPointF c(r.x + r.width / 2, r.y + r.height / 2);
+    transform->rotationStackItem()->setParamFloat("RotationAngle", 10);
+    const QPointF right = transform->mapPoint(c + QPointF(50, 0));
+    EXPECT_GT(right.y(), c.y() + 5);
+    const QPointF above = transform->mapPoint(c + QPointF(0, -50));
+    EXPECT_GT(above.x(), c.x() + 5);
+}
+
 TEST(TransformBundle, SettingsRoundTripAndThePreviewMatchesTheFullSize) {
     VXImageOwner image(smoothPhoto());
     PCStackCtrlrOwner stack(editStack(image.get()));

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "SXCursorChanger.h"
+#include "SXMaskBrushToolCtrlr2.h"
 #include "SXMaskRefineBrushTools.h"
 #include "SXToolManager.h"
 #include "StackTestSupport.h"
@@ -271,5 +272,108 @@ TEST(BrushTools, TheWholeMaskIsOneStepAndNeedsAStack) {
         scalora_test::LogCapture log;
         EXPECT_EQ(-1, rig.tool->applyToEntireMask());
         EXPECT_EQ(1, rig.undo.count());
+    }
+}
+
+// ---- The mask brush ---------------------------------------------------------------
+
+namespace {
+
+// The rig's mask set to one value everywhere.
+template <typename Rig> void fillMask(Rig& rig, uint8_t value) {
+    VXCoreStackMaskBitmap all;
+    all.width = kW;
+    all.height = kH;
+    all.data.assign(size_t(kW) * kH, value);
+    ASSERT_EQ(kVXNoErr, VXCoreStackWriteMaskBitmap(rig.stack, rig.bundle, all));
+}
+
+} // namespace
+
+// Mode, spacing, pen pressure and Alt: the mask changes only under the
+// stroke (down x = 200), the right way, as one step that undoes to the
+// byte.
+TEST(MaskBrush, EachStrokeChangesTheMaskOnlyUnderItAsOneStep) {
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        bool spacing;
+        bool pen;
+        bool alt;
+        uint8_t start;
+        int direction; // +1 painted in, -1 painted out
+    };
+    const Case cases[] = {
+        {"in, mouse", kVXBrushModeIn, false, false, false, 0, +1},
+        {"out, mouse", kVXBrushModeOut, false, false, false, 255, -1},
+        {"erase, mouse", kVXBrushModeErase, false, false, false, 255, -1},
+        {"in, spacing 200 %", kVXBrushModeIn, true, false, false, 0, +1},
+        {"in, pen, pressure on opacity", kVXBrushModeIn, false, true, false, 0, +1},
+        {"in, Alt held: out", kVXBrushModeIn, false, false, true, 255, -1},
+        {"out, Alt held: in", kVXBrushModeOut, false, false, true, 0, +1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrushRig<SXMaskBrushToolCtrlr2> rig;
+        fillMask(rig, c.start);
+        rig.tool->setBrushSize(40);
+        rig.tool->setBrushFeather(0);
+        rig.tool->setBrushMode(c.mode);
+        rig.tool->setBrushSpacing(200);
+        rig.tool->setBrushSpacingEnabled(c.spacing);
+        rig.tool->setPressureControlsOpacity(c.pen);
+        if (c.alt) {
+            QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+            rig.tool->layer()->keyEvent(&alt);
+        }
+        const std::vector<uint8_t> before = rig.mask();
+        rig.stroke(c.pen);
+        if (c.alt) {
+            QKeyEvent alt(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            rig.tool->layer()->keyEvent(&alt);
+            EXPECT_EQ(c.mode, rig.tool->brushMode()); // the toggle never sticks
+        }
+        ASSERT_EQ(1, rig.undo.count());
+        const std::vector<uint8_t> after = rig.mask();
+        const int b = before[100 * kW + 200], a = after[100 * kW + 200];
+        EXPECT_TRUE(c.direction > 0 ? a > b : a < b) << b << " -> " << a;
+        // Beside the stroke (radius 20) and beyond its ends nothing changed.
+        for (QPoint p : {QPoint(170, 150), QPoint(230, 150), QPoint(200, 60), QPoint(200, 240)})
+            EXPECT_EQ(before[size_t(p.y()) * kW + p.x()], after[size_t(p.y()) * kW + p.x()])
+                << p.x() << "," << p.y();
+        rig.undo.undo();
+        EXPECT_EQ(before, rig.mask());
+    }
+}
+
+// A photo dark left of x = 200 and light right of it; a stroke just left of
+// the edge with a brush that reaches across it: with the smart brush on,
+// the light side stays untouched, without it both sides are painted.
+TEST(MaskBrush, TheSmartBrushStopsAtASharpEdge) {
+    for (bool smart : {true, false}) {
+        SCOPED_TRACE(smart ? "smart" : "plain");
+        BrushRig<SXMaskBrushToolCtrlr2> rig;
+        QImage photo(kW, kH, QImage::Format_RGB32);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                photo.setPixel(x, y, x < 200 ? qRgb(40, 50, 60 + (x + y) % 3) : qRgb(220, 210, 190));
+        rig.controller.setImage(photo);
+        fillMask(rig, 0);
+        rig.tool->setBrushSize(60);
+        rig.tool->setBrushFeather(0);
+        rig.tool->setBrushMode(kVXBrushModeIn);
+        rig.tool->setSmartBrushEnabled(smart);
+        rig.mouse(QEvent::MouseButtonPress, {190, 100});
+        rig.mouse(QEvent::MouseMove, {190, 150});
+        rig.mouse(QEvent::MouseButtonRelease, {190, 200});
+        ASSERT_EQ(1, rig.undo.count());
+        EXPECT_EQ(255, rig.at(170, 150));
+        EXPECT_EQ(255, rig.at(199, 150));
+        if (smart) {
+            for (int x = 200; x < 220; ++x)
+                EXPECT_EQ(0, rig.at(x, 150)) << x;
+        } else {
+            EXPECT_EQ(255, rig.at(210, 150));
+        }
     }
 }

@@ -39,9 +39,31 @@ struct VXEffectsBrushDab {
 // The weight (0 … 1) of a dab at a distance from its centre.
 double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance);
 
+// The smart brush's view of the photo: a dab paints fully where the
+// photo's colour lies within `threshold` of the colour under the dab's
+// centre and fades to nothing over a further `transition`, so a stroke
+// along an object's edge stays on its own side. Distances are in levels
+// (0 … 255) of the colour difference (Euclidean over red, green and blue,
+// divided by the square root of 3); the threshold and transition are
+// given in the brush's units, 4 levels each. The photo may be smaller than
+// the bitmap (a preview): a bitmap pixel reads the photo at its place
+// scaled by photo size / bitmap size.
+struct VXEffectsBrushGuide {
+    const uint8_t* rgb = nullptr; // 3 bytes a pixel, rows `stride` bytes apart
+    int32_t width = 0, height = 0;
+    int32_t stride = 0;
+    double threshold = 4; // brush units
+    double transition = 10;
+    static constexpr double kLevelsPerUnit = 4.0;
+    bool valid() const { return rgb && width > 0 && height > 0 && stride >= 3 * width; }
+};
+// The smart weight (0 … 1) of a colour distance in levels.
+double VXEffectsBrushGuideWeight(const VXEffectsBrushGuide& guide, double distance);
+
+// `guide` (optional) limits a paint dab to the colours near its centre's.
 VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
                                 double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
-                                VXRect* touched);
+                                VXRect* touched, const VXEffectsBrushGuide* guide = nullptr);
 
 // The whole mask: a Gaussian blur of sigma `amount` pixels, or a chisel by
 // `amount` pixels (erode true: shrink the covered part; false: grow it).

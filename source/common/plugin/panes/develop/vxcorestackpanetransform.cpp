@@ -634,7 +634,7 @@ void VXCoreStackPaneTransform::onKeystoneButtonClicked(bool checked) {
     zoomPreviewToFit();
     if (KMFToolCtrlrBase* keystone = tools->keystoneTool())
         QMetaObject::invokeMethod(
-            keystone, "setCorners", Qt::DirectConnection, Q_ARG(QPointF, mTransform->topLeft()),
+            keystone, "setKeystonePoints", Qt::DirectConnection, Q_ARG(QPointF, mTransform->topLeft()),
             Q_ARG(QPointF, mTransform->topRight()), Q_ARG(QPointF, mTransform->bottomLeft()),
             Q_ARG(QPointF, mTransform->bottomRight()));
     // The command opens before the corners go, so its undo gives them back.

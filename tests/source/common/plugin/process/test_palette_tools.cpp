@@ -178,7 +178,10 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     EXPECT_TRUE(palette.button(PCToolController::kButtonLineMask)->isEnabled());
     const PCToolButtonPairs& mask = palette.toolLists().at(QStringLiteral("Mask"));
     ASSERT_EQ(4, mask.size());
-    EXPECT_EQ(nullptr, mask[0].first); // the masking brush is not built here
+    // The mask brush paints with the masking-brush bar.
+    ASSERT_NE(nullptr, palette.button(PCToolController::kButtonMaskingBrush));
+    EXPECT_EQ(palette.button(PCToolController::kButtonMaskingBrush), mask[0].first);
+    EXPECT_NE(nullptr, mask[0].second);
     EXPECT_EQ(palette.button(PCToolController::kButtonQuickMask), mask[2].first);
     EXPECT_EQ(static_cast<QWidget*>(palette.quickMaskBar()), mask[2].second);
     EXPECT_EQ(static_cast<QWidget*>(palette.lineMaskBar()), mask[3].second);

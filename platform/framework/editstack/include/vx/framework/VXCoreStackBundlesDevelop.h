@@ -206,12 +206,12 @@ protected:
 // perspective filter ("PerspectiveTransformVerticalAmount", "...Horizontal
 // Amount" -1 ... 1: a positive vertical amount widens the top, a positive
 // horizontal one the left side) and the rotation filter ("RotationAngle"
-// -45 ... 45 degrees); the bundle's own scale (0 ... 100: 1x to 2x), aspect
-// (x, y, each at least 1), shift and rise (-0.5 ... 0.5 of the width and
-// height; rise moves the photo up) and keystone corners (at 100 %; the
-// quadrilateral that becomes the whole rectangle). All of it makes one
-// homography about the photo's centre, resampled once (bicubic) in the
-// input's extent; uncovered pixels are transparent, black without
+// -45 ... 45 degrees, positive clockwise as shown); the bundle's own scale
+// (0 ... 100: 1x to 2x), aspect (x, y, each at least 1), shift and rise
+// (-0.5 ... 0.5 of the width and height; rise moves the photo up) and
+// keystone corners (at 100 %; the quadrilateral that becomes the whole
+// rectangle). All of it makes one homography about the photo's centre,
+// resampled once (bicubic) in the input's extent; uncovered pixels are transparent, black without
 // transparency. Corners that do not make a convex quadrilateral mean no
 // keystone. Bundle keys: "TransformScale", "TransformAspect" (two
 // numbers), "TransformShiftRise" (two numbers), "KeystoneCorners" (eight

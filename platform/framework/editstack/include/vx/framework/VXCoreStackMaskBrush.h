@@ -58,6 +58,12 @@ public:
     bool active() const { return mCtrlr != nullptr; }
     int32_t kind() const { return mKind; }
     uint32_t mode() const { return mMode; }
+    // The smart brush's photo for this stroke's paint dabs (3 bytes a
+    // pixel, `width` x `height`, any scale: it is stretched over the
+    // bitmap); kept until the stroke ends. An empty buffer turns it off.
+    void setGuide(std::vector<uint8_t> rgb, int32_t width, int32_t height, double threshold,
+                  double transition);
+    bool hasGuide() const { return mGuide.valid(); }
     // One dab into the working bitmap (centre and radius at 100 %).
     VXResult addDab(const VXEffectsBrushDab& dab);
     // The bounds of every pixel the stroke changed so far (100 %).
@@ -86,6 +92,8 @@ private:
     VXRect mTouched{};
     int32_t mDabs = 0;
     bool mDirty = false;
+    std::vector<uint8_t> mGuidePixels;
+    VXEffectsBrushGuide mGuide;
 };
 
 // "Blur Entire Mask" (kind blur, sigma `amount`) or "Chisel Entire Mask"
