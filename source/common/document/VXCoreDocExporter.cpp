@@ -73,8 +73,7 @@ VXCoreStackDocExportStack::~VXCoreStackDocExportStack() {
 
 VXRect VXCoreStackDocExportStack::imageRect() const {
     if (!mDocCtrlr) return VXRect{0, 0, 0, 0};
-    VXRectF r =
-        mDocCtrlr->layerCount() > 1 ? mDocCtrlr->canvasRectAt100() : mDocCtrlr->filteredImageRectAt100();
+    const VXRectF r = mDocCtrlr->outputRectAt100();
     return VXRect{0, 0, int32_t(std::lround(r.width)), int32_t(std::lround(r.height))};
 }
 int32_t VXCoreStackDocExportStack::densityUnit() const {

@@ -208,10 +208,15 @@ VXResult editComposite(PCStackDocCtrlr* doc, VXImageRef* outImage) {
     return kVXNoErr;
 }
 
+// A layered save writes the layers as they show (upright, orientation 1),
+// as its composite shows them; a backup keeps them as stored, beside the
+// settings that turn them when it is opened again.
 VXResult writeLayered(const QString& path, PCStackDocCtrlr* doc, int32_t quality, VXProgress* progress,
                       bool withComposite) {
     VXDoc* native = nullptr;
-    if (VXResult err = doc->createNativeDoc(0, &native)) return err;
+    const int32_t kind =
+        withComposite ? PCStackDocCtrlr::kPCNativeDocAsShown : PCStackDocCtrlr::kPCNativeDocAsStored;
+    if (VXResult err = doc->createNativeDoc(kind, &native)) return err;
     VXDocOwner nativeOwner(native);
     if (withComposite) {
         VXImageOwner composite;
@@ -297,7 +302,7 @@ VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize&
     // A stack holding filters this build lacks is not rendered for it.
     VXExportCacheMgr::sharedInstance()->invalidate(guid);
     if (copy->hasUnknownNodes() || !copy->hasPixels()) return kVXNoErr;
-    const VXRectF full = copy->layerCount() > 1 ? copy->canvasRectAt100() : copy->filteredImageRectAt100();
+    const VXRectF full = copy->outputRectAt100();
     const QSize box = cacheSize.isEmpty() ? QSize(2048, 2048) : cacheSize;
     double scale = 1.0;
     if (full.width > 0 && full.height > 0)

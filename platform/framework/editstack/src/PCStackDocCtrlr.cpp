@@ -268,7 +268,18 @@ VXResult layerImageForDoc(VXImageRef base, int32_t depth, VXImageRef* outImage) 
 VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
     if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
     *outDoc = nullptr;
-    if (flags != 0) return VX_LOG_EVENT(kVXErrInternal);
+    if (flags != kPCNativeDocAsStored && flags != kPCNativeDocAsShown) return VX_LOG_EVENT(kVXErrInternal);
+    const bool asShown = flags == kPCNativeDocAsShown;
+    if (!asShown && mOrientation != 1 && mOrientation >= 1 && mOrientation <= 8) {
+        // Layers as stored lie on the canvas as stored: the canvas and the
+        // layers' places are turned back first (on a copy), as an open
+        // turns them again.
+        PCStackDocCtrlr* stored = nullptr;
+        if (VXResult err = createCopy(&stored)) return err;
+        PCStackDocCtrlrOwner storedOwner(stored);
+        if (VXResult err = stored->VXCoreStackDocCtrlr::rotate(1, true, true)) return err;
+        return stored->createNativeDoc(flags, outDoc);
+    }
     if (mLayers.empty()) return VX_LOG_EVENT(kVXErrNullObject);
     VXCoreStackCtrlr* first = mLayers.front()->imageStackCtrlr();
     VXImageRef firstBase = first ? first->base100Image() : nullptr;
@@ -286,16 +297,27 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
     if (mDocProfile) VXDocSetColorProfile(doc.get(), mDocProfile);
     if (mDocMetaData) {
         VXMetaDataOwner meta;
-        if (VXMetaDataCreateCopy(mDocMetaData, meta.out()) == kVXNoErr)
+        if (VXMetaDataCreateCopy(mDocMetaData, meta.out()) == kVXNoErr) {
+            // Written as shown, the pixels need no turn of their own.
+            if (asShown) {
+                VXMetaDataSetOrientation(meta.get(), 1);
+                VXMetaDataSetDimensions(meta.get(), bounds.width, bounds.height);
+            }
             VXDocSetMetaData(doc.get(), meta.get());
+        }
     }
     if (!mDocPath.isEmpty()) VXDocSetPath(doc.get(), mDocPath.toString().toUtf8().constData());
     for (VXCoreStackLayer* layer : mLayers) {
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
-        VXImageRef base = stack ? stack->base100Image() : nullptr;
-        if (!base) return VX_LOG_EVENT(kVXErrNullObject);
+        if (!stack || !stack->base100Image()) return VX_LOG_EVENT(kVXErrNullObject);
+        VXImageOwner base;
+        if (asShown) {
+            if (VXResult err = stack->createShownBase100Image(base.out())) return err; // logged there
+        } else {
+            base.reset(VXImageRetain(stack->base100Image()));
+        }
         VXImageOwner pixels;
-        if (VXResult err = layerImageForDoc(base, depth, pixels.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = layerImageForDoc(base.get(), depth, pixels.out())) return VX_LOG_EVENT(err);
         VXRect lb = VXImageGetBounds(pixels.get());
         lb.x = layer->originX();
         lb.y = layer->originY();
@@ -326,11 +348,15 @@ VXResult PCStackDocCtrlr::createNativeDocProxy(int32_t flags, int32_t orientatio
     return kVXNoErr;
 }
 
+bool PCStackDocCtrlr::rendersCanvas() const {
+    return mLayers.size() > 1 || (mLayers.size() == 1 && !mLayers.front()->wholeCanvas());
+}
+
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
     if (outImage) *outImage = nullptr;
     const QString& type = params.imageType();
     const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
-    if (!full || mLayers.size() < 2) return VXCoreStackDocCtrlr::createImage(params, outImage);
+    if (!full || !rendersCanvas()) return VXCoreStackDocCtrlr::createImage(params, outImage);
     return createCompositeImage(params, std::vector<VXCoreStackLayer*>(mLayers.begin(), mLayers.end()),
                                 outImage);
 }

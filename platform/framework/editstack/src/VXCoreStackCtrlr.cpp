@@ -206,6 +206,21 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     return kVXNoErr;
 }
 
+VXResult VXCoreStackCtrlr::createShownBase100Image(VXImageRef* outImage) const {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t direction =
+        mRendersOrientation ? VXMetaDataCalcRotateDirection(mOrientation, 1) : kVXRotateNone;
+    if (direction == kVXRotateNone) {
+        *outImage = VXImageRetain(mBase100Image);
+        return kVXNoErr;
+    }
+    if (VXResult err = VXImageCreateRotatedImage(mBase100Image, direction, outImage))
+        return VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
 VXResult VXCoreStackCtrlr::renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                        VXCoreImage** outImage) {
     VXCoreImageOwner current(VXCoreRetain(input));

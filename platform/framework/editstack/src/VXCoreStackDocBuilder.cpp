@@ -217,7 +217,8 @@ VXResult VXCoreStackDocBuilder::fillInDocCtrlr(PCStackDocCtrlr* docCtrlr) {
         if (!err && docCtrlr->layerCount() == 1) {
             VXImageRef composite = VXDocGetCompositeImage(mDoc);
             VXLayerRef first = VXDocGetLayerAtIndex(mDoc, 0);
-            const VXRect cb = composite ? VXImageGetBounds(composite) : VXRect{0, 0, 0, 0};
+            // Without a composite (a backup) the document's bounds tell.
+            const VXRect cb = composite ? VXImageGetBounds(composite) : VXDocGetBounds(mDoc);
             const VXRect lb = first ? VXLayerGetBounds(first) : VXRect{0, 0, 0, 0};
             docCtrlr->layerAtIndex(0)->setWholeCanvas(cb.x == lb.x && cb.y == lb.y && cb.width == lb.width &&
                                                       cb.height == lb.height);

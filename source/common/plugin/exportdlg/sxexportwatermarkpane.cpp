@@ -107,7 +107,7 @@ void reachPane(const std::weak_ptr<SXWatermarkPreviewState>& weak, void (SXExpor
 VXResult renderStackPreview(VXCoreStackDocCtrlr* doc, const QString& displayProfile, int32_t size,
                             VXImageRef* outImage) {
     *outImage = nullptr;
-    const VXRectF full = doc->layerCount() > 1 ? doc->canvasRectAt100() : doc->filteredImageRectAt100();
+    const VXRectF full = doc->outputRectAt100();
     if (full.width <= 0 || full.height <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
     const double scale = std::min(1.0, double(std::max(1, size)) / std::max(full.width, full.height));
     VXCoreImage* out = nullptr;

@@ -356,12 +356,9 @@ void PCView::showPreview(VXImageRef preview, const QSize& size) {
 
 VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
-    VXRectF out = docCtrlr->canvasRectAt100();
-    // A photo of one layer shows as its crop leaves it.
-    if (docCtrlr->layerCount() == 1) {
-        const VXRectF cropped = docCtrlr->filteredImageRectAt100();
-        if (cropped.width >= 1 && cropped.height >= 1) out = cropped;
-    }
+    // A photo of one layer on its own canvas shows as its crop leaves it.
+    VXRectF out = docCtrlr->outputRectAt100();
+    if (out.width < 1 || out.height < 1) out = docCtrlr->canvasRectAt100();
     if (out.width < 1 || out.height < 1) return VX_LOG_EVENT(kVXErrBadArgument);
     // The size the preview shows (fit, never above 100 %), at most about 16
     // million pixels.

@@ -8,11 +8,14 @@
 
 #include <QString>
 #include <cstring>
+#include <memory>
 
 #include "StackTestSupport.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/PCStackCmdBundleCanvasSize.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
@@ -242,7 +245,7 @@ TEST(PCStackDocCtrlr, LayeredDocumentsKeepNamesBlendModesOpacitiesAndOrigins) {
         EXPECT_EQ(samples(VXLayerGetImage(layer)),
                   samples(VXLayerGetImage(VXDocGetLayerAtIndex(doc.get(), i))));
     }
-    EXPECT_EQ(ctrlr.get()->createNativeDoc(1, &native), kVXErrInternal);
+    EXPECT_EQ(ctrlr.get()->createNativeDoc(2, &native), kVXErrInternal);
 }
 
 TEST(PCStackDocCtrlr, CopiesShareNothingAndKeepEverything) {
@@ -554,4 +557,102 @@ TEST(PCStackCtrlr, ACropBundleMadeForATurnedPhotoKeepsItsTurnThroughASession) {
     crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{0, 0, 10, 12}});
     EXPECT_EQ(stack.get()->filteredImageRectAt100(), (VXRectF{0, 0, 10, 12}));
     EXPECT_EQ(pixelsOf(stack.get())[0], shown[0]);
+}
+
+// A canvas change keeps the layers centred on the new canvas, renders the
+// photo on it (transparent where nothing covers it), writes the photo's new
+// size and its resolution exactly (a per-centimetre density is not rounded
+// to whole pixels), and its undo puts back the very canvas, places and
+// metadata.
+TEST(PCStackCmdBundleCanvasSize, TheCanvasChangesAroundTheLayersAndUndoPutsItBack) {
+    VXImageOwner background = testPattern(24, 16);
+    VXImageOwner small = testPattern(8, 6);
+    const auto value = [](const std::vector<uint16_t>& px, int32_t planes, int32_t width, int32_t x,
+                          int32_t y, int32_t p) { return px[(size_t(y) * width + x) * planes + p]; };
+    const std::vector<uint16_t> stored = samples(background.get());
+    struct Row {
+        const char* what;
+        int32_t width, height; // the new canvas
+        int32_t dx, dy;        // where the photo's top-left corner lands
+        bool twoLayers;
+    } rows[] = {
+        {"wider", 30, 16, 3, 0, false},
+        {"smaller", 20, 12, -2, -2, false},
+        {"an odd growth rounds down", 25, 19, 0, 1, false},
+        {"same size, new resolution only", 24, 16, 0, 0, false},
+        {"two layers move together", 28, 20, 2, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PCStackCtrlrOwner stack(loadedEditStack(background.get()));
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        ASSERT_EQ(doc.get()->addLayer(QStringLiteral("photo"), stack.get()), kVXNoErr);
+        VXCoreStackLayer* top = nullptr;
+        PCStackCtrlrOwner topStack(loadedEditStack(small.get()));
+        if (row.twoLayers) {
+            ASSERT_EQ(doc.get()->addLayer(QStringLiteral("top"), topStack.get(), &top), kVXNoErr);
+            top->setOrigin(4, 2);
+            top->setWholeCanvas(false);
+        }
+        VXMetaDataOwner meta;
+        ASSERT_EQ(VXMetaDataCreate(meta.out()), kVXNoErr);
+        VXMetaDataSetResolutionUnits(meta.get(), kVXResolutionUnitInch);
+        VXMetaDataSetResolution(meta.get(), 300, 300);
+        doc.get()->setDocMetaData(meta.get());
+        doc.get()->setDocResolution(300, 300);
+        doc.get()->setDocDensityUnits(kVXDensityUnitInch);
+        const std::vector<uint16_t> before = pixelsOf(doc.get());
+
+        int told = 0;
+        auto* cmd = new PCStackCmdBundleCanvasSize(stack.get(), stack.get()->cropBundle(), doc.get());
+        std::unique_ptr<PCStackCmdBundleCanvasSize> owner(cmd);
+        cmd->setCanvasRects(doc.get()->canvasRectAt100(), VXRectF{0, 0, float(row.width), float(row.height)});
+        // 300 per inch shown per centimetre: 118.11... per centimetre.
+        cmd->setResolutions(300, kVXDensityUnitInch, 300, kVXDensityUnitCentimeter);
+        cmd->setChanged([&told] { ++told; });
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first redo" : "redo after undo");
+            cmd->redo();
+            EXPECT_EQ(cmd->text(), QStringLiteral("Resize Canvas"));
+            EXPECT_EQ(doc.get()->canvasSize(), QSize(row.width, row.height));
+            EXPECT_EQ(doc.get()->layerAtIndex(0)->origin(), QPoint(row.dx, row.dy));
+            if (top) EXPECT_EQ(top->origin(), QPoint(4 + row.dx, 2 + row.dy));
+            const bool sameSize = row.width == 24 && row.height == 16;
+            EXPECT_EQ(doc.get()->rendersCanvas(), !sameSize || row.twoLayers);
+            EXPECT_EQ(doc.get()->outputRectAt100().width, float(row.width));
+            const std::vector<uint16_t> shown = pixelsOf(doc.get());
+            const int32_t planes = doc.get()->rendersCanvas() ? 4 : 3;
+            ASSERT_EQ(shown.size(), size_t(row.width) * row.height * planes);
+            // A pixel of the photo lands where the photo moved.
+            const int32_t cx = std::max(1, row.dx + 1), cy = std::max(1, row.dy + 1);
+            EXPECT_EQ(value(shown, planes, row.width, cx, cy, 0),
+                      value(stored, 3, 24, cx - row.dx, cy - row.dy, 0));
+            if (row.dx > 0)
+                EXPECT_EQ(value(shown, planes, row.width, 0, 0, 3), 0) << "uncovered is transparent";
+            VXMetaDataRef written = doc.get()->docMetaData();
+            ASSERT_NE(written, meta.get()) << "a copy is swapped in; the one a save may hold stays";
+            int32_t w = 0, h = 0;
+            VXMetaDataGetDimensions(written, &w, &h);
+            EXPECT_EQ(QSize(w, h), QSize(row.width, row.height));
+            double rx = 0, ry = 0;
+            VXMetaDataGetResolution(written, &rx, &ry);
+            EXPECT_NEAR(rx, 300 / 2.54, 1e-9);
+            EXPECT_EQ(VXMetaDataGetResolutionUnits(written), kVXResolutionUnitCentimeter);
+            EXPECT_EQ(doc.get()->docDensityUnits(), kVXDensityUnitCentimeter);
+            EXPECT_NEAR(doc.get()->docResolutionX(), 300 / 2.54, 1e-4);
+
+            cmd->undo();
+            EXPECT_EQ(doc.get()->canvasSize(), QSize(24, 16));
+            EXPECT_EQ(doc.get()->layerAtIndex(0)->origin(), QPoint(0, 0));
+            EXPECT_TRUE(doc.get()->layerAtIndex(0)->wholeCanvas());
+            if (top) EXPECT_EQ(top->origin(), QPoint(4, 2));
+            EXPECT_EQ(doc.get()->docMetaData(), meta.get());
+            double ox = 0, oy = 0;
+            VXMetaDataGetResolution(meta.get(), &ox, &oy);
+            EXPECT_EQ(ox, 300);
+            EXPECT_EQ(doc.get()->docDensityUnits(), kVXDensityUnitInch);
+            EXPECT_EQ(pixelsOf(doc.get()), before);
+        }
+        EXPECT_EQ(told, 4);
+    }
 }

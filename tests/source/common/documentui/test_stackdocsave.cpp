@@ -23,6 +23,7 @@
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/document/VXMetaData.h"
 
 using namespace docuitest;
 
@@ -243,5 +244,71 @@ TEST(StackDocSave, ProxiesAreReducedLayeredDocuments) {
         CFDataRef none = nullptr;
         EXPECT_EQ(save.get()->createProxyData(doc.get(), scale, 2, nullptr, &none), kVXErrInternal);
         EXPECT_EQ(none, nullptr);
+    }
+}
+
+// A photo shown turned (its camera's orientation, or a rotate in the edit
+// module) is written by a layered save as it shows: upright layers on the
+// turned canvas and orientation 1, so it opens again as it was seen, not
+// turned a second time. A backup keeps the layers as stored, beside the
+// settings that turn them.
+TEST(StackDocSave, ALayeredSaveOfATurnedPhotoWritesItsLayersUpright) {
+    const QString folder = freshFolder("turnedsave");
+    VXDocOwner source(
+        VXDocCreateWithParams(VXRect{0, 0, 64, 40}, kVXColorSpaceRGB, 16, 3, kVXDensityUnitInch, 240, 240));
+    VXImageOwner plain(gradientImage(64, 40, 16));
+    VXDocSetCompositeImage(source.get(), plain.get());
+    VXMetaDataOwner meta;
+    ASSERT_EQ(VXMetaDataCreate(meta.out()), kVXNoErr);
+    VXMetaDataSetOrientation(meta.get(), 6);
+    VXDocSetMetaData(source.get(), meta.get());
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(source.get(), nullptr, VXExploreKey(), 2, false, true,
+                                                  false, nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner doc(made);
+    ASSERT_EQ(doc.get()->orientAsCatalog(6), kVXNoErr);
+    VXImageOwner upright;
+    ASSERT_EQ(VXImageCreateRotatedImage(plain.get(), VXMetaDataCalcRotateDirection(6, 1), upright.out()),
+              kVXNoErr);
+    ASSERT_EQ(VXImageGetWidth(upright.get()), 40);
+
+    struct Row {
+        const char* what;
+        bool backup;
+        int32_t width, height;
+        bool layerUpright;
+    } rows[] = {{"layered save", false, 40, 64, true}, {"backup", true, 64, 40, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = QDir(folder).filePath(row.backup ? "turned.backup.vxphoto" : "turned.vxphoto");
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mFormat = kVXImageFormatVXPhoto;
+        ASSERT_EQ(row.backup ? save.get()->saveBackup(doc.get(), path, nullptr)
+                             : save.get()->save(nullptr, path, doc.get(), nullptr),
+                  kVXNoErr);
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VXDocGetBounds(back.get()).width, row.width);
+        EXPECT_EQ(VXDocGetBounds(back.get()).height, row.height);
+        ASSERT_EQ(VXDocGetLayerCount(back.get()), 1);
+        VXImageRef layer = VXLayerGetImage(VXDocGetLayerAtIndex(back.get(), 0));
+        ASSERT_TRUE(layer);
+        EXPECT_LE(meanStepDifference(layer, row.layerUpright ? upright.get() : plain.get()), 0.5);
+        if (row.backup) continue;
+        ASSERT_TRUE(VXDocGetMetaData(back.get()));
+        EXPECT_EQ(VXMetaDataGetOrientation(VXDocGetMetaData(back.get())), 1);
+        // Opened as the loader opens it (the catalog reads the file's own
+        // orientation): shown once turned, as before the save.
+        PCStackDocCtrlr* reopened = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(back.get(), nullptr, VXExploreKey(), 2, true, true,
+                                                      false, nullptr, &reopened),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner reopenedOwner(reopened);
+        ASSERT_EQ(reopened->orientAsCatalog(VXMetaDataGetOrientation(VXDocGetMetaData(back.get()))),
+                  kVXNoErr);
+        VXImageOwner shown(directEditRender(reopened));
+        ASSERT_TRUE(shown);
+        EXPECT_LE(meanStepDifference(shown.get(), upright.get()), 0.5);
     }
 }

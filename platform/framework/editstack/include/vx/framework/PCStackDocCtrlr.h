@@ -123,20 +123,28 @@ public:
     VXResult createCopy(PCStackDocCtrlr** outCtrlr) const;
     VXResult createCopy(VXCoreStackDocCtrlr** outCtrlr) const;
     // The native document of the layers (what a layered save writes): one
-    // document layer per stack layer, holding that layer's base image
-    // converted back from the working profile into the document's (16
-    // bits), with its name, blend mode, opacity, origin and visibility; the
-    // photo's metadata (copy), profile and densities; no composite (the saver
-    // sets one). flags: 0 (the only kind so far; 1005 otherwise). 1026 for a
+    // document layer per stack layer, holding that layer's base image at the
+    // document's depth, with its name, blend mode, opacity, origin and
+    // visibility; the photo's metadata (copy), profile and densities; no
+    // composite (the saver sets one). flags: kPCNativeDocAsStored keeps
+    // each base as it lies (what the document's own settings turn again:
+    // backups, proxies); kPCNativeDocAsShown writes every layer as it shows
+    // on the turned canvas, with orientation 1 in the metadata, so the file
+    // opens as it was seen (a layered save). Other flags 1005; 1026 for a
     // layer without pixels. `outDoc` receives one reference.
+    enum : int32_t { kPCNativeDocAsStored = 0, kPCNativeDocAsShown = 1 };
     VXResult createNativeDoc(int32_t flags, VXDoc** outDoc) const;
     // The same for a proxy: the document turned to `orientation` (1 keeps
     // it).
     VXResult createNativeDocProxy(int32_t flags, int32_t orientation, VXDoc** outDoc) const;
 
     // ---- rendering ----
-    // "full_stack" (or empty) of a document of several layers is the
-    // composite described above; one layer and the other kinds go to the
+    // Several layers, or one that does not cover the whole canvas (a canvas
+    // made larger or smaller than the photo, a layered file's smaller
+    // layer), render over the canvas.
+    bool rendersCanvas() const override;
+    // "full_stack" (or empty) of a document that renders its canvas is the
+    // composite described above; the others and the other kinds go to the
     // target layer's stack.
     VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
     // The composite of the listed layers (bottom first; hidden ones left

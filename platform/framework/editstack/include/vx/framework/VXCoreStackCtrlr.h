@@ -154,6 +154,11 @@ public:
     // them otherwise). 1005 without an image or for a magnification not
     // above 0.
     VXResult baseImageForMag(const QString& renderID, float mag, VXCoreImage** outImage);
+    // The base image at 100 % as the stack shows it, whatever its crop
+    // bundle does: turned to the stack's orientation when it renders its
+    // orientation, else the base itself (one reference either way). 1005
+    // before loadImage.
+    VXResult createShownBase100Image(VXImageRef* outImage) const;
 
     // Images. createImage answers "full_stack" (or an empty type: the whole
     // stack) and "original_image" (the base image at the magnification);

@@ -87,6 +87,13 @@ public:
     virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     virtual VXRectF origImageRectAt100();
     virtual VXRectF filteredImageRectAt100();
+    // Whether a render of the whole document is its layers over the canvas
+    // rather than the target layer's own render: here when it has several
+    // layers.
+    virtual bool rendersCanvas() const { return mLayers.size() > 1; }
+    // What a render of the whole document covers at 100 %: the canvas when
+    // it renders the canvas, else the target layer as its crop leaves it.
+    VXRectF outputRectAt100() { return rendersCanvas() ? mCanvasRect : filteredImageRectAt100(); }
     // Loads the archive into the target layer's stack (1005 for null data,
     // 1026 without a target layer).
     virtual VXResult loadArchive(CFDataRef archive);
