@@ -1,0 +1,105 @@
+// The edit module's stack configuration: the operations run in order on a
+// worker thread under the modal progress, the first failure stops the rest
+// and is the answer; without operations nothing is shown and the stored
+// result comes back at once; the chroma rebuild brings a stack's renders
+// back to its base pixels.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <vector>
+
+#include "pcstackconfig.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+// Notes the thread it ran on and answers a given code.
+class NotingOp : public VXCoreStackConfigOp {
+public:
+    NotingOp(VXResult answer, std::vector<QThread*>* ran) : mAnswer(answer), mRan(ran) {}
+    VXResult run(VXCoreStackConfig* config) override {
+        EXPECT_NE(config->progress(), nullptr) << "the operations report to the progress";
+        mRan->push_back(QThread::currentThread());
+        return mAnswer;
+    }
+    QString title() const override { return QStringLiteral("Noting"); }
+
+private:
+    VXResult mAnswer;
+    std::vector<QThread*>* mRan;
+};
+
+VXImageRef uniform(uint8_t value) {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, 6, 4}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            for (int c = 0; c < 3; ++c)
+                *VXImageGetSamplePointer(image, x, y, c) = value;
+    return image;
+}
+
+} // namespace
+
+TEST(PCStackConfig, OperationsRunInOrderOnAWorkerAndTheFirstFailureStopsTheRest) {
+    const struct {
+        const char* what;
+        std::vector<VXResult> answers;
+        VXResult expected;
+        size_t ran;
+    } rows[] = {
+        {"none", {}, kVXNoErr, 0},
+        {"two that work", {kVXNoErr, kVXNoErr}, kVXNoErr, 2},
+        {"a failure stops the rest", {kVXNoErr, kVXErrNotSupported, kVXNoErr}, kVXErrNotSupported, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<QThread*> ran;
+        PCStackConfig config;
+        for (VXResult answer : row.answers) {
+            auto* op = new NotingOp(answer, &ran);
+            ASSERT_EQ(config.addOp(op), kVXNoErr);
+            op->Release();
+        }
+        EXPECT_EQ(config.apply(), row.expected);
+        EXPECT_EQ(config.result(), row.expected);
+        EXPECT_EQ(ran.size(), row.ran);
+        EXPECT_EQ(config.showedProgress(), !row.answers.empty());
+        EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+        for (QThread* thread : ran)
+            EXPECT_NE(thread, QThread::currentThread());
+    }
+    PCStackConfig config;
+    EXPECT_EQ(config.addOp(nullptr), kVXErrInternal);
+}
+
+TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndMissingWorkAnswers1025) {
+    VXImageOwner base(uniform(200)), other(uniform(20));
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(base.get());
+    ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+    ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+    stack.get()->setChromaPixels(other.get());
+    auto* rebuild = new PCStackConfigOpRebuildChroma();
+    rebuild->setStackCtrlr(stack.get());
+    PCStackConfig config;
+    ASSERT_EQ(config.addOp(rebuild), kVXNoErr);
+    rebuild->Release();
+    EXPECT_EQ(config.apply(), kVXNoErr);
+    EXPECT_EQ(stack.get()->chromaPixels(), base.get());
+
+    for (VXCoreStackConfigOp* op : std::vector<VXCoreStackConfigOp*>{
+             new PCStackConfigOpMask(), new PCStackConfigOpRetouch(), new PCStackConfigOpDenoiseAI()}) {
+        SCOPED_TRACE(op->title().toStdString());
+        PCStackConfig missing;
+        ASSERT_EQ(missing.addOp(op), kVXNoErr);
+        op->Release();
+        EXPECT_EQ(missing.apply(), kVXErrNotSupported);
+    }
+}
