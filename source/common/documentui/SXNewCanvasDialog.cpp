@@ -60,9 +60,14 @@ QString SXNewCanvasDialog::uniqueCanvasPath(const QString& folder, const QString
     return QDir(folder).filePath(base + canvasSuffix());
 }
 
-int SXNewCanvasDialog::exec() {
+QString SXNewCanvasDialog::folder() const {
+    if (!mFolder.isEmpty()) return mFolder;
     const auto& neighbours = SXDocumentUINeighbours::instance();
-    const QString folder = neighbours.currentFolder ? neighbours.currentFolder() : QString();
+    return neighbours.currentFolder ? neighbours.currentFolder() : QString();
+}
+
+int SXNewCanvasDialog::exec() {
+    const QString folder = this->folder();
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isWritable()) {
         TessolMessageBox::critical(parentWidget(), tr("New Canvas"),
@@ -114,7 +119,7 @@ void SXNewCanvasDialog::onAccepted() {
     VXDocSetColorProfile(document(), proPhoto.get());
 
     const auto& neighbours = SXDocumentUINeighbours::instance();
-    const QString folder = neighbours.currentFolder ? neighbours.currentFolder() : QString();
+    const QString folder = this->folder();
     // A name already taken gets a number: an existing file is never
     // replaced or deleted to make room for a new canvas.
     const QString path = uniqueCanvasPath(folder, mNameEdit->text());

@@ -23,9 +23,11 @@ public:
     explicit SXNewCanvasDialog(QWidget* parent = nullptr);
     ~SXNewCanvasDialog() override;
 
-    // Runs the dialog when the browse module's current folder is a writable
-    // folder; otherwise tells the user and answers rejected (0) without
-    // showing it.
+    // The folder the canvas is written in, in place of the browse module's
+    // current folder (the edit module's: the open photo's folder).
+    void setFolder(const QString& folder) { mFolder = folder; }
+    // Runs the dialog when its folder is a writable folder; otherwise tells
+    // the user and answers rejected (0) without showing it.
     int exec() override;
     // Refuses a name that cannot be a file name (the box says why) and
     // keeps the dialog open; otherwise closes as the base does.
@@ -50,6 +52,8 @@ public slots:
 private:
     // The error box of a failed save; the dialog then ends as rejected.
     void failed(VXResult code);
+    QString folder() const;
 
     VXPhotoLocation* mLocation = nullptr;
+    QString mFolder;
 };

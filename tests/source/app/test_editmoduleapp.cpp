@@ -1412,3 +1412,80 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"), browseBar);
     quit(app);
 }
+
+// File > Canvas Size on a photo of one layer: the canvas grows around the
+// photo (its content centred, the new border transparent), one "Resize
+// Canvas" step that undo takes back; kept, leaving writes a layered photo
+// of the new canvas beside the JPEG, which stays as it was.
+TEST(EditModule, CanvasSizeGrowsTheCanvasAroundThePhotoAndIsSavedLayered) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-canvas");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    QFile original(jpeg);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-canvas-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    const QString opened = ask("PCPlugin.canvasState()");
+    const QStringList parts = opened.split(' ');
+    ASSERT_EQ(parts.size(), 4) << opened.toStdString();
+    const int width = parts[0].toInt(), height = parts[2].toInt();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(parts[3], "0,0");
+    const QImage before = grab("before");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+
+    // The menu entry runs the dialog; cancelled, nothing changes.
+    ask("PCMenus.refreshMenu(0)");
+    ASSERT_TRUE(ask("PCMenus.itemState(3)").startsWith('e')) << ask("PCMenus.itemState(3)").toStdString();
+    ask("answerDialog({button: 'reject'})");
+    ASSERT_EQ(ask("PCMenus.triggerItem(3)"), "true");
+    ask("answerDialog(null)");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+
+    // A canvas 200 pixels wider and 100 taller.
+    ASSERT_EQ(ask(QString("PCPlugin.changeCanvasSize(%1, %2, 300, 1)").arg(width + 200).arg(height + 100)),
+              "0");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Resize Canvas");
+    EXPECT_EQ(ask("PCPlugin.canvasState()"), QString("%1 x %2 100,50").arg(width + 200).arg(height + 100));
+    const QImage wider = grab("wider");
+    ASSERT_FALSE(wider.isNull());
+    // The view shows the new proportions, the photo in the middle and the
+    // border transparent.
+    EXPECT_NEAR(double(wider.width()) / wider.height(), double(width + 200) / (height + 100), 0.02);
+    EXPECT_EQ(qAlpha(wider.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(wider.pixel(wider.width() / 2, wider.height() / 2)), 255);
+    // Undone, the photo shows as it opened; redone, as made.
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.canvasState()"), opened);
+    EXPECT_EQ(grab("undone"), before);
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.canvasState()"), QString("%1 x %2 100,50").arg(width + 200).arg(height + 100));
+
+    // Kept: leaving writes the layered photo of the new canvas.
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
+    // Opened again, the layered photo shows its canvas with the photo where
+    // it was put.
+    enterEdit(layered);
+    EXPECT_EQ(ask("PCPlugin.canvasState()"), QString("%1 x %2 100,50").arg(width + 200).arg(height + 100));
+    EXPECT_EQ(grab("reopened").size(), wider.size());
+    backToBrowse();
+    quit(app);
+}

@@ -64,15 +64,24 @@ QByteArray bytesOf(CFDataRef data) {
 // blend mode, bottom first.
 QString layerSignature(PCStackDocCtrlr* doc) {
     QStringList parts;
+    // The canvas and the layers' places are the document's as much as the
+    // layers are: a canvas change is saved as a layered photo.
+    if (doc) {
+        const VXRectF canvas = doc->canvasRectAt100();
+        parts
+            << QStringLiteral("%1,%2,%3,%4").arg(canvas.x).arg(canvas.y).arg(canvas.width).arg(canvas.height);
+    }
     if (doc)
         for (int32_t i = 0; i < doc->layerCount(); ++i)
             if (VXCoreStackLayer* l = doc->layerAtIndex(i))
-                parts << QStringLiteral("%1/%2/%3/%4/%5")
+                parts << QStringLiteral("%1/%2/%3/%4/%5/%6,%7")
                              .arg(reinterpret_cast<quintptr>(l))
                              .arg(l->name())
                              .arg(l->enabled())
                              .arg(double(l->opacity()))
-                             .arg(l->blendMode());
+                             .arg(l->blendMode())
+                             .arg(l->originX())
+                             .arg(l->originY());
     return parts.join('|');
 }
 

@@ -273,6 +273,27 @@ public:
     // written to a file the user names (nothing when the dialog is
     // cancelled); 1026 without a document.
     VXResult quickExport();
+    // File > Export...: the open photo as it shows (edits, turn, canvas and
+    // layers flattened) handed to the export dialog with its key and file,
+    // so the dialog's presets, names and places apply to it; the photo and
+    // its saved settings stay. 1026 without a document; a render's failure
+    // is passed up.
+    VXResult exportPhoto();
+    // File > Canvas Size...: the canvas of the open photo made `size`
+    // pixels, its content centred, the photo's resolution `resolution`
+    // pixels per inch shown per `densityUnit` (the document library's unit;
+    // a resolution not above 0 keeps the photo's); one "Resize Canvas"
+    // step. The crop gives way to the canvas (its turn stays). 1005 for a
+    // size below 1 or above the largest document side, 1016 while nothing
+    // can change the canvas; 0 and no step when nothing would change.
+    bool canChangeCanvas() const;
+    VXResult changeCanvasSize(const QSize& size, double resolution, int32_t densityUnit);
+    // File > New Canvas...: the "New Canvas" dialog writes a new layered
+    // photo beside the open one (never over a file), which then opens here
+    // (the open photo keeps its settings first). 1007 when cancelled.
+    VXResult newCanvas();
+    // The same through the "Canvas Size" dialog (1007 when it is cancelled).
+    VXResult runCanvasSizeDialog();
     // Runs the filter plug-in of that name on the open photo.
     VXResult runFilterPlugin(const QString& name);
 

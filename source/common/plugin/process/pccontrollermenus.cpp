@@ -7,7 +7,17 @@
 #include "pcplugin.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
+#include "SXCanvasSizeDialog.h"
+#include "SXNewCanvasDialog.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include <QFileInfo>
+#include "SXDoc.h"
 #include "SXQuickExport.h"
+#include "VXCoreDocExporter.h"
+#include "vx/moduleframework/KMFExportItem.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/PCStackCmdBundleCanvasSize.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/core/VXLog.h"
@@ -106,4 +116,105 @@ VXResult PCController::quickExport() {
     SXQuickExport exporter;
     return exporter.exportDocument(mHost ? mHost->mainWindow() : TessolApplication::dialogParent(),
                                    mDocCtrlr);
+}
+
+VXResult PCController::exportPhoto() {
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    if (!mHost) return VX_LOG_EVENT(kVXErrNullObject);
+    // Settings with filters this build lacks would be exported without them.
+    if (VXResult err = mDocCtrlr->checkOutputRenderable()) return err;
+    VXCoreStackDocExportStack stack(mDocCtrlr);
+    VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+        new VXCoreDocExportParams());
+    params.get()->setColorProfile(mDocCtrlr->docColorProfile());
+    VXDocOwner doc;
+    if (VXResult err = VXCoreDocExporter::createDocFromStack(&stack, params.get(), false, nullptr, doc.out()))
+        return err; // logged there
+    // The name the dialog shows and names files after: the photo's.
+    VXDocSetName(doc.get(), mDocCtrlr->docPath().filename().toUtf8().constData());
+    const VXExploreKey key = mPlugin ? VXExploreKey(mPlugin->shownKey()) : mDocCtrlr->docKey();
+    KMFExportItem item{key, nullptr, doc.get(), nullptr, mDocCtrlr->docPath().toString()};
+    return mHost->exportPhotos({&item}, true, true); // the host tells the user of a failure
+}
+
+VXResult PCController::newCanvas() {
+    if (!mDocCtrlr || mLoading || isHostRun() || !mPlugin) return kVXErrNotSupported;
+    SXNewCanvasDialog dialog(mHost ? mHost->mainWindow() : TessolApplication::dialogParent());
+    dialog.setFolder(QFileInfo(mDocCtrlr->docPath().toString()).absolutePath());
+    if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
+    VXPhotoLocation* location = dialog.takeLocation();
+    if (!location) return kVXErrCancelled; // nothing written; the dialog said why
+    const VXResult err = mPlugin->loadDoc(location);
+    location->Release();
+    return err;
+}
+
+bool PCController::canChangeCanvas() const {
+    return mDocCtrlr && mDocumentEnabled && !mLoading && !isHostRun();
+}
+
+VXResult PCController::changeCanvasSize(const QSize& size, double resolution, int32_t densityUnit) {
+    if (!canChangeCanvas()) return kVXErrNotSupported;
+    // The side a layered photo can hold.
+    constexpr int32_t kLargestSide = 300000;
+    if (size.width() < 1 || size.height() < 1 || size.width() > kLargestSide || size.height() > kLargestSide)
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (densityUnit != kVXDensityUnitInch && densityUnit != kVXDensityUnitCentimeter) resolution = 0;
+    const VXRectF old = mDocCtrlr->canvasRectAt100();
+    const int32_t ownUnit = mDocCtrlr->docDensityUnits();
+    const double ownPerInch = ownUnit == kVXDensityUnitCentimeter ? mDocCtrlr->docResolutionX() * 2.54
+                                                                  : mDocCtrlr->docResolutionX();
+    const bool sameSize = QSize(int32_t(std::lround(old.width)), int32_t(std::lround(old.height))) == size &&
+                          old.x == 0 && old.y == 0;
+    const bool sameResolution =
+        !(resolution > 0) || (densityUnit == ownUnit && std::fabs(resolution - ownPerInch) < 1e-6);
+    if (sameSize && sameResolution) return kVXNoErr;
+
+    PCStackCtrlr* stack = targetStack();
+    VXCoreStackBundleCrop* crop = stack ? stack->cropBundle() : nullptr;
+    auto* cmd = new PCStackCmdBundleCanvasSize(stack, crop, mDocCtrlr);
+    if (crop) {
+        // The crop gives way to the canvas: no straightening, no cut; the
+        // crop's turn stays with the photo.
+        cmd->loadOrigInfoFromBundle();
+        const VXCoreStackCropState saved = crop->cropState();
+        VXCoreStackCropState open = saved;
+        open.angle = 0;
+        open.cropRect = VXRectF{};
+        crop->setCropState(open);
+        cmd->loadInfoFromBundle();
+        crop->setCropState(saved);
+    }
+    cmd->setCanvasRects(old, VXRectF{0, 0, float(size.width()), float(size.height())});
+    cmd->setResolutions(ownPerInch, ownUnit, resolution, densityUnit);
+    cmd->setChanged([this] { layersChanged(); });
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+VXResult PCController::runCanvasSizeDialog() {
+    if (!canChangeCanvas()) return kVXErrNotSupported;
+    const VXRectF canvas = mDocCtrlr->canvasRectAt100();
+    // The dialog reads the photo's size and density from a document: one
+    // without pixels stands for the open photo.
+    const VXRect bounds{0, 0, std::max(1, int32_t(std::lround(canvas.width))),
+                        std::max(1, int32_t(std::lround(canvas.height)))};
+    VXDocOwner stand(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 16, 3, mDocCtrlr->docDensityUnits(),
+                                           mDocCtrlr->docResolutionX(), mDocCtrlr->docResolutionY()));
+    if (!stand) return VX_LOG_EVENT(kVXErrNoMemory);
+    SXDoc* doc = new SXDoc();
+    doc->setDocument(stand.get());
+    VXResult result = kVXErrCancelled;
+    {
+        SXCanvasSizeDialog dialog(mHost ? mHost->mainWindow() : TessolApplication::dialogParent(), doc,
+                                  &canvas);
+        if (VXResult err = dialog.initialize()) {
+            doc->Release();
+            return err;
+        }
+        if (dialog.exec() == QDialog::Accepted)
+            result = changeCanvasSize(dialog.canvasSize(), dialog.resolution(), dialog.densityUnit());
+    }
+    doc->Release();
+    return result;
 }

@@ -337,17 +337,16 @@ VXResult PCMenuView::buildFileMenu() {
     // cancel entries; the plain run has neither.
     const bool exportAvailable = true;
     if (mProducts.notEffectsHDRPortraitResizeOrNoise()) {
-        QAction* canvas = addEntry(menu, kPCEntryNewCanvas, pcMt(VXMenuText::kFileMenuNewCanvas),
-                                   VXKeySequence::kNewCanvas, "onNewCanvas", {});
-        QAction* size = addEntry(menu, kPCEntryCanvasSize, pcMt(VXMenuText::kFileMenuCanvasSize),
-                                 VXKeySequence::kCanvasSize, "onCanvasSize", {});
-        (void)canvas;
-        (void)size;
+        addEntry(menu, kPCEntryNewCanvas, pcMt(VXMenuText::kFileMenuNewCanvas), VXKeySequence::kNewCanvas,
+                 "onNewCanvas", [c](bool) { c->newCanvas(); });
+        addEntry(menu, kPCEntryCanvasSize, pcMt(VXMenuText::kFileMenuCanvasSize), VXKeySequence::kCanvasSize,
+                 "onCanvasSize", [c](bool) { c->runCanvasSizeDialog(); });
         menu->addSeparator();
     }
     addEntry(menu, kPCEntryQuickExport, pcMt(VXMenuText::kFileMenuQuickExport), VXKeySequence::kQuickExport,
              "onQuickExport", [c](bool) { c->quickExport(); });
-    QAction* exp = addEntry(menu, kPCEntryExport, pcMt(VXMenuText::kFileMenuExport), {}, "onExport", {});
+    QAction* exp = addEntry(menu, kPCEntryExport, pcMt(VXMenuText::kFileMenuExport), {}, "onExport",
+                            [c](bool) { c->exportPhoto(); });
     exp->setShortcut(QKeySequence(int(Qt::SHIFT) | int(Qt::Key_E)));
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         QMenu* presets = SXUtils::createExportWithPresetMenu(
@@ -994,7 +993,7 @@ void PCMenuView::validateFileMenu() {
     validateFileExportWithPresetSubMenu();
     if (mProducts.notEffectsHDRPortraitResizeOrNoise()) {
         setEnabled(kPCEntryNewCanvas, canRunDocumentCommand());
-        setEnabled(kPCEntryCanvasSize, canRunDocumentCommand());
+        setEnabled(kPCEntryCanvasSize, canRunDocumentCommand() && mController->canChangeCanvas());
     }
     setEnabled(kPCEntryExportWithPrevious, false);
     // The two exits of the window stay reachable.

@@ -190,6 +190,11 @@ public:
     // Drags the layers panel's row `from` onto row `to` (rows top first).
     Q_INVOKABLE bool dragLayerRow(int from, int to);
     Q_INVOKABLE int redo();
+    // The canvas as "W x H" followed by each layer's place, bottom first,
+    // as " x,y"; a canvas change as File > Canvas Size makes it (resolution
+    // in pixels per inch, unit 1 inch, 2 centimetre).
+    Q_INVOKABLE QString canvasState() const;
+    Q_INVOKABLE int changeCanvasSize(int width, int height, double resolution, int unit);
     // The Effects header's Save Preset button clicked (false when it is not
     // there or disabled); the name of the preset it saved ("" when none).
     Q_INVOKABLE bool clickSavePreset();

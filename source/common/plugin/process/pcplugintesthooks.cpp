@@ -15,6 +15,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFRef.h"
 #include "pcmodalfilters.h"
@@ -280,4 +281,18 @@ int PCPlugin::pickLayerBlendMode(int mode) {
 bool PCPlugin::dragLayerRow(int from, int to) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->dragRow(from, to);
+}
+
+QString PCPlugin::canvasState() const {
+    PCStackDocCtrlr* doc = mController->stackDocCtrlr();
+    if (!doc) return QString();
+    const QSize size = doc->canvasSize();
+    QString out = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    for (int32_t i = 0; VXCoreStackLayer* layer = doc->layerAtIndex(i); ++i)
+        out += QStringLiteral(" %1,%2").arg(layer->originX()).arg(layer->originY());
+    return out;
+}
+
+int PCPlugin::changeCanvasSize(int width, int height, double resolution, int unit) {
+    return mController->changeCanvasSize(QSize(width, height), resolution, unit);
 }
