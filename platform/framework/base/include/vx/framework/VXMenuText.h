@@ -168,11 +168,11 @@ public:
     static constexpr const char* kSearchByRatingMenuStars4 = "★★★★ Only";
     static constexpr const char* kSearchByRatingMenuStars5 = "★★★★★";
     static constexpr const char* kSettingsMenu = "Settings";
-    static constexpr const char* kSettingsMenuAllRetouchingTools = "All Retouching Tools";
+    static constexpr const char* kSettingsMenuAllRetouchingTools = "Reset All Retouching Tools";
     static constexpr const char* kSettingsMenuCopySettings = "Copy Settings";
     static constexpr const char* kSettingsMenuCreateVersion = "Create Version";
     static constexpr const char* kSettingsMenuDeletePreset = "Delete Preset";
-    static constexpr const char* kSettingsMenuEffectsSettings = "Effects Settings";
+    static constexpr const char* kSettingsMenuEffectsSettings = "Reset Effects Settings";
     static constexpr const char* kSettingsMenuExportPreset = "Export Preset";
     static constexpr const char* kSettingsMenuGetMorePresets = "Get More Presets...";
     static constexpr const char* kSettingsMenuImportPreset = "Import Preset";
@@ -188,12 +188,12 @@ public:
     static constexpr const char* kSettingsMenuResetText = "Reset Text";
     static constexpr const char* kSettingsMenuSaveSettings = "Save Settings";
     static constexpr const char* kSettingsMenuSaveSettingsAsPreset = "Save Settings as Preset...";
-    static constexpr const char* kSettingsMenuSkySettings = "Sky Settings";
+    static constexpr const char* kSettingsMenuSkySettings = "Reset Sky Settings";
     static constexpr const char* kSettingsMenuSyncAllSettings = "Sync All Settings";
     static constexpr const char* kSettingsMenuSyncSettings = "Sync Settings";
     static constexpr const char* kSettingsMenuUpdatePresetWithCurrentSettings =
         "Update Preset with Current Settings";
-    static constexpr const char* kSettingsMenuVisaraSettings = "Visara Settings";
+    static constexpr const char* kSettingsMenuVisaraSettings = "Reset Visara Settings";
     static constexpr const char* kSortMenu = "Sort By";
     static constexpr const char* kSortMenuAscending = "Ascending";
     static constexpr const char* kSortMenuColor = "Color Label";
