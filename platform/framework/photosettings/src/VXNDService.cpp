@@ -343,6 +343,28 @@ VXResult VXNDService::removeSettingsForPhoto(const QString& guid, const QString&
     return kVXNoErr;
 }
 
+VXResult VXNDService::removeSettingForPhoto(const QString& guid, const QString& key, const QString& context) {
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString k = key.isEmpty() ? QString::fromLatin1(kDefaultSettingsKey) : key;
+    bool othersLeft = false;
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare("DELETE FROM photo_settings WHERE guid = ? AND key = ?");
+        s.bind(1, guid).bind(2, k);
+        if (VXResult err = s.exec()) return err;
+        VXSQLiteStatement left = d->db.prepare("SELECT 1 FROM photo_settings WHERE guid = ? LIMIT 1");
+        left.bind(1, guid);
+        othersLeft = left.next();
+        if (left.error()) return left.error();
+    }
+    VXNDServiceMsg msg;
+    msg.records.append(
+        {othersLeft ? VXNDServiceRecord::kPhotoSettingsChanged : VXNDServiceRecord::kPhotoSettingsRemoved,
+         guid, context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
 VXResult VXNDService::addPreset(const QString& id, const QString& name, const QString& category,
                                 const QByteArray& archive, bool factory) {
     if (id.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

@@ -220,7 +220,7 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
         }
         if (err == kVXNoErr) err = callHook(i, guid);
         if (err == kVXNoErr)
-            err = remove ? service->removeSettingsForPhoto(guid, QString())
+            err = remove ? service->removeSettingForPhoto(guid, settingsKey(), QString())
                          : service->setSettingForPhoto(guid, after, settingsKey(), QString());
         if (err != kVXNoErr) {
             VX_LOG_EVENT(err);
@@ -250,7 +250,7 @@ VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList
         const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
         const VXResult err = before.hadSettings
                                  ? service->setSettingForPhoto(guid, before.archive, settingsKey(), QString())
-                                 : service->removeSettingsForPhoto(guid, QString());
+                                 : service->removeSettingForPhoto(guid, settingsKey(), QString());
         // A photo that cannot be put back is logged; the others still are.
         if (err != kVXNoErr) last = VX_LOG_EVENT(err);
         VXExploreKey key;

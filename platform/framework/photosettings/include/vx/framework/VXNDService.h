@@ -432,6 +432,10 @@ public:
     VXResult applySync(VXNDApplyParams* params, VXImageRef* outImage);
     // Removes all settings of a photo (record 208 with the context).
     VXResult removeSettingsForPhoto(const QString& guid, const QString& context);
+    // Removes one module's settings of a photo (empty key: the default
+    // settings) and keeps the others: record 208 when none are left, else
+    // 203, with the context.
+    VXResult removeSettingForPhoto(const QString& guid, const QString& key, const QString& context);
 
     // Presets: id (GUID text), name, category, archive.
     VXResult addPreset(const QString& id, const QString& name, const QString& category,

@@ -669,6 +669,18 @@ TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
     const QByteArray effectsOnly = archiveWithGroups(false);
     ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), both, editKey(), QString()),
               kVXNoErr);
+    // The first photo has only the resize module's settings, which no
+    // edit-settings step may take with it.
+    VXNDService* nd = VXNDService::sharedInstance();
+    const QByteArray resizeSettings("resize settings of the first photo");
+    ASSERT_EQ(nd->setSettingForPhoto(guid(jpeg(0)), resizeSettings, QString(), QString()), kVXNoErr);
+    auto resizeSettingsOfFirst = [&] {
+        VXNDSettingsWrapper* wrapper = nullptr;
+        nd->getSettingForPhotoCopy(guid(jpeg(0)), &wrapper, QString(), false);
+        const QByteArray out = wrapper ? wrapper->archive() : QByteArray();
+        if (wrapper) wrapper->Release();
+        return out;
+    };
     const QStringList guids{guid(jpeg(0)), guid(jpeg(1))};
     auto* merge = new PCUndoCmdPaste(effectsOnly, true, {}, guids);
     plugin->undoStack()->push(merge);
@@ -680,6 +692,7 @@ TEST_F(BrowseRotate, PasteMergesOrReplacesAndUndoGivesTheSettingsBack) {
     EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupDevelop,PCGroupEffects");
     plugin->undoStack()->undo();
     EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
+    EXPECT_EQ(resizeSettingsOfFirst(), resizeSettings) << "the undo took the resize settings too";
     EXPECT_EQ(editSettingsOf(jpeg(1)), both);
     plugin->undoStack()->redo();
     EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupEffects");
