@@ -1,9 +1,13 @@
 // Legacy effects presets per second: a folder of 1,000 ".VXEffects" files
 // (four layers each, ten categories) converted into a fresh preset store,
 // against reading and parsing the same files with libplist alone in the
-// same run. Prints both rates, their ratio and the peak memory.
+// same run. Then the filter data alone: 24 filter types x 1,000 layer
+// dictionaries through the factory, initWithPresetData and the getters,
+// against parsing the same dictionaries with libplist; and a texturizer
+// over a collection of 2,000 textures (construction with its selection
+// repair). Prints the rates, their ratios and the peak memory.
 //
-//   legacypresetbench [--files N] [--runs R]
+//   legacypresetbench [--files N] [--runs R] [--layers N]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,8 +18,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "CXFilterData.h"
 #include "VXPresetConverter.h"
 #include "benchstats.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
@@ -48,6 +56,43 @@ QByteArray layerFile(int n) {
         .arg(n % 90)
         .toUtf8();
 }
+
+// One layer of a type with a few of its keys, as XML.
+QByteArray typeLayer(int id, int n) {
+    static const char* const kTypes[] = {
+        "filterAntique",      "filterBlackWhite",     "filterBleachBypass", "filterBlur",
+        "filterBorders",      "filterColorEnhancer",  "filterCrossProcess", "filterClarity",
+        "filterGlow",         "filterGrunge",         "filterHDRLook",      "filterLensBlur",
+        "filterLensFlare",    "filterNoiseReduction", "filterPhotoFilter",  "filterPortraitEnhancer",
+        "filterSharpening",   "filterDuotone",        "filterSunshine",     "filterTexturizer",
+        "filterToneEnhancer", "filterVignette",       "filterVintage",      "filterMasterOpacity"};
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>filterType</key><string>%1</string><key>presetName</key><string>Layer %2</string>"
+               "<key>amount</key><integer>%3</integer><key>strength</key><integer>%4</integer>"
+               "<key>brightness</key><integer>%5</integer><key>blendingOptions</key><dict>"
+               "<key>strength</key><integer>80</integer></dict></dict></plist>\n")
+        .arg(QLatin1String(kTypes[id % 24]))
+        .arg(n)
+        .arg(n % 100)
+        .arg(n % 80)
+        .arg(n % 50 - 25)
+        .toUtf8();
+}
+
+const int32_t kTypeIds[] = {2,  3,  4,  5,  6,  9,  10, 11, 12, 13, 14, 15,
+                            16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 1000};
+
+// 2,000 textures in 40 categories.
+class BenchTextures : public KMFAssetMgr {
+protected:
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != KMFAssetKind::kTextures) return;
+        for (int i = 0; i < 2000; ++i)
+            c->addAsset(QStringLiteral("Category %1").arg(i / 50), QStringLiteral("Texture %1").arg(i),
+                        VXQtPath(QStringLiteral("/nonexistent/Texture %1.png").arg(i), true), i % 3 == 0);
+    }
+};
 
 } // namespace
 
@@ -104,6 +149,59 @@ int main(int argc, char** argv) {
     std::printf("legacy presets: %d files, 4 layers each, %d runs (medians)\n", files, runs);
     std::printf("  libplist parse only   %10.0f files/s\n", p);
     std::printf("  converted and stored  %10.0f files/s  (%.1fx the parse time)\n", c, p / c);
-    std::printf("  peak memory           %10.1f MiB\n", benchstats::peakMiB());
+
+    // The filter data alone.
+    const int layers = benchstats::argValue(argc, argv, "--layers", 1000);
+    std::vector<QByteArray> xml;
+    for (int t = 0; t < 24; ++t)
+        for (int n = 0; n < layers; ++n)
+            xml.push_back(typeLayer(t, n));
+    std::vector<double> plistOnly, filterData;
+    long sink = 0;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = benchstats::Clock::now();
+        for (const QByteArray& bytes : xml) {
+            plist_t root = nullptr;
+            plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+            if (root) plist_free(root);
+        }
+        plistOnly.push_back(double(xml.size()) / benchstats::seconds(t0));
+        const auto t1 = benchstats::Clock::now();
+        for (size_t i = 0; i < xml.size(); ++i) {
+            CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml[i].constData()),
+                                               CFIndex(xml[i].size())));
+            CFRef<CFPropertyListRef> plist(
+                CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr));
+            CXFilterData* d = CXFilterDataPresetFactory(kTypeIds[i / size_t(layers)]).createFilterData();
+            if (!d || !plist) return 1;
+            d->initWithPresetData(static_cast<CFDictionaryRef>(plist.get()));
+            sink += d->intKey("amount") + d->intKey("strength") + d->getBlendOptions().getStrength();
+            d->Release();
+        }
+        filterData.push_back(double(xml.size()) / benchstats::seconds(t1));
+    }
+    const double po = benchstats::median(plistOnly), fd = benchstats::median(filterData);
+    std::printf("filter data: 24 types x %d layers, %d runs (medians)\n", layers, runs);
+    std::printf("  libplist parse only   %10.0f layers/s\n", po);
+    std::printf("  parsed and read       %10.0f layers/s  (%.1fx the parse time)\n", fd, po / fd);
+
+    BenchTextures textures;
+    KMFAssetMgr::setApplicationManager(&textures);
+    std::vector<double> texturizer;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = benchstats::Clock::now();
+        for (int i = 0; i < 200; ++i) {
+            auto* t = new CXFilterDataTexturizer("filterType");
+            t->setTextureCategory("Nowhere", false);
+            t->validateTextureSelection();
+            sink += t->textureItemIndex();
+            t->Release();
+        }
+        texturizer.push_back(benchstats::seconds(t0) * 1000.0 / 200.0);
+    }
+    KMFAssetMgr::setApplicationManager(nullptr);
+    std::printf("texturizer over 2,000 textures: %.3f ms per construction and repair\n",
+                benchstats::median(texturizer));
+    std::printf("  peak memory           %10.1f MiB  (%ld)\n", benchstats::peakMiB(), sink % 7);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "vx/effects/VXEffectsCurves.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "VXEffectsLocal.h"
@@ -11,6 +13,36 @@ void VXEffectsConcatCurves(const uint16_t* first, const uint16_t* second, uint16
         const uint16_t a = first ? first[i] : uint16_t(i);
         out[i] = second ? second[a] : a;
     }
+}
+
+namespace {
+// The table read linearly at a level (clamped to 0 ... 1; NaN reads 0).
+float readLinear(const float* table, int32_t count, float level) {
+    const float x = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) * float(count - 1) : 0.0f;
+    const int32_t i = std::min(int32_t(x), count - 2);
+    const float t = x - float(i);
+    return table[i] + (table[i + 1] - table[i]) * t;
+}
+} // namespace
+
+void VXEffectsResizeCurve(const float* in, int32_t inCount, float* out, int32_t outCount) {
+    if (!out || outCount < 1) return;
+    for (int32_t i = 0; i < outCount; ++i) {
+        const float level = outCount > 1 ? float(i) / float(outCount - 1) : 0.0f;
+        out[i] = in && inCount >= 2 ? readLinear(in, inCount, level) : level;
+    }
+}
+
+VXResult VXEffectsConcatCurves(const float* first, const float* second, float* out, int32_t count,
+                               int32_t channels) {
+    if (!first || !second || !out || count < 2 || channels < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    for (int32_t c = 0; c < channels; ++c) {
+        const float* a = first + size_t(c) * size_t(count);
+        const float* b = second + size_t(c) * size_t(count);
+        for (int32_t i = 0; i < count; ++i)
+            out[size_t(c) * size_t(count) + size_t(i)] = readLinear(b, count, a[i]);
+    }
+    return kVXNoErr;
 }
 
 bool VXEffectsCurveTableIsIdentity(const uint16_t* table) {

@@ -1,5 +1,7 @@
 #include "vx/moduleframework/KMFAssetMgr.h"
 
+#include <atomic>
+
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -189,11 +191,78 @@ KMFAsset* KMFAssetCollection::firstCategoryWithItemCopy() const {
     return nullptr;
 }
 
+KMFAsset* KMFAssetCollection::firstItemWithNameCopy(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    for (bool user : {false, true})
+        for (KMFAsset* a : mAssets)
+            if (a->user() == user && a->displayName() == name) {
+                a->AddRef();
+                return a;
+            }
+    return nullptr;
+}
+
+QString KMFAssetCollection::firstItemNameInCategory(const QString& category, bool user) const {
+    for (const KMFAsset* a : mAssets)
+        if (a->user() == user && a->parentDisplayName() == category) return a->displayName();
+    return QString();
+}
+
+int KMFAssetCollection::categoryIndex(const QString& category, bool user) const {
+    const QStringList product = categories(false);
+    if (!user) return product.indexOf(category);
+    const int i = categories(true).indexOf(category);
+    return i < 0 ? -1 : product.size() + i;
+}
+
+int KMFAssetCollection::itemIndex(const QString& category, const QString& item, bool user) const {
+    int i = 0;
+    for (const KMFAsset* a : mAssets) {
+        if (a->user() != user || a->parentDisplayName() != category) continue;
+        if (a->displayName() == item || a->assetPath().filename() == item) return i;
+        ++i;
+    }
+    return -1;
+}
+
+QImage KMFAsset::createStandardImage() const {
+    return QImage(mPath.toString());
+}
+
+QImage KMFAsset::createSmallImage() const {
+    // Extras keep their small copies beside the large ones.
+    QString small = mPath.toString();
+    const int large = small.lastIndexOf(QLatin1String("/Large/"));
+    if (large >= 0) {
+        small.replace(large, 7, QStringLiteral("/Small/"));
+        QImage copy(small);
+        if (!copy.isNull()) return copy;
+    }
+    const QImage image(mPath.toString());
+    return image.isNull() || (image.width() <= 256 && image.height() <= 256)
+               ? image
+               : image.scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // ---------------------------------------------------------------- manager
+
+namespace {
+std::atomic<KMFAssetMgr*> gApplicationManager{nullptr};
+}
+
+KMFAssetMgr* KMFAssetMgr::applicationManager() {
+    return gApplicationManager.load();
+}
+
+void KMFAssetMgr::setApplicationManager(KMFAssetMgr* manager) {
+    gApplicationManager.store(manager);
+}
 
 KMFAssetMgr::KMFAssetMgr(QObject* parent) : QObject(parent) {}
 
 KMFAssetMgr::~KMFAssetMgr() {
+    KMFAssetMgr* self = this;
+    gApplicationManager.compare_exchange_strong(self, nullptr);
     // References still out keep their collections alive; the manager drops
     // only its own.
     for (KMFAssetCollection*& c : mCollections)

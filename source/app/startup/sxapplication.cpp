@@ -15,6 +15,8 @@
 #include <cstdio>
 
 #include "VXPresetConverter.h"
+#include "sxassetmgr.h"
+#include "vx/moduleframework/EEFilterData.h"
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
 #include "sxrawtestrunner.h"
@@ -336,7 +338,16 @@ int32_t SXApplication::initialize() {
     SXUtils::logMessage(QStringLiteral("SXApplication setupUI for Main window>"));
     mMainWindow = new SXMainWindow(nullptr);
     // The first launch converts the older effects product's presets (on the
-    // start-up worker, a converter of its own).
+    // start-up worker, a converter of its own). Its filters read their style
+    // lists from the shipped effect styles and the textures from the asset
+    // manager, made here on the GUI thread before the worker starts.
+    EEFilterData::setShippedPresetsFolder(
+        QDir(VXQtPathUtils::getSystemDataPathForProduct(
+                 VXQtStringFromCF(SXHostConfig::sharedInstance()->productName()))
+                 .toString())
+            .filePath(QStringLiteral("Effect Styles"))
+            .toStdString());
+    SXAssetMgr::instance();
     SXMainWindow::setLegacyPresetConverter([](const QString& folder) -> VXResult {
         VXPresetConverter converter;
         converter.convertLegacyPresets(folder);

@@ -44,7 +44,7 @@ constexpr const char* kUserType = "User";
 constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
 constexpr const char* kBundleHDRLookFx = PCModel::kBundleHDRLook;
 constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
-constexpr const char* kBundleTextures = "PCBundleTextures";
+constexpr const char* kBundleTextures = PCModel::kBundleTextures;
 constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
 
 QByteArray u8(const QString& s) {
@@ -623,11 +623,41 @@ bool VXPresetConverter::convertFilter(int32_t id, CXFilterData* data, VXCoreStac
     case 14:
         done = convertHDRLook(data, bundle);
         break;
+    case 15:
+        done = convertLensBlur(data, bundle);
+        break;
+    case 16:
+        done = convertLensFlare(data, bundle);
+        break;
+    case 17:
+        done = convertNoiseReduction(data, bundle);
+        break;
+    case 18:
+        done = convertPhotoFilter(data, bundle);
+        break;
+    case 19:
+        done = convertPortraitEnhancer(data, bundle);
+        break;
+    case 20:
+        done = convertSharpening(data, bundle);
+        break;
     case 21:
         done = convertDuotone(data, bundle);
         break;
+    case 22:
+        done = convertSunshine(data, bundle);
+        break;
+    case 23:
+        done = convertTexturizer(data, bundle);
+        break;
+    case 24:
+        done = convertToneEnhancer(data, bundle);
+        break;
     case 25:
         done = convertVignette(data, bundle);
+        break;
+    case 26:
+        done = convertVintage(data, bundle);
         break;
     default:
         return false;
@@ -650,7 +680,9 @@ void VXPresetConverter::applyBlendingOptions(CXFilterData* data, VXCoreStackBund
     VXCoreStackItem* item = itemOf(bundle, kVXCoreFilterBlendingOptionsClass);
     // A layer blended as new needs no blending item; one that is blended
     // otherwise gets it.
-    if (!item && o.isDefault()) return;
+    // A layer blended as new changes nothing: the item keeps what the
+    // mapping gave it (noise reduction limits itself through it).
+    if (o.isDefault()) return;
     if (!item && bundle->insertFilterWithClassNameAtIndex(
                      QString::fromLatin1(kVXCoreFilterBlendingOptionsClass), -1, &item)) {
         VX_LOG_EVENT(kVXErrInternal);
@@ -661,9 +693,10 @@ void VXPresetConverter::applyBlendingOptions(CXFilterData* data, VXCoreStackBund
     // normally.
     const int32_t mode = VXEffectsBlendModeIndex(o.getBlendMode());
     item->setParamInt("BlendingOptionsBlendMode", mode < 0 ? 0 : mode);
-    item->setParamInt("BlendingOptionsApplyType", o.getBlendColors() == -1 ? 13 : o.getBlendColors());
-    const VXColor c = o.getCustomBlendColor();
-    item->setParamFloats("BlendingOptionsApplyColor", rgb(c));
+    if (o.getBlendColors() != 0) {
+        item->setParamInt("BlendingOptionsApplyType", o.getBlendColors() == -1 ? 13 : o.getBlendColors());
+        item->setParamFloats("BlendingOptionsApplyColor", rgb(o.getCustomBlendColor()));
+    }
     item->setParamInt("BlendingOptionsProtectHighlights", o.getProtectHighlights());
     item->setParamInt("BlendingOptionsProtectShadows", o.getProtectShadows());
     item->setParamFloat("BlendingOptionsProtectSkin", div100(o.getProtectFleshColors()));

@@ -133,6 +133,16 @@ private:
     bool convertHDRLook(CXFilterData* d, VXCoreStackBundle* b);
     bool convertDuotone(CXFilterData* d, VXCoreStackBundle* b);
     bool convertVignette(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertLensFlare(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertNoiseReduction(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertPhotoFilter(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertPortraitEnhancer(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertSharpening(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertSunshine(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertTexturizer(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertToneEnhancer(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertVintage(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertLensBlur(CXFilterData* d, VXCoreStackBundle* b);
     void logLayer(const char* format, const QString& a, const QString& b = QString(), int32_t n = 0);
 
     VXNDService* mService = nullptr;

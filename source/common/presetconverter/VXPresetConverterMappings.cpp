@@ -15,7 +15,12 @@
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace vxpresetconv;
 
@@ -34,6 +39,22 @@ void setString(VXCoreStackItem* i, const char* key, const std::string& value) {
     if (s) i->setParamCFString(key, s.get());
 }
 
+// The style curves as the cross-process filters take them: composite, red,
+// green, blue, 256 levels each (output up).
+std::vector<float> styleCurveSamples(const CXPresetCurves* curves) {
+    std::vector<float> out;
+    if (!curves) return out;
+    out.resize(4 * 256);
+    float master[768], channels[768];
+    curves->masterCurveTables(master);
+    curves->channelCurveTables(channels);
+    std::copy(master, master + 256, out.begin());
+    std::copy(channels, channels + 768, out.begin() + 256);
+    return out;
+}
+VXCoreStackItem* itemAt(VXCoreStackBundle* b, int32_t index) {
+    return b && index < b->stackItemCount() ? b->stackItemAtIndex(index) : nullptr;
+}
 } // namespace
 
 bool VXPresetConverter::convertBlackWhite(CXFilterData* d, VXCoreStackBundle* b) {
@@ -188,6 +209,9 @@ bool VXPresetConverter::convertCrossProcess(CXFilterData* d, VXCoreStackBundle* 
     // A bundle that keeps curves takes the style's; the cross process bundle
     // of this build renders its own look's curves.
     if (auto* curves = dynamic_cast<VXCoreStackBundleCurvesData*>(b)) convertCurves(cp->style(), curves);
+    // The style's curves replace the filter's built-in look.
+    if (const std::vector<float> samples = styleCurveSamples(cp->style()); !samples.empty())
+        f->setParamFloats("CrossProcessCurves", samples);
     f->setParamFloat("CrossProcessAmount", div100(cp->intKey("crossProcessAmount")));
     f->setParamFloat("CrossProcessBrightness", div100(cp->intKey("crossProcessBrightness")));
     f->setParamFloat("CrossProcessContrast", div100(cp->intKey("crossProcessContrast")));
@@ -277,5 +301,236 @@ bool VXPresetConverter::convertVignette(CXFilterData* d, VXCoreStackBundle* b) {
     f->setParamFloats("VignetteCenter", {d->floatKey("bugXPos"), d->floatKey("bugYPos")});
     const uint32_t mode = uint32_t(d->intKey("mode"));
     f->setParamInt("VignetteBlendMode", mode == cxCode("over") ? 2 : mode == cxCode("sLit") ? 3 : 1);
+    return true;
+}
+
+bool VXPresetConverter::convertLensFlare(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* lf = dynamic_cast<CXFilterDataLensFlare*>(d);
+    auto* bundle = dynamic_cast<VXCoreStackBundleLensFlare*>(b);
+    VXCoreStackItem* flare = item(b, "VXCoreFilterLensFlare");
+    VXCoreStackItem* cross = item(b, "VXCoreFilterCrossProcess");
+    VXCoreStackItem* vibrance = item(b, "VXCoreFilterVibrance");
+    if (!lf || !bundle || !flare || !cross || !vibrance) return false;
+    // The colour style tints through the bundle's cross-process curves.
+    if (const std::vector<float> curves = styleCurveSamples(lf->colorStyle()); !curves.empty())
+        cross->setParamFloats("CrossProcessCurves", curves);
+    // The stack's flare sizes are fractions of its range (0 ... 1).
+    flare->setParamFloat("LensFlareAmount1", div100(lf->scale()));
+    flare->setParamInt("LensFlareStyle", lf->style() == 0 ? 0 : 1);
+    bundle->setRayCount(lf->scale());
+    bundle->setLightSrcCenterPoint(lf->lightSourceXPos(), lf->lightSourceYPos());
+    bundle->setCameraCenterPoint(lf->cameraXPos(), lf->cameraYPos());
+    flare->setParamFloat("LensFlareEffectSize", div100(lf->scale()));
+    flare->setParamFloat("LensFlareIntensity", div100(lf->opacity()));
+    flare->setParamFloat("LensFlareBloomAmount", div100(lf->blooming()));
+    flare->setParamFloat("LensFlareShadowFadeAmount", div100(lf->shadowFade()));
+    flare->setParamBool("LensFlareShowRings", lf->showRings());
+    cross->setParamFloat("CrossProcessAmount", div100(lf->amount()));
+    cross->setEnabled(lf->amount() != 0);
+    vibrance->setParamFloat("VibranceAmount", div100(lf->vibrance()));
+    return true;
+}
+
+bool VXPresetConverter::convertNoiseReduction(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* nr = dynamic_cast<CXFilterDataNoiseReduction*>(d);
+    auto* bundle = dynamic_cast<VXCoreStackBundleNoiseReduction*>(b);
+    VXCoreStackItem* noise = bundle ? bundle->noiseStackItem() : nullptr;
+    VXCoreStackItem* blend = bundle ? bundle->blendingStackItem() : nullptr;
+    if (!nr || !noise || !blend) return false;
+    noise->setParamFloat("NoiseReductionDetailAmount", div100(nr->detailStrength()));
+    noise->setParamFloat("NoiseReductionLumaAmount", div100(nr->luminanceStrength()));
+    noise->setParamFloat("NoiseReductionColorAmount", div100(nr->colorStrength()));
+    blend->setParamInt("BlendingOptionsApplyType", nr->blendColorsKey() == -1 ? 13 : nr->blendColorsKey());
+    blend->setParamFloats("BlendingOptionsApplyColor", rgb(nr->dropperColor()));
+    blend->setParamFloat("BlendingOptionsApplyRange", div100(nr->colorRangeKey()));
+    return true;
+}
+
+bool VXPresetConverter::convertPhotoFilter(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* pf = dynamic_cast<CXFilterDataPhotoFilter*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterPhoto");
+    if (!pf || !f) return false;
+    const CXPresetPhotoFilter* p = pf->position();
+    const int32_t angle = p ? p->angle() : 0;
+    const int32_t transition = p ? p->transition() : 50;
+    const int32_t distance = p ? p->distance() : 0;
+    f->setParamFloat("PhotoSaturationAmount", div100(pf->baseSaturation()));
+    f->setParamFloat("PhotoPolarizeAmount", div100(pf->polarizer()));
+    f->setParamFloat("PhotoColor1Amount", div100(pf->strength1()));
+    f->setParamFloat("PhotoColor2Amount", div100(pf->strength2()));
+    f->setParamFloats("PhotoColor1", rgb(pf->color1()));
+    f->setParamFloats("PhotoColor2", rgb(pf->color2()));
+    f->setParamFloat("PhotoRotationAngle", float(angle));
+    const int32_t type = pf->photoFilterType();
+    float amount = 0.5f;
+    if (type == 1 || type == 2)
+        amount = p ? div100(transition) : 0.5f;
+    else if (type == 3)
+        amount = div100(pf->radialTransition());
+    f->setParamFloat("PhotoTransitionAmount", amount);
+    f->setParamFloats("PhotoCenter", {remapValue(float(pf->xPosition()), -100, 100, 0, 1),
+                                      remapValue(float(pf->yPosition()), -100, 100, 0, 1)});
+    const uint32_t mode = uint32_t(pf->mode());
+    f->setParamInt("PhotoBlendMode", mode == cxCode("sLit")   ? 1
+                                     : mode == cxCode("colr") ? 2
+                                     : mode == cxCode("mul ") ? 3
+                                                              : 0);
+    f->setParamInt("PhotoGradientType", type);
+    f->setParamFloat("PhotoRadialSize", div100(pf->radialSize()));
+    f->setParamInt("PhotoRadialDirection", pf->radialDirection());
+    f->setParamFloat("PhotoDistance", div100(distance));
+    return true;
+}
+
+bool VXPresetConverter::convertPortraitEnhancer(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* pe = dynamic_cast<CXFilterDataPortraitEnhancer*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterPortraitEnhancer");
+    if (!pe || !f) return false;
+    f->setParamFloat("PortraitEnhancerBlemishes", div100(pe->blemish()));
+    f->setParamFloat("PortraitEnhancerSmoothing", div100(pe->smoothing()));
+    f->setParamFloat("PortraitEnhancerShine", div100(pe->shine()));
+    f->setParamFloat("PortraitEnhancerSkinRange", remapValue(float(pe->skinColorRange()), 0, 200, 0, 2));
+    f->setParamFloats("PortraitEnhancerSkinColor", rgb(pe->skinColor()));
+    return true;
+}
+
+bool VXPresetConverter::convertSharpening(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* sh = dynamic_cast<CXFilterDataSharpening*>(d);
+    auto* bundle = dynamic_cast<VXCoreStackBundleSharpening*>(b);
+    VXCoreStackItem* highPass = bundle ? bundle->highPassStackItem() : nullptr;
+    VXCoreStackItem* progressive = bundle ? bundle->progressiveStackItem() : nullptr;
+    VXCoreStackItem* unsharp = bundle ? bundle->unsharpMaskStackItem() : nullptr;
+    VXCoreStackItem* protect = bundle ? bundle->protectColorsStackItem() : nullptr;
+    if (!sh || !highPass || !progressive || !unsharp || !protect) return false;
+    bundle->setHighPassFilterEnabled(false);
+    bundle->setProgressiveFilterEnabled(false);
+    bundle->setUnsharpMaskFilterEnabled(false);
+    switch (sh->type()) {
+    case 0:
+        bundle->setHighPassFilterEnabled(true);
+        break;
+    case 1:
+        bundle->setProgressiveFilterEnabled(true);
+        break;
+    case 2:
+        bundle->setUnsharpMaskFilterEnabled(true);
+        break;
+    default:
+        break;
+    }
+    const float strength = div100(sh->strength());
+    highPass->setParamFloat("SharpenHighPassRadius", float(sh->halo()));
+    highPass->setParamFloat("SharpenHighPassAmount", strength);
+    progressive->setParamFloat("SharpenProgressiveAmount", strength);
+    progressive->setParamFloat("SharpenProgressiveHalo", float(sh->halo()));
+    progressive->setParamFloat("SharpenProgressiveDetail", div100(sh->detail()));
+    progressive->setParamFloat("SharpenProgressiveSmoothing", float(sh->progressiveProtection()) / 64.0f);
+    // The older product's halo is sixtieths of the radius, cut to pixels.
+    const float halo = sh->unsharpHalo();
+    unsharp->setParamFloat("UnsharpMaskRadius", std::isfinite(halo) ? float(int32_t(halo / 60.0f)) : 0.0f);
+    unsharp->setParamFloat("UnsharpMaskStrength", strength);
+    unsharp->setParamFloat("UnsharpMaskThreshold", float(sh->unsharpMaskProtection()) / 64.0f);
+    protect->setParamFloat("ProtectColorsProtectDarks", float(sh->protectDarks()) / 64.0f);
+    protect->setParamFloat("ProtectColorsProtectLites", float(sh->protectLights()) / 64.0f);
+    protect->setParamFloat("ProtectColorsProtectSkin", float(sh->protectSkin()) / 255.0f);
+    return true;
+}
+
+bool VXPresetConverter::convertSunshine(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* sun = dynamic_cast<CXFilterDataSunshine*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterSunshine");
+    if (!sun || !f) return false;
+    f->setParamFloat("SunshineAmount", div100(sun->amount()));
+    // The stack's sunshine is neutral at 0.5 of 0 ... 1.
+    f->setParamFloat("SunshineWarmth", remapValue(float(sun->warmth()), -100, 100, 0, 1));
+    f->setParamFloat("SunshineSaturation", remapValue(float(sun->saturation()), -100, 100, 0, 1));
+    f->setParamFloat("SunshineGlow", div100(sun->glow()));
+    return true;
+}
+
+bool VXPresetConverter::convertTexturizer(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* tx = dynamic_cast<CXFilterDataTexturizer*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterTexturizer");
+    if (!tx || !f) return false;
+    f->setParamBool("TexturizerUserTexture", tx->textureUser() != 0);
+    f->setParamFloat("TexturizerOpacity", div100(tx->strength()));
+    f->setParamFloat("TexturizerHue", div100(tx->hue()));
+    f->setParamFloat("TexturizerSaturation", div100(tx->saturation()));
+    f->setParamFloat("TexturizerBrightness", div100(tx->lightness()));
+    f->setParamBool("TexturizerTextureColorize", false);
+    f->setParamBool("TexturizerTextureInvert", false);
+    f->setParamFloat("TexturizerScale", div100(tx->scale()));
+    float q = float(tx->rotation()) / 90.0f;
+    if (q == 3.0f) q = -1.0f;
+    if (q == 4.0f) q = -2.0f;
+    f->setParamInt("TexturizerRotation", int32_t(q));
+    f->setParamBool("TexturizerFlipVertical", tx->flipVertical());
+    f->setParamBool("TexturizerFlipHorizontal", tx->flipHorizontal());
+    setString(f, "TexturizerCategoryName", tx->textureCategory());
+    // The older product's textures were JPEG files; one the extras hold is
+    // named by its own file, whatever its kind.
+    std::string file = tx->textureFile();
+    if (!file.empty()) {
+        KMFAssetCollection* textures = tx->textureCollection();
+        KMFAsset* found =
+            textures ? textures->itemWithCategoryCopy(QString::fromStdString(tx->textureCategory()),
+                                                      QString::fromStdString(file), tx->textureUser() != 0)
+                     : nullptr;
+        file = found ? found->assetPath().filename().toStdString() : file + ".jpg";
+        if (found) found->Release();
+    }
+    setString(f, "TexturizerTextureName", file);
+    const int32_t mode = codePosition(kTexturizerModes, uint32_t(tx->mode()));
+    if (mode >= 0) f->setParamInt("TexturizerMode", mode);
+    return true;
+}
+
+bool VXPresetConverter::convertToneEnhancer(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* te = dynamic_cast<CXFilterDataToneEnhancer*>(d);
+    auto* curves = dynamic_cast<VXCoreStackBundleCurvesData*>(b);
+    VXCoreStackItem* f = itemAt(b, 0);
+    if (!te || !curves || !f) return false;
+    for (int32_t c = 0; c < 4; ++c) {
+        auto* curve = new VXBezierCurve(c, 210, 11);
+        *curve = *te->curve(c);
+        curve->setType(c);
+        curves->setCurve(c, curve);
+        curve->Release();
+    }
+    const int32_t channel = te->channel();
+    curves->curveType = channel >= 0 && channel <= 3 ? channel : 0;
+    f->setParamFloat("ToneEnhancerContrast", div100(te->localContrast()));
+    f->setParamFloat("ToneEnhancerShadows", div100(te->shadows()));
+    f->setParamFloat("ToneEnhancerHilites", div100(te->highlights()));
+    f->setParamFloat("ToneEnhancerWhites", div100(te->whites()));
+    f->setParamFloat("ToneEnhancerBlacks", div100(te->blacks()));
+    f->setParamFloat("ToneEnhancerCompression", div100(te->compression()));
+    f->setParamFloat("ToneEnhancerClarity", div100(te->clarity()));
+    return true;
+}
+
+bool VXPresetConverter::convertVintage(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* v = dynamic_cast<CXFilterDataVintage*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterVintage");
+    if (!v || !f) return false;
+    if (auto* curves = dynamic_cast<VXCoreStackBundleCurvesData*>(b)) convertCurves(v->style(), curves);
+    f->setParamFloat("VintageAmount", div100(v->vintageAmount()));
+    f->setParamFloat("VintageSaturation", div100(v->vintageSaturation()));
+    f->setParamFloat("VintageGrainAmount", div100(v->vintageFilmGrainAmount()));
+    f->setParamFloat("VintageGrainSize", div100(v->vintageFilmGrainSize()));
+    return true;
+}
+
+bool VXPresetConverter::convertLensBlur(CXFilterData* d, VXCoreStackBundle* b) {
+    VXCoreStackItem* f = item(b, "VXCoreFilterLensBlur");
+    if (!dynamic_cast<CXFilterDataLensBlur*>(d) || !f) return false;
+    f->setParamFloat("LensBlurRadius", float(d->intKey("radius")));
+    f->setParamFloat("LensBlurOpticQuality", div100(d->intKey("opticQuality")));
+    f->setParamInt("LensBlurSides", d->intKey("sides"));
+    f->setParamFloat("LensBlurCurvature", div100(d->intKey("curvature")));
+    f->setParamFloat("LensBlurBlooming", div100(d->intKey("blooming")));
+    f->setParamFloat("LensBlurBrightness", unit(d->intKey("brightness")));
+    f->setParamFloat("LensBlurContrast", unit(d->intKey("contrast")));
+    f->setParamFloat("LensBlurGrainAmount", div100(d->intKey("filmGrain")));
     return true;
 }

@@ -286,8 +286,14 @@ VXResult VXCoreFilterCrossProcess::renderCreative(VXImageRef input, VXImageRef o
     s.brightness = paramFloat("CrossProcessBrightness");
     s.contrast = paramFloat("CrossProcessContrast");
     s.saturation = paramFloat("CrossProcessSaturation");
+    // Curves a style gave the settings ("CrossProcessCurves": composite,
+    // red, green, blue, 256 levels each) unless set on the filter itself.
+    const std::vector<float> stored = paramFloats("CrossProcessCurves");
+    const bool own = !mCurves[0].empty() || !mCurves[1].empty() || !mCurves[2].empty() || !mCurves[3].empty();
     for (int32_t k = 0; k < 4; ++k)
-        s.curves[k] = mCurves[k];
+        s.curves[k] = own || stored.size() != 1024
+                          ? mCurves[k]
+                          : std::vector<float>(stored.begin() + 256 * k, stored.begin() + 256 * (k + 1));
     return VXEffectsCrossProcessRender(input, output, s, options);
 }
 

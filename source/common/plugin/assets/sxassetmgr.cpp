@@ -62,6 +62,8 @@ SXAssetMgr::SXAssetMgr() {
     // The effect filters find the extras they name (colour tables) in the
     // same product's folders.
     VXCoreFilterCreative::setAssetProduct(this->product());
+    // Code without a host (the legacy preset converter) finds it too.
+    KMFAssetMgr::setApplicationManager(this);
 }
 
 int SXAssetMgr::standardType(KMFAssetKind kind) {

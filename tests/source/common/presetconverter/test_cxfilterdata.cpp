@@ -166,7 +166,8 @@ TEST(CXFilterData, FactoryMakesEveryIdAndNothingElse) {
         if (!d) continue;
         EXPECT_EQ(d->typeKey(), "filterType");
         EXPECT_FALSE(d->filterDataID().empty());
-        EXPECT_FALSE(d->presetDisplayName().empty()) << id;
+        // The master opacity keeps no display name of its own.
+        EXPECT_EQ(d->presetDisplayName().empty(), id == 1000) << id;
         d->Release();
     }
     // Defaults the converter relies on.

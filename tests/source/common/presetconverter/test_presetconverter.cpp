@@ -21,9 +21,12 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackBundleCurvesData.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 
 namespace {
@@ -542,4 +545,167 @@ TEST(VXPresetConverter, ConvertedPresetRendersTheLegacyLook) {
     EXPECT_EQ(blueOut, 0);
     EXPECT_NE(in, px);
     VXImageRelease(photo);
+}
+
+namespace {
+
+// A texture collection of its own for the converter: "Canvas 02" in the
+// user's category "Canvas" and "Paper Cream" in the product's "Paper".
+class TextureMgr : public KMFAssetMgr {
+public:
+    QTemporaryDir dir;
+    TextureMgr() { KMFAssetMgr::setApplicationManager(this); }
+    ~TextureMgr() override { KMFAssetMgr::setApplicationManager(nullptr); }
+
+protected:
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != KMFAssetKind::kTextures) return;
+        c->addAsset("Paper", "Paper Cream", VXQtPath(dir.filePath("Paper Cream.png"), true), false);
+        c->addAsset("Canvas", "Canvas 02", VXQtPath(dir.filePath("Canvas 02.jpg"), true), true);
+    }
+};
+
+} // namespace
+
+TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
+    Store store;
+    TextureMgr textures;
+    VXPresetConverter converter;
+    scalora_test::LogCapture log;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Upgraded", fixture("Upgraded Filters.VXEffects")),
+              kVXNoErr);
+    PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "Upgraded").get());
+    VXCoreStackGroup* effects = stack.get()->effectsGroup();
+    ASSERT_TRUE(effects);
+    // No portrait bundle in the effects group, and the master opacity never
+    // converts: both are named in the log.
+    ASSERT_EQ(
+        bundleClasses(effects),
+        (QStringList{PCModel::kBundleLensFlare, PCModel::kBundleNoiseReduction, PCModel::kBundlePhotoFilter,
+                     PCModel::kBundleSharpening, PCModel::kBundleSunshine, PCModel::kBundleTextures,
+                     PCModel::kBundleToneEnhancer, PCModel::kBundleVignette, PCModel::kBundleVintage}));
+    EXPECT_TRUE(log.contains("filterPortraitEnhancer"));
+    EXPECT_TRUE(log.contains("filterMasterOpacity"));
+    struct Row {
+        int32_t bundle;
+        const char* filter;
+        const char* key;
+        float value;
+    };
+    const Row rows[] = {
+        {0, "VXCoreFilterLensFlare", "LensFlareAmount1", 0.6f},
+        {0, "VXCoreFilterLensFlare", "LensFlareEffectSize", 0.6f},
+        {0, "VXCoreFilterLensFlare", "LensFlareIntensity", 0.7f},
+        {0, "VXCoreFilterLensFlare", "LensFlareBloomAmount", 0.25f},
+        {0, "VXCoreFilterLensFlare", "LensFlareShadowFadeAmount", 0.1f},
+        {0, "VXCoreFilterCrossProcess", "CrossProcessAmount", 0.4f},
+        {0, "VXCoreFilterVibrance", "VibranceAmount", 0.3f},
+        {1, "VXCoreFilterNoiseReduction", "NoiseReductionDetailAmount", 0.6f},
+        {1, "VXCoreFilterNoiseReduction", "NoiseReductionLumaAmount", 0.4f},
+        {1, "VXCoreFilterNoiseReduction", "NoiseReductionColorAmount", 0.3f},
+        {1, "VXCoreFilterBlendingOptions", "BlendingOptionsApplyRange", 0.5f},
+        // The older photo filter: angle 90 and (10, 30) give distance 30.
+        {2, "VXCoreFilterPhoto", "PhotoColor1Amount", 0.6f},
+        {2, "VXCoreFilterPhoto", "PhotoColor2Amount", 0.2f},
+        {2, "VXCoreFilterPhoto", "PhotoSaturationAmount", -0.2f},
+        {2, "VXCoreFilterPhoto", "PhotoPolarizeAmount", 0.0f},
+        {2, "VXCoreFilterPhoto", "PhotoRotationAngle", 90.0f},
+        {2, "VXCoreFilterPhoto", "PhotoTransitionAmount", 0.4f},
+        {2, "VXCoreFilterPhoto", "PhotoDistance", 0.3f},
+        {2, "VXCoreFilterPhoto", "PhotoRadialSize", 0.5f},
+        // Unsharp mask with type 2's default strength 150; halo 120 / 60.
+        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 1.5f},
+        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 2.0f},
+        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 0.5f},
+        {3, "VXCoreFilterSharpenHighPass", "SharpenHighPassRadius", 12.0f},
+        {3, "VXCoreFilterSharpenProgressive", "SharpenProgressiveDetail", 0.4f},
+        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.25f},
+        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.5f},
+        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectSkin", 0.2f},
+        {4, "VXCoreFilterSunshine", "SunshineAmount", 0.8f},
+        // Warmth and saturation are neutral at 0.5 in the stack.
+        {4, "VXCoreFilterSunshine", "SunshineWarmth", 0.75f},
+        {4, "VXCoreFilterSunshine", "SunshineSaturation", 0.4f},
+        {4, "VXCoreFilterSunshine", "SunshineGlow", 0.3f},
+        {5, "VXCoreFilterTexturizer", "TexturizerOpacity", 0.6f},
+        {5, "VXCoreFilterTexturizer", "TexturizerHue", 0.1f},
+        {5, "VXCoreFilterTexturizer", "TexturizerScale", 0.2f},
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerContrast", 0.4f},
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerShadows", 0.3f},
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerHilites", -0.2f},
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerWhites", 0.5f},   // 32 stored
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerBlacks", -0.25f}, // 16 stored
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerCompression", 0.1f},
+        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerClarity", 0.2f},
+        {7, "VXCoreFilterVignette", "VignetteBrightness", -0.3f},
+        {7, "VXCoreFilterVignette", "VignetteMidpoint", 0.4f},
+        {7, "VXCoreFilterVignette", "VignetteFeather", 0.7f},
+        {7, "VXCoreFilterVignette", "VignetteRoundness", 0.2f},
+        {8, "VXCoreFilterVintage", "VintageAmount", 0.7f},
+        {8, "VXCoreFilterVintage", "VintageSaturation", -0.3f},
+        {8, "VXCoreFilterVintage", "VintageGrainAmount", 0.2f},
+        {8, "VXCoreFilterVintage", "VintageGrainSize", 1.5f},
+    };
+    for (const Row& r : rows) {
+        VXCoreStackBundle* bundle = effects->bundleAtIndex(r.bundle);
+        VXCoreStackItem* item = bundle->stackItemWithClassID(r.filter);
+        if (!item && bundle->stackItemCount() >= 1) item = bundle->stackItemAtIndex(0);
+        ASSERT_TRUE(item) << r.filter;
+        EXPECT_FLOAT_EQ(item->paramFloat(r.key, -99.0f), r.value) << r.key;
+    }
+    struct IntRow {
+        int32_t bundle;
+        const char* filter;
+        const char* key;
+        int32_t value;
+    };
+    const IntRow ints[] = {
+        {0, "VXCoreFilterLensFlare", "LensFlareStyle", 1},
+        {0, "VXCoreFilterLensFlare", "LensFlareRayCount", 60},
+        {1, "VXCoreFilterBlendingOptions", "BlendingOptionsApplyType", 13},
+        {2, "VXCoreFilterPhoto", "PhotoGradientType", 1},
+        {2, "VXCoreFilterPhoto", "PhotoBlendMode", 1},
+        {5, "VXCoreFilterTexturizer", "TexturizerRotation", -1},
+        {5, "VXCoreFilterTexturizer", "TexturizerMode", 1},
+        {7, "VXCoreFilterVignette", "VignetteBlendMode", 2},
+    };
+    for (const IntRow& r : ints)
+        EXPECT_EQ(effects->bundleAtIndex(r.bundle)->stackItemWithClassID(r.filter)->paramInt(r.key, -99),
+                  r.value)
+            << r.key;
+    VXCoreStackItem* flare = effects->bundleAtIndex(0)->stackItemWithClassID("VXCoreFilterLensFlare");
+    EXPECT_FALSE(flare->paramBool("LensFlareShowRings"));
+    EXPECT_EQ(flare->paramFloats("LensFlareLightSource"), (std::vector<float>{0.2f, 0.3f}));
+    // The colour style's curves tint through the cross process.
+    EXPECT_EQ(effects->bundleAtIndex(0)
+                  ->stackItemWithClassID("VXCoreFilterCrossProcess")
+                  ->paramFloats("CrossProcessCurves")
+                  .size(),
+              1024u);
+    EXPECT_EQ(effects->bundleAtIndex(1)
+                  ->stackItemWithClassID("VXCoreFilterBlendingOptions")
+                  ->paramFloats("BlendingOptionsApplyColor"),
+              (std::vector<float>{200 / 255.0f, 100 / 255.0f, 50 / 255.0f}));
+    EXPECT_EQ(
+        effects->bundleAtIndex(2)->stackItemWithClassID("VXCoreFilterPhoto")->paramFloats("PhotoColor1"),
+        (std::vector<float>{1.0f, 128 / 255.0f, 0.0f}));
+    auto* sharpen = dynamic_cast<VXCoreStackBundleSharpening*>(effects->bundleAtIndex(3));
+    ASSERT_TRUE(sharpen);
+    EXPECT_TRUE(sharpen->unsharpMaskStackItem()->enabled());
+    EXPECT_FALSE(sharpen->highPassStackItem()->enabled() || sharpen->progressiveStackItem()->enabled());
+    // The older texturizer names "Canvas 02.jpg": found in the user's Canvas.
+    VXCoreStackItem* texture = effects->bundleAtIndex(5)->stackItemWithClassID("VXCoreFilterTexturizer");
+    EXPECT_EQ(texture->paramString("TexturizerCategoryName"), "Canvas");
+    EXPECT_EQ(texture->paramString("TexturizerTextureName"), "Canvas 02.jpg");
+    EXPECT_TRUE(texture->paramBool("TexturizerUserTexture"));
+    EXPECT_TRUE(texture->paramBool("TexturizerFlipHorizontal"));
+    auto* tone = dynamic_cast<VXCoreStackBundleCurvesData*>(effects->bundleAtIndex(6));
+    ASSERT_TRUE(tone);
+    EXPECT_EQ(tone->curveType, 2);
+    EXPECT_FALSE(tone->curvesAreIdentity());
+    // A vignette of version 7 keeps its style; the handle converts.
+    EXPECT_EQ(effects->bundleAtIndex(7)
+                  ->stackItemWithClassID("VXCoreFilterVignette")
+                  ->paramFloats("VignetteCenter"),
+              (std::vector<float>{0.4f, 0.6f}));
 }

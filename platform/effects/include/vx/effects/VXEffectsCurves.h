@@ -25,6 +25,14 @@ struct VXEffectsCurveTables {
 // out[i] = second[first[i]] (null tables are the identity).
 void VXEffectsConcatCurves(const uint16_t* first, const uint16_t* second, uint16_t* out);
 bool VXEffectsCurveTableIsIdentity(const uint16_t* table);
+// Float tables of levels 0 ... 1: `in` (inCount entries, at least 2) read
+// linearly at outCount evenly spaced inputs into `out`.
+void VXEffectsResizeCurve(const float* in, int32_t inCount, float* out, int32_t outCount);
+// `channels` pairs of count-entry float tables, one after the other: each
+// out[i] = second[first[i]] (read linearly, levels clamped to 0 ... 1).
+// 1005 for null tables or counts below 2.
+VXResult VXEffectsConcatCurves(const float* first, const float* second, float* out, int32_t count,
+                               int32_t channels);
 // Every table null or the identity.
 bool VXEffectsCurvesAreIdentity(const VXEffectsCurveTables& tables);
 

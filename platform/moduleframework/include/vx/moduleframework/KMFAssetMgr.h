@@ -22,6 +22,7 @@
 #include "vx/framework/VXQtPath.h"
 
 class QComboBox;
+class QImage;
 class QStandardItemModel;
 
 enum class KMFAssetKind : int {
@@ -58,6 +59,11 @@ public:
     bool user() const { return mUser; }
     // The display name of the category (the asset's parent).
     QString parentDisplayName() const { return mCategory; }
+    // The asset's picture (null when unreadable), and its small copy: the
+    // file of the same name in the kind's "Small" folder beside "Large"
+    // when there is one, else the picture cut to 256 pixels a side.
+    QImage createStandardImage() const;
+    QImage createSmallImage() const;
 
 protected:
     ~KMFAsset() override = default;
@@ -121,6 +127,15 @@ public:
     // The first asset of the first category that has one (product's first);
     // one reference for the caller, or null.
     KMFAsset* firstCategoryWithItemCopy() const;
+    // The first asset of that display name in any category (product's
+    // first); one reference for the caller, or null.
+    KMFAsset* firstItemWithNameCopy(const QString& name) const;
+    // The display name of a category's first asset; empty when it has none.
+    QString firstItemNameInCategory(const QString& category, bool user) const;
+    // Positions in the category list (product's categories, then the
+    // user's) and in a category's assets; -1 when absent.
+    int categoryIndex(const QString& category, bool user) const;
+    int itemIndex(const QString& category, const QString& item, bool user) const;
 
 protected:
     ~KMFAssetCollection() override;
@@ -168,6 +183,11 @@ public:
     void releaseColorTableCollection(KMFAssetCollection* c) { releaseLuts(c); }
     KMFAssetCollection* skyCollection() { return copySkies(); }
     void releaseSkyCollection(KMFAssetCollection* c) { releaseSkies(c); }
+
+    // The application's manager, for code without a host (the legacy
+    // preset converter); set by the application once, null until then.
+    static KMFAssetMgr* applicationManager();
+    static void setApplicationManager(KMFAssetMgr* manager);
 
     // Receivers of assetsChanged() / assetsDlgClosed() by slot signature
     // (SLOT(...)); 0, or -1 when the connection cannot be made (or, for a

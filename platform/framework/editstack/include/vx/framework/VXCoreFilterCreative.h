@@ -24,7 +24,9 @@
 //   VXCoreFilterBleachBypass: "BleachBypassAmount" (0.5), brightness,
 //     contrast, detail, saturation, "...TintAmount", "...TintColor".
 //   VXCoreFilterCrossProcess: "CrossProcessAmount" (0.5), brightness,
-//     contrast, saturation; the curves the bundle sets (setCurves).
+//     contrast, saturation; the curves the bundle sets (setCurves), else
+//     those of "CrossProcessCurves" (4 x 256 levels: composite, red,
+//     green, blue), else the built-in look's.
 //   VXCoreFilterGaussianBlur ("GaussianBlurRadius" 0 ... 250 (20),
 //     "GaussianBlurAmount" 0 ... 1 (1)), VXCoreFilterMotionBlur
 //     ("MotionBlurDistance" 0 ... 500, "...Angle" -180 ... 180,
