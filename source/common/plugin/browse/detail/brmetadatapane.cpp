@@ -180,18 +180,7 @@ BRMetaDataPane::BRMetaDataPane(BRController* controller, QWidget* parent)
 
     // Keyword completion over the catalog's keywords, matching anywhere
     // and ignoring case.
-    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
-        VXExploreMetadataModel metadataModel(catalog);
-        mAutocompleteModel = metadataModel.makeAutocompleteModel();
-    }
-    mCompleter = new QCompleter(this);
-    if (mAutocompleteModel) mCompleter->setModel(mAutocompleteModel);
-    mCompleter->setWidget(ui.mAddKeywordEdit);
-    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    mCompleter->setFilterMode(Qt::MatchContains);
-    auto* popup = new TessolListView();
-    popup->setTransparent(false);
-    mCompleter->setPopup(popup);
+    mCompleter = attachKeywordCompleter(ui.mAddKeywordEdit, &mAutocompleteModel);
     connect(mCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
             &BRMetaDataPane::onAutocompleteActivate);
     ui.mAddKeywordEdit->setCompleter(mCompleter);

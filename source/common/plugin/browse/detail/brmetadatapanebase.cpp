@@ -1,6 +1,8 @@
 #include "brmetadatapanebase.h"
 
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -9,8 +11,11 @@
 #include "brmetadatapresets.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreMetadataModel.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolFormControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -107,6 +112,25 @@ QString BRMetaDataPaneBase::cleanKeywordEntry(const QString& text) {
         cleaned = cleaned.trimmed();
     }
     return cleaned;
+}
+
+QCompleter* BRMetaDataPaneBase::attachKeywordCompleter(QLineEdit* field,
+                                                       VXExploreKeywordsModelAdapter** model) {
+    if (!field || !model) return nullptr;
+    *model = nullptr;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        VXExploreMetadataModel metadataModel(catalog);
+        *model = metadataModel.makeAutocompleteModel();
+    }
+    auto* completer = new QCompleter(field);
+    if (*model) completer->setModel(*model);
+    completer->setWidget(field);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    auto* popup = new TessolListView();
+    popup->setTransparent(false);
+    completer->setPopup(popup);
+    return completer;
 }
 
 void BRMetaDataPaneBase::showGpsFormatError(QWidget* parent) {

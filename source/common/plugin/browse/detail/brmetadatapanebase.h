@@ -32,7 +32,10 @@
 #include "vx/core/VXResult.h"
 
 class QComboBox;
+class QCompleter;
+class QLineEdit;
 class QWidget;
+class VXExploreKeywordsModelAdapter;
 class VXNDPresetWrapper;
 class TessolComboBoxBase;
 struct VXExploreMetadataProperties;
@@ -74,6 +77,14 @@ public:
     static QString cleanKeywordEntry(const QString& text);
     // The warning for a GPS text no reader accepts, titled "Edit Metadata".
     static void showGpsFormatError(QWidget* parent);
+    // Completion of an "Add Keyword" field over the shared catalog's known
+    // keywords: matching anywhere in a keyword, ignoring case, in a list
+    // popup. The completer belongs to the field; the model (none without a
+    // catalog) is written to *model and belongs to the caller, who refreshes
+    // it when the field gains focus and deletes it after the completer let go
+    // of it (setModel(nullptr)). The field writes a chosen keyword into its
+    // text after the completer's activated signal.
+    static QCompleter* attachKeywordCompleter(QLineEdit* field, VXExploreKeywordsModelAdapter** model);
 
     // ---- The combo box
     // Rebuilds it from the store and checks the applied preset; never adds

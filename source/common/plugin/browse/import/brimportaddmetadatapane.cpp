@@ -1,5 +1,6 @@
 #include "brimportaddmetadatapane.h"
 
+#include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -16,6 +17,7 @@
 #include "brundocmdeditimportdlgmetadata.h"
 #include "VXCoreStyleDialogs.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreMetadataModel.h"
 #include "vx/framework/VXQtLocationUtils.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
@@ -354,6 +356,10 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
     // Return adds the keyword and goes no further (the dialog would take
     // it for its default button).
     mAddKeywordEdit->installEventFilter(this);
+    mCompleter = attachKeywordCompleter(mAddKeywordEdit, &mAutocompleteModel);
+    connect(mCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
+            &BRImportAddMetaDataPane::onAutocompleteActivate);
+    mAddKeywordEdit->setCompleter(mCompleter);
     mGpsValidator = new TessolGPSValidator(this);
     mGpsEdit->installEventFilter(this);
     connect(mGpsEdit, &QLineEdit::textEdited, this, &BRImportAddMetaDataPane::onGPSTextEdited);
@@ -386,6 +392,9 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
 
 BRImportAddMetaDataPane::~BRImportAddMetaDataPane() {
     if (mGpsEdit) mGpsEdit->removeEventFilter(this);
+    if (mAddKeywordEdit) mAddKeywordEdit->removeEventFilter(this);
+    if (mCompleter) mCompleter->setModel(nullptr);
+    delete mAutocompleteModel;
     // Commands on a stack the dialog does not own must not outlive the
     // pane they fill.
     if (mUndoStack && !mOwnUndoStack) BRUndoCmdEditImportDlgMetaData::dropCommandsOf(mUndoStack, this);
@@ -551,6 +560,9 @@ void BRImportAddMetaDataPane::savePrefs(IAddPhotosPrefs* prefs) {
 }
 
 bool BRImportAddMetaDataPane::eventFilter(QObject* watched, QEvent* event) {
+    // Keywords catalogued since the pane was made are offered too.
+    if (watched == mAddKeywordEdit && event->type() == QEvent::FocusIn && mAutocompleteModel)
+        mAutocompleteModel->refresh();
     if (watched == mAddKeywordEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -574,6 +586,24 @@ bool BRImportAddMetaDataPane::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return TessolPaneControlsWidget::eventFilter(watched, event);
+}
+
+void BRImportAddMetaDataPane::onAutocompleteActivate(const QString& keyword) {
+    {
+        const QSignalBlocker block(mAddKeywordEdit);
+        mAddKeywordEdit->setText(keyword);
+    }
+    addKeyword();
+    emit paramsChanged();
+    // The field writes the chosen text in after this signal; it is emptied
+    // once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QSignalBlocker block(mAddKeywordEdit);
+            mAddKeywordEdit->clear();
+        },
+        Qt::QueuedConnection);
 }
 
 void BRImportAddMetaDataPane::addKeyword() {

@@ -27,6 +27,7 @@
 
 class BRImportParams;
 class IAddPhotosPrefs;
+class QCompleter;
 class QToolButton;
 class QUndoStack;
 class TessolAdvancedWidget;
@@ -35,6 +36,7 @@ class TessolGPSValidator;
 class TessolLineEdit;
 class TessolRatingWidget;
 class TessolTextEdit;
+class VXExploreKeywordsModelAdapter;
 
 class BRImportAddMetaDataPane : public TessolPaneControlsWidget, public BRMetaDataPaneBase {
     Q_OBJECT
@@ -88,6 +90,8 @@ public:
     TessolLineEdit* creatorEdit() const { return mCreatorEdit; }
     TessolLineEdit* copyrightEdit() const { return mCopyrightEdit; }
     TessolLineEdit* addKeywordEdit() const { return mAddKeywordEdit; }
+    // Completion of "Add Keyword" over the catalog's keywords.
+    QCompleter* keywordCompleter() const { return mCompleter; }
     TessolLineEdit* gpsEdit() const { return mGpsEdit; }
     TessolTextEdit* keywordsText() const { return mKeywordsText; }
     TessolRatingWidget* ratingWidget() const { return mRatingsWidget; }
@@ -107,6 +111,8 @@ private slots:
     void onGPSTextEdited(const QString& text);
     void onMoreWidget(bool expanded);
     void onColorToggled(int index, bool checked);
+    // A keyword picked from the completion list is added like a typed one.
+    void onAutocompleteActivate(const QString& keyword);
 
 private:
     struct LineField {
@@ -141,6 +147,8 @@ private:
     TessolRatingWidget* mRatingsWidget = nullptr;
     std::vector<QToolButton*> mColorButtons;
     TessolGPSValidator* mGpsValidator = nullptr;
+    QCompleter* mCompleter = nullptr;
+    VXExploreKeywordsModelAdapter* mAutocompleteModel = nullptr;
     // Every single-line field that maps onto one text of the record (the
     // GPS, user comment, copyright and IPTC fields), in record order.
     std::vector<LineField> mLineFields;

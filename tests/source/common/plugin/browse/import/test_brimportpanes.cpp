@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QCompleter>
 #include <QDateTimeEdit>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
 #include "import_test_files.h"
+#include "photo_fixture.h"
 #include "sxrenamerules.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolFormControls.h"
@@ -535,6 +538,54 @@ TEST_F(ImportMetaDataPane, APresetChoiceIsOneUndoStepOnTheHandedStackAndLeavesIt
 // Colour labels are exclusive; Reset clears every field, the rating and the
 // label and shows "None"; an unreadable GPS text left by Tab warns and is
 // put back; the prefs keep the preset, More, the switch and the expansion.
+// "Add Keyword" offers the catalog's keywords (any part of one, any case),
+// also those catalogued after the pane was made; a keyword picked from the
+// list is added like a typed one, and the field empties.
+TEST_F(ImportMetaDataPane, AddKeywordCompletesFromTheCatalogsKeywords) {
+    ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const QString photo = mDir.path() + "/photos/a.jpg";
+    QDir().mkpath(mDir.path() + "/photos");
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", photo, {{"Iptc.Application2.Keywords", "Hotdogs"}}), "");
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(photo), &found), kVXNoErr);
+    {
+        BRImportAddMetaDataPane pane;
+        pane.setOnOffChecked(true);
+        // A keyword catalogued once the pane stands.
+        const QString later = mDir.path() + "/photos/b.jpg";
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", later, {{"Iptc.Application2.Keywords", "Sea dog"}}),
+                  "");
+        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(later), &found), kVXNoErr);
+        QCompleter* completer = pane.keywordCompleter();
+        ASSERT_NE(completer, nullptr);
+        EXPECT_EQ(pane.addKeywordEdit()->completer(), completer);
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(pane.addKeywordEdit(), &focus);
+        completer->setCompletionPrefix("DOG");
+        QStringList offered;
+        for (int row = 0; row < completer->completionModel()->rowCount(); ++row)
+            offered << completer->completionModel()->index(row, 0).data().toString();
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{"Hotdogs", "Sea dog"}));
+
+        int changes = 0;
+        QObject::connect(&pane, &BRImportAddMetaDataPane::paramsChanged, [&changes] { ++changes; });
+        pane.keywordsText()->setPlainText("beach");
+        emit completer->activated(QStringLiteral("Hotdogs"));
+        // Return in the popup also ends the field's edit: still one keyword.
+        pane.addKeywordEdit()->setText("Hotdogs");
+        emit pane.addKeywordEdit()->editingFinished();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane.keywordsText()->toPlainText(), "beach, Hotdogs");
+        EXPECT_EQ(pane.buildProperties().keywords, (QStringList{"beach", "Hotdogs"}));
+        EXPECT_GE(changes, 1);
+        EXPECT_TRUE(pane.addKeywordEdit()->text().isEmpty());
+    }
+    catalog->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
+}
+
 TEST_F(ImportMetaDataPane, ColoursGpsResetAndPrefs) {
     BRImportAddMetaDataPane pane;
     pane.setOnOffChecked(true);
