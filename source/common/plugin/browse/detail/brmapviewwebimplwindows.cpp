@@ -50,16 +50,18 @@ QWidget* BRMapViewWebImplWindows::createBrowserView(QWidget* parent, const VXQtL
 }
 
 VXResult BRMapViewWebImplWindows::loadPage() {
-    if (!mController || !mBrowserView) return kVXErrNotFound;
+    // Each refusal is logged: the map stays empty, so the log is where the
+    // user's support finds why.
+    if (!mController || !mBrowserView) return VX_LOG_EVENT(kVXErrNotFound);
     const VXQtPath path = mController->mapPagePath();
-    if (path.isEmpty()) return kWebNoPageFile;
+    if (path.isEmpty()) return VX_LOG_EVENT(kWebNoPageFile);
     QString text;
     const VXResult err = mController->readMapPage(path, &text);
     if (err != kVXNoErr) {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         return err;
     }
-    if (text.isEmpty()) return kWebEmptyPage;
+    if (text.isEmpty()) return VX_LOG_EVENT(kWebEmptyPage);
     text = mController->fillPageTokens(text);
     // A new page each time: the old one (and its channel) goes with it.
     if (mChannel) mChannel->deregisterObject(this);

@@ -581,6 +581,37 @@ TEST_F(MapView, TheNavigatorsTagsShowTheCurrentPhotoAndRateTheTargetsWhileTheMap
     EXPECT_EQ(storedRating(1), 5);
 }
 
+TEST_F(MapView, ZoomAndLayerChosenOnThePageAreWhereTheNextRunStarts) {
+    // The page zooms and switches the layer: both reach the settings file.
+    channel()->onZoomLevelChanged(5);
+    channel()->onMapLayerChanged(1);
+    ASSERT_EQ(settings()->save(), 0);
+    SXSettings reread(SXSettingsProduct::thisBuild());
+    reread.load();
+    EXPECT_EQ(reread.defaultMapZoomFactor(), 5);
+    EXPECT_EQ(reread.defaultMapLayer(), 1);
+    // The next map starts from them; it has no view yet, so it shows no
+    // text and refuses (and logs) a page load.
+    BRMapViewController next(nullptr, nullptr);
+    EXPECT_EQ(next.channelObject()->zoomFactor(), 5);
+    EXPECT_EQ(next.channelObject()->mapLayer(), 1);
+    scalora_test::LogCapture log;
+    next.channelObject()->showHtml(QStringLiteral("<p>offline</p>"));
+    EXPECT_EQ(next.channelObject()->loadPage(), 1016);
+    EXPECT_TRUE(log.contains("[error] 1016 at brmapviewwebimplwindows.cpp")) << log.entries().size();
+    // A page value written with what it holds announces nothing.
+    int announced = 0;
+    QObject::connect(next.channelObject(), &BRMapViewWebImplWindows::onDoUpdateMapSignal,
+                     [&announced] { ++announced; });
+    next.channelObject()->writeZoomFactor(5);
+    EXPECT_EQ(announced, 0);
+    next.channelObject()->writeZoomFactor(6);
+    EXPECT_EQ(announced, 1);
+    // The tests after this one start on the first layer.
+    settings()->setDefaultMapLayer(0);
+    ASSERT_EQ(settings()->save(), 0);
+}
+
 TEST_F(MapView, TheWindowMayGoBeforeTheController) {
     makeCurrent({0});
     ASSERT_TRUE(enterMap());
