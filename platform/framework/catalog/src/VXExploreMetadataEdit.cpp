@@ -195,7 +195,11 @@ VXResult VXExploreHierarchicalKeywordsModel::add(const QString& path, bool notif
     const QString c = condenseHierarchicalKeyword(path);
     if (!mService) return kVXErrCatalogUnavailable;
     if (VXResult err = mService->addKeyword(c, notify)) return err;
-    if (!mPaths.contains(c)) mPaths.append(c);
+    buildIndex();
+    if (!mWhole.contains(c)) {
+        mPaths.append(c);
+        indexPath(c);
+    }
     return kVXNoErr;
 }
 
@@ -204,31 +208,45 @@ VXResult VXExploreHierarchicalKeywordsModel::remove(const QString& path) {
     if (!mService) return kVXErrCatalogUnavailable;
     if (VXResult err = mService->removeKeyword(c, true)) return err;
     mPaths.removeAll(c);
+    // An ancestor may have been held by this path alone: made again at the
+    // next lookup.
+    mIndexed = false;
     return kVXNoErr;
+}
+
+void VXExploreHierarchicalKeywordsModel::indexPath(const QString& path) const {
+    mWhole.insert(path);
+    for (int end = 0; end >= 0;) {
+        end = path.indexOf(QChar('|'), end + 1);
+        const QString head = end < 0 ? path : path.left(end);
+        mHeads.insert(head);
+        // The first spelling met in the list's order.
+        const QString folded = head.toCaseFolded();
+        if (!mFoldedHeads.contains(folded)) mFoldedHeads.insert(folded, head);
+    }
+}
+
+void VXExploreHierarchicalKeywordsModel::buildIndex() const {
+    if (mIndexed) return;
+    mWhole.clear();
+    mHeads.clear();
+    mFoldedHeads.clear();
+    for (const QString& entry : mPaths)
+        indexPath(entry);
+    mIndexed = true;
 }
 
 bool VXExploreHierarchicalKeywordsModel::normalizeKeywordToMKL(const QString& keyword, QString* form) const {
     const QString wanted = condenseHierarchicalKeyword(keyword);
     if (form) *form = wanted;
     if (wanted.isEmpty()) return false;
-    const QString folded = wanted.toCaseFolded();
-    const int levels = wanted.count(QChar('|')) + 1;
-    bool found = false;
-    for (const QString& entry : mPaths) {
-        const QStringList parts = entry.split(QChar('|'));
-        if (parts.size() < levels) continue;
-        const QString head = QStringList(parts.mid(0, levels)).join(QChar('|'));
-        if (head == wanted) {
-            // The exact spelling wins over one in another case.
-            if (form) *form = head;
-            return true;
-        }
-        if (!found && head.toCaseFolded() == folded) {
-            found = true;
-            if (form) *form = head;
-        }
-    }
-    return found;
+    buildIndex();
+    // The exact spelling wins over one in another case.
+    if (mHeads.contains(wanted)) return true;
+    const auto it = mFoldedHeads.constFind(wanted.toCaseFolded());
+    if (it == mFoldedHeads.constEnd()) return false;
+    if (form) *form = it.value();
+    return true;
 }
 
 bool VXExploreHierarchicalKeywordsModel::isHierarchicalKeyword(const QString& path) {

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 #include "brcontroller.h"
 #include "breditmetadatamsg.h"
@@ -287,6 +288,7 @@ void BRKeywordsPane::buildKeywordTree() {
 
 void BRKeywordsPane::rebuildKeywordTree(bool fit, const QString& filter) {
     QStringList list = keywordList().hierarchicalKeywords();
+    mBuiltList = list;
     if (!filter.isEmpty()) {
         const QString f = filter.toLower();
         QStringList kept;
@@ -471,7 +473,31 @@ void BRKeywordsPane::updateKeywordModel() {
 }
 
 void BRKeywordsPane::onModelRefresh() {
-    refreshAndSelect(QString());
+    // Every view change and metadata change asks for the list again; the
+    // tree is rebuilt only when the list differs, and keeps the items the
+    // user had opened and selected (the view's photos changing is no
+    // reason to fold the tree up).
+    if (keywordList().hierarchicalKeywords() != mBuiltList) {
+        QStringList expanded;
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+            if (!item->isExpanded()) return;
+            expanded << item->data(0, kPathRole).toString();
+            for (int c = 0; c < item->childCount(); ++c)
+                walk(item->child(c));
+        };
+        for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+            walk(mTree->topLevelItem(i));
+        const QStringList selected = selectedKeywords();
+        rebuildKeywordTree(false, mFilter->text());
+        {
+            const QSignalBlocker blocker(mTree);
+            for (const QString& path : expanded)
+                if (QTreeWidgetItem* item = findItem(path)) item->setExpanded(true);
+            for (const QString& path : selected)
+                if (QTreeWidgetItem* item = findItem(path)) item->setSelected(true);
+        }
+        fitHeight();
+    }
     onStatsRefresh();
 }
 
@@ -946,13 +972,15 @@ void BRUndoCmdImportKeywords::redo() {
     if (!service) return;
     mAdded.clear();
     QList<QPair<QString, QString>> respell;
+    // One snapshot of the list, grown with each keyword added.
+    VXExploreHierarchicalKeywordsModel list = keywordList();
     for (const QString& k : std::as_const(mPaths)) {
         QString form;
-        if (keywordList().normalizeKeywordToMKL(k, &form)) {
+        if (list.normalizeKeywordToMKL(k, &form)) {
             // The file's spelling wins; the same spelling has nothing to do.
             if (form != BRKeywordPaths::condensed(k)) respell.append({form, k});
         } else if (!form.isEmpty()) {
-            if (!service->addKeyword(form, true)) mAdded << form;
+            if (!list.add(form, true)) mAdded << form;
         }
     }
     for (const auto& [held, wanted] : std::as_const(respell)) {

@@ -169,6 +169,8 @@ private:
     QTimer mModelRefreshTimer;
     QTimer mStatsRefreshTimer;
     QMap<QString, QTreeWidgetItem*> mTopLevel;
+    // The catalog's keyword list as the last rebuild read it.
+    QStringList mBuiltList;
     QList<VXExploreKey> mViewKeys;
     QList<VXExploreKey> mSelectionKeys;
     bool mFilterActive = false;

@@ -8,10 +8,12 @@
 // between threads (VXExploreItemLocker).
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -291,8 +293,19 @@ public:
     static bool keywordInHierarchicalList(const QString& keyword, const QStringList& hierarchicalKeywords);
 
 private:
+    // Every path of the list and every ancestor of one, exactly and case
+    // folded (the first spelling in the list's order), made at the first
+    // lookup and kept in step by add: a lookup per keyword of a long
+    // imported list stays cheap.
+    void buildIndex() const;
+    void indexPath(const QString& path) const;
+
     VXExploreService* mService = nullptr;
     QStringList mPaths;
+    mutable bool mIndexed = false;
+    mutable QSet<QString> mWhole;
+    mutable QSet<QString> mHeads;
+    mutable QHash<QString, QString> mFoldedHeads;
 };
 
 // The like flag of a photo.

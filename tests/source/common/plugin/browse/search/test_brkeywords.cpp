@@ -158,6 +158,34 @@ TEST_F(BrowseKeywords, ADeleteRemovesEachPathOnceAndKeepsLevelsOtherPathsHold) {
     EXPECT_EQ(list(), QStringList({"Birds|Eagle", "Birds|Owls"}));
 }
 
+// The list read again after a view or metadata change: an unchanged list
+// leaves the tree alone, a grown one is rebuilt with the items the user had
+// opened and selected kept open and selected.
+TEST_F(BrowseKeywords, TheTreeKeepsItsOpenAndSelectedItemsWhenTheListIsReadAgain) {
+    tag(0, {{"Birds|Owl|Barn", "Night"}, {}});
+    BRKeywordsPane pane(nullptr);
+    pane.buildKeywordTree();
+    QTreeWidgetItem* birds = pane.findItem("Birds|");
+    ASSERT_TRUE(birds);
+    birds->setExpanded(true);
+    pane.findItem("Birds|Owl")->setSelected(true);
+    const auto state = [&](const char* path) {
+        QTreeWidgetItem* item = pane.findItem(QLatin1String(path));
+        return !item ? QString("none")
+                     : QString("%1%2").arg(item->isExpanded() ? "open" : "shut",
+                                           item->isSelected() ? " selected" : "");
+    };
+    pane.onModelRefresh();
+    EXPECT_EQ(pane.findItem("Birds|"), birds) << "an unchanged list rebuilt the tree";
+    EXPECT_EQ(state("Birds|"), "open");
+    tag(1, {{"Night|Moon"}, {}});
+    pane.onModelRefresh();
+    EXPECT_EQ(state("Birds|"), "open");
+    EXPECT_EQ(state("Birds|Owl"), "shut selected");
+    EXPECT_EQ(state("Night|"), "shut");
+    EXPECT_EQ(state("Night|Moon"), "shut");
+}
+
 TEST(BrowseKeywordPaths, PathsCompareByWholeLevelsAndDragsAreChecked) {
     struct Case {
         const char* entry;
