@@ -1329,6 +1329,70 @@ VXResult VXExploreService::readItemFacts(const QList<VXExploreKey>& keys,
     return kVXNoErr;
 }
 
+VXResult VXExploreService::readKeywordLists(
+    const QList<VXExploreKey>& keys,
+    const std::function<bool(const VXExploreKey&, int32_t, const QStringList&, const QStringList&)>& visit) {
+    if (!visit) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    QHash<QString, int> seen; // GUID to its place in photos
+    seen.reserve(keys.size());
+    QList<VXExploreKey> photos;
+    photos.reserve(keys.size());
+    for (const VXExploreKey& key : keys)
+        // A key that does not say what it is reads as well: the statement
+        // finds only items with a metadata record, and visit gets the type.
+        if (key.isValid() && key.origin() == VXExploreKey::kOriginCatalog &&
+            (key.itemType() == 0 || isPhotoAnalog(key)) && !seen.contains(key.value())) {
+            seen.insert(key.value(), int(photos.size()));
+            photos << key;
+        }
+    // One row per hierarchical keyword (one with NULL for none), the rows of
+    // an item together; a details record that is not JSON reads as none.
+    static constexpr const char* kSql =
+        "SELECT i.guid, i.type, m.keywords, h.value FROM json_each(?1) g "
+        "JOIN items i ON i.guid = g.value JOIN metadata m ON m.item_guid = i.guid "
+        "LEFT JOIN json_each(CASE WHEN json_valid(m.details) THEN m.details ELSE '{}' END, "
+        "'$.hierarchicalKeywords') h ORDER BY g.key";
+    constexpr int kBatch = 500;
+    for (int at = 0; at < photos.size(); at += kBatch) {
+        QJsonArray guids;
+        for (int i = at; i < std::min<int>(at + kBatch, int(photos.size())); ++i)
+            guids.append(photos[i].value());
+        struct Row {
+            QString guid;
+            int32_t type = 0;
+            QStringList flat, hierarchical;
+        };
+        std::vector<Row> rows;
+        {
+            VX_CATALOG_GUARD();
+            VXSQLiteStatement s = d->db.prepare(kSql);
+            s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
+            while (s.next()) {
+                const std::string_view guid = s.textView(0);
+                if (rows.empty() || rows.back().guid != QLatin1String(guid.data(), int(guid.size()))) {
+                    Row r;
+                    r.guid = QString::fromUtf8(guid.data(), int(guid.size()));
+                    r.type = s.int32(1);
+                    const std::string_view flat = s.textView(2);
+                    if (!flat.empty())
+                        r.flat = QString::fromUtf8(flat.data(), int(flat.size())).split(QChar('\n'));
+                    if (r.flat.size() > kVXExploreMaxKeywords)
+                        r.flat.erase(r.flat.begin() + kVXExploreMaxKeywords, r.flat.end());
+                    rows.push_back(std::move(r));
+                }
+                if (!s.isNull(3) && rows.back().hierarchical.size() < kVXExploreMaxKeywords) {
+                    const std::string_view h = s.textView(3);
+                    rows.back().hierarchical << QString::fromUtf8(h.data(), int(h.size()));
+                }
+            }
+            if (VXResult err = s.error()) return err;
+        }
+        for (const Row& r : rows)
+            if (!visit(photos[seen.value(r.guid)], r.type, r.flat, r.hierarchical)) return kVXNoErr;
+    }
+    return kVXNoErr;
+}
+
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
                            bool children) {
     *item = nullptr;

@@ -51,29 +51,24 @@ bool BRKeywordsStatsTask::compute(BRKeywordsStats* stats) {
     stats->clear();
     if (!mService) return false;
     const QSet<VXExploreKey> selection(mSelectionKeys.begin(), mSelectionKeys.end());
-    for (const VXExploreKey& key : std::as_const(mViewKeys)) {
-        if (mCancelled) return false;
-        const bool selected = selection.contains(key);
-        VXExploreBaseItem* read = nullptr;
-        const VXResult err = mService->readCopy(key, 64, &read);
-        if (err && err != kVXErrNotFound) VX_LOG_EVENT(err);
-        VXExploreBaseItemOwner item(read);
-        if (!item.get() || !item.get()->hasMetadata()) continue;
-        const int32_t type = item.get()->type();
-        if (type != kVXExploreItemPhoto && type != kVXExploreItemVersion && type != kVXExploreItemVideo)
-            continue;
-        QStringList flat, hierarchical;
-        {
-            VXExploreItemLocker lock(item.get());
-            flat = item.get()->metadata().keywords;
-            hierarchical = item.get()->metadata().hierarchicalKeywords;
-        }
-        for (const QString& k : photoKeywords(flat, hierarchical)) {
-            BRKeywordsStatsEntry& e = (*stats)[k];
-            ++e.count;
-            if (selected) ++e.selectedCount;
-        }
-    }
+    // The keyword lists alone, a few hundred photos a statement; a cancel
+    // stops the read between two photos.
+    const VXResult err =
+        mService->readKeywordLists(mViewKeys, [&](const VXExploreKey& key, int32_t type,
+                                                  const QStringList& flat, const QStringList& hierarchical) {
+            if (mCancelled) return false;
+            if (type != kVXExploreItemPhoto && type != kVXExploreItemVersion && type != kVXExploreItemVideo)
+                return true;
+            const bool selected = selection.contains(key);
+            for (const QString& k : photoKeywords(flat, hierarchical)) {
+                BRKeywordsStatsEntry& e = (*stats)[k];
+                ++e.count;
+                if (selected) ++e.selectedCount;
+            }
+            return true;
+        });
+    if (err) VX_LOG_EVENT(err);
+    if (mCancelled) return false;
     const int selectionSize = int(selection.size());
     for (BRKeywordsStatsEntry& e : *stats) {
         if (selectionSize > 0 && e.selectedCount == selectionSize)

@@ -306,6 +306,16 @@ public:
     // of it; other keys take the single read.
     VXResult readItemFacts(const QList<VXExploreKey>& keys,
                            const std::function<void(const VXExploreItemFacts&)>& visit);
+    // The keyword lists of many photos, videos and versions (other items and
+    // items without a metadata record are left out; a key listed twice is
+    // visited once), in batches of a few hundred bound as one value: each
+    // item's key, type, flat keywords and hierarchical keywords handed to
+    // visit, in no particular order. The lock is held one batch at a time;
+    // visit answering false stops the read (0 is still the answer).
+    VXResult
+    readKeywordLists(const QList<VXExploreKey>& keys,
+                     const std::function<bool(const VXExploreKey& key, int32_t type, const QStringList& flat,
+                                              const QStringList& hierarchical)>& visit);
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);
