@@ -97,6 +97,13 @@ TEST(BRFilterPaneStyles, EachFactoryButtonSetsThePaneFromItsStyle) {
         // The menu lists it, checked.
         EXPECT_TRUE(styles->styleMenuEntries().contains(QLatin1String(c.button) + "|1|1"));
     }
+    // "Liked" checked, then unchecked: the pane is reset, the style gone.
+    pane.resetFilters(true, false);
+    ASSERT_TRUE(styles->clickStyleButton("Liked"));
+    ASSERT_EQ(paneParams(pane).userFlags, QList<int32_t>{4});
+    ASSERT_TRUE(styles->clickStyleButton("Liked"));
+    EXPECT_TRUE(paneParams(pane).userFlags.isEmpty());
+    EXPECT_TRUE(pane.currentStyleID().isEmpty());
     // Only factory styles: nothing to update, nothing the delete dialog
     // offers, yet the entry stays enabled.
     const QStringList menu = styles->styleMenuEntries();
@@ -142,6 +149,9 @@ TEST(BRFilterPaneStyles, AUserStyleIsSavedMarkedUpdatedKeptAndDeleted) {
         ASSERT_FALSE(saved.isEmpty());
         EXPECT_EQ(asked.count("style-save"), 2);
         EXPECT_FALSE(styles->isStyleNameFree("Owls & Stars"));
+        // Names compare exactly.
+        EXPECT_TRUE(styles->isStyleNameFree("owls & stars"));
+        EXPECT_TRUE(styles->isStyleNameFree("Owls & Stars "));
         // The "&" shows as itself; the new style is current and unmodified.
         EXPECT_TRUE(styles->styleMenuEntries().contains("Owls && Stars|1|1"));
 
