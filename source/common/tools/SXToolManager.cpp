@@ -21,6 +21,7 @@
 #include "SXMaskBrushToolCtrlr2.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
+#include "SXTransformToolCtrlr2.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreView.h"
@@ -51,6 +52,8 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolMaskBrush2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBrushToolCtrlr2); }},
         {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
+        {kKMFPreviewerToolTransform2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},
     };
     return table;
 }

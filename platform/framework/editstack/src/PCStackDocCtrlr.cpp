@@ -227,6 +227,7 @@ VXResult PCStackDocCtrlr::createCopy(PCStackDocCtrlr** outCtrlr) const {
         made.get()->setBlendMode(layer->blendMode());
         made.get()->setOpacity(layer->opacity());
         made.get()->setOrigin(layer->originX(), layer->originY());
+        made.get()->setLayerTransform(layer->layerTransform());
         made.get()->setWholeCanvas(layer->wholeCanvas());
         made.get()->setImageStackCtrlr(stackCopy);
         if (VXResult err = copy.get()->insertLayerAtIndex(made.get(), -1)) return err;
@@ -251,6 +252,52 @@ VXResult PCStackDocCtrlr::createCopy(PCStackDocCtrlr** outCtrlr) const {
     *outCtrlr = copy.release();
     return kVXNoErr;
 }
+
+namespace {
+
+// A layer's rendered pixels (`px`, at `mag`) as they lie on a canvas of
+// outWidth x outHeight at that magnification once its orientation is
+// applied: transparent where the layer does not reach, bicubic inside.
+VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXLayerTransform& orientation,
+                              double originX, double originY, double mag, int32_t outWidth, int32_t outHeight,
+                              VXCorePixels* out) {
+    const int32_t colour = px.colorPlanes();
+    const int32_t planes = colour + 1;
+    const VXRect inBounds{0, 0, px.width, px.height};
+    VXImageOwner input, output;
+    if (VXResult err = VXImageCreateWithParams2(inBounds, 16, planes, VXImageGetColorSpaceType(like), 1,
+                                                kVXImageInterleaved, input.out()))
+        return VX_LOG_EVENT(err);
+    VXCorePixels withAlpha;
+    const VXCorePixels* source = &px;
+    if (!px.hasAlpha) {
+        withAlpha.width = px.width;
+        withAlpha.height = px.height;
+        withAlpha.planes = planes;
+        withAlpha.hasAlpha = true;
+        withAlpha.samples.resize(size_t(px.width) * size_t(px.height) * size_t(planes));
+        const size_t n = size_t(px.width) * size_t(px.height);
+        for (size_t i = 0; i < n; ++i) {
+            for (int32_t c = 0; c < colour; ++c)
+                withAlpha.samples[i * size_t(planes) + size_t(c)] =
+                    px.samples[i * size_t(px.planes) + size_t(c)];
+            withAlpha.samples[i * size_t(planes) + size_t(colour)] = 65535;
+        }
+        source = &withAlpha;
+    }
+    if (VXResult err = vxWritePixels(input.get(), inBounds, *source)) return err;
+    const VXRect outBounds{0, 0, std::max(1, outWidth), std::max(1, outHeight)};
+    if (VXResult err = VXImageCreateWithParams2(outBounds, 16, planes, VXImageGetColorSpaceType(like), 1,
+                                                kVXImageInterleaved, output.out()))
+        return VX_LOG_EVENT(err);
+    VXEffectsHomography back;
+    if (!orientation.layerToCanvas(px.width, px.height, originX, originY, mag).inverse(&back))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (VXResult err = VXEffectsWarpPerspective(input.get(), output.get(), back)) return err;
+    return vxReadPixels(output.get(), outBounds, out);
+}
+
+} // namespace
 
 namespace {
 
@@ -321,6 +368,25 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
         VXRect lb = VXImageGetBounds(pixels.get());
         lb.x = layer->originX();
         lb.y = layer->originY();
+        if (!layer->layerTransform().isIdentity()) {
+            // Other programs know no orientation: the layer is written as it
+            // lies on the canvas.
+            VXCorePixels px, oriented;
+            if (VXResult err = vxReadPixels(pixels.get(), VXImageGetBounds(pixels.get()), &px)) return err;
+            if (VXResult err =
+                    transformLayerPixels(px, pixels.get(), layer->layerTransform(), layer->originX(),
+                                         layer->originY(), 1.0, bounds.width, bounds.height, &oriented))
+                return err;
+            const VXRect ob{0, 0, oriented.width, oriented.height};
+            VXImageOwner placed;
+            if (VXResult err =
+                    VXImageCreateWithParams2(ob, depth, oriented.planes, VXImageGetColorSpaceType(base), 1,
+                                             kVXImageInterleaved, placed.out()))
+                return VX_LOG_EVENT(err);
+            if (VXResult err = vxWritePixels(placed.get(), ob, oriented)) return err;
+            pixels = std::move(placed);
+            lb = ob;
+        }
         if (VXImageGetBounds(pixels.get()).x != lb.x || VXImageGetBounds(pixels.get()).y != lb.y) {
             // The layer's pixels sit at its origin on the canvas.
             VXImageOwner moved;
@@ -356,6 +422,28 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
     if (outImage) *outImage = nullptr;
     const QString& type = params.imageType();
     const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
+    if (full && !rendersCanvas() && mLayers.size() == 1 && !mLayers.front()->layerTransform().isIdentity()) {
+        // One layer is its own canvas: turned, scaled or moved within the
+        // frame its render has.
+        VXCoreImage* rendered = nullptr;
+        if (VXResult err = VXCoreStackDocCtrlr::createImage(params, &rendered)) return err;
+        VXCoreImageOwner renderedOwner(rendered);
+        if (!rendered || !rendered->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+        VXImageRef img = rendered->vxImage();
+        VXCorePixels px, oriented;
+        if (VXResult err = vxReadPixels(img, VXImageGetBounds(img), &px)) return err;
+        if (VXResult err = transformLayerPixels(px, img, mLayers.front()->layerTransform(), 0, 0,
+                                                params.completeScaleFactor(), px.width, px.height, &oriented))
+            return err;
+        VXImageOwner made;
+        const VXRect b{0, 0, oriented.width, oriented.height};
+        if (VXResult err = VXImageCreateWithParams2(b, 16, oriented.planes, VXImageGetColorSpaceType(img), 1,
+                                                    kVXImageInterleaved, made.out()))
+            return VX_LOG_EVENT(err);
+        if (VXResult err = vxWritePixels(made.get(), b, oriented)) return err;
+        *outImage = VXCoreImage::imageAdoptingVXImage(made.release());
+        return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+    }
     if (!full || !rendersCanvas()) return VXCoreStackDocCtrlr::createImage(params, outImage);
     return createCompositeImage(params, std::vector<VXCoreStackLayer*>(mLayers.begin(), mLayers.end()),
                                 outImage);
@@ -402,8 +490,18 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
             out.hasAlpha = true;
             out.samples.assign(size_t(out.width) * size_t(out.height) * size_t(out.planes), 0);
         }
-        const int32_t ox = int32_t(std::lround(layer->originX() * mag));
-        const int32_t oy = int32_t(std::lround(layer->originY() * mag));
+        int32_t ox = int32_t(std::lround(layer->originX() * mag));
+        int32_t oy = int32_t(std::lround(layer->originY() * mag));
+        if (!layer->layerTransform().isIdentity()) {
+            // Placed on the canvas through its orientation (origin included).
+            VXCorePixels oriented;
+            if (VXResult err =
+                    transformLayerPixels(px, img, layer->layerTransform(), layer->originX(), layer->originY(),
+                                         mag, canvas.width, canvas.height, &oriented))
+                return err;
+            px = std::move(oriented);
+            ox = oy = 0;
+        }
         const double opacity = layer->opacity();
         const int32_t cp = std::min(colorPlanes, px.colorPlanes());
         // Normal and pass-through layers lie over what is below; the other

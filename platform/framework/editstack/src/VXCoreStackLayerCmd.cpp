@@ -117,6 +117,34 @@ void VXCoreStackUndoCmdLayerMove::undo() {
     moveTo(mFrom);
 }
 
+// ---- orientation ----
+
+VXCoreStackUndoCmdLayerTransform::VXCoreStackUndoCmdLayerTransform(VXCoreStackDocCtrlr* doc,
+                                                                   VXCoreStackLayer* layer,
+                                                                   const VXLayerTransform& before,
+                                                                   const VXLayerTransform& after,
+                                                                   Changed changed)
+    : VXCoreStackLayerCmd(doc, std::move(changed)), mLayer(VXCoreRetain(layer)), mBefore(before),
+      mAfter(after) {
+    setText(cmdText("Transform Layer"));
+}
+
+VXCoreStackUndoCmdLayerTransform::~VXCoreStackUndoCmdLayerTransform() {
+    if (mLayer) mLayer->Release();
+}
+
+void VXCoreStackUndoCmdLayerTransform::redo() {
+    if (!mDoc || !mLayer || mDoc->indexOfLayer(mLayer) < 0) return;
+    mLayer->setLayerTransform(mAfter);
+    notify();
+}
+
+void VXCoreStackUndoCmdLayerTransform::undo() {
+    if (!mDoc || !mLayer || mDoc->indexOfLayer(mLayer) < 0) return;
+    mLayer->setLayerTransform(mBefore);
+    notify();
+}
+
 // ---- properties ----
 
 VXCoreStackLayerProperties VXCoreStackLayerProperties::of(const VXCoreStackLayer* layer) {

@@ -74,14 +74,21 @@ QString layerSignature(PCStackDocCtrlr* doc) {
     if (doc)
         for (int32_t i = 0; i < doc->layerCount(); ++i)
             if (VXCoreStackLayer* l = doc->layerAtIndex(i))
-                parts << QStringLiteral("%1/%2/%3/%4/%5/%6,%7")
+                parts << QStringLiteral("%1/%2/%3/%4/%5/%6,%7/%8,%9,%10,%11,%12,%13,%14")
                              .arg(reinterpret_cast<quintptr>(l))
                              .arg(l->name())
                              .arg(l->enabled())
                              .arg(double(l->opacity()))
                              .arg(l->blendMode())
                              .arg(l->originX())
-                             .arg(l->originY());
+                             .arg(l->originY())
+                             .arg(l->layerTransform().scaleX)
+                             .arg(l->layerTransform().scaleY)
+                             .arg(l->layerTransform().rotation)
+                             .arg(int(l->layerTransform().flipH))
+                             .arg(int(l->layerTransform().flipV))
+                             .arg(l->layerTransform().dx)
+                             .arg(l->layerTransform().dy);
     return parts.join('|');
 }
 

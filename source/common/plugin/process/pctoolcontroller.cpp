@@ -11,6 +11,7 @@
 
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
+#include "SXTransformToolCtrlr2.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcmaskbugoptionsbar.h"
 #include "pcmaskingbrushoptionsbar.h"
@@ -441,11 +442,18 @@ void PCToolController::createTransformGroup() {
     // The transform tool brings its own bar; a tool without one gets an
     // empty strip so the palette still has a pair.
     QWidget* bar = PCToolCall::get<QWidget*>(transform, "optionsBarWidget()", nullptr);
+    mTransformBarOfTool = bar != nullptr; // the tool's own bar goes with the tool
     if (!bar) bar = new PCToolOptionsBar(mModuleCtrlr, kToolTransform);
     bar->setObjectName(QStringLiteral("mTransformOptionsBar"));
     mTransformBar = bar;
     if (auto* tool = dynamic_cast<SXToolCtrlr2*>(transform))
         if (auto* hooks = dynamic_cast<SXToolOptionsBarHooks*>(bar)) tool->setOptionsBar(hooks);
+    // A transformed layer shows (and its step undoes) through a render of
+    // the document.
+    if (auto* tool = dynamic_cast<SXTransformToolCtrlr2*>(transform))
+        tool->setChangedCallback([module = mModuleCtrlr] {
+            if (module) module->docChanged(false);
+        });
 }
 
 void PCToolController::createQuickMaskGroup() {
@@ -702,7 +710,9 @@ void PCToolController::shutdown(bool teardown) {
                 shortcuts->unregisterButton(button);
         mButtonsRegistered = false;
         removeGroup(kSlotKeystone, kKMFPreviewerToolKeystone2, kButtonCount, nullptr);
-        removeGroup(kSlotTransform, kKMFPreviewerToolTransform2, kButtonTransform, &mTransformBar);
+        removeGroup(kSlotTransform, kKMFPreviewerToolTransform2, kButtonTransform,
+                    mTransformBarOfTool ? nullptr : &mTransformBar);
+        mTransformBar = nullptr;
         QWidget* bar = nullptr;
         // The painting groups' bars belong to their groups' own removal;
         // what is left of them goes here.
@@ -811,6 +821,8 @@ void PCToolController::updateToolTargets() {
             base->setDocCtrlr(document);
             base->setStackCtrlr(stack);
         }
+        if (auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(tool))
+            transform->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         // A brush stroke is one step on the module's undo stack.
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool))
             brush->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);

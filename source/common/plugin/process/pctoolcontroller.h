@@ -393,6 +393,7 @@ private:
     PCQuickMaskOptionsBar* mQuickMaskBar = nullptr;
     PCOptionsBarLineMask* mLineMaskBar = nullptr;
     QWidget* mTransformBar = nullptr;
+    bool mTransformBarOfTool = false; // the tool's own bar: it goes with the tool
     bool mPreviewWasOn = false;
     uint32_t mSavedBrushMode = 0;
     bool mSmartEnabled = false;

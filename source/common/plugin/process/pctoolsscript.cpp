@@ -3,11 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "SXCropToolCtrlr2.h"
+#include "SXTransformToolCtrlr2.h"
+#include "vx/framework/VXCoreViewTransformLayer.h"
 #include "SXToolManager.h"
 #include "pccontroller.h"
 #include "pcplugin.h"
@@ -139,7 +142,44 @@ QString PCToolsScript::toolState() const {
             }
         }
     }
+    if (auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(tool)) {
+        state[QStringLiteral("pending")] = transform->hasPendingChange();
+        QJsonArray frame;
+        if (VXCoreViewTransformLayer* layer = transform->transformLayer())
+            for (const QPointF& p : layer->frameCorners())
+                frame.append(QJsonArray{p.x(), p.y()});
+        state[QStringLiteral("frame")] = frame;
+    }
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QString PCToolsScript::layerOrientation() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreStackDocCtrlr* doc = ctrlr ? ctrlr->docCtrlr() : nullptr;
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    if (!layer) return QString();
+    const VXLayerTransform& t = layer->layerTransform();
+    QJsonObject o;
+    o[QStringLiteral("layer")] = doc->indexOfLayer(layer);
+    o[QStringLiteral("scaleX")] = t.scaleX;
+    o[QStringLiteral("scaleY")] = t.scaleY;
+    o[QStringLiteral("rotation")] = t.rotation;
+    o[QStringLiteral("flipH")] = t.flipH;
+    o[QStringLiteral("flipV")] = t.flipV;
+    o[QStringLiteral("dx")] = t.dx;
+    o[QStringLiteral("dy")] = t.dy;
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+bool PCToolsScript::clickBarButton(const QString& objectName) {
+    PCToolController* p = palette();
+    SXToolManager* manager = p ? p->toolManager() : nullptr;
+    auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(manager ? manager->CurrentTool() : nullptr);
+    QWidget* bar = transform ? transform->optionsBarWidget() : nullptr;
+    auto* button = bar ? bar->findChild<QAbstractButton*>(objectName) : nullptr;
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
 }
 
 QStringList PCToolsScript::undoTexts() const {

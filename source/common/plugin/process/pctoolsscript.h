@@ -36,6 +36,14 @@ public:
     // "rotating", "locked", "preset" and the bundle's committed "stackRect"
     // and "stackAngle".
     Q_INVOKABLE QString toolState() const;
+    // The target layer's transform: {"layer", "scaleX", "scaleY",
+    // "rotation", "flipH", "flipV", "dx", "dy"}; "" without a layer. The
+    // transform tool's toolState adds "pending" and its "frame" corners.
+    Q_INVOKABLE QString layerOrientation() const;
+    // Clicks a button of the current tool's own bar by object name (the
+    // transform tool's "mApplyButton" ...); false when there is none or it
+    // is disabled.
+    Q_INVOKABLE bool clickBarButton(const QString& objectName);
     // Oldest first, up to the current index.
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool undo();

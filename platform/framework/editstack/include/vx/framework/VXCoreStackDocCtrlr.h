@@ -14,6 +14,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXLayerTransform.h"
 #include "vx/framework/VXQtPath.h"
 
 struct VXMetaData;
@@ -43,6 +44,13 @@ public:
     // needs no layers).
     bool wholeCanvas() const { return mWholeCanvas; }
     void setWholeCanvas(bool on) { mWholeCanvas = on; }
+    // Scale, turn, flip and move of the layer about its centre, applied
+    // after the origin by every composite of the document (identity by
+    // default). An invalid one (see VXLayerTransform::isValid) is ignored.
+    const VXLayerTransform& layerTransform() const { return mLayerTransform; }
+    void setLayerTransform(const VXLayerTransform& o) {
+        if (o.isValid()) mLayerTransform = o;
+    }
 
 protected:
     ~VXCoreStackLayer() override;
@@ -52,6 +60,7 @@ protected:
     float mOpacity = 1.0f;
     QPoint mOrigin;
     bool mWholeCanvas = true;
+    VXLayerTransform mLayerTransform;
 };
 using VXCoreStackLayerOwner = VXHandle<VXCoreStackLayer*, VXCoreRelease<VXCoreStackLayer>>;
 

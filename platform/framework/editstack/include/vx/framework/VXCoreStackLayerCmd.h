@@ -116,6 +116,25 @@ private:
     bool mMergeable = false;
 };
 
+// A layer's scale, turn, flip and move (VXLayerTransform) from `before` to
+// `after`: "Transform Layer". The transform tool pushes it already applied
+// (its first redo then only notifies).
+class VXCoreStackUndoCmdLayerTransform : public VXCoreStackLayerCmd {
+public:
+    VXCoreStackUndoCmdLayerTransform(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                                     const VXLayerTransform& before, const VXLayerTransform& after,
+                                     Changed changed);
+    ~VXCoreStackUndoCmdLayerTransform() override;
+    void redo() override;
+    void undo() override;
+    VXCoreStackLayer* layer() const { return mLayer; }
+
+private:
+    VXCoreStackLayer* mLayer = nullptr; // one reference
+    VXLayerTransform mBefore;
+    VXLayerTransform mAfter;
+};
+
 // Back to a new layer's visibility, opacity and blend mode (the name stays).
 class VXCoreStackUndoCmdResetLayerProperties : public VXCoreStackUndoCmdLayerProperties {
 public:
