@@ -367,7 +367,9 @@ void TessolHSliderEditWidgetBase::setTrackPosition(TessolHSliderBase::SliderHand
     const int before = mTrack->position(handle);
     mTrack->setPosition(handle, position);
     const int now = mTrack->position(handle);
-    if (handle == TessolHSliderBase::kHandleMiddle) mCommitted = now;
+    // A value set while the user holds the handle (a pane showing its model
+    // during the drag) does not settle the drag: its release still reports.
+    if (handle == TessolHSliderBase::kHandleMiddle && !mTrack->handleHeld()) mCommitted = now;
     refreshText();
     if (!notify || now == before) return;
     if (handle == TessolHSliderBase::kHandleMiddle)

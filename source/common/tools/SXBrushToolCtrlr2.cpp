@@ -302,7 +302,11 @@ void SXBrushToolCtrlr2::tabletRelease(QTabletEvent* event) {
 bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
     VXCoreStackCtrlr* stack = stackCtrlr();
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
-    if (!bundle) return false;
+    if (!bundle) {
+        VXLogWithParams(kVXLogInfo, "SXBrushToolCtrlr2", kVXErrNullObject,
+                        stack ? "no current adjustment to paint the mask of" : "no edit stack to paint on");
+        return false;
+    }
     if (VXResult err = mStroke.begin(stack, bundle, strokeKind(), strokeModeCode(), strokeAmount())) {
         if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
         return false;

@@ -11,8 +11,9 @@
 SXMaskBrushToolCtrlr2::SXMaskBrushToolCtrlr2() {
     mAltTogglesMode = true;
     mEraserTogglesMode = true;
-    // Paint in until the user picks another mode.
-    setModeIndex(1);
+    // Paint out until the user picks another mode (the bar's first choice:
+    // an adjustment without a mask covers the whole photo).
+    setModeIndex(0);
 }
 
 void SXMaskBrushToolCtrlr2::OrderIn() {

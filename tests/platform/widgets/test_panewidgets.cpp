@@ -86,6 +86,29 @@ struct SeamGuard {
 
 } // namespace
 
+// A pane that shows its model while the user drags sets the slider
+// silently to where the handle already is; the release still reports the
+// change (else the drag is never recorded).
+TEST(ValueControls, ASilentSetDuringADragDoesNotSwallowTheRelease) {
+    ensureApp();
+    TessolHSliderEditWidget w;
+    w.setRange(-100, 100);
+    w.resize(240, 40);
+    w.show();
+    QList<int> changed;
+    QObject::connect(&w, &TessolHSliderEditWidgetBase::valueChanging,
+                     [&](int v) { w.setValueAndBlockSignals(v); });
+    QObject::connect(&w, &TessolHSliderEditWidgetBase::valueChanged, [&](int v) { changed.append(v); });
+    dragTo(&w, 30);
+    ASSERT_EQ(1, changed.size());
+    EXPECT_EQ(30, changed[0]);
+    // Set while nothing is held, the value is settled: a press and release
+    // there reports nothing.
+    w.setValueAndBlockSignals(-20);
+    dragTo(&w, -20);
+    EXPECT_EQ(1, changed.size());
+}
+
 // One row per value control: what the user does, what the silent setter
 // does, and the signals that count.
 TEST(ValueControls, ChangingWhileUnderWayChangedOnceSilentSettersEmitNothing) {

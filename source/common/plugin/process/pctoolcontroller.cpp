@@ -531,6 +531,14 @@ void PCToolController::createMaskingBrushGroup() {
     makeButton(kButtonMaskingBrush, kToolMaskingBrush, "mMaskingBrushToolButton");
     mMaskingBrushBar = new PCMaskingBrushOptionsBar(mModuleCtrlr);
     mMaskingBrushBar->setupBrushSizes();
+    // The bar and the tool start alike: the mode the bar shows, the smart
+    // brush's threshold and transition the tool has.
+    if (TessolBrushModeComboBox* mode = mMaskingBrushBar->brushModeWidget())
+        PCToolCall::call(tool, "setBrushMode(uint)", uint(mode->brushMode()));
+    mMaskingBrushBar->setBruskoThresholdAndBlockSignals(
+        PCToolCall::get<int>(tool, "smartBrushThreshold()", 4));
+    mMaskingBrushBar->setBruskoTransitionAndBlockSignals(
+        PCToolCall::get<int>(tool, "smartBrushTransition()", 10));
     if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool)) {
         brush->setOptionsBar(mMaskingBrushBar);
         connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this, &PCToolController::incrementBrushSize);

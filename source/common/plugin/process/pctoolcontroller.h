@@ -249,6 +249,7 @@ public:
     // The 18 button slots as the shortcut manager got them (empty ones null).
     QList<QObject*> buttonSlots() const;
     PCQuickMaskOptionsBar* quickMaskBar() const { return mQuickMaskBar; }
+    PCMaskingBrushOptionsBar* maskingBrushBar() const { return mMaskingBrushBar; }
     PCOptionsBarLineMask* lineMaskBar() const { return mLineMaskBar; }
     QWidget* transformBar() const { return mTransformBar; }
     // The bars of the painting groups, set by the groups that build them.

@@ -61,6 +61,9 @@ public:
     QGradientStops gradientStops() const { return mStops; }
     // The x coordinate of a position's handle centre (tests drag with it).
     int xForPosition(int position) const;
+    // A handle is held by the pointer or an arrow key (its change is under
+    // way until the release).
+    bool handleHeld() const { return mDragging != kHandleNone || mKeyHandle != kHandleNone; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

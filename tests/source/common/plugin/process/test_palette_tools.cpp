@@ -34,6 +34,7 @@
 #include "pcoptionsbarretouch.h"
 #include "pcquickmaskoptionsbar.h"
 #include "pctexttooloptionsbar.h"
+#include "pctoolcalls.h"
 #include "pctoolcontroller.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -182,6 +183,13 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     ASSERT_NE(nullptr, palette.button(PCToolController::kButtonMaskingBrush));
     EXPECT_EQ(palette.button(PCToolController::kButtonMaskingBrush), mask[0].first);
     EXPECT_NE(nullptr, mask[0].second);
+    // The brush starts in the mode its bar shows, the bar with the brush's
+    // smart-brush threshold and transition.
+    ASSERT_NE(nullptr, palette.maskingBrushBar());
+    EXPECT_EQ(palette.maskingBrushBar()->brushModeWidget()->brushMode(),
+              PCToolCall::get<uint>(palette.maskBrushTool(), "brushMode()", 0));
+    EXPECT_EQ(PCToolCall::get<int>(palette.maskBrushTool(), "smartBrushThreshold()", -1),
+              palette.maskingBrushBar()->bruskoThresholdWidget()->value());
     EXPECT_EQ(palette.button(PCToolController::kButtonQuickMask), mask[2].first);
     EXPECT_EQ(static_cast<QWidget*>(palette.quickMaskBar()), mask[2].second);
     EXPECT_EQ(static_cast<QWidget*>(palette.lineMaskBar()), mask[3].second);
