@@ -2,6 +2,7 @@
 // classes this build lacks): the groups they bring, the brush parameters
 // kept in step with tools, bars and settings, and the option bars.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,6 +200,14 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     QObject::connect(module.hub, &PCEmitter::dropperColorChanged, [&](VXColor c) { colours.append(c); });
     emit module.tool(PCToolController::kSlotEyeDropper)->colorSelected(QColor(Qt::red));
     EXPECT_EQ(QList<QColor>{QColor(Qt::red)}, colours);
+    // The panes connect by text spelling the type QColor; the hub's signals
+    // answer to that spelling too.
+    QAction picked;
+    int picks = 0;
+    QObject::connect(&picked, &QAction::triggered, [&] { ++picks; });
+    EXPECT_TRUE(QObject::connect(module.hub, SIGNAL(dropperColorChanging(QColor)), &picked, SLOT(trigger())));
+    emit module.tool(PCToolController::kSlotEyeDropper)->colorSelectedChanging(QColor(Qt::blue));
+    EXPECT_EQ(1, picks);
 
     // Each tool keeps its own pressure key: the quick mask's saved switch
     // survives the start (it was reset from the masking brush's before).
