@@ -146,6 +146,25 @@ VXResult VXCoreStackDocBuilder::addComposite(PCStackDocCtrlr* docCtrlr) {
     return kVXNoErr;
 }
 
+VXResult VXCoreStackDocBuilder::addEmptyCanvas(PCStackDocCtrlr* docCtrlr) {
+    VXRect bounds = VXDocGetBounds(mDoc);
+    bounds.x = bounds.y = 0;
+    if (bounds.width < 1 || bounds.height < 1) return VX_LOG_EVENT(kVXErrUnreadable);
+    VXImageOwner image;
+    if (VXResult err =
+            VXImageCreateWithParams2(bounds, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, image.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageFillTransparent(image.get())) return VX_LOG_EVENT(err);
+    const VXRectF rect = VXRectFFromVXRect(bounds);
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    if (VXResult err = loadStack(stack.get(), image.get(), rect)) return err;
+    VXCoreStackLayer* layer = nullptr;
+    if (VXResult err = docCtrlr->addLayer(QStringLiteral("Layer 1"), stack.get(), &layer)) return err;
+    docCtrlr->setTargetLayer(layer);
+    docCtrlr->setCanvasRectAt100(rect);
+    return kVXNoErr;
+}
+
 VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t index) {
     VXLayerRef from = VXDocGetLayerAtIndex(mDoc, index);
     if (!from) return VX_LOG_EVENT(kVXErrBadLayerID);
@@ -223,6 +242,8 @@ VXResult VXCoreStackDocBuilder::fillInDocCtrlr(PCStackDocCtrlr* docCtrlr) {
             docCtrlr->layerAtIndex(0)->setWholeCanvas(cb.x == lb.x && cb.y == lb.y && cb.width == lb.width &&
                                                       cb.height == lb.height);
         }
+    } else if (layeredType && layers == 0 && !VXDocGetCompositeImage(mDoc) && !prepared) {
+        err = addEmptyCanvas(docCtrlr);
     } else {
         err = addComposite(docCtrlr);
     }

@@ -656,3 +656,22 @@ TEST(PCStackCmdBundleCanvasSize, TheCanvasChangesAroundTheLayersAndUndoPutsItBac
         EXPECT_EQ(told, 4);
     }
 }
+
+// A new canvas is written as a layered photo without layers: it opens as one
+// transparent layer over the whole canvas.
+TEST(VXCoreStackDocBuilder, ALayeredFileWithoutLayersOpensAsOneTransparentLayer) {
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 30, 20}, kVXColorSpaceRGB, 16, 4, 1, 300, 300));
+    VXDocSetPath(doc.get(), "/photos/Canvas 1.vxphoto");
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, true, true, false,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    ASSERT_EQ(made->layerCount(), 1);
+    EXPECT_EQ(made->canvasSize(), QSize(30, 20));
+    EXPECT_EQ(made->targetLayer(), made->layerAtIndex(0));
+    const std::vector<uint16_t> px = pixelsOf(made);
+    ASSERT_EQ(px.size(), size_t(30 * 20 * 4));
+    for (size_t i = 3; i < px.size(); i += 4)
+        ASSERT_EQ(px[i], 0) << "transparent at sample " << i;
+}

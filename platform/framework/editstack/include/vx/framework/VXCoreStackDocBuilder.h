@@ -157,6 +157,9 @@ protected:
 private:
     VXResult addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t index);
     VXResult addComposite(PCStackDocCtrlr* docCtrlr);
+    // A layered file without layers or composite (a new canvas): one
+    // transparent layer over the whole canvas.
+    VXResult addEmptyCanvas(PCStackDocCtrlr* docCtrlr);
     VXResult loadStack(PCStackCtrlr* ctrlr, VXImageRef image, const VXRectF& rect) const;
 
     const IVXHostConfig* mConfig = nullptr;
