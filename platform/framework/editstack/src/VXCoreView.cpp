@@ -8,6 +8,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "vx/core/VXLog.h"
@@ -76,22 +77,40 @@ QRectF fitted(const QSize& image, const QRectF& into) {
     return QRectF(into.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// The squares shown under a picture's transparent parts (a canvas larger
+// than its photo, a layer that does not cover it), 8 pixels a side.
+const QBrush& checkerboard() {
+    static const QBrush brush = [] {
+        QPixmap tile(16, 16);
+        tile.fill(QColor(204, 204, 204));
+        QPainter p(&tile);
+        p.fillRect(0, 0, 8, 8, QColor(153, 153, 153));
+        p.fillRect(8, 8, 8, 8, QColor(153, 153, 153));
+        return QBrush(tile);
+    }();
+    return brush;
+}
+
 // `sizeRI`: the size the image stands for at 100 % (a preview may be made
-// smaller); the image is drawn stretched to it.
+// smaller); the image is drawn stretched to it, over the checkerboard when
+// it has transparency.
 void drawImage(QPainter& painter, const QImage& image, const QSize& sizeRI, const QRectF& into, double zoom,
                const QPointF& centre) {
     if (image.isNull() || into.isEmpty()) return;
     const QSize ri = sizeRI.isEmpty() ? image.size() : sizeRI;
     painter.save();
     painter.setClipRect(into);
+    QRectF target;
     if (zoom <= 0.0) {
-        painter.drawImage(fitted(ri, into), image);
+        target = fitted(ri, into);
     } else {
         const QSizeF size(ri.width() * zoom, ri.height() * zoom);
         const QPointF topLeft =
             into.center() - QPointF(centre.x() * size.width(), centre.y() * size.height());
-        painter.drawImage(QRectF(topLeft, size), image);
+        target = QRectF(topLeft, size);
     }
+    if (image.hasAlphaChannel()) painter.fillRect(target, checkerboard());
+    painter.drawImage(target, image);
     painter.restore();
 }
 
