@@ -294,6 +294,8 @@ void SXPanZoomToolCtrlr::onMouse(QMouseEvent* event) {
         break;
     case QEvent::MouseButtonRelease:
         if (mPressed) {
+            // A click that started a pan ends it before it zooms.
+            if (mMode != kModeDragging) controller->panFinished();
             if (mMode == kModeFit || mMode == kModeBelow100) {
                 const QPointF world = controller->localToWorld(controller->pointToPix(mPressPoint));
                 zoomToMagPoint(1.0f, controller->worldToRI(world));

@@ -156,6 +156,8 @@ SXToolManager::SXToolManager() : QObject(nullptr) {
 
 SXToolManager::~SXToolManager() {
     if (qApp) qApp->removeEventFilter(this);
+    holdWheelInteraction(mWheelZoomHeld, false);
+    holdWheelInteraction(mWheelPanHeld, false);
     delete mWheelPanTimer;
     delete mWheelZoomTimer;
     delete mBusyTimer;
@@ -397,8 +399,26 @@ void SXToolManager::connectController(VXCoreViewController* c, bool on) {
     }
 }
 
+void SXToolManager::holdWheelInteraction(bool& held, bool on) {
+    if (held == on) return;
+    if (on) {
+        VXCoreViewController* c = viewController();
+        if (!c || (mWheelController && mWheelController != c)) return;
+        mWheelController = c;
+        c->beginInteraction();
+        held = true;
+        return;
+    }
+    held = false;
+    if (mWheelController) mWheelController->endInteraction();
+    if (!mWheelZoomHeld && !mWheelPanHeld) mWheelController = nullptr;
+}
+
 VXResult SXToolManager::SetViewController(VXCoreViewController* controller) {
     if (controller == mViewController) return kVXNoErr;
+    // A burst still running on the old controller ends there.
+    holdWheelInteraction(mWheelZoomHeld, false);
+    holdWheelInteraction(mWheelPanHeld, false);
     if (controller) {
         if (mCursorChanger) mCursorChanger->setWidget(controller->view());
         connectController(controller, true);
@@ -559,6 +579,7 @@ void SXToolManager::OnPreviewWidgetWheelEvent(QWheelEvent* event) {
             }
             mWheelZoom = true;
         }
+        holdWheelInteraction(mWheelZoomHeld, true);
         mWheelZoomTimer->start();
         if (mCurrent == kKMFPreviewerToolCrop2) return;
         auto* zoom = qobject_cast<SXPanZoomToolCtrlr*>(ToolForName(kKMFPreviewerToolPanZoom));
@@ -567,6 +588,7 @@ void SXToolManager::OnPreviewWidgetWheelEvent(QWheelEvent* event) {
         zoom->UpdateCursor();
     } else if (mode == 2) {
         const QPointF amount = vertical ? QPointF(0, delta) : QPointF(delta, 0);
+        holdWheelInteraction(mWheelPanHeld, true);
         if (auto* zoom = qobject_cast<SXPanZoomToolCtrlr*>(entryWithTool(kKMFPreviewerToolPanZoom)
                                                                ? entryWithTool(kKMFPreviewerToolPanZoom)->tool
                                                                : nullptr))
@@ -599,6 +621,9 @@ void SXToolManager::OnPreviewWidgetWheelEvent(QWheelEvent* event) {
 
 void SXToolManager::onScrollWheelZoomDone() {
     mWheelZoom = false;
+    // The burst's end asks once for the pixels the final magnification
+    // needs and draws in full.
+    holdWheelInteraction(mWheelZoomHeld, false);
     if (KMFToolCtrlrBase* tool = CurrentTool()) {
         tool->SetEnabled(true);
         tool->SetVisible(true);
@@ -611,6 +636,7 @@ void SXToolManager::onScrollWheelZoomDone() {
 }
 
 void SXToolManager::onScrollWheelPanDone() {
+    holdWheelInteraction(mWheelPanHeld, false);
     if (viewController()) viewController()->setNeedsImage(nullptr);
 }
 

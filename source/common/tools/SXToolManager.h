@@ -125,6 +125,10 @@ private:
     Entry* entryWithTool(KMFPreviewerToolName code);
     void showOnEnter();
     void connectController(VXCoreViewController* controller, bool on);
+    // A wheel burst (zoom or pan) holds an interaction on the view
+    // controller from its first event until the wheel rests, so the view
+    // draws quickly in between and once in full after it.
+    void holdWheelInteraction(bool& held, bool on);
 
     SXCursorChanger* mCursorChanger = nullptr;
     QPointer<VXCoreViewController> mViewController;
@@ -138,6 +142,10 @@ private:
     QTimer* mWheelPanTimer = nullptr;
     QTimer* mWheelZoomTimer = nullptr;
     bool mWheelZoom = false;
+    bool mWheelZoomHeld = false;
+    bool mWheelPanHeld = false;
+    // The controller the held interactions were begun on.
+    QPointer<VXCoreViewController> mWheelController;
     BusyState mBusyState = kBusyIdle;
     int32_t mSavedBusyState = 0;
     QTimer* mBusyTimer = nullptr;

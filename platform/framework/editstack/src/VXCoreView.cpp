@@ -215,7 +215,10 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
     VXCoreViewController* c = mController.data();
     painter.fillRect(rect, c ? c->backgroundColor() : palette().color(QPalette::Window));
     if (!c || c->isSleeping()) return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // An interaction (a wheel burst, a fast pan) draws without smoothing;
+    // its end draws once more with it.
+    const bool smooth = !c->isInteracting();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     const QImage edited = c->displayImage();
     const QSize sizeRI = c->displayImageSizeRI();
     const VXPreviewDisplayMode mode = c->displayMode();
@@ -252,7 +255,7 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         frame.fill(c->backgroundColor());
         {
             QPainter fp(&frame);
-            fp.setRenderHint(QPainter::SmoothPixmapTransform);
+            fp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             fp.scale(ratio, ratio);
             fp.translate(-rect.topLeft());
             drawImage(fp, edited, sizeRI, QRectF(rect), zoom, centre);

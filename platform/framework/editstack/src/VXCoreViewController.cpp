@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
@@ -141,12 +142,31 @@ void VXCoreViewController::setZoom(double magnification) {
     const double mag = magnification > 0.0 ? magnification : 0.0;
     const bool changed = mag != mZoom;
     mZoom = mag;
-    // Zooming past the pixels the source gave asks it for more.
-    // While a slider drags the zoom the view draws what it holds; the
-    // source is asked once the drag ends.
-    if (changed && mImageSource && !mSliderZoom) takeSourceImage(false);
+    // Zooming past the pixels the source gave asks it for more. During an
+    // interaction (a slider drag, a wheel burst) the view draws what it
+    // holds; the source is asked once the interaction ends.
+    const bool interacting = isInteracting();
+    if (changed && interacting) mZoomUnsettled = true;
+    if (changed && mImageSource && !interacting) takeSourceImage(false);
     emit roiChangedRI(currentROI());
     if (changed) emit zoomMagChangedSignal(static_cast<float>(mZoom));
+    if (changed && !interacting) emit zoomSettledSignal(static_cast<float>(mZoom));
+    if (mView) mView->update();
+}
+
+void VXCoreViewController::beginInteraction() {
+    ++mInteractions;
+}
+
+void VXCoreViewController::endInteraction() {
+    if (mInteractions <= 0) return;
+    if (--mInteractions == 0) settle();
+}
+
+void VXCoreViewController::settle() {
+    if (isInteracting()) return;
+    if (mImageSource) takeSourceImage(false);
+    if (std::exchange(mZoomUnsettled, false)) emit zoomSettledSignal(static_cast<float>(mZoom));
     if (mView) mView->update();
 }
 
@@ -180,8 +200,7 @@ void VXCoreViewController::smoothZoomEnd() {
     mSliderZoom = false;
     if (mSliderZoomHoldsSleep) setAllowSleep(true);
     mSliderZoomHoldsSleep = false;
-    if (mImageSource) takeSourceImage(false);
-    if (mView) mView->update();
+    settle();
 }
 
 void VXCoreViewController::smoothZoomToMagPoint(float mag, const QPointF& pointRI) {
@@ -203,7 +222,8 @@ void VXCoreViewController::panStarted() {
 }
 
 void VXCoreViewController::panFinished() {
-    mPanning = false;
+    if (!std::exchange(mPanning, false)) return;
+    if (mFastPan) settle();
 }
 
 void VXCoreViewController::setViewCenterRI(const QPointF& pointRI) {
@@ -581,6 +601,7 @@ QSize VXCoreViewController::displayImageSizeRI() const {
 }
 
 void VXCoreViewController::frameDrawn(const QImage& image, const QSize& sizeRI) {
+    ++(isInteracting() ? mQuickDrawCount : mFullDrawCount);
     mDrawnImage = image;
     mDrawnSizeRI = sizeRI;
     const QList<PendingRequest> done = std::move(mPendingRequests);

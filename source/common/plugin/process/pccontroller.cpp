@@ -99,7 +99,13 @@ bool isLayeredPhoto(PCStackDocCtrlr* doc) {
 } // namespace
 
 PCController::PCController(KMFUndoStack* undoStack, QObject* parent)
-    : QObject(parent), mUndoStack(undoStack), mView(new PCView(this)), mEmitter(new PCEmitter()) {}
+    : QObject(parent), mUndoStack(undoStack), mView(new PCView(this)), mEmitter(new PCEmitter()) {
+    // Zoomed in past the render's pixels: render again at the new scale.
+    connect(mView, &PCView::needsSharperRender, this, [this] {
+        if (!mDocCtrlr || mLoading) return;
+        if (mView->renderScale(mDocCtrlr) > mView->renderedScale() * 1.001f) docChanged(false);
+    });
+}
 
 PCController::~PCController() {
     deactivate();

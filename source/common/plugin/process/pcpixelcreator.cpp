@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+
 #include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtImageUtils.h"
@@ -112,7 +114,39 @@ VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& j
     return renderWithProgress(creator, jobs, parent, title);
 }
 
-QImage PCPixelCreator::displayImage(VXImageRef image, VXCoreStackSoftProof* proof) {
+namespace {
+
+// The display's profile by name, opened once per name (a render asks for it
+// on every frame); sRGB when the name is empty or names nothing usable.
+VXColorProfileRef retainScreenProfile(const QString& name) {
+    static std::mutex lock;
+    static QString cachedName;
+    static VXColorProfileOwner cached;
+    static bool cachedValid = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cachedValid || name != cachedName) {
+        VXColorProfileOwner made;
+        if (!name.isEmpty()) {
+            const QByteArray utf8 = name.toUtf8();
+            if (VXColorProfileCreateWithName(utf8.constData(), made.out()) != kVXNoErr ||
+                VXColorProfileGetColorSpaceType(made.get()) != kVXColorSpaceRGB) {
+                VXLogWithParams(kVXLogError, "PCPixelCreator", kVXErrColorProfile,
+                                "The display profile %s is not usable; showing sRGB", utf8.constData());
+                made.reset();
+            }
+        }
+        if (!made && VXColorProfileCreateStandard(kVXColorProfileSRGB, made.out()) != kVXNoErr) made.reset();
+        cached = std::move(made);
+        cachedName = name;
+        cachedValid = true;
+    }
+    return cached ? VXColorProfileRetain(cached.get()) : nullptr;
+}
+
+} // namespace
+
+QImage PCPixelCreator::displayImage(VXImageRef image, VXCoreStackSoftProof* proof,
+                                    const QString& displayProfile) {
     if (!image) return QImage();
     const VXRect b = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
@@ -122,8 +156,9 @@ QImage PCPixelCreator::displayImage(VXImageRef image, VXCoreStackSoftProof* proo
     if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
         return QImage();
 
-    // The stack works in its wide working space; the screen shows sRGB, or
-    // the proof's cube maps the working colours to the printed ones.
+    // The stack works in its wide working space; the screen shows the
+    // display's profile, or the proof's cube maps the working colours to the
+    // printed ones.
     VXImageOwner shown;
     if (proof && colours == 3) {
         const CFRef<CFDataRef> cube = CFRef<CFDataRef>::retain(proof->colorCube());
@@ -133,10 +168,9 @@ QImage PCPixelCreator::displayImage(VXImageRef image, VXCoreStackSoftProof* proo
             return VXQtImageUtils::createQImageFromVXImage(shown.get());
         shown.reset();
     }
-    VXColorProfileOwner working, screen;
-    if (colours == 3 && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
+    VXColorProfileOwner working, screen(colours == 3 ? retainScreenProfile(displayProfile) : nullptr);
+    if (colours == 3 && screen && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
         VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr &&
-        VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out()) == kVXNoErr &&
         VXColorProfileConvertProfile2(working.get(), screen.get(), shown.get(), shown.get(), b, 0, 2) ==
             kVXNoErr)
         image = shown.get();

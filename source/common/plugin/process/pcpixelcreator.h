@@ -34,10 +34,12 @@ public:
     static VXResult startupPixelCreator();
     static void shutdownPixelCreator();
     // A render as the screen shows it: 8 or 16 bits, grey or RGB in the
-    // stacks' working space (ProPhoto 2.2), converted to sRGB, or, with a
-    // soft proof that has its cube, through the cube to the proofed display
-    // colours. Null for anything else.
-    static QImage displayImage(VXImageRef image, VXCoreStackSoftProof* proof = nullptr);
+    // stacks' working space (ProPhoto 2.2), converted to the display's
+    // profile (a name or path; empty, unreadable or not RGB: sRGB), or,
+    // with a soft proof that has its cube, through the cube to the proofed
+    // display colours. Null for anything else.
+    static QImage displayImage(VXImageRef image, VXCoreStackSoftProof* proof = nullptr,
+                               const QString& displayProfile = QString());
 };
 
 // One render of a list of jobs: the worker's side.

@@ -346,7 +346,12 @@ QStringList PCView::tabNames() const {
 void PCView::showImage(const QImage& image, const QSize& size) {
     mShown = image;
     VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
-    if (view && !image.isNull()) view->setImage(image, size.isValid() ? size : image.size());
+    if (image.isNull()) return;
+    const QSize sizeRI = size.isValid() ? size : image.size();
+    if (view) view->setImage(image, sizeRI);
+    // The navigator shows the same picture whole.
+    if (VXCoreViewController* nav = mHost ? mHost->navigatorViewController() : nullptr)
+        nav->setImage(image, sizeRI);
 }
 
 void PCView::showPreview(VXImageRef preview, const QSize& size) {
@@ -354,31 +359,24 @@ void PCView::showPreview(VXImageRef preview, const QSize& size) {
     showImage(image, size.isValid() && !size.isEmpty() ? size : image.size());
 }
 
+namespace {
+VXRectF shownRect(PCStackDocCtrlr* docCtrlr);
+} // namespace
+
 VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
-    // A photo of one layer on its own canvas shows as its crop leaves it.
-    VXRectF out = docCtrlr->outputRectAt100();
-    if (out.width < 1 || out.height < 1) out = docCtrlr->canvasRectAt100();
+    const VXRectF out = shownRect(docCtrlr);
     if (out.width < 1 || out.height < 1) return VX_LOG_EVENT(kVXErrBadArgument);
-    // The size the preview shows (fit, never above 100 %), at most about 16
-    // million pixels.
     VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
-    QWidget* widget = view ? view->view() : nullptr;
-    double shown = 1.0;
-    if (widget && widget->width() > 0 && widget->height() > 0) {
-        const double fit = std::min(widget->width() / out.width, widget->height() / out.height);
-        shown = view->magnification() > 0.0 ? view->magnification() : fit;
-        shown *= std::max(1.0, double(widget->devicePixelRatioF()));
-    }
-    const double cap = std::sqrt(16.0e6 / (out.width * out.height));
-    const float scale = float(std::min({1.0, shown, cap}));
+    const float scale = renderScale(docCtrlr);
     VXCoreStackCreateImageParams params(scale, kRenderID);
     VXCoreImage* made = nullptr;
     if (VXResult err = docCtrlr->createImage(params, &made))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!made) return VX_LOG_EVENT(kVXErrNullObject);
     VXCoreStackSoftProof* proof = view ? view->softProof() : nullptr;
-    const QImage image = PCPixelCreator::displayImage(made->vxImage(), proof);
+    const QString screen = view ? view->displayProfileName() : QString();
+    const QImage image = PCPixelCreator::displayImage(made->vxImage(), proof, screen);
     if (image.isNull()) {
         made->Release();
         return VX_LOG_EVENT(kVXErrBadArgument);
@@ -392,13 +390,14 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
                                 .arg(double(scale))
                                 .arg(image.width())
                                 .arg(image.height())
-                                .arg(reinterpret_cast<quintptr>(proof));
+                                .arg(reinterpret_cast<quintptr>(proof))
+                                .append(screen);
         if (key != mOriginalKey || mOriginal.isNull()) {
             VXCoreStackCreateImageParams originalParams(scale, kRenderID);
             originalParams.setImageType(QString::fromLatin1(kVXCoreStackImageOriginal));
             VXCoreImage* original = nullptr;
             if (docCtrlr->createImage(originalParams, &original) == kVXNoErr && original) {
-                QImage shown = PCPixelCreator::displayImage(original->vxImage(), proof);
+                QImage shown = PCPixelCreator::displayImage(original->vxImage(), proof, screen);
                 // The view draws both at the edited image's size.
                 if (!shown.isNull() && shown.size() != image.size())
                     shown = shown.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -412,8 +411,39 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
         view->setMaskImage(view->maskOverlay() ? maskImage(docCtrlr, made->vxImage(), scale) : QImage());
     }
     made->Release();
+    mRenderedScale = scale;
     showImage(image, sizeRI);
     return kVXNoErr;
+}
+
+namespace {
+
+// What the view shows of a document: its output (a photo of one layer on
+// its own canvas as its crop leaves it), else its canvas.
+VXRectF shownRect(PCStackDocCtrlr* docCtrlr) {
+    VXRectF out = docCtrlr->outputRectAt100();
+    if (out.width < 1 || out.height < 1) out = docCtrlr->canvasRectAt100();
+    return out;
+}
+
+} // namespace
+
+float PCView::renderScale(PCStackDocCtrlr* docCtrlr) const {
+    if (!docCtrlr) return 0.0f;
+    const VXRectF out = shownRect(docCtrlr);
+    if (out.width < 1 || out.height < 1) return 0.0f;
+    // The size the preview shows (fit, never above 100 %), at most about 16
+    // million pixels.
+    VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
+    QWidget* widget = view ? view->view() : nullptr;
+    double shown = 1.0;
+    if (widget && widget->width() > 0 && widget->height() > 0) {
+        const double fit = std::min(widget->width() / out.width, widget->height() / out.height);
+        shown = view->magnification() > 0.0 ? view->magnification() : fit;
+        shown *= std::max(1.0, double(widget->devicePixelRatioF()));
+    }
+    const double cap = std::sqrt(16.0e6 / (out.width * out.height));
+    return float(std::min({1.0, shown, cap}));
 }
 
 QImage PCView::maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float scale) const {
@@ -526,6 +556,7 @@ void PCView::clear() {
     mShown = QImage();
     mOriginal = QImage();
     mOriginalKey.clear();
+    mRenderedScale = 0.0f;
 }
 
 void PCView::connectPreviewControls() {
@@ -540,11 +571,17 @@ void PCView::connectPreviewControls() {
         if (event && clippingKey(event->key(), event->modifiers(), event->isAutoRepeat(), false))
             event->accept();
     });
+    // Zooming in past the render's pixels: a sharper render once the zoom
+    // is final (a wheel burst asks once, when the wheel rests).
+    mZoomSettled = connect(view, &VXCoreViewController::zoomSettledSignal, this, [this] {
+        if (mRenderedScale > 0.0f && !mShown.isNull()) emit needsSharperRender();
+    });
 }
 
 void PCView::disconnectPreviewControls() {
     disconnect(mKeyPress);
     disconnect(mKeyRelease);
+    disconnect(mZoomSettled);
     // A J still held when the module goes lets go of the clipping view.
     if (mHost && mClippingHeld) mHost->setClippingMaskVisible(false);
     mClippingHeld = false;

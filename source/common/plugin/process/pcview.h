@@ -60,6 +60,11 @@ public:
     void showPreview(VXImageRef preview, const QSize& size);
     // The stack's render at the preview's size; its code.
     VXResult render(PCStackDocCtrlr* docCtrlr);
+    // The scale a render for the magnification shown takes (fit, never
+    // above 100 %, at most about 16 million pixels), and the scale of the
+    // render shown (0 none).
+    float renderScale(PCStackDocCtrlr* docCtrlr) const;
+    float renderedScale() const { return mRenderedScale; }
     // The panes of the effects group follow the document's stack.
     void rebuildPanes();
     // Every pane shows its bundle's settings again (after an undo).
@@ -86,6 +91,8 @@ public:
     void showLayersPanel(bool on);
     // ---- preview controls ----
     // While the module is current: J held down shows the clipping view.
+    // The clipping key and the view's settled zoom: a magnification that
+    // needs more pixels than the render shown has emits needsSharperRender.
     void connectPreviewControls();
     void disconnectPreviewControls();
     void updatePreviewControls() {}
@@ -101,6 +108,10 @@ public:
     // J without modifiers, not repeated: the clipping view while it is
     // down; answers whether the key was J's.
     bool clippingKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool press);
+
+signals:
+    // The magnification shown settled where the render shown is too coarse.
+    void needsSharperRender();
 
 private:
     void showImage(const QImage& image, const QSize& size);
@@ -118,6 +129,7 @@ private:
     QImage mShown;
     QImage mOriginal;     // the unedited photo at the render's scale
     QString mOriginalKey; // what mOriginal was made for
-    QMetaObject::Connection mKeyPress, mKeyRelease;
+    QMetaObject::Connection mKeyPress, mKeyRelease, mZoomSettled;
+    float mRenderedScale = 0.0f;
     bool mClippingHeld = false;
 };

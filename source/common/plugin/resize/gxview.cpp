@@ -221,8 +221,9 @@ VXResult GXView::activateView() {
                 Qt::UniqueConnection);
         connect(view, &VXCoreViewController::roiChangedRI, this, &GXView::onROIChangedRI,
                 Qt::UniqueConnection);
-        // A new magnification needs the output at that magnification.
-        connect(view, &VXCoreViewController::zoomMagChangedSignal, this, &GXView::feedPreview,
+        // A new magnification needs the output at that magnification: once
+        // it is final (a wheel burst renders once, when the wheel rests).
+        connect(view, &VXCoreViewController::zoomSettledSignal, this, &GXView::feedPreview,
                 Qt::UniqueConnection);
     }
     if (TessolSmallBigSliderWidget* slider = zoomSlider())

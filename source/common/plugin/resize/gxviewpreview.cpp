@@ -69,7 +69,7 @@ void GXView::feedPreview() {
     {
         // The background job may still refine this image's tiles.
         std::lock_guard<std::mutex> lock(bundle->previewMutex());
-        image = displayImage(made->vxImage(), view->softProof());
+        image = PCPixelCreator::displayImage(made->vxImage(), view->softProof(), view->displayProfileName());
     }
     made->Release();
     if (image.isNull()) return;

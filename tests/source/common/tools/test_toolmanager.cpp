@@ -2,6 +2,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,94 @@ TEST(PanZoomTool, WheelZoomStaysWithinItsLimits) {
     wheel(-120, 100);
     EXPECT_NEAR(0.02, f.controller.magnification(), 1e-6);
     SXSettings::sharedInstance()->setScrollingControls(0);
+}
+
+// A burst of wheel events zooms or pans with the pixels the view holds,
+// drawn quickly; when the wheel rests the view says the magnification once
+// and draws once in full. A drag pan with fast pan on does the same, and
+// the space-bar pan ends with a request for a new image.
+TEST(ToolManager, AWheelBurstDrawsQuicklyAndSettlesOnceWhenTheWheelRests) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    m.SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    int settled = 0;
+    float settledMag = -1.0f;
+    QObject::connect(&f.controller, &VXCoreViewController::zoomSettledSignal, [&](float mag) {
+        ++settled;
+        settledMag = mag;
+    });
+    auto draw = [&] {
+        QImage frame(200, 100, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        f.view.paintContent(painter, frame.rect());
+    };
+    auto wheel = [&](QPoint delta, int count) {
+        for (int i = 0; i < count; ++i) {
+            QWheelEvent event(QPointF(100, 50), f.view.mapToGlobal(QPoint(100, 50)), QPoint(), delta,
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            f.controller.dispatchViewEvent(&event);
+            draw();
+        }
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        QPoint delta;
+        bool zooms;
+    };
+    for (const Case& c : {Case{"zoom", 1, QPoint(0, 120), true}, Case{"pan", 2, QPoint(0, -120), false}}) {
+        SCOPED_TRACE(c.name);
+        SXSettings::sharedInstance()->setScrollingControls(c.mode);
+        f.controller.zoomToMag(1.0f, false); // panning needs a zoomed view
+        settled = 0;
+        const int full = f.controller.fullDrawCount();
+        const int quick = f.controller.quickDrawCount();
+        const int images = f.controller.needsImageCount();
+        wheel(c.delta, 12);
+        EXPECT_TRUE(f.controller.isInteracting());
+        EXPECT_EQ(0, settled);
+        EXPECT_EQ(full, f.controller.fullDrawCount());
+        EXPECT_EQ(quick + 12, f.controller.quickDrawCount());
+        if (c.zooms) {
+            EXPECT_NEAR(1.0 + 12 * 0.075, f.controller.magnification(), 1e-4);
+            EXPECT_FALSE(m.CurrentTool()->IsVisible()); // the overlay hides for the burst
+        } else {
+            EXPECT_GT(f.controller.viewCenter().y(), 0.5); // the view moved down the image
+        }
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return !f.controller.isInteracting(); }, 3000));
+        draw();
+        EXPECT_EQ(full + 1, f.controller.fullDrawCount());
+        EXPECT_EQ(c.zooms ? 1 : 0, settled);
+        if (c.zooms) {
+            EXPECT_NEAR(1.9f, settledMag, 1e-4);
+            EXPECT_TRUE(m.CurrentTool()->IsVisible());
+        } else {
+            EXPECT_EQ(images + 1, f.controller.needsImageCount()); // one new image when it rests
+        }
+    }
+    SXSettings::sharedInstance()->setScrollingControls(0);
+
+    // A drag pan with fast pan draws quickly until the release.
+    f.controller.setFastPan(true);
+    f.controller.panStarted();
+    EXPECT_TRUE(f.controller.isInteracting());
+    f.controller.panBy(10, 0);
+    f.controller.panFinished();
+    EXPECT_FALSE(f.controller.isInteracting());
+    f.controller.setFastPan(false);
+
+    // Begins and ends pair up; an end too many does nothing.
+    settled = 0;
+    f.controller.beginInteraction();
+    f.controller.beginInteraction();
+    f.controller.zoomToMag(2.0f, false);
+    f.controller.endInteraction();
+    EXPECT_EQ(0, settled);
+    f.controller.endInteraction();
+    EXPECT_EQ(1, settled);
+    f.controller.endInteraction();
+    EXPECT_EQ(1, settled);
+    EXPECT_FALSE(f.controller.isInteracting());
 }
 
 TEST(ToolManager, ToolsOutliveTheirViewController) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <QList>
 
@@ -101,6 +102,11 @@ public:
     // Keeps one reference to the soft proof (null clears it).
     void setSoftProof(VXCoreStackSoftProof* proof);
     VXCoreStackSoftProof* softProof() const { return mSoftProof; }
+    // The profile of the monitor the view is on (a name or path the colour
+    // library opens); empty means sRGB. Modules convert what they hand the
+    // view to it when no soft proof is set.
+    void setDisplayProfileName(const QString& name) { mDisplayProfile = name; }
+    QString displayProfileName() const { return mDisplayProfile; }
     void setDynamicQuality(bool on) { mDynamicQuality = on; }
     bool dynamicQuality() const { return mDynamicQuality; }
     void setVideoCardStrength(float strength);
@@ -143,11 +149,28 @@ public:
     // Moves the image by a distance in pixels, as a drag does (the image
     // follows the pointer). Nothing while the image fits.
     void panBy(float dx, float dy);
+    // A drag pan. With fast pan on, the drag draws as an interaction does
+    // (below) and its end draws once at full quality.
     void panStarted();
     void panFinished();
     bool isPanning() const { return mPanning; }
     void setFastPan(bool on) { mFastPan = on; }
     bool fastPan() const { return mFastPan; }
+
+    // ---- Interactions (a burst of wheel events, a drag) ----------------------
+    // While one runs the view draws the pixels it holds without smoothing,
+    // a new magnification does not ask the source for pixels and
+    // zoomSettledSignal waits. When the last one ends, the source is asked
+    // once for what the final magnification needs, zoomSettledSignal goes
+    // out if the magnification changed, and the view draws once at full
+    // quality. Begins and ends are counted and must pair up.
+    void beginInteraction();
+    void endInteraction();
+    bool isInteracting() const { return mInteractions > 0 || mSliderZoom || (mPanning && mFastPan); }
+    // Draws the view finished (counted by frameDrawn): smoothed, and
+    // quick, while an interaction runs.
+    int fullDrawCount() const { return mFullDrawCount; }
+    int quickDrawCount() const { return mQuickDrawCount; }
     void setViewCenterRI(const QPointF& pointRI);
     QPointF viewCenterRI() const;
     // The part of the image shown and the part shown when fitting, in RI.
@@ -298,6 +321,10 @@ signals:
     void imageChanged();
     // The stored magnification changed (0: fit).
     void zoomMagChangedSignal(float mag);
+    // The magnification to draw at is final: a zoom outside an interaction,
+    // or the end of an interaction that zoomed. Whoever renders for the
+    // magnification shown listens here rather than to every change.
+    void zoomSettledSignal(float mag);
     // Input of the view, for the tool manager.
     void enterEventSignal(QEvent* event);
     void leaveEventSignal(QEvent* event);
@@ -315,6 +342,8 @@ protected:
 
 private:
     void invalidate();
+    // The end of an interaction: one request for pixels, one full draw.
+    void settle();
 
     QPointer<VXCoreView> mView;
     QPointer<QObject> mDataProvider;
@@ -331,6 +360,7 @@ private:
     VXPreviewDisplayMode mDisplayMode = kVXPreviewDisplayModeSingle;
     QColor mBackground = QColor(38, 38, 38);
     VXCoreStackSoftProof* mSoftProof = nullptr;
+    QString mDisplayProfile;
     bool mDynamicQuality = false;
     float mVideoCardStrength = 0.5f;
     bool mFastPreview = true;
@@ -355,6 +385,10 @@ private:
     bool mSmoothZooming = false;
     bool mSliderZoom = false;
     bool mSliderZoomHoldsSleep = false;
+    int mInteractions = 0;
+    bool mZoomUnsettled = false;
+    int mFullDrawCount = 0;
+    int mQuickDrawCount = 0;
     // Image sources (one reference each), activation.
     void takeSourceImage(bool force);
     VXCoreViewDataProvider* mImageSource = nullptr;
