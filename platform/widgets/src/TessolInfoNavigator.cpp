@@ -84,7 +84,7 @@ TessolInfoNavigator::TessolInfoNavigator(QWidget* parent) : QWidget(parent) {
 
     mUserMetadata = new QWidget(this);
     mUserMetadata->setObjectName(QStringLiteral("userMetadata"));
-    auto* user = new QHBoxLayout(mUserMetadata);
+    auto* user = mUserRow = new QHBoxLayout(mUserMetadata);
     user->setContentsMargins(0, 0, 0, 0);
     mRatingLabel = new QLabel(mUserMetadata);
     mRatingLabel->setObjectName(QStringLiteral("rating"));
@@ -185,6 +185,26 @@ void TessolInfoNavigator::setColorLabel(const QString& label) {
     } else {
         mColorSwatch->clear();
     }
+}
+
+QColor TessolInfoNavigator::labelColor(const QString& label) {
+    return labelSwatch(label);
+}
+
+void TessolInfoNavigator::setUserMetadataControls(QWidget* rating, QWidget* likeDislike,
+                                                  QWidget* colorLabel) {
+    // Each control where its read-out stands; the label's name stays beside
+    // the colour control.
+    const auto replace = [this](QLabel* readOut, QWidget* control) {
+        if (!control) return;
+        control->setParent(mUserMetadata);
+        mUserRow->insertWidget(mUserRow->indexOf(readOut), control);
+        readOut->hide();
+        control->show();
+    };
+    replace(mRatingLabel, rating);
+    replace(mLikeLabel, likeDislike);
+    replace(mColorSwatch, colorLabel);
 }
 
 void TessolInfoNavigator::setUserRating(int32_t rating) {

@@ -143,7 +143,14 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
     connect(mListToggle, &QToolButton::toggled, this,
             &TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded);
     connect(mInfoNavigator->settingsView(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit displaySettingChosen(index.data().toString()); });
+            [this](const QModelIndex& index) {
+                // A row that names its group and filter ("<group>/<filter>")
+                // gives that path; any other its text.
+                const QString group = index.data(Qt::UserRole + 1).toString();
+                const QString filter = index.data(Qt::UserRole).toString();
+                emit displaySettingChosen(group.isEmpty() ? index.data().toString()
+                                                          : group + QLatin1Char('/') + filter);
+            });
 }
 
 void TessolNavigatorLoupeControlsWidget::initialize(VXCoreViewController* viewController,

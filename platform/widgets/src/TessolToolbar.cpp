@@ -58,4 +58,13 @@ bool TessolToolbar::isExclusive() const {
     return mGroup->exclusive();
 }
 
+TessolHThickLine::TessolHThickLine(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("TessolHThickLine"));
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(2);
+    setFixedHeight(6);
+    setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
+}
+
 #include "vx/widgets/moc_TessolToolbar.cpp"

@@ -628,7 +628,10 @@ VXResult SXMainWindow::init() {
 VXResult SXMainWindow::initializeCMS() {
     mSoftProof = std::make_unique<SXSoftProof>(settings());
     QString monitor;
-    if (SXUtils::getMonitorColorProfile(this, &monitor) == kVXNoErr) mSoftProof->initDeviceName(monitor);
+    if (SXUtils::getMonitorColorProfile(this, &monitor) == kVXNoErr) {
+        mSoftProof->initDeviceName(monitor);
+        applyDisplayProfile(monitor);
+    }
     // The tethered-camera manager, with the window as its host, loads its
     // value tables now; a table that does not load stops start-up.
     return SXCameraMgr::instance()->initialize(this);
@@ -1493,6 +1496,8 @@ void SXMainWindow::addToolButtons(const KMFToolButtonList& buttons, const QStrin
         }
         bar->addToolButton(b, buttons[i].second, nullptr);
     }
+    // A line under each group; it goes when the group's last button goes.
+    bar->addSeparator();
     equalizeBumperWidths();
 }
 
@@ -1506,6 +1511,7 @@ void SXMainWindow::addNestedToolButton(const KMFToolButtonList& buttons, const Q
     SXToolViewCtrlr* bar = currentToolViewCtrlr();
     if (!bar) return;
     bar->addNestedToolButton(buttons, label);
+    bar->addSeparator();
     equalizeBumperWidths();
 }
 
@@ -1518,8 +1524,8 @@ void SXMainWindow::setCurrentToolOptions(QWidget* options) {
     if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setCurrentToolOptions(options);
 }
 
-void SXMainWindow::setToolButtonChecked(QAbstractButton* button, bool checked) {
-    if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setButtonChecked(button, checked);
+void SXMainWindow::setToolButtonChecked(QAbstractButton* button, bool silent) {
+    if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setButtonChecked(button, silent);
 }
 
 void SXMainWindow::checkToolButton(uint32_t code) {
@@ -3003,9 +3009,18 @@ void SXMainWindow::onComputerWake() {
 
 void SXMainWindow::refreshMonitorProfile() {
     QString profile;
-    if (SXUtils::getMonitorColorProfile(this, &profile) != kVXNoErr || !mSoftProof) return;
+    if (SXUtils::getMonitorColorProfile(this, &profile) != kVXNoErr) return;
+    applyDisplayProfile(profile);
+    if (!mSoftProof) return;
     mSoftProof->setDeviceName(profile);
     if (mSoftProof->isEnabled()) applySoftProof();
+}
+
+void SXMainWindow::applyDisplayProfile(const QString& profile) {
+    // The previews are converted for the monitor the window is on; a
+    // change shows with the next render.
+    for (VXCoreViewController* c : {mPreviewCtrlr, static_cast<VXCoreViewController*>(mNavCtrlr)})
+        if (c) c->setDisplayProfileName(profile);
 }
 
 void SXMainWindow::onScreenChanged(QScreen* screen) {

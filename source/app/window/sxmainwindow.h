@@ -324,9 +324,10 @@ public:
     TessolSmallBigSliderWidget* gridSizeSlider() override;
     TessolSortComboBox* sortComboBox() override;
     bool isFilmstripLayout() const override;
-    TessolRatingWidget* ratingWidget() override { return nullptr; }
-    TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
-    TessolColorButton* colorLabelButton() override { return nullptr; }
+    // The navigator's info view holds them (null before it is set up).
+    TessolRatingWidget* ratingWidget() override;
+    TessolLikeDislikeWidget* likeDislikeWidget() override;
+    TessolColorButton* colorLabelButton() override;
     TessolCheckBox* subfolderCheckbox() override;
     TessolCheckBox* compareLockPanZoomCheckbox() override;
     TessolButton* compareSyncButton() override;
@@ -434,7 +435,7 @@ public:
     KMFTool* currentTool() override { return nullptr; }
     KMFDoc* endEditSession(int exitMode) override;
     void setSaveCloseEnabled(bool enabled) override;
-    void setToolButtonChecked(QAbstractButton* button, bool checked) override;
+    void setToolButtonChecked(QAbstractButton* button, bool silent) override;
     void checkToolButton(uint32_t code) override;
     SXBrowseServices* browseServices() override { return mBrowseServices; }
     void setBrowseServices(SXBrowseServices* services) override;
@@ -581,6 +582,8 @@ private:
     void copyMaskFlags(VXCoreViewController* controller) const;
     void applyLabelMode(TessolToolButton* button, bool labelsShown) const;
     void refreshMonitorProfile();
+    // The monitor's profile for the preview and navigator controllers.
+    void applyDisplayProfile(const QString& profile);
     void endWindowDrag();
     // Hides the raw-preview label when the browse footer's controls do not
     // fit beside the size slider (the combo box keeps its tool tip).

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QSignalBlocker>
 
+#include <utility>
+
 #include "sxsettings.h"
 #include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolCropOptionsBar.h"
 #include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
@@ -71,7 +74,7 @@ void SXToolViewCtrlr::removeToolButton(const KMFToolButtonEntry& entry) {
     if (!button) return;
     disconnect(button, nullptr, this, nullptr);
     mRecords.removeAll(button);
-    mWell->removeItem(button);
+    removeFromWell(button);
     QWidget* options = mOptionsOf.take(button);
     if (!options) options = entry.second;
     if (options && mOptions && mOptions->indexOf(options) >= 0) {
@@ -172,7 +175,7 @@ QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entri
             QWidget* options = mOptionsOf.take(e.first);
             if (options && mOptions && mOptions->indexOf(options) >= 0) mOptions->removeWidget(options);
         }
-        mWell->removeItem(groupButton);
+        removeFromWell(groupButton);
         groupButton->deleteLater();
         if (mNested) {
             if (mNested->currentWidget() == bar && mEmptyNested) mNested->setCurrentWidget(mEmptyNested);
@@ -187,17 +190,42 @@ QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entri
 void SXToolViewCtrlr::checkToolButton(KMFPreviewerToolName code) {
     for (const QPointer<TessolToolButton>& button : mRecords)
         if (button && toolCodeOfButton(button) == code) {
-            setButtonChecked(button, true);
+            {
+                const QSignalBlocker wellBlock(mWell);
+                const QSignalBlocker buttonBlock(button.data());
+                button->setChecked(true);
+            }
             setCurrentToolOptions(mOptionsOf.value(button));
             return;
         }
 }
 
-void SXToolViewCtrlr::setButtonChecked(QAbstractButton* button, bool checked) {
+void SXToolViewCtrlr::setButtonChecked(QAbstractButton* button, bool silent) {
     if (!button) return;
+    if (!silent) {
+        button->setChecked(true);
+        return;
+    }
+    mSkipOptions = true;
     const QSignalBlocker wellBlock(mWell);
     const QSignalBlocker buttonBlock(button);
-    button->setChecked(checked);
+    button->setChecked(true);
+}
+
+void SXToolViewCtrlr::addSeparator() {
+    if (mWell) mWell->addButton(new TessolHThickLine(mWell));
+}
+
+void SXToolViewCtrlr::removeFromWell(QWidget* item) {
+    if (!mWell || !item) return;
+    const int index = mWell->items().indexOf(item);
+    if (!mWell->removeItem(item) || index < 0) return;
+    const QList<QWidget*> items = mWell->items();
+    if (index < items.size())
+        if (auto* line = qobject_cast<TessolHThickLine*>(items.at(index))) {
+            mWell->removeItem(line);
+            line->deleteLater();
+        }
 }
 
 int SXToolViewCtrlr::buttonCount() const {
@@ -205,12 +233,19 @@ int SXToolViewCtrlr::buttonCount() const {
 }
 
 void SXToolViewCtrlr::setCurrentToolOptions(QWidget* options) {
+    // A silent check asked to skip the options change that follows it.
+    if (std::exchange(mSkipOptions, false)) return;
     if (!mOptions) return;
     if (!options) {
         if (mEmptyOptions) mOptions->setCurrentWidget(mEmptyOptions);
         return;
     }
     if (mOptions->indexOf(options) < 0) mOptions->addWidget(options);
+    // The options already shown bring their controls up to date instead.
+    if (mOptions->currentWidget() == options) {
+        if (auto* bar = qobject_cast<TessolToolOptionsBar*>(options)) bar->updateControls();
+        return;
+    }
     mOptions->setCurrentWidget(options);
 }
 

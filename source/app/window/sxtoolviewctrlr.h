@@ -42,8 +42,12 @@ public:
     // Takes the group out; answers the bar that held it (removed from the
     // window, the caller's to delete) or null when there was no such group.
     QWidget* removeNestedToolButtons(const KMFToolButtonList& entries);
-    // Checks or unchecks a button without letting the well's signals go.
-    void setButtonChecked(QAbstractButton* button, bool checked);
+    // Checks a button; silent, without the well's signals, and the next
+    // options change (the one the check would bring) is skipped.
+    void setButtonChecked(QAbstractButton* button, bool silent);
+    // A separator below what the well holds; removing the button or group
+    // just above a separator removes the separator too.
+    void addSeparator();
     int buttonCount() const;
     // The tool code of a button by its class ('PTun' for any other).
     static KMFPreviewerToolName toolCodeOfButton(const QAbstractButton* button);
@@ -67,6 +71,9 @@ private:
         QList<QPointer<TessolToolButton>> members;
     };
     void showNested(QWidget* bar);
+    // Takes an item out of the well; a separator that then stands where it
+    // stood goes with it.
+    void removeFromWell(QWidget* item);
     void makeCurrent(TessolToolButton* groupButton, TessolToolButton* member);
 
     TessolToolbar* mWell;
@@ -78,5 +85,7 @@ private:
     // Every tool button in the order of addition (checkToolButton's order).
     QList<QPointer<TessolToolButton>> mRecords;
     QWidget* mEmptyNested = nullptr;
+    // Set by a silent check: the next setCurrentToolOptions is ignored.
+    bool mSkipOptions = false;
     QWidget* mEmptyOptions = nullptr;
 };

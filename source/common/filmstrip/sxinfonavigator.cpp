@@ -312,6 +312,7 @@ QAbstractItemModel* SXInfoNavigator::createSettingsModel(VXCoreStackDocCtrlr* ct
             auto* row = new QStandardItem(name);
             row->setEditable(false);
             row->setData(bundle->classID(), Qt::UserRole);
+            row->setData(group->classID(), Qt::UserRole + 1);
             model->appendRow(row);
         }
     }

@@ -89,7 +89,9 @@ public:
     static void setSettingsModel(QAbstractItemModel* model, TessolInfoNavigator* panel);
     // The settings model of a document controller's target layer: one row
     // per enabled setting (group by group, in processing order), with its
-    // display name. A new model without a parent (the panel takes it over).
+    // display name, its filter class (Qt::UserRole) and its group class
+    // (Qt::UserRole + 1). A new model without a parent (the panel takes it
+    // over).
     static QAbstractItemModel* createSettingsModel(VXCoreStackDocCtrlr* ctrlr);
 
     // "%1 x %2"; empty when either side is 0.

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,14 +13,20 @@
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
+#include "vx/framework/VXCoreStackPath.h"
 
 namespace {
 
@@ -47,6 +54,14 @@ SXNavigatorEnvironment SXNavigatorEnvironment::fromApplication() {
     const int32_t host = SXHostConfig::launchHost();
     // photoshop, photos, affinity_photo, corel_paint
     env.startedByImageEditor = host == 1 || host == 3 || host == 4 || host == 5;
+    env.editDisplaySetting = [](const QString& path) {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        if (!mgr || slash <= 0) return;
+        const QString filter = path.mid(slash + 1);
+        mgr->switchToStackPath(
+            VXCoreStackPath(path.left(slash), filter.isEmpty() ? QStringList() : QStringList{filter}));
+    };
     env.showClippingView = [](bool on) {
         SXPluginMgr* mgr = SXPluginMgr::instance();
         SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
@@ -91,6 +106,17 @@ void SXNavigator::setupBody(VXCoreViewController* viewController, VXCoreViewCont
     connect(mLoupe, &TessolNavigatorLoupeControlsWidget::enableClippingMask, this,
             &SXNavigator::enableClippingMask);
     SXInfoNavigator::setSettingsModel(nullptr, mLoupe->infoNavigator());
+    // The user-metadata controls: browse binds them to its selection.
+    mRating = new TessolRatingWidget(this);
+    mRating->setObjectName(QStringLiteral("navigatorRating"));
+    mLikeDislike = new TessolLikeDislikeWidget(this);
+    mLikeDislike->setObjectName(QStringLiteral("navigatorLikeDislike"));
+    mColorButton = new TessolColorButton(this);
+    mColorButton->setObjectName(QStringLiteral("navigatorColorLabel"));
+    mColorButton->setToolTip(tr("Color label"));
+    mColorButton->setFixedSize(16, 16);
+    mLoupe->infoNavigator()->setUserMetadataControls(mRating, mLikeDislike, mColorButton);
+    syncUserMetadataControls();
     if (!isDisplaySettingsHidden()) setListExpandedQuietly(settings()->displaySettingsExpanded());
     if (mEnvironment.resizeProduct) {
         if (mHidden)
@@ -99,6 +125,21 @@ void SXNavigator::setupBody(VXCoreViewController* viewController, VXCoreViewCont
             hideList();
     }
     mLoupe->setComingSoonVisible(true);
+}
+
+void SXNavigator::syncUserMetadataControls() {
+    TessolInfoNavigator* info = mLoupe ? mLoupe->infoNavigator() : nullptr;
+    if (!info || !mRating) return;
+    const QSignalBlocker ratingBlock(mRating);
+    const QSignalBlocker likeBlock(mLikeDislike);
+    const QSignalBlocker colorBlock(mColorButton);
+    // A rejected photo (-1) shows no stars.
+    mRating->setRating(std::max(0, info->userRating()));
+    mLikeDislike->setState(BrowserItemUserFlag(info->likeDislike())); // 0 none, 1 disliked, 2 liked
+    const QColor label = TessolInfoNavigator::labelColor(info->colorLabel());
+    mColorButton->setCheckedColor(label);
+    mColorButton->setUncheckedColor(label);
+    mColorButton->update();
 }
 
 void SXNavigator::setListExpandedQuietly(bool expanded) {
@@ -241,6 +282,7 @@ VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewControll
         connect(mNavigator, &SXNavigator::enableClippingMask, this,
                 [f = mEnvironment.showClippingView](bool on) { f(on); });
     if (mEnvironment.startedByImageEditor) mPane->header()->button(kTessolLoupeTabInfo)->hide();
+    mNavigatorView = navigatorController;
     mNavigator->setupBody(viewController, navigatorController);
     return kVXNoErr;
 }
@@ -250,12 +292,14 @@ void SXNavigatorCtrlr::loadInfo(const VXExploreKey& key) {
     TessolInfoNavigator* panel = mNavigator->loupe()->infoNavigator();
     if (key.isValid()) {
         SXInfoNavigator::loadInfo(key, panel);
+        mNavigator->syncUserMetadataControls();
         return;
     }
     // No photo: an empty record and the default settings.
     panel->clear();
     SXInfoNavigator::fillFileInfo(SXInfoNavigatorRecord(), panel);
     SXInfoNavigator::setSettingsModel(nullptr, panel);
+    mNavigator->syncUserMetadataControls();
 }
 
 void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) {
@@ -270,6 +314,7 @@ void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc* document, Q
     }
     SXInfoNavigator::loadDocumentInfo(path, doc, qobject_cast<QAbstractItemModel*>(settingsModel),
                                       mNavigator->loupe()->infoNavigator(), false);
+    mNavigator->syncUserMetadataControls();
 }
 
 void SXNavigatorCtrlr::toggleExpanded() {
@@ -331,8 +376,11 @@ void SXNavigatorCtrlr::selectStoredTab(int group) {
 
 void SXNavigatorCtrlr::setInfoOnly(bool on) {
     if (!mNavigator || !mPane) return;
-    // The navigator's own view shows through the monitor's profile; the
-    // view controller takes the display profile from the system itself.
+    // The navigator's own view shows through the profile of the monitor
+    // the window is on.
+    QString monitor;
+    if (mNavigatorView && SXUtils::getMonitorColorProfile(mPane->window(), &monitor) == kVXNoErr)
+        mNavigatorView->setDisplayProfileName(monitor);
     setEnabled(true);
     TessolNavigatorLoupeHeader* header = mPane->header();
     header->button(kTessolLoupeTabHistory)->hide();

@@ -24,6 +24,9 @@
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "vx/widgets/TessolPanes.h"
 
+class TessolColorButton;
+class TessolLikeDislikeWidget;
+class TessolRatingWidget;
 class VXCoreViewController;
 
 // What the navigator asks of the application; the defaults come from the
@@ -37,7 +40,8 @@ struct SXNavigatorEnvironment {
     bool startedByImageEditor = false;
     // Tells the current module to show or hide its clipping view.
     std::function<void(bool)> showClippingView;
-    // Switches to the module that edits a display setting.
+    // Switches to the module that edits a display setting; the path is
+    // "<group>/<filter>" (the edit module's persona of the group).
     std::function<void(const QString&)> editDisplaySetting;
 
     static SXNavigatorEnvironment fromApplication();
@@ -53,6 +57,14 @@ public:
     // Builds the body once.
     void setupBody(VXCoreViewController* viewController, VXCoreViewController* navigatorController);
     TessolNavigatorLoupeControlsWidget* loupe() const { return mLoupe; }
+    // The info view's rating, like/dislike and colour-label controls (made
+    // with the body; null before). Browse binds them to its selection; the
+    // navigator only shows the values of the photo the info view shows.
+    TessolRatingWidget* ratingWidget() const { return mRating; }
+    TessolLikeDislikeWidget* likeDislikeWidget() const { return mLikeDislike; }
+    TessolColorButton* colorButton() const { return mColorButton; }
+    // The controls show what the info view holds (quietly).
+    void syncUserMetadataControls();
 
     void toggleExpanded() { setExpanded(!isExpanded()); }
     // Grows (or with a negative value shrinks) the pane's height.
@@ -93,6 +105,9 @@ private:
     bool mHidden = false;
     int mPaneHeight = 0;
     TessolNavigatorLoupeControlsWidget* mLoupe = nullptr;
+    TessolRatingWidget* mRating = nullptr;
+    TessolLikeDislikeWidget* mLikeDislike = nullptr;
+    TessolColorButton* mColorButton = nullptr;
 };
 
 class SXNavigatorCtrlr : public QObject, public KMFNavigatorCtrlr {
@@ -123,9 +138,11 @@ public:
     void selectStoredTab(int group) override;
     void setInfoOnly(bool on) override;
     void showEditButtons() override;
-    TessolRatingWidget* ratingWidget() override { return nullptr; }
-    TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
-    TessolColorButton* colorButton() override { return nullptr; }
+    TessolRatingWidget* ratingWidget() override { return mNavigator ? mNavigator->ratingWidget() : nullptr; }
+    TessolLikeDislikeWidget* likeDislikeWidget() override {
+        return mNavigator ? mNavigator->likeDislikeWidget() : nullptr;
+    }
+    TessolColorButton* colorButton() override { return mNavigator ? mNavigator->colorButton() : nullptr; }
     void showUserMetadataWidgets(bool show) override;
 
     // The names the application's other parts call.
@@ -139,4 +156,5 @@ private:
     QPointer<SXNavigator> mNavigator;
     QPointer<TessolPanes> mPanes;
     QPointer<TessolNavigatorLoupePane> mPane;
+    QPointer<VXCoreViewController> mNavigatorView;
 };

@@ -724,6 +724,67 @@ TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
     settings->setCurrentNestedTool(QStringLiteral("Mask"), kKMFPreviewerToolUnknown);
 }
 
+// Separators go with the button or group above them and never with
+// another button; a silent check skips the options change it brings, once.
+TEST(SXToolViewCtrlr, SeparatorsLeaveWithTheirGroupAndASilentCheckSkipsOneOptionsChange) {
+    window();
+    QWidget host;
+    auto* well = new TessolVToolbar(&host);
+    auto* nested = new TessolStackedWidget(&host);
+    auto* options = new TessolStackedWidget(&host);
+    SXToolViewCtrlr ctrlr(&host, well, nested, options);
+    auto* crop = new TessolCropToolButton;
+    auto* pan = new TessolPanToolButton;
+    auto* zoom = new TessolZoomToolButton;
+    auto* cropOptions = new QLabel("crop");
+    auto* panOptions = new QLabel("pan");
+    ctrlr.addToolButton(crop, cropOptions, nullptr);
+    ctrlr.addSeparator();
+    ctrlr.addToolButton(pan, panOptions, nullptr);
+    ctrlr.addToolButton(zoom, nullptr, nullptr);
+    ctrlr.addSeparator();
+    KMFToolButtonList group = {{new TessolMaskingBrushToolButton, new QLabel("brush")},
+                               {new TessolQuickMaskToolButton, new QLabel("quick")}};
+    ctrlr.addNestedToolButton(group, QStringLiteral("Separators"));
+    ctrlr.addSeparator();
+    auto lines = [&] {
+        int n = 0;
+        for (QWidget* item : well->items())
+            n += qobject_cast<TessolHThickLine*>(item) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(3, lines());
+    ASSERT_EQ(7, well->count()); // crop | pan zoom | group |
+
+    // The silent check: the next options change is ignored, the one after
+    // it is shown.
+    ctrlr.setCurrentToolOptions(cropOptions);
+    ctrlr.setButtonChecked(pan, true);
+    EXPECT_TRUE(pan->isChecked());
+    ctrlr.setCurrentToolOptions(panOptions);
+    EXPECT_EQ(cropOptions, options->currentWidget());
+    ctrlr.setCurrentToolOptions(panOptions);
+    EXPECT_EQ(panOptions, options->currentWidget());
+
+    // A button followed by another button leaves it and its separator.
+    ctrlr.removeToolButton({pan, panOptions});
+    EXPECT_EQ(3, lines());
+    EXPECT_TRUE(well->items().contains(zoom));
+    // The last of a group takes the group's separator along.
+    ctrlr.removeToolButton({zoom, nullptr});
+    EXPECT_EQ(2, lines());
+    ctrlr.removeToolButton({crop, cropOptions});
+    EXPECT_EQ(1, lines());
+    QList<QPointer<QWidget>> owned = {crop, pan, zoom, cropOptions, panOptions};
+    for (const KMFToolButtonEntry& e : group)
+        owned << e.first << e.second;
+    delete ctrlr.removeNestedToolButtons(group);
+    EXPECT_EQ(0, lines());
+    EXPECT_EQ(0, well->count());
+    for (const QPointer<QWidget>& w : owned)
+        delete w.data();
+}
+
 TEST(SXMainWindowHost, LeftTabsByName) {
     KMFHost* host = window();
     EXPECT_FALSE(host->ensureLeftTabSelected("Filters")); // hidden

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -12,7 +16,10 @@
 #include "sxsettings.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
 
 namespace {
 
@@ -27,6 +34,7 @@ struct Rig {
     SXNavigatorCtrlr ctrl;
     int group = 1;
     bool clipping = false;
+    QStringList chosen;
 
     explicit Rig(bool resize = false, bool imageEditor = false) {
         settings()->setModeType(1, 4);
@@ -38,6 +46,7 @@ struct Rig {
         env.resizeProduct = resize;
         env.startedByImageEditor = imageEditor;
         env.showClippingView = [this](bool on) { clipping = on; };
+        env.editDisplaySetting = [this](const QString& path) { chosen << path; };
         ctrl.setEnvironment(env);
         EXPECT_EQ(ctrl.setupNavigator(&panes, &view, &nav), kVXNoErr);
     }
@@ -166,6 +175,64 @@ TEST(SXNavigator, ControllerOperations) {
     rig.ctrl.toggleExpanded();
     EXPECT_NE(rig.navigator()->isExpanded(), expanded);
     EXPECT_EQ(settings()->navigatorPaneExpanded(), !expanded);
+}
+
+// The info view's rating, like/dislike and colour-label controls: the
+// host hands them to browse, they show the photo the view shows without
+// signalling, and what the user clicks comes out of them. A chosen display
+// setting goes to the application as "<group>/<filter>".
+TEST(SXNavigator, TheInfoViewsControlsShowThePhotoAndReportTheUsersChoice) {
+    Rig rig;
+    TessolRatingWidget* rating = rig.ctrl.ratingWidget();
+    TessolLikeDislikeWidget* like = rig.ctrl.likeDislikeWidget();
+    TessolColorButton* color = rig.ctrl.colorButton();
+    ASSERT_NE(nullptr, rating);
+    ASSERT_NE(nullptr, like);
+    ASSERT_NE(nullptr, color);
+    TessolInfoNavigator* info = rig.loupe()->infoNavigator();
+    EXPECT_TRUE(info->isAncestorOf(rating));
+    EXPECT_TRUE(info->isAncestorOf(color));
+    EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("rating"))->isHidden()) << "the control replaces it";
+
+    QSignalSpy ratings(rating, &TessolRatingWidget::ratingChanged);
+    QSignalSpy likes(like, &TessolLikeDislikeWidget::likeDislikeStateChanged);
+    const struct {
+        int rating, like;
+        const char* label;
+        int shownRating;
+        BrowserItemUserFlag shownLike;
+    } cases[] = {{3, 2, "Red", 3, kBrowserItemUserFlagLiked},
+                 {-1, 1, "None", 0, kBrowserItemUserFlagDisliked}, // rejected: no stars
+                 {0, 0, "", 0, kBrowserItemUserFlagNone}};
+    for (const auto& c : cases) {
+        info->setUserRating(c.rating);
+        info->setLikeDislike(c.like);
+        info->setColorLabel(QString::fromLatin1(c.label));
+        rig.navigator()->syncUserMetadataControls();
+        EXPECT_EQ(c.shownRating, rating->rating());
+        EXPECT_EQ(c.shownLike, like->state());
+        EXPECT_EQ(TessolInfoNavigator::labelColor(QString::fromLatin1(c.label)), color->checkedColor());
+    }
+    EXPECT_EQ(0, ratings.count()) << "showing a photo is no change of it";
+    EXPECT_EQ(0, likes.count());
+    rig.ctrl.setEnabled(true); // a module enables the pane
+    rating->starButton(4)->click();
+    ASSERT_EQ(1, ratings.count());
+    EXPECT_EQ(4, ratings.at(0).at(0).toInt());
+    like->likeButton()->click();
+    EXPECT_EQ(1, likes.count());
+
+    // The settings list: a row that names its group and filter gives both.
+    auto* model = new QStandardItemModel;
+    auto* row = new QStandardItem(QStringLiteral("Black & White"));
+    row->setData(QStringLiteral("bw"), Qt::UserRole);
+    row->setData(QStringLiteral("effects"), Qt::UserRole + 1);
+    model->appendRow(row);
+    model->appendRow(new QStandardItem(QStringLiteral("Plain")));
+    info->setPhotoSettingsModel(model);
+    emit info->settingsView()->doubleClicked(model->index(0, 0));
+    emit info->settingsView()->doubleClicked(model->index(1, 0));
+    EXPECT_EQ(rig.chosen, (QStringList{QStringLiteral("effects/bw"), QStringLiteral("Plain")}));
 }
 
 int main(int argc, char** argv) {

@@ -553,7 +553,9 @@ public:
     KMFDoc* endModule(int exitMode) { return endEditSession(exitMode); }
     // Enables the footer's Done, Cancel and Reset All buttons.
     virtual void setSaveCloseEnabled(bool) { notProvided("setSaveCloseEnabled"); }
-    // Checks a button of the current tool bar without its signals.
+    // Checks a button of the current tool bar; silent (the second
+    // argument): without the bar's signals, and the options change the
+    // check brings is skipped once.
     virtual void setToolButtonChecked(QAbstractButton*, bool) { notProvided("setToolButtonChecked"); }
     // Checks the current tool bar's first button of a tool code (its
     // class's) and shows that tool's options.

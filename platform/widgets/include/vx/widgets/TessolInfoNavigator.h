@@ -12,6 +12,7 @@
 //
 // GUI thread only.
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,7 @@
 
 class QAbstractItemModel;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 
@@ -74,6 +76,16 @@ public:
     void setUserRating(int32_t rating);
     // The like/dislike widget's state: 0 none, 1 dislike, 2 like.
     void setLikeDislike(int32_t state);
+    // Controls that take the place of the rating, like/dislike and label
+    // read-outs (the application's own widgets, through which the user
+    // changes the photo): the panel puts them into its user-metadata row
+    // and hides the read-out each replaces; null keeps that read-out. The
+    // panel becomes their parent. The setters above keep only the
+    // read-outs: the application sets its controls itself.
+    void setUserMetadataControls(QWidget* rating, QWidget* likeDislike, QWidget* colorLabel);
+    // The swatch colour of a colour label (invalid for none or an unknown
+    // name).
+    static QColor labelColor(const QString& label);
 
     // The list of the photo's settings. The panel shows the model and does
     // not take it over, unless the model has no parent: then the panel
@@ -100,6 +112,7 @@ private:
     QLabel* mLikeLabel = nullptr;
     QLabel* mColorSwatch = nullptr;
     QLabel* mColorLabel = nullptr;
+    QHBoxLayout* mUserRow = nullptr;
     QListView* mSettingsView = nullptr;
     QPointer<QAbstractItemModel> mModel;
     QString mLabel;

@@ -102,7 +102,9 @@ public:
 signals:
     void navigatorSelected();
     void displaySettingsExpandedChanged(bool expanded);
-    // A display setting was chosen (double-clicked) in the list: its name.
+    // A display setting was chosen (double-clicked) in the list: its path
+    // "<group>/<filter>" when the row names them (the roles Qt::UserRole + 1
+    // and Qt::UserRole), else its text.
     void displaySettingChosen(const QString& path);
     void enableClippingMask(bool on);
 

@@ -3,6 +3,7 @@
 // tool wells are made of. Buttons may form an exclusive group (one checked
 // at a time), which is on by default, as tool selections are exclusive.
 
+#include <QFrame>
 #include <QList>
 #include <QWidget>
 
@@ -48,4 +49,12 @@ class TessolHToolbar : public TessolToolbar {
     Q_OBJECT
 public:
     explicit TessolHToolbar(QWidget* parent = nullptr) : TessolToolbar(Qt::Horizontal, parent) {}
+};
+
+// A thick horizontal line between groups of a vertical tool bar; the tool
+// wells take it out with the group above it.
+class TessolHThickLine : public QFrame {
+    Q_OBJECT
+public:
+    explicit TessolHThickLine(QWidget* parent = nullptr);
 };
