@@ -365,6 +365,10 @@ VXResult VXColorProfileCreateFromDisk(const char* path, VXColorProfileRef* outPr
     return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
 }
 
+namespace {
+std::vector<std::pair<VXColorProfileDesc, std::vector<uint8_t>>> systemPrinterProfiles();
+} // namespace
+
 VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outProfile) {
     if (outProfile) *outProfile = nullptr;
     if (!name || !*name) return VX_LOG_EVENT(kVXErrNullObject);
@@ -396,6 +400,10 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
         });
         if (matched) return err;
     }
+    for (const auto& [desc, bytes] : systemPrinterProfiles())
+        if (strcasecmp(desc.displayName.c_str(), name) == 0 ||
+            strcasecmp(std::filesystem::path(desc.path).stem().string().c_str(), name) == 0)
+            return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
     VXLogWithParams(kVXLogError, "VXImaging", kVXErrColorProfile, "No colour profile named \"%s\"", name);
     return kVXErrColorProfile;
 }
@@ -1242,6 +1250,43 @@ bool isPrinterClass(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 16 && bytes[12] == 'p' && bytes[13] == 'r' && bytes[14] == 't' && bytes[15] == 'r';
 }
 
+std::mutex& printerSourceMutex() {
+    static std::mutex lock;
+    return lock;
+}
+
+VXColorProfilePrinterSource& printerSource() {
+    static VXColorProfilePrinterSource source;
+    return source;
+}
+
+// The system colour manager's printer profiles that read and are of the
+// output class, by display name.
+std::vector<std::pair<VXColorProfileDesc, std::vector<uint8_t>>> systemPrinterProfiles() {
+    VXColorProfilePrinterSource source;
+    {
+        std::lock_guard<std::mutex> guard(printerSourceMutex());
+        source = printerSource();
+    }
+    std::vector<std::pair<VXColorProfileDesc, std::vector<uint8_t>>> out;
+    if (!source) return out;
+    for (const std::string& path : source()) {
+        std::vector<uint8_t> bytes;
+        VXColorProfile probe;
+        if (path.empty() || path[0] != '/' || !readFile(path, &bytes) || !isPrinterClass(bytes) ||
+            !describe(&probe, bytes.data(), bytes.size()))
+            continue;
+        VXColorProfileDesc desc;
+        desc.displayName =
+            probe.description.empty() ? std::filesystem::path(path).stem().string() : probe.description;
+        desc.path = path;
+        desc.deviceClass = (uint32_t(bytes[12]) << 24) | (uint32_t(bytes[13]) << 16) |
+                           (uint32_t(bytes[14]) << 8) | bytes[15];
+        out.emplace_back(std::move(desc), std::move(bytes));
+    }
+    return out;
+}
+
 VXResult collectProfiles(std::vector<VXColorProfileDesc>* outProfiles, bool printersOnly) {
     if (!outProfiles) return VX_LOG_EVENT(kVXErrNullObject);
     outProfiles->clear();
@@ -1268,9 +1313,21 @@ VXResult collectProfiles(std::vector<VXColorProfileDesc>* outProfiles, bool prin
             if (!seen) outProfiles->push_back(std::move(desc));
         }
     }
+    if (printersOnly)
+        for (auto& found : systemPrinterProfiles()) {
+            const std::string& name = found.first.displayName;
+            const bool seen = std::any_of(outProfiles->begin(), outProfiles->end(),
+                                          [&](const VXColorProfileDesc& d) { return d.displayName == name; });
+            if (!seen) outProfiles->push_back(std::move(found.first));
+        }
     return kVXNoErr;
 }
 } // namespace
+
+void VXColorProfileSetSystemPrinterSource(VXColorProfilePrinterSource source) {
+    std::lock_guard<std::mutex> guard(printerSourceMutex());
+    printerSource() = std::move(source);
+}
 
 VXResult VXColorProfileDescMakeFromPath(const std::string& path, VXColorProfileDesc** outDesc) {
     if (!outDesc) return VX_LOG_EVENT(kVXErrNullObject);

@@ -626,6 +626,9 @@ VXResult SXMainWindow::init() {
 // initializeOpenGL: sxmainwindowinit.cpp.
 
 VXResult SXMainWindow::initializeCMS() {
+    // Printer profiles come from the colour folders and, where it runs,
+    // from the system's colour manager.
+    SXUtils::installColordPrinterProfiles();
     mSoftProof = std::make_unique<SXSoftProof>(settings());
     QString monitor;
     if (SXUtils::getMonitorColorProfile(this, &monitor) == kVXNoErr) {

@@ -6,8 +6,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWindow>
+#include <mutex>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -189,6 +195,51 @@ VXResult SXUtils::getMonitorColorProfile(QWidget* widget, QString* profileName) 
         SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->sRGBDisplayName() : QString();
     *profileName = name.isEmpty() ? QStringLiteral("sRGB IEC61966-2.1") : name;
     return kVXNoErr;
+}
+
+QStringList SXUtils::colordPrinterProfilePaths() {
+    QStringList paths;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return paths;
+    const QString service = QStringLiteral("org.freedesktop.ColorManager");
+    // A manager that is not running and cannot be started answers at once;
+    // one that hangs is given a short wait only (menus list these).
+    constexpr int kWaitMs = 800;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/ColorManager"), service,
+                                       QStringLiteral("GetProfilesByKind"));
+    call << QStringLiteral("output-device");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return paths;
+    const auto objects = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
+    for (const QDBusObjectPath& object : objects) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, object.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.ColorManager.Profile") << QStringLiteral("Filename");
+        const QDBusMessage answer = bus.call(get, QDBus::Block, kWaitMs);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) continue;
+        const QString file = qdbus_cast<QDBusVariant>(answer.arguments().first()).variant().toString();
+        // Only files named by an absolute path are read.
+        if (QDir::isAbsolutePath(file) && !paths.contains(file)) paths << file;
+    }
+    return paths;
+}
+
+void SXUtils::installColordPrinterProfiles() {
+    VXColorProfileSetSystemPrinterSource([] {
+        static std::mutex lock;
+        static QElapsedTimer age;
+        static QStringList cached;
+        std::lock_guard<std::mutex> guard(lock);
+        if (!age.isValid() || age.elapsed() > 10000) {
+            cached = colordPrinterProfilePaths();
+            age.start();
+        }
+        std::vector<std::string> out;
+        for (const QString& path : cached)
+            out.push_back(path.toStdString());
+        return out;
+    });
 }
 
 QString SXUtils::logFilePath() {

@@ -45,6 +45,13 @@ public:
     // window property (colour managers set it); its data are kept in a file
     // of the cache folder, whose absolute path is the answer.
     static VXResult getMonitorColorProfile(QWidget* widget, QString* profileName);
+    // The ICC files the system's colour manager (colord, on the system bus)
+    // keeps for printers ("output-device" profiles); empty when it cannot
+    // be reached within a short wait. installColordPrinterProfiles makes
+    // them part of the colour library's printer lists (kept for a few
+    // seconds between asks).
+    static QStringList colordPrinterProfilePaths();
+    static void installColordPrinterProfiles();
     // Reads the ICC data the display keeps for a screen (empty: none). The
     // default asks the X server when the application runs on X11.
     using MonitorProfileReader = std::function<QByteArray(int screenNumber)>;

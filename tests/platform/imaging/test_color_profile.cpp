@@ -549,6 +549,64 @@ TEST(VXColorProfile, PrinterProfilesAreTheOutputClassOnes) {
     VXColorProfileRelease(byName);
 }
 
+// The system colour manager's printer profiles follow the folders' ones:
+// files outside the folders are listed and open by name; a missing file, a
+// relative path, a display-class profile and a name the folders already
+// hold are left out.
+TEST(VXColorProfile, TheSystemColourManagersPrinterProfilesJoinTheFolders) {
+    const std::filesystem::path elsewhere =
+        std::filesystem::temp_directory_path() / ("vx-colord-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(elsewhere);
+    auto writeProfile = [&](const char* file, const char* description, cmsProfileClassSignature cls) {
+        cmsHPROFILE p = cmsCreate_sRGBProfile();
+        cmsSetDeviceClass(p, cls);
+        cmsMLU* desc = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(desc, "en", "US", description);
+        cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
+        cmsMLUfree(desc);
+        cmsUInt32Number bytes = 0;
+        cmsSaveProfileToMem(p, nullptr, &bytes);
+        std::vector<char> data(bytes);
+        cmsSaveProfileToMem(p, data.data(), &bytes);
+        cmsCloseProfile(p);
+        std::ofstream((elsewhere / file).string(), std::ios::binary)
+            .write(data.data(), std::streamsize(bytes));
+        return (elsewhere / file).string();
+    };
+    const std::string press = writeProfile("press.icc", "Managed Press Test", cmsSigOutputClass);
+    const std::string screen = writeProfile("screen.icc", "Managed Screen Test", cmsSigDisplayClass);
+    std::vector<std::string> handed = {press, screen, (elsewhere / "gone.icc").string(), "relative.icc",
+                                       press};
+    int asked = 0;
+    VXColorProfileSetSystemPrinterSource([&] {
+        ++asked;
+        return handed;
+    });
+    std::vector<VXColorProfileDesc> printers;
+    ASSERT_EQ(VXColorProfileGetPrinterProfilesCopy(&printers), kVXNoErr);
+    EXPECT_GE(asked, 1);
+    int pressRows = 0;
+    for (const auto& d : printers) {
+        EXPECT_NE(d.displayName, "Managed Screen Test");
+        if (d.displayName == "Managed Press Test") {
+            ++pressRows;
+            EXPECT_EQ(d.path, press);
+        }
+    }
+    EXPECT_EQ(pressRows, 1) << "listed once";
+    VXColorProfileRef byName = nullptr;
+    ASSERT_EQ(VXColorProfileCreateWithName("Managed Press Test", &byName), kVXNoErr);
+    VXColorProfileRelease(byName);
+    // Without a source only the folders count.
+    VXColorProfileSetSystemPrinterSource(nullptr);
+    ASSERT_EQ(VXColorProfileGetPrinterProfilesCopy(&printers), kVXNoErr);
+    for (const auto& d : printers)
+        EXPECT_NE(d.displayName, "Managed Press Test");
+    byName = nullptr;
+    EXPECT_NE(VXColorProfileCreateWithName("Managed Press Test", &byName), kVXNoErr);
+    std::filesystem::remove_all(elsewhere);
+}
+
 TEST(VXColorProfile, ApplyToImageConvertsIntoSRGBWithEitherIntent) {
     ProfilePtr prophoto = standard(kVXColorProfileProPhoto22);
     ProfilePtr srgb = standard(kVXColorProfileSRGB);

@@ -8,6 +8,7 @@
 #include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,18 @@ void VXColorProfileDescRelease(VXColorProfileDesc* desc);
 // Whether the file is a profile a user may import for photos: it reads and
 // its data colour space is RGB. 1016 for no file (`valid` false).
 VXResult VXColorProfileUserColorProfileValid(const std::string& path, bool* valid);
-// The same for the profiles of the output (printer) class only.
+// The same for the profiles of the output (printer) class only, followed by
+// the printer profiles of the system's colour manager (see below) whose
+// names the folders do not hold.
 VXResult VXColorProfileGetPrinterProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
+// The system's colour manager (colord): a source of the ICC files it keeps
+// for printers. The application installs one where the manager can be
+// reached; without one (or when it answers nothing) only the folders count.
+// Files that do not read, or are not of the output class, are left out.
+// Profiles of the source open by name (VXColorProfileCreateWithName) after
+// the folders' ones. Null removes the source. Any thread.
+using VXColorProfilePrinterSource = std::function<std::vector<std::string>()>;
+void VXColorProfileSetSystemPrinterSource(VXColorProfilePrinterSource source);
 
 // Converts an RGB image (8 or 16 bits, in place) out of `profile` into sRGB,
 // the colours a screen or a printer without a profile of its own expects.
