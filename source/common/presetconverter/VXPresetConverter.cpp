@@ -143,6 +143,7 @@ VXPresetConverter::VXPresetConverter() : mService(VXNDService::sharedInstanceAdd
 }
 
 VXPresetConverter::~VXPresetConverter() {
+    if (mInfoCtrlr) mInfoCtrlr->Release();
     if (mService) mService->Release();
 }
 
@@ -400,6 +401,7 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
         if (category == QLatin1String("Black and White")) category = QStringLiteral("Black & White");
         QMap<QString, QPair<QString, QString>> existing;
         if (existingPresets(category, &existing)) continue; // logged there
+        VXNDCategoryOwner folderCategory;
         const QFileInfoList files =
             QDir(folder.filePath())
                 .entryInfoList({QStringLiteral("*.VXEffects")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
@@ -432,12 +434,14 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
             } else if (CFRef<CFDataRef> archive(createStackArchive(bundles)); !archive) {
                 ++mErrors;
                 VX_LOG_EVENT(kVXErrUnreadable);
-            } else if (VXNDCategoryOwner cat(findOrCreateCategory(category)); !cat) {
+            } else if (!folderCategory &&
+                       !(folderCategory = VXNDCategoryOwner(findOrCreateCategory(category)))) {
                 ++mErrors;
                 VXLogWithParams(kVXLogInitFailure, kLogCategory, 0, "Could not create category '%s'",
                                 u8(category).constData());
             } else {
-                VXNDPresetOwner preset(createPresetWrapper(cat.get(), name, archive.get()));
+                // The category is found (or made) once a folder.
+                VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, archive.get()));
                 if (!preset || mService->savePreset(preset.get(), false, QString())) {
                     ++mErrors;
                     VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
@@ -523,11 +527,16 @@ void VXPresetConverter::logLayer(const char* format, const QString& a, const QSt
 
 bool VXPresetConverter::convertLayers(CFArrayRef layers, std::vector<VXCoreStackBundle*>* out) {
     if (!layers || !out) return true;
-    PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
-    VXCoreStackGroup* effects = nullptr;
-    VXCoreStackGroup* overall = nullptr;
-    ctrlr.get()->makeEffectsGroup(&effects);
-    ctrlr.get()->makeOverallSettingsGroup(&overall);
+    // One controller answers the bundle infos of every file the converter
+    // reads (its groups stay empty).
+    if (!mInfoCtrlr) {
+        mInfoCtrlr = new PCStackCtrlr();
+        mInfoCtrlr->makeEffectsGroup(&mInfoEffects);
+        mInfoCtrlr->makeOverallSettingsGroup(&mInfoOverall);
+    }
+    PCStackCtrlr* const ctrlr = mInfoCtrlr;
+    VXCoreStackGroup* const effects = mInfoEffects;
+    VXCoreStackGroup* const overall = mInfoOverall;
     for (CFIndex l = 0; l < CFArrayGetCount(layers); ++l) {
         pumpEvents();
         CFTypeRef value = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(layers, l));
@@ -566,7 +575,7 @@ bool VXPresetConverter::convertLayers(CFArrayRef layers, std::vector<VXCoreStack
         }
         VXCoreStackGroup* group = bundleClass == QLatin1String(kBundleOverallSettings) ? overall : effects;
         const VXCoreStackBundleInfo* info =
-            group ? ctrlr.get()->bundleInfoWithClassID(group, bundleClass) : nullptr;
+            group ? ctrlr->bundleInfoWithClassID(group, bundleClass) : nullptr;
         if (!info) {
             logLayer("Could not create bundle info for bundle ID '%s' and filter type '%s' in file '%s'",
                      bundleClass, type);

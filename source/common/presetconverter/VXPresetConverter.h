@@ -40,6 +40,8 @@ class CXFilterData;
 class CXPresetCurves;
 class VXCoreStackBundle;
 class VXCoreStackBundleCurvesData;
+class PCStackCtrlr;
+class VXCoreStackGroup;
 class VXNDPresetCategory;
 class VXNDPresetWrapper;
 class VXNDService;
@@ -155,4 +157,7 @@ private:
     QString mReport;
     QString mLastPresetID;
     QString mTargetCategoryID;
+    PCStackCtrlr* mInfoCtrlr = nullptr;
+    VXCoreStackGroup* mInfoEffects = nullptr;
+    VXCoreStackGroup* mInfoOverall = nullptr;
 };
