@@ -230,7 +230,11 @@ QImage KMFAsset::createStandardImage() const {
 }
 
 QImage KMFAsset::createSmallImage() const {
-    // Extras keep their small copies beside the large ones.
+    // Extras keep their small copies in their category's "Small" folder,
+    // or (the product's) in a "Small" tree beside the "Large" one.
+    const QFileInfo file(mPath.toString());
+    const QImage inCategory(file.dir().filePath(QStringLiteral("Small/") + file.fileName()));
+    if (!inCategory.isNull()) return inCategory;
     QString small = mPath.toString();
     const int large = small.lastIndexOf(QLatin1String("/Large/"));
     if (large >= 0) {

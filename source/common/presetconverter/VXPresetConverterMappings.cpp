@@ -340,6 +340,8 @@ bool VXPresetConverter::convertNoiseReduction(CXFilterData* d, VXCoreStackBundle
     noise->setParamFloat("NoiseReductionDetailAmount", div100(nr->detailStrength()));
     noise->setParamFloat("NoiseReductionLumaAmount", div100(nr->luminanceStrength()));
     noise->setParamFloat("NoiseReductionColorAmount", div100(nr->colorStrength()));
+    // Full strength unless the layer's blending says otherwise (set after).
+    blend->setParamFloat("BlendingOptionsOpacity", 1.0f);
     blend->setParamInt("BlendingOptionsApplyType", nr->blendColorsKey() == -1 ? 13 : nr->blendColorsKey());
     blend->setParamFloats("BlendingOptionsApplyColor", rgb(nr->dropperColor()));
     blend->setParamFloat("BlendingOptionsApplyRange", div100(nr->colorRangeKey()));

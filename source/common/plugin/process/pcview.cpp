@@ -102,6 +102,8 @@ public:
             {PCModel::kBundleTextures, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPane>()},
+            // Converted legacy presets put a tone enhancer into the effects.
+            {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPane>()},
         };
         for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);

@@ -60,8 +60,9 @@ public:
     // The display name of the category (the asset's parent).
     QString parentDisplayName() const { return mCategory; }
     // The asset's picture (null when unreadable), and its small copy: the
-    // file of the same name in the kind's "Small" folder beside "Large"
-    // when there is one, else the picture cut to 256 pixels a side.
+    // file of the same name in the category's "Small" folder, or in the
+    // kind's "Small" tree beside "Large", else the picture cut to 256
+    // pixels a side.
     QImage createStandardImage() const;
     QImage createSmallImage() const;
 
