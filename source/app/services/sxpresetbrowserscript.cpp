@@ -1,5 +1,7 @@
 #include "sxpresetbrowserscript.h"
 
+#include <QImage>
+
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/browser/TessolPresetBrowserFacade.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
@@ -33,6 +35,22 @@ QString SXPresetBrowserScript::idOf(const QString& name) const {
     for (const VXNDModelAdapter::Row& row : mFacade->browser()->rows())
         if (row.name == name) return row.id;
     return {};
+}
+
+QString SXPresetBrowserScript::targetPhotoGuid() const {
+    VXNDModelAdapter* adapter = mFacade && mFacade->browser() ? mFacade->browser()->adapter() : nullptr;
+    return adapter ? adapter->targetPhotoGuid() : QString();
+}
+
+int SXPresetBrowserScript::previewCount() const {
+    VXNDModelAdapter* adapter = mFacade && mFacade->browser() ? mFacade->browser()->adapter() : nullptr;
+    return adapter ? adapter->previewCount() : 0;
+}
+
+bool SXPresetBrowserScript::savePreview(const QString& nameOrId, const QString& path) const {
+    VXNDModelAdapter* adapter = mFacade && mFacade->browser() ? mFacade->browser()->adapter() : nullptr;
+    const QImage preview = adapter ? adapter->previewOf(resolve(nameOrId)) : QImage();
+    return !preview.isNull() && preview.save(path);
 }
 
 QString SXPresetBrowserScript::resolve(const QString& nameOrId) const {

@@ -50,6 +50,12 @@ public:
     // 0 when none is registered.
     Q_INVOKABLE int menuContextKind() const;
     Q_INVOKABLE bool supportsThumbnails() const;
+    // The photo the presets' pictures show (its GUID; empty: none), how
+    // many previews were made for it, and one preset's preview written to
+    // a file (false while it is not made yet).
+    Q_INVOKABLE QString targetPhotoGuid() const;
+    Q_INVOKABLE int previewCount() const;
+    Q_INVOKABLE bool savePreview(const QString& nameOrId, const QString& path) const;
 
 private:
     QString resolve(const QString& nameOrId) const;

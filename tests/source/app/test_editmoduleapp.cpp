@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -599,6 +600,53 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     EXPECT_EQ(QImage(dir + "/undone.png"), QImage(dir + "/before.png"));
     EXPECT_EQ(ask("PCPlugin.effectsHeaderState()"), "shown disabled");
     backToBrowse();
+    quit(app);
+}
+
+// A preset saved in the edit module shows, in browse's Presets tab, the
+// selected photo with it: Black & White greys the photo's own colours in
+// the preset's picture while the photo itself keeps them.
+TEST(EditModule, BrowsePresetsShowTheSelectedPhotoWithEachPreset) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-preset-previews");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0")
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Grey', newCategory: 'Looks'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_EQ(ask("PCPlugin.lastSavedPreset()"), "Grey") << AppHost::logText().toStdString();
+    // The photo goes back without the filter (Cancel); the preset stays.
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Cancel')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Looks')"), "true");
+    EXPECT_EQ(ask("PresetBrowser.presets().join(',')"), "Grey");
+    EXPECT_TRUE(waitFor("PresetBrowser.targetPhotoGuid() != ''", "true")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PresetBrowser.previewCount()", "1", 30000)) << AppHost::logText().toStdString();
+    const QString dir = folderUnderTmp("edit-preset-previews-out");
+    ASSERT_EQ(ask("PresetBrowser.savePreview('Grey', " + quoted(dir + "/grey.png") + ")"), "true");
+    const QImage preview(dir + "/grey.png");
+    const QImage photo(jpeg);
+    ASSERT_FALSE(preview.isNull());
+    ASSERT_FALSE(photo.isNull());
+    // The photo's shape, its colours greyed.
+    EXPECT_NEAR(double(preview.width()) / preview.height(), double(photo.width()) / photo.height(), 0.02);
+    const QList<double> colour = meanRGB(photo);
+    const QList<double> grey = meanRGB(preview);
+    const auto spread = [](const QList<double>& m) {
+        return std::max({m[0], m[1], m[2]}) - std::min({m[0], m[1], m[2]});
+    };
+    ASSERT_GT(spread(colour), 8.0) << "the fixture has colour";
+    EXPECT_LT(spread(grey), 3.0) << grey[0] << " " << grey[1] << " " << grey[2];
     quit(app);
 }
 

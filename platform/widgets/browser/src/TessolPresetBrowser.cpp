@@ -68,6 +68,13 @@ TessolPresetBrowser::TessolPresetBrowser(QWidget* parent) : QWidget(parent), mEm
     mStack->addWidget(mGraphicsView);
     mStack->addWidget(mList);
     mStack->addWidget(mEmpty);
+    mMessage = new QLabel(this);
+    mMessage->setObjectName(QStringLiteral("presetBrowserMessage"));
+    mMessage->setWordWrap(true);
+    mMessage->setContentsMargins(8, 4, 8, 4);
+    mMessage->setPalette(pal);
+    mMessage->hide();
+    layout->addWidget(mMessage);
     layout->addWidget(mStack, 1);
 
     connect(mUp, &QToolButton::clicked, this, [this] { goUp(); });
@@ -206,6 +213,15 @@ void TessolPresetBrowser::fillList() {
         item->setIcon(row.category ? icons.icon(QFileIconProvider::Folder)
                                    : icons.icon(QFileIconProvider::File));
     }
+}
+
+void TessolPresetBrowser::setMessage(const QString& text) {
+    mMessage->setText(text);
+    mMessage->setVisible(!text.isEmpty());
+}
+
+QString TessolPresetBrowser::message() const {
+    return mMessage->text();
 }
 
 void TessolPresetBrowser::updateViews() {

@@ -105,6 +105,14 @@ void TessolPresetBrowserFacade::setPluginFilter(const QStringList& ids) {
     mBrowser->refresh();
 }
 
+void TessolPresetBrowserFacade::showMessage(const QString& text) {
+    if (mBrowser) mBrowser->setMessage(text);
+}
+
+void TessolPresetBrowserFacade::setTargetPhoto(const QString& guid, const QByteArray& settings) {
+    if (mBrowser && mBrowser->adapter()) mBrowser->adapter()->setTargetPhoto(guid, settings);
+}
+
 void TessolPresetBrowserFacade::setPlaceholderImage(const QImage& image) {
     if (!mBrowser || !mBrowser->adapter()) return;
     mBrowser->adapter()->setPlaceholderImage(image);

@@ -58,6 +58,10 @@ VXNDModelAdapter::VXNDModelAdapter(QObject* parent, VXNDService* service)
         mListener = new Listener(this);
         mService->addListener(mListener);
     }
+    // A preset changed in the store shows as it is now.
+    connect(this, &VXNDModelAdapter::storeChanged, this, [this] {
+        if (!mTargetGuid.isEmpty()) dropPreviews();
+    });
 }
 
 VXNDModelAdapter::~VXNDModelAdapter() {
@@ -178,7 +182,8 @@ QImage VXNDModelAdapter::imageForItem(const VXExploreKey& key, TessolBrowserRend
                                       const QSize& cellSize, bool anySize) {
     Q_UNUSED(renderContext);
     Q_UNUSED(anySize);
-    return isPresetKey(key) ? scaledPlaceholder(cellSize) : QImage();
+    if (!isPresetKey(key)) return QImage();
+    return mTargetGuid.isEmpty() ? scaledPlaceholder(cellSize) : presetPreview(key.value(), cellSize);
 }
 
 QImage VXNDModelAdapter::previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,

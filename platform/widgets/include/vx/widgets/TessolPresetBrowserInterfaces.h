@@ -12,6 +12,7 @@
 //
 // GUI thread only.
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -74,6 +75,12 @@ public:
     // The picture of a preset without a thumbnail of its own (a null image:
     // the browser's own).
     virtual void setPlaceholderImage(const QImage&) {}
+    // A line the browser shows above its presets (empty: none).
+    virtual void showMessage(const QString&) {}
+    // The photo the presets' pictures show, with the preset over its own
+    // settings: its catalog GUID and its stored settings (an empty GUID:
+    // none, the placeholder shows).
+    virtual void setTargetPhoto(const QString&, const QByteArray&) {}
     // Empties the shown list (the categories stay in the store).
     virtual void clearBrowser() {}
     // Lists the top-level categories the filter lets through.

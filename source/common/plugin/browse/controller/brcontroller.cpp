@@ -304,6 +304,9 @@ BRController::BRController(KMFHost* host) : mHost(host) {
     mPresetBrowserUpdateTimer.setObjectName(QStringLiteral("mPresetBrowserUpdateTimer"));
     mPresetBrowserUpdateTimer.setInterval(750);
     mPresetBrowserUpdateTimer.setSingleShot(true);
+    connect(&mPresetBrowserUpdateTimer, &QTimer::timeout, this, [this] {
+        if (mActive) updatePresetBrowserTarget();
+    });
 
     if (mCatalog) {
         mESListener = new BRControllerESListener(this);

@@ -28,6 +28,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 namespace {
 
@@ -294,9 +295,47 @@ VXResult BRController::syncSettings(bool withoutDialog) {
 }
 
 VXResult BRController::updatePresetBrowserTarget() {
+    IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr;
+    if (!browser) return kVXNoErr;
+    // The browser shows the most selected photo with each preset; anything
+    // else (browse left, no photo, a layered document) shows none.
+    auto clear = [browser](VXResult result) {
+        browser->setTargetPhoto(QString(), QByteArray());
+        return result;
+    };
     // Only while browse is shown does the preset browser follow the photo.
-    if (!mActive) return kVXNoErr;
-    return BRController::notInThisBuild("updatePresetBrowserTarget");
+    if (!mActive) return clear(kVXNoErr);
+    if (!mCatalog) return clear(kVXErrCatalogUnavailable);
+    const VXExploreKey key = mostSelectedKey();
+    if (!key.isValid()) return clear(kVXNoErr);
+    VXExploreBaseItem* read = nullptr;
+    if (const VXResult err = mCatalog->readCopy(key, 0, &read)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return clear(err);
+    }
+    VXExploreBaseItemOwner item(read);
+    auto* photo = dynamic_cast<VXExplorePhoto*>(item.get());
+    if (!photo || !mCatalog->isPhotoAnalog(key)) return clear(kVXNoErr);
+    if (photo->isMultiLayerVarnel()) {
+        browser->showMessage(
+            tr("Presets must be applied to layers in this photo type. Open the photo, select "
+               "a layer, then add a preset."));
+        return clear(kVXNoErr);
+    }
+    QByteArray settings;
+    if (VXNDService* service = VXNDService::sharedInstance()) {
+        VXNDSettingsWrapper* stored = nullptr;
+        const VXResult err = service->getSettingForPhotoCopy(photo->guid(), &stored,
+                                                             SXHostConfig::preferredSettingsKey(), false);
+        if (err == kVXErrCancelled) return clear(kVXNoErr);
+        if (stored) {
+            settings = stored->archive();
+            stored->Release();
+        }
+    }
+    browser->showMessage(QString());
+    browser->setTargetPhoto(photo->guid(), settings);
+    return kVXNoErr;
 }
 
 VXResult BRController::availableSettings(const VXExploreKey&, PCStackSettings*) {

@@ -42,6 +42,7 @@ void BRController::activatePresetBrowser() {
         mPresetBrowserHeld = true;
     }
     mPresetMenuContext->registerWithBrowser();
+    mPresetBrowserUpdateTimer.start();
 }
 
 void BRController::deactivatePresetBrowser() {
@@ -52,6 +53,9 @@ void BRController::deactivatePresetBrowser() {
         mPresetBrowserHeld = false;
     }
     browser->setModuleHasSelectionFn({});
+    // The next module shows its own photo, if any, with the presets.
+    browser->setTargetPhoto(QString(), QByteArray());
+    browser->showMessage(QString());
     mPresetMenuContext->unregisterFromBrowser();
 }
 

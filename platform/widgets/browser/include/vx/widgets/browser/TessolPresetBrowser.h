@@ -60,6 +60,10 @@ public:
     // Whether thumbnails are offered at all (a module without preset
     // pictures switches them off: the list shows whatever the view mode).
     void setThumbnailsSupported(bool supported);
+    // A line shown above the presets (empty: none), such as why the shown
+    // photo takes no preset.
+    void setMessage(const QString& text);
+    QString message() const;
     bool thumbnailsSupported() const { return mThumbnailsSupported; }
     // Whether the grid is what shows now.
     bool showsThumbnails() const { return mThumbnailsSupported && mViewMode == kThumbnailView; }
@@ -104,6 +108,7 @@ signals:
 
 protected:
     QLabel* mEmpty;
+    QLabel* mMessage = nullptr;
 
 private:
     void showCategory(const VXExploreKey& category, bool announce);

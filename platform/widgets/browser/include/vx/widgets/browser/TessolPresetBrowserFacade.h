@@ -83,6 +83,8 @@ public:
     void setPluginFilter(const QStringList& ids) override;
     void setModuleHasSelectionFn(std::function<bool()> fn) override { mModuleHasSelection = std::move(fn); }
     void setPlaceholderImage(const QImage& image) override;
+    void showMessage(const QString& text) override;
+    void setTargetPhoto(const QString& guid, const QByteArray& settings) override;
     void clearBrowser() override;
     void showTopLevelCategories() override;
     void showCategories() override;

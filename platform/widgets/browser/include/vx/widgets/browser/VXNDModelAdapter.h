@@ -7,17 +7,22 @@
 // with a filter, those that name one of its plug-in identifiers; without
 // one, the user's own (no plug-in identifier). A preset browser lists
 // preset categories; a filter browser the style categories (usage 3, the
-// styles of settings panes and filters) instead. Presets have no rendered
-// picture here: their cells show the placeholder image.
+// styles of settings panes and filters) instead. With a target photo a
+// preset's cell shows the photo with the preset over its own settings,
+// rendered on a worker (the placeholder shows until it is there); without
+// one the cells show the placeholder image.
 //
 // A listener on the store reports preset and category changes as
 // storeChanged, queued to the GUI thread. GUI thread only otherwise.
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -72,6 +77,17 @@ public:
     void setPlaceholderImage(const QImage& image) { mPlaceholder = image; }
     QImage placeholderImage() const { return mPlaceholder; }
 
+    // The photo the presets' cells show (its catalog GUID and its stored
+    // settings; an empty GUID: none). A new target drops the previews made
+    // for the last one.
+    void setTargetPhoto(const QString& guid, const QByteArray& settings);
+    QString targetPhotoGuid() const { return mTargetGuid; }
+    // The previews made for the current target so far.
+    int32_t previewCount() const { return int32_t(mPreviews.size()); }
+    // A preset's preview as made (null while it is not made, or when the
+    // photo could not be rendered with it).
+    QImage previewOf(const QString& presetId) const { return mPreviews.value(presetId); }
+
     VXNDService* service() const { return mService; }
 
     // The engine's model.
@@ -96,6 +112,10 @@ private:
         VXExploreKey under;
     };
     QImage scaledPlaceholder(const QSize& size) const;
+    // The preset's preview for the cell, or the placeholder while a worker
+    // makes it.
+    QImage presetPreview(const QString& presetId, const QSize& cellSize);
+    void dropPreviews();
 
     VXNDService* mService = nullptr;
     Listener* mListener = nullptr;
@@ -103,4 +123,11 @@ private:
     bool mListsStyles = false;
     QImage mPlaceholder;
     QHash<QString, Listed> mListed; // by key value and type
+    QString mTargetGuid;
+    QByteArray mTargetSettings;
+    quint64 mTargetGeneration = 0; // counts targets and store changes
+    struct PreviewSource;          // the target's decoded pixels, shared by the workers
+    std::shared_ptr<PreviewSource> mSource;
+    QHash<QString, QImage> mPreviews; // by preset id
+    QSet<QString> mRendering;
 };
