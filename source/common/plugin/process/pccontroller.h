@@ -36,6 +36,7 @@ class PCView;
 class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
+struct VXDoc;
 
 class PCController : public QObject,
                      public IVXModuleCtrlr,
@@ -279,6 +280,13 @@ public:
     // its saved settings stay. 1026 without a document; a render's failure
     // is passed up.
     VXResult exportPhoto();
+    // File > Export with Preset and Export with Previous: the photo as it
+    // shows written with the stored export presets (their names and
+    // identifiers for the menu), in the background when the settings say
+    // so; the export tells what it wrote. 1016 without presets.
+    QList<QPair<QString, QString>> exportPresets() const;
+    VXResult exportWithPreset(const QString& presetId);
+    VXResult exportWithPrevious();
     // File > Canvas Size...: the canvas of the open photo made `size`
     // pixels, its content centred, the photo's resolution `resolution`
     // pixels per inch shown per `densityUnit` (the document library's unit;
@@ -299,6 +307,10 @@ public:
 
 private:
     VXResult notBuilt(const char* operation) const;
+    // The open photo flattened as it shows, for an export (one reference),
+    // with the key it goes by.
+    VXResult renderForExport(VXDoc** outDoc, VXExploreKey* outKey);
+    VXResult exportWithPresets(const QStringList& presetIds, bool background);
     // The palette's groups in the host's tool well, once.
     void addPaletteTools();
     // Pushes cmd onto the undo stack or, with none, runs it once and drops it.

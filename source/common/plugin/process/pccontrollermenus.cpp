@@ -14,6 +14,10 @@
 #include "SXDoc.h"
 #include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
+#include "sxexportmgr.h"
+#include "sxexportphoto.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/PCStackCmdBundleCanvasSize.h"
@@ -118,9 +122,9 @@ VXResult PCController::quickExport() {
                                    mDocCtrlr);
 }
 
-VXResult PCController::exportPhoto() {
+VXResult PCController::renderForExport(VXDoc** outDoc, VXExploreKey* outKey) {
+    *outDoc = nullptr;
     if (!mDocCtrlr || mLoading) return kVXErrNullObject;
-    if (!mHost) return VX_LOG_EVENT(kVXErrNullObject);
     // Settings with filters this build lacks would be exported without them.
     if (VXResult err = mDocCtrlr->checkOutputRenderable()) return err;
     VXCoreStackDocExportStack stack(mDocCtrlr);
@@ -130,11 +134,60 @@ VXResult PCController::exportPhoto() {
     VXDocOwner doc;
     if (VXResult err = VXCoreDocExporter::createDocFromStack(&stack, params.get(), false, nullptr, doc.out()))
         return err; // logged there
-    // The name the dialog shows and names files after: the photo's.
+    // The name the export shows and names files after: the photo's.
     VXDocSetName(doc.get(), mDocCtrlr->docPath().filename().toUtf8().constData());
-    const VXExploreKey key = mPlugin ? VXExploreKey(mPlugin->shownKey()) : mDocCtrlr->docKey();
+    *outKey = mPlugin ? VXExploreKey(mPlugin->shownKey()) : mDocCtrlr->docKey();
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
+
+VXResult PCController::exportPhoto() {
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    if (!mHost) return VX_LOG_EVENT(kVXErrNullObject);
+    VXDocOwner doc;
+    VXExploreKey key;
+    if (VXResult err = renderForExport(doc.out(), &key)) return err;
     KMFExportItem item{key, nullptr, doc.get(), nullptr, mDocCtrlr->docPath().toString()};
     return mHost->exportPhotos({&item}, true, true); // the host tells the user of a failure
+}
+
+QList<QPair<QString, QString>> PCController::exportPresets() const {
+    return SXExportMgr::instance()->exportPresetChoices();
+}
+
+VXResult PCController::exportWithPresets(const QStringList& presetIds, bool background) {
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    if (presetIds.isEmpty()) return kVXErrNotFound;
+    VXDocOwner doc;
+    VXExploreKey key;
+    if (VXResult err = renderForExport(doc.out(), &key)) return err;
+    SXExportOwner<SXExportPhoto> photo(new SXExportPhoto());
+    photo.get()->mKey = key;
+    // The photo's own file: destinations beside the original and the file
+    // names go by it.
+    if (VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, mDocCtrlr->docPath())) {
+        photo.get()->setLocation(location);
+        location->Release();
+    }
+    photo.get()->setDoc(doc.get());
+    return SXExportMgr::instance()->exportWithPresets({photo.get()}, presetIds, background,
+                                                      mHost ? mHost->mainWindow() : nullptr, true);
+}
+
+VXResult PCController::exportWithPreset(const QString& presetId) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool background = settings && config && config->isNotEffectsHDRPortraitOrNoise()
+                                ? settings->exportInBackground()
+                                : false;
+    return exportWithPresets({presetId}, background);
+}
+
+VXResult PCController::exportWithPrevious() {
+    QStringList presets;
+    bool background = false;
+    if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background)) return kVXErrNotFound;
+    return exportWithPresets(presets, background);
 }
 
 VXResult PCController::newCanvas() {

@@ -350,14 +350,14 @@ VXResult PCMenuView::buildFileMenu() {
     exp->setShortcut(QKeySequence(int(Qt::SHIFT) | int(Qt::Key_E)));
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         QMenu* presets = SXUtils::createExportWithPresetMenu(
-            menu, [] { return QList<QPair<QString, QString>>(); },
-            [](const std::string&) { reportMissingCommand("onExportWithPreset"); });
+            menu, [c] { return c->exportPresets(); },
+            [c](const std::string& id) { c->exportWithPreset(QString::fromStdString(id)); });
         presets->setObjectName(QStringLiteral("PCMenu%1").arg(kPCMenuExportWithPreset));
         mMenus.insert(kPCMenuExportWithPreset, presets);
         connect(presets, &QMenu::aboutToShow, this, &PCMenuView::validateFileExportWithPresetSubMenu);
     }
     addEntry(menu, kPCEntryExportWithPrevious, pcTr("Export with Previous"), {}, "onExportWithPreviousSlot",
-             {});
+             [c](bool) { c->exportWithPrevious(); });
     (void)exportAvailable;
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         menu->addSeparator();
@@ -995,7 +995,8 @@ void PCMenuView::validateFileMenu() {
         setEnabled(kPCEntryNewCanvas, canRunDocumentCommand());
         setEnabled(kPCEntryCanvasSize, canRunDocumentCommand() && mController->canChangeCanvas());
     }
-    setEnabled(kPCEntryExportWithPrevious, false);
+    setEnabled(kPCEntryExportWithPrevious,
+               exportAllowed && mController && !mController->exportPresets().isEmpty());
     // The two exits of the window stay reachable.
     setEnabled(kPCEntryExit, true);
     keepMissingDisabled();
