@@ -86,8 +86,11 @@ TEST_F(FileLayer, CopyMoveAndCreateNeverReplaceWhatStandsAtTheTarget) {
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path("dangling"))), 0);
     for (const char* target : {"file.jpg", "folder", "dangling"}) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(VXQtPathUtils::copyFile(VXQtPath(path("src.jpg")), VXQtPath(path(target))),
-                  kVXErrFileExists);
+        for (auto durability : {VXQtPathUtils::Durability::kSynced, VXQtPathUtils::Durability::kCallerSyncs,
+                                VXQtPathUtils::Durability::kPrivateCallerSyncs})
+            EXPECT_EQ(
+                VXQtPathUtils::copyFile(VXQtPath(path("src.jpg")), VXQtPath(path(target)), {}, durability),
+                kVXErrFileExists);
         EXPECT_EQ(VXQtPathUtils::moveFile(VXQtPath(path("src.jpg")), VXQtPath(path(target))),
                   kVXErrFileExists);
         EXPECT_EQ(VXQtPathUtils::createFolder(VXQtPath(path(target))), kVXErrFileExists);
@@ -98,33 +101,51 @@ TEST_F(FileLayer, CopyMoveAndCreateNeverReplaceWhatStandsAtTheTarget) {
     EXPECT_EQ(tree(mDir.path()), (QStringList{"dangling", "file.jpg", "folder", "folder/inner", "src.jpg"}));
 }
 
+// Also a copy written straight under its name into a private folder: what a
+// failure leaves of it goes.
 TEST_F(FileLayer, CancelAndInjectedFailuresLeaveNoPartialFile) {
     write(path("big.raw"), pattern(4 * 1024 * 1024));
     QDir().mkpath(path("dst"));
-    int asked = 0;
-    // A cancel seen after the first chunk.
-    EXPECT_EQ(VXQtPathUtils::copyFile(VXQtPath(path("big.raw")), VXQtPath(path("dst/big.raw")),
-                                      [&] { return ++asked > 1; }),
-              kVXErrCancelled);
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(tree(path("dst")).isEmpty());
-
-    struct Case {
-        const char* step;
-        int err;
-        VXResult code;
-    };
-    for (const Case& c : {Case{"write", ENOSPC, kVXErrDiskFull}, Case{"read", EIO, kVXErrIODevice},
-                          Case{"write", EACCES, kVXErrAccessDenied}}) {
-        SCOPED_TRACE(c.step);
-        int chunks = 0;
-        FaultScope fault([&](const char* step, const std::string&) {
-            return std::string(step) == c.step && ++chunks == 2 ? c.err : 0;
-        });
-        EXPECT_EQ(VXQtPathUtils::copyFile(VXQtPath(path("big.raw")), VXQtPath(path("dst/big.raw"))), c.code);
+    for (auto durability :
+         {VXQtPathUtils::Durability::kSynced, VXQtPathUtils::Durability::kPrivateCallerSyncs}) {
+        int asked = 0;
+        // A cancel seen after the first chunk.
+        EXPECT_EQ(VXQtPathUtils::copyFile(
+                      VXQtPath(path("big.raw")), VXQtPath(path("dst/big.raw")), [&] { return ++asked > 1; },
+                      durability),
+                  kVXErrCancelled);
+        EXPECT_EQ(asked, 2);
         EXPECT_TRUE(tree(path("dst")).isEmpty());
+
+        struct Case {
+            const char* step;
+            int err;
+            VXResult code;
+        };
+        for (const Case& c : {Case{"write", ENOSPC, kVXErrDiskFull}, Case{"read", EIO, kVXErrIODevice},
+                              Case{"write", EACCES, kVXErrAccessDenied}}) {
+            SCOPED_TRACE(c.step);
+            int chunks = 0;
+            FaultScope fault([&](const char* step, const std::string&) {
+                return std::string(step) == c.step && ++chunks == 2 ? c.err : 0;
+            });
+            EXPECT_EQ(VXQtPathUtils::copyFile(VXQtPath(path("big.raw")), VXQtPath(path("dst/big.raw")), {},
+                                              durability),
+                      c.code);
+            EXPECT_TRUE(tree(path("dst")).isEmpty());
+        }
     }
     EXPECT_EQ(read(path("big.raw")).size(), 4 * 1024 * 1024);
+    // Written straight under its name, with the source's bytes, mode and times.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("big.raw")), 0640), 0);
+    ASSERT_EQ(VXQtPathUtils::copyFile(VXQtPath(path("big.raw")), VXQtPath(path("dst/big.raw")), {},
+                                      VXQtPathUtils::Durability::kPrivateCallerSyncs),
+              kVXNoErr);
+    EXPECT_EQ(read(path("dst/big.raw")), read(path("big.raw")));
+    EXPECT_EQ(QFileInfo(path("dst/big.raw")).lastModified(), QFileInfo(path("big.raw")).lastModified());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("dst/big.raw")), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(FileLayer, CrossDeviceMoveCopiesThenRemovesAndACancelKeepsTheSource) {

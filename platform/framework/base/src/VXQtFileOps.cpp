@@ -307,6 +307,18 @@ VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target,
                                  Durability durability) {
     if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
     const std::string to = bytes(target);
+    if (durability == Durability::kPrivateCallerSyncs) {
+        const std::string from = bytes(source);
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) return codeFor(errno, "copy", to);
+        if (S_ISREG(st.st_mode)) {
+            // Created exclusively: a name taken meanwhile answers "exists"
+            // and is left alone.
+            const int err = copyRegular(from, to, st, cancelled, false);
+            if (err != 0 && err != EEXIST) removePath(to);
+            return codeFor(err, "copy", to);
+        }
+    }
     return codeFor(copyIntoPlace(bytes(source), to, cancelled, durability == Durability::kSynced), "copy",
                    to);
 }

@@ -578,7 +578,7 @@ void BRImportJob::stageBackup(BRImportJobItem* item) {
     mWrittenUnsynced = true;
     if (VXQtPathUtils::copyFile(
             item->workingPath, target, [this] { return cancelled(); },
-            VXQtPathUtils::Durability::kCallerSyncs) == kVXNoErr)
+            VXQtPathUtils::Durability::kPrivateCallerSyncs) == kVXNoErr)
         item->backupStaged = target;
 }
 
@@ -792,7 +792,8 @@ VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
     if (item->downloadPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     // Synced with the rest of its batch before it moves into place.
     const VXResult err = VXQtPathUtils::copyFile(
-        item->downloadPath, target, [this] { return cancelled(); }, VXQtPathUtils::Durability::kCallerSyncs);
+        item->downloadPath, target, [this] { return cancelled(); },
+        VXQtPathUtils::Durability::kPrivateCallerSyncs);
     mWrittenUnsynced = true;
     if (err) {
         if (!VXVolumes::isVolumeOnline(item->downloadPath.toString()) ||

@@ -144,7 +144,10 @@ protected:
 private:
     // The items of one batch: staged (fetched into the working folder,
     // named) without a sync each, then synced together and put into place.
-    static constexpr int32_t kBatchItems = 256;
+    // Each batch costs a sync of the destination's whole file system, which
+    // writes out what every other program left unwritten there too: a card
+    // of up to 1,024 photos (and 1 GB) goes in one batch, two syncs in all.
+    static constexpr int32_t kBatchItems = 1024;
     static constexpr qint64 kBatchBytes = qint64(1) << 30;
     static constexpr qsizetype kCatalogGroup = 64;              // items catalogued in one transaction
     static constexpr qint64 kSidecarReserve = qint64(64) << 10; // a staged item's sidecars

@@ -88,7 +88,13 @@ public:
     // (syncFileSystem) for a batch of copies before anything relies on
     // them, so such copies belong in a folder of the caller's own that a
     // crash may leave holding files whose bytes never reached the disk.
-    enum class Durability { kSynced, kCallerSyncs };
+    // kPrivateCallerSyncs is kCallerSyncs for a file copied into a private
+    // folder no one else reads (an import's working folder): it is written
+    // straight under its name, without the temporary and its rename (two
+    // journalled changes of the folder fewer); a copy that fails or is
+    // cancelled is removed, one cut short by a kill stays for the folder's
+    // owner to remove with the folder.
+    enum class Durability { kSynced, kCallerSyncs, kPrivateCallerSyncs };
     static VXResult copyFile(const VXQtPath& source, const VXQtPath& target,
                              const CancelCheck& cancelled = {}, Durability durability = Durability::kSynced);
     // Writes every change of the file system that holds `path` to its disk
