@@ -515,6 +515,13 @@ void BRImportAddMetaDataPane::showMetadata(const VXExploreMetadataProperties& m,
         if (!(m.*(f.member)).isEmpty() || overwrite) writeValue(f.edit, m.*(f.member));
 }
 
+void BRImportAddMetaDataPane::setMetadataProperties(const VXExploreMetadataProperties& m, bool allFields) {
+    showMetadata(m, allFields);
+    mTemplateGUID = m.metadataTemplateGUID;
+    selectPreset(mPresetsComboBox, mTemplateGUID, true);
+    emit paramsChanged();
+}
+
 void BRImportAddMetaDataPane::setParams(const BRImportParams* params, bool switchOn) {
     if (!params) return;
     if (const std::optional<M>& record = params->metadata()) {

@@ -69,6 +69,9 @@ public:
 
     // ---- BRMetaDataPaneBase
     void showMetadata(const VXExploreMetadataProperties& metadata, bool overwrite) override;
+    // The fields and the preset the record names (an undone preset choice
+    // shows the preset before it again, "None" when there was none).
+    void setMetadataProperties(const VXExploreMetadataProperties& metadata, bool allFields) override;
     std::string appliedPresetId() override { return mTemplateGUID; }
     VXResult applyPreset(const std::string& identifier, VXExploreMetadataProperties& preset) override;
     void presetSaved(const std::string& identifier) override;

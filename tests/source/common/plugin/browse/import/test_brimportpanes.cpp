@@ -525,8 +525,15 @@ TEST_F(ImportMetaDataPane, APresetChoiceIsOneUndoStepOnTheHandedStackAndLeavesIt
     EXPECT_EQ(pane->keywordsText()->toPlainText(), "sea");
     EXPECT_EQ(pane->ratingWidget()->rating(), 0);
     EXPECT_FALSE(pane->colorButton(3)->isChecked());
+    EXPECT_EQ(pane->presetsCombo()->currentText(), "None") << "and the preset before the choice";
     stack.redo();
     EXPECT_EQ(pane->copyrightEdit()->text(), QString::fromUtf8("© Studio"));
+    EXPECT_EQ(pane->presetsCombo()->currentText(), "Studio");
+    BRImportParams* redone = new BRImportParams();
+    pane->updateParams(redone);
+    ASSERT_TRUE(redone->metadata());
+    EXPECT_EQ(redone->metadata()->metadataTemplateGUID, id.toStdString());
+    redone->Release();
 
     pane.reset();
     EXPECT_EQ(stack.count(), 1) << "the pane's step went with it";
