@@ -499,9 +499,6 @@ bool CXFilterData::isEqual(const CXFilterData* other) const {
     return !mCompareBlending || getBlendOptions() == other->getBlendOptions();
 }
 
-CXFilterDataPlain::CXFilterDataPlain(const char* typeKey, const char* displayName, const char* filterID)
-    : CXFilterData(typeKey, displayName, filterID, nullptr, {}) {}
-
 // ---- black and white ------------------------------------------------------------
 
 namespace {

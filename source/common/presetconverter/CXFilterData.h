@@ -279,13 +279,6 @@ protected:
         settings().setValue(key, v.presetData().get());                                                      \
     }
 
-// Filters of the older product without members of their own here: the
-// settings load and the converter names them as not converted.
-class CXFilterDataPlain : public CXFilterData {
-public:
-    CXFilterDataPlain(const char* typeKey, const char* displayName, const char* filterID);
-};
-
 class CXFilterDataBlackWhite : public CXFilterData {
 public:
     explicit CXFilterDataBlackWhite(const char* typeKey);
