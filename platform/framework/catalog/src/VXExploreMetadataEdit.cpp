@@ -161,6 +161,19 @@ void VXExploreMetadataProperties::setArtists(const QStringList& list, bool clean
 }
 
 QString VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(const QString& keyword) {
+    // Most keywords are stored condensed: no white space beside a "|" or at
+    // the ends, no empty level. Those are returned as they are.
+    const int n = int(keyword.size());
+    bool condensed = n > 0;
+    for (int i = 0; i < n && condensed; ++i) {
+        const QChar c = keyword[i];
+        if (c == QChar('|'))
+            condensed = i > 0 && i + 1 < n && keyword[i + 1] != QChar('|') && !keyword[i + 1].isSpace() &&
+                        !keyword[i - 1].isSpace();
+        else if (c.isSpace())
+            condensed = i > 0 && i + 1 < n;
+    }
+    if (condensed) return keyword;
     QStringList levels;
     for (const QString& level : keyword.split(QChar('|'))) {
         const QString t = level.trimmed();
