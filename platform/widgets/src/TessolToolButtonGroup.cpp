@@ -15,7 +15,7 @@ void VXWidgetsFillMenu(QMenu* menu, const TessolToolButtonMenu& entries) {
             menu->addSeparator();
             continue;
         }
-        QAction* a = menu->addAction(VXWidgetsEscapeMnemonic(e.text()));
+        QAction* a = menu->addAction(e.text());
         a->setCheckable(true);
         a->setEnabled(e.isEnabled());
         a->setChecked(e.isChecked());

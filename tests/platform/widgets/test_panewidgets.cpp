@@ -630,7 +630,7 @@ TEST(TessolToolButtonGroup, SelectionMarksAndTheEntryMenu) {
     EXPECT_EQ(clicked.first().at(0).toString(), "id-soft");
 
     QObject::connect(more, &TessolToolButtonItem::createArrayMenu, [](TessolToolButtonMenu* entries) {
-        *entries = {{"u1", "Salt & Pepper", true, true},
+        *entries = {{"u1", VXWidgetsEscapeMnemonic("Salt & Pepper"), true, true},
                     TessolToolButtonMenuEntry::separator(),
                     {"cmd", "Save New Style...", false, false}};
     });
@@ -647,7 +647,8 @@ TEST(TessolToolButtonGroup, SelectionMarksAndTheEntryMenu) {
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> actions = menu->actions();
         ASSERT_EQ(actions.size(), 3);
-        EXPECT_EQ(actions[0]->text(), "Salt && Pepper"); // shown literally
+        // Escaped once by the provider, taken as given: shows "Salt & Pepper".
+        EXPECT_EQ(actions[0]->text(), "Salt && Pepper");
         EXPECT_TRUE(actions[0]->isChecked());
         EXPECT_TRUE(actions[1]->isSeparator());
         EXPECT_FALSE(actions[2]->isEnabled());

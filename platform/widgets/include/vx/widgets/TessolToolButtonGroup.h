@@ -52,8 +52,10 @@ private:
 using TessolToolButtonMenu = QList<TessolToolButtonMenuEntry>;
 
 // Fills a plain menu from entries: separators, then checkable actions with
-// the entry's text (shown literally, "&" included), enabled and checked
-// flags and the identifier as data.
+// the entry's text, enabled and checked flags and the identifier as data.
+// An entry's text is an action text: its providers double every "&" of a
+// name (VXWidgetsEscapeMnemonic) so the name shows as it is; the menu
+// takes the text as given (escaping again showed "&&").
 void VXWidgetsFillMenu(QMenu* menu, const TessolToolButtonMenu& entries);
 
 class TessolToolButtonItem : public TessolToolButton {
