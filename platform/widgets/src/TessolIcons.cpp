@@ -230,6 +230,23 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         p.drawLine(QPointF(7, 12), QPointF(17, 12));
         p.drawLine(QPointF(12, 7), QPointF(12, 17));
         break;
+    case TessolIcons::kRecent:
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawLine(QPointF(12, 12), QPointF(12, 7));
+        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    case TessolIcons::kCataloged:
+        p.drawRect(QRectF(7.5, 4.5, 12, 9.5));
+        p.drawRect(QRectF(4.5, 9.5, 12, 9.5));
+        p.drawLine(QPointF(4.5, 16), QPointF(8.5, 13));
+        p.drawLine(QPointF(8.5, 13), QPointF(12, 16));
+        break;
+    case TessolIcons::kMore:
+        p.setBrush(c);
+        p.setPen(Qt::NoPen);
+        for (const double x : {6.0, 12.0, 18.0})
+            p.drawEllipse(QPointF(x, 12), 1.8, 1.8);
+        break;
     case TessolIcons::kFilterEquals:
         p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 9.5), QPointF(18, 9.5));
@@ -486,6 +503,11 @@ TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
         {"BrowseFilterLessThan", kFilterLessThan},
         {"BrowseFilterGreaterThan", kFilterGreaterThan},
         {"VXPreset", kPreset},
+        {"Liked", kLike},
+        {"5-Star", kStar},
+        {"Recent", kRecent},
+        {"Cataloged", kCataloged},
+        {"More", kMore},
     };
     const QString base = path.section(QLatin1Char('/'), -1);
     for (const auto& row : table)

@@ -71,6 +71,11 @@ public:
         kTextTool,
         // A plus: adds a row (kDelete, a minus, takes one away).
         kAdd,
+        // The filter pane's style buttons: a clock (recent photos), a stack
+        // of prints (the catalogued photos) and three dots (more styles).
+        kRecent,
+        kCataloged,
+        kMore,
     };
     // An image of the glyph in the given colour; size is in device-independent
     // pixels.

@@ -197,7 +197,8 @@ void BRFilterPane::buildForm() {
         auto* item = new TessolToolButtonItem(styleGroup);
         item->setObjectName(QLatin1String(b.name));
         item->setText(tr(b.text));
-        item->setIcon(QIcon(QLatin1String(b.icon)));
+        // The images, else the widget library's glyphs for them.
+        item->setIcon(VXWidgetsLoadIcon(QLatin1String(b.icon), QLatin1String(b.icon)));
         item->setMinimumSize(47, 40);
         item->setIconSize(QSize(20, 20));
         item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
