@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gxview_stand.h"
+#include "pcpixelcreator.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 using namespace gxviewtest;
@@ -64,4 +66,32 @@ TEST(GXViewPreview, DisplayImageShowsEveryDepthAndLayoutTheStackMakes) {
     const QRgb c = GXView::displayImage(colour.get()).pixel(0, 0);
     EXPECT_GT(qRed(c) - qBlue(c), 150 - 90);
     EXPECT_TRUE(GXView::displayImage(nullptr).isNull());
+}
+
+// Without a soft proof the render is shown in the display's profile: a
+// wider display shows the same colour with less saturated numbers; an empty
+// name, or one that names no usable profile, shows sRGB.
+TEST(GXViewPreview, TheScreenShowsTheDisplaysProfileElseSRGB) {
+    VXImageOwner colour = onePixel(8, 3, 0, {150, 110, 90});
+    const QRgb srgb = PCPixelCreator::displayImage(colour.get(), nullptr, QString()).pixel(0, 0);
+    const QRgb wide =
+        PCPixelCreator::displayImage(colour.get(), nullptr, QStringLiteral("Adobe RGB")).pixel(0, 0);
+    const QRgb unknown =
+        PCPixelCreator::displayImage(colour.get(), nullptr, QStringLiteral("/no/such/monitor.icc"))
+            .pixel(0, 0);
+    EXPECT_EQ(srgb, unknown);
+    EXPECT_EQ(srgb, GXView::displayImage(colour.get()).pixel(0, 0));
+    EXPECT_LT(qRed(wide) - qBlue(wide), qRed(srgb) - qBlue(srgb));
+    // What the colour library makes of the working colour in that profile.
+    VXColorProfileOwner working, adobe;
+    ASSERT_EQ(kVXNoErr, VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()));
+    ASSERT_EQ(kVXNoErr, VXColorProfileCreateWithName("Adobe RGB", adobe.out()));
+    VXImageOwner expected = onePixel(8, 3, 0, {150, 110, 90});
+    ASSERT_EQ(kVXNoErr,
+              VXColorProfileConvertProfile2(working.get(), adobe.get(), expected.get(), expected.get(),
+                                            VXImageGetBounds(expected.get()), 0, 2));
+    const auto* sample = static_cast<const uint8_t*>(VXImageGetSamplePointer(expected.get(), 0, 0, 0));
+    EXPECT_NEAR(sample[0], qRed(wide), 1);
+    EXPECT_NEAR(sample[1], qGreen(wide), 1);
+    EXPECT_NEAR(sample[2], qBlue(wide), 1);
 }
