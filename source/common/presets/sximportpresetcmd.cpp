@@ -113,10 +113,23 @@ bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) 
     if (resize) {
         categories.addPluginIDs({resizeID});
         categories.reloadWithFilter(
-            [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && resizeOwn(c); });
+            [&](VXNDPresetCategory* c) { return c && c->usage() < kVXNDUsageStyle && resizeOwn(c); });
     } else {
+        // Also not the program's own stores (metadata presets, the filter
+        // pane's searches).
         categories.reloadWithFilter(
-            [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && !resizeOwn(c); });
+            [&](VXNDPresetCategory* c) { return c && c->usage() < kVXNDUsageStyle && !resizeOwn(c); });
+    }
+    // A new user has no category of the own yet: the presets get one
+    // rather than a chooser with nothing in it.
+    if (!resize && TessolNDCategoryRows(&categories).isEmpty()) {
+        const QString made = tr("Imported Presets");
+        const VXExploreKey key = categories.createCategory(QModelIndex(), made);
+        if (key.isValid()) {
+            *id = key.value();
+            *name = made;
+            return true;
+        }
     }
     // Nothing to choose from (a product without the module that keeps
     // such presets): said in the report rather than an empty chooser.

@@ -68,6 +68,11 @@ TessolPresetBrowser::TessolPresetBrowser(QWidget* parent) : QWidget(parent), mEm
     mStack->addWidget(mGraphicsView);
     mStack->addWidget(mList);
     mStack->addWidget(mEmpty);
+    // "No presets" still offers what the module's menu has without a
+    // selection (Import Presets...).
+    mEmpty->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mEmpty, &QLabel::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(mEmpty->mapToGlobal(pos)); });
     mMessage = new QLabel(this);
     mMessage->setObjectName(QStringLiteral("presetBrowserMessage"));
     mMessage->setWordWrap(true);

@@ -24,12 +24,14 @@ struct Store {
     QTemporaryDir dir;
     VXNDService* service = new VXNDService;
     QString rawCategory, resizeCategory;
-    Store() {
+    // Without categories: a new user's store.
+    explicit Store(bool withCategories = true) {
         auto* params = new VXNDServiceParams();
         params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
         EXPECT_EQ(kVXNoErr, service->open(params));
         params->Release();
         VXNDService::setSharedInstance(service);
+        if (!withCategories) return;
         rawCategory = category("My Looks", {QStringLiteral("develop")}, 2, "User");
         resizeCategory = category("My Sizes", {VXQtStringFromCF(kVXKMFPluginIDGrowix)}, 2, "User");
         // Saved styles of a resize pane and of another module: never offered.
@@ -94,7 +96,8 @@ struct Store {
             // categories, the others never into them.
             EXPECT_EQ(r.choiceTexts.contains("My Sizes"), resize) << r.choiceTexts.join(", ").toStdString();
             EXPECT_EQ(r.choiceTexts.contains("My Looks"), !resize) << r.choiceTexts.join(", ").toStdString();
-            EXPECT_FALSE(r.choiceTexts.contains("Sharpening") || r.choiceTexts.contains("Film Looks"))
+            EXPECT_FALSE(r.choiceTexts.contains("Sharpening") || r.choiceTexts.contains("Film Looks") ||
+                         r.choiceTexts.contains("Filters"))
                 << r.choiceTexts.join(", ").toStdString();
             if (resize && cancelResize) return false;
             const QString wanted = resize ? resizeCategory : rawCategory;
@@ -161,6 +164,27 @@ TEST(ImportPresets, LegacyEffectsPresetsAreConvertedIntoTheChosenCategory) {
         EXPECT_EQ((QStringList{"Warm Film"}), store.names(store.rawCategory));
     }
     EXPECT_EQ((QStringList{"raw", "raw"}), asked);
+}
+
+// A new user has no category of the own: imported presets get one of their
+// own rather than an empty chooser.
+TEST(ImportPresets, ANewUsersPresetsGoIntoACategoryMadeForThem) {
+    Store store(false);
+    bool chooserShown = false;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant*) {
+        chooserShown = chooserShown || r.kind == "preset-category-select";
+        return false;
+    });
+    SXImportPresetCmd cmd({store.file("looks.vxrawpreset", {"lumora.preset"}, {{"Warm", kVXNDUsageMerge}})});
+    cmd.setInteractive(false);
+    cmd.redo();
+    EXPECT_FALSE(chooserShown);
+    EXPECT_EQ(QStringLiteral("Imported 1 preset."), cmd.reportText());
+    std::vector<VXNDCategoryOwner> all;
+    ASSERT_EQ(kVXNoErr, store.service->categoriesCopy(&all));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].get()->name(), "Imported Presets");
+    EXPECT_EQ((QStringList{"Warm"}), store.names(all[0].get()->getUUID()));
 }
 
 // Preset files under their short names (".vxp", ".vxr", as a command line
