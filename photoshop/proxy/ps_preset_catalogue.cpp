@@ -6,7 +6,7 @@
 
 #include "ps_host_context.h"
 #include "vx/core/VXLog.h"
-#include "vx/core/VXPresetManager.h"
+#include "vx/core/VXInstalledPresets.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
@@ -148,7 +148,7 @@ CFDictionaryRef BuildPresetCatalogue(const std::string& productName, bool german
     CFMutableDictionaryRef catalogue = newDict();
     for (const KindKeys& k : kKinds) {
         if (k.kind == 3 && !filters) continue;
-        VXPresetManager manager(product, k.kind);
+        VXInstalledPresets manager(product, k.kind);
         CFRef<CFMutableArrayRef> categories(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         const std::string extension = manager.getFileExtension();
         for (const std::string& category : manager.getCategories()) {

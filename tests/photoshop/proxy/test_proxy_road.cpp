@@ -23,7 +23,7 @@
 #include "ps_preset_catalogue.h"
 #include "SXProxyRunState.h"
 #include "sxplugin.h"
-#include "vx/core/VXPresetManager.h"
+#include "vx/core/VXInstalledPresets.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
@@ -424,7 +424,7 @@ TEST_F(ProxyRoad, PresetCommandsOfHostScriptsAreAnsweredInTheDescriptorWithoutTh
 
 TEST_F(ProxyRoad, ThePresetCatalogueListsCategoriesAndPresetsWithTheirTextsEscaped) {
     const std::string product = VXCFStringToStd(kVXProductGrowix);
-    VXPresetManager user(VXProductGetProduct(kVXProductGrowix, nullptr), 0);
+    VXInstalledPresets user(VXProductGetProduct(kVXProductGrowix, nullptr), 0);
     const std::string folder = user.getModuleDataPath() + "/" + user.getPresetFolderName() + "/Sharp & Clear";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/Poster \"A\".VXResize") << "x";

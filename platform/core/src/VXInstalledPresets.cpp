@@ -1,4 +1,4 @@
-#include "vx/core/VXPresetManager.h"
+#include "vx/core/VXInstalledPresets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,13 +25,13 @@ bool plainName(const std::string& name) {
 
 } // namespace
 
-VXPresetManager::VXPresetManager(VXProductRef product, int32_t kind) : mProduct(product), mKind(kind) {}
+VXInstalledPresets::VXInstalledPresets(VXProductRef product, int32_t kind) : mProduct(product), mKind(kind) {}
 
-std::string VXPresetManager::getFileExtension() const {
+std::string VXInstalledPresets::getFileExtension() const {
     return mProduct && mProduct == VXProductGetProduct(kVXProductGrowix, nullptr) ? ".VXResize" : ".VXPreset";
 }
 
-std::string VXPresetManager::getModuleDataPath() const {
+std::string VXInstalledPresets::getModuleDataPath() const {
     switch (mKind) {
     case 0:
     case 3:
@@ -45,7 +45,7 @@ std::string VXPresetManager::getModuleDataPath() const {
     }
 }
 
-std::string VXPresetManager::getPresetFolderName() const {
+std::string VXInstalledPresets::getPresetFolderName() const {
     switch (mKind) {
     case 0:
         return "Presets";
@@ -60,14 +60,14 @@ std::string VXPresetManager::getPresetFolderName() const {
     }
 }
 
-std::string VXPresetManager::folder() const {
+std::string VXInstalledPresets::folder() const {
     const std::string base = getModuleDataPath();
     const std::string name = getPresetFolderName();
     if (base.empty() || name.empty()) return {};
     return base + "/" + name;
 }
 
-std::vector<std::string> VXPresetManager::getCategories() const {
+std::vector<std::string> VXInstalledPresets::getCategories() const {
     std::vector<std::string> out;
     const std::string root = folder();
     if (root.empty()) return out;
@@ -81,7 +81,7 @@ std::vector<std::string> VXPresetManager::getCategories() const {
     return out;
 }
 
-std::vector<std::string> VXPresetManager::getPresets(const std::string& category) const {
+std::vector<std::string> VXInstalledPresets::getPresets(const std::string& category) const {
     std::vector<std::string> out;
     const std::string root = folder();
     if (root.empty() || !plainName(category)) return out;

@@ -15,9 +15,9 @@
 
 #include "vx/core/VXProduct.h"
 
-class VXPresetManager {
+class VXInstalledPresets {
 public:
-    VXPresetManager(VXProductRef product, int32_t kind);
+    VXInstalledPresets(VXProductRef product, int32_t kind);
 
     std::vector<std::string> getCategories() const;
     // The preset names (without extension) of a category; none for a
