@@ -19,6 +19,7 @@
 #include "SXKeystoneToolCtrlr2.h"
 #include "SXLevelToolCtrlr2.h"
 #include "SXMaskBrushToolCtrlr2.h"
+#include "PCMagicDropperToolCtrlr.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXTransformToolCtrlr2.h"
@@ -54,6 +55,8 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
         {kKMFPreviewerToolTransform2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},
+        {kKMFPreviewerToolMagicDropper2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new PCMagicDropperToolCtrlr); }},
     };
     return table;
 }
@@ -84,6 +87,8 @@ const char* objectNameOf(KMFPreviewerToolName code) {
         return "Level Tool";
     case kKMFPreviewerToolLineMask2:
         return "Line Mask Tool";
+    case kKMFPreviewerToolMagicDropper2:
+        return "Magic Dropper Tool";
     case kKMFPreviewerToolMove2:
         return "Move Tool";
     case kKMFPreviewerToolPan2:

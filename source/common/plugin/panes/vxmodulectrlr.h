@@ -60,6 +60,11 @@ public:
     virtual KMFToolCtrlrBase* keystoneTool() const { return nullptr; }
     virtual KMFToolCtrlrBase* levelTool() const { return nullptr; }
     virtual KMFToolCtrlrBase* moveTool() const { return nullptr; }
+    // The colour panes' magic dropper (tool number 13): it offers the
+    // property tuneColors and the signals colorResponseChangingSignal(
+    // QPointF,int,QPointF), colorResponseChangedSignal(int) and
+    // dropperOutOfRangeSignal(). Null: the module has none.
+    virtual KMFToolCtrlrBase* magicDropperTool() const { return nullptr; }
 };
 
 // The colour dropper's tool id.

@@ -235,7 +235,7 @@ public:
     KMFToolCtrlrBase* centeringTool() const { return mTools[kSlotCentering]; }
     KMFToolCtrlrBase* eyeDropperTool() const { return mTools[kSlotEyeDropper]; }
     KMFToolCtrlrBase* compositeEyeDropperTool() const { return mTools[kSlotCompositeDropper]; }
-    KMFToolCtrlrBase* magicDropperTool() const { return mTools[kSlotMagicDropper]; }
+    KMFToolCtrlrBase* magicDropperTool() const override { return mTools[kSlotMagicDropper]; }
     KMFToolCtrlrBase* cropTool() const { return mTools[kSlotCrop]; }
     KMFToolCtrlrBase* gridTool() const override { return mTools[kSlotGrid]; }
     KMFToolCtrlrBase* levelTool() const override { return mTools[kSlotLevel]; }

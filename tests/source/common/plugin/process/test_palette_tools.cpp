@@ -223,7 +223,7 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     EXPECT_EQ(palette.zoomButton(), buttons[PCToolController::kButtonZoom]);
 
     // Groups whose tools are missing are logged, the required ones as 1002.
-    EXPECT_GE(log.count("CXmd tool is not available"), 1);
+    EXPECT_GE(log.count("P2ec tool is not available"), 1);
 
     // Shutdown leaves no button, bar, tool or emitter connection behind.
     QPointer<QWidget> quickBar = reinterpret_cast<QWidget*>(palette.quickMaskBar());
