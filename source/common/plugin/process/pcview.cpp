@@ -39,6 +39,7 @@
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
 #include "vxcorestackpanedynamiccontrast.h"
+#include "vxcorestackpanecoloradjustment.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanegrunge.h"
 #include "vxcorestackpanehdrlook.h"
@@ -83,11 +84,11 @@ public:
             {PCModel::kBundleGlow, factoryOf<VXCoreStackPaneGlow>()},
             {PCModel::kBundleGrunge, factoryOf<VXCoreStackPaneGrunge>()},
             {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPaneDynamicContrast>()},
+            {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPaneColorAdjustment>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
