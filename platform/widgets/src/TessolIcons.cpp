@@ -1,4 +1,5 @@
 #include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolCursors.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -561,6 +562,15 @@ QImage VXWidgetsLoadImage(const QString& path) {
     if (TessolIcons::glyphForResource(path) == TessolIcons::kNone && !catalogingProgressEighths(path))
         return QImage();
     return TessolIcons::loadImage(path, 24, ratio);
+}
+
+QPixmap VXWidgetsLoadPixmap(const QString& path) {
+    if (path.isEmpty()) return QPixmap();
+    const qreal ratio = VXWidgetsGetDevicePixelRatio();
+    if (TessolCursors::isCursor(path)) return QPixmap::fromImage(TessolCursors::image(path, ratio));
+    // A file that is no image stays null (no blank glyph in its place).
+    if (QFile::exists(path)) return QPixmap(path);
+    return QPixmap::fromImage(VXWidgetsLoadImage(path));
 }
 
 QPixmap VXWidgetsTintedPixmap(const QImage& image, const QColor& color) {

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+#include "vx/widgets/TessolIcons.h"
+
 SXCursorChanger::SXCursorChanger(QWidget* widget) : mWidget(widget) {}
 
 void SXCursorChanger::SetCursor(const QCursor& cursor) {
@@ -10,26 +12,17 @@ void SXCursorChanger::SetCursor(const QCursor& cursor) {
 }
 
 void SXCursorChanger::SetCursorImage(const QString& resource, int hotX, int hotY) {
-    const QPixmap image(resource);
-    SetCursor(image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image, hotX, hotY));
+    const QPixmap image = VXWidgetsLoadPixmap(resource);
+    if (image.isNull()) {
+        SetCursor(QCursor(Qt::ArrowCursor));
+        return;
+    }
+    // -1, -1: the image's centre.
+    SetCursor(QCursor(image, hotX, hotY));
 }
 
 QCursor SXCursorChanger::GetCursor() const {
-    return mWidget ? mWidget->cursor() : mCursor;
-}
-
-// The frame draws no cursor images of its own yet: the nearest system
-// shapes stand for the pan and zoom cursors.
-void SXCursorChanger::SetPanCursor() {
-    SetCursor(QCursor(Qt::OpenHandCursor));
-}
-
-void SXCursorChanger::SetZoomInCursor() {
-    SetCursor(QCursor(Qt::CrossCursor));
-}
-
-void SXCursorChanger::SetZoomOutCursor() {
-    SetCursor(QCursor(Qt::CrossCursor));
+    return mCursor;
 }
 
 void SXCursorChanger::SetBlankCursor() {

@@ -1,6 +1,8 @@
 #pragma once
-// Sets the tools' cursors on the view widget it was given (none: nothing
-// happens). The tool manager owns one.
+// Sets the tools' cursors on the view widget it was given, and remembers
+// the last one (without a widget it only remembers). The named cursors are
+// the widget library's drawn images; a missing image gives the arrow. The
+// tool manager owns one; browse's views make short-lived ones.
 
 #include <QCursor>
 #include <QObject>
@@ -20,9 +22,6 @@ public:
     void SetCursor(const QCursor& cursor) override;
     void SetCursorImage(const QString& resource, int hotX, int hotY) override;
     QCursor GetCursor() const override;
-    void SetPanCursor() override;
-    void SetZoomInCursor() override;
-    void SetZoomOutCursor() override;
     void SetBlankCursor() override;
     void SetArrowCursor() override;
     void SetCrossCursor() override;

@@ -60,19 +60,44 @@ enum : KMFPreviewerToolName {
 };
 
 // One operation per tool cursor; the application's changer applies them
-// to the view widget it was given.
+// to the view widget it was given. The named cursors go through SetCursor
+// and SetCursorImage (a hot spot of -1, -1 is the image's centre), so a
+// changer that implements those two sets every cursor.
 class KMFCursorChanger {
 public:
     virtual ~KMFCursorChanger() = default;
     virtual void SetCursor(const QCursor& cursor) = 0;
     virtual void SetCursorImage(const QString& resource, int hotX, int hotY) = 0;
     virtual QCursor GetCursor() const = 0;
-    virtual void SetPanCursor() = 0;
-    virtual void SetZoomInCursor() = 0;
-    virtual void SetZoomOutCursor() = 0;
+    virtual void SetPanCursor() { image("Pan_Cursor"); }
+    virtual void SetZoomInCursor() { image("ZoomIn_Cursor"); }
+    virtual void SetZoomOutCursor() { image("ZoomOut_Cursor"); }
+    virtual void SetCropCursor() { image("Crop_Cursor"); }
+    virtual void SetTransformCursor() { image("Transform_Cursor"); }
+    virtual void SetTrimCursor() { image("Trim_Cursor"); }
     virtual void SetBlankCursor() = 0;
     virtual void SetArrowCursor() = 0;
     virtual void SetCrossCursor() = 0;
+    virtual void SetArrows0Cursor() { image("Arrows0"); }
+    virtual void SetArrows45Cursor() { image("Arrows45"); }
+    virtual void SetArrows90Cursor() { image("Arrows90"); }
+    virtual void SetArrows135Cursor() { image("Arrows135"); }
+    virtual void SetHandPointingCursor() { image("HandPointing", 6, 3); }
+    virtual void SetMaskingBugCursor() { image("MaskingBug_Cursor"); }
+    virtual void SetRightMouthCursor() { image("RightMouth"); }
+    virtual void SetLeftMouthCursor() { image("LeftMouth"); }
+    virtual void SetRightEyeCursor() { image("RightEye"); }
+    virtual void SetLeftEyeCursor() { image("LeftEye"); }
+    virtual void SetLineMaskCursor() { image("LineMaskCursor"); }
+    virtual void SetLineMaskClosePathCursor() { image("LineMaskCursorClosePath"); }
+    virtual void SetLineMaskFillPathAddCursor() { image("LineMaskCursorFillPathAdd"); }
+    virtual void SetLineMaskFillPathRemoveCursor() { image("LineMaskCursorFillPathRemove"); }
+    virtual void SetLineMaskAddPointCursor() { image("LineMaskCursorAddPoint"); }
+
+private:
+    void image(const char* name, int hotX = -1, int hotY = -1) {
+        SetCursorImage(QStringLiteral(":/VXWidgets/Cursors/%1.png").arg(QLatin1String(name)), hotX, hotY);
+    }
 };
 
 // The base of every tool controller. A tool receives its input through its

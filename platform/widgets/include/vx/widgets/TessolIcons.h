@@ -95,6 +95,10 @@ QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio);
 // A widget-library image by resource path (TessolIcons::loadImage at 24
 // pixels and the screen's pixel ratio); a null image for an unknown path.
 QImage VXWidgetsLoadImage(const QString& path);
+// A widget-library pixmap by resource path at the screen's pixel ratio: a
+// cursor (TessolCursors) or what VXWidgetsLoadImage gives; a null pixmap for
+// an empty or unknown path.
+QPixmap VXWidgetsLoadPixmap(const QString& path);
 // The image drawn in one colour, keeping its alpha and pixel ratio (badges,
 // arrows and other single-colour glyphs); a null pixmap for a null image.
 QPixmap VXWidgetsTintedPixmap(const QImage& image, const QColor& color);
