@@ -870,6 +870,17 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
         setHeight(H);
         if (mCropMode != 1) setLocked(false);
     }
+    // The edit module's bundle keeps the preset its crop was made with: the
+    // next session shows that preset again over the same rectangle.
+    if (mPushesUndo && hadBundle)
+        if (VXCoreStackBundleCrop* bundle = mStackCtrlr->cropBundle()) {
+            QString category;
+            int32_t index = 0;
+            bool flipped = false;
+            bundle->presetInfo(&category, &index, &flipped);
+            if (!category.isEmpty() && presetData(category, index))
+                loadPreset(category, index, flipped, true);
+        }
     refreshOptionsBar();
 }
 
@@ -898,6 +909,10 @@ void SXCropToolCtrlr2::commitCrop() {
         VX_LOG_EVENT(kVXErrNotFound);
     }
     if (mOptionsBar) mOptionsBar->enableApplyReset(false);
+    // Part of the session's step: undo brings the earlier preset back too.
+    if (mPushesUndo && mStackCtrlr)
+        if (VXCoreStackBundleCrop* bundle = mStackCtrlr->cropBundle())
+            bundle->setPresetInfo(mPresetCategory, mPresetIndex, mFlipped);
     if (mStackCtrlr) {
         VXCoreStackCropState info = stackCropInfo();
         info.enabled = true;

@@ -30,6 +30,18 @@ void VXCoreStackBundleCrop::setCropState(const VXCoreStackCropState& state) {
     invalidate(2, 2);
 }
 
+void VXCoreStackBundleCrop::presetInfo(QString* category, int32_t* index, bool* flipped) const {
+    if (category) *category = mPresetCategory;
+    if (index) *index = mPresetIndex;
+    if (flipped) *flipped = mPresetFlipped;
+}
+
+void VXCoreStackBundleCrop::setPresetInfo(const QString& category, int32_t index, bool flipped) {
+    mPresetCategory = category;
+    mPresetIndex = std::max(0, index);
+    mPresetFlipped = flipped;
+}
+
 VXResult VXCoreStackBundleCrop::rotate(const VXCoreStackRotateParams& params) {
     const int32_t direction = params.direction;
     if (!mCropRect.isEmpty() && direction != kVXRotateNone) {
@@ -119,6 +131,11 @@ VXResult VXCoreStackBundleCrop::createInfo(IVXCoreStackCreateArchiveDelegate* de
     setInt(info, "CropOrientation", mCropOrientation);
     setFloat(info, "CropAngle", mCropAngle);
     setRect(info, "CropRect", mCropRect);
+    if (!mPresetCategory.isEmpty()) {
+        setString(info, "CropPresetCategory", mPresetCategory);
+        setInt(info, "CropPresetIndex", mPresetIndex);
+        setBool(info, "CropPresetFlipped", mPresetFlipped);
+    }
     return kVXNoErr;
 }
 
@@ -126,6 +143,9 @@ void VXCoreStackBundleCrop::readCropKeys(CFDictionaryRef info) {
     mCropOrientation = toInt(get(info, "CropOrientation"), 1);
     mCropAngle = float(toDouble(get(info, "CropAngle"), 0));
     mCropRect = toRect(get(info, "CropRect"));
+    mPresetCategory = toQString(get(info, "CropPresetCategory"));
+    mPresetIndex = std::max(0, toInt(get(info, "CropPresetIndex"), 0));
+    mPresetFlipped = toBool(get(info, "CropPresetFlipped"), false);
     invalidate(2, 2);
 }
 
@@ -149,6 +169,7 @@ VXResult VXCoreStackBundleCrop::reset() {
     mCropOrientation = 1;
     mCropAngle = 0;
     mCropRect = VXRectF{};
+    setPresetInfo(QString(), 0, false);
     invalidate(2, 2);
     return kVXNoErr;
 }

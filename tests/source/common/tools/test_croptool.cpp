@@ -21,6 +21,7 @@
 #include "StackTestSupport.h"
 #include "log_capture.h"
 #include "sxsettings.h"
+#include "vx/corefoundation/CFDictionary.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -361,6 +362,65 @@ TEST(CropTool, CommitWritesTheCropEvenWhenItsPresetIsGone) {
     EXPECT_EQ(KMFCropPresets::kFreeform, settings->legacyCropCurrentPresetName());
     EXPECT_EQ(0.0, settings->legacyCropCurrentWidth());
     EXPECT_TRUE(rectNear(VXRectF{10, 10, 100, 100}, rig.stack->cropBundle()->cropState().cropRect));
+}
+
+// In the edit module the preset a crop was made with is kept with the crop
+// bundle (and its archive): the next session shows it again over the same
+// rectangle, and undo brings the earlier one back.
+TEST(CropTool, TheNextEditSessionShowsThePresetTheLastOneStored) {
+    // The session writes the V2 keys: they go back to a new user's after.
+    struct Restore {
+        ~Restore() {
+            SXSettings* s = SXSettings::sharedInstance();
+            s->setCropCurrentPresetCategoryV2(KMFCropPresets::kFreeform);
+            s->setCropCurrentPresetNameV2(KMFCropPresets::kFreeform);
+            s->setCropCurrentWidthV2(0);
+            s->setCropCurrentHeightV2(0);
+        }
+    } restore;
+    Rig rig(600, 400);
+    KMFUndoStack undo;
+    rig.tool->mLegacySettings = false;
+    rig.tool->mPushesUndo = true;
+    rig.tool->setUndoStack(&undo);
+    rig.tool->beginCrop(1);
+    const int index = rig.presetIndex("Ratio", "2 x 3");
+    ASSERT_GE(index, 0);
+    rig.tool->applyPreset(QStringLiteral("Ratio"), index);
+    rig.tool->flipWidthHeight();
+    const VXRectF framed = rig.tool->cropRect();
+    rig.tool->commitCrop();
+    ASSERT_EQ(1, undo.count());
+    QString category;
+    int32_t stored = -1;
+    bool flipped = false;
+    rig.stack->cropBundle()->presetInfo(&category, &stored, &flipped);
+    EXPECT_EQ(QStringLiteral("Ratio"), category);
+    EXPECT_EQ(index, stored);
+    EXPECT_TRUE(flipped);
+    // The archive carries it.
+    CFMutableDictionaryRef info = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    ASSERT_EQ(kVXNoErr, rig.stack->cropBundle()->createInfo(nullptr, info));
+    rig.stack->cropBundle()->setPresetInfo(QString(), 0, false);
+    ASSERT_EQ(kVXNoErr, rig.stack->cropBundle()->reloadInfo(info));
+    CFRelease(info);
+    rig.stack->cropBundle()->presetInfo(&category, &stored, &flipped);
+    EXPECT_EQ(QStringLiteral("Ratio"), category);
+
+    rig.tool->beginCrop(1);
+    QString shown;
+    int shownIndex = -1;
+    rig.tool->presetInfo(&shown, &shownIndex);
+    EXPECT_EQ(QStringLiteral("Ratio"), shown);
+    EXPECT_EQ(index, shownIndex);
+    EXPECT_TRUE(rig.tool->isFlipped());
+    EXPECT_TRUE(rig.tool->isLocked());
+    EXPECT_TRUE(rectNear(framed, rig.tool->cropRect(), 0.5f));
+    rig.tool->commitCrop();
+    undo.undo();
+    rig.stack->cropBundle()->presetInfo(&category, nullptr, nullptr);
+    EXPECT_TRUE(category.isEmpty());
 }
 
 // In the edit module a session is one "Crop" step: undo gives back the

@@ -42,6 +42,11 @@ public:
     // True in the state a new crop bundle has.
     bool isDefault() const;
     bool isDocChangeBundle() const override { return true; }
+    // The crop preset the frame last had (category, index in it, width and
+    // height swapped), kept with the bundle so the next session shows it;
+    // an empty category: none. It changes no pixel.
+    void presetInfo(QString* category, int32_t* index, bool* flipped) const;
+    void setPresetInfo(const QString& category, int32_t index, bool flipped);
 
     VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                 VXCoreImage** outImage) override;
@@ -58,6 +63,9 @@ protected:
     int32_t mCropOrientation = 1;
     float mCropAngle = 0;
     VXRectF mCropRect;
+    QString mPresetCategory;
+    int32_t mPresetIndex = 0;
+    bool mPresetFlipped = false;
 };
 
 // Sharpening: stack items high pass, progressive, unsharp mask (the methods;
