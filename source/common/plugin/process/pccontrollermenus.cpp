@@ -5,6 +5,7 @@
 
 #include "pcmenus.h"
 #include "pcplugin.h"
+#include "pctoolcontroller.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
 #include "SXCanvasSizeDialog.h"
@@ -12,6 +13,7 @@
 #include "vx/framework/VXPhotoLocation.h"
 #include <QFileInfo>
 #include "SXDoc.h"
+#include "SXCropToolCtrlr2.h"
 #include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
 #include "sxexportmgr.h"
@@ -99,6 +101,15 @@ bool PCController::canRotate() const {
 VXResult PCController::rotate(int32_t direction) {
     if (direction != 2 && direction != 3) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mDocCtrlr || mGuid.isEmpty()) return kVXErrNullObject;
+    // While Crop is the tool, the quarter turn belongs to the crop session:
+    // the frame turns with the photo and both undo as the one "Crop" step.
+    if (auto* tools = dynamic_cast<PCToolController*>(toolController()))
+        if (tools->currentTool() == PCToolController::kToolCrop)
+            if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(tools->cropTool())) {
+                const VXResult err = crop->rotateDocument(direction);
+                docChanged(false);
+                return err;
+            }
     if (!rotateHandler()) return notBuilt("PCController::rotate");
     const VXExploreKey key = mPlugin ? VXExploreKey(mPlugin->shownKey()) : VXExploreKey();
     if (!key.isValid()) return VX_LOG_EVENT(kVXErrNullObject);
