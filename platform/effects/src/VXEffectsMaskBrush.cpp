@@ -23,9 +23,77 @@ VXRect dabBounds(const VXEffectsBrushDab& dab, int32_t w, int32_t h, double grow
     return VXRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// One box pass of radius r along rows (edges repeat): a running sum, so
+// the cost does not grow with the radius.
+void boxRows(std::vector<float>& v, std::vector<float>& line, int32_t w, int32_t h, int32_t r) {
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int32_t y = 0; y < h; ++y) {
+        float* row = v.data() + size_t(y) * size_t(w);
+        for (int32_t i = -r; i < w + r; ++i)
+            line[size_t(i + r)] = row[std::clamp(i, 0, w - 1)];
+        double acc = 0;
+        for (int32_t i = 0; i <= 2 * r; ++i)
+            acc += line[size_t(i)];
+        for (int32_t x = 0; x < w; ++x) {
+            row[x] = float(acc) * scale;
+            if (x + 1 < w) acc += double(line[size_t(x + 2 * r + 1)]) - double(line[size_t(x)]);
+        }
+    }
+}
+
+// The same down the columns, row by row over a running row of sums (the
+// rows are read in memory order).
+void boxColumns(std::vector<float>& v, std::vector<float>& copy, std::vector<double>& acc, int32_t w,
+                int32_t h, int32_t r) {
+    const double scale = 1.0 / double(2 * r + 1);
+    copy.assign(v.begin(), v.end());
+    const auto rowAt = [&](int32_t y) { return copy.data() + size_t(std::clamp(y, 0, h - 1)) * size_t(w); };
+    std::fill(acc.begin(), acc.end(), 0.0);
+    for (int32_t i = -r; i <= r; ++i) {
+        const float* in = rowAt(i);
+        for (int32_t x = 0; x < w; ++x)
+            acc[size_t(x)] += in[x];
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        float* out = v.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            out[x] = float(acc[size_t(x)] * scale);
+        if (y + 1 == h) break;
+        const float *enter = rowAt(y + r + 1), *leave = rowAt(y - r);
+        for (int32_t x = 0; x < w; ++x)
+            acc[size_t(x)] += double(enter[x]) - double(leave[x]);
+    }
+}
+
+// A wide Gaussian as three box blurs whose widths give its variance (the
+// sum of three boxes is within a few per cent of the bell): linear in the
+// pixels whatever the sigma.
+void gaussianByBoxes(std::vector<float>& v, int32_t w, int32_t h, double sigma) {
+    constexpr int32_t n = 3;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int32_t lower = int32_t(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int32_t upper = lower + 2;
+    const int32_t m = int32_t(std::lround(
+        (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0)));
+    std::vector<float> line, copy;
+    std::vector<double> acc(static_cast<size_t>(w));
+    for (int32_t pass = 0; pass < n; ++pass) {
+        const int32_t r = ((pass < m ? lower : upper) - 1) / 2;
+        if (r < 1) continue;
+        line.resize(size_t(w) + size_t(2 * r) + 1);
+        boxRows(v, line, w, h, r);
+        boxColumns(v, copy, acc, w, h, r);
+    }
+}
+
 // A separable Gaussian over a float region (edges repeat).
 void gaussian(std::vector<float>& v, int32_t w, int32_t h, double sigma) {
     if (!(sigma > 0.0)) return;
+    if (sigma > 3.0) {
+        gaussianByBoxes(v, w, h, sigma);
+        return;
+    }
     const int32_t r = std::max(1, int32_t(std::ceil(sigma * 3.0)));
     std::vector<float> k(size_t(2 * r + 1));
     double sum = 0;

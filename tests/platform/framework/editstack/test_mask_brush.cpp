@@ -138,6 +138,34 @@ TEST(MaskBrushKernels, ErasingABlurTakesItBackAndBadArgumentsChangeNothing) {
     EXPECT_EQ(before, m);
 }
 
+// Wide blurs run as three boxes: a step edge comes out as the Gaussian's
+// own profile (within a few levels), and both dimensions are blurred alike.
+TEST(MaskBrushEntire, AWideBlurFollowsTheGaussianProfile) {
+    constexpr int w = 1200, h = 1200;
+    for (double sigma : {6.0, 25.0, 100.0}) {
+        SCOPED_TRACE(sigma);
+        std::vector<uint8_t> across(size_t(w) * 8), down(size_t(8) * h);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < w; ++x)
+                across[size_t(y) * w + x] = x < w / 2 ? 255 : 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 8; ++x)
+                down[size_t(y) * 8 + x] = y < h / 2 ? 255 : 0;
+        ASSERT_EQ(kVXNoErr, VXEffectsBlurMaskBitmap(across.data(), w, 8, sigma));
+        ASSERT_EQ(kVXNoErr, VXEffectsBlurMaskBitmap(down.data(), 8, h, sigma));
+        int worst = 0;
+        for (int x = 0; x < w; ++x) {
+            // The edge lies between pixels w/2 - 1 and w/2; the borders
+            // repeat, so only the part the edge reaches is compared.
+            if (std::abs(x + 0.5 - w / 2) > 2.5 * sigma || x < 3 * sigma || w - x < 3 * sigma) continue;
+            const double expect = 255.0 * 0.5 * std::erfc((x + 0.5 - w / 2) / (sigma * std::sqrt(2.0)));
+            worst = std::max(worst, int(std::lround(std::fabs(across[size_t(3) * w + x] - expect))));
+            EXPECT_NEAR(across[size_t(3) * w + x], down[size_t(x) * 8 + 3], 1);
+        }
+        EXPECT_LE(worst, 5);
+    }
+}
+
 TEST(MaskBrushStroke, AStrokeIsOneStepThatChangesOnlyWhatItTouched) {
     struct Case {
         const char* what;
