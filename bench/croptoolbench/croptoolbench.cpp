@@ -1,7 +1,8 @@
 // The crop tool on a 24-megapixel photo (6000 x 4000): entering the tool
 // (a new tool's Init, beginCrop and OrderIn over the photo's stack) and one
 // drag step on the right side (the pointer event and the view's redraw).
-// Goal: a drag step within one 60 Hz frame (16.7 ms).
+// Goal: a drag step within one 60 Hz frame (16.7 ms). And a session's
+// commit: the edit module's (with its undo) against the resize module's.
 //
 // QT_QPA_PLATFORM=offscreen ./croptoolbench
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include "SXCropToolCtrlr2.h"
 #include "SXCursorChanger.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "StackTestSupport.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -124,6 +126,34 @@ void BM_ViewPaintOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewPaintOnly)->Unit(benchmark::kMillisecond);
+
+// A crop session's commit: the resize module's (argument 0: the Legacy
+// keys, no step of its own) against the edit module's (1: the "Crop" step
+// pushed, then undone as a user's Edit > Undo does).
+void BM_CommitCrop(benchmark::State& state) {
+    const bool edit = state.range(0) != 0;
+    Photo& p = photo();
+    KMFUndoStack undo;
+    SXCropToolCtrlr2* tool = p.enter();
+    tool->mLegacySettings = !edit;
+    tool->mPushesUndo = edit;
+    tool->setUndoStack(edit ? &undo : nullptr);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tool->beginCrop(1);
+        const float inset = float(100 + (step++ % 50));
+        tool->setCropState(1.5f, VXRectF{inset, inset, kWidth - 2 * inset, kHeight - 2 * inset},
+                           VXRectF{0, 0, kWidth, kHeight}, 0, 0, 100, 300, 1, false, 0,
+                           KMFCropPresets::kFreeform, 0);
+        state.ResumeTiming();
+        tool->commitCrop();
+        if (edit) undo.undo();
+    }
+    tool->setUndoStack(nullptr);
+    tool->Release();
+}
+BENCHMARK(BM_CommitCrop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
