@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "PCMagicDropperToolCtrlr.h"
 #include "SXToolCtrlr2.h"
 #include "SXToolManager.h"
 #include "log_capture.h"
@@ -162,6 +163,16 @@ public:
 
 TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) {
     StandInMakers makers;
+    // A required tool missing from the build: the magic dropper, whose
+    // maker comes back after.
+    struct WithoutMagicDropper {
+        WithoutMagicDropper() { SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, nullptr); }
+        ~WithoutMagicDropper() {
+            SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, [] {
+                return static_cast<KMFToolCtrlrBase*>(new PCMagicDropperToolCtrlr);
+            });
+        }
+    } withoutMagicDropper;
     scalora_test::LogCapture log;
     ToolModule module;
     module.store->setValue("QuickMaskWacomSize", true);
@@ -223,7 +234,7 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     EXPECT_EQ(palette.zoomButton(), buttons[PCToolController::kButtonZoom]);
 
     // Groups whose tools are missing are logged, the required ones as 1002.
-    EXPECT_GE(log.count("P2ec tool is not available"), 1);
+    EXPECT_GE(log.count("(1002) createTools() the CXmd tool is not available"), 1);
 
     // Shutdown leaves no button, bar, tool or emitter connection behind.
     QPointer<QWidget> quickBar = reinterpret_cast<QWidget*>(palette.quickMaskBar());
