@@ -137,11 +137,11 @@ void VXCoreStackPaneColorAdjustment::Form::setupUi(VXCoreStackPane* pane) {
         auto* b = new TessolColorButton(widget_3);
         b->setObjectName(QLatin1String(names[i]));
         b->setCheckable(true);
-        b->setMaximumSize(18, 15);
-        if (i == 0) b->setMinimumSize(18, 15);
+        b->setFixedSize(18, 15);
+        // The swatch: the range's colour, stronger while it is the one shown.
+        b->setColor(colorRanges()[i].satEndColor);
         b->setCheckedColor(kChecked[i]);
         b->setUncheckedColor(kUnchecked[i]);
-        b->setColor(colorRanges()[i].satEndColor);
         b->setFocusPolicy(Qt::NoFocus);
         btnGroupColor->addButton(b, i);
         buttons->addWidget(b);
