@@ -195,9 +195,15 @@ bool VXCoreFilterCrop::outputExtent(VXRectF* extent) const {
     if (crop.isEmpty()) {
         *extent = input->extent();
     } else {
-        const float s = scaleFactor();
-        *extent = VXRectFIntersect(input->extent(),
-                                   VXRectF{crop.x * s, crop.y * s, crop.width * s, crop.height * s});
+        // Whole pixels of the crop's own size: the origin snapped down, the
+        // width and height rounded (a covering rectangle grew a crop that
+        // did not start on a whole pixel by one row or column).
+        const double s = scaleFactor();
+        const auto origin = [](double v) { return std::floor(v + 0.001); };
+        const double x = origin(crop.x * s), y = origin(crop.y * s);
+        const double w = std::max(1.0, std::round(crop.width * s)),
+                     h = std::max(1.0, std::round(crop.height * s));
+        *extent = VXRectFIntersect(input->extent(), VXRectF{float(x), float(y), float(w), float(h)});
     }
     return !extent->isEmpty();
 }

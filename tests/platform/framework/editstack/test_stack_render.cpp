@@ -116,10 +116,20 @@ TEST(StackRender, CropBundleTurnsToItsOrientationThenCrops) {
     EXPECT_EQ(sampleAt(cropped.get()->vxImage(), 10, 5, 0), pattern(10, 5, 0));
     EXPECT_EQ(sampleAt(cropped.get()->vxImage(), 29, 14, 2), pattern(29, 14, 2));
 
-    // At half magnification the crop rectangle scales with the image.
+    // At half magnification the crop rectangle scales with the image: its
+    // size rounded, its origin snapped down.
     VXCoreImageOwner half = render(ctrlr.get(), 0.5f);
     ASSERT_TRUE(half);
-    EXPECT_TRUE(VXRectEqual(half.get()->bounds(), VXRect{5, 2, 10, 6}));
+    EXPECT_TRUE(VXRectEqual(half.get()->bounds(), VXRect{5, 2, 10, 5}));
+
+    // A crop that starts between pixels keeps its size: 20 x 10 pixels, not
+    // the 21 x 11 that cover it.
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{10.4f, 5.6f, 20, 10}});
+    VXCoreImageOwner between = render(ctrlr.get());
+    ASSERT_TRUE(between);
+    EXPECT_EQ(VXImageGetWidth(between.get()->vxImage()), 20);
+    EXPECT_EQ(VXImageGetHeight(between.get()->vxImage()), 10);
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{10, 5, 20, 10}});
 
     // Upside down (orientation 3): the top-left output pixel is the input's
     // bottom-right one.
