@@ -22,6 +22,7 @@
 #include "PCMagicDropperToolCtrlr.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
+#include "SXRetouchToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -57,6 +58,12 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},
         {kKMFPreviewerToolMagicDropper2,
          [] { return static_cast<KMFToolCtrlrBase*>(new PCMagicDropperToolCtrlr); }},
+        {kKMFPreviewerToolBlemishBrush2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXRetouchToolCtrlrBlemish2); }},
+        {kKMFPreviewerToolCloneStamp2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXRetouchToolCtrlrClone2); }},
+        {kKMFPreviewerToolErasko2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXRetouchToolCtrlrErase2); }},
     };
     return table;
 }

@@ -104,7 +104,14 @@ VXCoreStackCtrlr::~VXCoreStackCtrlr() {
     dropBaseImages();
     VXImageRelease(mBase100Image);
     VXImageRelease(mChromaPixels);
+    VXImageRelease(mRetouchOriginal);
     VXColorProfileRelease(mProfile);
+}
+
+void VXCoreStackCtrlr::setRetouchOriginal(VXImageRef image) {
+    if (image) VXImageRetain(image);
+    VXImageRelease(mRetouchOriginal);
+    mRetouchOriginal = image;
 }
 
 VXResult VXCoreStackCtrlr::configure2(IVXCoreStackProgress* progress) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 VXCoreViewOverlayRoundBrush::VXCoreViewOverlayRoundBrush(QObject* parent) : VXCoreViewLayer(parent) {}
 
@@ -19,6 +20,22 @@ void VXCoreViewOverlayRoundBrush::setPointer(const QPointF& local, bool shown) {
 }
 
 void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreViewController&) {
+    if (mSourceShown && mOuter > 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& [width, colour] : {std::pair<qreal, QColor>(3, QColor(0, 0, 0, 160)),
+                                            std::pair<qreal, QColor>(1, QColor(120, 220, 255, 230))}) {
+            QPen pen(colour, width);
+            pen.setCosmetic(true);
+            painter.setPen(pen);
+            painter.drawEllipse(mSource, double(mOuter), double(mOuter));
+            const double s = std::clamp(double(mOuter) * 0.3, 4.0, 10.0);
+            painter.drawLine(mSource - QPointF(s, 0), mSource + QPointF(s, 0));
+            painter.drawLine(mSource - QPointF(0, s), mSource + QPointF(0, s));
+        }
+        painter.restore();
+    }
     if (!mShown || mOuter <= 0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -75,20 +75,23 @@ QString layerSignature(PCStackDocCtrlr* doc) {
         for (int32_t i = 0; i < doc->layerCount(); ++i)
             if (VXCoreStackLayer* l = doc->layerAtIndex(i))
                 parts << QStringLiteral("%1/%2/%3/%4/%5/%6,%7/%8,%9,%10,%11,%12,%13,%14")
-                             .arg(reinterpret_cast<quintptr>(l))
-                             .arg(l->name())
-                             .arg(l->enabled())
-                             .arg(double(l->opacity()))
-                             .arg(l->blendMode())
-                             .arg(l->originX())
-                             .arg(l->originY())
-                             .arg(l->layerTransform().scaleX)
-                             .arg(l->layerTransform().scaleY)
-                             .arg(l->layerTransform().rotation)
-                             .arg(int(l->layerTransform().flipH))
-                             .arg(int(l->layerTransform().flipV))
-                             .arg(l->layerTransform().dx)
-                             .arg(l->layerTransform().dy);
+                                 .arg(reinterpret_cast<quintptr>(l))
+                                 .arg(l->name())
+                                 .arg(l->enabled())
+                                 .arg(double(l->opacity()))
+                                 .arg(l->blendMode())
+                                 .arg(l->originX())
+                                 .arg(l->originY())
+                                 .arg(l->layerTransform().scaleX)
+                                 .arg(l->layerTransform().scaleY)
+                                 .arg(l->layerTransform().rotation)
+                                 .arg(int(l->layerTransform().flipH))
+                                 .arg(int(l->layerTransform().flipV))
+                                 .arg(l->layerTransform().dx)
+                                 .arg(l->layerTransform().dy)
+                             // Retouched pixels are kept as a layered photo.
+                             + QStringLiteral("/%1").arg(
+                                   l->imageStackCtrlr() ? l->imageStackCtrlr()->retouchRevision() : 0);
     return parts.join('|');
 }
 

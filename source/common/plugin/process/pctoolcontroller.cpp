@@ -11,6 +11,7 @@
 
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
+#include "SXRetouchToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcmaskbugoptionsbar.h"
@@ -382,6 +383,7 @@ void PCToolController::createTools() {
         createMaskingBrushGroup();
         createRefineGroups();
     }
+    if (config && config->hasRetouchTools()) createRetouchGroups();
     if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
         shortcuts->registerButtons(buttonSlots());
         mButtonsRegistered = true;
@@ -506,6 +508,58 @@ void PCToolController::createRefineGroups() {
                     &PCToolController::incrementBrushSize);
             connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this,
                     &PCToolController::decrementBrushSize);
+        }
+    }
+}
+
+void PCToolController::createRetouchGroups() {
+    // The brushes that change the target layer's pixels: a stroke each is
+    // one undo step and re-renders the document.
+    struct Group {
+        ToolSlot slot;
+        KMFPreviewerToolName code;
+        ButtonSlot button;
+        int32_t index;
+        const char* name;
+    };
+    const Group groups[] = {
+        {kSlotErase, kKMFPreviewerToolErasko2, kButtonErase, 17, "mEraseToolButton"},
+        {kSlotBlemish, kKMFPreviewerToolBlemishBrush2, kButtonRetouch, 16, "mRetouchToolButton"},
+        {kSlotCloneStamp, kKMFPreviewerToolCloneStamp2, kButtonCloneStamp, 25, "mCloneStampToolButton"},
+    };
+    for (const Group& g : groups) {
+        KMFToolCtrlrBase* tool = obtainTool(g.slot, g.code, false);
+        if (!tool) continue;
+        makeButton(g.button, g.index, g.name);
+        SXToolOptionsBarHooks* hooks = nullptr;
+        const int32_t size = setting(sizeKey(g.index), 150).toInt();
+        if (g.index == 17) {
+            mEraskoBar = new PCOptionsBarErasko(mModuleCtrlr);
+            mEraskoBar->configureBrushSizes(size);
+            hooks = mEraskoBar;
+        } else {
+            PCOptionsBarRetouch*& bar = g.index == 16 ? mRetouchBar : mCloneStampBar;
+            bar = new PCOptionsBarRetouch(mModuleCtrlr);
+            bar->setToolIndex(g.index);
+            bar->configureBrushSizes(1, SXBrushToolCtrlr2::kMaximumSize, size,
+                                     setting(featherKey(g.index), 50).toInt(),
+                                     setting(opacityKey(g.index), 100).toInt());
+            hooks = bar;
+        }
+        if (auto* brush = dynamic_cast<SXRetouchToolCtrlrBase2*>(tool)) {
+            brush->setOptionsBar(hooks);
+            brush->setChangedCallback([module = mModuleCtrlr] {
+                if (module) module->docChanged(false);
+            });
+            connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this,
+                    &PCToolController::incrementBrushSize);
+            connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this,
+                    &PCToolController::decrementBrushSize);
+        }
+        setToolBrushSize(g.index, size);
+        if (g.index != 17) {
+            setToolBrushFeather(g.index, setting(featherKey(g.index), 50).toInt());
+            setToolBrushOpacity(g.index, setting(opacityKey(g.index), 100).toInt());
         }
     }
 }

@@ -364,6 +364,7 @@ private:
     void createLineMaskGroup();
     void createMaskingBrushGroup();
     void createRefineGroups();
+    void createRetouchGroups();
     void connectBrushShortcuts(bool on);
     // A group whose tool class this build lacks: logged (1002 where the
     // palette cannot do without it) and skipped.

@@ -149,12 +149,13 @@ TEST(ToolPalette, AUsersKeyForAToolButtonSelectsTheToolAlsoInTheNextRun) {
         PCToolController& palette = *module.palette;
         EXPECT_EQ(QStringLiteral("Crop Tool"), palette.cropButton()->text());
         EXPECT_EQ(QStringLiteral("Zoom Tool"), palette.zoomButton()->text());
-        // Every button the palette built (crop, zoom, transform, the mask brush and the
+        // Every button the palette built (crop, zoom, transform, the mask brush, the
+        // three retouching brushes and the
         // mask-refining brushes here) is keyed by its text.
         int built = 0;
         for (QObject* button : palette.buttonSlots())
             built += button ? 1 : 0;
-        EXPECT_EQ(6, built);
+        EXPECT_EQ(9, built);
         EXPECT_EQ(attachedBefore + built, shortcuts->attachedCount());
         bool listed = false;
         for (const VXShortcutManager::Command& c : shortcuts->commands())

@@ -140,6 +140,13 @@ public:
     VXResult loadImage(VXCoreStackImageParams* params);
     // The base image at 100 % (borrowed), or null before loadImage.
     VXImageRef base100Image() const { return mBase100Image; }
+    // The pixels as they were before the first retouching stroke (borrowed;
+    // null until one), which Erase puts back; setting retains. The count
+    // goes up with every retouching change (saves notice it).
+    VXImageRef retouchOriginal() const { return mRetouchOriginal; }
+    void setRetouchOriginal(VXImageRef image);
+    void noteRetouched() { ++mRetouchRevision; }
+    int32_t retouchRevision() const { return mRetouchRevision; }
     VXImageRef chromaPixels() const { return mChromaPixels; }
     // Retained; null clears (renders then start from the base image).
     void setChromaPixels(VXImageRef image);
@@ -334,6 +341,8 @@ protected:
 
     VXImageRef mBase100Image = nullptr;
     VXImageRef mChromaPixels = nullptr;
+    VXImageRef mRetouchOriginal = nullptr;
+    int32_t mRetouchRevision = 0;
     VXColorProfileRef mProfile = nullptr;
     VXRectF mImageRect;
     int32_t mOrientation = 1;

@@ -27,6 +27,14 @@ public:
     // Where the pointer is (local points); the outline is drawn there while
     // it is on the view.
     void setPointer(const QPointF& local, bool shown);
+    // A second, smaller ring with a cross where a clone brush takes its
+    // pixels from (view points); drawn while shown.
+    void setSourceMarker(const QPointF& local, bool shown) {
+        mSource = local;
+        mSourceShown = shown;
+    }
+    bool sourceMarkerShown() const { return mSourceShown; }
+    QPointF sourceMarker() const { return mSource; }
     QPointF pointer() const { return mPointer; }
     bool pointerShown() const { return mShown; }
 
@@ -43,6 +51,8 @@ private:
     float mAngle = 0;
     int32_t mIndicator = 1;
     QPointF mPointer;
+    QPointF mSource;
+    bool mSourceShown = false;
     bool mShown = false;
     std::vector<QPointF> mStroke;
 };

@@ -1,0 +1,60 @@
+#pragma once
+// Retouching of a photo's pixels under a brush stroke: the stroke's
+// coverage from its dabs (the mask brushes' dab kernel), blending another
+// set of pixels in under that coverage (clone from an offset, erase back to
+// an earlier version), and healing: a source patch found near the region
+// by its surroundings and blended in the gradient domain, so that its
+// texture replaces the region's while its colour meets the edge.
+//
+// Pixels are 16-bit interleaved, `planes` a pixel of which the first
+// `colorPlanes` are colour (a transparency plane after them is never
+// changed). Rectangles are in the pixels' own coordinates. Any thread; no
+// state.
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsMaskBrush.h"
+
+struct VXEffectsRetouchRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The rectangle the dabs reach (each at its radius, rounded out), clipped to
+// 0, 0, width, height; empty when they miss it.
+VXEffectsRetouchRect VXEffectsRetouchBounds(const std::vector<VXEffectsBrushDab>& dabs, int32_t width,
+                                            int32_t height);
+
+// The coverage 0 ... 1 of each pixel (centres at half units) of `rect`: the
+// strongest dab there (dab weight times its opacity), so overlapping dabs
+// of one stroke never build up beyond the brush's opacity.
+void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const VXEffectsRetouchRect& rect,
+                              std::vector<float>* coverage);
+
+// dst = dst + (src - dst) * coverage * opacity, per colour plane, for
+// `count` pixels; where coverage times opacity is 1 the source is copied
+// exactly. 1005 for null buffers or planes out of range.
+VXResult VXEffectsRetouchBlend(uint16_t* dst, const uint16_t* src, const float* coverage, size_t count,
+                               int32_t planes, int32_t colorPlanes, double opacity);
+
+// The offset (dx, dy) of the source patch for healing the region (coverage
+// above zero inside `rect` of an image `width` x `height`): among offsets
+// within `searchRadius` pixels (at least the region's size away, so the
+// source does not overlap it), the one whose ring of pixels around the
+// region best matches the region's own ring (sum of squared differences),
+// searched on a coarse grid and then refined. False when no offset keeps
+// the source inside the image.
+bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t height, int32_t planes,
+                             int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
+                             int32_t searchRadius, int32_t* outDx, int32_t* outDy);
+
+// Heals `rect` of `image` in place from the pixels at (dx, dy) from it: the
+// source's texture plus the smooth (harmonic) correction that takes the
+// source's colours to the region's own at its edge, blended in under the
+// coverage at `opacity`. 1005 for bad arguments or a source outside the
+// image.
+VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
+                             int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
+                             int32_t dx, int32_t dy, double opacity);

@@ -1,0 +1,76 @@
+#pragma once
+// Retouching strokes on an edit stack's pixels: heal (a blemish replaced by
+// texture found nearby, blended in the gradient domain), clone (pixels
+// copied from a fixed offset) and erase (the pixels from before any
+// retouching put back), each under the stroke's feathered coverage at the
+// brush's opacity. A stroke becomes one undo command holding the changed
+// rectangle before and after, so undo and redo give back the pixels byte
+// for byte. The retouching tools and the healing tool both go through
+// here.
+//
+// GUI thread (the stack's pixels change between renders).
+
+#include <QUndoCommand>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+enum VXCoreStackRetouchKind : int32_t {
+    kVXCoreStackRetouchHeal = 0,
+    kVXCoreStackRetouchClone = 1,
+    kVXCoreStackRetouchErase = 2,
+};
+
+struct VXCoreStackRetouchStroke {
+    int32_t kind = kVXCoreStackRetouchClone;
+    // In the stack's pixels at 100 % (its base image's coordinates).
+    std::vector<VXEffectsBrushDab> dabs;
+    double opacity = 1.0; // 0 ... 1
+    // Clone: the source is each pixel moved by the offset. Heal: the source
+    // offset when given, else searched within searchRadius pixels.
+    bool hasOffset = false;
+    int32_t offsetX = 0, offsetY = 0;
+    int32_t searchRadius = 0;
+};
+
+class VXCoreStackCmdRetouch : public QUndoCommand {
+public:
+    using Changed = std::function<void()>;
+    ~VXCoreStackCmdRetouch() override;
+    void redo() override;
+    void undo() override;
+    // The rectangle changed (stack pixels) and, for a heal, the source
+    // offset used.
+    int32_t x() const { return mX; }
+    int32_t y() const { return mY; }
+    int32_t width() const { return mWidth; }
+    int32_t height() const { return mHeight; }
+    int32_t sourceX() const { return mSourceX; }
+    int32_t sourceY() const { return mSourceY; }
+
+private:
+    friend VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr*, const VXCoreStackRetouchStroke&, Changed,
+                                            VXCoreStackCmdRetouch**);
+    VXCoreStackCmdRetouch() = default;
+    void put(const std::vector<uint16_t>& tile);
+
+    VXCoreStackCtrlr* mStack = nullptr; // one reference
+    int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0, mPlanes = 0;
+    int32_t mSourceX = 0, mSourceY = 0;
+    std::vector<uint16_t> mBefore, mAfter;
+    Changed mChanged;
+    bool mApplied = true;
+};
+
+// Applies the stroke to the stack's pixels and hands back its command,
+// already applied (its first redo changes nothing; one for the caller to
+// push or delete). kVXErrNotSupported, with nothing changed and no command,
+// for a stroke that changes no pixel (outside the photo, an erase where
+// nothing was retouched, a clone without an offset); 1005 for bad
+// arguments; 1026 without pixels.
+VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetouchStroke& stroke,
+                                 VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand);

@@ -1,0 +1,230 @@
+#include "SXRetouchToolCtrlr2.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTabletEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+// ---- Strokes -------------------------------------------------------------------------
+
+bool SXRetouchToolCtrlrBase2::layerPoint(const QPointF& local, QPointF* out) const {
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    VXImageRef pixels =
+        stack ? (stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image()) : nullptr;
+    if (!pixels || !doc) return false;
+    VXCoreStackLayer* layer = doc->targetLayer();
+    if (!layer || layer->imageStackCtrlr() != stack || !layer->layerTransform().isIdentity()) return false;
+    // The view shows the layer's pixels one for one only while the stack
+    // neither turns nor crops them.
+    const VXRect b = VXImageGetBounds(pixels);
+    const VXRectF shown = stack->filteredImageRectAt100();
+    if (stack->orientation() > 1 || std::lround(shown.width) != b.width ||
+        std::lround(shown.height) != b.height)
+        return false;
+    QPointF at = localToImage(local);
+    // A layer among others lies at its origin on the canvas.
+    if (doc->layerCount() > 1 || !layer->wholeCanvas()) at -= QPointF(layer->originX(), layer->originY());
+    *out = at;
+    return true;
+}
+
+void SXRetouchToolCtrlrBase2::dabAt(const QPointF& layer) {
+    VXEffectsBrushDab dab;
+    dab.x = layer.x();
+    dab.y = layer.y();
+    dab.radius = imageRadius();
+    dab.feather = std::clamp(feather(), 0, 100) / 100.0;
+    dab.opacity = 1.0; // the stroke's opacity applies once, to the whole stroke
+    mDabs.push_back(dab);
+    // The brush layer records the way in the view's image pixels.
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(layer + mShown);
+}
+
+void SXRetouchToolCtrlrBase2::beginRetouch(const QPointF& local) {
+    QPointF at;
+    if (!layerPoint(local, &at)) {
+        VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported,
+                        "the target layer is shown turned, cropped or transformed: the stroke is refused");
+        return;
+    }
+    mDabs.clear();
+    mShown = localToImage(local) - at;
+    mStrokeOpen = true;
+    mCarry = 0;
+    mLast = at;
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
+    dabAt(at);
+    if (VXCoreViewController* c = viewController())
+        if (VXCoreView* v = c->view()) v->update();
+}
+
+void SXRetouchToolCtrlrBase2::extendRetouch(const QPointF& local) {
+    if (!mStrokeOpen) return;
+    QPointF to;
+    if (!layerPoint(local, &to)) return;
+    const double step = std::max(1.0, imageRadius() * 0.25);
+    const QPointF way = to - mLast;
+    const double length = std::hypot(way.x(), way.y());
+    if (length <= 0) return;
+    double at = step - mCarry;
+    for (; at <= length; at += step)
+        dabAt(mLast + way * (at / length));
+    mCarry = length - (at - step);
+    mLast = to;
+    if (VXCoreViewController* c = viewController())
+        if (VXCoreView* v = c->view()) v->update();
+}
+
+void SXRetouchToolCtrlrBase2::finishRetouch() {
+    if (!mStrokeOpen) return;
+    mStrokeOpen = false;
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    auto* undo = qobject_cast<KMFUndoStack*>(UndoStack());
+    if (!stack || mDabs.empty()) return;
+    VXCoreStackRetouchStroke stroke;
+    stroke.kind = retouchKind();
+    stroke.dabs = mDabs;
+    stroke.opacity = std::clamp(double(opacity()), 0.0, 100.0) / 100.0;
+    prepareStroke(stroke);
+    VXCoreStackCmdRetouch* cmd = nullptr;
+    const VXResult err = VXCoreStackApplyRetouch(stack, stroke, mChanged, &cmd);
+    if (err || !cmd) return; // nothing changed (logged there when it failed)
+    strokeApplied(*cmd);
+    if (undo)
+        undo->push(cmd);
+    else
+        delete cmd; // kept without a step
+}
+
+void SXRetouchToolCtrlrBase2::mousePress(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    QPointF at;
+    if (layerPoint(event->localPos(), &at) && !strokeMayBegin(at, event)) return;
+    beginRetouch(event->localPos());
+}
+
+void SXRetouchToolCtrlrBase2::mouseMove(QMouseEvent* event) {
+    extendRetouch(event->localPos());
+}
+
+void SXRetouchToolCtrlrBase2::mouseRelease(QMouseEvent* event) {
+    if (!mStrokeOpen) return;
+    extendRetouch(event->localPos());
+    finishRetouch();
+}
+
+void SXRetouchToolCtrlrBase2::tabletPress(QTabletEvent* event) {
+    QMouseEvent press(QEvent::MouseButtonPress, event->posF(), Qt::LeftButton, Qt::LeftButton,
+                      event->modifiers());
+    mousePress(&press);
+}
+
+void SXRetouchToolCtrlrBase2::tabletMove(QTabletEvent* event) {
+    extendRetouch(event->posF());
+}
+
+void SXRetouchToolCtrlrBase2::tabletRelease(QTabletEvent* event) {
+    extendRetouch(event->posF());
+    finishRetouch();
+}
+
+void SXRetouchToolCtrlrBase2::updateOverlay() {
+    SXBrushToolCtrlr2::updateOverlay();
+}
+
+// ---- Blemish -------------------------------------------------------------------------
+
+void SXRetouchToolCtrlrBlemish2::prepareStroke(VXCoreStackRetouchStroke& stroke) {
+    // The brush size guides how far texture is looked for.
+    stroke.searchRadius = int32_t(std::lround(imageRadius() * kSearchRadii));
+}
+
+// ---- Clone ---------------------------------------------------------------------------
+
+QString SXRetouchToolCtrlrClone2::missingAnchorText() {
+    return QCoreApplication::translate(
+        "SXRetouchToolCtrlrClone2",
+        "The clone brush requires an anchor point. Please (Alt-click) to select an anchor point first.");
+}
+
+void SXRetouchToolCtrlrClone2::OrderIn() {
+    SXRetouchToolCtrlrBase2::OrderIn();
+    // A new activation: the anchor stays, the next stroke fixes the offset.
+    mHasOffset = false;
+}
+
+bool SXRetouchToolCtrlrClone2::strokeMayBegin(const QPointF& at, QMouseEvent* event) {
+    if (event && (event->modifiers() & Qt::AltModifier)) {
+        mAnchor = at;
+        mHasAnchor = true;
+        mHasOffset = false;
+        showSource(event->localPos());
+        return false;
+    }
+    if (!mHasAnchor) {
+        TessolDialogRequest request;
+        request.kind = QStringLiteral("message");
+        request.title = QCoreApplication::applicationName();
+        request.text = missingAnchorText();
+        request.buttons = QMessageBox::Ok;
+        request.defaultButton = QMessageBox::Ok;
+        if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing())
+            TessolDialogSeam::answer(request);
+        else
+            QMessageBox::warning(nullptr, request.title, request.text);
+        return false;
+    }
+    if (!mHasOffset) {
+        mOffset = mAnchor - at;
+        mHasOffset = true;
+    }
+    return true;
+}
+
+void SXRetouchToolCtrlrClone2::prepareStroke(VXCoreStackRetouchStroke& stroke) {
+    stroke.hasOffset = mHasOffset;
+    stroke.offsetX = int32_t(std::lround(mOffset.x()));
+    stroke.offsetY = int32_t(std::lround(mOffset.y()));
+}
+
+void SXRetouchToolCtrlrClone2::mouseMove(QMouseEvent* event) {
+    SXRetouchToolCtrlrBase2::mouseMove(event);
+    showSource(event->localPos());
+}
+
+void SXRetouchToolCtrlrClone2::showSource(const QPointF& local) {
+    mPointer = local;
+    VXCoreViewOverlayRoundBrush* b = roundBrush();
+    VXCoreViewController* c = viewController();
+    if (!b || !c) return;
+    // Where the brush takes from: the anchor until the offset is fixed,
+    // then the pointer moved by it.
+    QPointF source;
+    if (mHasOffset) {
+        source = c->riToLocal(localToImage(local) + mOffset);
+    } else if (mHasAnchor) {
+        QPointF at;
+        const QPointF image = localToImage(local);
+        source = layerPoint(local, &at) ? c->riToLocal(image - at + mAnchor) : QPointF();
+    }
+    b->setSourceMarker(source, mHasAnchor);
+    if (VXCoreView* v = c->view()) v->update();
+}
+
+void SXRetouchToolCtrlrClone2::updateOverlay() {
+    SXRetouchToolCtrlrBase2::updateOverlay();
+}
+
+#include "moc_SXRetouchToolCtrlr2.cpp"

@@ -1,0 +1,130 @@
+#pragma once
+// The retouching brushes of the edit view. A stroke collects dabs along the
+// pointer's way and, at the release, changes the target layer's pixels as
+// one undo step (VXCoreStackApplyRetouch):
+// - Blemish ('P2bl', "Blemish Brush Tool"): heals the spot under the stroke
+//   from texture found nearby, the search reaching a few brush sizes;
+// - Clone ('P2cs', "Clone Brush Tool"): Alt-click picks the source point;
+//   the first stroke after it fixes the offset from its start to that
+//   point, and every stroke of the activation copies from that same
+//   offset; a stroke without a source shows a warning and paints nothing.
+//   The source is shown under the brush;
+// - Erase ('P2pe', "Erase Brush Tool"): puts back the layer's pixels from
+//   before any retouching.
+// Size comes from the palette in view points, feather and opacity in
+// percent. Strokes work on layers shown as their pixels lie (not turned,
+// cropped or transformed); elsewhere a stroke is refused and logged.
+//
+// GUI thread only.
+
+#include <QPointF>
+#include <functional>
+#include <vector>
+
+#include "SXBrushToolCtrlr2.h"
+#include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreStackRetouch.h"
+
+class SXRetouchToolCtrlrBase2 : public SXBrushToolCtrlr2 {
+    Q_OBJECT
+public:
+    // What re-renders the document after a stroke, its undo and its redo.
+    void setChangedCallback(std::function<void()> changed) { mChanged = std::move(changed); }
+    Q_INVOKABLE void setBrushFeather(int percent) { setFeather(percent); }
+    Q_INVOKABLE void setBrushOpacity(float percent) { setOpacity(percent); }
+
+    bool retouchStrokeOpen() const { return mStrokeOpen; }
+    // The last stroke's dabs (stack pixels) and the last command pushed.
+    const std::vector<VXEffectsBrushDab>& lastDabs() const { return mDabs; }
+    // A view point in the target layer's pixels; false where the layer is
+    // not shown as its pixels lie.
+    bool layerPoint(const QPointF& local, QPointF* out) const;
+
+protected:
+    ~SXRetouchToolCtrlrBase2() override = default;
+    virtual int32_t retouchKind() const = 0;
+    // Called at the press (image point in layer pixels); false refuses the
+    // stroke.
+    virtual bool strokeMayBegin(const QPointF& at, QMouseEvent* event) {
+        (void)at;
+        (void)event;
+        return true;
+    }
+    // Fills in what the kind needs (offsets, search) before the stroke is
+    // applied.
+    virtual void prepareStroke(VXCoreStackRetouchStroke& stroke) { (void)stroke; }
+    virtual void strokeApplied(const VXCoreStackCmdRetouch& cmd) { (void)cmd; }
+
+    void mousePress(QMouseEvent* event) override;
+    void mouseMove(QMouseEvent* event) override;
+    void mouseRelease(QMouseEvent* event) override;
+    void tabletPress(QTabletEvent* event) override;
+    void tabletMove(QTabletEvent* event) override;
+    void tabletRelease(QTabletEvent* event) override;
+    void updateOverlay() override;
+    int32_t modeIndicator() const override { return 0; }
+
+    void beginRetouch(const QPointF& local);
+    void extendRetouch(const QPointF& local);
+    void finishRetouch();
+
+    std::function<void()> mChanged;
+
+private:
+    void dabAt(const QPointF& layer);
+    bool mStrokeOpen = false;
+    std::vector<VXEffectsBrushDab> mDabs;
+    QPointF mLast;
+    QPointF mShown; // view image pixels minus layer pixels
+    double mCarry = 0;
+};
+
+class SXRetouchToolCtrlrBlemish2 : public SXRetouchToolCtrlrBase2 {
+    Q_OBJECT
+public:
+    // The patch search reaches this many brush radii around the spot.
+    static constexpr double kSearchRadii = 4.0;
+
+protected:
+    ~SXRetouchToolCtrlrBlemish2() override = default;
+    int32_t retouchKind() const override { return kVXCoreStackRetouchHeal; }
+    void prepareStroke(VXCoreStackRetouchStroke& stroke) override;
+};
+
+class SXRetouchToolCtrlrClone2 : public SXRetouchToolCtrlrBase2 {
+    Q_OBJECT
+public:
+    void OrderIn() override;
+    // The source point (layer pixels) and the activation's offset; "no
+    // anchor" and "no offset" are states of their own (0, 0 is a pixel).
+    bool hasAnchor() const { return mHasAnchor; }
+    QPointF anchor() const { return mAnchor; }
+    bool hasOffset() const { return mHasOffset; }
+    QPointF offset() const { return mOffset; }
+    // The warning of a press without a source.
+    static QString missingAnchorText();
+
+protected:
+    ~SXRetouchToolCtrlrClone2() override = default;
+    int32_t retouchKind() const override { return kVXCoreStackRetouchClone; }
+    bool strokeMayBegin(const QPointF& at, QMouseEvent* event) override;
+    void prepareStroke(VXCoreStackRetouchStroke& stroke) override;
+    void mouseMove(QMouseEvent* event) override;
+    void updateOverlay() override;
+
+private:
+    void showSource(const QPointF& local);
+    bool mHasAnchor = false;
+    QPointF mAnchor;
+    bool mHasOffset = false;
+    QPointF mOffset;
+    QPointF mPointer;
+};
+
+class SXRetouchToolCtrlrErase2 : public SXRetouchToolCtrlrBase2 {
+    Q_OBJECT
+
+protected:
+    ~SXRetouchToolCtrlrErase2() override = default;
+    int32_t retouchKind() const override { return kVXCoreStackRetouchErase; }
+};

@@ -1,0 +1,173 @@
+// Retouching strokes on a stack's pixels: under the stroke's full-coverage
+// core a clone at full opacity copies the source exactly and at half
+// blends it, an erase gives the original back exactly, undo and redo
+// restore the pixels byte for byte, strokes that change nothing are
+// refused, and a heal removes a dot from a textured fixture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "StackTestSupport.h"
+#include "vx/effects/VXEffectsRetouch.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackRetouch.h"
+
+using namespace stacktest;
+
+namespace {
+
+uint16_t textureAt(int32_t x, int32_t y, int32_t p) {
+    return uint16_t(30000 + 6000 * std::sin(x * 0.7 + p) * std::cos(y * 0.45) +
+                    97 * ((x * 31 + y * 17) % 13));
+}
+
+PCStackCtrlr* stackOf(VXImageRef image) {
+    auto* ctrlr = new PCStackCtrlr();
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    ctrlr->loadImage(&params);
+    ctrlr->configure();
+    return ctrlr;
+}
+
+std::vector<uint16_t> pixels(VXCoreStackCtrlr* stack) {
+    return samples(stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image());
+}
+
+VXCoreStackRetouchStroke stroke(int32_t kind, std::initializer_list<std::pair<double, double>> points,
+                                double radius, double feather = 0.5) {
+    VXCoreStackRetouchStroke s;
+    s.kind = kind;
+    for (const auto& [x, y] : points) {
+        VXEffectsBrushDab d;
+        d.x = x;
+        d.y = y;
+        d.radius = radius;
+        d.feather = feather;
+        s.dabs.push_back(d);
+    }
+    return s;
+}
+
+constexpr int32_t W = 64, H = 48;
+
+} // namespace
+
+TEST(Retouch, CloneCopiesOrBlendsTheSourceAndEraseGivesTheOriginalBack) {
+    VXImageOwner image(makeImage(W, H, 3, 0, textureAt));
+    PCStackCtrlrOwner stack(stackOf(image.get()));
+    const std::vector<uint16_t> original = pixels(stack.get());
+    int told = 0;
+    auto changed = [&] { ++told; };
+    // A dab of radius 10 with a feather of 0.5: the core (within 5 px) is
+    // at full coverage.
+    struct Case {
+        double opacity;
+        int32_t tolerance;
+    } cases[] = {{1.0, 0}, {0.5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchClone, {{20, 20}, {24, 22}}, 10);
+        s.hasOffset = true;
+        s.offsetX = 30;
+        s.offsetY = 5;
+        s.opacity = c.opacity;
+        const std::vector<uint16_t> before = pixels(stack.get());
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        ASSERT_EQ(VXCoreStackApplyRetouch(stack.get(), s, changed, &cmd), kVXNoErr);
+        std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+        EXPECT_EQ(cmd->text(), QStringLiteral("Clone Brush"));
+        const std::vector<uint16_t> after = pixels(stack.get());
+        for (int32_t y = 17; y <= 23; ++y)
+            for (int32_t x = 17; x <= 23; ++x)
+                for (int32_t p = 0; p < 3; ++p) {
+                    const size_t i = (size_t(y) * W + x) * 3 + p, j = (size_t(y + 5) * W + x + 30) * 3 + p;
+                    const double want = before[i] + (double(before[j]) - before[i]) * c.opacity;
+                    ASSERT_NEAR(after[i], want, c.tolerance) << x << "," << y;
+                }
+        // Outside the stroke's reach nothing moved.
+        EXPECT_EQ(after[(size_t(45) * W + 60) * 3], before[(size_t(45) * W + 60) * 3]);
+        // Undo and redo: byte for byte.
+        cmd->redo(); // the first redo is the applied state
+        EXPECT_EQ(pixels(stack.get()), after);
+        cmd->undo();
+        EXPECT_EQ(pixels(stack.get()), before);
+        cmd->redo();
+        EXPECT_EQ(pixels(stack.get()), after);
+        owner.release();
+        delete cmd;
+    }
+    EXPECT_GE(told, 6);
+
+    // Erase at full opacity over the cloned core gives the original back.
+    VXCoreStackCmdRetouch* erase = nullptr;
+    ASSERT_EQ(VXCoreStackApplyRetouch(stack.get(), stroke(kVXCoreStackRetouchErase, {{22, 21}}, 16), nullptr,
+                                      &erase),
+              kVXNoErr);
+    std::unique_ptr<VXCoreStackCmdRetouch> eraseOwner(erase);
+    const std::vector<uint16_t> erased = pixels(stack.get());
+    // The core: within half the radius of the dab's centre.
+    for (int32_t y = 13; y <= 29; ++y)
+        for (int32_t x = 14; x <= 30; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                if (std::hypot(x + 0.5 - 22, y + 0.5 - 21) <= 7.9)
+                    ASSERT_EQ(erased[(size_t(y) * W + x) * 3 + p], original[(size_t(y) * W + x) * 3 + p])
+                        << x << "," << y;
+}
+
+TEST(Retouch, StrokesThatChangeNothingAreRefused) {
+    VXImageOwner image(makeImage(W, H, 3, 0, textureAt));
+    PCStackCtrlrOwner stack(stackOf(image.get()));
+    const std::vector<uint16_t> before = pixels(stack.get());
+    VXCoreStackRetouchStroke outside = stroke(kVXCoreStackRetouchClone, {{-40, -40}, {-30, -35}}, 8);
+    outside.hasOffset = true;
+    outside.offsetX = 10;
+    VXCoreStackRetouchStroke noOffset = stroke(kVXCoreStackRetouchClone, {{20, 20}}, 8);
+    VXCoreStackRetouchStroke eraseFirst = stroke(kVXCoreStackRetouchErase, {{20, 20}}, 8);
+    VXCoreStackRetouchStroke sourceOff = stroke(kVXCoreStackRetouchClone, {{20, 20}}, 4);
+    sourceOff.hasOffset = true;
+    sourceOff.offsetX = 500; // every source pixel outside the photo
+    for (const VXCoreStackRetouchStroke* s : {&outside, &noOffset, &eraseFirst, &sourceOff}) {
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        EXPECT_EQ(VXCoreStackApplyRetouch(stack.get(), *s, nullptr, &cmd), kVXErrNotSupported);
+        EXPECT_EQ(cmd, nullptr);
+        EXPECT_EQ(pixels(stack.get()), before);
+    }
+    EXPECT_EQ(stack.get()->retouchOriginal(), nullptr);
+}
+
+// A dark dot on a texture: after healing, the spot matches the texture it
+// hides far better than the dot did, and the pixels away from it are as
+// they were.
+TEST(Retouch, BlemishRemovesADotFromATexturedFixture) {
+    constexpr int32_t w = 120, h = 90, cx = 60, cy = 45, r = 4;
+    auto dotted = [&](int32_t x, int32_t y, int32_t p) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? uint16_t(3000) : textureAt(x, y, p);
+    };
+    VXImageOwner image(makeImage(w, h, 3, 0, dotted));
+    PCStackCtrlrOwner stack(stackOf(image.get()));
+    VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchHeal, {{cx + 0.5, cy + 0.5}}, 8, 0.3);
+    s.searchRadius = 32;
+    VXCoreStackCmdRetouch* cmd = nullptr;
+    ASSERT_EQ(VXCoreStackApplyRetouch(stack.get(), s, nullptr, &cmd), kVXNoErr);
+    std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+    EXPECT_EQ(cmd->text(), QStringLiteral("Blemish Brush"));
+    EXPECT_TRUE(cmd->sourceX() != 0 || cmd->sourceY() != 0);
+    const std::vector<uint16_t> after = pixels(stack.get());
+    double dotError = 0, healedError = 0;
+    int n = 0;
+    for (int32_t y = cy - r; y <= cy + r; ++y)
+        for (int32_t x = cx - r; x <= cx + r; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+            for (int32_t p = 0; p < 3; ++p) {
+                const double truth = textureAt(x, y, p);
+                dotError += std::abs(3000 - truth);
+                healedError += std::abs(after[(size_t(y) * w + x) * 3 + p] - truth);
+                ++n;
+            }
+        }
+    EXPECT_LT(healedError / n, 0.2 * dotError / n) << healedError / n << " vs " << dotError / n;
+    EXPECT_EQ(after[(size_t(5) * w + 5) * 3], textureAt(5, 5, 0));
+}

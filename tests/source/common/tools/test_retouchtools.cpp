@@ -1,0 +1,127 @@
+// The retouching brushes over an offscreen view and a one-layer document:
+// the clone brush's Alt-picked source, its warning without one, one offset
+// shared by the strokes of an activation, and one undo step per stroke;
+// the source shown under the brush.
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "SXCursorChanger.h"
+#include "SXRetouchToolCtrlr2.h"
+#include "StackTestSupport.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace retouchtest {
+
+constexpr int kViewW = 200, kViewH = 150;
+
+uint16_t texture(int32_t x, int32_t y, int32_t p) {
+    return uint16_t(1000 + 250 * x + 90 * y + 4000 * p);
+}
+
+struct RetouchRig {
+    VXCoreView view;
+    VXCoreViewController controller;
+    SXCursorChanger changer{&view};
+    PCStackDocCtrlrOwner doc{new PCStackDocCtrlr()};
+    PCStackCtrlr* stack = nullptr;
+    KMFUndoStack undo;
+    SXRetouchToolCtrlrClone2* tool = new SXRetouchToolCtrlrClone2;
+    int renders = 0;
+
+    RetouchRig() {
+        view.resize(kViewW, kViewH);
+        controller.setView(&view);
+        QImage shown(kViewW, kViewH, QImage::Format_RGB32);
+        shown.fill(Qt::gray);
+        controller.setImage(shown);
+        VXImageOwner image(stacktest::makeImage(kViewW, kViewH, 3, 0, texture));
+        PCStackCtrlrOwner made(new PCStackCtrlr());
+        VXCoreStackImageParams params;
+        params.setBaseImage(image.get());
+        made.get()->loadImage(&params);
+        made.get()->configure();
+        stack = made.get();
+        EXPECT_EQ(doc.get()->addLayer("only", stack), kVXNoErr);
+        doc.get()->setCanvasRectAt100(VXRectF{0, 0, kViewW, kViewH});
+        doc.get()->setTargetLayer(doc.get()->layerAtIndex(0));
+        EXPECT_EQ(kVXNoErr, tool->Init(&changer, nullptr, &controller));
+        tool->setDocCtrlr(doc.get());
+        tool->setStackCtrlr(stack);
+        tool->setUndoStack(&undo);
+        tool->setChangedCallback([this] { ++renders; });
+        tool->setSize(20);
+        tool->setFeather(0);
+        tool->SetEnabled(true);
+        tool->SetVisible(true);
+        tool->OrderIn();
+    }
+    ~RetouchRig() {
+        tool->setDocCtrlr(nullptr);
+        tool->setStackCtrlr(nullptr);
+        tool->Release();
+    }
+    void stroke(QPointF from, QPointF to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton, mods);
+        tool->layer()->mouseEvent(&press);
+        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, mods);
+        tool->layer()->mouseEvent(&move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton, mods);
+        tool->layer()->mouseEvent(&release);
+    }
+    uint16_t at(int x, int y, int p = 0) const { return stacktest::sampleAt(stack->chromaPixels(), x, y, p); }
+};
+
+} // namespace retouchtest
+
+using namespace retouchtest;
+
+TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneOffset) {
+    QStringList asked;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        asked << r.text;
+        return int(QMessageBox::Ok);
+    });
+    {
+        RetouchRig r;
+        // No source yet: a warning, nothing painted, no step.
+        r.stroke({100, 75}, {110, 75});
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0], SXRetouchToolCtrlrClone2::missingAnchorText());
+        EXPECT_EQ(r.undo.count(), 0);
+        EXPECT_FALSE(r.tool->hasAnchor());
+
+        // Alt-click picks (0, 0), a real pixel: the anchor is set, no offset
+        // yet, and nothing painted.
+        r.stroke({0.5, 0.5}, {0.5, 0.5}, Qt::AltModifier);
+        EXPECT_TRUE(r.tool->hasAnchor());
+        EXPECT_FALSE(r.tool->hasOffset());
+        EXPECT_EQ(r.undo.count(), 0);
+        EXPECT_TRUE(r.tool->roundBrush()->sourceMarkerShown());
+
+        // The first stroke fixes the offset (anchor minus its start); the
+        // next stroke copies from the same offset, each one step.
+        r.stroke({60.5, 40.5}, {62.5, 40.5});
+        EXPECT_TRUE(r.tool->hasOffset());
+        EXPECT_EQ(r.tool->offset(), QPointF(-60, -40));
+        EXPECT_EQ(r.at(61, 40), texture(1, 0, 0));
+        r.stroke({150.5, 100.5}, {150.5, 100.5});
+        EXPECT_EQ(r.at(150, 100), texture(90, 60, 0));
+        ASSERT_EQ(r.undo.count(), 2);
+        EXPECT_EQ(r.undo.text(0), QStringLiteral("Clone Brush"));
+        EXPECT_GE(r.renders, 2);
+        r.undo.undo();
+        EXPECT_EQ(r.at(150, 100), texture(150, 100, 0));
+        // A new activation keeps the source but takes a new offset.
+        r.tool->OrderOut();
+        r.tool->OrderIn();
+        EXPECT_TRUE(r.tool->hasAnchor());
+        EXPECT_FALSE(r.tool->hasOffset());
+    }
+    TessolDialogSeam::setResponder({});
+}
