@@ -89,7 +89,8 @@ void SXTransformToolCtrlr2::OrderIn() {
 void SXTransformToolCtrlr2::OrderOut() {
     // Leaving keeps what was done: one step for the session.
     apply();
-    if (VXCoreViewTransformLayer* l = transformLayer()) l->setFrameCorners({});
+    // The frame stays with the layer (hidden with it): the palette may
+    // order the tool out and in around a menu without a new session.
     mPressed = false;
     SXToolCtrlr2::OrderOut();
 }

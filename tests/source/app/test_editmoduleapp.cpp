@@ -1537,3 +1537,48 @@ TEST(EditModule, CanvasSizeGrowsTheCanvasAroundThePhotoAndIsSavedLayered) {
     backToBrowse();
     quit(app);
 }
+
+// The Transform tool on a new user's photo: keys and the bar's buttons
+// change the layer, Apply is one "Transform Layer" step that undo takes back
+// to the same view, and leaving keeps the transformed photo as a layered
+// photo.
+TEST(EditModule, TheTransformToolsApplyIsOneStepAndLeavingKeepsALayeredPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-transform");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-transform-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    // Transform: the view with the tool's frame, before and after.
+    ASSERT_EQ(ask("SXTools.selectTool(35)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2tr");
+    const QImage before = grab("before");
+    EXPECT_TRUE(ask("SXTools.toolState()").contains("\"frame\":[["));
+    // Nothing changed: Apply pushes nothing.
+    EXPECT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "false");
+    ASSERT_EQ(ask("SXTools.key(" + QString::number(Qt::Key_Right) + ", '', true)"), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mFlipHorizontalButton')"), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Transform Layer");
+    EXPECT_EQ(ask("SXTools.undoTexts().length"), "1");
+    const QString o = ask("SXTools.layerOrientation()");
+    EXPECT_TRUE(o.contains("\"flipH\":true") && o.contains("\"dx\":1")) << o.toStdString();
+    const QImage flipped = grab("flipped");
+    EXPECT_NE(flipped, before);
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_EQ(grab("unflipped"), before);
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+
+    // Leaving keeps the changes as a layered photo beside the JPEG.
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    EXPECT_TRUE(QFile::exists(photos + "/photo 000.vxphoto")) << AppHost::logText().toStdString();
+    quit(app);
+}
