@@ -155,11 +155,15 @@ bool isKept(KMFPreviewerToolName code) {
 
 } // namespace
 
-void SXToolManager::setToolMaker(KMFPreviewerToolName code, ToolMaker maker) {
+SXToolManager::ToolMaker SXToolManager::setToolMaker(KMFPreviewerToolName code, ToolMaker maker) {
+    auto& table = makers();
+    const auto found = table.find(code);
+    ToolMaker previous = found != table.end() ? found->second : ToolMaker();
     if (maker)
-        makers()[code] = std::move(maker);
-    else
-        makers().erase(code);
+        table[code] = std::move(maker);
+    else if (found != table.end())
+        table.erase(found);
+    return previous;
 }
 
 SXToolManager::SXToolManager() : QObject(nullptr) {

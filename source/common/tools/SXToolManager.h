@@ -85,9 +85,10 @@ public:
     bool spacePanning() const { return mSpacePan; }
 
     // The tool classes of the factory, by code (one home for the table;
-    // tests may add a maker for a code this build lacks).
+    // tests may put a stand-in in place of a code's maker and give the
+    // answered previous one back after).
     using ToolMaker = std::function<KMFToolCtrlrBase*()>;
-    static void setToolMaker(KMFPreviewerToolName code, ToolMaker maker);
+    static ToolMaker setToolMaker(KMFPreviewerToolName code, ToolMaker maker);
 
 signals:
     void cursorChangedSignal(KMFPreviewerToolName code);

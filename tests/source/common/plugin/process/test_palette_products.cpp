@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "SXToolCtrlr2.h"
@@ -77,17 +78,19 @@ constexpr Code kGroupCodes[] = {
 
 struct StandIns {
     std::vector<QPointer<QObject>> made;
+    SXToolManager::ToolMaker previous[std::size(kGroupCodes)];
     StandIns() {
-        for (const Code& c : kGroupCodes)
-            SXToolManager::setToolMaker(c.code, [this] {
+        for (std::size_t i = 0; i < std::size(kGroupCodes); ++i)
+            previous[i] = SXToolManager::setToolMaker(kGroupCodes[i].code, [this] {
                 auto* tool = new BareTool;
                 made.emplace_back(tool);
                 return static_cast<KMFToolCtrlrBase*>(tool);
             });
     }
+    // The build's own makers come back for the tests after.
     ~StandIns() {
-        for (const Code& c : kGroupCodes)
-            SXToolManager::setToolMaker(c.code, nullptr);
+        for (std::size_t i = 0; i < std::size(kGroupCodes); ++i)
+            SXToolManager::setToolMaker(kGroupCodes[i].code, std::move(previous[i]));
     }
 };
 

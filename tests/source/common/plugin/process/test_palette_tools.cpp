@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 
-#include "PCMagicDropperToolCtrlr.h"
 #include "SXToolCtrlr2.h"
 #include "SXToolManager.h"
 #include "log_capture.h"
@@ -107,16 +107,18 @@ signals:
 constexpr KMFPreviewerToolName kStandInCodes[] = {kKMFPreviewerToolQuickMask2, kKMFPreviewerToolLineMask2,
                                                   kKMFPreviewerToolEyeDropper2, kKMFPreviewerToolLevel2};
 
-// Makers for the stand-ins while a test runs; the build's own table after.
+// Makers for the stand-ins while a test runs; the build's own makers after.
 struct StandInMakers {
     StandInMakers() {
-        for (KMFPreviewerToolName code : kStandInCodes)
-            SXToolManager::setToolMaker(code, [] { return static_cast<KMFToolCtrlrBase*>(new StandInTool); });
+        for (std::size_t i = 0; i < std::size(kStandInCodes); ++i)
+            previous[i] = SXToolManager::setToolMaker(
+                kStandInCodes[i], [] { return static_cast<KMFToolCtrlrBase*>(new StandInTool); });
     }
     ~StandInMakers() {
-        for (KMFPreviewerToolName code : kStandInCodes)
-            SXToolManager::setToolMaker(code, nullptr);
+        for (std::size_t i = 0; i < std::size(kStandInCodes); ++i)
+            SXToolManager::setToolMaker(kStandInCodes[i], std::move(previous[i]));
     }
+    SXToolManager::ToolMaker previous[std::size(kStandInCodes)];
 };
 
 // The palette with the group builders a painting group uses.
@@ -166,11 +168,10 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     // A required tool missing from the build: the magic dropper, whose
     // maker comes back after.
     struct WithoutMagicDropper {
-        WithoutMagicDropper() { SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, nullptr); }
+        SXToolManager::ToolMaker previous =
+            SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, nullptr);
         ~WithoutMagicDropper() {
-            SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, [] {
-                return static_cast<KMFToolCtrlrBase*>(new PCMagicDropperToolCtrlr);
-            });
+            SXToolManager::setToolMaker(kKMFPreviewerToolMagicDropper2, std::move(previous));
         }
     } withoutMagicDropper;
     scalora_test::LogCapture log;
