@@ -1214,6 +1214,25 @@ VXResult VXColorTransformApplyInPlace(VXColorTransformRef transform, VXImageRef 
     return kVXNoErr;
 }
 
+VXColorProfileRef VXColorProfileSharedSRGB() {
+    static VXColorProfileRef srgb = [] {
+        VXColorProfileRef p = nullptr;
+        VXColorProfileCreateStandard(kVXColorProfileSRGB, &p);
+        return p;
+    }();
+    return srgb;
+}
+
+VXResult VXColorProfileConvertImageInPlace(VXImageRef image, VXColorProfileRef from, VXColorProfileRef to,
+                                           int32_t threads) {
+    if (!image || !from || !to || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB) return kVXNoErr;
+    if (!VXColorProfileIsValid(from) || VXColorProfileGetColorSpaceType(from) != kVXColorSpaceRGB)
+        return kVXNoErr;
+    if (VXColorProfileEqual(from, to)) return kVXNoErr;
+    return VXColorProfileConvertProfile2(from, to, image, image, VXImageGetBounds(image), threads,
+                                         kVXColorProfileIntentRelativeColorimetric);
+}
+
 VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
                                        VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
                                        int32_t threads, int32_t flags) {

@@ -18,6 +18,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -605,12 +606,21 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
 
 // A preset saved in the edit module shows, in browse's Presets tab, the
 // selected photo with it: Black & White greys the photo's own colours in
-// the preset's picture while the photo itself keeps them.
+// the preset's picture while the photo itself keeps them. A photo in a wide
+// profile shows in sRGB there, as in the grid.
 TEST(EditModule, BrowsePresetsShowTheSelectedPhotoWithEachPreset) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-preset-previews");
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
+    // A mid grey in ProPhoto: the same grey in sRGB is much lighter.
+    const QString wide = photos + "/wide grey.jpg";
+    QImage wideGrey(120, 80, QImage::Format_RGB32);
+    wideGrey.fill(QColor(100, 100, 100));
+    wideGrey.setColorSpace(QColorSpace(QColorSpace::ProPhotoRgb));
+    ASSERT_TRUE(wideGrey.save(wide, "JPEG", 95));
+    const double wideInSRGB = meanRGB(QImage(wide).convertedToColorSpace(QColorSpace::SRgb))[1];
+    ASSERT_GT(wideInSRGB, 110.0) << "the fixture's profile was not kept";
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
@@ -647,6 +657,14 @@ TEST(EditModule, BrowsePresetsShowTheSelectedPhotoWithEachPreset) {
     };
     ASSERT_GT(spread(colour), 8.0) << "the fixture has colour";
     EXPECT_LT(spread(grey), 3.0) << grey[0] << " " << grey[1] << " " << grey[2];
+
+    const QString first = ask("PresetBrowser.targetPhotoGuid()");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(wide) + "])"), "1");
+    EXPECT_TRUE(waitFor("PresetBrowser.targetPhotoGuid() != " + quoted(first), "true"))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PresetBrowser.previewCount()", "1", 30000)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PresetBrowser.savePreview('Grey', " + quoted(dir + "/wide.png") + ")"), "true");
+    EXPECT_NEAR(meanRGB(QImage(dir + "/wide.png"))[1], wideInSRGB, 4.0);
     quit(app);
 }
 

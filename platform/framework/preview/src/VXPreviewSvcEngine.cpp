@@ -91,22 +91,13 @@ VXColorProfileRef displayProfileNamed(const QString& name) {
 }
 
 VXColorProfileRef srgbProfile() {
-    static VXColorProfileRef srgb = [] {
-        VXColorProfileRef p = nullptr;
-        VXColorProfileCreateStandard(kVXColorProfileSRGB, &p);
-        return p;
-    }();
-    return srgb;
+    return VXColorProfileSharedSRGB();
 }
 
-// Converts an 8-bit RGB image in place between two profiles; other images
-// and unresolved profiles stay as they are.
+// Converts an RGB thumbnail in place between two profiles on this worker;
+// other images and unresolved profiles stay as they are.
 VXResult convertInPlace(VXImageRef image, VXColorProfileRef from, VXColorProfileRef to) {
-    if (!from || !to || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB) return kVXNoErr;
-    if (!VXColorProfileIsValid(from) || VXColorProfileGetColorSpaceType(from) != kVXColorSpaceRGB)
-        return kVXNoErr;
-    if (VXColorProfileEqual(from, to)) return kVXNoErr;
-    return VXColorProfileConvertProfile2(from, to, image, image, VXImageGetBounds(image), 1, 0);
+    return VXColorProfileConvertImageInPlace(image, from, to, 1);
 }
 
 bool isDecoderFailure(VXResult code) {

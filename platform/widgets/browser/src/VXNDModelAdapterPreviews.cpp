@@ -60,6 +60,10 @@ QTransform orientationTransform(int32_t orientation) {
     return t;
 }
 
+VXColorProfileRef srgbProfile() {
+    return VXColorProfileSharedSRGB();
+}
+
 } // namespace
 
 struct VXNDModelAdapter::PreviewSource {
@@ -153,7 +157,17 @@ QImage VXNDModelAdapter::presetPreview(const QString& presetId, const QSize& cel
                 VXImageRef rendered = nullptr;
                 const VXResult err = service->applySync(&apply, &rendered);
                 if (err == kVXNoErr && rendered) {
-                    made = VXQtImageUtils::createQImageFromVXImage(rendered);
+                    // The render comes back in the photo's own profile; the
+                    // cells show sRGB, as the grid's thumbnails do (a copy:
+                    // a render without changes may be the source itself).
+                    VXImageOwner shown;
+                    if (source->profile && !VXColorProfileEqual(source->profile, srgbProfile()) &&
+                        VXImageCreateCopy(rendered, shown.out()) == kVXNoErr &&
+                        VXColorProfileConvertImageInPlace(shown.get(), source->profile, srgbProfile(), 1) ==
+                            kVXNoErr)
+                        made = VXQtImageUtils::createQImageFromVXImage(shown.get());
+                    else
+                        made = VXQtImageUtils::createQImageFromVXImage(rendered);
                     // Settings carry the photo's turn; the file's own turn
                     // is the catalog's for a photo without any.
                     if (source->settings.isEmpty() && source->orientation > 1 && !made.isNull())

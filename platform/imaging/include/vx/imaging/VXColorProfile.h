@@ -107,6 +107,15 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
 VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
                                       int32_t flags);
+// Converts the whole of an RGB `image` in place from `from` to `to`
+// (relative colorimetric). A null, invalid or non-RGB `from`, a null `to`, a
+// non-RGB image or two equal profiles leave the image as it is (no error):
+// what a preview does with pixels whose profile it may not know.
+// The process's one standard sRGB profile, made on first use and kept (not
+// to be released by the caller).
+VXColorProfileRef VXColorProfileSharedSRGB();
+VXResult VXColorProfileConvertImageInPlace(VXImageRef image, VXColorProfileRef from, VXColorProfileRef to,
+                                           int32_t threads);
 
 // A conversion between two profiles for images of one layout each (depth,
 // planes, interleaved or planar), made once and applied to any number of
