@@ -1592,6 +1592,9 @@ void SXMainWindow::setToolButtonLabelsVisible(bool visible) {
         }
         container->updateGeometry();
     }
+    // The nested bars of the groups stand outside the wells.
+    for (SXToolViewCtrlr* well : {mToolViewCtrlrBrowse, mToolViewCtrlrNDE, mToolViewCtrlrResize})
+        if (well) well->setLabelsVisible(visible);
     settings()->setToolWellButtonLabelsVisible(visible);
     equalizeBumperWidths();
 }

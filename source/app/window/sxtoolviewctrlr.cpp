@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include <utility>
 
@@ -94,16 +95,16 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
     group.label = label;
     for (const KMFToolButtonEntry& e : entries) {
         if (!e.first) continue;
-        if (!e.first->text().isEmpty())
-            e.first->setToolButtonStyle(labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        applyNestedLabelStyle(e.first, labels);
         addToolButton(e.first, e.second, bar);
         group.members.append(e.first);
     }
-    // The group's own button in the well.
+    // The group's own button in the well, labelled as the well's buttons.
     auto* groupButton = new TessolToolButton(mWell);
     groupButton->setCheckable(true);
     groupButton->setToolTip(label);
     if (!label.isEmpty()) groupButton->setText(label);
+    applyWellLabelStyle(groupButton, labels);
     groupButton->setButtonStyle(TessolToolButton::kStyleSingle);
     mWell->addButton(groupButton);
 
@@ -120,9 +121,15 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
             }
     mGroups.insert(groupButton, group);
     makeCurrent(groupButton, current);
+    // The tool the user chooses is the group's from now on, in this run and
+    // the next ones (the module keeps its buttons in the well while other
+    // modules are current, so the group is not always taken out before the
+    // application quits).
     for (const QPointer<TessolToolButton>& member : group.members)
-        connect(member, &QAbstractButton::clicked, this,
-                [this, groupButton, member = member.data()] { makeCurrent(groupButton, member); });
+        connect(member, &QAbstractButton::clicked, this, [this, groupButton, member = member.data()] {
+            makeCurrent(groupButton, member);
+            storeCurrentTool(groupButton);
+        });
     connect(groupButton, &QAbstractButton::clicked, this, [this, groupButton] {
         auto it = mGroups.find(groupButton);
         if (it == mGroups.end()) return;
@@ -145,6 +152,34 @@ void SXToolViewCtrlr::makeCurrent(TessolToolButton* groupButton, TessolToolButto
     groupButton->setIcon(member->icon());
 }
 
+void SXToolViewCtrlr::storeCurrentTool(TessolToolButton* groupButton) const {
+    const auto it = mGroups.find(groupButton);
+    if (it == mGroups.end() || it->label.isEmpty() || !it->current) return;
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        settings->setCurrentNestedTool(it->label, toolCodeOfButton(it->current));
+}
+
+void SXToolViewCtrlr::applyWellLabelStyle(QToolButton* button, bool labels) {
+    if (!button || button->text().isEmpty()) return;
+    button->setToolButtonStyle(labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+void SXToolViewCtrlr::applyNestedLabelStyle(QToolButton* button, bool labels) {
+    // The nested bar is one row above the preview, as high as the options
+    // beside it: a label goes beside its icon there.
+    if (!button || button->text().isEmpty()) return;
+    button->setToolButtonStyle(labels ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+}
+
+void SXToolViewCtrlr::setLabelsVisible(bool labels) {
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it) {
+        applyWellLabelStyle(it.key(), labels);
+        for (const QPointer<TessolToolButton>& member : it->members)
+            applyNestedLabelStyle(member, labels);
+        if (it->bar) it->bar->updateGeometry();
+    }
+}
+
 TessolToolButton* SXToolViewCtrlr::currentNestedTool(const QAbstractButton* groupButton) const {
     for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
         if (it.key() == groupButton) return it->current;
@@ -164,8 +199,7 @@ QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entri
         if (!bar->items().contains(entries.first().first)) continue;
         TessolToolButton* groupButton = it.key();
         // The group opens on this tool next time.
-        if (SXSettings* settings = SXSettings::sharedInstance(); settings && !it->label.isEmpty())
-            settings->setCurrentNestedTool(it->label, toolCodeOfButton(it->current));
+        storeCurrentTool(groupButton);
         mGroups.erase(it);
         for (const KMFToolButtonEntry& e : entries) {
             if (!e.first) continue;

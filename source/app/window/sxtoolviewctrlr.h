@@ -15,6 +15,7 @@
 #include "vx/moduleframework/KMFToolManager.h"
 
 class QAbstractButton;
+class QToolButton;
 class QWidget;
 class TessolHToolbar;
 class TessolStackedWidget;
@@ -59,6 +60,12 @@ public:
     TessolToolButton* currentNestedTool(const QAbstractButton* groupButton) const;
     // The group button of a label (null when none).
     TessolToolButton* groupButton(const QString& label) const;
+    // The label style of the groups (the setting ToolWellButtonLabelsVisible):
+    // a group's button has its label under the icon, the tools of its
+    // nested bar beside it; without labels, icons only.
+    void setLabelsVisible(bool labels);
+    static void applyWellLabelStyle(QToolButton* button, bool labels);
+    static void applyNestedLabelStyle(QToolButton* button, bool labels);
 
 public slots:
     void setCurrentToolOptions(QWidget* options);
@@ -75,6 +82,8 @@ private:
     // stood goes with it.
     void removeFromWell(QWidget* item);
     void makeCurrent(TessolToolButton* groupButton, TessolToolButton* member);
+    // Keeps the group's current tool under CurrentNestedTool-<group>.
+    void storeCurrentTool(TessolToolButton* groupButton) const;
 
     TessolToolbar* mWell;
     QPointer<TessolStackedWidget> mNested;

@@ -698,9 +698,20 @@ TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
         TessolToolButton* groupButton = well.groupButton(QStringLiteral("Mask"));
         ASSERT_NE(nullptr, groupButton);
         EXPECT_EQ(group[0].first, well.currentNestedTool(groupButton)); // nothing stored: the first
-        EXPECT_EQ(Qt::ToolButtonTextUnderIcon, group[1].first->toolButtonStyle()); // labels on
+        // Labels on: under the icon in the well, beside it in the nested
+        // row; off: icons only.
+        EXPECT_EQ(Qt::ToolButtonTextUnderIcon, groupButton->toolButtonStyle());
+        EXPECT_EQ(Qt::ToolButtonTextBesideIcon, group[1].first->toolButtonStyle());
+        well.setLabelsVisible(false);
+        EXPECT_EQ(Qt::ToolButtonIconOnly, groupButton->toolButtonStyle());
+        EXPECT_EQ(Qt::ToolButtonIconOnly, group[1].first->toolButtonStyle());
+        well.setLabelsVisible(true);
+        EXPECT_EQ(Qt::ToolButtonTextBesideIcon, group[1].first->toolButtonStyle());
         group[1].first->click();
         EXPECT_EQ(group[1].first, well.currentNestedTool(groupButton));
+        // Kept at once: the module's buttons stay in their well until the
+        // application quits.
+        EXPECT_EQ(KMFToolCode("PTq2"), settings->currentNestedTool(QStringLiteral("Mask")));
         // A code no button has does nothing; the quick mask's checks it.
         well.checkToolButton(KMFToolCode("P2xx"));
         group[1].first->setChecked(false);
