@@ -178,7 +178,10 @@ void TessolToolButton::paintEvent(QPaintEvent*) {
 
     const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : (on || mHover) ? QIcon::Active : QIcon::Normal;
     const QIcon::State state = on ? QIcon::On : QIcon::Off;
-    const bool showText = !text().isEmpty() && toolButtonStyle() != Qt::ToolButtonIconOnly;
+    // A button without an icon (a module's name in the bumper) keeps its
+    // text when labels are hidden: it would show nothing at all.
+    const bool showText =
+        !text().isEmpty() && (toolButtonStyle() != Qt::ToolButtonIconOnly || icon().isNull());
     const bool showIcon = !icon().isNull() && toolButtonStyle() != Qt::ToolButtonTextOnly;
     QRect textRect = rect().adjusted(2, 2, -2, -2);
     if (showIcon) {

@@ -78,6 +78,15 @@ TEST(TessolToolButton, GroupStylesAndTheDoubleArrow) {
     EXPECT_GT(withLabel.height(), button.sizeHint().height());
     QImage rendered = button.grab().toImage();
     EXPECT_FALSE(rendered.isNull());
+    // A button with a name and no icon (a module's) still shows its name
+    // when labels are hidden.
+    TessolToolButton named;
+    named.setText("Browse");
+    named.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    named.resize(named.sizeHint());
+    TessolToolButton blank;
+    blank.resize(named.size());
+    EXPECT_NE(named.grab().toImage(), blank.grab().toImage());
 
     TessolDoubleArrowButton arrow(true);
     const QImage collapsed = arrow.icon().pixmap(18).toImage();
