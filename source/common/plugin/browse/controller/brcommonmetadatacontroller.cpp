@@ -82,7 +82,10 @@ void BRCommonMetadataController::onLikeDislikeWidgetChanged(BrowserItemUserFlag 
 void BRCommonMetadataController::onColorButtonPressed() {
     KMFHost* host = mController ? mController->host() : nullptr;
     KMFFilmstrip* filmstrip = host ? host->filmstrip() : nullptr;
-    const VXExploreKey key = filmstrip ? filmstrip->currentKey(nullptr) : VXExploreKey();
+    VXExploreKey key = filmstrip ? filmstrip->currentKey(nullptr) : VXExploreKey();
+    // The grid, where these controls are bound, has no filmstrip: its most
+    // selected photo is the one the menu ticks.
+    if (!key.isValid() && mController) key = mController->mostSelectedKey();
     if (!key.isValid()) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return;

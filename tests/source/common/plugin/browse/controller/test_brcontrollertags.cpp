@@ -537,8 +537,10 @@ TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
         ++menus;
         return nullptr;
     });
+    select({});
     emit host.color->pressed();
     EXPECT_EQ(menus, 0);
+    select({keyOf(0), keyOf(1)});
     // With a current photo: the label menu shows its current label ticked,
     // and the label chosen goes to the target photos.
     host.withFilmstrip = true;
@@ -562,6 +564,13 @@ TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
     ticked.clear();
     emit host.color->pressed();
     EXPECT_EQ(ticked, QStringList{"Red"}) << "the menu ticks the label the photo has now";
+    // In the grid there is no filmstrip: the grid's most selected photo is
+    // the current one.
+    host.withFilmstrip = false;
+    ticked.clear();
+    emit host.color->pressed();
+    EXPECT_EQ(menus, 3);
+    EXPECT_EQ(ticked, QStringList{"Red"});
     BRCommonMetadataController::setMenuRunner(nullptr);
     // The widgets show what the refresh says, after the current event.
     emit binding.updateMetadataGUISignal(4, 4, "Red");
