@@ -249,10 +249,16 @@ TEST_F(PhotoTree, OutputTypesFollowTheBatchOrTheSource) {
         processor.setModules(&modules);
         EXPECT_EQ(run(p.get(), processor, nullptr), 0);
         EXPECT_EQ(filesBelow(out).join(' '), QLatin1String(row.expected)) << row.fileType;
-        // Each file is a real file of its type.
+        // Each file is a real file of its type. The batch takes a layered
+        // photo's composite: every copy of it is one layer, PSD too.
+        int32_t sourceLayers = 0;
+        ASSERT_TRUE(imageSize(in + "/sub/d.psd", nullptr, &sourceLayers).isValid());
+        ASSERT_GT(sourceLayers, 1);
         for (const QString& f : filesBelow(out)) {
             int32_t type = 0;
-            EXPECT_EQ(imageSize(out + "/" + f, &type).isValid(), true) << f.toStdString();
+            int32_t layers = 0;
+            EXPECT_EQ(imageSize(out + "/" + f, &type, &layers).isValid(), true) << f.toStdString();
+            if (f.startsWith("sub/d.")) EXPECT_EQ(layers, 1) << f.toStdString();
             const QString ext = f.section('.', -1).toLower();
             EXPECT_EQ(type, ext == "tif"   ? kVXImageFormatTIFF
                             : ext == "psd" ? kVXImageFormatPSD
