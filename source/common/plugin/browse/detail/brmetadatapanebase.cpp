@@ -105,13 +105,11 @@ QWidget* BRMetaDataPaneBase::presetDialogParent() const {
 
 QString BRMetaDataPaneBase::cleanKeywordEntry(const QString& text) {
     QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char('|'));
-    cleaned = cleaned.trimmed();
     while (cleaned.endsWith(QLatin1Char('<'))) {
         cleaned.chop(1);
         cleaned = cleaned.trimmed();
     }
-    return cleaned;
+    return VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(cleaned);
 }
 
 QCompleter* BRMetaDataPaneBase::attachKeywordCompleter(QLineEdit* field,

@@ -72,8 +72,10 @@ public:
     // The window the preset dialogs open over.
     virtual QWidget* presetDialogParent() const;
 
-    // The keyword a user typed, as it is added: blanks trimmed, every "|"
-    // removed, trailing "<" dropped (and blanks trimmed again).
+    // The keyword a user typed, as it is added: blanks trimmed, trailing "<"
+    // dropped (and blanks trimmed again), and a path of levels separated by
+    // "|" kept as that path, condensed ("Trip | Italy" is "Trip|Italy", as
+    // in the keywords text; empty levels drop out).
     static QString cleanKeywordEntry(const QString& text);
     // The warning for a GPS text no reader accepts, titled "Edit Metadata".
     static void showGpsFormatError(QWidget* parent);

@@ -134,8 +134,12 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
     top->setVerticalSpacing(2);
     top->setContentsMargins(0, 2, 6, 0);
 
-    auto line = [this](const char* name, QWidget* parentWidget) {
+    // The fields take focus by click only; Tab moves through them in the
+    // order they are made (top to bottom), kept inside the pane.
+    QList<QWidget*> tabOrder;
+    auto line = [this, &tabOrder](const char* name, QWidget* parentWidget) {
         auto* e = new TessolLineEdit(parentWidget);
+        tabOrder.append(e);
         e->setObjectName(QLatin1String(name));
         e->setMinimumSize(160, 18);
         e->setProperty("borderStyle", true);
@@ -143,8 +147,9 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
         connect(e, &QLineEdit::editingFinished, this, &BRImportAddMetaDataPane::onEditingFinished);
         return e;
     };
-    auto textEdit = [this](const char* name, int height, QWidget* parentWidget) {
+    auto textEdit = [this, &tabOrder](const char* name, int height, QWidget* parentWidget) {
         auto* t = new TessolTextEdit(parentWidget);
+        tabOrder.append(t);
         t->setObjectName(QLatin1String(name));
         t->setMinimumWidth(160);
         t->setFixedHeight(height);
@@ -343,6 +348,9 @@ BRImportAddMetaDataPane::BRImportAddMetaDataPane(QWidget* parent, QUndoStack* un
     copyrightLabel->setStyleSheet(dimmed);
     if (auto* usage = findChild<TessolLabel*>(QStringLiteral("mUsageTermsLabel")))
         usage->setStyleSheet(dimmed);
+
+    setTabFocusList(tabOrder);
+    setTabFocusChildrenOnly(true);
 
     setControls(mBody);
     setOnOffVisible(true);

@@ -372,18 +372,19 @@ TEST_F(MetadataPane, EachEditableFieldCommitsItsOwnEditType) {
 // anywhere, ignoring case, adds the chosen one and empties the field, and
 // a text that cleans to nothing adds nothing.
 TEST_F(MetadataPane, KeywordsThroughTheFieldTheCompleterAndTheKeywordText) {
-    EXPECT_EQ(cleanKeywordEntry("  Animals|Dogs <  "), "AnimalsDogs");
+    EXPECT_EQ(cleanKeywordEntry("  Animals|Dogs <  "), "Animals|Dogs");
     EXPECT_EQ(cleanKeywordEntry("a < <"), "a");
     EXPECT_EQ(cleanKeywordEntry("<"), "");
     EXPECT_EQ(cleanKeywordEntry("|||"), "");
 
     show({0});
     type(ui->mAddKeywordEdit, "Animals|Dogs <");
-    EXPECT_TRUE(stored(0).keywords.contains("AnimalsDogs"));
+    EXPECT_TRUE(stored(0).keywords.contains("Animals|Dogs")) << stored(0).keywords.join(",").toStdString();
     EXPECT_TRUE(stored(0).keywords.contains("Sea"));
     // The pane shows the photo's keywords once the catalog reports the edit.
     EXPECT_TRUE(
-        scalora_test::pumpUntil([&] { return fieldText("mKeywordsText").contains("AnimalsDogs"); }, 5000));
+        scalora_test::pumpUntil([&] { return fieldText("mKeywordsText").contains("Animals|Dogs"); }, 5000))
+        << fieldText("mKeywordsText").toStdString();
     EXPECT_TRUE(fieldText("mAddKeywordEdit").isEmpty());
 
     QCompleter* completer = pane->keywordCompleter();
@@ -395,7 +396,7 @@ TEST_F(MetadataPane, KeywordsThroughTheFieldTheCompleterAndTheKeywordText) {
     for (int row = 0; row < completer->completionModel()->rowCount(); ++row)
         offered << completer->completionModel()->index(row, 0).data().toString();
     EXPECT_TRUE(offered.contains("Hotdogs")) << offered.join(", ").toStdString();
-    EXPECT_TRUE(offered.contains("AnimalsDogs"));
+    EXPECT_TRUE(offered.contains("Animals|Dogs")) << offered.join(", ").toStdString();
     EXPECT_FALSE(offered.contains("Sea"));
 
     const int before = undoCount();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QCoreApplication>
@@ -591,6 +592,54 @@ TEST_F(ImportMetaDataPane, AddKeywordCompletesFromTheCatalogsKeywords) {
     }
     catalog->shutdown();
     VXExploreService::setSharedInstance(nullptr);
+}
+
+// "Add Keyword" takes a keyword path as the keywords text does: its levels
+// stay levels, never one word run together. Tab walks the fields top to
+// bottom (they take focus by click only) and wraps inside the pane; with
+// "More" open it goes on into the fields shown there.
+TEST_F(ImportMetaDataPane, AddKeywordKeepsPathsAndTabWalksTheFieldsInOrder) {
+    const struct {
+        QString typed, added;
+    } entries[] = {
+        {"Trip|Italy", "Trip|Italy"},
+        {" Trip | Italy <", "Trip|Italy"},
+        {"||Animals||Dogs|", "Animals|Dogs"},
+        {"a < <", "a"},
+        {"|||", ""},
+    };
+    for (const auto& e : entries)
+        EXPECT_EQ(BRMetaDataPaneBase::cleanKeywordEntry(e.typed), e.added) << e.typed.toStdString();
+
+    BRImportAddMetaDataPane pane;
+    pane.setOnOffChecked(true);
+    pane.setExpanded(true);
+    pane.keywordsText()->setPlainText("beach");
+    pane.addKeywordEdit()->setText("Trip | Italy");
+    emit pane.addKeywordEdit()->editingFinished();
+    EXPECT_EQ(pane.keywordsText()->toPlainText(), "beach, Trip|Italy");
+    EXPECT_EQ(pane.buildProperties().keywords, (QStringList{"beach", "Trip|Italy"}));
+
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    auto walk = [&pane](const char* from, int presses, Qt::Key key) {
+        pane.findChild<QWidget*>(QLatin1String(from))->setFocus(Qt::MouseFocusReason);
+        QStringList seen;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return seen.join(' ');
+    };
+    pane.moreWidget()->setExpanded(false);
+    EXPECT_EQ(walk("mAuthorEdit", 4, Qt::Key_Tab),
+              "mCopyrightEdit mAddKeywordEdit mKeywordsText mAuthorEdit");
+    EXPECT_EQ(walk("mAuthorEdit", 1, Qt::Key_Backtab), "mKeywordsText");
+    pane.moreWidget()->setExpanded(true);
+    EXPECT_EQ(walk("mKeywordsText", 4, Qt::Key_Tab),
+              "mDescriptionText mUserCommentEdit mGpsEdit mCreatorEdit");
+    EXPECT_EQ(walk("mUsageTermsEdit", 2, Qt::Key_Tab), "mCopyrightUrlEdit mAuthorEdit");
 }
 
 TEST_F(ImportMetaDataPane, ColoursGpsResetAndPrefs) {
