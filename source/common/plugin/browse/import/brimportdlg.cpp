@@ -1,11 +1,14 @@
 #include "brimportdlg.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStandardItemModel>
 #include <QHBoxLayout>
@@ -255,6 +258,7 @@ void BRImportDlg::buildForm() {
     scroll->setObjectName(QStringLiteral("mTopRightScrollArea"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    mPanesScroll = scroll;
     mPanes = new TessolPanes(scroll);
     mPanes->setObjectName(QStringLiteral("mPanes"));
     scroll->setWidget(mPanes);
@@ -326,9 +330,28 @@ void BRImportDlg::createPanes() {
     connect(mCaptureDatePane, &BRImportEditCaptureDatePane::paramsChanged, this,
             &BRImportDlg::onParamsChanged);
     mPanes->addControlsWidget(mCaptureDatePane);
+    // Scrolling down the panes must never pick a preset, a folder or a date
+    // on the way (a rename preset picked so puts back the default pattern).
+    for (QComboBox* box : mPanes->findChildren<QComboBox*>())
+        box->installEventFilter(this);
+    for (QAbstractSpinBox* box : mPanes->findChildren<QAbstractSpinBox*>())
+        box->installEventFilter(this);
     fitToContents();
     if (QWidget* right = mSplitter->widget(1))
         mSplitter->setSizes({width() - right->maximumWidth(), right->maximumWidth()});
+}
+
+bool BRImportDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && mPanesScroll && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* box = qobject_cast<QComboBox*>(widget);
+        if ((box || qobject_cast<QAbstractSpinBox*>(widget)) && !widget->hasFocus() &&
+            !(box && box->view() && box->view()->isVisible())) {
+            QCoreApplication::sendEvent(mPanesScroll->verticalScrollBar(), event);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void BRImportDlg::fitToContents() {

@@ -119,6 +119,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The wheel over a pane's choice box or date field that was not clicked
+    // into scrolls the pane column instead of changing the value.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onParamsChanged();
@@ -193,6 +196,7 @@ private:
     TessolSmallBigSliderWidget* mThumbnailSizeWidget = nullptr;
     TessolComboBox* mPresetsComboBox = nullptr;
     TessolPanes* mPanes = nullptr;
+    TessolScrollArea* mPanesScroll = nullptr;
     TessolButton* mCancelButton = nullptr;
     TessolButton* mDownloadButton = nullptr;
     // Dims the window behind the dialog while it is shown.

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include "SXRenameWidget.h"
 #include "brimportaddmetadatapane.h"
@@ -441,6 +443,37 @@ TEST(ImportDialog, AnEndedLoadIsReportedByItsCode) {
         }
     }
     TessolDialogSeam::setResponder({});
+}
+
+// The wheel turned over the panes (scrolling down them) never changes a
+// choice box it passes: a rename preset picked so would put back the
+// default pattern, a folder box would change the destination.
+TEST(ImportDialog, TheWheelOverThePanesNeverPicksAPresetOrAFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    BRImportDlg dialog(BRImportDialogHost{VXQtPath(tmp.path(), true), {}}, BRImportDlg::kImportMode);
+    dialog.show();
+    BRImportRenamePane* rename = dialog.renamePane();
+    rename->setOnOffChecked(true);
+    auto* rules = new SXRenameRules();
+    rules->mEnabled = true;
+    rules->mPattern = "Italy-{seq_nnnn}";
+    rename->renameWidget()->setRenameRules(rules);
+    rules->Release();
+    const auto wheel = [](QWidget* w) {
+        QWheelEvent event(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &event);
+    };
+    QWidget* panes = dialog.findChild<QWidget*>("mPanes");
+    ASSERT_NE(panes, nullptr);
+    for (QComboBox* box : panes->findChildren<QComboBox*>()) {
+        const int before = box->currentIndex();
+        for (int turn = 0; turn < 3; ++turn)
+            wheel(box);
+        EXPECT_EQ(box->currentIndex(), before) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(rename->renameWidget()->getPattern(), "Italy-{seq_nnnn}");
 }
 
 // ---- The add-metadata pane over the shared metadata-preset logic ---------------------------
