@@ -913,7 +913,8 @@ VXResult BRImportJob::makeName(BRImportJobItem* item) {
     QString base;
     const VXResult result = mRenameEngine.makeName(mNameSequence, rules->mPattern, &base, context);
     if (result) VXLogEvent(result, __FILE__, __LINE__);
-    if (rules->mCapitalizeExtension) extension = extension.toUpper();
+    // The extension follows the choice: "Capitalize" gives ".JPG", "Lower Case" ".jpg".
+    extension = rules->mCapitalizeExtension ? extension.toUpper() : extension.toLower();
     // One name a file may take, within the file system's byte limit.
     base = SXRenameEngine::fitFileName(SXRenameEngine::usableBaseName(base, source.completeBaseName()),
                                        extension);

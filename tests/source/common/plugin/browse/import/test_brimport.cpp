@@ -305,9 +305,9 @@ TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
         QString folder, firstName;
     };
     const Row rows[] = {
-        {BRImportParams::kKeepCaptureDate, 0, {}, "2026-07-14", "14-2211.JPG"},
+        {BRImportParams::kKeepCaptureDate, 0, {}, "2026-07-14", "14-2211.jpg"},
         {BRImportParams::kShiftCaptureDate, 3, {}, "2026-07-15", "15-0111.JPG"},
-        {BRImportParams::kShiftCaptureDate, -23, {}, "2026-07-13", "13-2311.JPG"},
+        {BRImportParams::kShiftCaptureDate, -23, {}, "2026-07-13", "13-2311.jpg"},
         {BRImportParams::kSpecificCaptureDate, 0, QDateTime(QDate(2025, 1, 2), QTime(9, 30)), "2025-01-02",
          "02-0930.JPG"},
     };
@@ -327,6 +327,8 @@ TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
         SXRenameRules* names = params->renameRules();
         names->mEnabled = true;
         names->mPattern = "{date_DD}-{date_HH}{date_mm}";
+        // "Capitalize" and "Lower Case" both decide the card's ".JPG".
+        names->mCapitalizeExtension = row.firstName.endsWith(".JPG");
         params->mCaptureDateAdjustment = row.adjustment;
         params->mTimeZoneAdjustment = row.hours;
         params->mSpecificCaptureDate = row.specific;
@@ -336,7 +338,7 @@ TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
         EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
         const QStringList files = filesUnder(out);
         EXPECT_TRUE(files.contains(row.folder + "/" + row.firstName)) << files.join(",").toStdString();
-        for (const QString& f : files.filter(QStringLiteral(".JPG")))
+        for (const QString& f : files.filter(QStringLiteral(".JPG"), Qt::CaseInsensitive))
             EXPECT_TRUE(f.startsWith(row.folder + "/")) << f.toStdString();
     }
 }
@@ -681,7 +683,7 @@ TEST_F(Import, NamesFromASourceNeverLeaveTheDestinationAndLongNamesFitTheFileSys
     EXPECT_EQ(again->importedCount(), 6);
     for (const QString& f : filesUnder(second)) {
         EXPECT_LE(f.toUtf8().size(), 255) << f.toStdString();
-        EXPECT_TRUE(f.endsWith(".JPG") || f.endsWith(".MP4") || f.endsWith(".xmp")) << f.toStdString();
+        EXPECT_TRUE(f.endsWith(".jpg") || f.endsWith(".mp4") || f.endsWith(".xmp")) << f.toStdString();
     }
     again->Release();
     params->Release();
