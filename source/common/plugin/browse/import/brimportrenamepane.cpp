@@ -1,5 +1,6 @@
 #include "brimportrenamepane.h"
 
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -8,6 +9,7 @@
 #include "brimportparams.h"
 #include "brimportpresetmgr.h"
 #include "sxrenamerules.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 BRImportRenamePane::BRImportRenamePane(QWidget* parent) : TessolPaneControlsWidget(tr("Rename"), parent) {
@@ -61,14 +63,24 @@ void BRImportRenamePane::savePrefs(IAddPhotosPrefs* prefs) {
 
 void BRImportRenamePane::setSampleItem(VXExploreBaseItem* item) {
     mRenameWidget->setSampleItem(item);
-    mRenameWidget->updatePreview();
+    // The example shows the extension the import gives the file ("Lower
+    // Case" or "Capitalize" of the card's own).
+    mSampleExtension =
+        item ? QFileInfo(item->name().isEmpty() ? item->path().toString() : item->name()).suffix().toLower()
+             : QString();
+    applyRenameContext();
 }
 
 void BRImportRenamePane::setItemCount(int32_t count) {
     if (count == mItemCount) return;
     mItemCount = count;
+    applyRenameContext();
+}
+
+void BRImportRenamePane::applyRenameContext() {
     SXRenameSettings settings;
-    settings.itemCount = count;
+    settings.itemCount = mItemCount;
+    settings.extension = mSampleExtension;
     mRenameWidget->setRenameContext(settings);
     mRenameWidget->updatePreview();
 }

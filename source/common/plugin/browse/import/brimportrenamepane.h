@@ -33,4 +33,6 @@ signals:
 private:
     SXRenameWidget* mRenameWidget;
     int32_t mItemCount = 0;
+    QString mSampleExtension; // the sample file's, lower case: the example ends in it
+    void applyRenameContext();
 };

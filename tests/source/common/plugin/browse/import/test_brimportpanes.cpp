@@ -34,6 +34,7 @@
 #include "brimportpresetmgr.h"
 #include "brmetadatapresets.h"
 #include "settings_fixture.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
 #include "import_test_files.h"
@@ -323,6 +324,32 @@ TEST(ImportRenamePane, ParametersWithoutRenameRulesStartTheSequenceAtOne) {
     ASSERT_TRUE(pane.updateParams(none, true));
     EXPECT_EQ(none->renameRules()->mSequenceStart, 1);
     none->Release();
+}
+
+// The example ends in the extension the import will give the sample file:
+// "Lower Case" or "Capitalize" of the card's own.
+TEST(ImportRenamePane, TheExampleEndsInTheExtensionTheImportGives) {
+    BRImportRenamePane pane;
+    BRImportParams* params = new BRImportParams();
+    params->renameRules()->mEnabled = true;
+    params->renameRules()->mPattern = "Trip-{seq_nnn}";
+    pane.setParams(params, true);
+    params->Release();
+    auto* photo = new VXExplorePhoto(kVXExploreItemPhoto);
+    photo->setName("IMG_0001.JPG");
+    photo->setPath(VXQtPath("/card/DCIM/100TEST/IMG_0001.JPG"));
+    pane.setSampleItem(photo);
+    photo->Release();
+    TessolComboBox* extension = pane.renameWidget()->extensionBox();
+    const struct {
+        QString choice, example;
+    } rows[] = {{"Lower Case", "Example: Trip-001.jpg"}, {"Capitalize", "Example: Trip-001.JPG"}};
+    for (const auto& row : rows) {
+        extension->setCurrentIndex(extension->findText(row.choice));
+        EXPECT_EQ(pane.renameWidget()->exampleLabel()->text(), row.example) << row.choice.toStdString();
+    }
+    pane.setSampleItem(nullptr);
+    EXPECT_EQ(pane.renameWidget()->exampleLabel()->text(), "Example: Trip-001") << "no sample, no extension";
 }
 
 // The dialog itself, answered through the dialog seam: tethered download
