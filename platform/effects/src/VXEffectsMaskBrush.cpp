@@ -236,31 +236,58 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
     const uint8_t* centre = smart ? guidePixel(*guide, std::clamp(dab.x, 0.0, width - 1.0),
                                                std::clamp(dab.y, 0.0, height - 1.0), width, height)
                                   : nullptr;
+    if (takeBack && !original) return kVXNoErr;
+    // Row by row over the dab's chord: the weights in one vector pass, the
+    // new bytes beside the old, and only the changed run written back.
+    std::vector<float> weights(size_t(foot.width));
+    std::vector<uint8_t> next(size_t(foot.width));
+    const double r2 = dab.radius * dab.radius;
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
-        for (int32_t x = foot.x; x < foot.x + foot.width; ++x) {
-            double wgt = VXEffectsBrushDabWeight(dab, std::hypot(x + 0.5 - dab.x, y + 0.5 - dab.y));
-            if (wgt <= 0) continue;
-            if (smart) {
-                wgt *= VXEffectsBrushGuideWeight(
-                    *guide, colourDistance(guidePixel(*guide, x + 0.5, y + 0.5, width, height), centre));
-                if (wgt <= 0) continue;
+        const double dy = y + 0.5 - dab.y;
+        if (dy * dy >= r2) continue;
+        const double half = std::sqrt(r2 - dy * dy);
+        const int32_t xs = std::max(foot.x, int32_t(std::floor(dab.x - half - 0.5)));
+        const int32_t xe = std::min(foot.x + foot.width, int32_t(std::ceil(dab.x + half - 0.5)) + 1);
+        if (xe <= xs) continue;
+        const size_t n = size_t(xe - xs);
+        float* w = weights.data();
+        VXEffectsBrushDabWeightRow(dab, xs + 0.5 - dab.x, dy, w, n);
+        if (smart)
+            for (size_t i = 0; i < n; ++i)
+                if (w[i] > 0)
+                    w[i] *= float(VXEffectsBrushGuideWeight(
+                        *guide,
+                        colourDistance(guidePixel(*guide, xs + double(i) + 0.5, y + 0.5, width, height),
+                                       centre)));
+        uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
+        uint8_t* out = next.data();
+        if (kind == kVXBrushKindPaint) {
+            const float goal = mode == kVXBrushModeIn ? 255.0f : 0.0f;
+            for (size_t i = 0; i < n; ++i) {
+                const float px = row[i];
+                out[i] = uint8_t(px + (goal - px) * w[i] + 0.5f);
             }
-            uint8_t& px = bitmap[size_t(y) * size_t(width) + size_t(x)];
-            double goal = px;
-            if (kind == kVXBrushKindPaint) {
-                goal = mode == kVXBrushModeIn ? 255.0 : 0.0;
-            } else if (takeBack) {
-                if (!original) continue;
-                goal = original[size_t(y) * size_t(width) + size_t(x)];
-            } else {
-                goal = target[size_t(y - read.y) * size_t(read.width) + size_t(x - read.x)];
+        } else {
+            const uint8_t* goal = takeBack ? original + size_t(y) * size_t(width) + size_t(xs) : nullptr;
+            const float* blurred =
+                takeBack ? nullptr
+                         : target.data() + size_t(y - read.y) * size_t(read.width) + size_t(xs - read.x);
+            for (size_t i = 0; i < n; ++i) {
+                const float px = row[i];
+                const float g = goal ? float(goal[i]) : std::clamp(blurred[i], 0.0f, 255.0f);
+                out[i] = uint8_t(px + (g - px) * w[i] + 0.5f);
             }
-            const uint8_t next = toByte(px + (goal - px) * wgt);
-            if (next == px) continue;
-            px = next;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
+        size_t first = 0, last = n;
+        while (first < n && out[first] == row[first])
+            ++first;
+        if (first == n) continue;
+        while (out[last - 1] == row[last - 1])
+            --last;
+        std::copy(out + first, out + last, row + first);
+        x0 = std::min(x0, xs + int32_t(first)), x1 = std::max(x1, xs + int32_t(last) - 1);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
     if (touched && x1 >= x0) *touched = VXRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     return kVXNoErr;

@@ -16,6 +16,7 @@
 // (empty when nothing changed). Bad arguments (null bitmap, sizes below 1,
 // a radius or amount that is not finite) answer 1005 and change nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct VXEffectsBrushDab {
 
 // The weight (0 … 1) of a dab at a distance from its centre.
 double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance);
+
+// The weights of `n` pixels in a row, the first `dx0` pixels right of the
+// dab's centre and all `dy` below it (the same bell in single precision;
+// within 1e-4 of VXEffectsBrushDabWeight). Vector builds chosen at run time
+// give the bytes of the portable loop.
+void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n);
+void VXEffectsBrushDabWeightRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float* out,
+                                        size_t n);
 
 // The smart brush's view of the photo: a dab paints fully where the
 // photo's colour lies within `threshold` of the colour under the dab's
