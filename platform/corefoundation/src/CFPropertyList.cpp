@@ -389,10 +389,81 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRe
     return CFPropertyListCreateWithData(alloc, xml, mutability, nullptr, errorString);
 }
 
+namespace {
+
+// A property list copied value by value: containers always anew (mutable
+// unless `mutability` is immutable); immutable leaves shared unless mutable
+// leaves are asked for (so a large data value is not copied only to be
+// read). Null for what a property list cannot hold, as toNode refuses it.
+CFTypeRef copyValue(CFTypeRef value, CFOptionFlags mutability, int depth) {
+    if (!value || depth > kVXPropertyListMaxDepth) return nullptr;
+    const bool mutableLeaves = mutability == kCFPropertyListMutableContainersAndLeaves;
+    const bool mutableContainers = mutability != kCFPropertyListImmutable;
+    switch (CFGetTypeID(value)) {
+    case kCFStringTypeID: {
+        const auto* s = reinterpret_cast<const __CFString*>(value);
+        if (mutableLeaves) return new __CFString(std::string(s->utf8), true);
+        if (!s->mutableValue) return CFRetain(value);
+        return new __CFString(std::string(s->utf8));
+    }
+    case kCFNumberTypeID:
+    case kCFBooleanTypeID:
+        return CFRetain(value);
+    case kCFDataTypeID:
+        return mutableLeaves ? static_cast<CFTypeRef>(CFDataCreateMutableCopy(nullptr, 0, CFDataRef(value)))
+                             : static_cast<CFTypeRef>(CFDataCreateCopy(nullptr, CFDataRef(value)));
+    case kCFDateTypeID: {
+        const double at = reinterpret_cast<const __CFDate*>(value)->at;
+        if (!std::isfinite(at) || at < std::numeric_limits<int32_t>::min() ||
+            at > std::numeric_limits<int32_t>::max())
+            return nullptr;
+        return CFRetain(value);
+    }
+    case kCFArrayTypeID: {
+        const auto* a = reinterpret_cast<const __CFArray*>(value);
+        if (a->callBacks.retain != kCFTypeArrayCallBacks.retain) return nullptr;
+        auto* copy = new __CFArray(mutableContainers, &kCFTypeArrayCallBacks);
+        copy->values.reserve(a->values.size());
+        for (const void* v : a->values) {
+            CFTypeRef child = copyValue(v, mutability, depth + 1);
+            if (!child) {
+                CFRelease(copy);
+                return nullptr;
+            }
+            copy->values.push_back(child); // the array takes the reference
+        }
+        return copy;
+    }
+    case kCFDictionaryTypeID: {
+        const auto* d = reinterpret_cast<const __CFDictionary*>(value);
+        if (d->valueCallBacks.retain != kCFTypeDictionaryValueCallBacks.retain) return nullptr;
+        auto* copy = new __CFDictionary(mutableContainers, &kCFTypeDictionaryKeyCallBacks,
+                                        &kCFTypeDictionaryValueCallBacks);
+        for (size_t i = 0; i < d->keys.size(); ++i) {
+            CFTypeRef key = d->keys[i];
+            CFTypeRef child =
+                cfIs(key, kCFStringTypeID) ? copyValue(d->values[i], mutability, depth + 1) : nullptr;
+            if (!child) {
+                CFRelease(copy);
+                return nullptr;
+            }
+            CFStringRef k = reinterpret_cast<const __CFString*>(key)->mutableValue
+                                ? new __CFString(std::string(reinterpret_cast<const __CFString*>(key)->utf8))
+                                : static_cast<CFStringRef>(CFRetain(key));
+            copy->set(k, child);
+            CFRelease(k);
+            CFRelease(child);
+        }
+        return copy;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef plist,
                                                CFOptionFlags mutability) {
-    const char* why = nullptr;
-    std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));
-    if (!node) return nullptr;
-    return fromNode(node.get(), mutability, 0, &why);
+    return copyValue(plist, mutability, 0);
 }

@@ -86,6 +86,42 @@ TEST(CFPropertyList, MutabilityOptionGivesMutableContainers) {
     EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(immutable.get())), 1);
 }
 
+TEST(CFPropertyList, DeepCopiesAreIndependentAndShareOnlyWhatCannotChange) {
+    CFRef<CFDataRef> fixed = data("pixels");
+    CFRef<CFMutableDataRef> growing(CFDataCreateMutable(nullptr, 0));
+    CFDataAppendBytes(growing, reinterpret_cast<const UInt8*>("ab"), 2);
+    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(list, growing);
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(d, CFSTR("fixed"), fixed);
+    CFDictionarySetValue(d, CFSTR("list"), list);
+
+    for (const CFOptionFlags option :
+         {kCFPropertyListMutableContainers, kCFPropertyListMutableContainersAndLeaves}) {
+        SCOPED_TRACE(int(option));
+        CFRef<CFPropertyListRef> copy(CFPropertyListCreateDeepCopy(nullptr, d, option));
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(CFEqual(d, copy));
+        auto c = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(copy.get()));
+        const auto copied = static_cast<CFDataRef>(CFDictionaryGetValue(c, CFSTR("fixed")));
+        EXPECT_EQ(option == kCFPropertyListMutableContainers, copied == fixed.get());
+        // A change to the original's mutable parts does not reach the copy.
+        CFDataAppendBytes(growing, reinterpret_cast<const UInt8*>("c"), 1);
+        const auto copiedList = static_cast<CFArrayRef>(CFDictionaryGetValue(c, CFSTR("list")));
+        EXPECT_EQ("ab", text(static_cast<CFDataRef>(CFArrayGetValueAtIndex(copiedList, 0))));
+        CFDataSetLength(growing, 2);
+        // The copy's containers are its own.
+        CFDictionarySetValue(c, CFSTR("more"), kCFBooleanTrue);
+        EXPECT_FALSE(CFDictionaryContainsKey(d, CFSTR("more")));
+    }
+
+    // What a property list cannot hold gives no copy.
+    CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, CFSTR("file:///tmp/x"), nullptr));
+    CFDictionarySetValue(d, CFSTR("url"), url);
+    EXPECT_EQ(nullptr, CFPropertyListCreateDeepCopy(nullptr, d, kCFPropertyListMutableContainers));
+}
+
 TEST(CFPropertyList, WritingRefusesValuesThatAreNotPropertyLists) {
     CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, CFSTR("file:///tmp/x"), nullptr));
     CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,

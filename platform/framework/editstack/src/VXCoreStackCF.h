@@ -119,10 +119,12 @@ inline CFMutableDictionaryRef newDict() {
 inline CFMutableArrayRef newArray() {
     return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
 }
+// New containers all the way down; the values in them (numbers, strings,
+// a mask's pixel data) are immutable and shared, not copied.
 inline CFMutableDictionaryRef deepCopy(CFDictionaryRef dict) {
     if (!dict) return newDict();
     return CFMutableDictionaryRef(
-        CFPropertyListCreateDeepCopy(nullptr, dict, kCFPropertyListMutableContainersAndLeaves));
+        CFPropertyListCreateDeepCopy(nullptr, dict, kCFPropertyListMutableContainers));
 }
 
 } // namespace vxstackcf
