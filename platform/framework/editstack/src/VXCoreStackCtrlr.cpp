@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -229,12 +230,16 @@ VXResult VXCoreStackCtrlr::createShownBase100Image(VXImageRef* outImage) const {
 }
 
 VXResult VXCoreStackCtrlr::renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
-                                       VXCoreImage** outImage) {
+                                       VXCoreImage** outImage, const VXCoreStackBundle* stopAt) {
     VXCoreImageOwner current(VXCoreRetain(input));
     for (VXCoreStackGroup* group : mGroups) {
         if (!group->enabled()) continue;
         for (int32_t i = 0; i < group->bundleCount(); ++i) {
             VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (stopAt && bundle == stopAt) {
+                *outImage = current.release();
+                return kVXNoErr;
+            }
             if (!bundle->enabled()) continue;
             VXResult err = bundle->prepareToCreateImage(params);
             if (err) return err;
@@ -270,6 +275,23 @@ VXResult VXCoreStackCtrlr::createImage(const VXCoreStackCreateImageParams& param
     }
     VXCoreImageOwner renderedOwner(rendered);
     return createColorProfileForImage(rendered, outImage);
+}
+
+VXResult VXCoreStackCtrlr::createBundleInputImage(VXCoreStackBundle* bundle, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    const VXCoreStackCreateImageParams params(1.0f, QString());
+    VXCoreImage* base = nullptr;
+    if (VXResult err = baseImageForMag(params.renderID(), 1.0f, &base)) return VX_LOG_EVENT(err);
+    VXCoreImageOwner baseOwner(base);
+    VXCoreImage* rendered = nullptr;
+    const VXResult err = renderStack(params, base, &rendered, bundle);
+    if (err) {
+        VXCoreRelease(rendered);
+        return VX_LOG_EVENT(err);
+    }
+    *outImage = rendered;
+    return kVXNoErr;
 }
 
 VXResult VXCoreStackCtrlr::createNamedImage(const QString& name, const VXCoreStackCreateImageParams& params,
@@ -580,7 +602,28 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
     if (!modelID.isEmpty()) mModelID = modelID;
     mOrientation = toInt(get(root, "Orientation"), mOrientation);
     const int32_t w = toInt(get(root, "ModelWidth"), 0), h = toInt(get(root, "ModelHeight"), 0);
-    if (w > 0 && h > 0) setModelDimensions(w, h);
+    // Settings made on the photo at another size (a thumbnail or preview
+    // rendered with the full photo's settings): the pixels loaded set the
+    // size, and what the settings place in pixels is scaled to it.
+    float scaleX = 1, scaleY = 1;
+    if (w > 0 && h > 0) {
+        int32_t modelW = w, modelH = h;
+        if (mBase100Image) {
+            // Either way round (the size may be the stored or the shown
+            // one); any other size is the photo at another scale, and a
+            // reduced photo keeps its shape.
+            const VXRect b = VXImageGetBounds(mBase100Image);
+            const bool same = (b.width == w && b.height == h) || (b.width == h && b.height == w);
+            if (!same && b.width > 0 && b.height > 0) {
+                const double k = std::sqrt(double(b.width) * double(b.height) / (double(w) * double(h)));
+                modelW = std::max(1, int32_t(std::lround(w * k)));
+                modelH = std::max(1, int32_t(std::lround(h * k)));
+                scaleX = float(modelW) / float(w);
+                scaleY = float(modelH) / float(h);
+            }
+        }
+        setModelDimensions(modelW, modelH);
+    }
     size_t groupIndex = 0;
     for (CFIndex i = 0; i < n && groupIndex < built.size(); ++i) {
         CFDictionaryRef info = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(groups), i));
@@ -592,6 +635,13 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
         err = group->loadChildren(delegate, info);
         if (err) return err;
     }
+    if (scaleX != 1 || scaleY != 1)
+        if (VXCoreStackBundleCrop* crop = cropBundle()) {
+            VXCoreStackCropState state = crop->cropState();
+            const VXRectF r = state.cropRect;
+            state.cropRect = VXRectF{r.x * scaleX, r.y * scaleY, r.width * scaleX, r.height * scaleY};
+            crop->setCropState(state);
+        }
     mTargetBundle = bundleWithUniqueID(toQString(get(root, "TargetBundle")));
     // Node numbers continue after those loaded so new nodes stay unique.
     const QString prefix = mModelID + QStringLiteral("/");

@@ -40,11 +40,15 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     const std::shared_ptr<const VXEffectsMaskSettings> settings = group->maskSettings();
     if (settings->bitmapWidth == w && settings->bitmapHeight == h && settings->bitmapX == 0 &&
         settings->bitmapY == 0 && settings->bitmapScale == 1 && settings->gradients.empty() &&
-        settings->bitmap.size() == size_t(w) * size_t(h)) {
+        !settings->luminosity && !settings->colorRange && settings->bitmap.size() == size_t(w) * size_t(h)) {
         out->data = settings->bitmap;
         return kVXNoErr;
     }
-    // The painted sources only (bitmap and gradients), rasterised at 100 %.
+    // The sources (bitmap and gradients) rasterised at 100 %, with the
+    // luminosity and colour-range restrictions baked in: strokes work on
+    // what the mask covers before its shaping (feather, levels, invert,
+    // density), which stays as it was. The restrictions read what the
+    // bundle receives, as its render does.
     VXEffectsMaskSettings sources;
     sources.bitmap = settings->bitmap;
     sources.bitmapWidth = settings->bitmapWidth;
@@ -53,8 +57,34 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     sources.bitmapY = settings->bitmapY;
     sources.bitmapScale = settings->bitmapScale;
     sources.gradients = settings->gradients;
+    VXCoreImageOwner input;
+    if (settings->luminosity || settings->colorRange) {
+        VXCoreImage* image = nullptr;
+        const VXRect model{0, 0, w, h};
+        if (ctrlr->createBundleInputImage(bundle, &image) == kVXNoErr && image &&
+            VXRectEqual(image->bounds(), model)) {
+            input.reset(image);
+        } else {
+            VXCoreRelease(image);
+            VXImageRef shown = nullptr;
+            if (ctrlr->createShownBase100Image(&shown) == kVXNoErr && shown &&
+                VXRectEqual(VXImageGetBounds(shown), model))
+                input.reset(VXCoreImage::imageAdoptingVXImage(shown));
+            else if (shown)
+                VXImageRelease(shown);
+        }
+        if (input) {
+            sources.luminosity = settings->luminosity;
+            sources.colorRange = settings->colorRange;
+            std::copy(settings->color, settings->color + 3, sources.color);
+            sources.tolerance = settings->tolerance;
+        } else {
+            VX_LOG_EVENT(kVXErrNotFound); // no image of the model's size: the restrictions cover all
+        }
+    }
     std::vector<float> coverage;
-    if (VXResult err = VXEffectsRenderMaskCoverage(sources, nullptr, VXRect{0, 0, w, h}, &coverage))
+    if (VXResult err = VXEffectsRenderMaskCoverage(sources, input ? input.get()->vxImage() : nullptr,
+                                                   VXRect{0, 0, w, h}, &coverage))
         return VX_LOG_EVENT(err);
     out->data.resize(coverage.size());
     for (size_t i = 0; i < coverage.size(); ++i)
@@ -81,7 +111,9 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
     CFRef<CFDataRef> data(CFDataCreate(nullptr, bitmap.data.data(), CFIndex(bitmap.data.size())));
     set(entry.get(), "Data", data.get());
     set(info, "MaskBitmap", entry.get());
-    CFDictionaryRemoveValue(info, str("MaskGradients").get());
+    // The gradients and the restrictions now live in the bitmap.
+    for (const char* key : {"MaskGradients", "MaskHasLuminosityMask", "MaskColorRangeColorValid"})
+        CFDictionaryRemoveValue(info, str(key).get());
     if (VXResult err = group->loadInfo(info)) return err;
     bundle->invalidate(2, 2);
     return kVXNoErr;

@@ -675,3 +675,35 @@ TEST(VXCoreStackDocBuilder, ALayeredFileWithoutLayersOpensAsOneTransparentLayer)
     for (size_t i = 3; i < px.size(); i += 4)
         ASSERT_EQ(px[i], 0) << "transparent at sample " << i;
 }
+
+// Settings made on the whole photo, loaded over a reduced copy of it (the
+// browse module's thumbnail and previews): the crop lands on the same part
+// of the photo, turned as the settings say, not on the copy's corner.
+TEST(PCStackCtrlr, SettingsLoadedOverAReducedPhotoCropTheSamePartOfIt) {
+    VXImageOwner full = testPattern(48, 32);
+    PCStackCtrlrOwner made(loadedEditStack(full.get()));
+    made.get()->setRendersOrientation(true);
+    ASSERT_EQ(made.get()->rotate(6, false, true, nullptr), kVXNoErr);
+    VXCoreStackBundleCrop* crop = nullptr;
+    ASSERT_EQ(made.get()->makeCropBundle(&crop), kVXNoErr);
+    // The shown (turned) photo is 32 x 48; its middle part.
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{8, 12, 16, 24}});
+    const QByteArray archive = archiveText(made.get());
+
+    for (const int32_t divisor : {1, 2, 4}) {
+        SCOPED_TRACE(divisor);
+        VXImageOwner reduced = testPattern(48 / divisor, 32 / divisor);
+        PCStackCtrlrOwner shown(loadedEditStack(reduced.get()));
+        shown.get()->setRendersOrientation(true);
+        CFRef<CFDataRef> data(bytesData(archive));
+        ASSERT_EQ(shown.get()->loadArchive(data.get()), kVXNoErr);
+        const VXCoreStackCropState state = shown.get()->cropBundle()->cropState();
+        const float k = 1.0f / float(divisor);
+        EXPECT_EQ(state.cropRect, (VXRectF{8 * k, 12 * k, 16 * k, 24 * k}));
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(shown.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        EXPECT_EQ(VXImageGetWidth(out->vxImage()), 16 / divisor);
+        EXPECT_EQ(VXImageGetHeight(out->vxImage()), 24 / divisor);
+    }
+}

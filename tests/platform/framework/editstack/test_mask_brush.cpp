@@ -114,6 +114,30 @@ TEST(MaskBrushKernels, EachKindAndModeChangesOnlyUnderTheDab) {
     }
 }
 
+TEST(MaskBrushKernels, TheRowWeightsFollowTheDabsBellOnEveryPath) {
+    struct Case {
+        double radius, feather, opacity, dx0, dy;
+    };
+    const Case cases[] = {
+        {250, 0.5, 0.5, -251.3, 17.5}, {8, 0.25, 1, -8.5, 0.5}, {3, 0, 1, -3.2, 2.9},
+        {40, 1, 0.7, -41, 39.9},       {1, 0.5, 1, -1.5, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        VXEffectsBrushDab dab;
+        dab.radius = c.radius, dab.feather = c.feather, dab.opacity = c.opacity;
+        const size_t n = size_t(2 * c.radius + 3);
+        std::vector<float> fast(n), portable(n);
+        VXEffectsBrushDabWeightRow(dab, c.dx0, c.dy, fast.data(), n);
+        VXEffectsBrushDabWeightRowPortable(dab, c.dx0, c.dy, portable.data(), n);
+        EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+        for (size_t i = 0; i < n; ++i) {
+            const double d = std::hypot(c.dx0 + double(i), c.dy);
+            EXPECT_NEAR(VXEffectsBrushDabWeight(dab, d), portable[i], 2e-4) << i;
+        }
+    }
+}
+
 TEST(MaskBrushKernels, ErasingABlurTakesItBackAndBadArgumentsChangeNothing) {
     std::vector<uint8_t> m = halfMask();
     const std::vector<uint8_t> before = m;
@@ -299,4 +323,72 @@ TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
     VXCoreStackCmd* none = reinterpret_cast<VXCoreStackCmd*>(1);
     EXPECT_EQ(-1, VXCoreStackRefineEntireMask(nullptr, nullptr, kVXBrushKindBlur, kVXBrushModeOut, 4, &none));
     EXPECT_EQ(nullptr, none);
+}
+
+TEST(MaskBrushStroke, AStrokeOnALuminosityMaskBakesItThenChangesTheEdge) {
+    // Dark on the left, bright on the right: the luminosity mask covers the
+    // right side. A blur or chisel across the edge must change the mask
+    // there, as one step, and leave the coverage elsewhere as it was.
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool entire;
+    };
+    const Case cases[] = {
+        {"blur stroke", kVXBrushKindBlur, false},
+        {"chisel stroke", kVXBrushKindChisel, false},
+        {"blur entire mask", kVXBrushKindBlur, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXImageOwner image(
+            makeImage(kW, kH, 3, 0, [](int32_t x, int32_t, int32_t) { return x < kW / 2 ? 6000 : 60000; }));
+        VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestGrain}));
+        VXCoreStackBundle* bundle = ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0);
+        bundle->setEnabled(true);
+        ASSERT_EQ(kVXNoErr, ctrlr.get()->makeLuminosityMask(bundle));
+        CFMutableDictionaryRef raw = nullptr;
+        bundle->maskGroup()->createInfo(&raw);
+        const CFRef<CFDictionaryRef> infoBefore(raw);
+
+        VXCoreStackMaskBitmap before;
+        ASSERT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(ctrlr.get(), bundle, &before));
+        const uint8_t dark = before.data[24 * kW + 4], bright = before.data[24 * kW + 60];
+        ASSERT_LT(int(dark) + 100, int(bright)) << "the luminosity is read into the bitmap";
+
+        VXCoreStackCmd* command = nullptr;
+        if (c.entire) {
+            ASSERT_EQ(kVXNoErr,
+                      VXCoreStackRefineEntireMask(ctrlr.get(), bundle, c.kind, kVXBrushModeOut, 3, &command));
+        } else {
+            VXCoreStackMaskStroke stroke;
+            ASSERT_EQ(kVXNoErr, stroke.begin(ctrlr.get(), bundle, c.kind, kVXBrushModeOut, 3));
+            for (double y = 12; y <= 36; y += 4) {
+                VXEffectsBrushDab dab;
+                dab.x = 32, dab.y = y, dab.radius = 6, dab.feather = 0.2;
+                ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+            }
+            ASSERT_EQ(kVXNoErr, stroke.end(&command));
+        }
+        ASSERT_NE(nullptr, command) << "the stroke made no step";
+        KMFUndoStack undo;
+        undo.push(command);
+
+        VXCoreStackMaskBitmap after;
+        ASSERT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(ctrlr.get(), bundle, &after));
+        EXPECT_LT(after.data[24 * kW + 33], before.data[24 * kW + 33]) << "the bright side of the edge";
+        EXPECT_EQ(dark, after.data[24 * kW + 4]);
+        EXPECT_EQ(bright, after.data[24 * kW + 60]);
+        EXPECT_EQ(before.data[2 * kW + 60], after.data[2 * kW + 60]);
+
+        // Undo gives the luminosity mask back, restriction and all.
+        undo.undo();
+        CFMutableDictionaryRef back = nullptr;
+        bundle->maskGroup()->createInfo(&back);
+        const CFRef<CFDictionaryRef> infoBack(back);
+        EXPECT_TRUE(CFEqual(infoBefore.get(), infoBack.get()));
+        VXCoreStackMaskBitmap undone;
+        ASSERT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(ctrlr.get(), bundle, &undone));
+        EXPECT_EQ(before.data, undone.data);
+    }
 }

@@ -175,6 +175,10 @@ public:
     virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     virtual VXResult createNamedImage(const QString& name, const VXCoreStackCreateImageParams& params,
                                       VXCoreImage** outImage);
+    // What `bundle` receives at 100 %: the base through the enabled bundles
+    // before it (the whole stack when it is not in the stack). One
+    // reference in `outImage`; failures logged.
+    VXResult createBundleInputImage(VXCoreStackBundle* bundle, VXCoreImage** outImage);
     // The image in the output profile. The stack works in its working
     // profile and shows it unchanged, so the default retains the image.
     virtual VXResult createColorProfileForImage(VXCoreImage* image, VXCoreImage** outImage);
@@ -335,8 +339,9 @@ protected:
     ~VXCoreStackCtrlr() override;
     virtual VXCoreStackCtrlr* makeNewInstance() const;
     // Runs the enabled bundles of the enabled groups over `input`.
+    // With `stopAt`, only the bundles before it.
     VXResult renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
-                         VXCoreImage** outImage);
+                         VXCoreImage** outImage, const VXCoreStackBundle* stopAt = nullptr);
     void dropBaseImages();
 
     VXImageRef mBase100Image = nullptr;

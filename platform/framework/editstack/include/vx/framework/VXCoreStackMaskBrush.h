@@ -30,13 +30,15 @@ struct VXCoreStackMaskBitmap {
     bool isEmpty() const { return data.empty(); }
 };
 
-// The bundle's coverage as a bitmap over the model size. 1005 for a null
+// The bundle's coverage as a bitmap over the model size: its painted
+// sources with the luminosity and colour-range restrictions baked in (read
+// from what the bundle receives), before the mask's shaping. 1005 for a null
 // controller or bundle or a stack without size; 1025 for a bundle without
 // mask support.
 VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                    VXCoreStackMaskBitmap* out);
-// Writes the bitmap as the mask's painted source (its gradients now live
-// in the bitmap) and invalidates the bundle.
+// Writes the bitmap as the mask's painted source (its gradients and
+// restrictions now live in the bitmap) and invalidates the bundle.
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap);
 
