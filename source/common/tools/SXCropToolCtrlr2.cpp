@@ -744,6 +744,7 @@ VXResult SXCropToolCtrlr2::rotateDocument(int32_t direction) {
     // The stack turns by the imaging layer's directions, not by the tool's
     // two codes (passed through, 2 would turn the photo upside down).
     const int32_t turn = direction == 2 ? kVXRotate90CW : kVXRotate90CCW;
+    const VXRectF before = filteredImageRect();
     VXResult err = kVXErrNullObject;
     if (mDocCtrlr)
         err = mDocCtrlr->rotateDirection(turn, false, true);
@@ -753,7 +754,27 @@ VXResult SXCropToolCtrlr2::rotateDocument(int32_t direction) {
     // a later reset from turning the photo back.
     mRotatingDocument = false;
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    if (err == kVXNoErr) turnFrame(turn == kVXRotate90CW, before);
     return err;
+}
+
+void SXCropToolCtrlr2::turnFrame(bool clockwise, const VXRectF& before) {
+    // The frame turns with the photo: the same part of it stays framed, its
+    // sides swapped, its tilt against the photo kept.
+    const VXRectF after = filteredImageRect();
+    const auto turn = [&](const VXRectF& r) {
+        const float x = r.x - before.x, y = r.y - before.y;
+        const float nx = clockwise ? before.height - (y + r.height) : y;
+        const float ny = clockwise ? x : before.width - (x + r.width);
+        return VXRectF{after.x + nx, after.y + ny, r.height, r.width};
+    };
+    if (!finite(mCropRect) || mCropRect.width <= 0 || mCropRect.height <= 0) return;
+    const VXRectF anchor = turn(mAnchorRect);
+    storeRect(turn(mCropRect));
+    mAnchorRect = anchor;
+    mFlipped = !mFlipped;
+    refreshOptionsBar();
+    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
 }
 
 // ---- Sessions ---------------------------------------------------------------------

@@ -217,6 +217,8 @@ private:
     void setSideFromBar(float value, bool horizontal);
     void swapTargetSize(bool keepRect);
     void centreViewOnCrop();
+    // After a quarter turn of the photo whose image rectangle was `before`.
+    void turnFrame(bool clockwise, const VXRectF& before);
     void storeRect(const VXRectF& rect);
     VXRectF origImageRect() const;
     VXRectF filteredImageRect() const;

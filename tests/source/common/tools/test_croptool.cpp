@@ -537,6 +537,23 @@ TEST(CropTool, AngleRulesAndTheRotatingFlag) {
     EXPECT_FALSE(rig.tool->rotatingDocument());
 }
 
+// A quarter turn while cropping turns the frame with the photo: the same
+// part stays framed (a 400 x 300 photo; the frame 200 x 100 at 40, 30).
+TEST(CropTool, AQuarterTurnTurnsTheFrameWithThePhoto) {
+    Rig rig;
+    rig.tool->beginCrop(1);
+    const VXRectF box{40, 30, 200, 100};
+    rig.crop(box, 5);
+    ASSERT_EQ(kVXNoErr, rig.tool->rotateDocumentBy(90));
+    EXPECT_TRUE(rectNear(VXRectF{170, 40, 100, 200}, rig.tool->cropRect()));
+    EXPECT_NEAR(5, rig.tool->angle(), 1e-4f);
+    ASSERT_EQ(kVXNoErr, rig.tool->rotateDocumentBy(-90));
+    EXPECT_TRUE(rectNear(box, rig.tool->cropRect()));
+    ASSERT_EQ(kVXNoErr, rig.tool->rotateDocumentBy(-90));
+    EXPECT_TRUE(rectNear(VXRectF{30, 160, 100, 200}, rig.tool->cropRect()));
+    EXPECT_EQ(8, rig.stack->orientation());
+}
+
 TEST(CropTool, TheBarForwardsToTheToolAndTheLayerDrawsTheFrame) {
     const QImage photo(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg");
     ASSERT_FALSE(photo.isNull());
