@@ -405,6 +405,10 @@ void SXToolManager::connectController(VXCoreViewController* c, bool on) {
                 &SXToolManager::OnPreviewWidgetMousePressEvent);
         connect(c, &VXCoreViewController::mouseReleaseEventSignal, this,
                 &SXToolManager::OnPreviewWidgetMouseReleaseEvent);
+        // A pointer already over the view when the tool came (no enter
+        // event follows) shows the tool at its first move.
+        connect(c, &VXCoreViewController::mouseMoveEventSignal, this,
+                &SXToolManager::OnPreviewWidgetMouseMoveEvent);
         connect(c, &VXCoreViewController::keyPressEventSignal, this,
                 &SXToolManager::OnPreviewWidgetKeyPressEvent);
         connect(c, &VXCoreViewController::keyReleaseEventSignal, this,

@@ -1600,3 +1600,80 @@ TEST(EditModule, TheTransformToolsApplyIsOneStepAndLeavingKeepsALayeredPhoto) {
     EXPECT_TRUE(QFile::exists(photos + "/photo 000.vxphoto")) << AppHost::logText().toStdString();
     quit(app);
 }
+
+// A filter's luminosity mask refined with the brushes as a new user does
+// it: a blur stroke, a chisel stroke and a double-click on the blur
+// brush's button (the whole mask), one step each that changes the mask,
+// undone one by one back to the luminosity mask. A crop made rotated and
+// left for another tool is one "Crop" step as well.
+TEST(EditModule, TheMaskBrushesRefineALuminosityMaskAndACropIsOneStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-brushes");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-brushes-masks");
+    const auto mask = [&](const QString& name) {
+        EXPECT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    ask("PCMenus.refreshMenu(9)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(105)"), "true");
+    ASSERT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+    const QImage luminosity = mask("luminosity");
+    ASSERT_EQ(luminosity.size(), QSize(96, 64));
+    const int steps = ask("SXTools.undoTexts().length").toInt();
+    const QString stroke = "[4, 8, 30, 56, 48, 10, 70, 54, 92, 12]";
+
+    struct Step {
+        int tool;
+        const char* code;
+        bool entire;
+        const char* text;
+    };
+    const Step road[] = {
+        {8, "P2bb", false, "Blur Brush Stroke"},
+        {7, "P2ch", false, "Chisel Brush Stroke"},
+        {8, "P2bb", true, "Blur Entire Mask"},
+    };
+    QList<QImage> masks{luminosity};
+    for (const Step& s : road) {
+        SCOPED_TRACE(s.text);
+        ASSERT_EQ(ask(QString("SXTools.selectTool(%1)").arg(s.tool)), "true");
+        ASSERT_EQ(ask("SXTools.currentToolCode()"), s.code);
+        if (s.entire)
+            ASSERT_EQ(ask(QString("SXTools.doubleClickToolButton(%1)").arg(s.tool)), "true");
+        else
+            ASSERT_EQ(ask("SXTools.drag(" + stroke + ", '')"), "true");
+        EXPECT_EQ(ask("SXTools.undoTexts().pop()"), s.text) << AppHost::logText().toStdString();
+        masks << mask(QString::number(masks.size()));
+        EXPECT_NE(masks.last(), masks[masks.size() - 2]) << "the mask did not change";
+    }
+    EXPECT_EQ(ask("SXTools.undoTexts().length").toInt(), steps + 3);
+    for (int i = masks.size() - 2; i >= 0; --i) {
+        ASSERT_EQ(ask("SXTools.undo()"), "true");
+        EXPECT_EQ(mask("undone" + QString::number(i)), masks[i]) << i;
+    }
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+
+    // Crop: the right side in, then another tool: one "Crop" step; undo
+    // gives the whole photo back.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "P2cr");
+    ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
+    const QString cropped = ask("SXTools.toolState()");
+    EXPECT_FALSE(cropped.contains("\"cropRect\":[0,0,96,64]")) << cropped.toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    const QString whole = ask("SXTools.toolState()");
+    EXPECT_TRUE(whole.contains("\"cropRect\":[0,0,96,64]")) << whole.toStdString();
+    backToBrowse();
+    quit(app);
+}

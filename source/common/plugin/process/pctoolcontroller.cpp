@@ -339,6 +339,10 @@ TessolToolButton* PCToolController::makeButton(ButtonSlot slot, int32_t index, c
     return button;
 }
 
+QAbstractButton* PCToolController::buttonForIndex(int32_t index) const {
+    return mSignalMapper ? qobject_cast<QAbstractButton*>(mSignalMapper->mapping(int(index))) : nullptr;
+}
+
 QVariant PCToolController::setting(const char* key, const QVariant& fallback) const {
     KMFSettings* settings = mModuleCtrlr ? mModuleCtrlr->settings() : nullptr;
     return settings ? settings->value(QLatin1String(key), fallback) : fallback;

@@ -48,6 +48,7 @@ class PCQuickMaskOptionsBar;
 class PCRefineBrushOptionsBar;
 class PCTextToolOptionsBar;
 class PCToolOptionsBar;
+class QAbstractButton;
 class QSignalMapper;
 class QWidget;
 class SXPanZoomToolCtrlr;
@@ -246,6 +247,8 @@ public:
     KMFToolCtrlrBase* textTool() const { return mTools[kSlotText]; }
     KMFToolCtrlrBase* lineMaskTool() const { return mTools[kSlotLineMask]; }
     TessolToolButton* button(ButtonSlot slot) const { return mButtons[slot]; }
+    // The palette button that selects the tool index; null without one.
+    QAbstractButton* buttonForIndex(int32_t index) const;
     // The 18 button slots as the shortcut manager got them (empty ones null).
     QList<QObject*> buttonSlots() const;
     PCQuickMaskOptionsBar* quickMaskBar() const { return mQuickMaskBar; }

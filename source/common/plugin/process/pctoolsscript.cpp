@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -17,7 +19,10 @@
 #include "pctoolcontroller.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolToolButton.h"
 
 namespace {
 
@@ -213,4 +218,38 @@ bool PCToolsScript::grabView(const QString& path) const {
     VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
     QWidget* widget = view ? view->view() : nullptr;
     return widget && widget->grab().save(path, "PNG");
+}
+
+bool PCToolsScript::doubleClickToolButton(int index) {
+    PCToolController* p = palette();
+    QAbstractButton* button = p ? p->buttonForIndex(index) : nullptr;
+    if (!button) return false;
+    // What the window system sends for a double-click: press, release,
+    // double-click, release.
+    const QPoint at = button->rect().center();
+    const auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton)
+                                                             : Qt::MouseButtons(Qt::LeftButton),
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    return true;
+}
+
+bool PCToolsScript::saveMaskImage(const QString& path) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    PCStackCtrlr* stack = ctrlr ? ctrlr->targetStack() : nullptr;
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    if (!bundle || !bundle->supportsMask()) return false;
+    VXCoreStackMaskBitmap bitmap;
+    if (VXCoreStackReadMaskBitmap(stack, bundle, &bitmap) != kVXNoErr) return false;
+    QImage image(bitmap.width, bitmap.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::copy_n(bitmap.data.data() + size_t(y) * size_t(bitmap.width), bitmap.width, image.scanLine(y));
+    return image.save(path, "PNG");
 }

@@ -48,6 +48,12 @@ public:
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool undo();
     Q_INVOKABLE bool redo();
+    // A double-click on the palette button of the tool index (the brushes'
+    // whole-mask road); false when the palette has no such button.
+    Q_INVOKABLE bool doubleClickToolButton(int index);
+    // The target bundle's mask at 100 % as an 8-bit grey PNG (what the
+    // brushes work on); false without a target that takes a mask.
+    Q_INVOKABLE bool saveMaskImage(const QString& path) const;
     // The view widget as shown, as a PNG.
     Q_INVOKABLE bool grabView(const QString& path) const;
 
