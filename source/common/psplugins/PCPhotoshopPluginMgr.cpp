@@ -18,6 +18,8 @@
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imaging/VXImage.h"
@@ -126,9 +128,18 @@ void PCPhotoshopPluginMgr::setHost(const PCPhotoshopPluginHost& host) {
         mHost.isSuiteProduct = [] { return SXHostConfig::sharedInstance()->isSuiteProduct(); };
     if (!mHost.primaryFolder)
         mHost.primaryFolder = [] {
-            return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                QStringLiteral("/PhotoshopPlugins"),
-                            true);
+            // The running product's data folder ($XDG_DATA_HOME/Varnel/<product>);
+            // none without a product, so nothing is scanned.
+            VXProductRef product =
+                VXProductGetProduct(SXHostConfig::sharedInstance()->productName(), nullptr);
+            CFURLRef url = nullptr;
+            if (!product || VXProductGetUserDataFolderCopy(product, &url) != kVXNoErr || !url)
+                return VXQtPath();
+            CFRef<CFURLRef> owned(url);
+            CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+            const QString folder = VXQtStringFromCF(path.get());
+            return folder.isEmpty() ? VXQtPath()
+                                    : VXQtPath(folder + QStringLiteral("/PhotoshopPlugins"), true);
         };
     if (!mHost.secondaryFolderEnabled)
         mHost.secondaryFolderEnabled = [] { return SXSettings::sharedInstance()->secondaryPluginFolder(); };
@@ -166,6 +177,10 @@ VXResult PCPhotoshopPluginMgr::loadPlugins() {
     if (mLoaded) return kVXNoErr;
     mExcludedNames << QStringLiteral("ParticleShop");
     if (mHost.isSuiteProduct()) {
+        // The folders are known before anything is scanned: an unset folder
+        // is no folder, never the working directory.
+        if (mPrimaryFolder.isEmpty())
+            if (VXResult err = initializeFolders()) return err;
         if (VXResult err = loadFolders()) return err;
     }
     mLoaded = true;
@@ -182,6 +197,9 @@ VXResult PCPhotoshopPluginMgr::loadFolders() {
 }
 
 VXResult PCPhotoshopPluginMgr::scanFolder(const VXQtPath& folder) {
+    // An empty path would read as the working directory: the libraries
+    // loaded are those of the plug-in folders only.
+    if (folder.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     ScanState state;
     return scanOne(this, folder, state);
 }

@@ -286,6 +286,23 @@ TEST_F(FilterPlugins, OnlyTheSuiteLoadsAndTheSecondaryFolderOnlyWhenOn) {
     }
 }
 
+// A load before the folders were set up scans the plug-in folders, never
+// the working directory (whose libraries would otherwise be loaded).
+TEST_F(FilterPlugins, ALoadScansThePluginFoldersNeverTheWorkingDirectory) {
+    layOutFolders();
+    mSecondaryOn = false;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(mRoot.path() + "/elsewhere")); // holds B.8bi
+    PCPhotoshopPluginMgr* mgr = PCPhotoshopPluginMgr::instance();
+    EXPECT_EQ(mgr->scanFolder(VXQtPath()), kVXErrBadArgument);
+    EXPECT_FALSE(mgr->hasPlugins());
+    EXPECT_EQ(mgr->loadPlugins(), kVXNoErr);
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir::cleanPath(mgr->primaryFolder().toString()), mPrimary);
+    EXPECT_EQ(names(), (QStringList{"Invert", "varnel lower case", "TOPAZ SHARPEN AI...", "Cancel In Dialog",
+                                    "Crash", "Sleep", "Fail"}));
+}
+
 TEST_F(FilterPlugins, AnInProcessRunInvertsTheTargetLayer) {
     layOutFolders();
     ASSERT_EQ(load(), kVXNoErr);
