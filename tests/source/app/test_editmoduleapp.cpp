@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -64,6 +65,22 @@ QList<double> meanRGB(const QImage& picture) {
         }
     const double n = std::max(1, image.width() * image.height());
     return {r / n, g / n, b / n};
+}
+
+// The correlation of two pictures' grey values (1 alike, -1 inverted).
+double greyCorrelation(const QImage& a, const QImage& b) {
+    const QImage x = a.scaled(64, 64).convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(64, 64).convertToFormat(QImage::Format_Grayscale8);
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    const int n = 64 * 64;
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c) {
+            const double u = qGray(x.pixel(c, r)), v = qGray(y.pixel(c, r));
+            sx += u, sy += v, sxx += u * u, syy += v * v, sxy += u * v;
+        }
+    const double cov = sxy / n - sx / n * sy / n;
+    const double var = std::sqrt((sxx / n - sx / n * sx / n) * (syy / n - sy / n * sy / n));
+    return var > 0 ? cov / var : 0;
 }
 
 // A picture of the window into SCALORA_SHOT_DIR, on an X server run.
@@ -1435,7 +1452,6 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     }
     const std::vector<menusweep::Allowed> allowed = {
         {"addColorFillLayer", "colour-fill layers"},
-        {"runFilterPlugin", "filter runs from the edit module"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
         {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
@@ -1552,6 +1568,104 @@ TEST(EditModule, CanvasSizeGrowsTheCanvasAroundThePhotoAndIsSavedLayered) {
     enterEdit(layered);
     EXPECT_EQ(ask("PCPlugin.canvasState()"), QString("%1 x %2 100,50").arg(width + 200).arg(height + 100));
     EXPECT_EQ(grab("reopened").size(), wider.size());
+    backToBrowse();
+    quit(app);
+}
+
+// Browse's File > New Canvas... in the suite: the dialog writes an empty
+// layered photo in the folder browse shows, which opens in the edit module
+// as one transparent layer; cancelled, nothing is written and browse stays.
+TEST(EditModule, BrowsesNewCanvasOpensAnEmptyLayeredPhotoInTheEditModule) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-new-canvas");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    const QString id = ask("(BRMenus.refreshMenu(0), BRMenus.menuTable(0).split('\\n').filter(function(r) {"
+                           " return r.split('|')[1].indexOf('New Canvas') == 0; }).map(function(r) {"
+                           " return r.split('|')[0]; }).join(','))");
+    ASSERT_FALSE(id.isEmpty() || id.contains(',')) << ask("BRMenus.menuTable(0)").toStdString();
+    EXPECT_TRUE(ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'));
+    auto canvases = [&] { return QDir(photos).entryList({"*.vxphoto"}, QDir::Files); };
+
+    ask("answerDialog({button: 'reject'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(id)), "true");
+    ask("answerDialog(null)");
+    EXPECT_TRUE(canvases().isEmpty());
+    EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
+
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(id)), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(canvases().size(), 1) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    const QString dir = folderUnderTmp("edit-new-canvas-grabs");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/canvas.png") + ")"), "true");
+    const QImage canvas(dir + "/canvas.png");
+    ASSERT_FALSE(canvas.isNull());
+    EXPECT_EQ(qAlpha(canvas.pixel(canvas.width() / 2, canvas.height() / 2)), 0) << "transparent";
+    backToBrowse();
+    quit(app);
+}
+
+// Layer > Filters on a new user's photo with the project's test filters in
+// the plug-in folder: a filter run in the host program ("Invert") and one
+// run in this process ("TOPAZ SHARPEN AI...") each put the inverted photo in
+// a new layer above the target, one undo step named after the filter.
+TEST(EditModule, LayerFiltersRunAFilterIntoANewLayerAsOneStep) {
+    freshProfile();
+    const QString plugins = qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Photavia/PhotoshopPlugins";
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_TRUE(QFile::copy(SCALORA_TEST_FILTERS, plugins + "/Scalora Test Filters.8bf"));
+    const QString photos = folderUnderTmp("edit-filters");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-filters-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    ask("PCMenus.refreshMenu(11)");
+    const QString layerMenu = ask("PCMenus.menuTable(11)");
+    EXPECT_TRUE(layerMenu.contains("|Invert||e v|runFilterPlugin")) << layerMenu.toStdString();
+    EXPECT_FALSE(layerMenu.contains("No Filters Found"));
+    const QImage before = grab("before");
+    const QString name = ask("PCPlugin.layerRows().join('|')").mid(1);
+
+    struct Case {
+        const char* filter;
+        const char* kind;
+    };
+    for (const Case& run : {Case{"Invert", "out of process"}, Case{"TOPAZ SHARPEN AI...", "in process"}}) {
+        SCOPED_TRACE(run.kind);
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        ask("answerDialog({button: 'Add Layer'})");
+        ASSERT_EQ(ask(QString("PCMenus.triggerPath(11, 'Filters/Scalora Tests/%1')").arg(run.filter)),
+                  "true");
+        ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1), 60000))
+            << AppHost::logText().toStdString();
+        ask("answerDialog(null)");
+        EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+        EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), run.filter);
+        const QImage filtered = grab("filtered");
+        ASSERT_EQ(filtered.size(), before.size());
+        // Inverted (in the working space): where the photo is light the
+        // view is dark, pixel by pixel.
+        EXPECT_LT(greyCorrelation(filtered, before), -0.8);
+        shot(QString("edit-module-filter-%1").arg(steps));
+        // Undone, the photo is one layer again and looks as it did.
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
+        EXPECT_EQ(grab("undone"), before);
+    }
+    // A name no filter has runs nothing.
+    EXPECT_EQ(ask("PCMenus.triggerPath(11, 'Filters/Scalora Tests/Nothing')"), "false");
     backToBrowse();
     quit(app);
 }

@@ -36,7 +36,9 @@ class PCView;
 class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
+struct VXColorProfile;
 struct VXDoc;
+struct VXLayer;
 
 class PCController : public QObject,
                      public IVXModuleCtrlr,
@@ -302,11 +304,18 @@ public:
     VXResult newCanvas();
     // The same through the "Canvas Size" dialog (1007 when it is cancelled).
     VXResult runCanvasSizeDialog();
-    // Runs the filter plug-in of that name on the open photo.
+    // Layer > Filters: the filter plug-in of that name runs on the target
+    // layer as it shows (in this process or in the host program, as the
+    // filter says); its result becomes a new layer above the target,
+    // "<target> copy", one undo step named after the filter. 0 and nothing
+    // for a name no filter has; 1007 when the user cancels (the filter's
+    // dialog or the "Creating Layered Photo" note); 1026 without a photo.
     VXResult runFilterPlugin(const QString& name);
 
 private:
     VXResult notBuilt(const char* operation) const;
+    // A filter's result layer in `profile` put above the target layer.
+    VXResult insertFilteredLayer(VXLayer* layer, VXColorProfile* profile, const QString& filter);
     // The open photo flattened as it shows, for an export (one reference),
     // with the key it goes by.
     VXResult renderForExport(VXDoc** outDoc, VXExploreKey* outKey);

@@ -29,6 +29,14 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "PCPhotoshopPlugin.h"
+#include "PCPhotoshopPluginMgr.h"
+#include <QPointer>
+#include <cmath>
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -120,8 +128,79 @@ VXResult PCController::rotate(int32_t direction) {
 }
 
 VXResult PCController::runFilterPlugin(const QString& name) {
-    (void)name;
-    return notBuilt("PCController::runFilterPlugin");
+    PCPhotoshopPluginMgr* mgr = PCPhotoshopPluginMgr::instance();
+    PCPhotoshopPlugin* entry = mgr ? mgr->pluginNamed(name) : nullptr;
+    if (!entry) return kVXNoErr; // a name no filter has: nothing to run
+    if (!mDocCtrlr || mLoading || !mDocumentEnabled) return kVXErrNullObject;
+    // The filtered pixels come back as a new layer above the target one.
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    QWidget* parent = mHost ? mHost->mainWindow() : TessolApplication::dialogParent();
+    VXCoreViewController* view = coreViewController();
+    const QString display = view ? view->displayProfileName() : QString();
+    VXResult err = kVXNoErr;
+    if (entry->runsOutOfProcess()) {
+        // The host program reports later; its layer goes into the document
+        // the run was started on, and only while that is still the one open.
+        QPointer<PCController> self(this);
+        PCStackDocCtrlr* doc = mDocCtrlr;
+        err = mgr->runPluginOutOfProcess(
+            mDocCtrlr, display, parent, name, [self, doc](PCPhotoshopPlugin* run) -> VXResult {
+                VXDocRef filtered = run->document();
+                if (!self || self->mDocCtrlr != doc || !filtered) return kVXErrCancelled;
+                return self->insertFilteredLayer(VXDocGetLayerAtIndex(filtered, 0),
+                                                 VXDocGetColorProfile(filtered), run->displayName());
+            });
+    } else {
+        VXColorProfileOwner monitor;
+        if (display.isEmpty() || VXColorProfileCreateWithName(display.toUtf8().constData(), monitor.out()))
+            VXColorProfileCreateStandard(kVXColorProfileSRGB, monitor.out());
+        VXLayerOwner layer;
+        VXColorProfileOwner profile;
+        err = mgr->runPluginInProcess(mDocCtrlr, monitor, parent, name, layer.out(), profile.out());
+        if (!err) err = insertFilteredLayer(layer, profile, name);
+    }
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+VXResult PCController::insertFilteredLayer(VXLayerRef layer, VXColorProfileRef profile,
+                                           const QString& filter) {
+    if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageRef image = VXLayerGetImage(layer);
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    const int32_t index = target ? mDocCtrlr->indexOfLayer(target) : mDocCtrlr->layerCount() - 1;
+    // "<target> copy", numbered when a layer has that name already.
+    const QString base =
+        tr("%1 copy").arg(target && !target->name().isEmpty() ? target->name() : tr("Layer"));
+    QString name = base;
+    auto taken = [this](const QString& candidate) {
+        for (int32_t i = 0; i < mDocCtrlr->layerCount(); ++i)
+            if (VXCoreStackLayer* l = mDocCtrlr->layerAtIndex(i); l && l->name() == candidate) return true;
+        return false;
+    };
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("%1 %2").arg(base).arg(n);
+    VXCoreStackLayer* made = nullptr;
+    if (VXResult err = VXCoreStackDocBuilder::createLayer(image, profile, name, &made))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXCoreStackLayerOwner owner(made);
+    // The filter worked on the target layer as it shows: the result lies
+    // where that layer's filtered image lies on the canvas.
+    const VXRectF at = mDocCtrlr->filteredImageRectAt100();
+    const int32_t x = (target ? target->originX() : 0) + int32_t(std::lround(at.x));
+    const int32_t y = (target ? target->originY() : 0) + int32_t(std::lround(at.y));
+    made->setOrigin(x, y);
+    const VXRect bounds = VXImageGetBounds(image);
+    const VXRectF canvas = mDocCtrlr->canvasRectAt100();
+    made->setWholeCanvas(x == 0 && y == 0 && std::lround(canvas.x) == 0 && std::lround(canvas.y) == 0 &&
+                         bounds.width == std::lround(canvas.width) &&
+                         bounds.height == std::lround(canvas.height));
+    auto* cmd = new VXCoreStackUndoCmdLayerInsert(mDocCtrlr, index, [this] { layersChanged(); });
+    cmd->setText(filter);
+    cmd->addLayer(made);
+    pushOrRun(cmd);
+    return kVXNoErr;
 }
 
 VXResult PCController::quickExport() {

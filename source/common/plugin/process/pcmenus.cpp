@@ -212,6 +212,26 @@ bool PCMenuController::triggerItem(int id) {
     return true;
 }
 
+bool PCMenuController::triggerPath(int menuId, const QString& path) {
+    QMenu* menu = mMenuView->menus().value(menuId);
+    const QStringList texts = path.split(QLatin1Char('/'));
+    for (int i = 0; menu && i < texts.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->text() == texts[i]) found = a;
+        if (!found || !found->isEnabled()) return false;
+        if (i + 1 < texts.size()) {
+            menu = found->menu();
+            continue;
+        }
+        if (found->menu()) return false;
+        found->trigger();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 bool PCMenuController::popupMenu(int menuId) {
     QMenu* m = mMenuView->menus().value(menuId);
     KMFHost* host = mController ? mController->host() : nullptr;

@@ -216,6 +216,11 @@ public:
     // Runs the menu's validation as opening it does.
     Q_INVOKABLE void refreshMenu(int menuId);
     Q_INVOKABLE bool triggerItem(int id);
+    // Runs the entry reached by its texts from a menu ("Filters/Scalora
+    // Tests/Invert" from the Layer menu): the entries a menu fills itself
+    // (a submenu's filters) have no identifier. False when it is not there
+    // or disabled.
+    Q_INVOKABLE bool triggerPath(int menuId, const QString& path);
     // Opens a menu of the menu bar (true when it shows) and closes them.
     Q_INVOKABLE bool popupMenu(int menuId);
     Q_INVOKABLE void closeMenus();

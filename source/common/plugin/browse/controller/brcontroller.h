@@ -1675,12 +1675,16 @@ public slots:
     // Quick Export of the one selected photo.
     void onQuickExport();
     void onOpenAsLayers();
+    // File > New Canvas... (the suite): the "New Canvas" dialog writes an
+    // empty layered photo in the folder browse shows, which then opens in
+    // the edit module. 1007 when cancelled or nothing was written.
     void onNewCanvas();
     void onTimelapse();
     void onFireTetheredCamera();
     void onResetPreset();
 
 private:
+    VXResult newCanvas();
     VXResult editSingleImage(const QString& path);
     VXResult quickExportSelected();
     VXResult embedMetadata(bool askUser);

@@ -14,6 +14,7 @@
 #include "brhdrmgr.h"
 #include "brgridcontroller.h"
 #include "SXCopyPasteBuffer.h"
+#include "SXNewCanvasDialog.h"
 #include "SXQuickExport.h"
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
@@ -350,8 +351,25 @@ void BRController::onOpenAsLayers() {
     openAsLayers();
 }
 
+VXResult BRController::newCanvas() {
+    // A canvas opens in the edit module, which only the suite has.
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->isSuiteProduct() || !config->supportsNewCanvas())
+        return BRController::notInThisBuild("onNewCanvas");
+    SXNewCanvasDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+    // Written in the folder browse shows (the dialog refuses, in words, a
+    // view that is no writable folder: an album, a search, a card).
+    dialog.setFolder(currentFolder());
+    if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
+    VXPhotoLocation* location = dialog.takeLocation();
+    if (!location) return kVXErrCancelled; // nothing was written; the dialog said why
+    const VXResult err = effectiveHandOffs().editPhoto(location, VXQtStringFromCF(kVXKMFPluginIDDevelop));
+    location->Release();
+    return err;
+}
+
 void BRController::onNewCanvas() {
-    BRController::notInThisBuild("onNewCanvas");
+    newCanvas();
 }
 
 void BRController::onFireTetheredCamera() {

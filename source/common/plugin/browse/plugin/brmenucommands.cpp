@@ -163,7 +163,7 @@ VXResult afterUndoOrRedo(const Context& c) {
 const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
     static const std::array<Entry, size_t(BRMenuCommand::Count)> entries = {{
         // File
-        {"newCanvas", {}},
+        {"newCanvas", onController(&BRController::onNewCanvas)},
         {"BRPlugin::onBrowseMenuSlot", onPlugin(&BRPlugin::onBrowseMenuSlot)},
         {"browseHome",
          [](const Context& c) -> VXResult {
