@@ -19,10 +19,13 @@ LayerUndoObject* LayerUndoObject::create(int32_t layerIndex, SXDoc* doc) {
     auto* record = new LayerUndoObject(layerIndex, doc);
     if (SXLayer* layer = doc->layerAtIndex(layerIndex)) {
         record->mOrientation = layer->orientation();
-        if (SXMask* brush = layer->maskOfType(SXMask::kTypeBrush)) {
+        // Every mask slot that holds a plain mask (the brush, the bug and the
+        // hidden mask), kept under its slot.
+        for (int32_t slot = 0; layer->maskCount() > 0 && slot < SXMask::kTypeCount; ++slot) {
+            SXMask* mask = layer->maskOfType(slot);
+            if (!mask || mask->isTrimask() || !mask->image()) continue;
             VXImageRef copy = nullptr;
-            if (brush->image() && VXImageCreateCopy(brush->image(), &copy) == kVXNoErr)
-                record->mMaskImages[SXMask::kTypeBrush] = copy;
+            if (VXImageCreateCopy(mask->image(), &copy) == kVXNoErr) record->mMaskImages[slot] = copy;
         }
     }
     return record;

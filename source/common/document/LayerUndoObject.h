@@ -1,7 +1,8 @@
 #pragma once
 // The undo record a document makes for a layer operation: the layer's index,
-// the document, the layer's orientation and copies of its brush-mask image
-// (kept under the mask type), plus values a command stores by integer key.
+// the document, the layer's orientation and copies of its mask images (the
+// brush, bug and hidden masks, kept under their slot 0, 1, 2), plus values a
+// command stores by integer key.
 
 #include <QList>
 #include <QVariant>
@@ -27,13 +28,20 @@ public:
     static std::vector<LayerUndoObject*> createForList(const QList<int>& layerIndices, SXDoc* doc);
     // The indices of the listed layer ids (-1 for an absent id) passed on.
     static std::vector<LayerUndoObject*> createForQueue(const std::deque<int32_t>& layerIds, SXDoc* doc);
+    // The same two under the names the layer commands use.
+    static std::vector<LayerUndoObject*> createForLayers(const QList<int>& layerIndices, SXDoc* doc) {
+        return createForList(layerIndices, doc);
+    }
+    static std::vector<LayerUndoObject*> createForLayerIds(const std::deque<int32_t>& layerIds, SXDoc* doc) {
+        return createForQueue(layerIds, doc);
+    }
     static void releaseAll(std::vector<LayerUndoObject*>& records);
 
     int32_t layerIndex() const { return mLayerIndex; }
     SXDoc* document() const { return mDoc; }
     VXOrientation orientation() const { return mOrientation; }
-    // The copy of the mask image of a type (not retained), null when none.
-    VXImageRef maskImage(int32_t type) const;
+    // The copy of the mask image of a slot (not retained), null when none.
+    VXImageRef maskImage(int32_t slot) const;
     // Another image the record keeps (a grey copy of the layer, say); retained.
     void setLayerImage(VXImageRef image);
     VXImageRef layerImage() const { return mLayerImage; }

@@ -899,6 +899,22 @@ TEST(DocumentUndo, LayerRecordsHoldIndexAndBrushMask) {
     EXPECT_NE(nullptr, records[0]->maskImage(0));
     EXPECT_EQ(1, records[1]->layerIndex());
     EXPECT_EQ(nullptr, records[1]->maskImage(0));
+    {
+        // Masks in slots 0 and 2 are kept under 0 and 2 only; a layer the
+        // document does not have leaves a record of its index alone.
+        int32_t hidden = 0;
+        ASSERT_EQ(0, doc->ensureMask(a, 2, nullptr, &hidden, false));
+        std::vector<LayerUndoObject*> more = LayerUndoObject::createForLayers({0, -1, 5}, doc.get());
+        ASSERT_EQ(2u, more.size());
+        EXPECT_NE(nullptr, more[0]->maskImage(0));
+        EXPECT_EQ(nullptr, more[0]->maskImage(1));
+        EXPECT_NE(nullptr, more[0]->maskImage(2));
+        EXPECT_NE(more[0]->maskImage(2), doc->layerAtIndex(0)->maskOfType(2)->image()) << "a copy";
+        EXPECT_EQ(5, more[1]->layerIndex());
+        EXPECT_EQ(nullptr, more[1]->maskImage(0));
+        EXPECT_TRUE(LayerUndoObject::createForLayerIds({9999999}, doc.get()).empty());
+        LayerUndoObject::releaseAll(more);
+    }
     records[0]->setValue(42, 7);
     EXPECT_EQ(42, records[0]->value(7).toInt());
     std::deque<int32_t> made;
