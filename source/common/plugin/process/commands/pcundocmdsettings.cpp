@@ -404,4 +404,87 @@ VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid,
     return resetArchive(before.archive, part, after);
 }
 
+// ---- delete a filter
+
+PCUndoCmdDeleteBundle::PCUndoCmdDeleteBundle(const QString& groupClassID, const QString& bundleClassID,
+                                             const QString& displayName, VXCoreStackCtrlr* stack,
+                                             const QStringList& guids, Completion completion)
+    : PCUndoCmdPhotoSettings(guids, std::move(completion), QObject::tr("Deleting %1").arg(displayName),
+                             false),
+      mGroupClassID(groupClassID), mBundleClassID(bundleClassID), mStack(stack) {
+    setObjectName(QStringLiteral("PCUndoCmdDeleteBundle"));
+    setText(QObject::tr("Deleting %1").arg(displayName));
+    if (mStack) mStack->AddRef();
+}
+
+PCUndoCmdDeleteBundle::~PCUndoCmdDeleteBundle() {
+    if (QThread::isRunning()) wait();
+    VXCoreRelease(mDeleted);
+    VXCoreRelease(mStack);
+}
+
+VXResult PCUndoCmdDeleteBundle::deleteFromStack() {
+    VXCoreRelease(mDeleted);
+    mDeleted = nullptr;
+    mIndex = -1;
+    if (!mStack) return kVXNoErr;
+    VXCoreStackGroup* group = mStack->groupWithClassID(mGroupClassID);
+    VXCoreStackBundle* bundle = group ? group->nodeWithClassID(mBundleClassID) : nullptr;
+    if (!bundle) return kVXNoErr; // the open photo does not have it
+    mIndex = group->indexOfNode(bundle);
+    if (mIndex < 0) return kVXErrNotFound;
+    bundle->AddRef();
+    if (VXResult err = group->removeNode(bundle)) {
+        bundle->Release();
+        mIndex = -1;
+        return err;
+    }
+    mDeleted = bundle;
+    if (mStack->targetBundle() == bundle) mStack->setTargetBundle(nullptr);
+    mStack->stackChanged(false);
+    return kVXNoErr;
+}
+
+void PCUndoCmdDeleteBundle::redo() {
+    mStackResult = deleteFromStack();
+    if (mStackResult) VX_LOG_EVENT(mStackResult);
+    PCUndoCmdPhotoSettings::redo();
+    // The photos were left as they were: so is the open one.
+    if (result() != kVXNoErr) putBack();
+}
+
+void PCUndoCmdDeleteBundle::undo() {
+    putBack();
+    PCUndoCmdPhotoSettings::undo();
+}
+
+void PCUndoCmdDeleteBundle::putBack() {
+    if (mStack && mDeleted && mIndex >= 0) {
+        VXCoreStackGroup* group = mStack->groupWithClassID(mGroupClassID);
+        const VXResult err = group ? group->insertNodeAtIndex(mDeleted, mIndex) : kVXErrNotFound;
+        if (err)
+            VX_LOG_EVENT(err);
+        else
+            mStack->stackChanged(false);
+    }
+    VXCoreRelease(mDeleted);
+    mDeleted = nullptr;
+}
+
+VXResult PCUndoCmdDeleteBundle::buildSettings(const QString&, const PCUndoCmdPhotoSettingsSaved& before,
+                                              QByteArray* after, bool* remove) {
+    *remove = false;
+    if (!before.hadSettings) return kVXErrCancelled; // nothing to delete from
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    // Settings that cannot be read fail the photo (the run is rolled back).
+    if (VXResult err = load(doc.get(), before.archive)) return VX_LOG_EVENT(err);
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    VXCoreStackGroup* group = stack ? stack->groupWithClassID(mGroupClassID) : nullptr;
+    VXCoreStackBundle* bundle = group ? group->nodeWithClassID(mBundleClassID) : nullptr;
+    // A photo whose settings lack the filter is not written.
+    if (!bundle) return kVXErrCancelled;
+    if (VXResult err = group->removeNode(bundle)) return VX_LOG_EVENT(err);
+    return archiveOf(doc.get(), after);
+}
+
 #include "moc_pcundocmdsettings.cpp"

@@ -30,6 +30,8 @@
 
 #include "vx/core/VXResult.h"
 
+class VXCoreStackBundle;
+class VXCoreStackCtrlr;
 class VXNDService;
 
 // What one photo had before a run changed it.
@@ -126,4 +128,41 @@ protected:
 
 private:
     int32_t mKind = 0;
+};
+
+class PCUndoCmdDeleteBundle : public PCUndoCmdPhotoSettings {
+    Q_OBJECT
+public:
+    // Deletes the first filter of class `bundleClassID` in the group of
+    // class `groupClassID` from the open stack (`stack`, may be null;
+    // retained) and from the saved settings of the catalog photos; photos
+    // whose settings do not hold it are left as they are (not written).
+    // Undo puts the filter back where it was, and the photos' settings as
+    // they were. The step reads "Deleting <displayName>".
+    PCUndoCmdDeleteBundle(const QString& groupClassID, const QString& bundleClassID,
+                          const QString& displayName, VXCoreStackCtrlr* stack, const QStringList& guids,
+                          Completion completion = {});
+    ~PCUndoCmdDeleteBundle() override;
+
+    void redo() override;
+    void undo() override;
+    // The open stack's part of the last redo: 0, or 1016 when the filter
+    // was not in its group there.
+    VXResult stackResult() const { return mStackResult; }
+
+protected:
+    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
+                           bool* remove) override;
+
+private:
+    VXResult deleteFromStack();
+    // The filter taken from the open stack goes back where it was.
+    void putBack();
+
+    QString mGroupClassID;
+    QString mBundleClassID;
+    VXCoreStackCtrlr* mStack = nullptr;    // one reference
+    VXCoreStackBundle* mDeleted = nullptr; // one reference, from redo to undo
+    int32_t mIndex = -1;
+    VXResult mStackResult = kVXNoErr;
 };

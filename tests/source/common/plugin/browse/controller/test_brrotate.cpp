@@ -621,6 +621,11 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
         {"remove all", [&] { return new PCUndoCmdResetPhotoSettings(10, guids); }},
         {"reset effects", [&] { return new PCUndoCmdResetPhotoSettings(3, guids); }},
         {"paste replacing", [&] { return new PCUndoCmdPaste(effectsOnly, false, {}, guids); }},
+        {"delete a filter",
+         [&] {
+             return new PCUndoCmdDeleteBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain),
+                                              PCModel::kBundleFilmGrain, "Film Grain", nullptr, guids);
+         }},
     };
     for (const Case& c : cases) {
         plugin->undoStack()->clear();
@@ -659,6 +664,73 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrUnreadable);
     EXPECT_EQ(editSettingsOf(jpeg(0)), both) << "rolled back";
     EXPECT_EQ(editSettingsOf(jpeg(1)), QByteArray("not an archive"));
+}
+
+// Deleting a filter: gone from the open stack and from the photos whose
+// settings hold it; a photo without it is not written, one without settings
+// stays without; undo puts the filter back where it was, redo takes it
+// again. A run that fails leaves the open stack as it was too.
+TEST_F(BrowseRotate, DeletingAFilterTakesItFromTheOpenStackAndThePhotosThatHaveIt) {
+    const QByteArray both = archiveWithGroups(true);
+    const QByteArray grainOnly = archiveWithGroups(false);
+    ASSERT_EQ(groupsOf(grainOnly), "PCGroupEffects");
+    auto* service = VXNDService::sharedInstance();
+    ASSERT_EQ(service->setSettingForPhoto(guid(jpeg(0)), both, editKey(), QString()), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto(guid(jpeg(1)), grainOnly, editKey(), QString()), kVXNoErr);
+    const QStringList guids{guid(jpeg(0)), guid(jpeg(1)), guid(jpeg(2))};
+    const QString group = PCStackCtrlr::groupClassForBundle(PCModel::kBundleColorTone);
+    // The open photo: the same settings in a stack of its own.
+    PCStackDocCtrlrOwner open(new PCStackDocCtrlr());
+    {
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(both.constData()), CFIndex(both.size())));
+        ASSERT_EQ(open.get()->loadArchive(data.get()), kVXNoErr);
+    }
+    PCStackCtrlr* stack = open.get()->targetPCStackCtrlr();
+    ASSERT_NE(stack, nullptr);
+    VXCoreStackGroup* develop = stack->groupWithClassID(group);
+    ASSERT_NE(develop, nullptr);
+    VXCoreStackBundle* tone = develop->nodeWithClassID(PCModel::kBundleColorTone);
+    ASSERT_NE(tone, nullptr);
+    const int32_t index = develop->indexOfNode(tone);
+
+    plugin->undoStack()->clear();
+    auto* cmd = new PCUndoCmdDeleteBundle(group, PCModel::kBundleColorTone, "Color Tone", stack, guids);
+    plugin->undoStack()->push(cmd);
+    ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(cmd->text(), "Deleting Color Tone");
+    EXPECT_EQ(develop->nodeWithClassID(PCModel::kBundleColorTone), nullptr);
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupEffects");
+    EXPECT_EQ(editSettingsOf(jpeg(1)), grainOnly) << "without the filter: not written";
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
+    EXPECT_EQ(cmd->donePhotoGuids(), QStringList{guid(jpeg(0))});
+
+    plugin->undoStack()->undo();
+    EXPECT_EQ(develop->nodeWithClassID(PCModel::kBundleColorTone), tone);
+    EXPECT_EQ(develop->indexOfNode(tone), index);
+    EXPECT_EQ(editSettingsOf(jpeg(0)), both);
+    EXPECT_EQ(editSettingsOf(jpeg(1)), grainOnly);
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
+    plugin->undoStack()->redo();
+    EXPECT_EQ(develop->nodeWithClassID(PCModel::kBundleColorTone), nullptr);
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupEffects");
+    plugin->undoStack()->undo();
+
+    // The second photo cannot be written: nothing changes anywhere.
+    plugin->undoStack()->clear();
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting(
+        [](int32_t i, const QString&) { return i == 1 ? VXResult(kVXErrFileWrite) : kVXNoErr; });
+    ASSERT_EQ(service->setSettingForPhoto(guid(jpeg(1)), both, editKey(), QString()), kVXNoErr);
+    plugin->undoStack()->push(
+        new PCUndoCmdDeleteBundle(group, PCModel::kBundleColorTone, "Color Tone", stack, guids));
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting({});
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileWrite);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(develop->nodeWithClassID(PCModel::kBundleColorTone), tone);
+    EXPECT_EQ(develop->indexOfNode(tone), index);
+    EXPECT_EQ(editSettingsOf(jpeg(0)), both);
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both);
 }
 
 // Pastes: merged onto a photo with settings (its other groups stay) and
