@@ -7,6 +7,12 @@
 // made directly in a loop. The runs alternate clockwise and
 // counter-clockwise, so every run changes every photo.
 //
+// Then the settings commands over the same photos: a merged paste of
+// copied settings (film grain) and a reset of the effects settings, each
+// from its push (its thread, the shared progress) to done, against the same
+// reads and settings-service writes made directly; and the longest time the
+// GUI thread's events waited while a command's thread ran.
+//
 // Then a capture-date shift by one hour of a larger folder through the
 // capture-date dialog (answered by the dialog seam), against the same
 // catalog writes made directly.
@@ -18,8 +24,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
 
 #include <cstdio>
 #include <memory>
@@ -31,6 +40,9 @@
 #include "brcontroller.h"
 #include "brplugin.h"
 #include "pcundocmdrotate.h"
+#include "pcundocmdsettings.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
@@ -66,6 +78,54 @@ QByteArray archiveFor(int32_t width, int32_t height) {
     if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
     CFRef<CFDataRef> hold(data);
     return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// Settings with a film-grain filter, as Copy Settings keeps them.
+QByteArray grainArchive(int32_t width, int32_t height) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 1) != kVXNoErr) return {};
+    VXCoreStackBundle* bundle = nullptr;
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain),
+                            PCModel::kBundleFilmGrain, -1, &bundle) != kVXNoErr)
+        return {};
+    CFDataRef data = nullptr;
+    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
+    CFRef<CFDataRef> hold(data);
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// The settings of each photo read and `make` of them written, in a loop.
+template <typename Make> bool settingsDirectly(VXNDService* settings, const QStringList& guids, Make make) {
+    for (const QString& guid : guids) {
+        VXNDSettingsWrapper* stored = nullptr;
+        if (settings->getSettingForPhotoCopy(guid, &stored, QString(), false) != kVXNoErr) return false;
+        const QByteArray before = stored ? stored->archive() : QByteArray();
+        if (stored) stored->Release();
+        QByteArray after;
+        if (!make(before, &after)) return false;
+        if (settings->setSettingForPhoto(guid, after, QString(), "brrotatebench") != kVXNoErr) return false;
+    }
+    return true;
+}
+
+// A settings command pushed; the longest wait of a 2 ms timer on the GUI
+// thread while it ran (ms) into *latency.
+bool pushTimed(QUndoStack* stack, PCUndoCmdPhotoSettings* cmd, double* latency) {
+    QElapsedTimer since;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.nsecsElapsed() / 1e6);
+        since.restart();
+    });
+    since.start();
+    tick.start();
+    stack->push(cmd);
+    tick.stop();
+    *latency = std::max(*latency, longest);
+    return PCUndoCmdPhotoSettings::lastResult() == kVXNoErr;
 }
 
 // The direct writes: what the command does per photo, without the command,
@@ -206,6 +266,40 @@ int main(int argc, char** argv) {
         flip();
     });
 
+    // Paste and reset over the same photos (merged paste of a film grain,
+    // reset of the effects settings).
+    const QByteArray grain = grainArchive(64, 48);
+    QUndoStack undo;
+    double pasteLatency = 0, resetLatency = 0;
+    const double pasteDirect = benchstats::medianTime(runs, [&] {
+        ok = settingsDirectly(settings, guids,
+                              [&](const QByteArray&, QByteArray* after) {
+                                  *after = grain;
+                                  return true;
+                              }) &&
+             ok;
+    });
+    const double paste = benchstats::medianTime(runs, [&] {
+        ok = pushTimed(&undo, new PCUndoCmdPaste(grain, true, {}, guids), &pasteLatency) && ok;
+    });
+    const double resetDirect = benchstats::medianTime(runs, [&] {
+        ok = settingsDirectly(settings, guids,
+                              [&](const QByteArray& before, QByteArray* after) {
+                                  return PCUndoCmdResetPhotoSettings::resetArchive(
+                                             before.isEmpty() ? grain : before,
+                                             PCUndoCmdResetPhotoSettings::partForKind(3), after) == kVXNoErr;
+                              }) &&
+             ok;
+        settingsDirectly(settings, guids, [&](const QByteArray&, QByteArray* after) {
+            *after = grain;
+            return true;
+        });
+    });
+    const double reset = benchstats::medianTime(runs, [&] {
+        ok = pushTimed(&undo, new PCUndoCmdResetPhotoSettings(3, guids), &resetLatency) && ok;
+        undo.undo(); // the grain again for the next run
+    });
+
     // The capture-date shift: the dialog answered with "+1".
     QList<VXPhotoLocation*> locations;
     for (const VXExploreKey& key : datedKeys) {
@@ -241,6 +335,16 @@ int main(int argc, char** argv) {
     std::printf("direct catalog, settings and cache writes %8.1f ms\n", direct * 1000);
     std::printf("rotate command, push to done              %8.1f ms\n", command * 1000);
     std::printf("ratio                                     %8.2f\n", direct > 0 ? command / direct : 0.0);
+    std::printf("paste (merged), push to done              %8.1f ms\n", paste * 1000);
+    std::printf("direct settings reads and writes          %8.1f ms\n", pasteDirect * 1000);
+    std::printf("ratio                                     %8.2f\n",
+                pasteDirect > 0 ? paste / pasteDirect : 0.0);
+    std::printf("longest GUI wait during pastes            %8.1f ms\n", pasteLatency);
+    std::printf("reset effects, push to done               %8.1f ms\n", reset * 1000);
+    std::printf("direct reads, resets and writes           %8.1f ms\n", resetDirect * 1000);
+    std::printf("ratio                                     %8.2f\n",
+                resetDirect > 0 ? reset / resetDirect : 0.0);
+    std::printf("longest GUI wait during resets            %8.1f ms\n", resetLatency);
     std::printf("capture-date shift (%d changed)          %8.1f ms\n", shifted, shift * 1000);
     std::printf("direct capture-date writes                %8.1f ms\n", shiftDirect * 1000);
     std::printf("ratio                                     %8.2f\n",
