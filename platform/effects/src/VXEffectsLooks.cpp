@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
@@ -1013,6 +1014,141 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
                 r[i] = c[0];
                 g[i] = c[1];
                 b[i] = c[2];
+            }
+            return kVXNoErr;
+        });
+}
+
+// ---- portrait enhancer ---------------------------------------------------------------------------
+
+namespace {
+VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
+    VXEffectsPortraitEnhancer s = raw;
+    s.blemishes = finite(s.blemishes, 0, 1, 0.5f);
+    s.smoothing = finite(s.smoothing, 0, 1, 0.2f);
+    s.shine = finite(s.shine, 0, 1, 0);
+    s.skinRange = finite(s.skinRange, 0, 2, 1);
+    const float fallback[3] = {192.0f / 255.0f, 100.0f / 255.0f, 57.0f / 255.0f};
+    for (int32_t k = 0; k < 3; ++k)
+        s.skinColor[k] = std::isfinite(s.skinColor[k]) ? clamp01(s.skinColor[k]) : fallback[k];
+    if (!(s.scale > 0) || !std::isfinite(s.scale)) s.scale = 1;
+    return s;
+}
+// The texture's blur (smoothing) and the surroundings a spot or a shine is
+// compared with, in pixels at the render's scale.
+double portraitTextureSigma(const VXEffectsPortraitEnhancer& s) {
+    return (1.5 + 4.5 * double(s.smoothing)) * double(s.scale);
+}
+double portraitSurroundSigma(const VXEffectsPortraitEnhancer& s) {
+    return (3.0 + 6.0 * double(std::max(s.blemishes, s.shine))) * double(s.scale);
+}
+double portraitGuideSigma(const VXEffectsPortraitEnhancer& s) {
+    return 2.5 * double(s.scale);
+}
+} // namespace
+
+bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& raw) {
+    const VXEffectsPortraitEnhancer s = portraitOf(raw);
+    return !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
+}
+
+int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& raw) {
+    const VXEffectsPortraitEnhancer s = portraitOf(raw);
+    if (VXEffectsPortraitEnhancerIsNeutral(s)) return 0;
+    return VXEffectsGaussianReach(
+        std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)}));
+}
+
+float VXEffectsPortraitEnhancerSkinWeight(const VXEffectsPortraitEnhancer& raw, const float rgb[3]) {
+    const VXEffectsPortraitEnhancer s = portraitOf(raw);
+    if (!(s.skinRange > 0)) return 0;
+    const float sum = rgb[0] + rgb[1] + rgb[2];
+    const float skinSum = s.skinColor[0] + s.skinColor[1] + s.skinColor[2];
+    if (!(sum > 1e-4f) || !(skinSum > 1e-4f)) return 0;
+    // Chromaticity: the colour without its brightness.
+    const float dr = rgb[0] / sum - s.skinColor[0] / skinSum, dg = rgb[1] / sum - s.skinColor[1] / skinSum;
+    const float d = std::sqrt(dr * dr + dg * dg);
+    const float tolerance = 0.07f * s.skinRange;
+    const float near = 1.0f - smoothstep(0.5f * tolerance, tolerance, d);
+    // Shadows too dark to tell skin from hair or cloth stay as they are.
+    return near * smoothstep(0.04f, 0.15f, luma(rgb[0], rgb[1], rgb[2]));
+}
+
+VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
+                                         const VXEffectsPortraitEnhancer& raw,
+                                         const VXEffectsRenderOptions& options) {
+    const VXEffectsPortraitEnhancer s = portraitOf(raw);
+    const int32_t margin = VXEffectsPortraitEnhancerReach(s);
+    const double textureSigma = portraitTextureSigma(s), surroundSigma = portraitSurroundSigma(s);
+    return VXEffectsRenderColorAreas(
+        input, output, margin, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            if (VXEffectsPortraitEnhancerIsNeutral(s)) return kVXNoErr;
+            const size_t n = t->count();
+            float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+            std::vector<float> texture[3], surround[3], guide[3], weight(n);
+            // Skin is told by the colour around a pixel (a spot or a shine
+            // inside the skin is still skin), and only where the pixel itself
+            // is not far from skin tones (the skin's edge stays where it is).
+            for (int32_t c = 0; c < 3; ++c) {
+                guide[c].assign(p[c], p[c] + n);
+                VXEffectsGaussianPlane(guide[c].data(), t->rect.width, t->rect.height, portraitGuideSigma(s));
+            }
+            VXEffectsPortraitEnhancer loose = s;
+            loose.skinRange = std::min(2.0f, 3.0f * s.skinRange);
+            for (size_t i = 0; i < n; ++i) {
+                const float c[3] = {p[0][i], p[1][i], p[2][i]};
+                const float around[3] = {guide[0][i], guide[1][i], guide[2][i]};
+                weight[i] = VXEffectsPortraitEnhancerSkinWeight(s, around) *
+                            (VXEffectsPortraitEnhancerSkinWeight(loose, c) > 0 ? 1.0f : 0.0f);
+            }
+            // The skin around a pixel: a blur of the skin alone (weighted by
+            // the skin weight), so the colours beside the skin never bleed
+            // into it.
+            auto skinBlur = [&](std::vector<float>* out, double sigma) {
+                std::vector<float> w = weight;
+                VXEffectsGaussianPlane(w.data(), t->rect.width, t->rect.height, sigma);
+                for (int32_t c = 0; c < 3; ++c) {
+                    out[c].resize(n);
+                    for (size_t i = 0; i < n; ++i)
+                        out[c][i] = p[c][i] * weight[i];
+                    VXEffectsGaussianPlane(out[c].data(), t->rect.width, t->rect.height, sigma);
+                    for (size_t i = 0; i < n; ++i)
+                        out[c][i] = w[i] > 1e-4f ? out[c][i] / w[i] : p[c][i];
+                }
+            };
+            if (s.smoothing > 0) skinBlur(texture, textureSigma);
+            if (s.blemishes > 0 || s.shine > 0) skinBlur(surround, surroundSigma);
+            for (size_t i = 0; i < n; ++i) {
+                const float w = weight[i];
+                if (!(w > 0)) continue;
+                float c[3] = {p[0][i], p[1][i], p[2][i]};
+                const float y = luma(c[0], c[1], c[2]);
+                if (s.smoothing > 0) {
+                    // Texture within skin tones is evened; an edge (a step
+                    // far larger than skin texture) is kept.
+                    const float ty = luma(texture[0][i], texture[1][i], texture[2][i]);
+                    const float step = std::fabs(ty - y);
+                    const float keep = 1.0f - smoothstep(0.04f, 0.12f, step);
+                    const float k = s.smoothing * w * keep;
+                    for (int32_t q = 0; q < 3; ++q)
+                        c[q] += (texture[q][i] - c[q]) * k;
+                }
+                if (s.blemishes > 0 || s.shine > 0) {
+                    const float sy = luma(surround[0][i], surround[1][i], surround[2][i]);
+                    // A spot darker than the skin around it is lifted to it.
+                    const float dark =
+                        s.blemishes > 0 ? smoothstep(0.01f, 0.08f, sy - y) * s.blemishes : 0.0f;
+                    // A bright shine is toned down towards the skin around it.
+                    const float bright =
+                        s.shine > 0 ? smoothstep(0.02f, 0.1f, y - sy) * smoothstep(0.45f, 0.8f, y) * s.shine
+                                    : 0.0f;
+                    const float k = std::min(1.0f, dark + bright) * w;
+                    for (int32_t q = 0; q < 3; ++q)
+                        c[q] += (surround[q][i] - c[q]) * k;
+                }
+                p[0][i] = c[0];
+                p[1][i] = c[1];
+                p[2][i] = c[2];
             }
             return kVXNoErr;
         });

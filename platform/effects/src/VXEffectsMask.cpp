@@ -166,15 +166,48 @@ double gradientCoverage(const VXEffectsMaskGradient& g, double x, double y) {
     if (g.kind == 0) {
         const double dx = g.x1 - g.x0, dy = g.y1 - g.y0, len2 = dx * dx + dy * dy;
         if (!(len2 > 0)) return 0;
-        return clamp01(1 - ((x - g.x0) * dx + (y - g.y0) * dy) / len2);
+        const double c = clamp01(1 - ((x - g.x0) * dx + (y - g.y0) * dy) / len2);
+        return (g.inverted ? 1 - c : c) * g.opacity;
     }
-    if (!(g.rx > 0 && g.ry > 0)) return g.inverted ? 1 : 0;
-    const double u = (x - g.cx) / g.rx, v = (y - g.cy) / g.ry;
+    if (!(g.rx > 0 && g.ry > 0)) return g.inverted ? g.opacity : 0;
+    double px = x - g.cx, py = y - g.cy;
+    if (g.angle != 0) {
+        // Into the ellipse's own axes: turned back by its angle.
+        const double a = -g.angle * (3.14159265358979323846 / 180.0);
+        const double ca = std::cos(a), sa = std::sin(a);
+        const double rx = px * ca - py * sa, ry = px * sa + py * ca;
+        px = rx;
+        py = ry;
+    }
+    const double u = px / g.rx, v = py / g.ry;
     const double r = std::sqrt(u * u + v * v);
     const double f = std::clamp(g.feather, 0.0, 1.0);
     double c = f > 0 ? clamp01((1 - r) / f) : (r <= 1 ? 1 : 0);
     c = c * c * (3 - 2 * c); // a smooth edge
-    return g.inverted ? 1 - c : c;
+    return (g.inverted ? 1 - c : c) * g.opacity;
+}
+
+// The gradient in 100 % pixels: a relative one placed on the photo's size;
+// false for one that covers nothing (relative without a size, or values
+// that are not finite).
+bool placedGradient(const VXEffectsMaskGradient& g, double width, double height, VXEffectsMaskGradient* out) {
+    *out = g;
+    out->opacity = std::isfinite(g.opacity) ? std::clamp(g.opacity, 0.0, 1.0) : 0.0;
+    if (g.relative) {
+        if (!(width > 0 && height > 0)) return false;
+        out->x0 *= width;
+        out->x1 *= width;
+        out->cx *= width;
+        out->rx *= width;
+        out->y0 *= height;
+        out->y1 *= height;
+        out->cy *= height;
+        out->ry *= height;
+    }
+    for (double v :
+         {out->x0, out->y0, out->x1, out->y1, out->cx, out->cy, out->rx, out->ry, out->feather, out->angle})
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 bool finiteSettings(const VXEffectsMaskSettings& s) {
@@ -209,6 +242,12 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
                            s.bitmapScale > 0;
     if (!s.bitmap.empty() && !hasBitmap) return kVXNoErr;
     const bool anySource = hasBitmap || !s.gradients.empty();
+    std::vector<VXEffectsMaskGradient> gradients;
+    gradients.reserve(s.gradients.size());
+    for (const VXEffectsMaskGradient& g : s.gradients) {
+        VXEffectsMaskGradient placed;
+        if (placedGradient(g, s.width100, s.height100, &placed)) gradients.push_back(placed);
+    }
     const double inv = 1.0 / s.scale;
     for (int32_t y = 0; y < bounds.height; ++y) {
         float* row = coverage->data() + size_t(y) * size_t(bounds.width);
@@ -237,7 +276,7 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
                                  ((1 - fu) * at(u0, v1) + fu * at(u1, v1)) * fv;
                 c = std::max(c, b * inside);
             }
-            for (const VXEffectsMaskGradient& g : s.gradients)
+            for (const VXEffectsMaskGradient& g : gradients)
                 c = std::max(c, gradientCoverage(g, px, py));
             row[x] = float(c);
         }

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "vx/core/VXLog.h"
@@ -19,6 +20,7 @@
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/effects/VXEffectsBlend.h"
@@ -43,7 +45,7 @@ constexpr const char* kUserType = "User";
 // out.
 constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
 constexpr const char* kBundleHDRLookFx = PCModel::kBundleHDRLook;
-constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
+constexpr const char* kBundleSkinRetouching = PCModel::kBundleSkinRetouching;
 constexpr const char* kBundleTextures = PCModel::kBundleTextures;
 constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
 
@@ -674,14 +676,123 @@ bool VXPresetConverter::convertFilter(int32_t id, CXFilterData* data, VXCoreStac
     if (!done) return false;
     bundle->setEnabled(data->isEnabled());
     applyBlendingOptions(data, bundle);
-    if (data->bugMaskCount() > 0) {
-        // The mask points of the older product have no counterpart in the
-        // stack's masks yet: the layer converts unmasked, and the log says so.
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotSupported,
-                        "The %d mask points of filter type '%s' in file '%s' are not converted.",
-                        data->bugMaskCount(), data->filterDataID().c_str(), u8(mCurrentFile).constData());
-    }
+    convertMaskPoints(data, bundle);
     return true;
+}
+
+namespace {
+
+// A mask point's number: the key's value, or `fallback` when it is absent;
+// false for a value that is not a finite number.
+bool bugNumber(CFDictionaryRef bug, const char* key, double fallback, double* out) {
+    CFRef<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
+    CFTypeRef v = CFDictionaryGetValue(bug, name.get());
+    *out = fallback;
+    if (!v) return true;
+    if (CFGetTypeID(v) != CFNumberGetTypeID()) return false;
+    CFNumberGetValue(CFNumberRef(v), kCFNumberDoubleType, out);
+    return std::isfinite(*out);
+}
+
+void putNumber(CFMutableDictionaryRef d, const char* key, double value) {
+    CFRef<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
+    CFRef<CFNumberRef> n(CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &value));
+    CFDictionarySetValue(d, name.get(), n.get());
+}
+
+void putBool(CFMutableDictionaryRef d, const char* key, bool value) {
+    CFRef<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
+    CFDictionarySetValue(d, name.get(), value ? kCFBooleanTrue : kCFBooleanFalse);
+}
+
+constexpr uint32_t fourCC(const char (&c)[5]) {
+    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+           uint32_t(uint8_t(c[3]));
+}
+
+} // namespace
+
+CFMutableDictionaryRef VXPresetConverter::maskPointGradient(CFDictionaryRef bug) {
+    if (!bug || CFGetTypeID(bug) != CFDictionaryGetTypeID()) return nullptr;
+    double shape = 0, cx = 0, cy = 0, horz = 0, top = 0, bottom = 0, angle = 0, feather = 0, opacity = 0;
+    if (!bugNumber(bug, "bugShape", double(fourCC("bsEO")), &shape) || !bugNumber(bug, "centerX", 0.5, &cx) ||
+        !bugNumber(bug, "centerY", 0.5, &cy) || !bugNumber(bug, "horzRadius", 25, &horz) ||
+        !bugNumber(bug, "vertTopExtent", 25, &top) || !bugNumber(bug, "vertBotExtent", 25, &bottom) ||
+        !bugNumber(bug, "rotationAngle", 0, &angle) || !bugNumber(bug, "feather", 50, &feather) ||
+        !bugNumber(bug, "opacity", 100, &opacity))
+        return nullptr;
+    const uint32_t code = uint32_t(int64_t(shape));
+    const bool linear = code == fourCC("bsLN");
+    if ((!linear && code != fourCC("bsEO") && code != fourCC("bsRI")) || horz < 0 || top < 0 || bottom < 0 ||
+        opacity < 0 || opacity > 100 || feather < 0 || feather > 100)
+        return nullptr;
+    bool inverted = code == fourCC("bsRI");
+    CFRef<CFStringRef> invertedKey(
+        CFStringCreateWithCString(kCFAllocatorDefault, "inverted", kCFStringEncodingUTF8));
+    if (CFTypeRef v = CFDictionaryGetValue(bug, invertedKey.get()))
+        if (CFGetTypeID(v) == CFBooleanGetTypeID() && CFBooleanGetValue(CFBooleanRef(v)))
+            inverted = !inverted;
+    CFMutableDictionaryRef g = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    // Extents are shares of the photo's height (the radius of its width);
+    // the centre is a share of both.
+    const double a = angle * (3.14159265358979323846 / 180.0);
+    if (linear) {
+        // Full at the centre, none at the top extent, the way the angle
+        // turns it.
+        putNumber(g, "Type", 0);
+        putNumber(g, "StartX", cx);
+        putNumber(g, "StartY", cy);
+        putNumber(g, "EndX", cx + std::sin(a) * top / 100.0);
+        putNumber(g, "EndY", cy - std::cos(a) * top / 100.0);
+    } else {
+        // An ellipse over both vertical extents: its centre lies midway.
+        const double shift = (bottom - top) / 200.0;
+        putNumber(g, "Type", 1);
+        putNumber(g, "CenterX", cx - std::sin(a) * shift);
+        putNumber(g, "CenterY", cy + std::cos(a) * shift);
+        putNumber(g, "RadiusX", horz / 100.0);
+        putNumber(g, "RadiusY", (top + bottom) / 200.0);
+        putNumber(g, "Feather", feather / 100.0);
+        putNumber(g, "Angle", angle);
+    }
+    putBool(g, "Inverted", inverted);
+    putBool(g, "Relative", true);
+    putNumber(g, "Opacity", opacity / 100.0);
+    return g;
+}
+
+void VXPresetConverter::convertMaskPoints(CXFilterData* data, VXCoreStackBundle* bundle) {
+    const int32_t count = data->bugMaskCount();
+    if (count < 1 || !bundle->supportsMask()) return;
+    CFRef<CFMutableArrayRef> gradients(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+    for (int32_t i = 0; i < count; ++i) {
+        // The mask tools keep at most six points a mask.
+        if (CFArrayGetCount(gradients.get()) >= kMaxMaskPoints) {
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                            "Only the first %d mask points of filter type '%s' in file '%s' are converted.",
+                            int(kMaxMaskPoints), data->filterDataID().c_str(), u8(mCurrentFile).constData());
+            break;
+        }
+        CFRef<CFMutableDictionaryRef> g(maskPointGradient(data->bugMaskAt(i)));
+        if (!g) {
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                            "Mask point %d of filter type '%s' in file '%s' cannot be read.", int(i),
+                            data->filterDataID().c_str(), u8(mCurrentFile).constData());
+            continue;
+        }
+        CFArrayAppendValue(gradients.get(), g.get());
+    }
+    if (CFArrayGetCount(gradients.get()) == 0) return;
+    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFStringRef> key(
+        CFStringCreateWithCString(kCFAllocatorDefault, "MaskGradients", kCFStringEncodingUTF8));
+    CFDictionarySetValue(info.get(), key.get(), gradients.get());
+    auto* mask = new VXCoreStackMaskGroup();
+    bundle->setMaskGroup(mask);
+    mask->Release();
+    if (mask->loadInfo(info.get())) VX_LOG_EVENT(kVXErrInternal);
 }
 
 void VXPresetConverter::applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle) {

@@ -111,6 +111,10 @@ public:
         kTexturizerModes
     };
     static int32_t codePosition(CodeTable table, uint32_t code);
+    // A legacy mask point as a mask gradient of the edit stack (shares of
+    // the photo's size); null for one that cannot be read.
+    static CFMutableDictionaryRef maskPointGradient(CFDictionaryRef bug);
+    static constexpr CFIndex kMaxMaskPoints = 6;
     // The legacy type id of a type key (0 when unknown) and the bundle class
     // of a type id (empty when none).
     int32_t typeID(const QString& typeKey) const;
@@ -123,6 +127,8 @@ public:
 private:
     void convertCurves(const CXPresetCurves* curves, VXCoreStackBundleCurvesData* data);
     void applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle);
+    // The layer's mask points as the bundle's mask.
+    void convertMaskPoints(CXFilterData* data, VXCoreStackBundle* bundle);
     bool convertAntique(CXFilterData* d, VXCoreStackBundle* b);
     bool convertBlackWhite(CXFilterData* d, VXCoreStackBundle* b);
     bool convertBleachBypass(CXFilterData* d, VXCoreStackBundle* b);

@@ -633,3 +633,68 @@ TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
         }
     }
 }
+
+// Skin retouching on a patch of noisy skin with a dark spot and a shiny
+// highlight, beside a blue field with the same noise: the skin's texture
+// evens out, the spot and the shine move towards the skin around them, the
+// blue field keeps every sample, and nothing is selected at range 0. Tiles
+// and threads give the same bytes.
+TEST(PortraitEnhancer, RetouchesOnlyTheSkin) {
+    const int32_t w = 80, h = 40;
+    auto noise = [](int32_t x, int32_t y) { return int32_t((x * 7919 + y * 104729) % 17) - 8; };
+    auto fill = [&](int32_t x, int32_t y, int32_t p) {
+        if (x >= 40) { // blue
+            const int32_t blue[3] = {9000, 16000, 52000};
+            return blue[p] + noise(x, y) * 300;
+        }
+        const int32_t skin[3] = {49000, 29000, 19000};
+        int32_t v = skin[p] + noise(x, y) * 300;
+        const int32_t dx = x - 12, dy = y - 20, sx = x - 28, sy = y - 20;
+        if (dx * dx + dy * dy <= 4) v -= 9000;  // a dark spot
+        if (sx * sx + sy * sy <= 4) v += 12000; // shine
+        return v;
+    };
+    Img in;
+    makeRGB(&in, w, h, 16, fill);
+    VXEffectsPortraitEnhancer s;
+    s.blemishes = 1;
+    s.smoothing = 1;
+    s.shine = 1;
+    s.skinColor[0] = 49000 / 65535.0f;
+    s.skinColor[1] = 29000 / 65535.0f;
+    s.skinColor[2] = 19000 / 65535.0f;
+    ASSERT_FALSE(VXEffectsPortraitEnhancerIsNeutral(s));
+    const Render render = [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+        return VXEffectsPortraitEnhancerRender(i, o, s, op);
+    };
+    const std::vector<int32_t> src = levels(in.image), out = run(in.image, render);
+    auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y, int32_t p) {
+        return v[(size_t(y) * w + x) * 3 + p];
+    };
+    // The skin's spread around its mean, in red, away from spot and shine.
+    auto spread = [&](const std::vector<int32_t>& v) {
+        double sum = 0, sum2 = 0;
+        int32_t n = 0;
+        for (int32_t y = 30; y < 38; ++y)
+            for (int32_t x = 4; x < 36; ++x) {
+                sum += at(v, x, y, 0);
+                sum2 += double(at(v, x, y, 0)) * at(v, x, y, 0);
+                ++n;
+            }
+        const double mean = sum / n;
+        return std::sqrt(sum2 / n - mean * mean);
+    };
+    EXPECT_LT(spread(out), spread(src) * 0.5);
+    EXPECT_GT(at(out, 12, 20, 0) - at(src, 12, 20, 0), 4000);  // the spot lifted
+    EXPECT_LT(at(out, 28, 20, 0) - at(src, 28, 20, 0), -4000); // the shine toned down
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 42; x < w; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                ASSERT_EQ(at(src, x, y, p), at(out, x, y, p)) << x << "," << y;
+    for (const VXEffectsRenderOptions& o :
+         {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{33, 17, 3}})
+        EXPECT_EQ(run(in.image, render, o), out);
+    VXEffectsPortraitEnhancer none = s;
+    none.skinRange = 0;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(none));
+}

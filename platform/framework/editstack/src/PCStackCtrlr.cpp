@@ -59,6 +59,7 @@ constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 constexpr char kTexturizerFilter[] = "VXCoreFilterTexturizer";
 constexpr char kWeatherFilter[] = "VXCoreFilterWeather";
 constexpr char kSunFlareFilter[] = "VXCoreFilterSunFlare";
+constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -87,6 +88,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleTextures, "Textures", makeEffect<kTexturizerFilter>},
     {PCModel::kBundleWeather, "Weather", makeEffect<kWeatherFilter>},
     {PCModel::kBundleSunFlare, "Sun Flare", makeEffect<kSunFlareFilter>},
+    {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
 };
 
 VXResult registerCreativeNodes() {

@@ -313,6 +313,33 @@ VXResult VXCoreFilterSunshine::renderCreative(VXImageRef input, VXImageRef outpu
     return VXEffectsSunshineRender(input, output, sunshineOf(*this), options);
 }
 
+// ---- portrait enhancer --------------------------------------------------------------------------
+
+VXCoreFilterPortraitEnhancer::VXCoreFilterPortraitEnhancer()
+    : VXCoreFilterCreative(QStringLiteral("VXCoreFilterPortraitEnhancer")) {}
+
+namespace {
+VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
+    VXEffectsPortraitEnhancer s;
+    s.blemishes = f.paramFloat("PortraitEnhancerBlemishes", 0.5f);
+    s.smoothing = f.paramFloat("PortraitEnhancerSmoothing", 0.2f);
+    s.shine = f.paramFloat("PortraitEnhancerShine");
+    s.skinRange = f.paramFloat("PortraitEnhancerSkinRange", 1);
+    readColor(f, "PortraitEnhancerSkinColor", s.skinColor);
+    s.scale = f.scaleFactor();
+    return s;
+}
+} // namespace
+
+bool VXCoreFilterPortraitEnhancer::isNeutral() const {
+    return VXEffectsPortraitEnhancerIsNeutral(portraitOf(*this));
+}
+
+VXResult VXCoreFilterPortraitEnhancer::renderCreative(VXImageRef input, VXImageRef output,
+                                                      const VXEffectsRenderOptions& options) {
+    return VXEffectsPortraitEnhancerRender(input, output, portraitOf(*this), options);
+}
+
 // ---- registration ------------------------------------------------------------------------------------
 
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
@@ -370,6 +397,11 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
         {QStringLiteral("VXCoreFilterVibrance"),
          [] { return new VXCoreFilterVibrance(); },
          {unit("VibranceAmount")}},
+        {QStringLiteral("VXCoreFilterPortraitEnhancer"),
+         [] { return new VXCoreFilterPortraitEnhancer(); },
+         {frac("PortraitEnhancerBlemishes", 0.5), frac("PortraitEnhancerSmoothing", 0.2),
+          frac("PortraitEnhancerShine"), P{"PortraitEnhancerSkinRange", "float", {1}, true, 0, 2},
+          P{"PortraitEnhancerSkinColor", "vec3", {192.0 / 255.0, 100.0 / 255.0, 57.0 / 255.0}}}},
         {QStringLiteral("VXCoreFilterSunshine"),
          [] { return new VXCoreFilterSunshine(); },
          {frac("SunshineAmount", 1), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),

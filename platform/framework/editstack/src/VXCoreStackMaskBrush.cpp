@@ -57,6 +57,8 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     sources.bitmapY = settings->bitmapY;
     sources.bitmapScale = settings->bitmapScale;
     sources.gradients = settings->gradients;
+    sources.width100 = w;
+    sources.height100 = h;
     VXCoreImageOwner input;
     if (settings->luminosity || settings->colorRange) {
         VXCoreImage* image = nullptr;

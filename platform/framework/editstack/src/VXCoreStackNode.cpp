@@ -494,6 +494,10 @@ VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* render
     if (masked) {
         VXEffectsMaskSettings s = *mask;
         s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
+        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) {
+            s.width100 = ctrlr->modelWidth();
+            s.height100 = ctrlr->modelHeight();
+        }
         if (VXResult err = VXEffectsRenderMaskCoverage(s, input->vxImage(), input->bounds(), &coverage))
             return err;
     }
@@ -911,6 +915,9 @@ VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
                 m.ry = number(d, "RadiusY", 0);
                 m.feather = number(d, "Feather", 0.5);
                 m.inverted = toBool(get(d, "Inverted"), false);
+                m.relative = toBool(get(d, "Relative"), false);
+                m.angle = number(d, "Angle", 0);
+                m.opacity = number(d, "Opacity", 1);
                 s.gradients.push_back(m);
             }
         }

@@ -47,7 +47,10 @@
 #include "vxcorestackpanetransform.h"
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
+#include "vxcorestackpanephotofilter.h"
 #include "vxcorestackpanesharpening.h"
+#include "vxcorestackpaneskinretouching.h"
+#include "vxcorestackpanetextures.h"
 #include "vxcorestacklayerwidgets.h"
 #include "vxmodulectrlr.h"
 
@@ -85,6 +88,9 @@ public:
             {PCModel::kBundleGrunge, factoryOf<VXCoreStackPaneGrunge>()},
             {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPaneDynamicContrast>()},
             {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPaneColorAdjustment>()},
+            {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPanePhotoFilter>()},
+            {PCModel::kBundleTextures, factoryOf<VXCoreStackPaneTextures>()},
+            {PCModel::kBundleSkinRetouching, factoryOf<VXCoreStackPaneSkinRetouching>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
@@ -93,14 +99,12 @@ public:
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleTextures, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPane>()},
             // Converted legacy presets put a tone enhancer into the effects.

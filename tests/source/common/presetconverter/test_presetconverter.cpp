@@ -15,6 +15,9 @@
 #include "log_capture.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
+#include "vx/corefoundation/CFString.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/effects/VXEffectsBlend.h"
 #include "vx/framework/PCModel.h"
@@ -577,14 +580,13 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
     PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "Upgraded").get());
     VXCoreStackGroup* effects = stack.get()->effectsGroup();
     ASSERT_TRUE(effects);
-    // No portrait bundle in the effects group, and the master opacity never
-    // converts: both are named in the log.
-    ASSERT_EQ(
-        bundleClasses(effects),
-        (QStringList{PCModel::kBundleLensFlare, PCModel::kBundleNoiseReduction, PCModel::kBundlePhotoFilter,
-                     PCModel::kBundleSharpening, PCModel::kBundleSunshine, PCModel::kBundleTextures,
-                     PCModel::kBundleToneEnhancer, PCModel::kBundleVignette, PCModel::kBundleVintage}));
-    EXPECT_TRUE(log.contains("filterPortraitEnhancer"));
+    // The master opacity never converts: it is named in the log.
+    ASSERT_EQ(bundleClasses(effects),
+              (QStringList{PCModel::kBundleLensFlare, PCModel::kBundleNoiseReduction,
+                           PCModel::kBundlePhotoFilter, PCModel::kBundleSkinRetouching,
+                           PCModel::kBundleSharpening, PCModel::kBundleSunshine, PCModel::kBundleTextures,
+                           PCModel::kBundleToneEnhancer, PCModel::kBundleVignette, PCModel::kBundleVintage}));
+    EXPECT_FALSE(log.contains("filterPortraitEnhancer"));
     EXPECT_TRUE(log.contains("filterMasterOpacity"));
     struct Row {
         int32_t bundle;
@@ -613,38 +615,43 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
         {2, "VXCoreFilterPhoto", "PhotoTransitionAmount", 0.4f},
         {2, "VXCoreFilterPhoto", "PhotoDistance", 0.3f},
         {2, "VXCoreFilterPhoto", "PhotoRadialSize", 0.5f},
+        // Skin range 120 of 0 ... 200.
+        {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerBlemishes", 0.7f},
+        {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerSmoothing", 0.4f},
+        {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerShine", 0.1f},
+        {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerSkinRange", 1.2f},
         // Unsharp mask with type 2's default strength 150; halo 120 / 60.
-        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 1.5f},
-        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 2.0f},
-        {3, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 0.5f},
-        {3, "VXCoreFilterSharpenHighPass", "SharpenHighPassRadius", 12.0f},
-        {3, "VXCoreFilterSharpenProgressive", "SharpenProgressiveDetail", 0.4f},
-        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.25f},
-        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.5f},
-        {3, "VXCoreFilterProtectColors", "ProtectColorsProtectSkin", 0.2f},
-        {4, "VXCoreFilterSunshine", "SunshineAmount", 0.8f},
+        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 1.5f},
+        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 2.0f},
+        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 0.5f},
+        {4, "VXCoreFilterSharpenHighPass", "SharpenHighPassRadius", 12.0f},
+        {4, "VXCoreFilterSharpenProgressive", "SharpenProgressiveDetail", 0.4f},
+        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.25f},
+        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.5f},
+        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectSkin", 0.2f},
+        {5, "VXCoreFilterSunshine", "SunshineAmount", 0.8f},
         // Warmth and saturation are neutral at 0.5 in the stack.
-        {4, "VXCoreFilterSunshine", "SunshineWarmth", 0.75f},
-        {4, "VXCoreFilterSunshine", "SunshineSaturation", 0.4f},
-        {4, "VXCoreFilterSunshine", "SunshineGlow", 0.3f},
-        {5, "VXCoreFilterTexturizer", "TexturizerOpacity", 0.6f},
-        {5, "VXCoreFilterTexturizer", "TexturizerHue", 0.1f},
-        {5, "VXCoreFilterTexturizer", "TexturizerScale", 0.2f},
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerContrast", 0.4f},
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerShadows", 0.3f},
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerHilites", -0.2f},
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerWhites", 0.5f},   // 32 stored
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerBlacks", -0.25f}, // 16 stored
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerCompression", 0.1f},
-        {6, "VXCoreFilterToneEnhancer", "ToneEnhancerClarity", 0.2f},
-        {7, "VXCoreFilterVignette", "VignetteBrightness", -0.3f},
-        {7, "VXCoreFilterVignette", "VignetteMidpoint", 0.4f},
-        {7, "VXCoreFilterVignette", "VignetteFeather", 0.7f},
-        {7, "VXCoreFilterVignette", "VignetteRoundness", 0.2f},
-        {8, "VXCoreFilterVintage", "VintageAmount", 0.7f},
-        {8, "VXCoreFilterVintage", "VintageSaturation", -0.3f},
-        {8, "VXCoreFilterVintage", "VintageGrainAmount", 0.2f},
-        {8, "VXCoreFilterVintage", "VintageGrainSize", 1.5f},
+        {5, "VXCoreFilterSunshine", "SunshineWarmth", 0.75f},
+        {5, "VXCoreFilterSunshine", "SunshineSaturation", 0.4f},
+        {5, "VXCoreFilterSunshine", "SunshineGlow", 0.3f},
+        {6, "VXCoreFilterTexturizer", "TexturizerOpacity", 0.6f},
+        {6, "VXCoreFilterTexturizer", "TexturizerHue", 0.1f},
+        {6, "VXCoreFilterTexturizer", "TexturizerScale", 0.2f},
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerContrast", 0.4f},
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerShadows", 0.3f},
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerHilites", -0.2f},
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerWhites", 0.5f},   // 32 stored
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerBlacks", -0.25f}, // 16 stored
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerCompression", 0.1f},
+        {7, "VXCoreFilterToneEnhancer", "ToneEnhancerClarity", 0.2f},
+        {8, "VXCoreFilterVignette", "VignetteBrightness", -0.3f},
+        {8, "VXCoreFilterVignette", "VignetteMidpoint", 0.4f},
+        {8, "VXCoreFilterVignette", "VignetteFeather", 0.7f},
+        {8, "VXCoreFilterVignette", "VignetteRoundness", 0.2f},
+        {9, "VXCoreFilterVintage", "VintageAmount", 0.7f},
+        {9, "VXCoreFilterVintage", "VintageSaturation", -0.3f},
+        {9, "VXCoreFilterVintage", "VintageGrainAmount", 0.2f},
+        {9, "VXCoreFilterVintage", "VintageGrainSize", 1.5f},
     };
     for (const Row& r : rows) {
         VXCoreStackBundle* bundle = effects->bundleAtIndex(r.bundle);
@@ -665,9 +672,9 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
         {1, "VXCoreFilterBlendingOptions", "BlendingOptionsApplyType", 13},
         {2, "VXCoreFilterPhoto", "PhotoGradientType", 1},
         {2, "VXCoreFilterPhoto", "PhotoBlendMode", 1},
-        {5, "VXCoreFilterTexturizer", "TexturizerRotation", -1},
-        {5, "VXCoreFilterTexturizer", "TexturizerMode", 1},
-        {7, "VXCoreFilterVignette", "VignetteBlendMode", 2},
+        {6, "VXCoreFilterTexturizer", "TexturizerRotation", -1},
+        {6, "VXCoreFilterTexturizer", "TexturizerMode", 1},
+        {8, "VXCoreFilterVignette", "VignetteBlendMode", 2},
     };
     for (const IntRow& r : ints)
         EXPECT_EQ(effects->bundleAtIndex(r.bundle)->stackItemWithClassID(r.filter)->paramInt(r.key, -99),
@@ -689,23 +696,196 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
     EXPECT_EQ(
         effects->bundleAtIndex(2)->stackItemWithClassID("VXCoreFilterPhoto")->paramFloats("PhotoColor1"),
         (std::vector<float>{1.0f, 128 / 255.0f, 0.0f}));
-    auto* sharpen = dynamic_cast<VXCoreStackBundleSharpening*>(effects->bundleAtIndex(3));
+    auto* sharpen = dynamic_cast<VXCoreStackBundleSharpening*>(effects->bundleAtIndex(4));
     ASSERT_TRUE(sharpen);
     EXPECT_TRUE(sharpen->unsharpMaskStackItem()->enabled());
     EXPECT_FALSE(sharpen->highPassStackItem()->enabled() || sharpen->progressiveStackItem()->enabled());
     // The older texturizer names "Canvas 02.jpg": found in the user's Canvas.
-    VXCoreStackItem* texture = effects->bundleAtIndex(5)->stackItemWithClassID("VXCoreFilterTexturizer");
+    VXCoreStackItem* texture = effects->bundleAtIndex(6)->stackItemWithClassID("VXCoreFilterTexturizer");
     EXPECT_EQ(texture->paramString("TexturizerCategoryName"), "Canvas");
     EXPECT_EQ(texture->paramString("TexturizerTextureName"), "Canvas 02.jpg");
     EXPECT_TRUE(texture->paramBool("TexturizerUserTexture"));
     EXPECT_TRUE(texture->paramBool("TexturizerFlipHorizontal"));
-    auto* tone = dynamic_cast<VXCoreStackBundleCurvesData*>(effects->bundleAtIndex(6));
+    auto* tone = dynamic_cast<VXCoreStackBundleCurvesData*>(effects->bundleAtIndex(7));
     ASSERT_TRUE(tone);
     EXPECT_EQ(tone->curveType, 2);
     EXPECT_FALSE(tone->curvesAreIdentity());
     // A vignette of version 7 keeps its style; the handle converts.
-    EXPECT_EQ(effects->bundleAtIndex(7)
+    EXPECT_EQ(effects->bundleAtIndex(8)
                   ->stackItemWithClassID("VXCoreFilterVignette")
                   ->paramFloats("VignetteCenter"),
               (std::vector<float>{0.4f, 0.6f}));
+}
+
+namespace {
+
+// A colour photo rendered through a converted preset's archive.
+std::vector<uint16_t> renderThrough(const QByteArray& archive, VXImageRef photo) {
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    stack.get()->setRendersInWorkingSpace(false);
+    VXCoreStackImageParams params;
+    params.setBaseImage(photo);
+    stack.get()->loadImage(&params);
+    EXPECT_EQ(stack.get()->configure(), kVXNoErr);
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    EXPECT_EQ(stack.get()->loadArchive(data.get()), kVXNoErr);
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(stack.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    return out ? stacktest::samples(out->vxImage()) : std::vector<uint16_t>();
+}
+
+double gradientNumber(CFDictionaryRef g, const char* key) {
+    CFRef<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    double v = NAN;
+    if (CFTypeRef n = CFDictionaryGetValue(g, name.get()))
+        CFNumberGetValue(CFNumberRef(n), kCFNumberDoubleType, &v);
+    return v;
+}
+
+bool gradientBool(CFDictionaryRef g, const char* key) {
+    CFRef<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    CFTypeRef v = CFDictionaryGetValue(g, name.get());
+    return v && CFGetTypeID(v) == CFBooleanGetTypeID() && CFBooleanGetValue(CFBooleanRef(v));
+}
+
+} // namespace
+
+TEST(VXPresetConverter, MaskPointsBecomeGradientsOfTheBundlesMask) {
+    constexpr double kEllipse = 1651721551, kInverse = 1651724873, kLinear = 1651723342;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> bug;
+        bool readable;
+        int type;
+        // Expected: CenterX/StartX, CenterY/StartY, RadiusX/EndX, RadiusY/EndY.
+        double a, b, c, d;
+        bool inverted;
+        double opacity;
+    };
+    const Case cases[] = {
+        {"defaults", {}, true, 1, 0.5, 0.5, 0.25, 0.25, false, 1},
+        {"uneven extents move the centre midway",
+         {{"centerX", 0.3},
+          {"centerY", 0.4},
+          {"horzRadius", 10},
+          {"vertTopExtent", 10},
+          {"vertBotExtent", 30},
+          {"opacity", 40}},
+         true,
+         1,
+         0.3,
+         0.5,
+         0.1,
+         0.2,
+         false,
+         0.4},
+        {"the inverse shape", {{"bugShape", kInverse}}, true, 1, 0.5, 0.5, 0.25, 0.25, true, 1},
+        {"an ellipse marked inverted",
+         {{"bugShape", kEllipse}, {"inverted", 1}},
+         true,
+         1,
+         0.5,
+         0.5,
+         0.25,
+         0.25,
+         true,
+         1},
+        {"linear, up from the centre",
+         {{"bugShape", kLinear}, {"centerY", 0.6}, {"vertTopExtent", 40}},
+         true,
+         0,
+         0.5,
+         0.6,
+         0.5,
+         0.2,
+         false,
+         1},
+        {"negative radius", {{"horzRadius", -1}}, false, 0, 0, 0, 0, 0, false, 0},
+        {"opacity above 100", {{"opacity", 101}}, false, 0, 0, 0, 0, 0, false, 0},
+        {"unknown shape", {{"bugShape", 1234}}, false, 0, 0, 0, 0, 0, false, 0},
+        {"not a number", {{"centerX", NAN}}, false, 0, 0, 0, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXPresetData bug;
+        for (const auto& [key, value] : c.bug) {
+            if (qstrcmp(key, "inverted") == 0)
+                bug.setBool(key, value != 0);
+            else
+                bug.setDouble(key, value);
+        }
+        CFRef<CFMutableDictionaryRef> g(VXPresetConverter::maskPointGradient(bug.dictionary()));
+        ASSERT_EQ(c.readable, bool(g));
+        if (!g) continue;
+        EXPECT_EQ(c.type, int(gradientNumber(g.get(), "Type")));
+        const bool radial = c.type == 1;
+        EXPECT_NEAR(c.a, gradientNumber(g.get(), radial ? "CenterX" : "StartX"), 1e-9);
+        EXPECT_NEAR(c.b, gradientNumber(g.get(), radial ? "CenterY" : "StartY"), 1e-9);
+        EXPECT_NEAR(c.c, gradientNumber(g.get(), radial ? "RadiusX" : "EndX"), 1e-9);
+        EXPECT_NEAR(c.d, gradientNumber(g.get(), radial ? "RadiusY" : "EndY"), 1e-9);
+        EXPECT_EQ(c.inverted, gradientBool(g.get(), "Inverted"));
+        EXPECT_TRUE(gradientBool(g.get(), "Relative"));
+        EXPECT_NEAR(c.opacity, gradientNumber(g.get(), "Opacity"), 1e-9);
+    }
+
+    // More points than a mask keeps: the first six, and the log says so.
+    VXPresetData layer;
+    layer.setString("filterType", "filterBlackWhite");
+    CFMutableArrayRef bugs = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    VXPresetData point;
+    for (int i = 0; i < 7; ++i)
+        CFArrayAppendValue(bugs, point.dictionary());
+    layer.setValue("bugMasks", bugs);
+    CFRelease(bugs);
+    CFMutableArrayRef layers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(layers, layer.dictionary());
+    scalora_test::LogCapture log;
+    std::vector<VXCoreStackBundle*> bundles;
+    VXPresetConverter converter;
+    converter.convertLayers(layers, &bundles);
+    CFRelease(layers);
+    ASSERT_EQ(1u, bundles.size());
+    ASSERT_NE(nullptr, bundles[0]->maskGroup());
+    CFRef<CFStringRef> key(CFStringCreateWithCString(nullptr, "MaskGradients", kCFStringEncodingUTF8));
+    auto kept = CFArrayRef(CFDictionaryGetValue(bundles[0]->maskGroup()->info(), key.get()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(6, CFArrayGetCount(kept));
+    EXPECT_TRUE(log.contains("Only the first 6 mask points"));
+    for (VXCoreStackBundle* b : bundles)
+        b->Release();
+}
+
+// A black-and-white layer with a mask point over the photo's left part
+// turns only that part grey, on photos of two sizes; the point that cannot
+// be read is named in the log and the layer still converts.
+TEST(VXPresetConverter, MaskedLayerChangesOnlyWhereItsPointsAre) {
+    Store store;
+    scalora_test::LogCapture log;
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Masked", fixture("Masked Toning.VXEffects")), kVXNoErr);
+    EXPECT_TRUE(log.contains("Mask point 1 of filter type 'filterBlackWhite'"));
+    const QByteArray archive = store.preset("Legacy", "Masked").get()->data();
+    for (const int32_t w : {64, 160}) {
+        SCOPED_TRACE(w);
+        const int32_t h = w / 2;
+        VXImageRef photo = stacktest::makeImage(w, h, 3, 0, [](int32_t, int32_t, int32_t p) {
+            const double rgb[3] = {0.9, 0.5, 0.1}; // orange
+            return int(rgb[p] * 60000);
+        });
+        const std::vector<uint16_t> px = renderThrough(archive, photo);
+        ASSERT_EQ(size_t(w) * size_t(h) * 3, px.size());
+        auto at = [&](int32_t x, int32_t y, int32_t p) {
+            return int(px[(size_t(y) * size_t(w) + size_t(x)) * 3 + p]);
+        };
+        // Inside the point (a quarter across, half down): near grey.
+        const int32_t x = w / 4, y = h / 2;
+        EXPECT_LT(std::abs(at(x, y, 0) - at(x, y, 2)), 12000);
+        // Outside (three quarters across): the photo's orange.
+        const int32_t ox = w * 3 / 4;
+        EXPECT_NEAR(at(ox, y, 0), 54000, 300);
+        EXPECT_NEAR(at(ox, y, 2), 6000, 300);
+        VXImageRelease(photo);
+    }
 }

@@ -231,3 +231,22 @@ bool VXEffectsSunshineIsNeutral(const VXEffectsSunshine& s);
 int32_t VXEffectsSunshineReach(const VXEffectsSunshine& s);
 VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEffectsSunshine& s,
                                  const VXEffectsRenderOptions& options);
+
+// Portrait enhancer: skin retouching where the photo's colour is near the
+// skin colour (its chromaticity; `skinRange` 0 ... 2 widens the selection,
+// 0 selects nothing, and the darkest tones are left alone). Blemishes
+// (0 ... 1) lifts small spots darker than the skin around them, smoothing
+// (0 ... 1) evens the skin's texture while keeping its edges, shine
+// (0 ... 1) tones down its bright highlights towards the skin around them.
+struct VXEffectsPortraitEnhancer {
+    float blemishes = 0.5f, smoothing = 0.2f, shine = 0, skinRange = 1;
+    float skinColor[3] = {192.0f / 255.0f, 100.0f / 255.0f, 57.0f / 255.0f}; // encoded 0 ... 1
+    float scale = 1;
+};
+bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& s);
+int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& s);
+// The skin weight (0 ... 1) of one encoded colour.
+float VXEffectsPortraitEnhancerSkinWeight(const VXEffectsPortraitEnhancer& s, const float rgb[3]);
+VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
+                                         const VXEffectsPortraitEnhancer& s,
+                                         const VXEffectsRenderOptions& options);

@@ -33,6 +33,15 @@ struct VXEffectsMaskGradient {
     // the radius that fades), inverted: covers the outside instead.
     double cx = 0, cy = 0, rx = 0, ry = 0, feather = 0.5;
     bool inverted = false;
+    // Relative: every coordinate and radius is a share of the photo's width
+    // (x) or height (y) at 100 % (VXEffectsMaskSettings::width100), so the
+    // gradient fits a photo of any size; without that size it covers nothing.
+    bool relative = false;
+    // Radial: the ellipse turned clockwise by this many degrees about its
+    // centre (in 100 % pixels, after a relative gradient is placed).
+    double angle = 0;
+    // How much of its coverage the gradient gives (0 ... 1).
+    double opacity = 1;
 };
 
 struct VXEffectsMaskSettings {
@@ -43,6 +52,8 @@ struct VXEffectsMaskSettings {
     int32_t bitmapWidth = 0, bitmapHeight = 0;
     double bitmapX = 0, bitmapY = 0, bitmapScale = 1;
     std::vector<VXEffectsMaskGradient> gradients;
+    // The photo's size at 100 %, which relative gradients are placed on.
+    double width100 = 0, height100 = 0;
     // Restrictions.
     bool luminosity = false;
     bool colorRange = false;

@@ -49,10 +49,7 @@ QByteArray VXCoreStackPaneBleachBypass::bindingTable() {
 }
 
 QColor VXCoreStackPaneBleachBypass::withHue(const QColor& color, int degrees) {
-    if (!color.isValid()) return color;
-    const QColor hsv = color.toHsv();
-    if (hsv.hsvSaturation() == 0) return color; // a grey has no hue to turn
-    return QColor::fromHsv(((degrees % 360) + 360) % 360, hsv.hsvSaturation(), hsv.value());
+    return vxeffectspane::withHue(color, degrees);
 }
 
 void VXCoreStackPaneBleachBypass::Form::setupUi(VXCoreStackPane* pane) {

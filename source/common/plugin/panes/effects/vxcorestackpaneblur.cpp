@@ -9,7 +9,9 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"

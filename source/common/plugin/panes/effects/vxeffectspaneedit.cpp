@@ -1,8 +1,11 @@
 #include "vxeffectspaneedit.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "vx/core/VXLog.h"
@@ -10,6 +13,8 @@
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpane.h"
 
 VXEffectsPaneEdit::~VXEffectsPaneEdit() {
@@ -82,6 +87,95 @@ void VXEffectsPaneEdit::bindResetLabel(TessolLabel* label, std::function<bool()>
     });
 }
 
+QColor vxeffectspane::withHue(const QColor& color, int degrees) {
+    if (!color.isValid()) return color;
+    const QColor hsv = color.toHsv();
+    if (hsv.hsvSaturation() == 0) return color; // a grey has no hue to turn
+    return QColor::fromHsv(((degrees % 360) + 360) % 360, hsv.hsvSaturation(), hsv.value());
+}
+
+VXEffectsPaneColor::VXEffectsPaneColor(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const char* itemClass,
+                                       const char* key, const char* name)
+    : mPane(pane), mEdit(edit), mClass(itemClass), mKey(key), mName(name) {}
+
+void VXEffectsPaneColor::attach(TessolColorPickerButton* button, TessolHSliderEditWidgetBase* hue) {
+    mButton = button;
+    mHue = hue;
+    if (button) {
+        QObject::connect(button, &TessolColorPickerButton::colorChanging, mPane,
+                         [this](const QColor& c) { changing(c); });
+        QObject::connect(button, &TessolColorPickerButton::colorChanged, mPane,
+                         [this](const QColor& c) { changed(c); });
+        QObject::connect(button, &TessolColorPickerButton::colorPickerCanceled, mPane,
+                         [this] { canceled(); });
+    }
+    if (hue) {
+        QObject::connect(hue, &TessolHSliderEditWidgetBase::valueChanging, mPane,
+                         [this](int v) { changing(vxeffectspane::withHue(color(), v)); });
+        QObject::connect(hue, &TessolHSliderEditWidgetBase::valueChanged, mPane,
+                         [this](int v) { changed(vxeffectspane::withHue(color(), v)); });
+    }
+}
+
+static VXCoreStackItem* colorItem(VXCoreStackPane* pane, const char* itemClass) {
+    return pane && pane->bundle() ? pane->bundle()->stackItemWithClassID(QString::fromLatin1(itemClass))
+                                  : nullptr;
+}
+
+QColor VXEffectsPaneColor::color() const {
+    VXCoreStackItem* item = colorItem(mPane, mClass);
+    if (!item) return QColor(Qt::white);
+    const VXVec3F v = item->paramVXVec3F(mKey);
+    auto c = [](float x) { return qreal(std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f); };
+    return QColor::fromRgbF(c(v.x), c(v.y), c(v.z));
+}
+
+void VXEffectsPaneColor::write(const QColor& color) {
+    VXCoreStackItem* item = colorItem(mPane, mClass);
+    if (!item || !color.isValid()) return;
+    item->setParamVXVec3F(mKey, VXVec3F{float(color.redF()), float(color.greenF()), float(color.blueF())});
+}
+
+void VXEffectsPaneColor::refresh() {
+    const bool on = colorItem(mPane, mClass) != nullptr;
+    const QColor c = color();
+    if (mButton) {
+        mButton->setColor(c);
+        mButton->setEnabled(on);
+    }
+    if (mHue) {
+        const int hue = c.toHsv().hsvHue();
+        if (hue >= 0) mHue->setValueAndBlockSignals(hue);
+        mHue->setEnabled(on);
+    }
+}
+
+void VXEffectsPaneColor::changing(const QColor& color) {
+    if (!colorItem(mPane, mClass)) return;
+    mEdit->begin();
+    write(color);
+    mEdit->live();
+    if (mButton) mButton->setColor(color);
+}
+
+void VXEffectsPaneColor::changed(const QColor& color) {
+    commit(color);
+}
+
+void VXEffectsPaneColor::commit(const QColor& color) {
+    if (!colorItem(mPane, mClass)) return;
+    // A final colour with no live one before it opens and ends in one step.
+    mEdit->begin();
+    write(color);
+    mEdit->commit(QCoreApplication::translate("VXCoreStackPane", mName), QString());
+    mPane->updateFromBundle();
+}
+
+void VXEffectsPaneColor::canceled() {
+    mEdit->cancel();
+    mPane->updateFromBundle();
+}
+
 int32_t vxeffectspane::setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBindInfo& info,
                                   const QByteArray& table) {
     if (VXResult err = pane->VXCoreStackPane::setup(info))
@@ -90,6 +184,14 @@ int32_t vxeffectspane::setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBi
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (VXResult err = pane->updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return kVXNoErr;
+}
+
+int32_t vxeffectspane::rebindEditing(VXCoreStackPane* pane, VXEffectsPaneEdit* edit,
+                                     const VXCoreStackPaneBindInfo& info) {
+    edit->cancel();
+    if (VXResult err = pane->VXCoreStackPane::rebind(info))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return info.bundle ? pane->updateFromBundle() : kVXNoErr;
 }
 
 void vxeffectspane::addGlowModes(QComboBox* combo) {

@@ -14,7 +14,10 @@
 
 class VXCoreStackCmdBundleChange;
 class QByteArray;
+class QColor;
 class QComboBox;
+class TessolColorPickerButton;
+class TessolHSliderEditWidgetBase;
 class TessolLabel;
 class VXCoreStackPane;
 struct VXCoreStackPaneBindInfo;
@@ -51,12 +54,52 @@ private:
     VXCoreStackCmdBundleChange* mCmd = nullptr;
 };
 
+// A colour the pane writes itself into a three-float parameter (red, green,
+// blue 0 ... 1) of one stack item: its picker button and, optionally, a hue
+// slider (0 ... 359) that turns only the colour's hue. A picker session or a
+// hue drag is one entry `name`; a cancelled picker leaves the colour from
+// before. Several colours of a pane share the pane's one edit.
+class VXEffectsPaneColor {
+public:
+    VXEffectsPaneColor(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const char* itemClass, const char* key,
+                       const char* name);
+    // Connects the controls (the slider may be null).
+    void attach(TessolColorPickerButton* button, TessolHSliderEditWidgetBase* hue);
+    QColor color() const;
+    // Writes a colour into the parameter (nothing without the item).
+    void write(const QColor& color);
+    // The controls from the bundle, enabled only with the item.
+    void refresh();
+    // Writes `color` as one entry (a swap, a reset).
+    void commit(const QColor& color);
+
+private:
+    void changing(const QColor& color);
+    void changed(const QColor& color);
+    void canceled();
+
+    VXCoreStackPane* mPane;
+    VXEffectsPaneEdit* mEdit;
+    const char* mClass;
+    const char* mKey;
+    const char* mName;
+    TessolColorPickerButton* mButton = nullptr;
+    TessolHSliderEditWidgetBase* mHue = nullptr;
+};
+
 namespace vxeffectspane {
+
+// `color` with the hue `degrees` (0 ... 359); a grey stays grey.
+QColor withHue(const QColor& color, int degrees);
 
 // The set-up of a pane whose controls the binding table binds: the base
 // set-up, the table, the first refresh; the first failing code (logged
 // unless it is a cancel).
 int32_t setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBindInfo& info, const QByteArray& table);
+
+// The rebind of a pane with an edit of its own: an open gesture is given
+// up, then the base's rebind and, with a bundle, the refresh.
+int32_t rebindEditing(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const VXCoreStackPaneBindInfo& info);
 
 // The glow's eight blend modes as a combo lists them.
 void addGlowModes(QComboBox* combo);

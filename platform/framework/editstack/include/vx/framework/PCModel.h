@@ -72,6 +72,7 @@ public:
     static constexpr const char* kBundleTextures = "PCBundleTextures";
     static constexpr const char* kBundleWeather = "PCBundleWeather";
     static constexpr const char* kBundleSunFlare = "PCBundleSunFlare";
+    static constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

@@ -45,6 +45,10 @@
 //     there is little.
 //   VXCoreFilterSunshine: "SunshineAmount" (1), "SunshineWarmth",
 //     "SunshineSaturation", "SunshineGlow" (0.5), "SunshineFade" (0.25).
+//   VXCoreFilterPortraitEnhancer: skin retouching over the skin colour
+//     "PortraitEnhancerSkinColor" (RGB; 192, 100, 57) within
+//     "PortraitEnhancerSkinRange" 0 ... 2 (1): "PortraitEnhancerBlemishes"
+//     (0.5), "PortraitEnhancerSmoothing" (0.2), "PortraitEnhancerShine".
 
 #include "vx/framework/VXCoreFilterCreative.h"
 
@@ -57,6 +61,7 @@ VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
 VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)
 VX_CREATIVE_FILTER(VXCoreFilterSunshine)
+VX_CREATIVE_FILTER(VXCoreFilterPortraitEnhancer)
 
 class VXCoreFilterVignette : public VXCoreFilterCreative {
 public:

@@ -401,8 +401,10 @@ VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle);
 // row, and optionally "X", "Y" and "Scale": where it lies at 100 % and its
 // pixels to one 100 % pixel) and "MaskGradients" (an array of dictionaries:
 // "Type" 0 linear with "StartX", "StartY", "EndX", "EndY"; 1 radial with
-// "CenterX", "CenterY", "RadiusX", "RadiusY", "Feather" 0 ... 1 and
-// "Inverted"; coordinates at 100 %). No source covers everything; a mask
+// "CenterX", "CenterY", "RadiusX", "RadiusY", "Feather" 0 ... 1 and "Angle"
+// (degrees clockwise); either type "Inverted" and "Opacity" 0 ... 1 (1);
+// coordinates at 100 %, or with "Relative" shares of the photo's width and
+// height, so a preset's gradient fits any photo). No source covers everything; a mask
 // whose entries cannot be read covers nothing (and says so in the log once).
 class VXCoreStackMaskGroup : public VXCoreStackNode {
 public:

@@ -1,0 +1,87 @@
+#pragma once
+// The "Photo Filter" pane: a coloured filter over the photo as a solid
+// tint, a graduated tint, a graduated blend of two colours ("Bi-Color") or a
+// tint around the centre. Two colours (picker, hue, amount; a button swaps
+// them), saturation, polarizer and mode, and the placement the chosen type
+// uses: distance, rotation and transition of the gradient, or the size,
+// transition and direction of the centre. Only the sections the filter
+// type uses are shown. A picker session, a hue drag or a swap is one entry.
+
+#include "vxcorestackpane.h"
+#include "vxeffectspaneedit.h"
+
+class QFormLayout;
+class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+class TessolButton;
+class TessolColorPickerButton;
+class TessolComboBox;
+class TessolGradientHSliderEditWidget;
+class TessolHSliderEditWidget;
+class TessolLabel;
+class TessolToolButtonItem;
+
+class VXCoreStackPanePhotoFilter : public VXCoreStackPane {
+    Q_OBJECT
+public:
+    struct Form {
+        QVBoxLayout* photoLayout = nullptr;
+        QWidget* widget2 = nullptr;
+        TessolToolButtonGroup* styleGroupWidget = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        TessolToolButtonItem* eightyFiveButton = nullptr;
+        TessolToolButtonItem* NDGradButton = nullptr;
+        TessolToolButtonItem* warmCoolButton = nullptr;
+        TessolToolButtonItem* centerButton = nullptr;
+        TessolToolButtonItem* moreButton = nullptr;
+        TessolLabel* mLabel = nullptr;
+        TessolComboBox* filterTypeComboBox = nullptr;
+        QWidget* color1Widgets = nullptr;
+        TessolLabel* color1Label = nullptr;
+        TessolColorPickerButton* color1Button = nullptr;
+        TessolButton* swapColorsButton = nullptr;
+        TessolGradientHSliderEditWidget* hue1Slider = nullptr;
+        TessolGradientHSliderEditWidget* amount1Slider = nullptr;
+        QWidget* color2Widgets = nullptr;
+        TessolLabel* color2Label = nullptr;
+        TessolColorPickerButton* color2Button = nullptr;
+        TessolGradientHSliderEditWidget* hue2Slider = nullptr;
+        TessolGradientHSliderEditWidget* amount2Slider = nullptr;
+        QWidget* saturationWidgets = nullptr;
+        TessolGradientHSliderEditWidget* saturationSlider = nullptr;
+        TessolHSliderEditWidget* polarizerSlider = nullptr;
+        TessolLabel* modeLabel = nullptr;
+        TessolComboBox* modeComboBox = nullptr;
+        QWidget* positionWidget = nullptr;
+        TessolHSliderEditWidget* distanceSlider = nullptr;
+        TessolHSliderEditWidget* rotationSlider = nullptr;
+        TessolHSliderEditWidget* transitionSlider = nullptr;
+        QWidget* centerPosWidget = nullptr;
+        TessolHSliderEditWidget* centerPosSizeSlider = nullptr;
+        TessolHSliderEditWidget* centerPosTransitionSlider = nullptr;
+        TessolComboBox* inOutComboBox = nullptr;
+        void setupUi(VXCoreStackPane* pane);
+        void retranslateUi(VXCoreStackPane* pane);
+    };
+
+    explicit VXCoreStackPanePhotoFilter(QWidget* parent = nullptr);
+    VXResult setup(const VXCoreStackPaneBindInfo& info) override;
+    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
+    VXResult updateFromBundle() override;
+    static QByteArray bindingTable();
+    const Form& form() const { return *mForm; }
+
+protected:
+    ~VXCoreStackPanePhotoFilter() override;
+    void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
+
+private:
+    void showSectionsOfType();
+    void swapColors();
+
+    Form* mForm = nullptr;
+    VXEffectsPaneEdit mEdit{this};
+    VXEffectsPaneColor mColor1{this, &mEdit, "VXCoreFilterPhoto", "PhotoColor1", "Filter Color"};
+    VXEffectsPaneColor mColor2{this, &mEdit, "VXCoreFilterPhoto", "PhotoColor2", "Filter Color 2"};
+};

@@ -1,0 +1,306 @@
+#include "vxcorestackpanetextures.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vxmodulectrlr.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
+#include "vxcorestackpanestyleform.h"
+
+namespace {
+
+constexpr const char* kTexturizerClass = "VXCoreFilterTexturizer";
+constexpr const char* kCategoryKey = "TexturizerCategoryName";
+constexpr const char* kTextureKey = "TexturizerTextureName";
+constexpr const char* kUserKey = "TexturizerUserTexture";
+
+QString texturesTr(const char* text) {
+    return QCoreApplication::translate("VXCoreStackPaneTextures", text);
+}
+
+// A label and its combo box on one row of the form.
+TessolComboBox* texturesComboRow(QWidget* pane, QFormLayout* form, int row, const char* labelName,
+                                 const char* comboName, TessolLabel** label) {
+    *label = new TessolLabel(pane);
+    (*label)->setObjectName(QLatin1String(labelName));
+    form->setWidget(row, QFormLayout::LabelRole, *label);
+    auto* combo = new TessolComboBox(pane);
+    combo->setObjectName(QLatin1String(comboName));
+    combo->setComboStyle(0);
+    form->setWidget(row, QFormLayout::FieldRole, combo);
+    return combo;
+}
+
+TessolCheckBox* texturesCheckBox(QWidget* parent, const char* name) {
+    auto* box = new TessolCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+QByteArray VXCoreStackPaneTextures::bindingTable() {
+    return QByteArrayLiteral(R"([
+ {"widget": "modeComboBox", "label": "modelLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerMode", "item_type": "combo"},
+ {"widget": "categoryComboBox", "label": "categoryLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerCategoryName", "item_type": "combo", "item_value_type": "string"},
+ {"widget": "textureComboBox", "label": "textureLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerTextureName", "item_type": "combo", "item_value_type": "string"},
+ {"widget": "opacitySlider", "label": "opacityLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerOpacity", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "brightnessSlider", "label": "brightnessLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerBrightness", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
+  "gradient_colors": [[0,0,0],[255,255,255]]},
+ {"widget": "saturationSlider", "label": "saturationLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerSaturation", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
+  "gradient_colors": [[90,90,90],[72,149,192]]},
+ {"widget": "hueSlider", "label": "hueLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerHue", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100"},
+ {"widget": "cbInvert", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerTextureInvert", "item_type": "checkbox"},
+ {"widget": "cbColorize", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerTextureColorize", "item_type": "checkbox"},
+ {"widget": "amountColorSlider", "label": "amountColorLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerColorizeAmount", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "thicknessSlider", "label": "thicknessLabel", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerScale", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "cbFitToCanvas", "stack_item": "VXCoreFilterTexturizer",
+  "key": "TexturizerFitToCanvas", "item_type": "checkbox"},
+ {"widget": "styleGroupWidget", "stack_item": "VXCoreFilterTexturizer", "item_type": "groupButtons"}
+])");
+}
+
+void VXCoreStackPaneTextures::Form::setupUi(VXCoreStackPane* pane) {
+    using namespace vxpaneform;
+    if (pane->objectName().isEmpty()) pane->setObjectName(QStringLiteral("VXCoreStackPaneTextures"));
+    pane->resize(262, 502);
+    formLayout = paneLayout(pane, 1);
+    int row = 0;
+    styleGroupWidget = styleGroup(pane, &horizontalLayout_2);
+    normalButton = styleButton(styleGroupWidget, "normalButton", QStringLiteral("Bokeh"), true);
+    lighterButton = styleButton(styleGroupWidget, "lighterButton", QStringLiteral("Grunge"), true);
+    darkerButton = styleButton(styleGroupWidget, "darkerButton", QStringLiteral("Leak"), true);
+    darkerButton_2 = styleButton(styleGroupWidget, "darkerButton_2", QStringLiteral("Postcard"), true);
+    moreButton = vxpaneform::moreButton(styleGroupWidget);
+    moreButton->setCheckable(true);
+    span(formLayout, row++, styleGroupWidget);
+    span(formLayout, row++, line(pane, "line"));
+    mLabel_2 = groupLabel(pane, "mLabel_2");
+    span(formLayout, row++, mLabel_2);
+    categoryComboBox =
+        texturesComboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
+    textureComboBox =
+        texturesComboRow(pane, formLayout, row++, "textureLabel", "textureComboBox", &textureLabel);
+    span(formLayout, row++, line(pane, "line_2"));
+    modeComboBox = texturesComboRow(pane, formLayout, row++, "modelLabel", "modeComboBox", &modelLabel);
+    for (int i = 0; i < 5; ++i) {
+        modeComboBox->addItem(QString());
+        modeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),
+                                  QString::number(i));
+    }
+    opacitySlider = slider<TessolHSliderEditWidget>(pane, "opacitySlider");
+    span(formLayout, row++, opacitySlider);
+    span(formLayout, row++, line(pane, "line_3"));
+    mLabel_4 = groupLabel(pane, "mLabel_4");
+    span(formLayout, row++, mLabel_4);
+    brightnessSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "brightnessSlider");
+    span(formLayout, row++, brightnessSlider);
+    saturationSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "saturationSlider");
+    span(formLayout, row++, saturationSlider);
+    hueSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "hueSlider");
+    span(formLayout, row++, hueSlider);
+    cbInvert = texturesCheckBox(pane, "cbInvert");
+    span(formLayout, row++, cbInvert);
+    span(formLayout, row++, line(pane, "line_5"));
+    cbColorize = texturesCheckBox(pane, "cbColorize");
+    span(formLayout, row++, cbColorize);
+    QHBoxLayout* h = nullptr;
+    colorizeWidget = rowWidget(pane, "colorizeWidget", &h, 2);
+    mLabel_3 = new TessolLabel(colorizeWidget);
+    mLabel_3->setObjectName(QStringLiteral("mLabel_3"));
+    h->addWidget(mLabel_3);
+    colorButton = new TessolColorPickerButton(colorizeWidget);
+    colorButton->setObjectName(QStringLiteral("colorButton"));
+    colorButton->setFixedSize(33, 20);
+    h->addWidget(colorButton);
+    h->addStretch(1);
+    span(formLayout, row++, colorizeWidget);
+    hueColorSlider = vxpaneform::hueSlider<TessolGradientHSliderEditWidget>(pane, "hueColorSlider");
+    span(formLayout, row++, hueColorSlider);
+    amountColorSlider = slider<TessolGradientHSliderEditWidget>(pane, "amountColorSlider");
+    span(formLayout, row++, amountColorSlider);
+    span(formLayout, row++, line(pane, "line_4"));
+    mLabel = groupLabel(pane, "mLabel");
+    mLabel->setMinimumHeight(22);
+    span(formLayout, row++, mLabel);
+    thicknessSlider = slider<TessolHSliderEditWidget>(pane, "thicknessSlider");
+    span(formLayout, row++, thicknessSlider);
+    QHBoxLayout* t = nullptr;
+    QWidget* transformRow = rowWidget(pane, "transformButtons", &t, 2);
+    transformRow->setMinimumHeight(28);
+    rotateButton = new TessolButton(transformRow);
+    rotateButton->setObjectName(QStringLiteral("rotateButton"));
+    flipHorizontalButton = new TessolButton(transformRow);
+    flipHorizontalButton->setObjectName(QStringLiteral("flipHorizontalButton"));
+    flipVerticalButton = new TessolButton(transformRow);
+    flipVerticalButton->setObjectName(QStringLiteral("flipVerticalButton"));
+    for (TessolButton* b : {rotateButton, flipHorizontalButton, flipVerticalButton}) {
+        b->setMinimumHeight(20);
+        t->addWidget(b);
+    }
+    t->addStretch(1);
+    span(formLayout, row++, transformRow);
+    cbFitToCanvas = texturesCheckBox(pane, "cbFitToCanvas");
+    span(formLayout, row++, cbFitToCanvas);
+    retranslateUi(pane);
+    styleGroupWidget->initialize();
+}
+
+void VXCoreStackPaneTextures::Form::retranslateUi(VXCoreStackPane* pane) {
+    using vxpaneform::label;
+    pane->setWindowTitle(texturesTr("Textures"));
+    normalButton->setToolTip(texturesTr("Bokeh Style"));
+    lighterButton->setToolTip(texturesTr("Grunge Style"));
+    darkerButton->setToolTip(texturesTr("Leak Style"));
+    darkerButton_2->setToolTip(texturesTr("Postcard Style"));
+    moreButton->setText(texturesTr("More"));
+    moreButton->setToolTip(texturesTr("More Styles..."));
+    mLabel_2->setText(texturesTr("Texture:"));
+    categoryLabel->setText(texturesTr("Category"));
+    categoryLabel->setToolTip(texturesTr("Select the texture category"));
+    categoryComboBox->setToolTip(texturesTr("Select the texture category"));
+    textureLabel->setText(texturesTr("Texture"));
+    textureLabel->setToolTip(texturesTr("Select the texture"));
+    textureComboBox->setToolTip(texturesTr("Select the texture"));
+    modelLabel->setText(texturesTr("Mode"));
+    modelLabel->setToolTip(texturesTr("Set the texture mode"));
+    const char* modes[] = {"Normal", "Subtle", "Lighter", "Darker", "Replace"};
+    for (int i = 0; i < 5; ++i)
+        modeComboBox->setItemText(i, texturesTr(modes[i]));
+    label(opacitySlider, texturesTr("Opacity"), "opacityLabel",
+          texturesTr("Set the strength or opacity of the texture"));
+    mLabel_4->setText(texturesTr("Tone & Color:"));
+    label(brightnessSlider, texturesTr("Brightness"), "brightnessLabel",
+          texturesTr("Adjust the brightness of the texture"));
+    label(saturationSlider, texturesTr("Saturation"), "saturationLabel",
+          texturesTr("Adjust the saturation of the texture"));
+    label(hueSlider, texturesTr("Hue Shift"), "hueLabel", texturesTr("Adjust the hue of the texture"));
+    cbInvert->setText(texturesTr("Invert"));
+    cbInvert->setToolTip(texturesTr("Invert the texture color"));
+    cbColorize->setText(texturesTr("Colorize"));
+    cbColorize->setToolTip(texturesTr("Colorize the texture"));
+    mLabel_3->setText(texturesTr("Color:"));
+    colorButton->setToolTip(texturesTr("Adjust the colorize color selection"));
+    colorButton->setDialogTitle(texturesTr("Colorize Color"));
+    label(hueColorSlider, texturesTr("Hue Fill"), "hueColorLabel",
+          texturesTr("Adjust the colorize hue fill of the texture"));
+    label(amountColorSlider, texturesTr("Amount"), "amountColorLabel",
+          texturesTr("Adjust the colorize amount of the texture"));
+    mLabel->setText(texturesTr("Transform:"));
+    label(thicknessSlider, texturesTr("Scale"), "thicknessLabel",
+          texturesTr("Adjust the size of the texture"));
+    rotateButton->setText(texturesTr("Rotate"));
+    rotateButton->setToolTip(texturesTr("Turn the texture a quarter clockwise"));
+    flipHorizontalButton->setText(texturesTr("Flip H"));
+    flipHorizontalButton->setToolTip(texturesTr("Mirror the texture left to right"));
+    flipVerticalButton->setText(texturesTr("Flip V"));
+    flipVerticalButton->setToolTip(texturesTr("Mirror the texture top to bottom"));
+    cbFitToCanvas->setText(texturesTr("Fit to Canvas"));
+    cbFitToCanvas->setToolTip(texturesTr("Fit the border to canvas, not layer"));
+}
+
+VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
+    : VXCoreStackPane(parent), mForm(new Form()) {
+    mForm->setupUi(this);
+    mColor.attach(mForm->colorButton, mForm->hueColorSlider);
+    connect(mForm->rotateButton, &QAbstractButton::clicked, this,
+            [this] { transform("TexturizerRotation", "Rotate Texture"); });
+    connect(mForm->flipHorizontalButton, &QAbstractButton::clicked, this,
+            [this] { transform("TexturizerFlipHorizontal", "Flip Texture Horizontal"); });
+    connect(mForm->flipVerticalButton, &QAbstractButton::clicked, this,
+            [this] { transform("TexturizerFlipVertical", "Flip Texture Vertical"); });
+}
+
+VXCoreStackPaneTextures::~VXCoreStackPaneTextures() {
+    delete mForm;
+}
+
+VXCoreStackItem* VXCoreStackPaneTextures::texturizer() const {
+    return bundle() ? bundle()->stackItemWithClassID(QString::fromLatin1(kTexturizerClass)) : nullptr;
+}
+
+void VXCoreStackPaneTextures::transform(const char* key, const char* name) {
+    VXCoreStackItem* item = texturizer();
+    if (!item) return;
+    mEdit.begin();
+    if (qstrcmp(key, "TexturizerRotation") == 0)
+        item->setParamInt(key, (item->paramInt(key) + 1) & 3);
+    else
+        item->setParamBool(key, !item->paramBool(key));
+    mEdit.commit(texturesTr(name), QString());
+    updateFromBundle();
+}
+
+void VXCoreStackPaneTextures::setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) {
+    VXCoreStackItem* item = texturizer();
+    if (!desc || !item || desc->keyUtf8() != kCategoryKey) {
+        VXCoreStackPane::setParamString(desc, value);
+        return;
+    }
+    // A category chosen from the list: whether it is one of the user's,
+    // and its first texture, go with it.
+    const int index = mForm->categoryComboBox->currentIndex();
+    const bool user = index >= 0 && mForm->categoryComboBox->itemData(index, Qt::UserRole + 1).toBool();
+    VXCoreStackPane::setParamString(desc, value);
+    item->setParamBool(kUserKey, user);
+    loadTextureItemCombo(value, user, mForm->textureComboBox);
+    if (mForm->textureComboBox->count() > 0) {
+        CFRef<CFStringRef> first = vxpanecf::string(mForm->textureComboBox->itemData(0).toString());
+        item->setParamCFString(kTextureKey, first.get());
+    }
+}
+
+void VXCoreStackPaneTextures::fillTextureLists() {
+    VXCoreStackItem* item = texturizer();
+    if (!item) return;
+    const QString category = item->paramString(kCategoryKey);
+    const QString texture = item->paramString(kTextureKey);
+    const bool user = item->paramBool(kUserKey);
+    TessolComboBox* categories = mForm->categoryComboBox;
+    TessolComboBox* textures = mForm->textureComboBox;
+    if (host() && host()->assetManager()) {
+        if (categories->count() == 0) loadTextureCategoryCombo(categories);
+        loadTextureItemCombo(category, user, textures);
+    }
+    // Names the extras do not have (a texture removed since, or no extras
+    // at hand) still show what the bundle holds.
+    const bool was = categories->blockSignals(true), wasTexture = textures->blockSignals(true);
+    if (!category.isEmpty() && categories->findData(category) < 0) categories->addItem(category, category);
+    if (!texture.isEmpty() && textures->findData(texture) < 0) textures->addItem(texture, texture);
+    categories->blockSignals(was);
+    textures->blockSignals(wasTexture);
+}
+
+VXResult VXCoreStackPaneTextures::setup(const VXCoreStackPaneBindInfo& info) {
+    return vxeffectspane::setUpBound(this, info, bindingTable());
+}
+
+VXResult VXCoreStackPaneTextures::rebind(const VXCoreStackPaneBindInfo& info) {
+    return vxeffectspane::rebindEditing(this, &mEdit, info);
+}
+
+VXResult VXCoreStackPaneTextures::updateFromBundle() {
+    fillTextureLists();
+    const VXResult result = VXCoreStackPane::updateFromBundle();
+    mColor.refresh();
+    return result;
+}
+
+#include "moc_vxcorestackpanetextures.cpp"

@@ -1,0 +1,87 @@
+#pragma once
+// The "Textures" pane: a texture of the texture extras (the stock ones and
+// the user's own) laid over the photo. Category and texture, blend mode and
+// opacity; brightness, saturation and hue of the texture and its inversion;
+// colorizing with a picked colour, its hue and amount; scale, quarter
+// turns, flips and fitting to the canvas. Choosing a category takes its
+// first texture in the same entry.
+
+#include "vxcorestackpane.h"
+#include "vxeffectspaneedit.h"
+
+class QFormLayout;
+class QHBoxLayout;
+class TessolButton;
+class TessolCheckBox;
+class TessolColorPickerButton;
+class TessolComboBox;
+class TessolGradientHSliderEditWidget;
+class TessolGradientSteppedHSliderEditWidget;
+class TessolHSliderEditWidget;
+class TessolLabel;
+class TessolToolButtonItem;
+
+class VXCoreStackPaneTextures : public VXCoreStackPane {
+    Q_OBJECT
+public:
+    struct Form {
+        QFormLayout* formLayout = nullptr;
+        TessolToolButtonGroup* styleGroupWidget = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        TessolToolButtonItem* normalButton = nullptr;
+        TessolToolButtonItem* lighterButton = nullptr;
+        TessolToolButtonItem* darkerButton = nullptr;
+        TessolToolButtonItem* darkerButton_2 = nullptr;
+        TessolToolButtonItem* moreButton = nullptr;
+        TessolLabel* mLabel_2 = nullptr;
+        TessolLabel* categoryLabel = nullptr;
+        TessolComboBox* categoryComboBox = nullptr;
+        TessolLabel* textureLabel = nullptr;
+        TessolComboBox* textureComboBox = nullptr;
+        TessolLabel* modelLabel = nullptr;
+        TessolComboBox* modeComboBox = nullptr;
+        TessolHSliderEditWidget* opacitySlider = nullptr;
+        TessolLabel* mLabel_4 = nullptr;
+        TessolGradientSteppedHSliderEditWidget* brightnessSlider = nullptr;
+        TessolGradientSteppedHSliderEditWidget* saturationSlider = nullptr;
+        TessolGradientSteppedHSliderEditWidget* hueSlider = nullptr;
+        TessolCheckBox* cbInvert = nullptr;
+        TessolCheckBox* cbColorize = nullptr;
+        QWidget* colorizeWidget = nullptr;
+        TessolLabel* mLabel_3 = nullptr;
+        TessolColorPickerButton* colorButton = nullptr;
+        TessolGradientHSliderEditWidget* hueColorSlider = nullptr;
+        TessolGradientHSliderEditWidget* amountColorSlider = nullptr;
+        TessolLabel* mLabel = nullptr;
+        TessolHSliderEditWidget* thicknessSlider = nullptr;
+        TessolButton* rotateButton = nullptr;
+        TessolButton* flipHorizontalButton = nullptr;
+        TessolButton* flipVerticalButton = nullptr;
+        TessolCheckBox* cbFitToCanvas = nullptr;
+        void setupUi(VXCoreStackPane* pane);
+        void retranslateUi(VXCoreStackPane* pane);
+    };
+
+    explicit VXCoreStackPaneTextures(QWidget* parent = nullptr);
+    VXResult setup(const VXCoreStackPaneBindInfo& info) override;
+    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
+    VXResult updateFromBundle() override;
+    static QByteArray bindingTable();
+    const Form& form() const { return *mForm; }
+
+protected:
+    ~VXCoreStackPaneTextures() override;
+    void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) override;
+
+private:
+    VXCoreStackItem* texturizer() const;
+    // Category and texture lists for the texture the bundle names.
+    void fillTextureLists();
+    // A quarter turn or a flip as one entry.
+    void transform(const char* key, const char* name);
+
+    Form* mForm = nullptr;
+    VXEffectsPaneEdit mEdit{this};
+    VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterTexturizer", "TexturizerColorizeColor",
+                              "Colorize Color"};
+};
