@@ -3,8 +3,9 @@
 // "Catalog" tab "Date" holds the years newest first, their months and
 // days; a click on a day opens exactly that day's photos in the grid, a
 // month all of its days; a photo of a new day catalogued while running adds
-// the day; the day open at quitting opens again at the next start. The
-// "Browse" tab does not show the pane.
+// the day; the day open at quitting opens again at the next start, with the
+// filter pane's search scope of that run. The "Browse" tab does not show the
+// pane.
 #include "apphost.h"
 #include "apptestfiles.h"
 #include "photo_fixture.h"
@@ -100,9 +101,14 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
                             "true", 30000))
             << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
 
-        // Quit on a day album.
+        // Quit on a day album, the filter pane searching the photos' folder,
+        // catalogued.
+        ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
         ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow(" + quoted(may7) + ")"), "true");
         EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
+        ASSERT_TRUE(waitFor("BRFilterPane.scopeEntries().indexOf('Search Photos') >= 0", "true", 30000))
+            << ask("BRFilterPane.scopeEntries().join('|')").toStdString();
+        ASSERT_EQ(ask("BRFilterPane.chooseScope('Search Photos')"), "true");
         quit(app);
     }
     {
@@ -118,6 +124,8 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
                     "true", 30000))
             << ask("BRController.currentViewKey()").toStdString();
         EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
+        // The reopened day keeps the scope of the last run.
+        EXPECT_EQ(ask("BRFilterPane.currentScope()").toStdString(), "Search Photos");
         quit(app);
     }
 }

@@ -1333,7 +1333,10 @@ void BRFilterPane::resetSlot() {
 void BRFilterPane::viewOpenedSlot(int32_t viewType, const VXExploreKey& key) {
     Q_UNUSED(viewType);
     if (key == mLastOpened) return;
-    resetFilters(false, true);
+    // The first location's reset comes right after the one that restored
+    // the remembered scope (the controller resets on every open): it keeps
+    // that scope.
+    resetFilters(!mLastOpened.isValid(), true);
     mLastOpened = key;
 }
 

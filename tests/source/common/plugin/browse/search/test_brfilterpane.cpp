@@ -708,6 +708,18 @@ TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
     next.viewOpenedSlot(2, keyOf(0));
     EXPECT_EQ(nextScope->currentIndex(), 0);
     EXPECT_EQ(nextScope->toolTip(), "Filter photos in the current view");
+
+    // The first open of a program's run as the controller makes it: its
+    // own reset, then the pane is told of the location. The remembered
+    // scope survives both; the next location's open goes back.
+    BRFilterPane started;
+    started.initialize(nullptr);
+    auto* startedScope = started.formWidget<QComboBox>("mSearchTypeComboBox");
+    for (const VXExploreKey& location : {keyOf(1), keyOf(2)}) {
+        started.resetFilters(false, false);
+        started.viewOpenedSlot(2, location);
+        EXPECT_EQ(startedScope->currentIndex(), location == keyOf(1) ? folder : 0);
+    }
 }
 
 // The keyword list's search: the pane opens switched on, searches the
