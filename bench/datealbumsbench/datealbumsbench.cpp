@@ -131,16 +131,15 @@ int main(int argc, char** argv) {
             search.push_back(d.nsecsElapsed() / 1e6);
             d.restart();
             const QList<VXExploreKey> keys = view ? view->keys() : QList<VXExploreKey>();
-            for (int at = 0; at < keys.size(); at += 1000) {
-                QList<VXExploreBaseItem*> items;
-                catalog->readCopy(keys.mid(at, 1000), kVXExploreReadWithoutChildren, &items);
-                for (VXExploreBaseItem* item : items)
-                    item->Release();
-            }
+            int dated = 0;
+            catalog->readCaptureDates(keys, [&](const VXExploreKey&, const QDateTime&) {
+                ++dated;
+                return true;
+            });
             reads.push_back(d.nsecsElapsed() / 1e6);
             if (view) view->Release();
         }
-        std::printf("  of which the search: %.1f ms, the photos' reads: %.1f ms (median of %d)\n",
+        std::printf("  of which the search: %.1f ms, the capture dates' reads: %.1f ms (median of %d)\n",
                     median(search), median(reads), runs);
     }
     std::vector<double> discovery, nodes;

@@ -1329,22 +1329,46 @@ VXResult VXExploreService::readItemFacts(const QList<VXExploreKey>& keys,
     return kVXNoErr;
 }
 
+namespace {
+
+// The photos, videos and versions of a list of keys, each once (a key that
+// does not say what it is counts too: the statements that read them find
+// only items with a metadata record), cut into batches of a few hundred
+// GUIDs, each batch one JSON array bound as one value.
+struct PhotoBatches {
+    static constexpr int kBatch = 500;
+    QHash<QString, int> place; // GUID to its place in keys
+    QList<VXExploreKey> keys;
+
+    PhotoBatches(const VXExploreService& service, const QList<VXExploreKey>& all) {
+        place.reserve(all.size());
+        keys.reserve(all.size());
+        for (const VXExploreKey& key : all)
+            if (key.isValid() && key.origin() == VXExploreKey::kOriginCatalog &&
+                (key.itemType() == 0 || service.isPhotoAnalog(key)) && !place.contains(key.value())) {
+                place.insert(key.value(), int(keys.size()));
+                keys << key;
+            }
+    }
+    int count() const { return int((keys.size() + kBatch - 1) / kBatch); }
+    QString guids(int batch) const {
+        QJsonArray out;
+        for (int i = batch * kBatch; i < std::min<int>((batch + 1) * kBatch, int(keys.size())); ++i)
+            out.append(keys[i].value());
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }
+    VXExploreKey keyOf(std::string_view guid) const {
+        return keys.value(place.value(QString::fromUtf8(guid.data(), int(guid.size())), -1));
+    }
+};
+
+} // namespace
+
 VXResult VXExploreService::readKeywordLists(
     const QList<VXExploreKey>& keys,
     const std::function<bool(const VXExploreKey&, int32_t, const QStringList&, const QStringList&)>& visit) {
     if (!visit) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    QHash<QString, int> seen; // GUID to its place in photos
-    seen.reserve(keys.size());
-    QList<VXExploreKey> photos;
-    photos.reserve(keys.size());
-    for (const VXExploreKey& key : keys)
-        // A key that does not say what it is reads as well: the statement
-        // finds only items with a metadata record, and visit gets the type.
-        if (key.isValid() && key.origin() == VXExploreKey::kOriginCatalog &&
-            (key.itemType() == 0 || isPhotoAnalog(key)) && !seen.contains(key.value())) {
-            seen.insert(key.value(), int(photos.size()));
-            photos << key;
-        }
+    const PhotoBatches photos(*this, keys);
     // One row per hierarchical keyword (one with NULL for none), the rows of
     // an item together; a details record that is not JSON reads as none.
     static constexpr const char* kSql =
@@ -1352,11 +1376,7 @@ VXResult VXExploreService::readKeywordLists(
         "JOIN items i ON i.guid = g.value JOIN metadata m ON m.item_guid = i.guid "
         "LEFT JOIN json_each(CASE WHEN json_valid(m.details) THEN m.details ELSE '{}' END, "
         "'$.hierarchicalKeywords') h ORDER BY g.key";
-    constexpr int kBatch = 500;
-    for (int at = 0; at < photos.size(); at += kBatch) {
-        QJsonArray guids;
-        for (int i = at; i < std::min<int>(at + kBatch, int(photos.size())); ++i)
-            guids.append(photos[i].value());
+    for (int batch = 0; batch < photos.count(); ++batch) {
         struct Row {
             QString guid;
             int32_t type = 0;
@@ -1366,7 +1386,7 @@ VXResult VXExploreService::readKeywordLists(
         {
             VX_CATALOG_GUARD();
             VXSQLiteStatement s = d->db.prepare(kSql);
-            s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
+            s.bind(1, photos.guids(batch));
             while (s.next()) {
                 const std::string_view guid = s.textView(0);
                 if (rows.empty() || rows.back().guid != QLatin1String(guid.data(), int(guid.size()))) {
@@ -1388,7 +1408,35 @@ VXResult VXExploreService::readKeywordLists(
             if (VXResult err = s.error()) return err;
         }
         for (const Row& r : rows)
-            if (!visit(photos[seen.value(r.guid)], r.type, r.flat, r.hierarchical)) return kVXNoErr;
+            if (!visit(photos.keys[photos.place.value(r.guid)], r.type, r.flat, r.hierarchical))
+                return kVXNoErr;
+    }
+    return kVXNoErr;
+}
+
+VXResult
+VXExploreService::readCaptureDates(const QList<VXExploreKey>& keys,
+                                   const std::function<bool(const VXExploreKey&, const QDateTime&)>& visit) {
+    if (!visit) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    const PhotoBatches photos(*this, keys);
+    static constexpr const char* kSql =
+        "SELECT i.guid, m.capture_date FROM json_each(?1) g JOIN items i ON i.guid = g.value "
+        "JOIN metadata m ON m.item_guid = i.guid WHERE m.capture_date IS NOT NULL "
+        "AND m.capture_date <> ''";
+    for (int batch = 0; batch < photos.count(); ++batch) {
+        std::vector<std::pair<VXExploreKey, QDateTime>> rows;
+        {
+            VX_CATALOG_GUARD();
+            VXSQLiteStatement s = d->db.prepare(kSql);
+            s.bind(1, photos.guids(batch));
+            while (s.next()) {
+                const QDateTime taken = VXExploreStore::date(s.textView(1));
+                if (taken.isValid()) rows.emplace_back(photos.keyOf(s.textView(0)), taken);
+            }
+            if (VXResult err = s.error()) return err;
+        }
+        for (const auto& [key, taken] : rows)
+            if (!visit(key, taken)) return kVXNoErr;
     }
     return kVXNoErr;
 }

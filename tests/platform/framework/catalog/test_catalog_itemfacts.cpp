@@ -1,11 +1,14 @@
 // What menus ask of many items at once (type, path, cloud-sync mark and
 // state, a folder's catalog flag): the same answers as copies of the items,
 // whether the rows are sought by GUID or read in one pass over the table,
-// with keys listed twice, keys of removed items and containers mixed in.
+// with keys listed twice, keys of removed items and containers mixed in;
+// and photos' capture dates read alone.
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QUuid>
 
 #include <algorithm>
@@ -172,6 +175,53 @@ TEST_F(ItemFacts, CountsOfTheFixture) {
     EXPECT_EQ(published, 10); // multiples of 50 that are not of 90 (0 and 450 are)
     EXPECT_EQ(roots, 1);
     EXPECT_EQ(albums, 1);
+}
+
+TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopiesAcrossBatches) {
+    // Every fifth photo dated, and the last one (beyond the first batch);
+    // the others have no capture date.
+    for (int i = 0; i < kPhotos; ++i) {
+        if (i % 5 && i != kPhotos - 1) continue;
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(mCatalog->readCopy(mPhotos[i], 0, &item), kVXNoErr);
+        VXExploreMetadata m = item->metadata();
+        m.captureDate = QDateTime(QDate(2020, 1, 1).addDays(i), QTime(23, 30, 15, 250), Qt::UTC);
+        item->setMetadata(m);
+        ASSERT_EQ(mCatalog->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+        item->Release();
+    }
+    QList<VXExploreKey> keys = mPhotos;
+    keys << mFolders << mAlbum << mGone << mPhotos.mid(0, 10) << VXExploreKey();
+    QMap<QString, QDateTime> want;
+    for (const VXExploreKey& key : mPhotos) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(mCatalog->readCopy(key, 0, &item), kVXNoErr);
+        if (item->hasMetadata() && item->metadata().captureDate.isValid())
+            want.insert(key.value(), item->metadata().captureDate);
+        item->Release();
+    }
+    ASSERT_EQ(want.size(), kPhotos / 5 + 1);
+    QMap<QString, QDateTime> got;
+    int repeats = 0;
+    ASSERT_EQ(mCatalog->readCaptureDates(keys,
+                                         [&](const VXExploreKey& key, const QDateTime& taken) {
+                                             repeats += got.contains(key.value()) ? 1 : 0;
+                                             got.insert(key.value(), taken);
+                                             return true;
+                                         }),
+              kVXNoErr);
+    EXPECT_EQ(repeats, 0);
+    EXPECT_EQ(got, want);
+    // A visitor answering false stops the read.
+    int visited = 0;
+    EXPECT_EQ(mCatalog->readCaptureDates(keys,
+                                         [&](const VXExploreKey&, const QDateTime&) {
+                                             ++visited;
+                                             return false;
+                                         }),
+              kVXNoErr);
+    EXPECT_EQ(visited, 1);
+    EXPECT_NE(mCatalog->readCaptureDates(keys, {}), kVXNoErr);
 }
 
 TEST_F(ItemFacts, ClosedCatalogAndNoVisitorAnswerAnError) {

@@ -893,6 +893,10 @@ QDate localDayOf(const QDateTime& moment) {
 
 } // namespace
 
+QDate BRAlbumsPaneModel::localCaptureDay(const QDateTime& taken) {
+    return localDayOf(taken);
+}
+
 VXResult BRAlbumsPaneModel::captureDateOf(VXExploreBaseItem* item, QDate* date) const {
     if (date) *date = QDate();
     if (!item) return albumsModelLogged(kVXErrBadArgument, __LINE__);
@@ -903,8 +907,7 @@ VXResult BRAlbumsPaneModel::captureDateOf(VXExploreBaseItem* item, QDate* date) 
         if (!item->hasMetadata() || item->metadata().captureDateEmpty()) return kErrNoCaptureDate;
         taken = item->metadata().captureDate;
     }
-    // The day the photo's own clock showed.
-    const QDate day = localDayOf(taken);
+    const QDate day = localCaptureDay(taken);
     if (!day.isValid()) return kErrNoCaptureDate;
     if (date) *date = day;
     return kVXNoErr;

@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <QMap>
 #include <QDate>
+#include <QDateTime>
 #include <QMutex>
 #include <QPointer>
 #include <QReadWriteLock>
@@ -162,6 +163,9 @@ public:
     // 1054 not a photo, 1090 no capture date.
     VXResult dateKeyOf(VXExploreBaseItem* item, int32_t* key) const;
     VXResult captureDateOf(VXExploreBaseItem* item, QDate* date) const;
+    // The day a capture time showed on the photo's own clock (a stored UTC
+    // moment in the zone of this machine); invalid for an invalid time.
+    static QDate localCaptureDay(const QDateTime& taken);
     // The date node of a key (reference added), null when none; any thread.
     BRAlbumsPaneModelDateAlbumNode* nodeForDate(int32_t dateKey) const;
     bool isDateAlbumItem(VXExploreBaseItem* item) const;

@@ -54,34 +54,22 @@ VXResult BRDateAlbumCmd::execute() {
     if (VXResult err = mExploreService->searchAdvancedSync(node.get(), VXExploreSortParams(), &view))
         return dateCmdLogged(err, __LINE__);
     std::set<int32_t> keys;
-    VXResult err = kVXNoErr;
-    // The photos are read a chunk at a time: one catalog read per chunk
-    // costs a fraction of one per photo.
-    constexpr int32_t kChunk = 1000;
+    bool cancelled = false;
+    // The capture dates alone: reading the photos whole cost most of the
+    // run. A failed read still leaves the days read before it.
     const QList<VXExploreKey> found = view ? view->keys() : QList<VXExploreKey>();
-    for (int32_t at = 0; at < found.size() && !err; at += kChunk) {
-        if (isInterruptionRequested()) {
-            err = kVXErrCancelled;
-            break;
-        }
-        QList<VXExploreBaseItem*> items;
-        if (VXResult read =
-                mExploreService->readCopy(found.mid(at, kChunk), kVXExploreReadWithoutChildren, &items)) {
-            // The chunk's photos are skipped; the others still count.
-            dateCmdLogged(read, __LINE__);
-            for (VXExploreBaseItem* item : items)
-                if (item) item->Release();
-            continue;
-        }
-        for (VXExploreBaseItem* item : items) {
-            if (!item) continue;
-            const VXResult dated = addItemDate(item, &keys);
-            if (dated != kVXNoErr && dated != kVXErrCancelled &&
-                dated != BRAlbumsPaneModel::kErrNoCaptureDate)
-                dateCmdLogged(dated, __LINE__);
-            item->Release();
-        }
-    }
+    const VXResult read =
+        mExploreService->readCaptureDates(found, [&](const VXExploreKey&, const QDateTime& taken) {
+            if (isInterruptionRequested()) {
+                cancelled = true;
+                return false;
+            }
+            const QDate day = BRAlbumsPaneModel::localCaptureDay(taken);
+            if (day.isValid()) keys.insert(BRAlbumsPaneModel::dateKey(day));
+            return true;
+        });
+    dateCmdLogged(read, __LINE__);
+    const VXResult err = cancelled ? kVXErrCancelled : kVXNoErr;
     if (view) view->Release();
     if (err) return err;
     return dateCmdLogged(mModel->createDateAlbums(keys), __LINE__);

@@ -316,6 +316,13 @@ public:
     readKeywordLists(const QList<VXExploreKey>& keys,
                      const std::function<bool(const VXExploreKey& key, int32_t type, const QStringList& flat,
                                               const QStringList& hierarchical)>& visit);
+    // The capture dates of many photos, videos and versions, read alone and
+    // batched as readKeywordLists reads (items without a capture date are
+    // left out): each item's key and capture date handed to visit, in no
+    // particular order. visit answering false stops the read.
+    VXResult
+    readCaptureDates(const QList<VXExploreKey>& keys,
+                     const std::function<bool(const VXExploreKey& key, const QDateTime& taken)>& visit);
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);
