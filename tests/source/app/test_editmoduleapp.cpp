@@ -1414,6 +1414,14 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')"),
               "File,Edit,Layer,Photo,Mask,Settings,View,Window,Help");
 
+    // Window > Show Bumper Labels is ticked while the labels show (a new
+    // user's), and hides them.
+    ask("PCMenus.refreshMenu(6)");
+    EXPECT_EQ(ask("PCMenus.itemState(76)"), "ecv");
+    ASSERT_EQ(ask("PCMenus.triggerItem(76)"), "true");
+    ask("PCMenus.refreshMenu(6)");
+    EXPECT_EQ(ask("PCMenus.itemState(76)"), "e-v");
+
     // Rotate and undo through the menus; the catalog keeps the turn.
     const QString factsBefore = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
     ask("PCMenus.refreshMenu(2)");

@@ -1177,9 +1177,10 @@ void PCMenuView::validateWindowMenu() {
     if (QAction* name = mActions.value(kPCEntryPhotoName)) name->setText(mController->currentPhotoName());
     if (mProducts.suiteHDRNoiseOrEffects())
         setChecked(kPCEntryShowLayers, mController->isLayersPaneVisible());
-    // The bumper labels' check mark keeps the state the user gave it.
-    (void)mBumperLabelsBuilt;
     KMFHost* h = host();
+    // The labels are the whole window's: another module may have changed
+    // them since this menu was last shown.
+    if (h) setChecked(kPCEntryShowBumperLabels, h->bumperLabelsShown());
     const bool left = h && h->isLeftPanelVisible();
     const bool right = h && h->isRightPanelVisible();
     if (mProducts.suiteResizeEffectsHDROrPortrait()) setChecked(kPCEntryShowBrowserPanel, left);

@@ -314,5 +314,4 @@ private:
     QList<QPointer<QAction>> mMissing;
     QList<QMetaObject::Connection> mInstallConnections;
     bool mInstalled = false;
-    bool mBumperLabelsBuilt = false;
 };
