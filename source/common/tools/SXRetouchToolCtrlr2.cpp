@@ -17,33 +17,38 @@
 
 // ---- Strokes -------------------------------------------------------------------------
 
-bool SXRetouchToolCtrlrBase2::layerPoint(const QPointF& local, QPointF* out) const {
+bool SXRetouchToolCtrlrBase2::layerMap(VXEffectsHomography* toLayer, QString* reason) const {
     VXCoreStackCtrlr* stack = stackCtrlr();
     VXCoreStackDocCtrlr* doc = docCtrlr();
-    VXImageRef pixels =
-        stack ? (stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image()) : nullptr;
-    if (!pixels || !doc) return false;
-    VXCoreStackLayer* layer = doc->targetLayer();
-    if (!layer || layer->imageStackCtrlr() != stack || !layer->layerTransform().isIdentity()) return false;
-    // The view shows the layer's pixels one for one only while the stack
-    // neither turns nor crops them.
-    const VXRect b = VXImageGetBounds(pixels);
-    const VXRectF shown = stack->filteredImageRectAt100();
-    if (stack->orientation() > 1 || std::lround(shown.width) != b.width ||
-        std::lround(shown.height) != b.height)
-        return false;
-    QPointF at = localToImage(local);
-    // A layer among others lies at its origin on the canvas.
-    if (doc->layerCount() > 1 || !layer->wholeCanvas()) at -= QPointF(layer->originX(), layer->originY());
-    *out = at;
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    if (!stack || !layer || layer->imageStackCtrlr() != stack) return false;
+    return VXCoreStackRetouchMapFromRender(doc, layer, toLayer, reason) == kVXNoErr;
+}
+
+bool SXRetouchToolCtrlrBase2::layerPoint(const QPointF& local, QPointF* out) const {
+    VXEffectsHomography toLayer;
+    if (!layerMap(&toLayer, nullptr)) return false;
+    const QPointF image = localToImage(local);
+    double x = 0, y = 0;
+    if (!toLayer.map(image.x(), image.y(), &x, &y)) return false;
+    *out = QPointF(x, y);
     return true;
+}
+
+QPointF SXRetouchToolCtrlrBase2::layerToView(const QPointF& layerPixel) const {
+    VXEffectsHomography toLayer, toRender;
+    VXCoreViewController* c = viewController();
+    if (!c || !layerMap(&toLayer, nullptr) || !toLayer.inverse(&toRender)) return QPointF();
+    double x = 0, y = 0;
+    if (!toRender.map(layerPixel.x(), layerPixel.y(), &x, &y)) return QPointF();
+    return c->riToLocal(QPointF(x, y));
 }
 
 void SXRetouchToolCtrlrBase2::dabAt(const QPointF& layer) {
     VXEffectsBrushDab dab;
     dab.x = layer.x();
     dab.y = layer.y();
-    dab.radius = imageRadius();
+    dab.radius = imageRadius() * mLayerScale;
     dab.feather = std::clamp(feather(), 0, 100) / 100.0;
     dab.opacity = 1.0; // the stroke's opacity applies once, to the whole stroke
     mDabs.push_back(dab);
@@ -53,10 +58,34 @@ void SXRetouchToolCtrlrBase2::dabAt(const QPointF& layer) {
 
 void SXRetouchToolCtrlrBase2::beginRetouch(const QPointF& local) {
     QPointF at;
-    if (!layerPoint(local, &at)) {
-        VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported,
-                        "the target layer is shown turned, cropped or transformed: the stroke is refused");
+    VXEffectsHomography toLayer;
+    QString reason;
+    if (!layerMap(&toLayer, &reason) || !layerPoint(local, &at)) {
+        // Say why, in words, where the user is looking.
+        if (!reason.isEmpty()) {
+            VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported, "stroke refused: %s",
+                            reason.toUtf8().constData());
+            TessolDialogRequest request;
+            request.kind = QStringLiteral("message");
+            request.title = QCoreApplication::applicationName();
+            request.text = reason;
+            request.buttons = QMessageBox::Ok;
+            request.defaultButton = QMessageBox::Ok;
+            if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing())
+                TessolDialogSeam::answer(request);
+            else
+                QMessageBox::information(nullptr, request.title, request.text);
+        }
         return;
+    }
+    {
+        // Brush sizes in the layer's pixels: the render's scale there.
+        const QPointF image = localToImage(local);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        toLayer.map(image.x(), image.y(), &x0, &y0);
+        toLayer.map(image.x() + 1.0, image.y(), &x1, &y1);
+        const double scale = std::hypot(x1 - x0, y1 - y0);
+        mLayerScale = std::isfinite(scale) && scale > 1e-6 ? scale : 1.0;
     }
     mDabs.clear();
     mShown = localToImage(local) - at;
@@ -73,7 +102,7 @@ void SXRetouchToolCtrlrBase2::extendRetouch(const QPointF& local) {
     if (!mStrokeOpen) return;
     QPointF to;
     if (!layerPoint(local, &to)) return;
-    const double step = std::max(1.0, imageRadius() * 0.25);
+    const double step = std::max(1.0, imageRadius() * mLayerScale * 0.25);
     const QPointF way = to - mLast;
     const double length = std::hypot(way.x(), way.y());
     if (length <= 0) return;
@@ -148,7 +177,7 @@ void SXRetouchToolCtrlrBase2::updateOverlay() {
 
 void SXRetouchToolCtrlrBlemish2::prepareStroke(VXCoreStackRetouchStroke& stroke) {
     // The brush size guides how far texture is looked for.
-    stroke.searchRadius = int32_t(std::lround(imageRadius() * kSearchRadii));
+    stroke.searchRadius = int32_t(std::lround(imageRadius() * layerScale() * kSearchRadii));
 }
 
 // ---- Clone ---------------------------------------------------------------------------
@@ -212,12 +241,11 @@ void SXRetouchToolCtrlrClone2::showSource(const QPointF& local) {
     // Where the brush takes from: the anchor until the offset is fixed,
     // then the pointer moved by it.
     QPointF source;
+    QPointF at;
     if (mHasOffset) {
-        source = c->riToLocal(localToImage(local) + mOffset);
+        source = layerPoint(local, &at) ? layerToView(at + mOffset) : QPointF();
     } else if (mHasAnchor) {
-        QPointF at;
-        const QPointF image = localToImage(local);
-        source = layerPoint(local, &at) ? c->riToLocal(image - at + mAnchor) : QPointF();
+        source = layerToView(mAnchor);
     }
     b->setSourceMarker(source, mHasAnchor);
     if (VXCoreView* v = c->view()) v->update();

@@ -12,8 +12,10 @@
 // - Erase ('P2pe', "Erase Brush Tool"): puts back the layer's pixels from
 //   before any retouching.
 // Size comes from the palette in view points, feather and opacity in
-// percent. Strokes work on layers shown as their pixels lie (not turned,
-// cropped or transformed); elsewhere a stroke is refused and logged.
+// percent. Strokes follow the layer as the document shows it: turned,
+// cropped, straightened, moved, scaled, turned or flipped on the canvas;
+// a photo mirrored by its orientation or warped by the Transform pane's
+// keystone refuses the stroke and says why.
 //
 // GUI thread only.
 
@@ -39,6 +41,14 @@ public:
     // A view point in the target layer's pixels; false where the layer is
     // not shown as its pixels lie.
     bool layerPoint(const QPointF& local, QPointF* out) const;
+    // The map from the view's image pixels to the target layer's (see
+    // VXCoreStackRetouchMapFromRender); false, with the reason in words
+    // when the layer is drawn through what has no inverse.
+    bool layerMap(VXEffectsHomography* toLayer, QString* reason) const;
+    // A layer pixel where the view shows it (local points).
+    QPointF layerToView(const QPointF& layerPixel) const;
+    // Layer pixels per view image pixel at the stroke's start.
+    double layerScale() const { return mLayerScale; }
 
 protected:
     ~SXRetouchToolCtrlrBase2() override = default;
@@ -77,6 +87,7 @@ private:
     QPointF mLast;
     QPointF mShown; // view image pixels minus layer pixels
     double mCarry = 0;
+    double mLayerScale = 1.0;
 };
 
 class SXRetouchToolCtrlrBlemish2 : public SXRetouchToolCtrlrBase2 {

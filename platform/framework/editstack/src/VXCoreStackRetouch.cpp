@@ -8,6 +8,11 @@
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsRetouch.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
 
 namespace {
 
@@ -178,5 +183,112 @@ VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetou
     cmd->mChanged = std::move(changed);
     cmd->put(cmd->mAfter);
     *outCommand = cmd;
+    return kVXNoErr;
+}
+
+// ---- Where the render puts the layer's pixels ------------------------------------------
+
+namespace {
+
+using H = VXEffectsHomography;
+
+// The map of one turn of the stack's rotation filter (VXCoreFilters): a
+// quarter turn keeps the extent's origin and moves whole pixels, any other
+// angle turns about the extent's centre into its centred bounds. `extent`
+// becomes the output's.
+H turnOf(double degrees, VXRectF* extent) {
+    const VXRectF in = *extent;
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    const double k = std::round(a / 90.0);
+    if (std::fabs(a - k * 90.0) <= 0.001) {
+        const double w = in.width, h = in.height;
+        H local; // on coordinates relative to the origin
+        switch (int32_t(k) % 4) {
+        case 1: // counter-clockwise: (x, y) -> (y, w - x)
+            local.m = {0, 1, 0, -1, 0, w, 0, 0, 1};
+            *extent = VXRectF{in.x, in.y, in.height, in.width};
+            break;
+        case 2:
+            local.m = {-1, 0, w, 0, -1, h, 0, 0, 1};
+            break;
+        case 3: // clockwise: (x, y) -> (h - y, x)
+            local.m = {0, -1, h, 1, 0, 0, 0, 0, 1};
+            *extent = VXRectF{in.x, in.y, in.height, in.width};
+            break;
+        default:
+            return H();
+        }
+        return H::translation(in.x, in.y) * local * H::translation(-in.x, -in.y);
+    }
+    const double cx = in.x + in.width / 2.0, cy = in.y + in.height / 2.0;
+    *extent = VXRectFRotatedBounds(in, degrees);
+    return H::translation(cx, cy) * H::rotation(degrees) * H::translation(-cx, -cy);
+}
+
+bool mirrored(int32_t orientation) {
+    const int32_t direction = VXMetaDataCalcRotateDirection(orientation, 1);
+    return direction != kVXRotateNone && direction != kVXRotate180 && direction != kVXRotate90CW &&
+           direction != kVXRotate90CCW;
+}
+
+} // namespace
+
+VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                                         VXEffectsHomography* toLayer, QString* reason) {
+    if (!doc || !layer || !toLayer) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+    VXImageRef base =
+        stack ? (stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image()) : nullptr;
+    if (!base) return VX_LOG_EVENT(kVXErrNullObject);
+    auto refuse = [&](const QString& why) {
+        if (reason) *reason = why;
+        return kVXErrNotSupported;
+    };
+    // The Transform pane's keystone, shift and level warp the photo in
+    // ways a stroke is not mapped through.
+    for (int32_t g = 0; g < stack->groupCount(); ++g) {
+        VXCoreStackGroup* group = stack->groupAtIndex(g);
+        for (int32_t b = 0; b < group->bundleCount(); ++b) {
+            auto* transform = dynamic_cast<VXCoreStackBundleTransform*>(group->bundleAtIndex(b));
+            if (transform && transform->enabled() && !transform->isNeutral())
+                return refuse(QCoreApplication::translate(
+                    "VXCoreStackRetouch",
+                    "Retouching cannot follow the Transform pane's keystone, shift or level. Reset them, "
+                    "retouch, and set them again."));
+        }
+    }
+    // Forward: the base, turned as the stack turns it, straightened and
+    // cropped as its crop bundle says.
+    const VXRect b = VXImageGetBounds(base);
+    VXRectF extent{float(b.x), float(b.y), float(b.width), float(b.height)};
+    H forward;
+    VXCoreStackBundleCrop* crop = stack->rendersOrientation() ? stack->cropBundle() : nullptr;
+    const bool cropping = crop && crop->enabled();
+    if (stack->rendersOrientation()) {
+        const int32_t orientation = cropping ? crop->orientation() : stack->orientation();
+        if (mirrored(orientation))
+            return refuse(QCoreApplication::translate(
+                "VXCoreStackRetouch", "Retouching cannot follow a mirrored photo. Turn it back to how it was "
+                                      "taken to retouch it."));
+        const double turn = VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(orientation, 1));
+        if (turn != 0) forward = turnOf(turn, &extent) * forward;
+    }
+    if (cropping) {
+        const VXCoreStackCropState state = crop->cropState();
+        if (state.angle != 0) forward = turnOf(-state.angle, &extent) * forward;
+        if (!state.cropRect.isEmpty()) extent = state.cropRect;
+    }
+    // The render's top-left is the last extent's.
+    forward = H::translation(-extent.x, -extent.y) * forward;
+    // A document that renders its canvas places the layer on it.
+    if (doc->rendersCanvas()) {
+        const H place = layer->layerTransform().layerToCanvas(extent.width, extent.height, layer->originX(),
+                                                              layer->originY(), 1.0);
+        forward = place * forward;
+    }
+    if (!forward.inverse(toLayer))
+        return refuse(QCoreApplication::translate("VXCoreStackRetouch",
+                                                  "Retouching cannot follow how this layer is transformed."));
     return kVXNoErr;
 }

@@ -12,6 +12,8 @@
 #include "StackTestSupport.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 
 using namespace stacktest;
@@ -170,4 +172,118 @@ TEST(Retouch, BlemishRemovesADotFromATexturedFixture) {
         }
     EXPECT_LT(healedError / n, 0.2 * dotError / n) << healedError / n << " vs " << dotError / n;
     EXPECT_EQ(after[(size_t(5) * w + 5) * 3], textureAt(5, 5, 0));
+}
+
+// ---- Strokes where the render shows the layer --------------------------------------------
+
+namespace {
+
+// Where the bright square of the render lies (its centre, render pixels
+// from the render's top-left).
+QPointF brightCentre(VXCoreImage* image) {
+    const VXRect b = image->bounds();
+    const std::vector<uint16_t> px = samples(image->vxImage());
+    const int32_t planes = VXImageGetNumPlanes(image->vxImage());
+    double sx = 0, sy = 0, n = 0;
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x)
+            if (px[(size_t(y) * b.width + x) * planes] > 50000) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                n += 1;
+            }
+    return n > 0 ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+} // namespace
+
+TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
+    // A 120 x 80 photo with a bright square centred at (40.5, 30.5).
+    constexpr double kX = 40.5, kY = 30.5;
+    auto fill = [](int32_t x, int32_t y, int32_t) {
+        return (std::abs(x - 40) <= 2 && std::abs(y - 30) <= 2) ? 65000 : 20000;
+    };
+    struct Case {
+        const char* what;
+        int32_t orientation;
+        bool crop;
+        float angle;
+        VXRectF rect;
+        bool layered;
+        VXLayerTransform transform;
+    };
+    VXLayerTransform moved;
+    moved.rotation = 30;
+    moved.scaleX = moved.scaleY = 0.75;
+    moved.flipH = true;
+    moved.dx = 12;
+    const Case cases[] = {
+        {"as taken", 1, false, 0, {}, false, {}},
+        {"turned clockwise (6)", 6, false, 0, {}, false, {}},
+        {"turned counter-clockwise (8)", 8, false, 0, {}, false, {}},
+        {"upside down (3)", 3, false, 0, {}, false, {}},
+        {"cropped", 1, true, 0, VXRectF{20, 10, 70, 50}, false, {}},
+        {"turned and cropped", 6, true, 0, VXRectF{5, 15, 60, 70}, false, {}},
+        {"straightened and cropped", 1, true, 7.5f, VXRectF{15, 12, 80, 56}, false, {}},
+        {"a layer moved, scaled, turned and flipped on the canvas", 1, false, 0, {}, true, moved},
+    };
+    for (const Case& c : cases) {
+        VXImageOwner image(makeImage(120, 80, 3, 0, fill));
+        PCStackCtrlrOwner stack(stackOf(image.get()));
+        stack.get()->setOrientation(c.orientation);
+        stack.get()->setRendersOrientation(true);
+        if (c.crop) {
+            VXCoreStackBundleCrop* crop = nullptr;
+            ASSERT_EQ(stack.get()->makeCropBundle(&crop), kVXNoErr);
+            crop->setOrientation(c.orientation);
+            VXCoreStackCropState s;
+            s.enabled = true;
+            s.angle = c.angle;
+            s.cropRect = c.rect;
+            crop->setCropState(s);
+            crop->setEnabled(true);
+        }
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        if (c.layered) {
+            PCStackCtrlrOwner back(
+                stackOf(VXImageOwner(makeImage(200, 160, 3, 0, [](int32_t, int32_t, int32_t) {
+                            return 1000;
+                        })).get()));
+            ASSERT_EQ(doc.get()->addLayer("back", back.get()), kVXNoErr);
+            doc.get()->setCanvasRectAt100(VXRectF{0, 0, 200, 160});
+        }
+        VXCoreStackLayer* layer = nullptr;
+        ASSERT_EQ(doc.get()->addLayer("photo", stack.get(), &layer), kVXNoErr);
+        if (c.layered) {
+            layer->setOrigin(30, 40);
+            layer->setLayerTransform(c.transform);
+        }
+        doc.get()->setTargetLayer(layer);
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr) << c.what;
+        VXCoreImageOwner owner(out);
+        const QPointF shown = brightCentre(out);
+        ASSERT_GE(shown.x(), 0) << c.what;
+        VXEffectsHomography toLayer;
+        QString reason;
+        ASSERT_EQ(VXCoreStackRetouchMapFromRender(doc.get(), layer, &toLayer, &reason), kVXNoErr) << c.what;
+        double x = 0, y = 0;
+        ASSERT_TRUE(toLayer.map(shown.x(), shown.y(), &x, &y));
+        EXPECT_NEAR(x, kX, 1.0) << c.what;
+        EXPECT_NEAR(y, kY, 1.0) << c.what;
+    }
+}
+
+TEST(Retouch, AMirroredPhotoRefusesStrokesWithAReason) {
+    VXImageOwner image(makeImage(W, H, 3, 0, textureAt));
+    PCStackCtrlrOwner stack(stackOf(image.get()));
+    stack.get()->setOrientation(2);
+    stack.get()->setRendersOrientation(true);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXCoreStackLayer* layer = nullptr;
+    ASSERT_EQ(doc.get()->addLayer("photo", stack.get(), &layer), kVXNoErr);
+    VXEffectsHomography toLayer;
+    QString reason;
+    EXPECT_EQ(VXCoreStackRetouchMapFromRender(doc.get(), layer, &toLayer, &reason), kVXErrNotSupported);
+    EXPECT_TRUE(reason.contains("mirrored"));
 }

@@ -18,6 +18,10 @@
 
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/effects/VXEffectsWarp.h"
+
+class VXCoreStackDocCtrlr;
+class VXCoreStackLayer;
 
 enum VXCoreStackRetouchKind : int32_t {
     kVXCoreStackRetouchHeal = 0,
@@ -65,6 +69,17 @@ private:
     Changed mChanged;
     bool mApplied = true;
 };
+
+// Where the document's render puts the target layer's pixels: the map from
+// a point of the render at 100 % (its top-left pixel corner at 0, 0, as the
+// view shows it) to the layer's base pixels, through the layer's place on
+// the canvas (origin and transform) when the document renders its canvas,
+// then back through the stack's crop (rectangle and straightening angle)
+// and its turn. 1025 with `reason` set, for a layer drawn through what has
+// no inverse here: a mirrored orientation or the keystone and shift of the
+// Transform pane. 1005 for missing arguments.
+VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                                         VXEffectsHomography* toLayer, QString* reason);
 
 // Applies the stroke to the stack's pixels and hands back its command,
 // already applied (its first redo changes nothing; one for the caller to
