@@ -1,0 +1,276 @@
+// The text, quick-mask and retouching tools' pixel work on a 24-megapixel
+// (6000 x 4000) photo:
+//   retouchbench [--runs N]
+// 1. 50 text boxes rendered by the stack's text filter onto a 16-bit image
+//    against QPainter drawing the same 50 documents onto a QImage directly
+//    (goal: at most 1.2x);
+// 2. the quick mask's build at its reduced scale against cv::grabCut alone
+//    on the same image and mask (goal: at most 1.2x), and its refine at
+//    100 % against the same guided filter written from cv::boxFilter calls
+//    (goal: at most 1.0x);
+// 3. a 200-pixel clone stroke's commit (pixels, tiles for undo) against
+//    cv::Mat::copyTo with the stroke's mask (goal: at most 2x), and a
+//    blemish stroke beside cv::inpaint (Telea) on the same region;
+// 4. a transformed layer's render (bicubic) against cv::warpAffine with
+//    INTER_CUBIC (goal: at most 1.5x).
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "StackTestSupport.h"
+#include "benchstats.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/effects/VXEffectsQuickMask.h"
+#include "vx/effects/VXEffectsWarp.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackRetouch.h"
+#include "vx/framework/VXCoreStackText.h"
+#include "vx/imaging/VXColorProfile.h"
+
+namespace {
+
+constexpr int32_t kW = 6000, kH = 4000;
+
+uint16_t textureAt(int32_t x, int32_t y, int32_t p) {
+    return uint16_t(30000 + 8000 * std::sin(x * 0.013 + p) * std::cos(y * 0.011) +
+                    97 * ((x * 31 + y * 17) % 13));
+}
+
+QString boxHtml(int i) {
+    return QStringLiteral(
+               "<p align=center style=\"font-family:'Liberation Sans'; font-size:%1pt; color:#%2\">"
+               "Headline %3 <b>bold</b> <i>italic</i></p>")
+        .arg(60 + (i % 5) * 20)
+        .arg(QString::number(0x203040 + i * 0x050301, 16).right(6))
+        .arg(i);
+}
+
+void text(int runs) {
+    VXCoreTextSettingsCollection c;
+    for (int i = 0; i < 50; ++i) {
+        VXCoreStackSettingsForTextElement e;
+        e.id = QString::number(i);
+        e.html = boxHtml(i);
+        e.relativeRect = QRectF((i % 10) * 0.1, (i / 10) * 0.2, 0.1, 0.18);
+        e.zOrder = i;
+        e.backgroundFill = i % 3 == 0;
+        c.elements.push_back(e);
+    }
+    VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
+    VXCoreImageOwner input(VXCoreImage::imageAdoptingVXImage(VXImageRetain(image.get())));
+    VXCoreFilterTextRegister();
+    const double ours = benchstats::medianTime(runs, [&] {
+        VXCoreFilter* made = nullptr;
+        VXCoreFilter::createFilterWithClassName("VXCoreFilterText", &made);
+        VXCoreFilterOwner filter(made);
+        filter.get()->setParamCFString(
+            "TextElements", CFRef<CFStringRef>(VXCFStringCreateFromStd(c.toString().toStdString())).get());
+        filter.get()->setInputImageAtIndex(input.get(), 0);
+        VXCoreImage* out = nullptr;
+        filter.get()->outputImage(&out);
+        VXCoreRelease(out);
+    });
+    QImage canvas(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::gray);
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    const double direct = benchstats::medianTime(runs, [&] {
+        QPainter p(&canvas);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (const VXCoreStackSettingsForTextElement& e : c.elements) {
+            QTextDocument doc;
+            doc.documentLayout()->setPaintDevice(&device);
+            doc.setDocumentMargin(0);
+            doc.setHtml(e.html);
+            const QRectF f = e.frameIn(QSizeF(kW, kH));
+            doc.setTextWidth(f.width());
+            p.save();
+            p.translate(f.topLeft());
+            if (e.backgroundFill) p.fillRect(QRectF(QPointF(0, 0), f.size()), e.backgroundColor);
+            doc.drawContents(&p, QRectF(QPointF(0, 0), f.size()));
+            p.restore();
+        }
+    });
+    std::printf("50 text boxes on 24 MP:        ours %7.1f ms, QPainter %7.1f ms, %.2fx (goal <= 1.2x)\n",
+                ours * 1e3, direct * 1e3, ours / direct);
+}
+
+void quickMask(int runs) {
+    const float scale = VXEffectsQuickMaskCalcScale(kW, kH, 0.5f);
+    const int w = int(std::lround(kW * scale)), h = int(std::lround(kH * scale));
+    std::vector<uint16_t> px(size_t(w) * h * 3);
+    std::vector<uint8_t> keep(size_t(w) * h, 0), drop(size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool disc = std::hypot(x - w / 2.0, y - h / 2.0) < h / 3.0;
+            for (int c = 0; c < 3; ++c)
+                px[(size_t(y) * w + x) * 3 + c] =
+                    uint16_t((disc ? 40000 + c * 5000 : 15000 + c * 9000) + textureAt(x, y, c) / 8);
+            if (std::hypot(x - w / 2.0, y - h / 2.0) < h / 20.0) keep[size_t(y) * w + x] = 255;
+            if (x < w / 20) drop[size_t(y) * w + x] = 255;
+        }
+    VXEffectsQuickMaskInput in;
+    in.pixels = px.data();
+    in.width = w;
+    in.height = h;
+    in.keep = &keep;
+    in.drop = &drop;
+    std::vector<uint8_t> mask;
+    const double ours = benchstats::medianTime(runs, [&] { VXEffectsQuickMaskBuild(in, &mask); });
+    cv::Mat image(h, w, CV_8UC3);
+    for (size_t i = 0; i < size_t(w) * h * 3; ++i)
+        image.data[i] = uint8_t(px[i] >> 8);
+    const double alone = benchstats::medianTime(runs, [&] {
+        cv::Mat labels(h, w, CV_8UC1);
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            labels.data[i] = keep[i] ? cv::GC_FGD : drop[i] ? cv::GC_BGD : cv::GC_PR_BGD;
+        cv::Mat bg, fg;
+        cv::grabCut(image, labels, cv::Rect(), bg, fg, 5, cv::GC_INIT_WITH_MASK);
+    });
+    std::printf("quick mask build %dx%d:      ours %7.1f ms, grabCut %7.1f ms, %.2fx (goal <= 1.2x)\n", w, h,
+                ours * 1e3, alone * 1e3, ours / alone);
+
+    // The refine at 100 %.
+    const std::vector<uint8_t> full = VXEffectsQuickMaskResize(mask, w, h, kW, kH);
+    std::vector<float> guide(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            guide[size_t(y) * kW + x] = textureAt(x, y, 0) / 65535.0f;
+    const int radius = VXEffectsQuickMaskRefineRadius(kW, kH);
+    std::vector<uint8_t> refined;
+    const double refine = benchstats::medianTime(
+        runs, [&] { VXEffectsGuidedFilterMask(full, guide, kW, kH, radius, 1e-3, &refined); });
+    const double boxes = benchstats::medianTime(runs, [&] {
+        cv::Mat I(kH, kW, CV_32F, guide.data()), p;
+        cv::Mat(kH, kW, CV_8U, const_cast<uint8_t*>(full.data())).convertTo(p, CV_32F, 1.0 / 255);
+        const cv::Size k(2 * radius + 1, 2 * radius + 1);
+        cv::Mat mI, mP, mII, mIP;
+        cv::boxFilter(I, mI, CV_32F, k);
+        cv::boxFilter(p, mP, CV_32F, k);
+        cv::boxFilter(I.mul(I), mII, CV_32F, k);
+        cv::boxFilter(I.mul(p), mIP, CV_32F, k);
+        cv::Mat a = (mIP - mI.mul(mP)) / (mII - mI.mul(mI) + 1e-3), b = mP - a.mul(mI), ma, mb;
+        cv::boxFilter(a, ma, CV_32F, k);
+        cv::boxFilter(b, mb, CV_32F, k);
+        cv::Mat q = ma.mul(I) + mb, out;
+        q.convertTo(out, CV_8U, 255);
+    });
+    std::printf("refine 24 MP, radius %2d:       ours %7.1f ms, boxFilter %7.1f ms, %.2fx (goal <= 1.0x)\n",
+                radius, refine * 1e3, boxes * 1e3, refine / boxes);
+}
+
+void retouch(int runs) {
+    VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(image.get());
+    stack.get()->loadImage(&params);
+    stack.get()->configure();
+    // A 200-pixel brush along a 1,000-pixel line.
+    VXCoreStackRetouchStroke stroke;
+    stroke.kind = kVXCoreStackRetouchClone;
+    stroke.hasOffset = true;
+    stroke.offsetX = -400;
+    stroke.offsetY = 0;
+    for (int i = 0; i <= 40; ++i) {
+        VXEffectsBrushDab d;
+        d.x = 2500 + i * 25;
+        d.y = 2000;
+        d.radius = 100;
+        d.feather = 0.5;
+        stroke.dabs.push_back(d);
+    }
+    const double clone = benchstats::medianTime(runs, [&] {
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        VXCoreStackApplyRetouch(stack.get(), stroke, nullptr, &cmd);
+        if (cmd) {
+            cmd->undo();
+            delete cmd;
+        }
+    });
+    cv::Mat src(kH, kW, CV_16UC3), dst(kH, kW, CV_16UC3), mask(kH, kW, CV_8U, cv::Scalar(0));
+    cv::randu(src, 0, 65535);
+    for (const VXEffectsBrushDab& d : stroke.dabs)
+        cv::circle(mask, cv::Point(int(d.x), int(d.y)), int(d.radius), cv::Scalar(255), -1);
+    const cv::Rect roi(2400, 1900, 1200, 200);
+    const double copy =
+        benchstats::medianTime(runs, [&] { src(roi - cv::Point(400, 0)).copyTo(dst(roi), mask(roi)); });
+    std::printf("clone stroke commit:            ours %7.1f ms, copyTo %7.1f ms, %.2fx (goal <= 2x)\n",
+                clone * 1e3, copy * 1e3, clone / copy);
+
+    // One blemish dab of 200 pixels.
+    VXCoreStackRetouchStroke heal;
+    heal.kind = kVXCoreStackRetouchHeal;
+    heal.searchRadius = 400;
+    VXEffectsBrushDab d;
+    d.x = 3000;
+    d.y = 2000;
+    d.radius = 100;
+    d.feather = 0.5;
+    heal.dabs.push_back(d);
+    const double blemish = benchstats::medianTime(runs, [&] {
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        VXCoreStackApplyRetouch(stack.get(), heal, nullptr, &cmd);
+        if (cmd) {
+            cmd->undo();
+            delete cmd;
+        }
+    });
+    cv::Mat region(600, 600, CV_8UC3), spot(600, 600, CV_8U, cv::Scalar(0)), healed;
+    cv::randu(region, 0, 255);
+    cv::circle(spot, cv::Point(300, 300), 100, cv::Scalar(255), -1);
+    const double telea =
+        benchstats::medianTime(runs, [&] { cv::inpaint(region, spot, healed, 3, cv::INPAINT_TELEA); });
+    std::printf("blemish, 200 px spot:           ours %7.1f ms, inpaint (Telea) %7.1f ms (side by side)\n",
+                blemish * 1e3, telea * 1e3);
+}
+
+void transform(int runs) {
+    VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
+    VXImageOwner out;
+    VXImageCreateWithParams2(VXRect{0, 0, kW, kH}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             out.out());
+    const VXEffectsHomography forward =
+        VXEffectsHomography::translation(kW / 2.0, kH / 2.0) * VXEffectsHomography::rotation(12) *
+        VXEffectsHomography::scaling(0.9, 0.9) * VXEffectsHomography::translation(-kW / 2.0, -kH / 2.0);
+    VXEffectsHomography back;
+    forward.inverse(&back);
+    const double ours =
+        benchstats::medianTime(runs, [&] { VXEffectsWarpPerspective(image.get(), out.get(), back); });
+    std::vector<uint16_t> px = stacktest::samples(image.get());
+    cv::Mat src(kH, kW, CV_16UC3, px.data()), dst;
+    cv::Mat m = (cv::Mat_<double>(2, 3) << forward.m[0], forward.m[1], forward.m[2], forward.m[3],
+                 forward.m[4], forward.m[5]);
+    const double cvTime =
+        benchstats::medianTime(runs, [&] { cv::warpAffine(src, dst, m, src.size(), cv::INTER_CUBIC); });
+    std::printf("transformed layer, 24 MP:       ours %7.1f ms, warpAffine %7.1f ms, %.2fx (goal <= 1.5x)\n",
+                ours * 1e3, cvTime * 1e3, ours / cvTime);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    VXTextFontHelper::prime();
+    const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    text(runs);
+    quickMask(runs);
+    retouch(runs);
+    transform(runs);
+    return 0;
+}
