@@ -1,12 +1,19 @@
 #include "vx/widgets/TessolToolOptionsBars.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cmath>
 
+#include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolMenus.h"
 
 namespace {
@@ -553,15 +560,166 @@ TessolRefineBrushOptionsBar::TessolRefineBrushOptionsBar(QWidget* parent)
 
 // ---- Text --------------------------------------------------------------------------------
 
+void VXTextToolUiProperties::clamp() {
+    if (!std::isfinite(fontSize)) fontSize = 72.0;
+    fontSize = std::clamp(fontSize, kMinFontSize, kMaxFontSize);
+    alignment = std::clamp(alignment, 0, 2);
+    textOpacity = std::clamp(textOpacity, 0, 100);
+    backgroundOpacity = std::clamp(backgroundOpacity, 0, 100);
+    if (!textColor.isValid()) textColor = QColor(255, 255, 255);
+    if (!backgroundColor.isValid()) backgroundColor = QColor(0, 0, 0);
+}
+
+bool VXTextToolUiProperties::operator==(const VXTextToolUiProperties& o) const {
+    return fontFamily == o.fontFamily && fontSize == o.fontSize && bold == o.bold && italic == o.italic &&
+           textColor == o.textColor && alignment == o.alignment && textOpacity == o.textOpacity &&
+           backgroundFill == o.backgroundFill && backgroundColor == o.backgroundColor &&
+           backgroundOpacity == o.backgroundOpacity;
+}
+
 TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolToolOptionsBar(parent) {
     QHBoxLayout* row = barRow(this);
-    auto* label = new TessolLabel(tr("Background"), this);
+    auto named = [](QWidget* w, const char* name, const QString& tip) {
+        w->setObjectName(QLatin1String(name));
+        w->setToolTip(tip);
+        return w;
+    };
+    mFont = new TessolFontComboBox(this);
+    named(mFont, "mFontCombo", tr("Font"));
+    mFont->setMaximumWidth(180);
+    mSize = new QDoubleSpinBox(this);
+    named(mSize, "mFontSizeSpin", tr("Font size in points (one point is one pixel of the photo)"));
+    mSize->setRange(VXTextToolUiProperties::kMinFontSize, VXTextToolUiProperties::kMaxFontSize);
+    mSize->setDecimals(1);
+    mSize->setKeyboardTracking(false);
+    auto toggle = [&](const QString& text, const char* name, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setCheckable(true);
+        named(b, name, tip);
+        return b;
+    };
+    mBold = toggle(tr("B"), "mBoldButton", tr("Bold"));
+    QFont bold = mBold->font();
+    bold.setBold(true);
+    mBold->setFont(bold);
+    mItalic = toggle(tr("I"), "mItalicButton", tr("Italic"));
+    QFont italic = mItalic->font();
+    italic.setItalic(true);
+    mItalic->setFont(italic);
+    mColor = new TessolColorButton(this);
+    named(mColor, "mTextColorButton", tr("Text color"));
+    mAlign = new QComboBox(this);
+    named(mAlign, "mAlignmentCombo", tr("Alignment"));
+    mAlign->addItems({tr("Left"), tr("Center"), tr("Right")});
+    mOpacity = new QSpinBox(this);
+    named(mOpacity, "mTextOpacitySpin", tr("Text opacity"));
+    mOpacity->setRange(0, 100);
+    mOpacity->setSuffix(QStringLiteral(" %"));
+    mOpacity->setKeyboardTracking(false);
+    mFill = new QCheckBox(tr("Background"), this);
+    named(mFill, "mBackgroundFillCheck", tr("Fill the box's background"));
+    mFillColor = new TessolColorButton(this);
+    named(mFillColor, "mBackgroundColorButton", tr("Background color"));
     mDropper = new TessolDropperToolButton(this);
     mDropper->setObjectName(QStringLiteral("mBackgroundColorDropper"));
+    mDropper->setToolTip(tr("Pick the background color from the photo"));
     mDropper->setCheckable(true);
-    row->addWidget(label);
-    row->addWidget(mDropper);
+    mFillOpacity = new QSpinBox(this);
+    named(mFillOpacity, "mBackgroundOpacitySpin", tr("Background opacity"));
+    mFillOpacity->setRange(0, 100);
+    mFillOpacity->setSuffix(QStringLiteral(" %"));
+    mFillOpacity->setKeyboardTracking(false);
+    mDuplicate = new QToolButton(this);
+    mDuplicate->setText(tr("Duplicate"));
+    named(mDuplicate, "mDuplicateButton", tr("Duplicate the selected text"));
+    mDelete = new QToolButton(this);
+    mDelete->setText(tr("Delete"));
+    named(mDelete, "mDeleteButton", tr("Delete the selected text"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mFont, mSize, mBold, mItalic, mColor, mAlign, mOpacity, mFill,
+                                         mFillColor, mDropper, mFillOpacity, mDuplicate, mDelete})
+        row->addWidget(w);
     row->addStretch(1);
+    showTextProperties(mProperties);
+    textToolStatusChanged(false);
+
+    connect(mFont, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
+        mProperties.fontFamily = f.family();
+        changed(kFontFamily);
+    });
+    connect(mSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
+        mProperties.fontSize = v;
+        changed(kFontSize);
+    });
+    connect(mBold, &QToolButton::toggled, this, [this](bool on) {
+        mProperties.bold = on;
+        changed(kBold);
+    });
+    connect(mItalic, &QToolButton::toggled, this, [this](bool on) {
+        mProperties.italic = on;
+        changed(kItalic);
+    });
+    connect(mColor, &QToolButton::clicked, this, [this] { mColor->chooseColor(tr("Text Color")); });
+    connect(mColor, &TessolColorButton::colorChanged, this, [this](const QColor& c) {
+        mProperties.textColor = c;
+        changed(kTextColor);
+    });
+    connect(mAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        mProperties.alignment = i;
+        changed(kAlignment);
+    });
+    connect(mOpacity, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        mProperties.textOpacity = v;
+        changed(kTextOpacity);
+    });
+    connect(mFill, &QCheckBox::toggled, this, [this](bool on) {
+        mProperties.backgroundFill = on;
+        changed(kBackgroundFill);
+    });
+    connect(mFillColor, &QToolButton::clicked, this,
+            [this] { mFillColor->chooseColor(tr("Background Color")); });
+    connect(mFillColor, &TessolColorButton::colorChanged, this, [this](const QColor& c) {
+        mProperties.backgroundColor = c;
+        changed(kBackgroundColor);
+    });
+    connect(mFillOpacity, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        mProperties.backgroundOpacity = v;
+        changed(kBackgroundOpacity);
+    });
+    connect(mDuplicate, &QToolButton::clicked, this, [this] {
+        if (mTextTool) mTextTool->duplicateCurrentText();
+    });
+    connect(mDelete, &QToolButton::clicked, this, [this] {
+        if (mTextTool) mTextTool->deleteCurrentText();
+    });
+}
+
+void TessolTextToolOptionsBar::changed(int32_t what) {
+    mProperties.clamp();
+    if (mTextTool) mTextTool->textPropertiesChanged(mProperties, what);
+}
+
+void TessolTextToolOptionsBar::showTextProperties(const VXTextToolUiProperties& properties) {
+    mProperties = properties;
+    mProperties.clamp();
+    const QSignalBlocker b1(mFont), b2(mSize), b3(mBold), b4(mItalic), b5(mColor), b6(mAlign), b7(mOpacity),
+        b8(mFill), b9(mFillColor), b10(mFillOpacity);
+    mFont->setFamilyAndBlockSignals(mProperties.fontFamily);
+    mSize->setValue(mProperties.fontSize);
+    mBold->setChecked(mProperties.bold);
+    mItalic->setChecked(mProperties.italic);
+    mColor->setColor(mProperties.textColor);
+    mAlign->setCurrentIndex(mProperties.alignment);
+    mOpacity->setValue(mProperties.textOpacity);
+    mFill->setChecked(mProperties.backgroundFill);
+    mFillColor->setColor(mProperties.backgroundColor);
+    mFillOpacity->setValue(mProperties.backgroundOpacity);
+}
+
+void TessolTextToolOptionsBar::textToolStatusChanged(bool hasBox) {
+    mDuplicate->setEnabled(hasBox);
+    mDelete->setEnabled(hasBox);
 }
 
 void TessolTextToolOptionsBar::setBackgroundColorEyeDropperChecked(bool checked) {

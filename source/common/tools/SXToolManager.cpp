@@ -23,6 +23,9 @@
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXRetouchToolCtrlr2.h"
+#include "SXQuickMaskToolCtrlr2.h"
+#include "SXRefineBrushToolCtrlr2.h"
+#include "SXTextToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -64,6 +67,11 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXRetouchToolCtrlrClone2); }},
         {kKMFPreviewerToolErasko2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXRetouchToolCtrlrErase2); }},
+        {kKMFPreviewerToolText, [] { return static_cast<KMFToolCtrlrBase*>(new SXTextToolCtrlr2); }},
+        {kKMFPreviewerToolQuickMask2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXQuickMaskToolCtrlr2); }},
+        {kKMFPreviewerToolRefineBrush2,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXRefineBrushToolCtrlr2); }},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
 
 namespace {
@@ -29,6 +30,7 @@ const GroupRow kGroups[] = {
     {PCModel::kGroupSky, 500.0f},
     {PCModel::kGroupLayer, 600.0f},
     {PCModel::kGroupOverallSettings, 700.0f},
+    {PCModel::kGroupText, 750.0f},
 };
 
 // The effects group's creative bundles: class, name, how one is made.
@@ -144,6 +146,11 @@ VXResult registerEditNodes() {
             }))
             return err;
     if (VXResult err = registerCreativeNodes()) return err;
+    VXCoreFilterTextRegister();
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleText), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleText());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
@@ -166,6 +173,10 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleCrop),
                 QStringLiteral("Crop"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupText))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleText),
+                QStringLiteral("Text"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -339,6 +350,29 @@ VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& 
     setTargetBundle(bundle.get());
     if (outBundle) *outBundle = bundle.get();
     return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::makeTextBundle(VXCoreStackBundleText** outBundle) {
+    if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
+    *outBundle = textBundle();
+    if (*outBundle) return kVXNoErr;
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = makeGroup(QString::fromLatin1(PCModel::kGroupText), &group)) return err;
+    const VXCoreStackBundleInfo* info =
+        bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleText));
+    if (!info) return VX_LOG_EVENT(kVXErrNotFound);
+    VXCoreStackBundle* made = nullptr;
+    if (VXResult err = createBundleInstance(info, made)) return err;
+    VXCoreStackBundleOwner bundle(made);
+    auto* text = dynamic_cast<VXCoreStackBundleText*>(bundle.get());
+    if (!text) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = group->insertNodeAtIndex(bundle.get(), -1)) return err;
+    *outBundle = text;
+    return kVXNoErr;
+}
+
+VXCoreStackBundleText* PCStackCtrlr::textBundle() const {
+    return dynamic_cast<VXCoreStackBundleText*>(findBundle(QString::fromLatin1(PCModel::kBundleText)));
 }
 
 VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {

@@ -1,5 +1,8 @@
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
 
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -19,7 +22,15 @@ void VXCoreViewOverlayRoundBrush::setPointer(const QPointF& local, bool shown) {
     mShown = shown;
 }
 
-void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreViewController&) {
+void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreViewController& controller) {
+    if (!mUnderlay.isNull() && !mUnderlayRect.isEmpty()) {
+        const QRectF at(controller.riToLocal(mUnderlayRect.topLeft()),
+                        controller.riToLocal(mUnderlayRect.bottomRight()));
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(at, mUnderlay);
+        painter.restore();
+    }
     if (mSourceShown && mOuter > 0) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);

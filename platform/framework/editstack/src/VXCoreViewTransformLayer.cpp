@@ -58,7 +58,7 @@ int VXCoreViewTransformLayer::hitTest(const VXCoreViewController& controller, co
     if (mCorners.size() != 4) return kNone;
     const double reach = kGripRadius + 2.0;
     auto near = [&](const QPointF& p) { return std::hypot(p.x() - local.x(), p.y() - local.y()) <= reach; };
-    if (near(gripPoint(controller, kRotate))) return kRotate;
+    if (mRotateHandle && near(gripPoint(controller, kRotate))) return kRotate;
     for (int g = kTopLeft; g <= kLeft; ++g)
         if (near(gripPoint(controller, g))) return g;
     if (localCorners(controller).containsPoint(local, Qt::OddEvenFill)) return kInside;
@@ -78,7 +78,7 @@ void VXCoreViewTransformLayer::paintOverlay(QPainter& painter, const VXCoreViewC
     painter.drawPolygon(c);
     const QPointF top = gripPoint(controller, kTop);
     const QPointF rotate = gripPoint(controller, kRotate);
-    painter.drawLine(top, rotate);
+    if (mRotateHandle) painter.drawLine(top, rotate);
     painter.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
     painter.setBrush(QColor(255, 255, 255));
     for (int g = kTopLeft; g <= kLeft; ++g) {
@@ -86,6 +86,6 @@ void VXCoreViewTransformLayer::paintOverlay(QPainter& painter, const VXCoreViewC
         painter.drawRect(QRectF(p.x() - kGripRadius / 1.5, p.y() - kGripRadius / 1.5, kGripRadius * 4 / 3.0,
                                 kGripRadius * 4 / 3.0));
     }
-    painter.drawEllipse(rotate, kGripRadius / 1.5, kGripRadius / 1.5);
+    if (mRotateHandle) painter.drawEllipse(rotate, kGripRadius / 1.5, kGripRadius / 1.5);
     painter.restore();
 }

@@ -12,6 +12,9 @@
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
 #include "SXRetouchToolCtrlr2.h"
+#include "SXQuickMaskToolCtrlr2.h"
+#include "SXRefineBrushToolCtrlr2.h"
+#include "SXTextToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcmaskbugoptionsbar.h"
@@ -388,6 +391,7 @@ void PCToolController::createTools() {
         createRefineGroups();
     }
     if (config && config->hasRetouchTools()) createRetouchGroups();
+    if (config && config->hasTextTool()) createTextGroup();
     if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
         shortcuts->registerButtons(buttonSlots());
         mButtonsRegistered = true;
@@ -462,6 +466,26 @@ void PCToolController::createTransformGroup() {
         });
 }
 
+void PCToolController::createTextGroup() {
+    // Text boxes on the photo: each finished change is one step on the
+    // module's undo stack and re-renders the document.
+    KMFToolCtrlrBase* tool = obtainTool(kSlotText, kKMFPreviewerToolText, false);
+    if (!tool) return;
+    makeButton(kButtonText, kToolText, "mTextToolButton");
+    mTextBar = new PCTextToolOptionsBar(mModuleCtrlr);
+    if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(tool)) {
+        text->setOptionsBar(mTextBar);
+        text->setToolBar(mTextBar);
+        mTextBar->setTextToolController(text);
+        text->setChangedCallback([module = mModuleCtrlr] {
+            if (module) module->docChanged(false);
+        });
+        connect(text, &SXTextToolCtrlr2::textToolEnded, this, &PCToolController::textToolEnded);
+    }
+    if (mEmitter && mButtons[kButtonText])
+        connect(mEmitter, &PCEmitter::selectTextTool, mButtons[kButtonText], &QAbstractButton::click);
+}
+
 void PCToolController::createQuickMaskGroup() {
     KMFToolCtrlrBase* quickMask = obtainTool(kSlotQuickMask, kKMFPreviewerToolQuickMask2, true);
     if (!quickMask) return;
@@ -470,6 +494,17 @@ void PCToolController::createQuickMaskGroup() {
     mQuickMaskBar = new PCQuickMaskOptionsBar(mModuleCtrlr);
     mQuickMaskBar->setupBrushSizes();
     if (auto* tool = dynamic_cast<SXToolCtrlr2*>(quickMask)) tool->setOptionsBar(mQuickMaskBar);
+    if (auto* tool = dynamic_cast<SXQuickMaskToolCtrlr2*>(quickMask)) {
+        // Its strokes and applies are steps of its own while it is current;
+        // the mask it writes is one step of the module.
+        tool->setLocalUndoCallback([module = mModuleCtrlr](KMFUndoStack* local) {
+            if (module) module->setUndoStack(local);
+        });
+        tool->setChangedCallback([module = mModuleCtrlr] {
+            if (module) module->docChanged(false);
+        });
+        tool->setFinishCallback([this] { selectRefineTool(); });
+    }
     if (mEmitter)
         connect(mEmitter, &PCEmitter::enableQuickMaskTool, this, &PCToolController::onEnableQuickMaskTool);
     // The tool's own saved switch, read after the bar exists.
@@ -488,6 +523,29 @@ void PCToolController::createRefineGroups() {
         const char* name;
         void (PCToolController::*doubleClicked)();
     };
+    // The refine brush: a stroke re-estimates, hardens or restores the
+    // mask's edge under it.
+    if (KMFToolCtrlrBase* refine = obtainTool(kSlotRefine, kKMFPreviewerToolRefineBrush2, false)) {
+        TessolToolButton* button = makeButton(kButtonRefineBrush, kToolRefine, "mRefineBrushToolButton");
+        // The quick mask's Done hands over here.
+        if (mEmitter) connect(mEmitter, &PCEmitter::selectRefineTool, button, &QAbstractButton::click);
+        mRefineBar = new PCRefineBrushOptionsBar(mModuleCtrlr);
+        mRefineBar->setupBrushSizes();
+        if (auto* brush = dynamic_cast<SXRefineBrushToolCtrlr2*>(refine)) {
+            brush->setOptionsBar(mRefineBar);
+            brush->setChangedCallback([module = mModuleCtrlr] {
+                if (module) module->docChanged(false);
+            });
+            connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this,
+                    &PCToolController::incrementBrushSize);
+            connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this,
+                    &PCToolController::decrementBrushSize);
+        }
+        if (mEmitter)
+            connect(mEmitter, &PCEmitter::enableRefineBrushTool, this,
+                    &PCToolController::onEnableRefineBrushTool);
+        setToolBrushSize(kToolRefine, setting(sizeKey(kToolRefine), 150).toInt());
+    }
     const Group groups[] = {
         {kSlotChisel, kKMFPreviewerToolChiselBrush2, kButtonChiselBrush, kToolChisel,
          "mChiselBrushToolButton", &PCToolController::chiselToolDoubleClicked},
@@ -889,6 +947,8 @@ void PCToolController::updateToolTargets() {
         }
         if (auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(tool))
             transform->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
+        if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(tool))
+            text->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         // A brush stroke is one step on the module's undo stack.
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool))
             brush->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);

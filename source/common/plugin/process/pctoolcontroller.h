@@ -364,6 +364,7 @@ private:
     void createAdjustmentGroups();
     void createTransformGroup();
     void createQuickMaskGroup();
+    void createTextGroup();
     void createLineMaskGroup();
     void createMaskingBrushGroup();
     void createRefineGroups();

@@ -8,10 +8,14 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "SXCropToolCtrlr2.h"
+#include "SXTextToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
+#include "vx/widgets/TessolTextToolEdit.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
 #include "SXToolManager.h"
 #include "pccontroller.h"
@@ -179,11 +183,69 @@ QString PCToolsScript::layerOrientation() const {
 bool PCToolsScript::clickBarButton(const QString& objectName) {
     PCToolController* p = palette();
     SXToolManager* manager = p ? p->toolManager() : nullptr;
-    auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(manager ? manager->CurrentTool() : nullptr);
+    KMFToolCtrlrBase* current = manager ? manager->CurrentTool() : nullptr;
+    auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(current);
     QWidget* bar = transform ? transform->optionsBarWidget() : nullptr;
+    if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(current))
+        bar = dynamic_cast<QWidget*>(text->optionsBar());
     auto* button = bar ? bar->findChild<QAbstractButton*>(objectName) : nullptr;
     if (!button || !button->isEnabled()) return false;
     button->click();
+    return true;
+}
+
+namespace {
+SXTextToolCtrlr2* textToolOf(PCToolController* p) {
+    return p ? dynamic_cast<SXTextToolCtrlr2*>(p->textTool()) : nullptr;
+}
+} // namespace
+
+QString PCToolsScript::textBoxes() const {
+    SXTextToolCtrlr2* text = textToolOf(palette());
+    if (!text) return QString();
+    QJsonArray boxes;
+    for (const VXCoreStackSettingsForTextElement* e : text->boxes().inZOrder()) {
+        QJsonObject o;
+        o[QStringLiteral("id")] = e->id;
+        const QRectF f = e->frameIn(text->imageSize());
+        o[QStringLiteral("frame")] = QJsonArray{f.x(), f.y(), f.width(), f.height()};
+        o[QStringLiteral("z")] = e->zOrder;
+        o[QStringLiteral("html")] = e->html;
+        QTextDocument doc;
+        doc.setHtml(e->html);
+        o[QStringLiteral("text")] = doc.toPlainText();
+        boxes.append(o);
+    }
+    QJsonObject state;
+    state[QStringLiteral("state")] = text->state();
+    state[QStringLiteral("current")] = text->currentId();
+    state[QStringLiteral("boxes")] = boxes;
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+bool PCToolsScript::typeText(const QString& typed) {
+    SXTextToolCtrlr2* text = textToolOf(palette());
+    TessolTextToolEdit* editor = text ? text->editor() : nullptr;
+    if (!editor || !editor->isEditing()) return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(typed);
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+bool PCToolsScript::acceptEdit() {
+    SXTextToolCtrlr2* text = textToolOf(palette());
+    TessolTextToolEdit* editor = text ? text->editor() : nullptr;
+    if (!editor || !editor->isEditing()) return false;
+    editor->accept();
+    return true;
+}
+
+bool PCToolsScript::cancelEdit() {
+    SXTextToolCtrlr2* text = textToolOf(palette());
+    TessolTextToolEdit* editor = text ? text->editor() : nullptr;
+    if (!editor || !editor->isEditing()) return false;
+    editor->cancel();
     return true;
 }
 

@@ -44,6 +44,16 @@ public:
     // transform tool's "mApplyButton" ...); false when there is none or it
     // is disabled.
     Q_INVOKABLE bool clickBarButton(const QString& objectName);
+    // The text tool's boxes, bottom first: [{"id", "frame" [x, y, w, h] in
+    // image pixels at 100 %, "z", "html", "text" (plain)}], and its
+    // "state" and "current" id: {"state", "current", "boxes"}.
+    Q_INVOKABLE QString textBoxes() const;
+    // Types into the text tool's open editor (replacing its selection);
+    // false when no edit is open.
+    Q_INVOKABLE bool typeText(const QString& text);
+    // Ends the open edit as Ctrl+Return or Escape does.
+    Q_INVOKABLE bool acceptEdit();
+    Q_INVOKABLE bool cancelEdit();
     // Oldest first, up to the current index.
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool undo();

@@ -541,6 +541,7 @@ void GXView::selectNode(VXCoreStackNode* node) {
     emit mEmitter->enableBlurBrushTool(brushes);
     emit mEmitter->enableMaskBugTool(brushes);
     emit mEmitter->enableRefineBrushTool(brushes);
+    emit mEmitter->enableQuickMaskTool(brushes);
 }
 
 GXStackCtrlr* GXView::stackCtrlr() const {

@@ -11,7 +11,9 @@
 //
 // GUI thread only.
 
+#include <QColor>
 #include <QList>
+#include <QString>
 #include <QVariant>
 
 #include <cstdint>
@@ -396,18 +398,71 @@ public:
     explicit TessolRefineBrushOptionsBar(QWidget* parent = nullptr);
 };
 
-// What the text tool offers its bar; the text tool registers it.
+// What the text bar shows of the box being worked on (and what a new box
+// starts with): sizes in points at 100 % (one point a photo pixel),
+// alignment 0 left, 1 centre, 2 right, opacities 0 ... 100.
+struct VXTextToolUiProperties {
+    static constexpr double kMinFontSize = 4.0;
+    static constexpr double kMaxFontSize = 2000.0;
+    QString fontFamily = QStringLiteral("Liberation Sans");
+    double fontSize = 72.0;
+    bool bold = false;
+    bool italic = false;
+    QColor textColor = QColor(255, 255, 255);
+    int32_t alignment = 1;
+    int32_t textOpacity = 100;
+    bool backgroundFill = false;
+    QColor backgroundColor = QColor(0, 0, 0);
+    int32_t backgroundOpacity = 100;
+    // Values outside their ranges brought inside.
+    void clamp();
+    bool operator==(const VXTextToolUiProperties& o) const;
+};
+
+// What the text tool offers its bar; the text tool registers it. Each
+// change acts on the text being edited (its selection), else on the whole
+// selected box.
 class IVXTextToolBarToTextToolController {
 public:
     virtual ~IVXTextToolBarToTextToolController() = default;
     virtual void setBackgroundColorEyeDropperActive(bool active) = 0;
+    virtual void textPropertiesChanged(const VXTextToolUiProperties& properties, int32_t changed) {
+        (void)properties;
+        (void)changed;
+    }
+    virtual void duplicateCurrentText() {}
+    virtual void deleteCurrentText() {}
 };
 
-// The text tool's bar: its font, size, colours and alignment are driven by
-// the text tool; the bar adds the background-colour dropper.
-class TessolTextToolOptionsBar : public TessolToolOptionsBar {
+// What the text tool tells its bar.
+class IVXTextToolControllerToToolBar {
+public:
+    virtual ~IVXTextToolControllerToToolBar() = default;
+    // Shows the properties (no signal goes out).
+    virtual void showTextProperties(const VXTextToolUiProperties& properties) = 0;
+    // Whether a box is selected or edited (Duplicate and Delete need one).
+    virtual void textToolStatusChanged(bool hasBox) = 0;
+};
+
+// The text tool's bar: font, size, bold, italic, colour, alignment, text
+// opacity, background fill with its colour and opacity (and the
+// background-colour dropper), Duplicate and Delete.
+class TessolTextToolOptionsBar : public TessolToolOptionsBar, public IVXTextToolControllerToToolBar {
     Q_OBJECT
 public:
+    // Which property a change is (textPropertiesChanged's `changed`).
+    enum Change : int32_t {
+        kFontFamily = 1,
+        kFontSize = 2,
+        kBold = 4,
+        kItalic = 8,
+        kTextColor = 16,
+        kAlignment = 32,
+        kTextOpacity = 64,
+        kBackgroundFill = 128,
+        kBackgroundColor = 256,
+        kBackgroundOpacity = 512
+    };
     explicit TessolTextToolOptionsBar(QWidget* parent = nullptr);
     TessolDropperToolButton* backgroundColorDropper() const { return mDropper; }
     void setTextToolController(IVXTextToolBarToTextToolController* controller) { mTextTool = controller; }
@@ -415,7 +470,26 @@ public:
     void setBackgroundColorEyeDropperChecked(bool checked);
     QWidget* toolbarAsWidget() { return this; }
 
+    const VXTextToolUiProperties& properties() const { return mProperties; }
+    void showTextProperties(const VXTextToolUiProperties& properties) override;
+    void textToolStatusChanged(bool hasBox) override;
+
 private:
+    void changed(int32_t what);
+
     TessolDropperToolButton* mDropper;
     IVXTextToolBarToTextToolController* mTextTool = nullptr;
+    VXTextToolUiProperties mProperties;
+    class TessolFontComboBox* mFont = nullptr;
+    class QDoubleSpinBox* mSize = nullptr;
+    class QToolButton* mBold = nullptr;
+    class QToolButton* mItalic = nullptr;
+    class TessolColorButton* mColor = nullptr;
+    class QComboBox* mAlign = nullptr;
+    class QSpinBox* mOpacity = nullptr;
+    class QCheckBox* mFill = nullptr;
+    class TessolColorButton* mFillColor = nullptr;
+    class QSpinBox* mFillOpacity = nullptr;
+    class QToolButton* mDuplicate = nullptr;
+    class QToolButton* mDelete = nullptr;
 };

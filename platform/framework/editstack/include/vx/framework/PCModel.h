@@ -20,6 +20,8 @@ public:
     static constexpr const char* kGroupSky = "PCGroupSky";
     static constexpr const char* kGroupLayer = "PCGroupLayer";
     static constexpr const char* kGroupOverallSettings = "PCGroupOverallSettings";
+    // The text tool's boxes, drawn over everything the other groups did.
+    static constexpr const char* kGroupText = "PCGroupText";
     static constexpr float kGroupResizeWeight = 900.0f;
 
     // Bundles of the resize group, in processing order.
@@ -73,6 +75,8 @@ public:
     static constexpr const char* kBundleWeather = "PCBundleWeather";
     static constexpr const char* kBundleSunFlare = "PCBundleSunFlare";
     static constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
+    // The text group's one bundle (VXCoreStackText.h).
+    static constexpr const char* kBundleText = "PCBundleText";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

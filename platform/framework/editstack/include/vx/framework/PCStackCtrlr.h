@@ -19,6 +19,8 @@
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
+class VXCoreStackBundleText;
+
 class PCStackCtrlr : public VXCoreStackCtrlr {
 public:
     PCStackCtrlr();
@@ -45,6 +47,11 @@ public:
     VXResult makeSkyGroup(VXCoreStackGroup** outGroup = nullptr);
     VXResult makeOverallSettingsGroup(VXCoreStackGroup** outGroup = nullptr);
     VXResult makeLayerGroup(VXCoreStackGroup** outGroup = nullptr);
+    // The text bundle (VXCoreStackText.h), made with its group when the
+    // stack has none; it does not become the target bundle. `outBundle`
+    // borrows it.
+    VXResult makeTextBundle(VXCoreStackBundleText** outBundle);
+    VXCoreStackBundleText* textBundle() const;
     // The group when the stack has it (borrowed), else null.
     VXCoreStackGroup* developGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupDevelop));

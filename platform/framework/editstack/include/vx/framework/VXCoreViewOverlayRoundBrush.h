@@ -6,7 +6,9 @@
 // It also records the dabs of the last stroke for tools that read them back.
 // GUI thread only.
 
+#include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 #include <vector>
 
@@ -38,6 +40,16 @@ public:
     QPointF pointer() const { return mPointer; }
     bool pointerShown() const { return mShown; }
 
+    // A picture laid over the photo under the brush (the quick mask's
+    // strokes and mask): `image` covers `rectRI` of the image at 100 %; a
+    // null image shows nothing. The image may be changed in place.
+    void setUnderlay(const QImage& image, const QRectF& rectRI) {
+        mUnderlay = image;
+        mUnderlayRect = rectRI;
+    }
+    QImage& underlay() { return mUnderlay; }
+    const QRectF& underlayRect() const { return mUnderlayRect; }
+
     // The stroke recorder: centres of the dabs in image pixels at 100 %.
     void clearStroke() { mStroke.clear(); }
     void recordDab(const QPointF& centre) { mStroke.push_back(centre); }
@@ -55,4 +67,6 @@ private:
     bool mSourceShown = false;
     bool mShown = false;
     std::vector<QPointF> mStroke;
+    QImage mUnderlay;
+    QRectF mUnderlayRect;
 };

@@ -44,6 +44,26 @@ public:
 
     void paintOverlay(QPainter& painter, const VXCoreViewController& controller) override;
 
+protected:
+    // Frames that do not turn have no rotation handle.
+    void setShowsRotateHandle(bool on) { mRotateHandle = on; }
+
 private:
     QPolygonF mCorners;
+    bool mRotateHandle = true;
+};
+
+// The text tool's layer: the selected text box's frame with its eight
+// grippers (no rotation handle), in image pixels at 100 %.
+class VXCoreViewTextToolLayer : public VXCoreViewTransformLayer {
+    Q_OBJECT
+public:
+    explicit VXCoreViewTextToolLayer(QObject* parent = nullptr) : VXCoreViewTransformLayer(parent) {
+        setShowsRotateHandle(false);
+    }
+    void setFrameRect(const QRectF& rect) {
+        setFrameCorners(rect.isEmpty() ? QPolygonF()
+                                       : QPolygonF({rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                                                    rect.bottomLeft()}));
+    }
 };

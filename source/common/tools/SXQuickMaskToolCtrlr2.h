@@ -1,0 +1,131 @@
+#pragma once
+// The quick mask tool ('PTq2', "Quick Mask Tool"): a mask for the current
+// adjustment from rough strokes. Strokes in the paint-in mode are Keep
+// strokes (green), the others Drop strokes (red); Alt swaps the mode while
+// held. Apply builds a mask from every stroke so far by graph-cut
+// segmentation of the photo at a reduced scale (VXEffectsQuickMask, on a
+// worker thread: "Building AI Mask"), with the mask before as the probable
+// answer; the mask shows as a tint (green kept, red dropped) at the
+// overlay opacity. More strokes and another Apply improve it.
+//
+// While the tool is current its strokes, applies and resets are steps of
+// its own undo stack (the module's undo stack is handed it); redo runs no
+// worker. Done, or leaving the tool, writes the mask, its edge refined by
+// a guided filter when "Refine Edge" is on ("Refining AI Mask"), into the
+// adjustment's mask as one step of the module ("AI Quick Mask"); nothing
+// without a mask, and the adjustment's mask stays as it was. Done then
+// hands over to the Refine Brush.
+//
+// GUI thread only; the worker reads only copies handed to it.
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "SXBrushToolCtrlr2.h"
+#include "vx/effects/VXEffectsMaskBrush.h"
+
+class KMFUndoStack;
+
+class SXQuickMaskToolCtrlr2 : public SXBrushToolCtrlr2 {
+    Q_OBJECT
+public:
+    using Stroke = std::vector<VXEffectsBrushDab>; // image pixels at 100 %
+    struct State {
+        std::vector<Stroke> keep, drop;               // strokes since the last apply
+        std::vector<Stroke> appliedKeep, appliedDrop; // strokes in the mask
+        std::shared_ptr<const std::vector<uint8_t>> mask;
+        bool operator==(const State& o) const;
+    };
+
+    SXQuickMaskToolCtrlr2();
+
+    void OrderIn() override;
+    void OrderOut() override;
+
+    // The bar's and the panel's interface.
+    Q_INVOKABLE void apply();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void done();
+    Q_INVOKABLE bool canApply() const;
+    Q_INVOKABLE bool canReset() const;
+    Q_INVOKABLE bool canDone() const;
+    Q_INVOKABLE void setBrushMode(uint code) { setModeByCode(code); }
+    Q_INVOKABLE uint brushMode() const { return modeCode(); }
+    Q_INVOKABLE bool refineEdge() const;
+    Q_INVOKABLE void setRefineEdge(bool on);
+    Q_INVOKABLE bool showHUD() const;
+    Q_INVOKABLE void setShowHUD(bool on);
+    Q_INVOKABLE float overlayOpacity() const;
+    Q_INVOKABLE void setOverlayOpacity(float opacity);
+
+    // Where the tool's steps go while it is current (the module's undo
+    // stack is given `local`, then null again); what re-renders the
+    // document; what selects the Refine Brush.
+    void setLocalUndoCallback(std::function<void(KMFUndoStack*)> cb) { mLocalUndoCallback = std::move(cb); }
+    void setChangedCallback(std::function<void()> changed) { mChanged = std::move(changed); }
+    void setFinishCallback(std::function<void()> finish) { mFinish = std::move(finish); }
+
+    const State& state() const { return mState; }
+    bool busy() const { return mBusy; }
+    bool hasMask() const { return mState.mask != nullptr; }
+    QSize maskSize() const { return mMaskSize; }
+    float maskScale() const { return mScale; }
+    KMFUndoStack* localUndo() const { return mLocalUndo.get(); }
+    // The last build's or refine's code (0 success).
+    VXResult lastResult() const { return mLastResult; }
+    // Writes the mask into the target adjustment's mask (see above); false
+    // when nothing was written.
+    bool commit();
+
+    // Called by the local steps.
+    void setState(const State& state);
+
+protected:
+    ~SXQuickMaskToolCtrlr2() override;
+    void mousePress(QMouseEvent* event) override;
+    void mouseMove(QMouseEvent* event) override;
+    void mouseRelease(QMouseEvent* event) override;
+    void tabletPress(QTabletEvent* event) override;
+    void tabletMove(QTabletEvent* event) override;
+    void tabletRelease(QTabletEvent* event) override;
+    void updateOptionsBarMode() override;
+
+private:
+    bool keepMode() const;
+    void beginQuickStroke(const QPointF& local);
+    void extendQuickStroke(const QPointF& local);
+    void endQuickStroke();
+    void dabAt(const QPointF& image);
+    void pushStep(const State& before, const State& after, const QString& text);
+    bool sizeUp();
+    void rebuildUnderlay();
+    void paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep);
+    void refresh();
+    std::vector<uint8_t> rasterise(const std::vector<Stroke>& a, const std::vector<Stroke>& b) const;
+    // Runs `job` on a worker thread and waits for it (the GUI keeps
+    // painting); its code comes back.
+    VXResult runOnWorker(const std::function<VXResult()>& job);
+
+    State mState;
+    bool mStroking = false;
+    bool mStrokeKeep = false;
+    Stroke mCurrent;
+    QPointF mLast;
+    double mCarry = 0;
+    bool mBusy = false;
+    VXResult mLastResult = 0;
+    // The photo at the build's scale (16-bit RGB), kept for the next build.
+    std::vector<uint16_t> mPixels;
+    QSize mMaskSize;
+    QSizeF mImageSize;
+    float mScale = 1.0f;
+    std::unique_ptr<KMFUndoStack> mLocalUndo;
+    QPointer<KMFUndoStack> mModuleUndo;
+    std::function<void(KMFUndoStack*)> mLocalUndoCallback;
+    std::function<void()> mChanged;
+    std::function<void()> mFinish;
+};

@@ -1,0 +1,246 @@
+// Text boxes in the edit stack: a box renders as QTextDocument draws the
+// same HTML in Liberation Sans; a family that is not installed renders in
+// DejaVu Sans; HTML loads no file; boxes being edited are left out; the
+// boxes survive an archive and a bundle change undoes to the same pixels.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackText.h"
+#include "vx/imaging/VXColorProfile.h"
+
+using namespace stacktest;
+
+namespace {
+
+constexpr int32_t W = 320, H = 160;
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "vx_editstack_text_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = qGuiApp ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    VXTextFontHelper::prime();
+}
+
+VXCoreStackSettingsForTextElement box(const QString& id, const QString& html, int32_t z = 0) {
+    VXCoreStackSettingsForTextElement e;
+    e.id = id;
+    e.html = html;
+    e.relativeRect = QRectF(0.1, 0.2, 0.8, 0.6);
+    e.zOrder = z;
+    return e;
+}
+
+// The filter over a white 8-bit sRGB image at `scale`, in sRGB.
+QImage renderFilter(const VXCoreTextSettingsCollection& c, double scale = 1.0, const QString& hidden = {}) {
+    const int32_t w = int32_t(std::lround(W * scale)), h = int32_t(std::lround(H * scale));
+    VXImageOwner white;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, white.out());
+    VXImageFill(white.get(), 255);
+    VXCoreImageOwner input(VXCoreImage::imageAdoptingVXImage(VXImageRetain(white.get())));
+    VXCoreFilterTextRegister();
+    VXCoreFilter* made = nullptr;
+    EXPECT_EQ(VXCoreFilter::createFilterWithClassName("VXCoreFilterText", &made), kVXNoErr);
+    VXCoreFilterOwner filter(made);
+    VXColorProfileOwner srgb;
+    VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
+    filter.get()->setColorProfile(srgb.get());
+    filter.get()->setScaleFactor(float(scale));
+    filter.get()->setParamCFString(
+        "TextElements", CFRef<CFStringRef>(VXCFStringCreateFromStd(c.toString().toStdString())).get());
+    filter.get()->setParamCFString("HiddenTextIDs",
+                                   CFRef<CFStringRef>(VXCFStringCreateFromStd(hidden.toStdString())).get());
+    filter.get()->setInputImageAtIndex(input.get(), 0);
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(filter.get()->outputImage(&out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    QImage result(w, h, QImage::Format_RGB888);
+    VXImageRead2(out->vxImage(), VXRect{0, 0, w, h}, 0, 2, result.bits(), size_t(result.bytesPerLine()), 0);
+    return result;
+}
+
+// The same HTML drawn by QTextDocument directly, 1 pt to the pixel.
+QImage golden(const QString& html, const QRectF& frame) {
+    QImage out(W, H, QImage::Format_RGB888);
+    out.fill(Qt::white);
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+    doc.setTextWidth(frame.width());
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.translate(frame.topLeft());
+    p.setClipRect(QRectF(QPointF(0, 0), frame.size()));
+    doc.drawContents(&p, QRectF(QPointF(0, 0), frame.size()));
+    return out;
+}
+
+// Mean absolute difference per sample (0 ... 255) and the count of dark
+// pixels of `a`.
+double meanDiff(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 3; ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / (double(a.width()) * a.height() * 3);
+}
+int darkPixels(const QImage& a, int below = 128) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += qGray(a.pixel(x, y)) < below;
+    return n;
+}
+
+const QString kHeadline = QStringLiteral("<p style=\"font-family:'%1'; font-size:40pt; font-weight:bold\">"
+                                         "Headline</p>");
+
+} // namespace
+
+TEST(StackText, ABoxRendersAsTheSameHtmlDrawnInLiberationSans) {
+    ensureApp();
+    ASSERT_TRUE(QFontDatabase().hasFamily("Liberation Sans")) << "fonts-liberation2 is missing";
+    VXCoreTextSettingsCollection c;
+    c.elements.push_back(box("a", kHeadline.arg("Arial")));
+    const QImage drawn = renderFilter(c);
+    const QImage expected = golden(kHeadline.arg("Liberation Sans"), QRectF(32, 32, 256, 96));
+    // Tolerance: under one level on average (edges of antialiased glyphs
+    // round differently through the colour conversion).
+    EXPECT_LT(meanDiff(drawn, expected), 1.0);
+    EXPECT_GT(darkPixels(drawn), 800);
+    // At half scale the layout is the same, only smaller.
+    const QImage half = renderFilter(c, 0.5);
+    EXPECT_NEAR(double(darkPixels(half)) * 4.0, double(darkPixels(drawn)), darkPixels(drawn) * 0.25);
+}
+
+TEST(StackText, AFamilyThatIsNotInstalledRendersInDejaVuSans) {
+    ensureApp();
+    VXCoreTextSettingsCollection missing, dejavu, liberation;
+    missing.elements.push_back(box("a", kHeadline.arg("No Such Family 7f3a")));
+    dejavu.elements.push_back(
+        box("a", kHeadline.arg(VXTextFontHelper::resolveFamily("No Such Family 7f3a"))));
+    liberation.elements.push_back(box("a", kHeadline.arg("Liberation Sans")));
+    EXPECT_TRUE(VXTextFontHelper::resolveFamily("No Such Family 7f3a").startsWith("DejaVu Sans"));
+    const QImage a = renderFilter(missing);
+    EXPECT_EQ(meanDiff(a, renderFilter(dejavu)), 0.0);
+    EXPECT_GT(meanDiff(a, renderFilter(liberation)), 1.0);
+}
+
+TEST(StackText, HtmlLoadsNoFileAndTooLongHtmlIsRefused) {
+    ensureApp();
+    QTemporaryDir dir;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = dir.filePath("red.png");
+    ASSERT_TRUE(red.save(path));
+    VXCoreTextSettingsCollection c;
+    c.elements.push_back(box("a", QStringLiteral("<img src=\"%1\" width=40 height=40>"
+                                                 "<img src=\"file://%1\" width=40 height=40>")
+                                      .arg(path)));
+    const QImage drawn = renderFilter(c);
+    int reddish = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb p = drawn.pixel(x, y);
+            reddish += qRed(p) > 200 && qGreen(p) < 60;
+        }
+    EXPECT_EQ(reddish, 0);
+
+    VXCoreStackSettingsForTextElement e = box("b", "kept");
+    EXPECT_FALSE(e.setHTML(QString(VXCoreStackSettingsForTextElement::kMaxHTMLBytes + 1, QLatin1Char('x'))));
+    EXPECT_EQ(e.html, QString("kept"));
+}
+
+TEST(StackText, StoredValuesOutsideTheirRangesAreClampedAndHiddenBoxesLeftOut) {
+    ensureApp();
+    const QString text =
+        QStringLiteral("[{\"ID\":\"a\",\"HTML\":\"<b>x</b>\",\"Frame\":[\"nan\",0,-1,2],\"TextOpacity\":7,"
+                       "\"BackgroundOpacity\":-3},{\"HTML\":\"no id\"},{\"ID\":\"a\",\"HTML\":\"twice\"}]");
+    const VXCoreTextSettingsCollection c = VXCoreTextSettingsCollection::fromString(text);
+    ASSERT_EQ(c.elements.size(), 1u);
+    EXPECT_EQ(c.elements[0].textOpacity, 1.0);
+    EXPECT_EQ(c.elements[0].backgroundOpacity, 0.0);
+    EXPECT_GT(c.elements[0].relativeRect.width(), 0.0);
+    EXPECT_TRUE(VXCoreTextSettingsCollection::fromString("not json").elements.empty());
+
+    VXCoreTextSettingsCollection two;
+    two.elements.push_back(box("a", kHeadline.arg("Liberation Sans")));
+    auto filled = box("b", "", 1);
+    filled.backgroundFill = true;
+    filled.backgroundColor = QColor(0, 0, 255);
+    two.elements.push_back(filled);
+    const QImage both = renderFilter(two);
+    // The blue background lies over the text (higher z-order).
+    EXPECT_EQ(darkPixels(both, 20), 0);
+    EXPECT_EQ(qBlue(both.pixel(W / 2, H / 2)), 255);
+    const QImage withoutB = renderFilter(two, 1.0, "b");
+    EXPECT_GT(darkPixels(withoutB), 800);
+    EXPECT_EQ(meanDiff(renderFilter(two, 1.0, "a\nb"), renderFilter({})), 0.0);
+}
+
+TEST(StackText, BoxesSurviveAnArchiveAndTheirChangeUndoesToTheSamePixels) {
+    ensureApp();
+    VXImageOwner image(makeImage(W, H, 3, 0, [](int32_t, int32_t, int32_t) { return 40000; }));
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(image.get());
+    stack.get()->loadImage(&params);
+    stack.get()->configure();
+    auto render = [&](PCStackCtrlr* s) {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(s->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr);
+        VXCoreImageOwner owner(out);
+        return samples(out->vxImage());
+    };
+    const std::vector<uint16_t> before = render(stack.get());
+    VXCoreStackBundleText* bundle = nullptr;
+    ASSERT_EQ(stack.get()->makeTextBundle(&bundle), kVXNoErr);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_NE(stack.get()->targetBundle(), bundle);
+    auto* cmd = new VXCoreStackCmdBundleChange(stack.get(), bundle->group(), bundle);
+    cmd->loadOrigInfoFromBundle();
+    VXCoreTextSettingsCollection c;
+    c.elements.push_back(box("a", kHeadline.arg("Liberation Sans")));
+    EXPECT_TRUE(bundle->setTextSettings(c));
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    cmd->redo(); // the push: the change is made already
+    const std::vector<uint16_t> with = render(stack.get());
+    EXPECT_NE(with, before);
+
+    CFDataRef data = nullptr;
+    ASSERT_EQ(stack.get()->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> archive(data);
+    PCStackCtrlrOwner loaded(new PCStackCtrlr());
+    loaded.get()->loadImage(&params);
+    loaded.get()->configure();
+    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    ASSERT_NE(loaded.get()->textBundle(), nullptr);
+    EXPECT_EQ(loaded.get()->textBundle()->textSettings().toString(), c.toString());
+    EXPECT_EQ(render(loaded.get()), with);
+
+    cmd->undo();
+    EXPECT_TRUE(stack.get()->textBundle()->textSettings().elements.empty());
+    EXPECT_EQ(render(stack.get()), before);
+    cmd->redo();
+    EXPECT_EQ(render(stack.get()), with);
+    delete cmd;
+}

@@ -1,0 +1,235 @@
+// The quick mask tool over an offscreen view and a real stack with a
+// filter to mask: Apply, Reset and Done follow the strokes and the mask;
+// strokes, applies and resets are steps of the tool's own stack whose redo
+// builds nothing; leaving writes one step of the module (none without a
+// mask, the filter's mask then as it was) whose mask follows the object.
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SXCursorChanger.h"
+#include "SXQuickMaskToolCtrlr2.h"
+#include "SXRefineBrushToolCtrlr2.h"
+#include "StackTestSupport.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+namespace quickmasktest {
+
+using stacktest::makeImage;
+
+constexpr int kPhotoW = 200, kPhotoH = 150;
+constexpr double kCx = 100, kCy = 75, kR = 40;
+
+// A bright orange disc on a textured blue background, shown at 1.0 in a view of its
+// size.
+struct QuickMaskRig {
+    VXCoreView view;
+    VXCoreViewController controller;
+    SXCursorChanger changer{&view};
+    PCStackCtrlrOwner stack{new PCStackCtrlr()};
+    KMFUndoStack moduleUndo;
+    KMFUndoStack* local = nullptr;
+    SXQuickMaskToolCtrlr2* tool = new SXQuickMaskToolCtrlr2;
+    VXCoreStackBundle* bundle = nullptr;
+
+    QuickMaskRig() {
+        view.resize(kPhotoW, kPhotoH);
+        controller.setView(&view);
+        QImage shown(kPhotoW, kPhotoH, QImage::Format_RGB32);
+        shown.fill(Qt::gray);
+        controller.setImage(shown);
+        VXImageOwner image(makeImage(kPhotoW, kPhotoH, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+            const bool disc = std::hypot(x + 0.5 - kCx, y + 0.5 - kCy) <= kR;
+            const int t = int(3000 * std::sin(x * 0.8) * std::cos(y * 0.6));
+            const int base[3] = {disc ? 60000 : 15000, disc ? 40000 : 22000, disc ? 20000 : 42000};
+            return std::clamp(base[p] + t, 0, 65535);
+        }));
+        VXCoreStackImageParams params;
+        params.setBaseImage(image.get());
+        stack.get()->loadImage(&params);
+        stack.get()->configure();
+        EXPECT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleVignette, -1, &bundle),
+                  kVXNoErr);
+        EXPECT_EQ(kVXNoErr, tool->Init(&changer, nullptr, &controller));
+        tool->setUndoStack(&moduleUndo);
+        tool->setLocalUndoCallback([this](KMFUndoStack* s) { local = s; });
+        tool->setStackCtrlr(stack.get());
+        tool->setSize(16);
+        tool->SetEnabled(true);
+        tool->SetVisible(true);
+        tool->OrderIn();
+    }
+    ~QuickMaskRig() {
+        tool->setStackCtrlr(nullptr);
+        tool->Release();
+    }
+    void stroke(QPointF from, QPointF to, bool keep) {
+        tool->setModeIndex(keep ? 1 : 0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        tool->layer()->mouseEvent(&press);
+        tool->layer()->mouseEvent(&move);
+        tool->layer()->mouseEvent(&release);
+    }
+    struct Buttons {
+        bool apply, reset, done;
+        bool operator==(const Buttons&) const = default;
+    };
+    Buttons buttons() const { return {tool->canApply(), tool->canReset(), tool->canDone()}; }
+};
+
+std::ostream& operator<<(std::ostream& os, const QuickMaskRig::Buttons& b) {
+    return os << "{apply " << b.apply << ", reset " << b.reset << ", done " << b.done << "}";
+}
+
+} // namespace quickmasktest
+
+using namespace quickmasktest;
+using B = QuickMaskRig::Buttons;
+
+TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
+    QuickMaskRig r;
+    ASSERT_NE(r.local, nullptr);
+    EXPECT_EQ(r.buttons(), (B{false, false, false}));
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    EXPECT_EQ(r.tool->state().keep.size(), 1u);
+    EXPECT_EQ(r.buttons(), (B{false, true, false})); // Keep alone cannot separate
+    r.stroke({10, 10}, {40, 10}, false);
+    EXPECT_EQ(r.buttons(), (B{true, true, false}));
+    r.tool->apply();
+    ASSERT_EQ(r.tool->lastResult(), kVXNoErr);
+    ASSERT_TRUE(r.tool->hasMask());
+    EXPECT_EQ(r.buttons(), (B{false, true, true}));
+    // A stroke wholly outside the photo adds nothing.
+    r.stroke({-80, -80}, {-60, -70}, false);
+    EXPECT_TRUE(r.tool->state().drop.empty());
+    r.stroke({190, 140}, {195, 145}, false);
+    EXPECT_EQ(r.buttons(), (B{true, true, false}));
+    EXPECT_EQ(r.local->count(), 4); // stroke, stroke, apply, stroke
+
+    // Local undo and redo: the same mask comes back, nothing is built.
+    const auto mask = r.tool->state().mask;
+    r.local->undo(); // the last stroke
+    EXPECT_EQ(r.buttons(), (B{false, true, true}));
+    r.local->undo(); // the apply
+    EXPECT_FALSE(r.tool->hasMask());
+    EXPECT_EQ(r.tool->state().keep.size(), 1u);
+    r.local->redo();
+    EXPECT_EQ(r.tool->state().mask, mask);
+    r.tool->reset();
+    EXPECT_EQ(r.buttons(), (B{false, false, false}));
+    r.local->undo();
+    EXPECT_EQ(r.tool->state().mask, mask);
+    EXPECT_EQ(r.moduleUndo.count(), 0); // nothing reaches the module meanwhile
+}
+
+TEST(QuickMaskTool, LeavingWritesOneModuleStepWhoseMaskFollowsTheObject) {
+    for (bool refine : {false, true}) {
+        QuickMaskRig r;
+        r.tool->setRefineEdge(refine);
+        r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+        r.stroke({10, 10}, {190, 10}, false);
+        r.tool->apply();
+        ASSERT_TRUE(r.tool->hasMask());
+        r.tool->OrderOut();
+        EXPECT_EQ(r.local, nullptr);
+        ASSERT_EQ(r.moduleUndo.count(), 1);
+        EXPECT_EQ(r.moduleUndo.text(0), QString("AI Quick Mask"));
+        VXCoreStackMaskBitmap bitmap;
+        ASSERT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &bitmap), kVXNoErr);
+        ASSERT_EQ(bitmap.width, kPhotoW);
+        int both = 0, either = 0;
+        for (int y = 0; y < kPhotoH; ++y)
+            for (int x = 0; x < kPhotoW; ++x) {
+                const bool m = bitmap.data[size_t(y) * kPhotoW + x] >= 128;
+                const bool d = std::hypot(x + 0.5 - kCx, y + 0.5 - kCy) <= kR;
+                both += m && d;
+                either += m || d;
+            }
+        EXPECT_GE(double(both) / either, 0.9) << "refine " << refine;
+        // The step undoes to the mask before.
+        r.moduleUndo.undo();
+        ASSERT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &bitmap), kVXNoErr);
+        EXPECT_EQ(bitmap.data[size_t(kCy) * kPhotoW + size_t(kCx)], bitmap.data[5]);
+    }
+    // Without a mask leaving writes nothing.
+    QuickMaskRig r;
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    r.tool->OrderOut();
+    EXPECT_EQ(r.moduleUndo.count(), 0);
+}
+
+// The refine brush on a soft mask: hardening under the stroke, back to the
+// mask before with the erase mode, refining toward the photo's edge, each
+// stroke one step undone byte for byte; a stroke outside the photo changes
+// nothing.
+TEST(RefineBrushTool, StrokesHardenRestoreAndRefineTheEdgeUnderThem) {
+    QuickMaskRig r;
+    r.tool->OrderOut();
+    // A soft mask: a wide ramp across the disc's left edge.
+    VXCoreStackMaskBitmap soft;
+    soft.width = kPhotoW;
+    soft.height = kPhotoH;
+    soft.data.resize(size_t(kPhotoW) * kPhotoH);
+    for (int y = 0; y < kPhotoH; ++y)
+        for (int x = 0; x < kPhotoW; ++x)
+            soft.data[size_t(y) * kPhotoW + x] = uint8_t(std::clamp((x - 30) * 255 / 60, 0, 255));
+    ASSERT_EQ(VXCoreStackWriteMaskBitmap(r.stack.get(), r.bundle, soft), kVXNoErr);
+    auto* brush = new SXRefineBrushToolCtrlr2;
+    ASSERT_EQ(brush->Init(&r.changer, nullptr, &r.controller), kVXNoErr);
+    KMFUndoStack undo;
+    brush->setUndoStack(&undo);
+    brush->setStackCtrlr(r.stack.get());
+    brush->setSize(30);
+    brush->SetEnabled(true);
+    brush->SetVisible(true);
+    brush->OrderIn();
+    auto stroke = [&](QPointF from, QPointF to, int32_t modeIndex) {
+        brush->setModeIndex(modeIndex);
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        brush->layer()->mouseEvent(&press);
+        brush->layer()->mouseEvent(&move);
+        brush->layer()->mouseEvent(&release);
+    };
+    auto mask = [&] {
+        VXCoreStackMaskBitmap b;
+        EXPECT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &b), kVXNoErr);
+        return b.data;
+    };
+    const std::vector<uint8_t> start = mask();
+    const size_t centre = size_t(kCy) * kPhotoW + 62; // on the ramp, 128-ish
+    stroke({-90, -90}, {-70, -80}, 0);                // outside
+    EXPECT_EQ(undo.count(), 0);
+    stroke({62, kCy - 20}, {62, kCy + 20}, 0); // paint out: harden
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_TRUE(mask()[centre] == 0 || mask()[centre] == 255);
+    EXPECT_EQ(mask()[size_t(10) * kPhotoW + 190], start[size_t(10) * kPhotoW + 190]); // far from the stroke
+    stroke({62, kCy - 20}, {62, kCy + 20}, 2);                                        // erase: back to before
+    EXPECT_EQ(mask()[centre], start[centre]);
+    stroke({kCx - kR, kCy - 20}, {kCx - kR, kCy + 20}, 1); // refine along the disc's edge
+    ASSERT_EQ(undo.count(), 3);
+    // The refined edge follows the photo: inside the disc more, outside less.
+    const std::vector<uint8_t> refined = mask();
+    const size_t in = size_t(kCy) * kPhotoW + size_t(kCx - kR + 6),
+                 out = size_t(kCy) * kPhotoW + size_t(kCx - kR - 6);
+    EXPECT_GT(int(refined[in]) - int(refined[out]), int(start[in]) - int(start[out]));
+    for (int i = 0; i < 3; ++i)
+        undo.undo();
+    EXPECT_EQ(mask(), start);
+    brush->OrderOut();
+    brush->setStackCtrlr(nullptr);
+    brush->Release();
+}
