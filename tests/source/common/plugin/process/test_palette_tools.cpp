@@ -452,6 +452,11 @@ TEST(ToolPaletteBars, LineMaskStoresOpacityOnlyWhenTheDragEnds) {
 }
 
 TEST(ToolPaletteBars, QuickMaskBarWithoutAToolShowsItsEmptyState) {
+    // The build's quick mask tool taken out for the test, given back after.
+    struct WithoutQuickMask {
+        SXToolManager::ToolMaker previous = SXToolManager::setToolMaker(kKMFPreviewerToolQuickMask2, nullptr);
+        ~WithoutQuickMask() { SXToolManager::setToolMaker(kKMFPreviewerToolQuickMask2, std::move(previous)); }
+    } withoutQuickMask;
     ToolModule module;
     module.palette->initialize(&module);
     PCQuickMaskOptionsBar bar(&module);
