@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
+#include <typeinfo>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -105,7 +106,17 @@ VXResult VXCoreStackPane::setup(const VXCoreStackPaneBindInfo& info) {
             return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     }
     bindStyleButtons();
-    if (VXCoreStackPaneBlendingItem(mBundle)) buildMaskingAndBlendingOptions();
+    if (VXCoreStackPaneBlendingItem(mBundle)) {
+        buildMaskingAndBlendingOptions();
+        // A pane with controls of its own binds the options area along with
+        // its table; the plain pane has nothing but the options area, so it
+        // binds that here (else its sliders show zero, whatever the bundle
+        // holds, and moving them changes nothing).
+        if (typeid(*this) == typeid(VXCoreStackPane)) {
+            if (VXResult err = parseBindingJson(mBundle, QByteArrayLiteral("[]")))
+                return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        }
+    }
     return kVXNoErr;
 }
 

@@ -25,6 +25,8 @@
 #include "vxcorestackpaneblur.h"
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
+#include "vxcorestackpanestack.h"
+#include "vxcorestackoptionswidget.h"
 
 using namespace panestest;
 
@@ -556,3 +558,31 @@ TEST_F(BlurPane, ASessionEndedMidDragOrUncheckedLeavesNothingConnected) {
 }
 
 #include "test_effectpanes1.moc"
+
+// An effect without a pane of its own gets the plain pane: its options area
+// must show the bundle's blending values and change them (a converted Noise
+// Reduction layer at full strength once showed Opacity 0 there).
+TEST(PlainEffectPane, TheOptionsAreaShowsAndChangesTheBlending) {
+    EffectStack stack;
+    KMFUndoStack undo;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleNoiseReduction);
+    ASSERT_TRUE(bundle);
+    VXCoreStackItem* blending = VXCoreStackPaneBlendingItem(bundle);
+    ASSERT_TRUE(blending);
+    blending->setParamFloat("BlendingOptionsOpacity", 0.6f);
+    PaneRef pane{new VXCoreStackPane()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, &undo)));
+    ASSERT_EQ(0, pane->updateFromBundle());
+    VXCoreStackOptionsWidget* options = pane->optionsWidget();
+    ASSERT_TRUE(options);
+    auto* opacity = static_cast<TessolHSliderEditWidgetBase*>(options->opacitySlider());
+    EXPECT_EQ(60, opacity->value());
+
+    slide(opacity, {50, 35, 25});
+    ASSERT_EQ(1, undo.count());
+    EXPECT_FLOAT_EQ(0.25f, blending->paramFloat("BlendingOptionsOpacity"));
+    undo.undo();
+    EXPECT_FLOAT_EQ(0.6f, blending->paramFloat("BlendingOptionsOpacity"));
+    ASSERT_EQ(0, pane->updateFromBundle()); // what the pane controller does on a stack change
+    EXPECT_EQ(60, opacity->value());
+}
