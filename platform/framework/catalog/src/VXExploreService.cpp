@@ -1337,7 +1337,7 @@ namespace {
 // GUIDs, each batch one JSON array bound as one value.
 struct PhotoBatches {
     static constexpr int kBatch = 500;
-    QHash<QString, int> place; // GUID to its place in keys
+    QHash<QByteArray, int> place; // GUID (UTF-8) to its place in keys
     QList<VXExploreKey> keys;
 
     PhotoBatches(const VXExploreService& service, const QList<VXExploreKey>& all) {
@@ -1345,10 +1345,11 @@ struct PhotoBatches {
         keys.reserve(all.size());
         for (const VXExploreKey& key : all)
             if (key.isValid() && key.origin() == VXExploreKey::kOriginCatalog &&
-                (key.itemType() == 0 || service.isPhotoAnalog(key)) && !place.contains(key.value())) {
-                place.insert(key.value(), int(keys.size()));
-                keys << key;
-            }
+                (key.itemType() == 0 || service.isPhotoAnalog(key)))
+                if (const QByteArray guid = key.value().toUtf8(); !place.contains(guid)) {
+                    place.insert(guid, int(keys.size()));
+                    keys << key;
+                }
     }
     int count() const { return int((keys.size() + kBatch - 1) / kBatch); }
     QString guids(int batch) const {
@@ -1357,8 +1358,9 @@ struct PhotoBatches {
             out.append(keys[i].value());
         return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
     }
+    // Invalid for a GUID not listed.
     VXExploreKey keyOf(std::string_view guid) const {
-        return keys.value(place.value(QString::fromUtf8(guid.data(), int(guid.size())), -1));
+        return keys.value(place.value(QByteArray::fromRawData(guid.data(), int(guid.size())), -1));
     }
 };
 
@@ -1379,6 +1381,7 @@ VXResult VXExploreService::readKeywordLists(
     for (int batch = 0; batch < photos.count(); ++batch) {
         struct Row {
             QString guid;
+            VXExploreKey key;
             int32_t type = 0;
             QStringList flat, hierarchical;
         };
@@ -1392,6 +1395,7 @@ VXResult VXExploreService::readKeywordLists(
                 if (rows.empty() || rows.back().guid != QLatin1String(guid.data(), int(guid.size()))) {
                     Row r;
                     r.guid = QString::fromUtf8(guid.data(), int(guid.size()));
+                    r.key = photos.keyOf(guid);
                     r.type = s.int32(1);
                     const std::string_view flat = s.textView(2);
                     if (!flat.empty())
@@ -1408,8 +1412,7 @@ VXResult VXExploreService::readKeywordLists(
             if (VXResult err = s.error()) return err;
         }
         for (const Row& r : rows)
-            if (!visit(photos.keys[photos.place.value(r.guid)], r.type, r.flat, r.hierarchical))
-                return kVXNoErr;
+            if (!visit(r.key, r.type, r.flat, r.hierarchical)) return kVXNoErr;
     }
     return kVXNoErr;
 }
@@ -1419,24 +1422,58 @@ VXExploreService::readCaptureDates(const QList<VXExploreKey>& keys,
                                    const std::function<bool(const VXExploreKey&, const QDateTime&)>& visit) {
     if (!visit) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     const PhotoBatches photos(*this, keys);
+    if (photos.keys.isEmpty()) return kVXNoErr;
+    std::vector<std::pair<VXExploreKey, QDateTime>> rows;
+    auto take = [&](const VXSQLiteStatement& s) {
+        const VXExploreKey key = photos.keyOf(s.textView(0));
+        if (!key.isValid()) return;
+        const QDateTime taken = VXExploreStore::date(s.textView(1));
+        if (taken.isValid()) rows.emplace_back(key, taken);
+    };
+    // The rows read so far to visit, outside the lock; false when visit
+    // stopped the read.
+    auto visitRows = [&] {
+        for (const auto& [key, taken] : rows)
+            if (!visit(key, taken)) return false;
+        rows.clear();
+        return true;
+    };
+    // A seek per GUID costs some microseconds; one pass over the metadata
+    // costs a fraction of that per row, so a large part of the catalog (all
+    // of its photos for the dates pane) reads the table once.
+    qint64 items = 0;
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s = d->db.prepare("SELECT MAX(id) FROM items");
+        if (s.next()) items = s.int64(0);
+        if (VXResult err = s.error()) return err;
+    }
+    if (photos.keys.size() >= 256 && qint64(photos.keys.size()) * 4 >= items) {
+        {
+            VX_CATALOG_GUARD();
+            VXSQLiteStatement s = d->db.prepare("SELECT item_guid, capture_date FROM metadata "
+                                                "WHERE capture_date IS NOT NULL AND capture_date <> ''");
+            while (s.next())
+                take(s);
+            if (VXResult err = s.error()) return err;
+        }
+        visitRows();
+        return kVXNoErr;
+    }
     static constexpr const char* kSql =
         "SELECT i.guid, m.capture_date FROM json_each(?1) g JOIN items i ON i.guid = g.value "
         "JOIN metadata m ON m.item_guid = i.guid WHERE m.capture_date IS NOT NULL "
         "AND m.capture_date <> ''";
     for (int batch = 0; batch < photos.count(); ++batch) {
-        std::vector<std::pair<VXExploreKey, QDateTime>> rows;
         {
             VX_CATALOG_GUARD();
             VXSQLiteStatement s = d->db.prepare(kSql);
             s.bind(1, photos.guids(batch));
-            while (s.next()) {
-                const QDateTime taken = VXExploreStore::date(s.textView(1));
-                if (taken.isValid()) rows.emplace_back(photos.keyOf(s.textView(0)), taken);
-            }
+            while (s.next())
+                take(s);
             if (VXResult err = s.error()) return err;
         }
-        for (const auto& [key, taken] : rows)
-            if (!visit(key, taken)) return kVXNoErr;
+        if (!visitRows()) return kVXNoErr;
     }
     return kVXNoErr;
 }

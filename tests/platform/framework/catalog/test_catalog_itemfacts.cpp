@@ -177,9 +177,9 @@ TEST_F(ItemFacts, CountsOfTheFixture) {
     EXPECT_EQ(albums, 1);
 }
 
-TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopiesAcrossBatches) {
-    // Every fifth photo dated, and the last one (beyond the first batch);
-    // the others have no capture date.
+TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopies) {
+    // Every fifth photo dated, and the last one; the others have no capture
+    // date.
     for (int i = 0; i < kPhotos; ++i) {
         if (i % 5 && i != kPhotos - 1) continue;
         VXExploreBaseItem* item = nullptr;
@@ -190,38 +190,44 @@ TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopiesAcrossBatches) {
         ASSERT_EQ(mCatalog->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
         item->Release();
     }
-    QList<VXExploreKey> keys = mPhotos;
-    keys << mFolders << mAlbum << mGone << mPhotos.mid(0, 10) << VXExploreKey();
-    QMap<QString, QDateTime> want;
-    for (const VXExploreKey& key : mPhotos) {
-        VXExploreBaseItem* item = nullptr;
-        ASSERT_EQ(mCatalog->readCopy(key, 0, &item), kVXNoErr);
-        if (item->hasMetadata() && item->metadata().captureDate.isValid())
-            want.insert(key.value(), item->metadata().captureDate);
-        item->Release();
+    // Every photo (one pass over the table) and a few (sought by GUID),
+    // both with containers, a removed photo and repeats mixed in.
+    QList<VXExploreKey> all = mPhotos, few = mPhotos.mid(590);
+    for (QList<VXExploreKey>* keys : {&all, &few})
+        *keys << mFolders << mAlbum << mGone << mPhotos.mid(590, 5) << VXExploreKey();
+    for (const QList<VXExploreKey>* keys : {&all, &few}) {
+        QMap<QString, QDateTime> want;
+        for (const VXExploreKey& key : *keys) {
+            VXExploreBaseItem* item = nullptr;
+            if (!mCatalog->isPhotoAnalog(key) || mCatalog->readCopy(key, 0, &item) != kVXNoErr || !item)
+                continue;
+            if (item->hasMetadata() && item->metadata().captureDate.isValid())
+                want.insert(key.value(), item->metadata().captureDate);
+            item->Release();
+        }
+        ASSERT_EQ(want.size(), keys == &all ? kPhotos / 5 + 1 : 3);
+        QMap<QString, QDateTime> got;
+        int repeats = 0;
+        ASSERT_EQ(mCatalog->readCaptureDates(*keys,
+                                             [&](const VXExploreKey& key, const QDateTime& taken) {
+                                                 repeats += got.contains(key.value()) ? 1 : 0;
+                                                 got.insert(key.value(), taken);
+                                                 return true;
+                                             }),
+                  kVXNoErr);
+        EXPECT_EQ(repeats, 0);
+        EXPECT_EQ(got, want);
+        // A visitor answering false stops the read.
+        int visited = 0;
+        EXPECT_EQ(mCatalog->readCaptureDates(*keys,
+                                             [&](const VXExploreKey&, const QDateTime&) {
+                                                 ++visited;
+                                                 return false;
+                                             }),
+                  kVXNoErr);
+        EXPECT_EQ(visited, 1);
     }
-    ASSERT_EQ(want.size(), kPhotos / 5 + 1);
-    QMap<QString, QDateTime> got;
-    int repeats = 0;
-    ASSERT_EQ(mCatalog->readCaptureDates(keys,
-                                         [&](const VXExploreKey& key, const QDateTime& taken) {
-                                             repeats += got.contains(key.value()) ? 1 : 0;
-                                             got.insert(key.value(), taken);
-                                             return true;
-                                         }),
-              kVXNoErr);
-    EXPECT_EQ(repeats, 0);
-    EXPECT_EQ(got, want);
-    // A visitor answering false stops the read.
-    int visited = 0;
-    EXPECT_EQ(mCatalog->readCaptureDates(keys,
-                                         [&](const VXExploreKey&, const QDateTime&) {
-                                             ++visited;
-                                             return false;
-                                         }),
-              kVXNoErr);
-    EXPECT_EQ(visited, 1);
-    EXPECT_NE(mCatalog->readCaptureDates(keys, {}), kVXNoErr);
+    EXPECT_NE(mCatalog->readCaptureDates(all, {}), kVXNoErr);
 }
 
 TEST_F(ItemFacts, ClosedCatalogAndNoVisitorAnswerAnError) {
