@@ -685,6 +685,44 @@ TEST(EditModule, BrowsePresetsShowTheSelectedPhotoWithEachPreset) {
     quit(app);
 }
 
+// In the edit module the Presets tab shows the open photo with each preset
+// (it showed empty cells there): a grain preset's picture is the photo's,
+// in its own colours.
+TEST(EditModule, PresetPreviewsShowTheOpenPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-preset-follow");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    // A grain preset, made and left (the photo goes back without it).
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Grainy', newCategory: 'Mine'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Cancel')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Mine')"), "true");
+    EXPECT_TRUE(waitFor("PresetBrowser.targetPhotoGuid() != ''", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PresetBrowser.previewCount()", "1", 30000)) << AppHost::logText().toStdString();
+    const QString dir = folderUnderTmp("edit-preset-follow-out");
+    ASSERT_EQ(ask("PresetBrowser.savePreview('Grainy', " + quoted(dir + "/grainy.png") + ")"), "true");
+    const QImage preview(dir + "/grainy.png"), photo(jpeg);
+    EXPECT_NEAR(double(preview.width()) / preview.height(), double(photo.width()) / photo.height(), 0.02);
+    const QList<double> shown = meanRGB(preview), file = meanRGB(photo);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], file[c], 12.0) << c;
+    // Leaving the module takes the photo away from the previews again.
+    backToBrowse();
+    quit(app);
+}
+
 // The creative effects picked from "Add Filter" change the preview, each
 // beside the photo without it (black and white with toning and grain, a
 // border and a colour table of the user's extras, a radial blur, glow,

@@ -19,6 +19,7 @@
 #include "pcalignlayers.h"
 #include "pcemitter.h"
 #include "pcmergelayers.h"
+#include "pcplugin.h"
 #include "pctoolcontroller.h"
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
@@ -394,6 +395,9 @@ void PCController::docChanged(bool) {
     if (!mDocCtrlr || mLoading) return;
     mRenderedRevision = mStackRevision;
     mView->render(mDocCtrlr);
+    // The preset previews follow once the settings are quiet (the same
+    // settings as before make nothing again).
+    if (mPlugin) mPlugin->schedulePreviewUpdate(false, false);
 }
 
 VXResult PCController::maskCommand(MaskOp op) {
@@ -581,6 +585,13 @@ CFRef<CFDataRef> PCController::currentArchive() {
     }
     archive.reset(data);
     return archive;
+}
+
+QByteArray PCController::settingsArchive() {
+    const CFRef<CFDataRef> archive = currentArchive();
+    if (!archive) return {};
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive.get())),
+                      int(CFDataGetLength(archive.get())));
 }
 
 VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString& guid) {

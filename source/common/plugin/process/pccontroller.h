@@ -241,6 +241,9 @@ public:
     // The tool palette (made at the first activation).
     PCToolController* palette() const { return mPalette; }
     QString documentGuid() const { return mGuid; }
+    // The open photo's settings archive as a save would store it (empty
+    // without a photo or when it cannot be made).
+    QByteArray settingsArchive();
     bool isLoading() const { return mLoading; }
 
     // ---- the module's menus (pccontrollermenus.cpp) ----

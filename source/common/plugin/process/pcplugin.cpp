@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
 
@@ -37,6 +38,7 @@
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/core/VXProduct.h"
@@ -100,6 +102,9 @@ PCPlugin::PCPlugin(QObject* parent) : IVXPlugin(parent) {
     mDocMgr = new PCDocMgr();
     mDocMgr->setLoader(&PCDocLoadJob::run);
     connect(mDocMgr, &PCDocMgr::docReady, this, &PCPlugin::onDocReady);
+    mUpdatePresetsTimer = new QTimer(this);
+    mUpdatePresetsTimer->setObjectName(QStringLiteral("mUpdatePresetsTimer"));
+    connect(mUpdatePresetsTimer, &QTimer::timeout, this, &PCPlugin::onLastUpdateTimeout);
 }
 
 PCPlugin::~PCPlugin() {
@@ -277,11 +282,19 @@ VXResult PCPlugin::setupDoc(PCDocItem* item, SXDoc* opened) {
     // asks nothing and writes nothing over the photo.
     mDoc->setDocState(0);
     docs->setReturnPluginID(qs(kVXKMFPluginIDBrowse));
-    return mController->onDocumentReady(item->docCtrlr(), item->guid());
+    const VXResult err = mController->onDocumentReady(item->docCtrlr(), item->guid());
+    // The new photo's previews are made at once (its state is set by the
+    // caller after this returns, so they follow on the next pass).
+    if (!err) QTimer::singleShot(0, this, [this] { schedulePreviewUpdate(false, true); });
+    return err;
 }
 
 void PCPlugin::closeCurrentDoc() {
     if (!mDoc) return;
+    mUpdatePresetsTimer->stop();
+    mPresetRefreshPending = mFullRefreshPending = false;
+    if (IVXPresetBrowser* browser = host() ? host()->presetBrowser() : nullptr)
+        browser->setTargetPhoto(QString(), QByteArray());
     mUndoStack->clear();
     mDoc->Release();
     mDoc = nullptr;
@@ -327,6 +340,66 @@ void PCPlugin::closeShownDoc() {
     mShownKey = VXExploreKey();
     mDocKey = VXExploreKey();
     mState = QStringLiteral("none");
+}
+
+void PCPlugin::schedulePreviewUpdate(bool full, bool now) {
+    if (mDeactivating) return;
+    if (full) {
+        mFullChangeTime.start();
+        mFullRefreshPending = true;
+    } else {
+        mPresetChangeTime.start();
+        mPresetRefreshPending = true;
+    }
+    if (now) {
+        mPresetRefreshPending = mFullRefreshPending = false;
+        mUpdatePresetsTimer->stop();
+        updatePresetPreviews();
+        return;
+    }
+    // A running timer keeps its next tick.
+    if (!mUpdatePresetsTimer->isActive()) mUpdatePresetsTimer->start(mPresetsDelayMs);
+}
+
+void PCPlugin::onLastUpdateTimeout() {
+    // Not while the user is in the middle of something: the timer keeps
+    // running and the check comes back at its next tick.
+    if (mDeactivating || mPendingLoads > 0 || QApplication::activeModalWidget() ||
+        QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    if (mPresetRefreshPending && mPresetChangeTime.isValid() &&
+        mPresetChangeTime.elapsed() >= mPresetsDelayMs) {
+        mUpdatePresetsTimer->stop();
+        mPresetRefreshPending = mFullRefreshPending = false;
+        updatePresetPreviews();
+    }
+    if (mFullRefreshPending && mFullChangeTime.isValid() &&
+        mFullChangeTime.elapsed() >= mFullRefreshDelayMs) {
+        mPresetRefreshPending = mFullRefreshPending = false;
+        mUpdatePresetsTimer->stop();
+        updatePresetPreviews();
+    }
+    if ((mPresetRefreshPending || mFullRefreshPending) && !mUpdatePresetsTimer->isActive())
+        mUpdatePresetsTimer->start(mPresetsDelayMs);
+}
+
+void PCPlugin::updatePresetPreviews() {
+    IVXPresetBrowser* browser = host() ? host()->presetBrowser() : nullptr;
+    if (!browser || !processModuleSwitches().presetThumbnail.load()) return;
+    PCStackDocCtrlr* docCtrlr = mController->stackDocCtrlr();
+    const QString guid = mController->documentGuid();
+    if (!mDoc || !docCtrlr || guid.isEmpty()) {
+        browser->setTargetPhoto(QString(), QByteArray());
+        return;
+    }
+    browser->showMessage(QString());
+    // The previews render the photo's file with settings; a layered photo
+    // is more than that: its presets show without it.
+    if (docCtrlr->layerCount() > 1) {
+        browser->setTargetPhoto(QString(), QByteArray());
+        return;
+    }
+    browser->setTargetPhoto(guid, mController->settingsArchive());
 }
 
 int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {

@@ -10,6 +10,7 @@
 //
 // GUI thread only.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@ class PCController;
 class SXDoc;
 class SXHostConfig;
 class VXPhotoLocation;
+
+class QTimer;
 
 class PCPlugin : public IVXPlugin {
     Q_OBJECT
@@ -79,6 +82,11 @@ public:
     void didChangeSoftProofMode() override;
     VXCoreViewController* secondViewController() override;
     int pendingLoadCount() const override { return mPendingLoads; }
+    // The preset browser shows the open photo as it is now with each preset:
+    // a settings change marks the previews stale and, once the settings
+    // have been quiet for a while (no button held, no modal window), they
+    // are made again; `now` makes them at once.
+    void schedulePreviewUpdate(bool full, bool now) override;
     bool isRunningInSuite() const override { return mRunningInSuite; }
     bool isHostRun() const override { return mRunMode == 2; }
     bool isEditableOutsideHost() const override;
@@ -226,6 +234,10 @@ public slots:
 
 private:
     void showUnavailable();
+    void onLastUpdateTimeout();
+    // Gives the preset browser the open photo with its current settings
+    // (none without a ready single-layer photo).
+    void updatePresetPreviews();
 
     PCDocMgr* mDocMgr = nullptr;
     PCController* mController = nullptr;
@@ -241,4 +253,12 @@ private:
     int mRunMode = 0;
     bool mRunningInSuite = true;
     bool mDeactivating = false;
+    // Preset previews: the quiet times (ms) and the pending refreshes.
+    int mPresetsDelayMs = 2000;
+    int mFullRefreshDelayMs = 10000;
+    QTimer* mUpdatePresetsTimer = nullptr;
+    QElapsedTimer mPresetChangeTime;
+    QElapsedTimer mFullChangeTime;
+    bool mPresetRefreshPending = false;
+    bool mFullRefreshPending = false;
 };
