@@ -115,6 +115,8 @@ VXResult VXCoreStackPane::setup(const VXCoreStackPaneBindInfo& info) {
         if (typeid(*this) == typeid(VXCoreStackPane)) {
             if (VXResult err = parseBindingJson(mBundle, QByteArrayLiteral("[]")))
                 return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+            // Nothing else refreshes a newly made pane.
+            return updateFromBundle();
         }
     }
     return kVXNoErr;

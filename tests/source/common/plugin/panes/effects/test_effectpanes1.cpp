@@ -571,8 +571,7 @@ TEST(PlainEffectPane, TheOptionsAreaShowsAndChangesTheBlending) {
     ASSERT_TRUE(blending);
     blending->setParamFloat("BlendingOptionsOpacity", 0.6f);
     PaneRef pane{new VXCoreStackPane()};
-    ASSERT_EQ(0, pane->setup(stack.bind(bundle, &undo)));
-    ASSERT_EQ(0, pane->updateFromBundle());
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, &undo))); // the pane controller refreshes nothing after this
     VXCoreStackOptionsWidget* options = pane->optionsWidget();
     ASSERT_TRUE(options);
     auto* opacity = static_cast<TessolHSliderEditWidgetBase*>(options->opacitySlider());
