@@ -1815,6 +1815,11 @@ TEST(EditModule, TheMaskBrushesRefineALuminosityMaskAndACropIsOneStep) {
         EXPECT_NE(masks.last(), masks[masks.size() - 2]) << "the mask did not change";
     }
     EXPECT_EQ(ask("SXTools.undoTexts().length").toInt(), steps + 3);
+    // The same brush with a pen, pressing lightly then harder: one step too.
+    ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+    ASSERT_EQ(ask("SXTools.tablet(" + stroke + ", [0.2, 0.6, 1], 'pen')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Blur Brush Stroke");
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
     for (int i = masks.size() - 2; i >= 0; --i) {
         ASSERT_EQ(ask("SXTools.undo()"), "true");
         EXPECT_EQ(mask("undone" + QString::number(i)), masks[i]) << i;

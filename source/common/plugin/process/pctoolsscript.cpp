@@ -1,5 +1,7 @@
 #include "pctoolsscript.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabletEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
@@ -109,6 +112,32 @@ bool PCToolsScript::drag(const QVariantList& points, const QString& modifiers) {
     for (int i = 1; i < local.size(); ++i)
         send(QEvent::MouseMove, local[i]);
     send(QEvent::MouseButtonRelease, local.last());
+    view->setNeedsDisplay(true);
+    return true;
+}
+
+bool PCToolsScript::tablet(const QVariantList& points, const QVariantList& pressures,
+                           const QString& pointer) {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    if (!view || !view->view() || points.size() < 2) return false;
+    QWidget* widget = view->view();
+    const QTabletEvent::PointerType kind = pointer.compare(QLatin1String("eraser"), Qt::CaseInsensitive) == 0
+                                               ? QTabletEvent::Eraser
+                                               : QTabletEvent::Pen;
+    const int count = int(points.size() / 2);
+    for (int i = 0; i < count; ++i) {
+        const QPointF at = view->riToLocal(QPointF(points[2 * i].toDouble(), points[2 * i + 1].toDouble()));
+        const qreal pressure =
+            pressures.isEmpty() ? 1.0 : pressures[std::min(i, int(pressures.size()) - 1)].toDouble();
+        const QEvent::Type type =
+            i == 0 ? QEvent::TabletPress : (i + 1 == count ? QEvent::TabletRelease : QEvent::TabletMove);
+        QTabletEvent event(type, at, QPointF(widget->mapToGlobal(at.toPoint())), QTabletEvent::Stylus, kind,
+                           pressure, 0, 0, 0, 0, 0, Qt::NoModifier, 1,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        view->dispatchViewEvent(&event);
+    }
     view->setNeedsDisplay(true);
     return true;
 }

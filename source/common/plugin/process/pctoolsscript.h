@@ -29,6 +29,11 @@ public:
     // Modifiers: "shift", "alt", "ctrl" joined by '+'. False for fewer than
     // one point or no view.
     Q_INVOKABLE bool drag(const QVariantList& points, const QString& modifiers);
+    // The same with a pen: tablet press, moves and release at the points,
+    // one pressure (0 ... 1) a point (the last repeats), pointer "pen" or
+    // "eraser". False without a view or points.
+    Q_INVOKABLE bool tablet(const QVariantList& points, const QVariantList& pressures,
+                            const QString& pointer);
     // A key (Qt::Key value) pressed, and released unless `release` is false.
     Q_INVOKABLE bool key(int key, const QString& modifiers, bool release);
     // The current tool's fields: {"code", "index"} and, for the crop tool,
