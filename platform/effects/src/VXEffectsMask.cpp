@@ -210,6 +210,16 @@ bool placedGradient(const VXEffectsMaskGradient& g, double width, double height,
     return true;
 }
 
+double smooth(double c) {
+    return c * c * (3 - 2 * c);
+}
+
+bool finiteBug(const VXEffectsMaskBug& b) {
+    for (double v : {b.cx, b.cy, b.rx, b.ry, b.top, b.bottom, b.rotation, b.feather, b.opacity})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool finiteSettings(const VXEffectsMaskSettings& s) {
     for (double v : {double(s.density), double(s.feather), double(s.levelsLow), double(s.levelsMiddle),
                      double(s.levelsHigh), double(s.windowLow), double(s.windowHigh), double(s.tolerance),
@@ -220,9 +230,87 @@ bool finiteSettings(const VXEffectsMaskSettings& s) {
 
 } // namespace
 
+namespace {
+
+// A bug with what every pixel needs worked out once.
+struct PreparedBug {
+    int32_t kind = 2;
+    double cx = 0, cy = 0, cs = 1, sn = 0;
+    double irx = 0, iry = 0; // 1 / radius, 0 for a degenerate ellipse
+    double top = 0, bottom = 0, band = 0, feather = 0, invFeather = 0, opacity = 0;
+    bool inverted = false, valid = false;
+};
+
+PreparedBug prepare(const VXEffectsMaskBug& b) {
+    PreparedBug p;
+    p.valid = finiteBug(b);
+    if (!p.valid) return p;
+    p.kind = b.kind;
+    p.cx = b.cx;
+    p.cy = b.cy;
+    p.cs = std::cos(b.rotation);
+    p.sn = std::sin(b.rotation);
+    p.irx = b.rx > 0 && b.ry > 0 ? 1 / b.rx : 0;
+    p.iry = b.rx > 0 && b.ry > 0 ? 1 / b.ry : 0;
+    p.top = std::max(0.0, b.top);
+    p.bottom = std::max(0.0, b.bottom);
+    p.band = p.top + p.bottom;
+    p.feather = std::clamp(b.feather, 0.0, 1.0);
+    p.invFeather = p.feather > 0 ? 1 / p.feather : 0;
+    p.opacity = std::clamp(b.opacity, 0.0, 1.0);
+    p.inverted = b.inverted;
+    return p;
+}
+
+double bugCoverage(const PreparedBug& b, double x, double y) {
+    if (!b.valid) return 0;
+    // Into the bug's own frame: u across, v up (the rotation turns the
+    // shape clockwise on the screen, whose y grows downwards).
+    const double dx = x - b.cx, dy = y - b.cy;
+    const double v = dx * b.sn - dy * b.cs;
+    double c = 0;
+    if (b.kind == 2) {
+        if (b.irx > 0) {
+            const double u = dx * b.cs + dy * b.sn;
+            const double a = u * b.irx, d = v * b.iry;
+            const double r2 = a * a + d * d;
+            if (b.feather > 0) {
+                // Fully inside the inner ellipse, nothing outside the outer.
+                const double inner = 1 - b.feather;
+                c = r2 <= inner * inner ? 1
+                    : r2 >= 1           ? 0
+                                        : smooth(clamp01((1 - std::sqrt(r2)) * b.invFeather));
+            } else {
+                c = r2 <= 1 ? 1 : 0;
+            }
+        }
+    } else if (b.kind == 1) {
+        // Mirrored: the distance from the centre line, as a part of the band
+        // on its side.
+        const double reach = v >= 0 ? b.top : b.bottom;
+        const double t = reach > 0 ? std::fabs(v) / reach : (std::fabs(v) > 0 ? 1 : 0);
+        c = b.feather > 0 ? clamp01((1 - t) * b.invFeather) : (t < 1 ? 1 : 0);
+    } else if (!(b.band > 0)) {
+        c = v >= 0 ? 1 : 0;
+    } else {
+        // Where in the band (0 bottom edge, 1 top edge); the feather narrows
+        // the ramp about the band's middle.
+        const double t = (v + b.bottom) / b.band;
+        c = b.feather > 0 ? clamp01(0.5 + (t - 0.5) * b.invFeather) : (t >= 0.5 ? 1 : 0);
+    }
+    if (b.inverted) c = 1 - c;
+    return c * b.opacity;
+}
+
+} // namespace
+
+double VXEffectsMaskBugCoverage(const VXEffectsMaskBug& b, double x, double y) {
+    return bugCoverage(prepare(b), x, y);
+}
+
 bool VXEffectsMaskCoversAll(const VXEffectsMaskSettings& s) {
-    return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && !s.luminosity && !s.colorRange &&
-           !s.inverted && s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 &&
+    return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && s.bugs.empty() && !s.luminosity &&
+           !s.colorRange && !s.inverted && s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 &&
            s.levelsMiddle == 50 && s.windowLow <= 0 && s.windowHigh >= 100;
 }
 
@@ -241,7 +329,7 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
                            s.bitmap.size() == size_t(s.bitmapWidth) * size_t(s.bitmapHeight) &&
                            s.bitmapScale > 0;
     if (!s.bitmap.empty() && !hasBitmap) return kVXNoErr;
-    const bool anySource = hasBitmap || !s.gradients.empty();
+    const bool anySource = hasBitmap || !s.gradients.empty() || !s.bugs.empty();
     std::vector<VXEffectsMaskGradient> gradients;
     gradients.reserve(s.gradients.size());
     for (const VXEffectsMaskGradient& g : s.gradients) {
@@ -249,6 +337,9 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
         if (placedGradient(g, s.width100, s.height100, &placed)) gradients.push_back(placed);
     }
     const double inv = 1.0 / s.scale;
+    std::vector<PreparedBug> bugs;
+    for (const VXEffectsMaskBug& b : s.bugs)
+        bugs.push_back(prepare(b));
     for (int32_t y = 0; y < bounds.height; ++y) {
         float* row = coverage->data() + size_t(y) * size_t(bounds.width);
         const double py = (bounds.y + y + 0.5) * inv;
@@ -278,6 +369,8 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
             }
             for (const VXEffectsMaskGradient& g : gradients)
                 c = std::max(c, gradientCoverage(g, px, py));
+            for (const PreparedBug& b : bugs)
+                c = std::max(c, bugCoverage(b, px, py));
             row[x] = float(c);
         }
     }

@@ -349,9 +349,11 @@ TessolMaskingBugOptionsBar::TessolMaskingBugOptionsBar(QWidget* parent) : Tessol
     QHBoxLayout* row = barRow(this);
     mPresets = new TessolComboBox(this);
     mPresets->setObjectName(QStringLiteral("mBugPresetComboBox"));
-    const char* presets[kPresetCount] = {
-        QT_TR_NOOP("Linear"),    QT_TR_NOOP("Radial"), QT_TR_NOOP("Elliptical"), QT_TR_NOOP("Mirrored"),
-        QT_TR_NOOP("Reflected"), QT_TR_NOOP("Square"), QT_TR_NOOP("Rectangle")};
+    // Entry 0 stands for a bug that matches no preset.
+    const char* presets[kPresetCount] = {QT_TR_NOOP("Custom"),          QT_TR_NOOP("Vignette"),
+                                         QT_TR_NOOP("Strong Vignette"), QT_TR_NOOP("Linear Top"),
+                                         QT_TR_NOOP("Linear Bottom"),   QT_TR_NOOP("Linear Left"),
+                                         QT_TR_NOOP("Linear Right")};
     for (const char* name : presets)
         mPresets->addItem(tr(name));
     mShape = new TessolComboBox(this);
@@ -359,8 +361,11 @@ TessolMaskingBugOptionsBar::TessolMaskingBugOptionsBar(QWidget* parent) : Tessol
     const struct {
         const char* text;
         const char code[5];
-    } shapes[] = {
-        {QT_TR_NOOP("None"), "bsNO"}, {QT_TR_NOOP("Linear"), "bsLN"}, {QT_TR_NOOP("Round"), "bsRD"}};
+    } shapes[] = {{QT_TR_NOOP("None"), "bsNO"},
+                  {QT_TR_NOOP("Linear"), "bsGR"},
+                  {QT_TR_NOOP("Mirrored"), "bsGM"},
+                  {QT_TR_NOOP("Ellipse Inside"), "bsEO"},
+                  {QT_TR_NOOP("Ellipse Outside"), "bsRI"}};
     for (const auto& shape : shapes)
         mShape->addItem(tr(shape.text), QVariant::fromValue(TessolBrushModeCode(shape.code)));
     mOpacity = percentSlider(this, tr("Opacity"), "mOpacityWidget");

@@ -1,8 +1,16 @@
 #include "SXMask.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFArray.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXPreviewBugModel.h"
 
 namespace {
 
@@ -59,6 +67,60 @@ VXResult SXMask::configureBugMask(int32_t coverage) {
     if (coverage != 0 && coverage != 1) return logFailure(kVXErrBadArgument, "SXMask::configureBugMask() ");
     if (VXResult err = VXImageFill(mImage, coverage ? 255 : 0)) return err;
     // Reduced levels made from the old pixels would show the old coverage.
+    invalidate();
+    return kVXNoErr;
+}
+
+VXResult SXMask::setBugModelSelector(VXImagingBugModelSelectorRef selector) {
+    CFDictionaryRef stored = VXImagingBugModelSelectorGetDictionary(selector);
+    if (!stored || !mImage) return kVXNoErr;
+    std::vector<CFDictionaryRef> entries;
+    CFRef<CFStringRef> bugsKey(CFStringCreateWithCString(nullptr, "Bugs", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> shapeKey(CFStringCreateWithCString(nullptr, "Shape", kCFStringEncodingUTF8));
+    CFTypeRef list = CFDictionaryGetValue(stored, bugsKey.get());
+    if (list && CFGetTypeID(list) == CFArrayGetTypeID()) {
+        for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(list)); i < n; ++i) {
+            CFTypeRef entry = CFArrayGetValueAtIndex(CFArrayRef(list), i);
+            if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID())
+                return logFailure(kVXErrBadArgument, "SXMask::setBugModelSelector() ");
+            entries.push_back(CFDictionaryRef(entry));
+        }
+    } else if (CFDictionaryGetValue(stored, shapeKey.get())) {
+        entries.push_back(stored);
+    } else {
+        return kVXNoErr; // not a model this build reads: the mask stays open
+    }
+    const VXRect b = VXImageGetBounds(mImage);
+    if (b.width < 1 || b.height < 1) return kVXNoErr;
+    std::vector<VXEffectsMaskBug> bugs;
+    for (CFDictionaryRef entry : entries) {
+        VXPreviewBugModelRef model = nullptr;
+        if (VXResult err = VXPreviewBugModelCreate(&model)) return err;
+        const VXResult err = VXPreviewBugModelInitWithDictionary(model, entry);
+        if (!err) bugs.push_back(VXPreviewBugModelGetMaskBug(model, b.width, b.height));
+        VXPreviewBugModelRelease(model);
+        // The refusal was logged; the mask keeps what it had.
+        if (err) return kVXNoErr;
+    }
+    const int32_t depth = VXImageGetDepth(mImage);
+    const double top = depth == 8 ? 255.0 : depth == 16 ? 65535.0 : 32768.0;
+    std::vector<uint8_t> row8(depth == 8 ? size_t(b.width) : 0);
+    std::vector<uint16_t> row16(depth == 8 ? 0 : size_t(b.width));
+    for (int32_t y = 0; y < b.height; ++y) {
+        for (int32_t x = 0; x < b.width; ++x) {
+            double c = 0;
+            for (const VXEffectsMaskBug& bug : bugs)
+                c = std::max(c, VXEffectsMaskBugCoverage(bug, x + 0.5, y + 0.5));
+            const double v = std::clamp(c, 0.0, 1.0) * top + 0.5;
+            if (depth == 8)
+                row8[size_t(x)] = uint8_t(v);
+            else
+                row16[size_t(x)] = uint16_t(v);
+        }
+        const VXRect line{b.x, b.y + y, b.width, 1};
+        const void* data = depth == 8 ? static_cast<const void*>(row8.data()) : row16.data();
+        if (VXResult err = VXImageWrite2(mImage, line, 0, -1, data, 0, 0)) return err;
+    }
     invalidate();
     return kVXNoErr;
 }

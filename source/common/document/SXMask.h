@@ -12,6 +12,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/imaging/VXImagingBugModelSelector.h"
 
 class SXMask : public CBaseCore {
 public:
@@ -56,7 +57,13 @@ public:
     // it; the reduced levels are rebuilt from it. Any other value, or a mask
     // without an image, is refused and logged as "SXMask::configureBugMask() ".
     VXResult configureBugMask(int32_t coverage);
-    VXResult setBugModelSelector(void*) { return kVXNoErr; }
+    // Renders the mask-bug tool's stored model into the bug mask: a
+    // dictionary with "Bugs" (an array of bug models, VXPreviewBugModel.h)
+    // or one bug model (with its "Shape"), placed relative to the mask's
+    // rectangle; where the bugs cover nothing the layer is hidden. Any other
+    // dictionary leaves the mask as it is; a model that cannot be read is
+    // logged and leaves it too.
+    VXResult setBugModelSelector(VXImagingBugModelSelectorRef selector);
 
 protected:
     ~SXMask() override;

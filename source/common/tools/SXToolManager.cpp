@@ -19,6 +19,7 @@
 #include "SXKeystoneToolCtrlr2.h"
 #include "SXLevelToolCtrlr2.h"
 #include "SXMaskBrushToolCtrlr2.h"
+#include "SXMaskBugToolCtrlr2.h"
 #include "PCMagicDropperToolCtrlr.h"
 #include "SXMoveToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
@@ -56,6 +57,7 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolKeystone2, [] { return static_cast<KMFToolCtrlrBase*>(new SXKeystoneToolCtrlr2); }},
         {kKMFPreviewerToolMaskBrush2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBrushToolCtrlr2); }},
+        {kKMFPreviewerToolMaskBug2, [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBugToolCtrlr2); }},
         {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
         {kKMFPreviewerToolTransform2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},

@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -1840,5 +1843,59 @@ TEST(EditModule, TheMaskBrushesRefineALuminosityMaskAndACropIsOneStep) {
     const QString whole = ask("SXTools.toolState()");
     EXPECT_TRUE(whole.contains("\"cropRect\":[0,0,96,64]")) << whole.toStdString();
     backToBrowse();
+    quit(app);
+}
+
+// The mask-bug tool on a black-and-white filter: a "Vignette" bug placed by
+// a click and widened by its side handle, each one undo step; the saved
+// photo keeps its colour in the middle and is grey in the corners.
+TEST(EditModule, AVignetteBugMasksTheFilterInTheViewAndTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-bugs");
+    QImage orange(600, 400, QImage::Format_RGB32);
+    orange.fill(QColor(220, 120, 40));
+    const QString jpeg = photos + "/orange.jpg";
+    ASSERT_TRUE(orange.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-bugs-grabs");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.selectTool(4)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTb2");
+    // The preset list's "Vignette", then a click in the middle of the photo.
+    ASSERT_EQ(ask("SXTools.chooseBarItem('mBugPresetComboBox', 1)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 300, 200], '')"), "true");
+    QString bugs = ask("SXTools.bugModels()");
+    ASSERT_TRUE(bugs.contains("\"shape\":\"bsRI\"")) << bugs.toStdString();
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Mask Bug");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    // Its right handle lies half the photo's width to the right: dragged
+    // out by 60 pixels, the radius grows by a tenth of the width.
+    ASSERT_EQ(ask("SXTools.hoverAt(600, 200)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([600, 200, 630, 200, 660, 200], '')"), "true");
+    auto radius = [] {
+        const QJsonArray list = QJsonDocument::fromJson(ask("SXTools.bugModels()").toUtf8()).array();
+        return list.size() == 1 ? list[0].toObject()["radius"].toDouble() : -1.0;
+    };
+    EXPECT_NEAR(radius(), 0.6, 0.01);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
+    EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/bug.png") + ")"), "true");
+    shot("edit-module-mask-bug");
+    // Undo and redo the reshaping.
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_NEAR(radius(), 0.5, 1e-6);
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_FALSE(saved.isNull());
+    const QColor middle = saved.pixelColor(saved.width() / 2, saved.height() / 2);
+    const QColor corner = saved.pixelColor(3, 3);
+    EXPECT_GT(middle.red() - middle.blue(), 120) << middle.name().toStdString();
+    EXPECT_NEAR(corner.red(), corner.blue(), 6) << corner.name().toStdString();
     quit(app);
 }

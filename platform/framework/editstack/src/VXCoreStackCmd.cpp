@@ -149,6 +149,14 @@ void VXCoreStackCmd::setValueTextResetMask() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Mask"));
 }
 
+void VXCoreStackCmd::setValueTextMaskBug() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Mask Bug"));
+}
+
+void VXCoreStackCmd::setValueTextMaskColorRangeTolerance(int32_t value) {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Color Range Tolerance %1").arg(value));
+}
+
 void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
     if (!mBundle || !info) return;
     CFMutableDictionaryRef before = nullptr;

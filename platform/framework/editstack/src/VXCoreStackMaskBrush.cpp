@@ -44,6 +44,11 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
         out->data = settings->bitmap;
         return kVXNoErr;
     }
+    // Bugs alone: nothing painted yet (strokes add to what the bugs cover).
+    if (settings->bitmap.empty() && settings->gradients.empty() && !settings->bugs.empty()) {
+        out->data.assign(size_t(w) * size_t(h), 0);
+        return kVXNoErr;
+    }
     // The sources (bitmap and gradients) rasterised at 100 %, with the
     // luminosity and colour-range restrictions baked in: strokes work on
     // what the mask covers before its shaping (feather, levels, invert,

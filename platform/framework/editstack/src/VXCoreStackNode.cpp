@@ -7,6 +7,7 @@
 
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
+#include "vx/framework/VXPreviewBugModel.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
@@ -919,6 +920,27 @@ VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
                 m.angle = number(d, "Angle", 0);
                 m.opacity = number(d, "Opacity", 1);
                 s.gradients.push_back(m);
+            }
+        }
+    }
+    if (CFTypeRef bugs = get(info, "MaskBugs")) {
+        // The photo's size the bugs' relative places were written for, and
+        // the bugs themselves.
+        const auto d = CFGetTypeID(bugs) == kCFDictionaryTypeID ? CFDictionaryRef(bugs) : nullptr;
+        CFTypeRef list = d ? get(d, "Bugs") : nullptr;
+        const double w = d ? number(d, "Width", 0) : 0, h = d ? number(d, "Height", 0) : 0;
+        if (!list || CFGetTypeID(list) != kCFArrayTypeID || !(w >= 1 && h >= 1)) {
+            *readable = false;
+        } else {
+            for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(list)); i < n; ++i) {
+                auto bug = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(CFArrayRef(list), i));
+                VXPreviewBugModelRef fresh = nullptr;
+                VXPreviewBugModelCreate(&fresh);
+                if (!fresh || VXPreviewBugModelInitWithDictionary(fresh, bug) != kVXNoErr)
+                    *readable = false;
+                else
+                    s.bugs.push_back(VXPreviewBugModelGetMaskBug(fresh, w, h));
+                VXPreviewBugModelRelease(fresh);
             }
         }
     }

@@ -11,6 +11,8 @@
 
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
+#include "SXEmitter.h"
+#include "SXMaskBugToolCtrlr2.h"
 #include "SXRetouchToolCtrlr2.h"
 #include "SXQuickMaskToolCtrlr2.h"
 #include "SXRefineBrushToolCtrlr2.h"
@@ -388,6 +390,7 @@ void PCToolController::createTools() {
     createLineMaskGroup();
     if (config && config->hasMaskTools()) {
         createMaskingBrushGroup();
+        createMaskBugGroup();
         createRefineGroups();
     }
     if (config && config->hasRetouchTools()) createRetouchGroups();
@@ -659,6 +662,24 @@ void PCToolController::createMaskingBrushGroup() {
         brush->setOptionsBar(mMaskingBrushBar);
         connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this, &PCToolController::incrementBrushSize);
         connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this, &PCToolController::decrementBrushSize);
+    }
+}
+
+void PCToolController::createMaskBugGroup() {
+    // Gradient bugs on the current adjustment's mask: placed by a click,
+    // shaped by their handles and the bar, each change one undo step.
+    KMFToolCtrlrBase* tool = obtainTool(kSlotMaskBug, kKMFPreviewerToolMaskBug2, false);
+    if (!tool) return;
+    makeButton(kButtonMaskBug, kToolMaskBug, "mMaskBugToolButton");
+    mMaskBugBar = new PCMaskBugOptionsBar(mModuleCtrlr);
+    mMaskBugBar->setToolCtrlr(tool);
+    if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool)) {
+        bug->setOptionsBar(mMaskBugBar);
+        bug->setBugBar(mMaskBugBar);
+        if (SXEmitter* hub = SXEmitter::instance()) {
+            connect(bug, &SXMaskBugToolCtrlr2::warnOfMaxMaskBugs, hub, &SXEmitter::emitWarnOfMaxMaskBugs);
+            connect(bug, &SXMaskBugToolCtrlr2::updateEditMenu, hub, &SXEmitter::emitUpdateEditMenu);
+        }
     }
 }
 
@@ -949,6 +970,8 @@ void PCToolController::updateToolTargets() {
             transform->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(tool))
             text->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
+        if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool))
+            bug->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         // A brush stroke is one step on the module's undo stack.
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool))
             brush->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);

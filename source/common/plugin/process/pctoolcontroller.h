@@ -67,6 +67,7 @@ public:
         kToolNone = 0,
         kToolAdjustmentBrush = 1,
         kToolMaskingBrush = 3,
+        kToolMaskBug = 4,
         kToolQuickMask = 5,
         kToolRefine = 6,
         kToolChisel = 7,
@@ -367,6 +368,7 @@ private:
     void createTextGroup();
     void createLineMaskGroup();
     void createMaskingBrushGroup();
+    void createMaskBugGroup();
     void createRefineGroups();
     void createRetouchGroups();
     void connectBrushShortcuts(bool on);

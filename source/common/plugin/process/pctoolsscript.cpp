@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
@@ -17,6 +18,7 @@
 
 #include "SXCropToolCtrlr2.h"
 #include "SXTextToolCtrlr2.h"
+#include "SXMaskBugToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "vx/widgets/TessolTextToolEdit.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
@@ -191,6 +193,41 @@ QString PCToolsScript::toolState() const {
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
+bool PCToolsScript::hoverAt(double x, double y) {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    if (!view || !view->view()) return false;
+    const QPointF at = view->riToLocal(QPointF(x, y));
+    QMouseEvent event(QEvent::MouseMove, at, view->view()->mapToGlobal(at.toPoint()), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    view->dispatchViewEvent(&event);
+    return true;
+}
+
+QString PCToolsScript::bugModels() const {
+    QJsonArray list;
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreStackCtrlr* stack = ctrlr ? ctrlr->stackCtrlr() : nullptr;
+    for (int32_t i = 0, n = stack ? stack->bugCount() : 0; i < n; ++i) {
+        VXPreviewBugModelRef bug = stack->bugModelAtIndex(i);
+        const QPointF c = VXPreviewBugModelGetBugCenterRI(bug);
+        QJsonObject o;
+        o[QStringLiteral("shape")] = fourCC(VXPreviewBugModelGetBugShape(bug));
+        o[QStringLiteral("centerX")] = c.x();
+        o[QStringLiteral("centerY")] = c.y();
+        o[QStringLiteral("top")] = double(VXPreviewBugModelGetVertTopExtentPercent(bug));
+        o[QStringLiteral("bottom")] = double(VXPreviewBugModelGetVertBotExtentPercent(bug));
+        o[QStringLiteral("radius")] = double(VXPreviewBugModelGetHorzRadiusPercent(bug));
+        o[QStringLiteral("rotation")] = double(VXPreviewBugModelGetRotationAngle(bug));
+        o[QStringLiteral("feather")] = double(VXPreviewBugModelGetFeatherAmountPercent(bug));
+        o[QStringLiteral("opacity")] = double(VXPreviewBugModelGetMaskOpacityPercent(bug));
+        o[QStringLiteral("inverted")] = VXPreviewBugModelGetInverted(bug);
+        o[QStringLiteral("selected")] = bug == stack->selectedBug();
+        list.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
 QString PCToolsScript::layerOrientation() const {
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
     VXCoreStackDocCtrlr* doc = ctrlr ? ctrlr->docCtrlr() : nullptr;
@@ -217,6 +254,9 @@ bool PCToolsScript::clickBarButton(const QString& objectName) {
     QWidget* bar = transform ? transform->optionsBarWidget() : nullptr;
     if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(current))
         bar = dynamic_cast<QWidget*>(text->optionsBar());
+    // The other tools' bars are the palette's.
+    if (auto* base = dynamic_cast<SXToolCtrlr2*>(current); base && !bar)
+        bar = dynamic_cast<QWidget*>(base->optionsBar());
     auto* button = bar ? bar->findChild<QAbstractButton*>(objectName) : nullptr;
     if (!button || !button->isEnabled()) return false;
     button->click();
@@ -275,6 +315,19 @@ bool PCToolsScript::cancelEdit() {
     TessolTextToolEdit* editor = text ? text->editor() : nullptr;
     if (!editor || !editor->isEditing()) return false;
     editor->cancel();
+    return true;
+}
+
+bool PCToolsScript::chooseBarItem(const QString& objectName, int index) {
+    PCToolController* p = palette();
+    SXToolManager* manager = p ? p->toolManager() : nullptr;
+    auto* base = dynamic_cast<SXToolCtrlr2*>(manager ? manager->CurrentTool() : nullptr);
+    auto* bar = base ? dynamic_cast<QWidget*>(base->optionsBar()) : nullptr;
+    auto* box = bar ? bar->findChild<QComboBox*>(objectName) : nullptr;
+    if (!box || !box->isEnabled() || index < 0 || index >= box->count()) return false;
+    // As a pick from the list does.
+    box->setCurrentIndex(index);
+    emit box->activated(index);
     return true;
 }
 

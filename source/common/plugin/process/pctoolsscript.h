@@ -59,6 +59,17 @@ public:
     // Ends the open edit as Ctrl+Return or Escape does.
     Q_INVOKABLE bool acceptEdit();
     Q_INVOKABLE bool cancelEdit();
+    // A pointer move without a button at (x, y) in image pixels at 100 %
+    // (what the tool shows under the pointer).
+    Q_INVOKABLE bool hoverAt(double x, double y);
+    // The target adjustment's mask bugs: [{"shape", "centerX", "centerY",
+    // "top", "bottom", "radius", "rotation", "feather", "opacity",
+    // "inverted", "selected"}], places and sizes as parts of the photo.
+    Q_INVOKABLE QString bugModels() const;
+    // Picks entry `index` of a list of the current tool's bar by object name
+    // (the mask-bug bar's "mBugPresetComboBox" ...), as the user does; false
+    // when there is none, it is disabled or the entry does not exist.
+    Q_INVOKABLE bool chooseBarItem(const QString& objectName, int index);
     // Oldest first, up to the current index.
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool undo();

@@ -26,9 +26,12 @@
 #include "SXToolManager.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXPreviewBugModel.h"
 #include "vx/imaging/VXImagingBugModelSelector.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
@@ -1287,4 +1290,48 @@ TEST(DocumentMasks, MaskBugSelectorGivesTheLayerItsBugMask) {
     ASSERT_TRUE(selector);
     EXPECT_EQ(nullptr, VXImagingBugModelSelectorGetDictionary(selector));
     EXPECT_EQ(kVXErrNullObject, VXImagingBugModelSelectorInitWithDictionary(selector, nullptr));
+}
+
+// A stored bug model is rendered into the bug mask; one that cannot be read
+// leaves the mask open.
+TEST(DocumentMasks, AStoredBugModelShapesTheBugMask) {
+    struct Case {
+        const char* what;
+        double opacity;
+        uint16_t below; // the mask under the band
+    } cases[] = {{"a graduated bug", 1.0, 0}, {"an opacity out of range", 2.0, 65535}};
+    for (const Case& c : cases) {
+        VXPreviewBugModelRef bug = nullptr;
+        ASSERT_EQ(kVXNoErr, VXPreviewBugModelCreate(&bug));
+        VXPreviewBugModelSetBugShape(bug, kVXBugShapeLinear);
+        VXPreviewBugModelSetVertExtentPercent(bug, 0.0f);
+        CFDictionaryRef one = VXPreviewBugModelCreateDictionaryFromModel(bug);
+        VXPreviewBugModelRelease(bug);
+        CFMutableDictionaryRef entry = CFDictionaryCreateMutableCopy(nullptr, 0, one);
+        CFRelease(one);
+        CFNumberRef opacity = CFNumberCreate(nullptr, kCFNumberFloat64Type, &c.opacity);
+        CFDictionarySetValue(entry, CFSTR("Opacity"), opacity);
+        CFRelease(opacity);
+        CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        CFArrayAppendValue(list, entry);
+        CFRelease(entry);
+        CFMutableDictionaryRef model = CFDictionaryCreateMutable(
+            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFDictionarySetValue(model, CFSTR("Bugs"), list);
+        CFRelease(list);
+        VXLayerRef library = VXLayerCreateWithParams("L", kVXColorSpaceRGB, 16, VXRect{0, 0, 20, 10}, 1, 0);
+        VXLayerSetMaskBugSelectorDict(library, model);
+        CFRelease(model);
+        auto* layer = new SXLayer;
+        ASSERT_EQ(0, layer->Initialize(library, false)) << c.what;
+        SXMask* mask = layer->maskOfType(SXMask::kTypeBug);
+        ASSERT_NE(nullptr, mask) << c.what;
+        uint16_t above = 0, below = 0;
+        VXImageRead2(mask->image(), VXRect{5, 2, 1, 1}, 0, -1, &above, 0, 0);
+        VXImageRead2(mask->image(), VXRect{5, 8, 1, 1}, 0, -1, &below, 0, 0);
+        EXPECT_EQ(65535, above) << c.what;
+        EXPECT_EQ(c.below, below) << c.what;
+        layer->Release();
+        VXLayerRelease(library);
+    }
 }

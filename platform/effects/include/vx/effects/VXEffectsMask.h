@@ -44,6 +44,29 @@ struct VXEffectsMaskGradient {
     double opacity = 1;
 };
 
+// A mask bug: a gradient the user places and shapes on the photo, in 100 %
+// coordinates. Kinds: 0 linear (full on the side the rotated "up" points
+// to, none on the other, across a band from `bottom` below the centre line
+// to `top` above it), 1 mirrored (full along the centre line, none at
+// `top` above and `bottom` below it) and 2 elliptical (full inside the
+// ellipse of radii rx, ry, fading over its outer `feather` part). The
+// rotation (radians) turns the shape clockwise about the centre. For the
+// bands the feather is the part of the band that fades (1 all of it, 0 a
+// hard edge at its middle). Inverted covers the rest instead; opacity
+// scales the result.
+struct VXEffectsMaskBug {
+    int32_t kind = 2;
+    double cx = 0, cy = 0;
+    double rx = 0, ry = 0;
+    double top = 0, bottom = 0;
+    double rotation = 0;
+    double feather = 0.5;
+    double opacity = 1;
+    bool inverted = false;
+};
+// The coverage (0 ... 1) one bug gives the 100 % point (x, y).
+double VXEffectsMaskBugCoverage(const VXEffectsMaskBug& bug, double x, double y);
+
 struct VXEffectsMaskSettings {
     // A painted bitmap (width x height 8-bit coverage values) placed at
     // (bitmapX, bitmapY) in 100 % coordinates with `bitmapScale` bitmap
@@ -54,6 +77,8 @@ struct VXEffectsMaskSettings {
     std::vector<VXEffectsMaskGradient> gradients;
     // The photo's size at 100 %, which relative gradients are placed on.
     double width100 = 0, height100 = 0;
+    // Bugs (at most six a mask), united with the other sources.
+    std::vector<VXEffectsMaskBug> bugs;
     // Restrictions.
     bool luminosity = false;
     bool colorRange = false;

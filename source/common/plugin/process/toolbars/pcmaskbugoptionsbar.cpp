@@ -63,6 +63,11 @@ void PCMaskBugOptionsBar::refreshBugButtons() {
     if (bugs < kMaximumBugs) setAddButtonEnabled(true);
 }
 
+void PCMaskBugOptionsBar::setColorRangeShown(bool shown) {
+    colorRangeCheckBox()->setVisible(shown);
+    colorRangeValueWidget()->setVisible(shown);
+}
+
 void PCMaskBugOptionsBar::showEvent(QShowEvent* event) {
     KMFMaskBugOptionsBar::showEvent(event);
     refreshBugButtons();

@@ -8,11 +8,14 @@
 //
 // GUI thread only.
 
+#include "SXMaskBugToolCtrlr2.h"
 #include "SXToolCtrlr2.h"
 #include "pctooloptionsbar.h"
 #include "vx/moduleframework/KMFMaskBugOptionsBar.h"
 
-class PCMaskBugOptionsBar : public KMFMaskBugOptionsBar, public SXToolOptionsBarHooks {
+class PCMaskBugOptionsBar : public KMFMaskBugOptionsBar,
+                            public SXToolOptionsBarHooks,
+                            public SXMaskBugBarHooks {
     Q_OBJECT
 public:
     static constexpr int kMaximumBugs = 6;
@@ -23,13 +26,14 @@ public:
     void orderOut() override { mLinks.cutEmitter(this); }
     void setToolCtrlr(KMFToolCtrlrBase* tool) { mTool = tool; }
     KMFToolCtrlrBase* toolCtrlr() const { return mTool; }
-    void setEdgeFeather(int value) { setEdgeFeatherAndBlockSignals(value); }
-    void setOpacity(int value) { setOpacityAndBlockSignals(value); }
-    void selectBugPresetByValue(int value);
-    void setBugShape(TessolBugShape shape);
-    void refreshBugButtons();
-    void setColorRangeMaskChecked(bool checked) { setColorRangeMaskCheckedAndBlockSignals(checked); }
-    void setColorRangeMaskValue(int value) { setColorRangeMaskValueAndBlockSignals(value); }
+    void setEdgeFeather(int value) override { setEdgeFeatherAndBlockSignals(value); }
+    void setOpacity(int value) override { setOpacityAndBlockSignals(value); }
+    void selectBugPresetByValue(int value) override;
+    void setBugShape(TessolBugShape shape) override;
+    void refreshBugButtons() override;
+    void setColorRangeShown(bool shown) override;
+    void setColorRangeMaskChecked(bool checked) override { setColorRangeMaskCheckedAndBlockSignals(checked); }
+    void setColorRangeMaskValue(int value) override { setColorRangeMaskValueAndBlockSignals(value); }
 
 public slots:
     void onBugPresetChanged(int index);

@@ -71,6 +71,10 @@ public:
     void setValueTextLuminosityMask();
     void setValueTextPasteMask();
     void setValueTextResetMask();
+    // The mask-bug tool: "Mask Bug" for a bug placed, reshaped or deleted
+    // (and the bug colour range switched), "Color Range Tolerance <v>".
+    void setValueTextMaskBug();
+    void setValueTextMaskColorRangeTolerance(int32_t value);
 
 protected:
     // Loads `info` and `mask` into the bundle and announces it.

@@ -23,10 +23,12 @@
 // the nodes are not). A derived controller that renders in the background
 // serialises its edits with its renders.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -116,6 +118,10 @@ private:
     int32_t mWidth = 0;
     int32_t mHeight = 0;
 };
+
+class VXCoreStackCmd;
+struct VXPreviewBugModel;
+struct VXCoreStackBugEdit;
 
 class VXCoreStackCtrlr : public CBaseCore {
 public:
@@ -323,6 +329,37 @@ public:
     // The copied settings become the bundle's mask.
     VXResult pasteMask(VXCoreStackBundle* bundle, CFDictionaryRef mask);
 
+    // Mask bugs (VXPreviewBugModel.h) of the target bundle's mask, at most
+    // kMaximumBugs. The models answered are the controller's own (borrowed:
+    // valid until the mask is loaded again, as by an undo); a tool edits one
+    // and calls invalidateBug to render the change. An edit runs from
+    // startBug to endBug, which hands the undo step of everything between
+    // (null when nothing changed). 1005 without a target bundle or for a
+    // model that is not one of the mask's; 1025 for a bundle without masks;
+    // addBug answers 1005 when the mask holds kMaximumBugs already.
+    static constexpr int32_t kMaximumBugs = 6;
+    VXResult startBug();
+    VXResult endBug(VXCoreStackCmd** outCommand);
+    bool bugEditOpen() const;
+    // The bundle keeps a copy of `model`, which becomes the selected bug.
+    VXResult addBug(VXPreviewBugModel* model);
+    VXResult deleteBug(VXPreviewBugModel* model);
+    int32_t bugCount();
+    VXPreviewBugModel* bugModelAtIndex(int32_t index);
+    VXPreviewBugModel* selectedBug();
+    void setSelectedBug(VXPreviewBugModel* model);
+    // Writes the bugs into the mask and asks for a render (`final`: the
+    // last of a drag).
+    VXResult invalidateBug(VXPreviewBugModel* model, bool final);
+    // The photo's size the bugs' relative places refer to (the model's
+    // dimensions, else the base image's; empty before an image).
+    QSize maskImageSize() const;
+    // The mask's colour range: the colour (an RGB integer), whether it is
+    // used and the tolerance (1 ... 100); -1 leaves a value as it is. The
+    // mask is made when missing. maskColorRange answers false without one.
+    VXResult setMaskColorRange(VXCoreStackBundle* bundle, int32_t valid, int32_t rgb, int32_t tolerance);
+    bool maskColorRange(VXCoreStackBundle* bundle, bool* valid, int32_t* rgb, int32_t* tolerance) const;
+
     // Processing settings of renders (workers for filters that split work,
     // and the processing mode: 0 interactive, 1 final).
     int32_t workerCount() const { return mWorkerCount; }
@@ -370,6 +407,7 @@ protected:
 
     std::map<int32_t, Listener> mListeners;
     int32_t mNextListenerID = 1;
+    std::shared_ptr<VXCoreStackBugEdit> mBugEdit;
 
     // Base images per magnification, filled by the render thread.
     std::mutex mBaseMutex;
