@@ -135,11 +135,13 @@ TEST_F(CaptureProgram, RequestsWithoutTheTokenAreRefused) {
     VXStreamSetAuthToken(stream.get(), "0123456789abcdef0123456789abcdef");
     VXHttpMessageOwner request(VXHttpMessageCreateRequest(S("camera").get(), S("get_cameras").get()));
     VXHttpMessageOwner response(VXHttpMessageCreateResponse());
-    ASSERT_EQ(VXHttpMessageWrite(request.get(), stream.get()), 0);
     // Refused with 403 before any command runs; the server closes the
-    // connection right after the refusal, which a slow reader may meet
-    // first as a reset.
-    VXResult err = VXHttpMessageRead(response.get(), stream.get());
+    // connection right after the refusal, which a slow writer or reader may
+    // meet first as a reset (the server reads the header, refuses and closes
+    // before the rest of the request is written).
+    VXResult err = VXHttpMessageWrite(request.get(), stream.get());
+    ASSERT_TRUE(err == kVXNoErr || err == kVXErrConnReset) << err;
+    if (err == kVXNoErr) err = VXHttpMessageRead(response.get(), stream.get());
     EXPECT_TRUE(err == kVXErrNotAuthorized || err == kVXErrConnReset) << err;
     EXPECT_EQ(VXHttpMessageGetContent(response.get()), nullptr);
 }
