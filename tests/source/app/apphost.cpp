@@ -147,7 +147,10 @@ QMap<QString, QString> AppHost::request(const QString& uri, const QString& comma
     VXSocketRef socket = VXSocketCreate();
     VXStreamRef stream = VXStreamCreateForSocket(socket);
     if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);
-    if (!err) err = VXSocketSetTimeouts(socket, 60, 60);
+    // A script may run a whole modal road (a dialog answered through the
+    // seam, a merge and its save) before it answers; on a machine running
+    // many application tests at once that takes well over a minute.
+    if (!err) err = VXSocketSetTimeouts(socket, 180, 60);
     if (!err) err = VXSocketOpen(socket);
     if (!err && tokenOverride == "-")
         VXSocketSetAuthToken(socket, std::string()); // send none
