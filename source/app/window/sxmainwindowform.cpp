@@ -175,8 +175,16 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewTopScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mPreviewTopScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mPreviewTopScrollArea->setWidgetResizable(true);
+    // The holder of the tools' option bars never takes the focus itself: a
+    // click on one of its buttons (which take none) would otherwise move
+    // the focus here, out of the view or of a text box being edited.
+    mPreviewTopScrollArea->setFocusPolicy(Qt::NoFocus);
     mPreviewTopArea = named(new QWidget(), "mPreviewTopArea");
     mPreviewTopAreaLayout = makeLayout<QHBoxLayout>(mPreviewTopArea, "mPreviewTopAreaLayout");
+    // A chosen toggle of a tool's bar (Bold, Italic, a dropper) shows it is on.
+    mPreviewTopArea->setStyleSheet(VXWidgetsReplaceThemedProperties(
+        QStringLiteral("QToolButton:checked { background-color: THEME_ACCENT_COLOR; color: white; "
+                       "border: 1px solid THEME_ACCENT_COLOR; border-radius: 2px; }")));
     // Three items: the middle area between two spacers, whose stretch factors
     // the view modes set (the options bar full width, or centred).
     mPreviewTopAreaLayout->addItem(hSpacer());

@@ -11,6 +11,9 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,6 +413,32 @@ TEST(SXMainWindowForm, TabsShareOnePageAndTheFilterTabAndItsToggleStartHidden) {
     EXPECT_EQ(tabs->actionButton("preview_toggle")->isChecked(),
               SXSettings::sharedInstance()->filterStylePreviewWidgetEnabled());
     EXPECT_EQ(tabs->tabText("Catalog"), "My Catalogs");
+}
+
+TEST(SXMainWindowForm, AClickOnAnOptionsBarButtonLeavesTheFocusWhereItWas) {
+    SXMainWindow* w = window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    // A tool's bar in the area above the photo, and a text box being edited
+    // (any widget holding the focus) elsewhere in the window.
+    auto* bar = new QWidget(ui().mPreviewTopArea);
+    auto* bold = new QToolButton(bar);
+    bold->setText("B");
+    bold->setCheckable(true);
+    auto* row = new QHBoxLayout(bar);
+    row->addWidget(bold);
+    ui().mPreviewTopAreaLayout->addWidget(bar);
+    auto* editing = new QLineEdit(ui().mPreviewNew);
+    editing->show();
+    editing->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editing);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), editing);
+    delete editing;
+    delete bar;
+    w->hide();
 }
 
 TEST(SXMainWindowForm, InitBuildsTheTitleMenuBarAndBumperButtons) {
