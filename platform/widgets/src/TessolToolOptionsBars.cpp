@@ -692,6 +692,9 @@ TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolTool
         mProperties.backgroundOpacity = v;
         changed(kBackgroundOpacity);
     });
+    connect(mDropper, &QToolButton::toggled, this, [this](bool on) {
+        if (mTextTool) mTextTool->setBackgroundColorEyeDropperActive(on);
+    });
     connect(mDuplicate, &QToolButton::clicked, this, [this] {
         if (mTextTool) mTextTool->duplicateCurrentText();
     });

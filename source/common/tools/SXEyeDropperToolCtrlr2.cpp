@@ -48,8 +48,7 @@ void SXEyeDropperToolCtrlr2::UpdateCursor() {
     cursorChanger()->SetCursor(QCursor(Qt::CrossCursor));
 }
 
-bool SXEyeDropperToolCtrlr2::sample(const QPointF& local, QColor* out) const {
-    VXCoreViewController* controller = viewController();
+bool SXEyeDropperToolCtrlr2::sampleView(VXCoreViewController* controller, const QPointF& local, QColor* out) {
     if (!controller || !controller->view() || !controller->pointInPhotoRect(local)) return false;
     const QSize sizeRI = controller->imageSizeRI();
     if (sizeRI.isEmpty()) return false;

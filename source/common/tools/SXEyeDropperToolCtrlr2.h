@@ -42,7 +42,10 @@ public:
     QColor sampledColor() const { return mColor; }
     // Reads the colour at a local point of the view (false beside the
     // photo or without one).
-    bool sample(const QPointF& local, QColor* out) const;
+    bool sample(const QPointF& local, QColor* out) const { return sampleView(viewController(), local, out); }
+    // The same reading for any tool over a view (the text tool's background
+    // dropper).
+    static bool sampleView(VXCoreViewController* controller, const QPointF& local, QColor* out);
     // What the layer's mouse callback runs (tests call it directly).
     void onMouse(QMouseEvent* event);
 

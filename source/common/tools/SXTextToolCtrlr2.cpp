@@ -1,5 +1,7 @@
 #include "SXTextToolCtrlr2.h"
 
+#include "SXEyeDropperToolCtrlr2.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QKeyEvent>
@@ -606,6 +608,25 @@ void SXTextToolCtrlr2::setBackgroundColorEyeDropperActive(bool active) {
     mDropperActive = active;
 }
 
+void SXTextToolCtrlr2::pickBackgroundColor(const QColor& color) {
+    mDefaults.backgroundColor = color;
+    mDefaults.backgroundFill = true;
+    if (mState == kEditing) endEditing();
+    if (mState != kSelected || mCurrentId.isEmpty()) {
+        if (mToolBar) mToolBar->showTextProperties(mDefaults);
+        return;
+    }
+    VXCoreTextSettingsCollection next = mBoxes;
+    VXCoreStackSettingsForTextElement* e = next.find(mCurrentId);
+    if (!e) return;
+    e->backgroundColor = color;
+    e->backgroundFill = true;
+    commit(next, QStringLiteral("Text Edited"));
+    if (mToolBar)
+        if (const VXCoreStackSettingsForTextElement* now = mBoxes.find(mCurrentId))
+            mToolBar->showTextProperties(propertiesOf(*now));
+}
+
 // ---- input ------------------------------------------------------------------------------
 
 QPointF SXTextToolCtrlr2::toImage(const QPointF& local) const {
@@ -661,7 +682,14 @@ void SXTextToolCtrlr2::onMouse(QMouseEvent* event) {
             return;
         }
         if (mDropperActive && event->button() == Qt::LeftButton) {
+            // The background dropper: the colour under the pointer fills
+            // the selected box's background (and is the next box's).
             mDropperActive = false;
+            if (auto* bar = dynamic_cast<TessolTextToolOptionsBar*>(mToolBar))
+                bar->setBackgroundColorEyeDropperChecked(false);
+            QColor picked;
+            if (SXEyeDropperToolCtrlr2::sampleView(c, event->localPos(), &picked))
+                pickBackgroundColor(picked);
             if (mToolBar) mToolBar->textToolStatusChanged(!mCurrentId.isEmpty());
             return;
         }

@@ -97,6 +97,7 @@ public:
     void deleteCurrentText() override;
     // The properties a box shows in the bar.
     VXTextToolUiProperties propertiesOf(const VXCoreStackSettingsForTextElement& element) const;
+    void pickBackgroundColor(const QColor& color);
 
     // Input as the layer gets it (tests call these directly).
     void onMouse(QMouseEvent* event);

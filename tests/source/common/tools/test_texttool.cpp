@@ -22,6 +22,7 @@
 #include "vx/framework/VXCoreViewTransformLayer.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolTextToolEdit.h"
+#include "vx/widgets/TessolToolOptionsBars.h"
 
 namespace texttest {
 
@@ -231,6 +232,46 @@ TEST(TextTool, EachChangeIsOneStepAndUndoAndRedoBringTheBoxesBack) {
         r.undo.redo();
     EXPECT_EQ(r.tool->boxes().elements.size(), 1u);
     EXPECT_EQ(r.tool->boxes().elements[0].id, second);
+}
+
+TEST(TextTool, TheBackgroundDropperFillsTheSelectedBoxWithTheColourUnderThePointer) {
+    TessolTextToolOptionsBar bar; // outlives the tool, which tells it its state to the end
+    TextRig r;
+    bar.setTextToolController(r.tool);
+    r.tool->setToolBar(&bar);
+    QImage shown(kW, kH, QImage::Format_RGB32);
+    shown.fill(Qt::gray);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            shown.setPixel(x, y, qRgb(200, 40, 10));
+    r.controller.setImage(shown);
+    r.enable();
+    r.tool->editor()->accept();
+    const QString id = r.tool->currentId();
+    EXPECT_FALSE(r.tool->boxes().find(id)->backgroundFill);
+
+    // The bar's dropper, then a click on the red corner: one step, the fill
+    // on in that colour, the dropper off, the box still selected.
+    bar.backgroundColorDropper()->click();
+    ASSERT_TRUE(bar.backgroundColorDropper()->isChecked());
+    r.click({20, 20});
+    const VXCoreStackSettingsForTextElement* e = r.tool->boxes().find(id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->backgroundFill);
+    EXPECT_EQ(e->backgroundColor.rgb(), qRgb(200, 40, 10));
+    EXPECT_FALSE(bar.backgroundColorDropper()->isChecked());
+    EXPECT_EQ(r.tool->state(), S::kSelected);
+    EXPECT_EQ(r.texts(), (QStringList{"Text Added", "Text Edited"}));
+    // Without the dropper the same click deselects, as before.
+    r.click({20, 20});
+    EXPECT_EQ(r.tool->state(), S::kReady);
+    // A dropper click beside the photo picks nothing and changes nothing.
+    r.click(r.frame().center());
+    ASSERT_EQ(r.tool->state(), S::kSelected);
+    bar.backgroundColorDropper()->click();
+    r.click({kW + 50.0, 20});
+    EXPECT_EQ(r.texts(), (QStringList{"Text Added", "Text Edited"}));
+    EXPECT_FALSE(bar.backgroundColorDropper()->isChecked());
 }
 
 TEST(TextTool, GrippersResizeWithinLimitsAndShiftKeepsTheProportions) {
