@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
 #include "vx/effects/VXEffectsLinear.h"
@@ -91,6 +92,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleWeather, "Weather", makeEffect<kWeatherFilter>},
     {PCModel::kBundleSunFlare, "Sun Flare", makeEffect<kSunFlareFilter>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
+    {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
 };
 
 VXResult registerCreativeNodes() {
@@ -195,10 +197,15 @@ VXResult registerEditNodes() {
                                                        QStringLiteral("Curves"), true,
                                                        kVXCoreStackFlagResettable});
             for (const CreativeRow& creative : kCreative)
-                infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(creative.classID),
-                                                           QString::fromUtf8(creative.name), true,
-                                                           kVXCoreStackFlagResettable});
+                if (QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleFaceRetouch))
+                    infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(creative.classID),
+                                                               QString::fromUtf8(creative.name), true,
+                                                               kVXCoreStackFlagResettable});
         }
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupPortrait))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleFaceRetouch),
+                QStringLiteral("Face"), true, kVXCoreStackFlagResettable});
         if (VXResult err =
                 VXCoreStackCtrlr::registerBundleInfoMgr(QString::fromLatin1(row.classID), infos.get()))
             return err;
@@ -352,6 +359,66 @@ VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& 
     return kVXNoErr;
 }
 
+VXResult PCStackCtrlr::addFaceRetouch(float x, float y, float width, float height, const float skin[3],
+                                      VXCoreStackBundle** outBundle) {
+    if (outBundle) *outBundle = nullptr;
+    if (!(width > 0) || !(height > 0) || !skin) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackBundle* target = targetBundle();
+    VXCoreStackBundle* bundle = nullptr;
+    // First in the group: a later face is found before the earlier ones'
+    // bundles, so the faces run in the reverse order of their finding.
+    if (VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupPortrait),
+                                    QString::fromLatin1(PCModel::kBundleFaceRetouch), 0, &bundle))
+        return err;
+    setTargetBundle(target);
+    bundle->setDisplayName(QStringLiteral("Face %1").arg(faceRetouchCount()));
+    VXCoreStackItem* item = bundle->stackItemCount() > 0 ? bundle->stackItemAtIndex(0) : nullptr;
+    if (!item) return VX_LOG_EVENT(kVXErrInternal);
+    // A retouch that shows on a portrait and keeps the skin's texture:
+    // spots lifted, the skin evened, the shine toned down.
+    item->setParamFloat("PortraitEnhancerBlemishes", 0.7f);
+    item->setParamFloat("PortraitEnhancerSmoothing", 0.6f);
+    item->setParamFloat("PortraitEnhancerShine", 0.4f);
+    item->setParamFloat("PortraitEnhancerSkinRange", 1.2f);
+    item->setParamVXVec3F("PortraitEnhancerSkinColor", VXVec3F{skin[0], skin[1], skin[2]});
+    // The face's mask: an ellipse a little wider than the found rectangle
+    // (which stops at the cheeks) and taller (forehead and chin), feathered
+    // so no edge shows.
+    VXCoreStackMaskGroup* mask = nullptr;
+    if (VXResult err = makeMask(bundle, mask)) return err;
+    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> ellipse(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto number = [](CFMutableDictionaryRef d, const char* key, double v) {
+        CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
+        CFDictionarySetValue(d, k.get(), n.get());
+    };
+    number(ellipse.get(), "Type", 1);
+    number(ellipse.get(), "CenterX", x + width / 2.0);
+    number(ellipse.get(), "CenterY", y + height * 0.55);
+    number(ellipse.get(), "RadiusX", width * 0.6);
+    number(ellipse.get(), "RadiusY", height * 0.72);
+    number(ellipse.get(), "Feather", 0.4);
+    number(ellipse.get(), "Angle", 0);
+    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(list.get(), ellipse.get());
+    CFDictionarySetValue(info.get(), CFSTR("MaskGradients"), list.get());
+    if (VXResult err = mask->loadInfo(info.get())) return VX_LOG_EVENT(err);
+    if (outBundle) *outBundle = bundle;
+    return kVXNoErr;
+}
+
+int32_t PCStackCtrlr::faceRetouchCount() const {
+    VXCoreStackGroup* group = portraitGroup();
+    if (!group) return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < group->bundleCount(); ++i)
+        if (group->bundleAtIndex(i)->classID() == QLatin1String(PCModel::kBundleFaceRetouch)) ++count;
+    return count;
+}
+
 VXResult PCStackCtrlr::makeTextBundle(VXCoreStackBundleText** outBundle) {
     if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
     *outBundle = textBundle();
@@ -387,6 +454,8 @@ QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
         classID == QLatin1String(PCModel::kBundleTransform) ||
         classID == QLatin1String(PCModel::kBundleLensCorrection))
         return QString::fromLatin1(PCModel::kGroupDevelop);
+    if (classID == QLatin1String(PCModel::kBundleFaceRetouch))
+        return QString::fromLatin1(PCModel::kGroupPortrait);
     return QString::fromLatin1(PCModel::kGroupEffects);
 }
 

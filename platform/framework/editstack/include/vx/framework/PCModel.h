@@ -75,6 +75,9 @@ public:
     static constexpr const char* kBundleWeather = "PCBundleWeather";
     static constexpr const char* kBundleSunFlare = "PCBundleSunFlare";
     static constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
+    // The portrait group's bundle: one found face's skin retouch, masked to
+    // the face (PCStackCtrlr::addFaceRetouch).
+    static constexpr const char* kBundleFaceRetouch = "PCBundleFaceRetouch";
     // The text group's one bundle (VXCoreStackText.h).
     static constexpr const char* kBundleText = "PCBundleText";
 

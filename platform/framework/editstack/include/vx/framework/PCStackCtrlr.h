@@ -82,6 +82,18 @@ public:
     // The photo's crop bundle, made at the end of the develop group when the
     // stack has none (turning the photo as the stack shows it).
     VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
+    // One found face's retouch: a face-retouch bundle (the portrait
+    // enhancer over the face's skin colour, `skin` encoded 0 ... 1) put
+    // first in the portrait group (made when missing), masked by a soft
+    // ellipse over the face's rectangle (x, y, width, height at 100 % of
+    // the stack's image). Named "Face <n>" by the faces the group then
+    // holds. `outBundle` (optional) borrows it. 1005 for an empty
+    // rectangle.
+    VXResult addFaceRetouch(float x, float y, float width, float height, const float skin[3],
+                            VXCoreStackBundle** outBundle = nullptr);
+    // The face-retouch bundles of the portrait group, in stack order.
+    int32_t faceRetouchCount() const;
+
     // The first bundle of the class anywhere in the stack (borrowed), or null.
     VXCoreStackBundle* findBundle(const QString& classID) const;
     // The group class whose bundle infos offer `classID` (the develop
