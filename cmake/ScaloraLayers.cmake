@@ -147,6 +147,9 @@ set(_SCALORA_LAYER_RANKS
   # The HDR merge: its set, manager and dialogs, and the merge filmstrips,
   # over the document saver and the raw-processing layer.
   br_merge=165
+  # The batch log and the portrait batch, below the browse plug-in and the
+  # light front end that run them.
+  br_batchjobs=140
   br_plugin=166
   # The build tool that writes the web channel's page script for the map.
   br_mapview_webchannel_js=71

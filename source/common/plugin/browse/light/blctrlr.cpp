@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "brportraitbatch.h"
 #include "sxconduitmgr.h"
 #include "sxfileopservice.h"
 #include "sxfileutils.h"
@@ -303,8 +304,25 @@ VXResult BLCtrlr::runHdrBatch() {
 }
 
 VXResult BLCtrlr::runPortraitBatch() {
-    static std::atomic<bool> logged{false};
-    return lightNotBuilt(logged, "The portrait batch");
+    BRPortraitBatchMgr batch;
+    const VXResult result = batch.run(mHost ? mHost->mainWindow() : nullptr);
+    // The new portraits join the recent photos (the last one first).
+    const QStringList made = batch.succeededOutputs();
+    if (!made.isEmpty()) {
+        VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
+        for (const QString& path : made) {
+            if (!catalog) break;
+            bool found = false;
+            VXResult err = catalog->discoverPhoto(VXQtPath(path), &found);
+            VXExploreKey key;
+            if (!err) err = catalog->keyFromPath(VXQtPath(path), &key);
+            if (err == kVXNoErr && key.isValid())
+                addRecentPhoto(key);
+            else
+                logUnlessCancelled(err);
+        }
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- recent photos

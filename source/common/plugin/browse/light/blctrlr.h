@@ -7,10 +7,11 @@
 // product's module switch. One shared object, made on first use, never
 // deleted. GUI thread only.
 //
-// Modules this build does not have (the HDR merge and its batch, the
-// portrait batch, the edit module's personas) are reached through the
-// operations below and answer "not built" (1025, logged once); none of them
-// answers success.
+// Modules this build does not have (the HDR merge and its batch, the edit
+// module's personas) are reached through the operations below and answer
+// "not built" (1025, logged once); none of them answers success. The
+// portrait batch runs (BRPortraitBatchMgr) and its new photos join the
+// recent list.
 
 #include <QList>
 #include <QObject>
@@ -89,7 +90,8 @@ public:
     VXResult openSingleForResize(VXPhotoLocation* location);
     VXResult openInStandaloneEdit(const QList<VXPhotoLocation*>& locations);
 
-    // --- The HDR merge and the batches (not built here: 1025)
+    // --- The HDR merge and its batch (not built here: 1025); the portrait
+    // batch
     VXResult createHdr(const QList<VXPhotoLocation*>& locations);
     VXResult createHdrFromPaths(const QStringList& paths,
                                 const std::function<void(const QString&, const VXExploreKey&)>& completion);

@@ -161,7 +161,7 @@ TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
 TEST_F(LightFrontEnd, ButtonsReachTheControllerAndMissingModulesAnswerNotBuilt) {
     BLCtrlr hdr(id(kVXKMFPluginIDHDR));
     EXPECT_EQ(hdr.runHdrBatch(), kVXErrNotSupported);
-    EXPECT_EQ(hdr.runPortraitBatch(), kVXErrNotSupported);
+    EXPECT_EQ(hdr.runPortraitBatch(), kVXErrCancelled) << "the portrait batch runs: its options unanswered";
     EXPECT_EQ(hdr.createHdrFromPaths({photoPath(0), photoPath(1)}, {}), kVXErrNotSupported);
     EXPECT_EQ(hdr.openPhotosForHdr({photoPath(0), photoPath(1)}), kVXErrNotSupported) << "the HDR merge";
     EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty())

@@ -1,0 +1,113 @@
+#pragma once
+// The portrait batch: every photo of a folder (and, when asked, of its
+// sub-folders one level down) retouched where its faces are. The job
+// gathers the photos ("Gathering Portrait Batch Work"), then for each
+// ("Creating Portrait Photos") finds its faces (VXEffectsFaces.h), adds one
+// face retouch per face to new edit settings (PCStackCtrlr::addFaceRetouch)
+// and renders the photo with them into "<name>_Varnel.<ext>" in the
+// destination folder, numbered when that name is taken: no file is ever
+// written over, the source photos are only read. A photo without faces is
+// saved as it is; a photo that fails is logged, counted and skipped. The
+// log ("Batch: ...") lists the photos without faces and the failures and
+// ends with the summary line.
+//
+// BRPortraitBatchMgr is the GUI side: the options dialog (VXBatchSaveDlg,
+// remembered in the "BatchSave..." settings), the shared modal progress
+// while the job runs on a worker, and the summary shown at the end.
+//
+// The job runs on one worker thread; the manager on the GUI thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "brbatchlog.h"
+#include "vx/core/VXResult.h"
+#include "vx/widgets/VXBatchSaveDlg.h"
+
+class QWidget;
+
+// A path the batch needs was left empty.
+inline constexpr VXResult kBRErrEmptyPath = 1034;
+
+// What the job tells its runner: the phases and their steps, and whether
+// to stop. Called on the job's thread.
+class IBRBatchHost {
+public:
+    virtual ~IBRBatchHost() = default;
+    virtual void beginPhase(const QString& title, int32_t count) = 0;
+    virtual void updatePhase(int32_t done) = 0;
+    virtual bool isCancelled() const = 0;
+};
+
+class BRPortraitBatchJob {
+public:
+    struct PhotoResult {
+        QString source;
+        QString output; // empty when nothing was written
+        int32_t faces = 0;
+        VXResult status = kVXNoErr;
+    };
+
+    explicit BRPortraitBatchJob(const VXBatchSaveParams& params);
+
+    // Both phases; 1007 when cancelled (the photos written so far stay),
+    // 1034 for an empty source or destination, 1016 for a source folder
+    // that is not there, or a destination that cannot be made.
+    VXResult run(IBRBatchHost* host);
+    VXResult gather(IBRBatchHost* host);
+    VXResult create(IBRBatchHost* host);
+
+    // One photo: its faces retouched into `output` (written through a
+    // temporary file beside it). `faces` receives the number found.
+    static VXResult retouchPhoto(const QString& source, const QString& output, int32_t fileType,
+                                 int32_t jpegQuality, int32_t* faces);
+    // The output path of a source photo: "<name>_Varnel.<ext>" in the
+    // folder, numbered ("<name>_Varnel 2.<ext>", ...) when taken.
+    static QString outputPathFor(const QString& folder, const QString& source, int32_t fileType);
+
+    const VXBatchSaveParams& params() const { return mParams; }
+    QStringList mSourcePaths;
+    QList<PhotoResult> mResults;
+    QStringList succeededOutputs() const;
+    int32_t failureCount() const;
+    int32_t withoutFacesCount() const;
+    // "Portrait Batch: <n> photos, <m> saved, <k> without faces, <f> failed"
+    QString summary() const;
+    BRBatchLog& log() { return mLog; }
+
+    // Tests: called before each photo is made (its index); a non-zero
+    // answer fails that photo with the code.
+    using PhotoHook = std::function<VXResult(int32_t index, const QString& source)>;
+    static void setPhotoHookForTesting(PhotoHook hook);
+
+private:
+    VXBatchSaveParams mParams;
+    BRBatchLog mLog;
+};
+
+class BRPortraitBatchMgr {
+public:
+    // The options from the dialog (1007 when cancelled), then the batch
+    // under the progress; the summary in a message over `parent`. A
+    // missing source folder shows "Portrait Batch Error".
+    VXResult run(QWidget* parent);
+    // The batch with these options (no dialog).
+    VXResult runWithParams(QWidget* parent, const VXBatchSaveParams& params);
+
+    // The photos the last run wrote.
+    QStringList succeededOutputs() const { return mSucceeded; }
+    QString lastSummary() const { return mSummary; }
+
+    // The options as stored, and storing them.
+    static VXBatchSaveParams storedParams();
+    static void storeParams(const VXBatchSaveParams& params);
+
+private:
+    QStringList mSucceeded;
+    QString mSummary;
+};

@@ -1,0 +1,294 @@
+// The portrait batch over a folder of real portraits (OpenCV's sample
+// photos, tests/fixtures/faces), a made landscape and a sub-folder: every
+// file type, the names that never write over a file, the originals left as
+// they were, the retouch on the face and not elsewhere, a failing photo,
+// cancel, the summary, the options dialog and its stored settings.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "brportraitbatch.h"
+#include "sxsettings.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/VXBatchSaveDlg.h"
+
+namespace {
+
+QString fixture(const QString& name) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    return QString::fromLocal8Bit(dir ? dir : ".") + "/tests/fixtures/faces/" + name;
+}
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Mean absolute difference of two images over a rectangle (8-bit RGB).
+double meanDiff(const QImage& a, const QImage& b, const QRect& r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            ++n;
+        }
+    return n ? sum / (3.0 * n) : 0;
+}
+
+// A saved photo read back through the application's own readers (Qt reads
+// no PSD or TIFF here), as 8-bit RGB.
+QImage readBack(const QString& path) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, doc.out()) != kVXNoErr)
+        return {};
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    if (!image || VXImageGetNumPlanes(image) < 3) return {};
+    const VXRect bounds = VXImageGetBounds(image);
+    const bool wide = VXImageGetDepth(image) == 16;
+    std::vector<uint8_t> bytes(size_t(bounds.width) * bounds.height * 3 * (wide ? 2 : 1));
+    const size_t rowBytes = size_t(bounds.width) * 3 * (wide ? 2 : 1);
+    if (VXImageRead2(image, bounds, 0, 2, bytes.data(), rowBytes, 0) != kVXNoErr) return {};
+    QImage out(bounds.width, bounds.height, QImage::Format_RGB32);
+    for (int y = 0; y < bounds.height; ++y)
+        for (int x = 0; x < bounds.width; ++x) {
+            int c[3];
+            for (int k = 0; k < 3; ++k) {
+                const size_t i = size_t(y) * rowBytes + (size_t(x) * 3 + k) * (wide ? 2 : 1);
+                c[k] = wide ? (bytes[i] | (bytes[i + 1] << 8)) / 257 : bytes[i];
+            }
+            out.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return out;
+}
+
+class PortraitBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        source = dir.filePath("photos");
+        destination = dir.filePath("portraits");
+        ASSERT_TRUE(QDir().mkpath(source + "/family"));
+        ASSERT_TRUE(QFile::copy(fixture("portrait_man.jpg"), source + "/portrait_man.jpg"));
+        ASSERT_TRUE(QFile::copy(fixture("four_faces.jpg"), source + "/family/four_faces.jpg"));
+        QImage land(320, 200, QImage::Format_RGB32);
+        QPainter p(&land);
+        QLinearGradient sky(0, 0, 0, 120);
+        sky.setColorAt(0, QColor(70, 120, 210));
+        sky.setColorAt(1, QColor(180, 210, 240));
+        p.fillRect(0, 0, 320, 120, sky);
+        p.fillRect(0, 120, 320, 80, QColor(70, 120, 40));
+        p.end();
+        ASSERT_TRUE(land.save(source + "/landscape.png"));
+        originals = {hashOf(source + "/portrait_man.jpg"), hashOf(source + "/landscape.png")};
+    }
+
+    VXBatchSaveParams params(int32_t type, bool subfolders = false) const {
+        VXBatchSaveParams p;
+        p.sourcePath = source;
+        p.destinationPath = destination;
+        p.fileType = type;
+        p.jpegQuality = 90;
+        p.includeSubfolders = subfolders;
+        return p;
+    }
+
+    QTemporaryDir dir;
+    QString source, destination;
+    QList<QByteArray> originals;
+};
+
+// Stops the batch once `after` photos are done.
+class CancellingHost : public IBRBatchHost {
+public:
+    explicit CancellingHost(int after) : mAfter(after) {}
+    void beginPhase(const QString& title, int32_t) override { phases << title; }
+    void updatePhase(int32_t done) override { mDone = done; }
+    bool isCancelled() const override { return mAfter >= 0 && mDone >= mAfter; }
+    QStringList phases;
+
+private:
+    int mAfter;
+    int32_t mDone = 0;
+};
+
+} // namespace
+
+TEST_F(PortraitBatch, EveryFileTypeRetouchesTheFaceOnlyAndKeepsTheOriginals) {
+    struct Row {
+        int32_t type;
+        const char* ext;
+        bool lossless;
+    };
+    // 99 is no offered type: the default (PSD) stands in.
+    const Row rows[] = {
+        {4, "psd", true}, {2, "jpg", false}, {3, "tif", true}, {8, "png", true}, {99, "psd", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        QDir(destination).removeRecursively();
+        BRPortraitBatchJob job(params(row.type));
+        CancellingHost host(-1);
+        ASSERT_EQ(job.run(&host), kVXNoErr);
+        EXPECT_EQ(host.phases, (QStringList{"Gathering Portrait Batch Work", "Creating Portrait Photos"}));
+        EXPECT_EQ(job.mSourcePaths, (QStringList{source + "/landscape.png", source + "/portrait_man.jpg"}))
+            << "sub-folders off";
+        ASSERT_EQ(job.mResults.size(), 2);
+        EXPECT_EQ(job.mResults[0].faces, 0);
+        EXPECT_EQ(job.mResults[1].faces, 1);
+        const QString man = destination + "/portrait_man_Varnel." + row.ext;
+        const QString land = destination + "/landscape_Varnel." + row.ext;
+        EXPECT_EQ(job.succeededOutputs(), (QStringList{land, man}));
+        EXPECT_EQ(job.summary(), "Portrait Batch: 2 photos, 2 saved, 1 without faces, 0 failed");
+        EXPECT_EQ(
+            QList<QByteArray>({hashOf(source + "/portrait_man.jpg"), hashOf(source + "/landscape.png")}),
+            originals)
+            << "the originals are only read";
+        const QImage before = readBack(source + "/portrait_man.jpg");
+        const QImage after = readBack(man);
+        ASSERT_FALSE(after.isNull());
+        ASSERT_EQ(after.size(), before.size());
+        const QImage a = before.convertToFormat(QImage::Format_RGB32),
+                     b = after.convertToFormat(QImage::Format_RGB32);
+        // The cheeks changed; the dark background at the top left did not
+        // (beyond the JPEG's own rounding).
+        const double face = meanDiff(a, b, QRect(95, 100, 60, 40));
+        const double corner = meanDiff(a, b, QRect(0, 0, 40, 40));
+        EXPECT_GT(face, corner + 0.5) << "face " << face << " corner " << corner;
+        EXPECT_LT(corner, row.lossless ? 0.6 : 3.0);
+        const QImage landAfter = readBack(land);
+        EXPECT_EQ(landAfter.size(), QSize(320, 200)) << "a photo without faces is saved as it is";
+    }
+}
+
+TEST_F(PortraitBatch, SubfoldersOneLevelAndNamesNeverOverwrite) {
+    ASSERT_TRUE(QDir().mkpath(source + "/family/deeper"));
+    ASSERT_TRUE(QFile::copy(fixture("portrait_man.jpg"), source + "/family/deeper/too_deep.jpg"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        BRPortraitBatchJob job(params(8, true));
+        ASSERT_EQ(job.run(nullptr), kVXNoErr);
+        EXPECT_EQ(job.mSourcePaths, (QStringList{source + "/landscape.png", source + "/portrait_man.jpg",
+                                                 source + "/family/four_faces.jpg"}));
+        ASSERT_EQ(job.mResults.size(), 3);
+        EXPECT_EQ(job.mResults[2].faces, 4);
+        // Numbered as every "keep both" of the program is.
+        const QString suffix = run == 0 ? QString() : QStringLiteral(" 2");
+        EXPECT_EQ(job.mResults[1].output.toStdString(),
+                  (destination + "/portrait_man_Varnel" + suffix + ".png").toStdString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(destination + "/portrait_man_Varnel.png")) << "the first run's photo stays";
+}
+
+TEST_F(PortraitBatch, FailuresBadOptionsAndCancel) {
+    // A photo that fails is logged and counted; the batch goes on.
+    BRPortraitBatchJob::setPhotoHookForTesting([](int32_t index, const QString&) {
+        return index == 0 ? VXResult(kVXErrNoMemory) : VXResult(kVXNoErr);
+    });
+    BRPortraitBatchJob failing(params(8));
+    EXPECT_EQ(failing.run(nullptr), kVXNoErr);
+    BRPortraitBatchJob::setPhotoHookForTesting({});
+    EXPECT_EQ(failing.summary(), "Portrait Batch: 2 photos, 1 saved, 0 without faces, 1 failed");
+    EXPECT_EQ(failing.mResults[0].status, kVXErrNoMemory);
+    EXPECT_FALSE(QFileInfo::exists(destination + "/landscape_Varnel.png"));
+    EXPECT_TRUE(QFileInfo::exists(destination + "/portrait_man_Varnel.png"));
+
+    struct Bad {
+        const char* what;
+        QString source, destination;
+        VXResult code;
+    };
+    const Bad bad[] = {{"no source", QString(), destination, kBRErrEmptyPath},
+                       {"no destination", source, QString(), kBRErrEmptyPath},
+                       {"missing source", dir.filePath("nowhere"), destination, kVXErrNotFound}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        VXBatchSaveParams p = params(8);
+        p.sourcePath = b.source;
+        p.destinationPath = b.destination;
+        BRPortraitBatchJob job(p);
+        EXPECT_EQ(job.run(nullptr), b.code);
+        EXPECT_TRUE(job.mResults.isEmpty());
+    }
+
+    // Cancelled in the gathering (nothing written) and after the first
+    // photo (that photo stays, nothing partial beside it).
+    QDir(destination).removeRecursively();
+    for (int after : {0, 1}) {
+        SCOPED_TRACE(after);
+        BRPortraitBatchJob job(params(2));
+        CancellingHost host(after);
+        EXPECT_EQ(job.run(&host), kVXErrCancelled);
+        EXPECT_EQ(job.succeededOutputs().size(), after);
+        const QStringList left = QDir(destination).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.size(), after) << left.join(", ").toStdString();
+    }
+}
+
+TEST_F(PortraitBatch, OptionsDialogAndStoredSettings) {
+    VXBatchSaveDlg dialog;
+    VXBatchSaveParams stored = params(77); // a stored type outside the table
+    dialog.setParams(stored);
+    EXPECT_EQ(dialog.params().fileType, 4) << "the default type is shown and used";
+    EXPECT_EQ(VXBatchSaveDlg::extensionForFileType(77), "psd");
+
+    QStringList asked;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+        asked << r.kind;
+        if (asked.size() == 1) return false; // cancelled
+        QVariantMap answer = r.initial.toMap();
+        answer["source"] = source;
+        answer["destination"] = destination;
+        answer["fileType"] = 2;
+        answer["quality"] = 70;
+        answer["subfolders"] = true;
+        *value = answer;
+        return true;
+    });
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        asked << r.title;
+        return int(QMessageBox::Ok);
+    });
+    BRPortraitBatchMgr mgr;
+    EXPECT_EQ(mgr.run(nullptr), kVXErrCancelled);
+    EXPECT_EQ(mgr.run(nullptr), kVXNoErr);
+    TessolDialogSeam::setValueResponder({});
+    TessolDialogSeam::setResponder({});
+    EXPECT_EQ(asked, (QStringList{"batch-save", "batch-save", "Portrait Batch"}));
+    EXPECT_EQ(mgr.succeededOutputs().size(), 3);
+    EXPECT_EQ(mgr.lastSummary(), "Portrait Batch: 3 photos, 3 saved, 1 without faces, 0 failed");
+    const VXBatchSaveParams kept = BRPortraitBatchMgr::storedParams();
+    EXPECT_EQ(kept.sourcePath, source);
+    EXPECT_EQ(kept.destinationPath, destination);
+    EXPECT_EQ(kept.fileType, 2);
+    EXPECT_EQ(kept.jpegQuality, 70);
+    EXPECT_TRUE(kept.includeSubfolders);
+
+    // A missing source says so in "Portrait Batch Error".
+    asked.clear();
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        asked << r.title;
+        return int(QMessageBox::Ok);
+    });
+    VXBatchSaveParams missing = params(2);
+    missing.sourcePath = dir.filePath("nowhere");
+    EXPECT_EQ(mgr.runWithParams(nullptr, missing), kVXErrNotFound);
+    TessolDialogSeam::setResponder({});
+    EXPECT_EQ(asked, QStringList{"Portrait Batch Error"});
+}
