@@ -242,22 +242,30 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
 
 VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList& guids) {
     TessolProgressMgr::sharedInstance()->beginStage(0, QObject::tr("Undo"), int(guids.size()));
-    VXResult last = kVXNoErr;
+    // Every photo is put back even when one cannot be; the answer is the
+    // first failure, and the log names each photo left with other settings
+    // than it had.
+    VXResult first = kVXNoErr;
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
     VXExploreService* catalog = VXExploreService::sharedInstance();
     int32_t step = 0;
     for (const QString& guid : guids) {
         const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
-        const VXResult err = before.hadSettings
-                                 ? service->setSettingForPhoto(guid, before.archive, settingsKey(), QString())
-                                 : service->removeSettingForPhoto(guid, settingsKey(), QString());
-        // A photo that cannot be put back is logged; the others still are.
-        if (err != kVXNoErr) last = VX_LOG_EVENT(err);
+        VXResult err = callHook(kRestoreHookIndex + step, guid);
+        if (err == kVXNoErr)
+            err = before.hadSettings
+                      ? service->setSettingForPhoto(guid, before.archive, settingsKey(), QString())
+                      : service->removeSettingForPhoto(guid, settingsKey(), QString());
+        if (err != kVXNoErr) {
+            VXLogMessage("Settings of photo %s could not be put back (status %d): it keeps its new settings",
+                         guid.toUtf8().constData(), int(err));
+            if (first == kVXNoErr) first = VX_LOG_EVENT(err);
+        }
         VXExploreKey key;
         if (previews && catalog && catalog->keyForGuid(guid, &key) == kVXNoErr) previews->invalidate(key);
         TessolProgressMgr::sharedInstance()->updateStage(++step);
     }
-    return last;
+    return first;
 }
 
 VXResult PCUndoCmdPhotoSettings::geometryOf(const QString& guid, int32_t* width, int32_t* height,

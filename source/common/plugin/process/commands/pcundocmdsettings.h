@@ -55,10 +55,12 @@ public:
     // The same as result() for the last command of this kind that ran.
     static VXResult lastResult() { return sLastResult; }
     // A test's view of the run: called on the command's thread before each
-    // photo's new settings are written (its index), and before each photo's
-    // settings are read for the capture (-1 - its index); a non-zero answer
-    // fails that step with the code.
+    // photo's new settings are written (its index), before each photo's
+    // settings are read for the capture (-1 - its index), and before each
+    // photo's settings are put back (kRestoreHookIndex + its index); a
+    // non-zero answer fails that step with the code.
     using PhotoHook = std::function<VXResult(int32_t index, const QString& guid)>;
+    static constexpr int32_t kRestoreHookIndex = 1000000;
     static void setPhotoHookForTesting(PhotoHook hook);
 
 protected:

@@ -639,6 +639,26 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
         for (int i : {0, 1, 2})
             EXPECT_EQ(editSettingsOf(jpeg(i)), both) << c.what << " " << i;
     }
+    // An undo that cannot put back the first and third photos still puts
+    // back the second, and answers the first failure.
+    plugin->undoStack()->clear();
+    plugin->undoStack()->push(new PCUndoCmdPaste(effectsOnly, false, {}, guids));
+    ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting([](int32_t index, const QString&) {
+        if (index == PCUndoCmdPhotoSettings::kRestoreHookIndex) return VXResult(kVXErrFileWrite);
+        if (index == PCUndoCmdPhotoSettings::kRestoreHookIndex + 2) return VXResult(kVXErrFileOpen);
+        return VXResult(kVXNoErr);
+    });
+    plugin->undoStack()->undo();
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting({});
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileWrite) << "the first failure";
+    EXPECT_EQ(editSettingsOf(jpeg(1)), both) << "the others are still put back";
+    EXPECT_NE(editSettingsOf(jpeg(0)), both);
+    EXPECT_NE(editSettingsOf(jpeg(2)), both);
+    for (int i : {0, 2})
+        ASSERT_EQ(
+            VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
+            kVXNoErr);
     // The full reset whose reading of the third photo fails removes nothing
     // (and an undo then has nothing to put back).
     plugin->undoStack()->clear();

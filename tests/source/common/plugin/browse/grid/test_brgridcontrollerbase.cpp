@@ -841,6 +841,23 @@ TEST_F(GridBase, DroppingItemsSwitchesToTheUserOrderWithOneCommand) {
     EXPECT_EQ(grid->commandRedos, 2);
 }
 
+// The debouncer under its other names: enabled from construction, an
+// empty callback only stops the timer, the callback set later runs.
+TEST(GridBaseDebounce, EnabledFromConstructionUnderEitherName) {
+    BRPeriodicChange change;
+    EXPECT_TRUE(change.isEnabled());
+    change.mQuietPeriodMs = 50;
+    EXPECT_EQ(change.interval, 50);
+    change.noteChange();
+    EXPECT_TRUE(change.isPending());
+    EXPECT_TRUE(pumpUntil([&] { return !change.isPending(); }, 3000)) << "an empty callback stops the timer";
+    int runs = 0;
+    change.mCallback = [&] { ++runs; };
+    change.noteChange();
+    EXPECT_TRUE(pumpUntil([&] { return runs == 1; }, 3000));
+    EXPECT_FALSE(change.isPending());
+}
+
 // The debouncer runs its callback once after a quiet interval, however
 // many changes came before; disabled, it runs nothing.
 TEST(GridBaseDebounce, ABurstOfChangesRunsTheCallbackOnce) {
@@ -848,7 +865,8 @@ TEST(GridBaseDebounce, ABurstOfChangesRunsTheCallbackOnce) {
     change.interval = 60;
     int runs = 0;
     change.callback = [&] { ++runs; };
-    change.change(); // not enabled yet
+    change.setEnabled(false);
+    change.change(); // disabled
     pumpFor(150);
     EXPECT_EQ(runs, 0);
 
