@@ -61,6 +61,9 @@ set(_SCALORA_LAYER_RANKS
   # The album files of the earlier generation of albums (they read the
   # browse debug setting).
   br_albums=122
+  # The photo-sharing service's gallery dialog and its configuration from
+  # the settings.
+  br_remote=122
   # The models over the preset store, below the per-camera presets and
   # the presets helpers that fill them.
   sx_presetmodels=121

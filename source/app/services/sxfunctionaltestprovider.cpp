@@ -37,6 +37,7 @@
 #include "pctoolsscript.h"
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
+#include "brcreategalleryscript.h"
 #include "brfindsimilarscript.h"
 #include "vxprintdialogscript.h"
 #include "sxbatchmgr.h"
@@ -409,6 +410,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));
     // Find similar: searches from parameters as JSON, and their groups.
     global.setProperty("BRFindSimilar", engine->newQObject(new BRFindSimilarScript(engine)));
+    // "Create Gallery" on the photo-sharing service (configure, sign in, open, work, result).
+    global.setProperty("BRCreateGallery", engine->newQObject(new BRCreateGalleryScript(engine)));
     // The Extras Manager while it runs.
     global.setProperty("ExtrasManager", engine->newQObject(new SXExtrasManagerScript(engine)));
 

@@ -51,6 +51,7 @@ constexpr const char* kDefaultUpdateFeedServer = "updates.varnel.example";
 constexpr const char* kBrowseCacheFolderName = "BrowzelCache";
 constexpr const char* kSmugMugAuthKey = "SmugMugAuth";
 constexpr const char* kGeocodingTokenKey = "GeocodingAccessToken";
+constexpr const char* kSmugMugApiSecretKey = "SmugMugApiSecret";
 constexpr const char* kTextToolGroup = "TextTool";
 constexpr int kRecentListLimit = 9;
 constexpr int kRecentFilesLimit = 10;
@@ -785,6 +786,7 @@ void SXSettings::resetAll() {
         mStore->remove(key);
     mSecrets->remove(QString::fromLatin1(kSmugMugAuthKey));
     mSecrets->remove(QString::fromLatin1(kGeocodingTokenKey));
+    mSecrets->remove(QString::fromLatin1(kSmugMugApiSecretKey));
     releaseBookmarks();
     mLanguageOverride = QLocale::AnyLanguage;
     load();
@@ -1265,6 +1267,16 @@ QByteArray SXSettings::geocodingAccessToken() const {
 
 VXResult SXSettings::setGeocodingAccessToken(const QByteArray& token) {
     return mSecrets->write(QString::fromLatin1(kGeocodingTokenKey), token);
+}
+
+QByteArray SXSettings::smugMugApiSecret() const {
+    QByteArray secret;
+    mSecrets->read(QString::fromLatin1(kSmugMugApiSecretKey), &secret);
+    return secret;
+}
+
+VXResult SXSettings::setSmugMugApiSecret(const QByteArray& secret) {
+    return mSecrets->write(QString::fromLatin1(kSmugMugApiSecretKey), secret);
 }
 
 // ---- Preview ----------------------------------------------------------------------------

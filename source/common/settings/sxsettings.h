@@ -407,6 +407,10 @@ public:
     // in): a secret like the authorisation above.
     QByteArray geocodingAccessToken() const;
     VXResult setGeocodingAccessToken(const QByteArray& token);
+    // The application's secret with the photo-sharing service (deployment
+    // configuration beside SmugMugApiKey): a secret like the others.
+    QByteArray smugMugApiSecret() const;
+    VXResult setSmugMugApiSecret(const QByteArray& secret);
     SXSecretStore* secretStore() const {
         return mSecrets.get();
     }

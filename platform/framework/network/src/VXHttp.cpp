@@ -1,6 +1,7 @@
 #include "vx/framework/VXHttp.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,8 +16,8 @@ constexpr const char* kLogCategory = "VXHttp";
 // cancel feels immediate, long enough to cost nothing.
 constexpr int kCancelPollMs = 25;
 
-VXResult logged(VXResult code, const QUrl& url, const char* what, int detail = 0) {
-    VXLogWithParams(kVXLogError, kLogCategory, code, "GET %s: %s (%d)",
+VXResult logged(VXResult code, const QByteArray& method, const QUrl& url, const char* what, int detail = 0) {
+    VXLogWithParams(kVXLogError, kLogCategory, code, "%s %s: %s (%d)", method.constData(),
                     VXHttp::loggableUrl(url).toUtf8().constData(), what, detail);
     return code;
 }
@@ -35,11 +36,46 @@ QString VXHttp::loggableUrl(const QUrl& url) {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
+bool VXHttp::isSecureOrLoopback(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme != QLatin1String("http")) return false;
+    // Only the loopback addresses themselves: a name ("localhost") is
+    // whatever the resolver says it is.
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+void VXHttp::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& header : mHeaders) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    mHeaders.append({name, value});
+}
+
+QByteArray VXHttp::replyHeader(const QByteArray& name) const {
+    for (const auto& header : mReplyHeaders)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return header.second;
+    return QByteArray();
+}
+
 VXResult VXHttp::get() {
+    return send(QByteArrayLiteral("GET"), nullptr, QByteArray());
+}
+
+VXResult VXHttp::post(const QByteArray& body, const QByteArray& contentType) {
+    return send(QByteArrayLiteral("POST"), &body, contentType);
+}
+
+VXResult VXHttp::send(const QByteArray& method, const QByteArray* body, const QByteArray& contentType) {
     mStatus = 0;
     mBody.clear();
+    mReplyHeaders.clear();
     if (mUrl.isEmpty() || !mUrl.isValid() || mUrl.host().isEmpty())
-        return logged(kVXErrBadArgument, mUrl, "not a URL that can be requested");
+        return logged(kVXErrBadArgument, method, mUrl, "not a URL that can be requested");
     if (mCancelCheck && mCancelCheck()) return kVXErrCancelled;
     if (!d->manager) d->manager = std::make_unique<QNetworkAccessManager>();
 
@@ -48,10 +84,13 @@ VXResult VXHttp::get() {
     // to plain HTTP: it counts as an answer of its own and is not followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (mConnectTimeoutMs > 0) request.setTransferTimeout(mConnectTimeoutMs);
+    for (const auto& header : mHeaders)
+        request.setRawHeader(header.first, header.second);
+    if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
 
     enum class Outcome { Running, Finished, TimedOut, Cancelled, TooLarge };
     Outcome outcome = Outcome::Running;
-    std::unique_ptr<QNetworkReply> reply(d->manager->get(request));
+    std::unique_ptr<QNetworkReply> reply(body ? d->manager->post(request, *body) : d->manager->get(request));
     QEventLoop loop;
     auto stop = [&](Outcome why) {
         if (outcome != Outcome::Running) return;
@@ -93,9 +132,9 @@ VXResult VXHttp::get() {
     case Outcome::Cancelled:
         return kVXErrCancelled;
     case Outcome::TimedOut:
-        return logged(kVXErrTimedOut, mUrl, "no complete answer in time, ms", mTimeoutMs);
+        return logged(kVXErrTimedOut, method, mUrl, "no complete answer in time, ms", mTimeoutMs);
     case Outcome::TooLarge:
-        return logged(kVXErrUnreadable, mUrl, "reply larger than the limit, bytes", int(maxBody));
+        return logged(kVXErrUnreadable, method, mUrl, "reply larger than the limit, bytes", int(maxBody));
     default:
         break;
     }
@@ -103,12 +142,18 @@ VXResult VXHttp::get() {
     if (status.isValid() && status.toInt() > 0) {
         mStatus = status.toInt();
         mBody = reply->readAll();
+        mReplyHeaders = reply->rawHeaderPairs();
         return kVXNoErr;
     }
     // No status at all. The reply's error text is not logged: it quotes the
     // whole URL, query included.
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        return logged(kVXErrTimedOut, mUrl, "the server stayed silent, ms", mConnectTimeoutMs);
-    return logged(kVXErrUnreadable, mUrl, "no answer, network error", int(error));
+        return logged(kVXErrTimedOut, method, mUrl, "the server stayed silent, ms", mConnectTimeoutMs);
+    // A certificate that cannot be trusted is never ignored: it is a code of
+    // its own, so callers can tell it from a host that is down.
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        return logged(kVXErrInsecureConnection, method, mUrl, "the secure connection failed, network error",
+                      int(error));
+    return logged(kVXErrUnreadable, method, mUrl, "no answer, network error", int(error));
 }

@@ -79,6 +79,15 @@ enum : VXResult {
     kVXErrCatalogUnavailable = 1063, // the catalog service is missing or shut down
     // Cloud sync.
     kVXErrNameInUse = 1057, // another computer of the account already has the name
+    // Remote services (photo sharing) and the network they are reached over.
+    kVXErrNetworkUnreachable = 1080,  // the network is not reachable
+    kVXErrRemoteNameInUse = 1057,     // the service already has a gallery of that name
+    kVXErrInsecureConnection = 1087,  // plain HTTP to another host, or a certificate that cannot be trusted
+    kVXErrRemoteUnauthorized = 1091,  // the service refused the authorisation (a bad or revoked sign-in)
+    kVXErrRemoteServerError = 1092,   // the service answered with an error status of its own
+    kVXErrRemoteBadAnswer = 1093,     // an answer that is not what the service's interface says (malformed,
+                                      // fields missing, too large, a redirect)
+    kVXErrRemoteNotConfigured = 1094, // no service address or application key configured for this deployment
     // Photo versions handed over by the catalog-application link.
     kVXErrNoOriginal = 1076,  // a version without its original
     kVXErrVersionName = 1078, // not a version name of the photo

@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP request at a time, answered on the calling thread: get() sends
+// One HTTP request at a time, answered on the calling thread: get() or post() sends
 // the request and waits in a local event loop until the reply is complete,
 // a deadline passes or the caller's cancel check says stop. Meant for worker
 // threads (a background task that looks something up); the GUI thread
@@ -18,6 +18,8 @@
 // that thread too (the connection to a host is kept between requests).
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QUrl>
 
 #include <cstdint>
@@ -56,15 +58,32 @@ public:
     // too large. Failures are logged here, once.
     VXResult get();
 
+    // Sends a POST request with the body (of the content type given) and
+    // waits for the whole reply; the codes are get()'s.
+    VXResult post(const QByteArray& body, const QByteArray& contentType);
+
+    // Headers sent with every later request (an authorisation, Accept); a
+    // header set again replaces its value. Header values are never logged.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void clearHeaders() { mHeaders.clear(); }
+
+    // Whether a request to the URL keeps what it carries private: HTTPS, or
+    // plain HTTP to this computer's loopback address (test servers).
+    static bool isSecureOrLoopback(const QUrl& url);
+
     // The HTTP status of the last reply; 0 when no status was received.
     int32_t httpResultCode() const { return mStatus; }
     // The body of the last reply (empty after a failure).
     QByteArray readAllBytes() const { return mBody; }
+    // A header of the last reply (empty when it had none).
+    QByteArray replyHeader(const QByteArray& name) const;
 
     // The URL as it may be logged: no query, no user info.
     static QString loggableUrl(const QUrl& url);
 
 private:
+    VXResult send(const QByteArray& method, const QByteArray* body, const QByteArray& contentType);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     QUrl mUrl;
@@ -74,4 +93,6 @@ private:
     std::function<bool()> mCancelCheck;
     int32_t mStatus = 0;
     QByteArray mBody;
+    QList<QPair<QByteArray, QByteArray>> mHeaders;
+    QList<QPair<QByteArray, QByteArray>> mReplyHeaders;
 };
