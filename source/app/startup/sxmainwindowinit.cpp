@@ -31,6 +31,8 @@
 #include "sxsettings.h"
 #include "sxstartupservices.h"
 #include "sxtoolbox.h"
+#include "sxlrmigration.h"
+#include "sxmigrationstackfactory.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -245,6 +247,10 @@ VXResult SXMainWindow::initialize() {
         }
         setFilmstripVisible(isFilmstripVisible());
         updateToolWellsEnabled();
+        // The catalog application's hand-over: its settings become a photo's
+        // edit stack the first time the photo loads or previews.
+        SXMigrationStackFactory::registerLogLevelCallback();
+        SXLrMigration::install();
         return kVXNoErr;
     });
     chain.add(QStringLiteral("initializeServer"), QString(), [this]() -> VXResult {

@@ -1,5 +1,7 @@
 #include "SXPhotoBuilder.h"
 
+#include <atomic>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -235,6 +237,18 @@ VXResult SXPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParams*
     return kVXNoErr;
 }
 
+namespace {
+std::atomic<SXPhotoBuilder::SettingsMigration> sSettingsMigration{nullptr};
+} // namespace
+
+void SXPhotoBuilder::setSettingsMigration(SettingsMigration migration) {
+    sSettingsMigration.store(migration, std::memory_order_release);
+}
+
+SXPhotoBuilder::SettingsMigration SXPhotoBuilder::settingsMigration() {
+    return sSettingsMigration.load(std::memory_order_acquire);
+}
+
 VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
     VXNDService* settings = VXNDService::sharedInstance();
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -246,6 +260,10 @@ VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
     if (err == kVXErrNotFound) return kVXNoErr; // not in the catalog: no settings
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (mGuid.isEmpty()) return kVXNoErr;
+    if (const SettingsMigration migrate = settingsMigration()) {
+        // The migration logs its own failures; the photo then loads as it is.
+        if (migrate(mPath, mGuid, mThreads, mProgress) == kVXErrCancelled) return kVXErrCancelled;
+    }
     err = settings->getSettingForPhotoCopy(mGuid, &mSettings, mSettingsKey, false);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;

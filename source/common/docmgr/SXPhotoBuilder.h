@@ -97,6 +97,17 @@ public:
     // The reader found the file truncated or damaged.
     bool corrupt() const { return mCorrupt; }
 
+    // A step run before a photo's settings are read: the migration of what
+    // the catalog application handed over for the photo (sx_migration
+    // installs it at start-up), which stores the photo's settings the first
+    // time it is loaded or previewed. It answers 0 when there was nothing to
+    // migrate; a failure is logged by it and leaves the photo as it was.
+    // Set once before photos load; any thread calls it.
+    using SettingsMigration = VXResult (*)(const VXQtPath& path, const QString& guid, int32_t threads,
+                                           VXProgress* progress);
+    static void setSettingsMigration(SettingsMigration migration);
+    static SettingsMigration settingsMigration();
+
     // "LibRaw", "ImageIO", "VXLumora", "Adobe DNG SDK", anything else "Default".
     static const char* fileParserName(int32_t parser);
 

@@ -44,6 +44,14 @@ VXResult SXStackDocBuilder::editSettingsForKey(const VXExploreKey& key, CFDataRe
     const VXResult err = catalog->guidForKey(key, &guid);
     if (err == kVXErrNotFound) return kVXNoErr; // not in the catalog: no settings
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    // What the catalog application handed over for the photo becomes its
+    // settings first (the photo builder's migration step).
+    if (const SXPhotoBuilder::SettingsMigration migrate = SXPhotoBuilder::settingsMigration()) {
+        VXQtPath path;
+        if (catalog->pathForKey(key, &path) == kVXNoErr &&
+            migrate(path, guid, VXProcessGetNumProcessors(), nullptr) == kVXErrCancelled)
+            return kVXErrCancelled;
+    }
     return editSettingsForGuid(guid, outData);
 }
 

@@ -39,24 +39,28 @@ bool isPlainNamePart(const QString& text) {
     return true;
 }
 
-QVariant variantFromCFType(CFTypeRef value);
+// Deeper nesting than any develop setting has is left out (and never
+// recursed into).
+constexpr int kMaxDepth = 16;
 
-QVariantMap variantMapFromCFDictionary(CFDictionaryRef dict) {
+QVariant variantFromCFType(CFTypeRef value, int depth = 0);
+
+QVariantMap variantMapFromCFDictionary(CFDictionaryRef dict, int depth = 0) {
     QVariantMap out;
-    if (!dict) return out;
+    if (!dict || depth > kMaxDepth) return out;
     const CFIndex count = CFDictionaryGetCount(dict);
     std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
     CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
     for (CFIndex i = 0; i < count; ++i) {
         if (CFGetTypeID(keys[size_t(i)]) != CFStringGetTypeID()) continue;
         out.insert(VXQtStringFromCF(static_cast<CFStringRef>(keys[size_t(i)])),
-                   variantFromCFType(static_cast<CFTypeRef>(values[size_t(i)])));
+                   variantFromCFType(static_cast<CFTypeRef>(values[size_t(i)]), depth + 1));
     }
     return out;
 }
 
-QVariant variantFromCFType(CFTypeRef value) {
-    if (!value) return QVariant();
+QVariant variantFromCFType(CFTypeRef value, int depth) {
+    if (!value || depth > kMaxDepth) return QVariant();
     const CFTypeID type = CFGetTypeID(value);
     if (type == CFStringGetTypeID()) return VXQtStringFromCF(static_cast<CFStringRef>(value));
     if (type == CFBooleanGetTypeID()) return bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
@@ -77,13 +81,13 @@ QVariant variantFromCFType(CFTypeRef value) {
         return i;
     }
     if (type == CFDictionaryGetTypeID())
-        return variantMapFromCFDictionary(static_cast<CFDictionaryRef>(value));
+        return variantMapFromCFDictionary(static_cast<CFDictionaryRef>(value), depth + 1);
     if (type == CFArrayGetTypeID()) {
         auto array = static_cast<CFArrayRef>(value);
         QVariantList list;
         bool allText = true;
         for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-            const QVariant v = variantFromCFType(CFArrayGetValueAtIndex(array, i));
+            const QVariant v = variantFromCFType(CFArrayGetValueAtIndex(array, i), depth + 1);
             allText = allText && v.type() == QVariant::String;
             list.append(v);
         }
@@ -245,7 +249,15 @@ SXLrMetadata* SXLrMigrationCacheMgr::metadataFor(const QString& key) const {
     if (meta.isEmpty()) return nullptr;
     QFile file(meta.toString());
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    CFDictionaryRef dict = copyDictionary(file.readAll());
+    // A meta file is the body as a peer sent it: never more than a body
+    // may be.
+    if (file.size() > kMaxBodyBytes) return nullptr;
+    return metadataFromBody(file.readAll());
+}
+
+SXLrMetadata* SXLrMigrationCacheMgr::metadataFromBody(const QByteArray& body) {
+    if (body.size() > kMaxBodyBytes) return nullptr;
+    CFDictionaryRef dict = copyDictionary(body);
     if (!dict) return nullptr;
     auto* out = new SXLrMetadata;
     auto sub = [dict](CFStringRef name) {

@@ -33,6 +33,15 @@ struct SXLrMetadata {
     QVariantMap crs;
     QVariantMap exif;
     QVariantMap xmp;
+
+    // From "crs" (sxmigrationstackfactory.cpp): the EXIF orientation code of
+    // Lightroom's orientation letters ("BC" 6, "CD" 3, "DA" 8, else 1); the
+    // Kelvin temperature ("Temperature", else "IncrementalTemperature",
+    // integers) and tint ("Tint" truncated, else "IncrementalTint"), 0
+    // when missing.
+    int32_t orientation() const;
+    int32_t temperature() const;
+    int32_t tint() const;
 };
 
 class SXLrMigrationCacheMgr {
@@ -57,6 +66,10 @@ public:
     // its file is missing, empty or not a property list. The caller owns it.
     SXLrMetadata* metadataFor(const QString& key) const;
     SXLrMetadata* metadataFor(const VXQtPath& photo) const { return metadataFor(photo.toString()); }
+    // A send_meta body (an XML property list) as dictionaries; null for one
+    // that is not a dictionary or larger than kMaxBodyBytes.
+    static SXLrMetadata* metadataFromBody(const QByteArray& body);
+    static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 
     // Files an entry for the photo (keyed by its path, or by the given key).
     // A key that has an entry keeps it. 1005 for a body that would name

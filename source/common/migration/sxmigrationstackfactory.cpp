@@ -1,0 +1,610 @@
+#include "sxmigrationstackfactory.h"
+
+#include <QMatrix4x4>
+#include <QMutex>
+#include <QSet>
+#include <QVector3D>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vx/core/VXBezierCurve.h"
+#include "vx/core/VXColor.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+
+std::atomic<int32_t> SXMigrationStackFactory::sLogLevel{0};
+
+namespace {
+
+using F = SXMigrationStackFactory;
+
+VXResult stackLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+void progressLine(const char* text) {
+    if (F::logLevel() >= 1) VXLogUTF8(text);
+}
+
+template <class T> VXResult makeBundle(PCStackCtrlr* stack, const char* classID, T** out) {
+    *out = nullptr;
+    VXCoreStackBundle* made = nullptr;
+    const QString cls = QString::fromLatin1(classID);
+    if (VXResult err = stack->insertBundle(PCStackCtrlr::groupClassForBundle(cls), cls, -1, &made))
+        return err;
+    *out = dynamic_cast<T*>(made);
+    return *out ? kVXNoErr : kVXErrInternal;
+}
+
+bool isFiniteNumber(double v) {
+    return std::isfinite(v);
+}
+
+} // namespace
+
+// ---- reading values -------------------------------------------------------------------
+
+QString SXMigrationStackFactory::text(const QVariantMap& map, const char* key) {
+    const auto it = map.constFind(QString::fromLatin1(key));
+    if (it == map.constEnd()) return QString();
+    const QVariant& v = it.value();
+    if (v.type() == QVariant::Bool) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.type() == QVariant::List || v.type() == QVariant::StringList || v.type() == QVariant::Map)
+        return QString();
+    return v.toString();
+}
+
+float SXMigrationStackFactory::readFloat(const QVariantMap& map, const char* key) {
+    bool ok = false;
+    const float v = text(map, key).trimmed().toFloat(&ok);
+    return ok && isFiniteNumber(v) ? v : 0.0f;
+}
+
+double SXMigrationStackFactory::readDouble(const QVariantMap& map, const char* key) {
+    bool ok = false;
+    const double v = text(map, key).trimmed().toDouble(&ok);
+    return ok && isFiniteNumber(v) ? v : 0.0;
+}
+
+int32_t SXMigrationStackFactory::readInt(const QVariantMap& map, const char* key) {
+    bool ok = false;
+    const int32_t v = text(map, key).trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+bool SXMigrationStackFactory::readSwitch(const QVariantMap& map, const char* key) {
+    return text(map, key) == QLatin1String("true");
+}
+
+bool SXMigrationStackFactory::readBool(const QVariantMap& map, const char* key) {
+    const QString t = text(map, key).trimmed();
+    return !t.isEmpty() && t != QLatin1String("0") &&
+           t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+QVariantList SXMigrationStackFactory::readList(const QVariantMap& map, const char* key) {
+    const auto it = map.constFind(QString::fromLatin1(key));
+    if (it == map.constEnd()) return {};
+    if (it.value().type() == QVariant::List || it.value().type() == QVariant::StringList)
+        return it.value().toList();
+    // A list written as text ("0, 0, 255, 255").
+    if (it.value().type() == QVariant::String) {
+        QVariantList out;
+        for (const QString& part : it.value().toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.append(part.trimmed());
+        return out;
+    }
+    return {};
+}
+
+float SXMigrationStackFactory::mapRange(float value, float fromA, float fromB, float toA, float toB) {
+    if (fromA == fromB || toA == toB) return -1.0f;
+    if (!isFiniteNumber(value)) return 0.0f;
+    const float loFrom = std::min(fromA, fromB), hiFrom = std::max(fromA, fromB);
+    const float loTo = std::min(toA, toB), hiTo = std::max(toA, toB);
+    // The distance from the end fromA maps to, in the target's units.
+    const float t = fromA <= fromB ? (value - loFrom) * (hiTo - loTo) / (hiFrom - loFrom)
+                                   : (hiFrom - value) * (hiTo - loTo) / (hiFrom - loFrom);
+    return toA <= toB ? loTo + t : hiTo - t;
+}
+
+// ---- log level ------------------------------------------------------------------------
+
+void SXMigrationStackFactory::registerLogLevelCallback() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VXConfig* config = VXConfig::sharedInstance();
+        if (!config) return;
+        config->registerCallback(QString::fromLatin1(kLogCategory), [](VXConfig* c) { readLogLevel(c); });
+        readLogLevel(config);
+    });
+}
+
+VXResult SXMigrationStackFactory::readLogLevel(VXConfig* config) {
+    if (!config) return kVXErrNullObject;
+    setLogLevel(std::clamp(
+        config->value(QString::fromLatin1(kLogCategory), QString::fromLatin1(kLogLevelItem), 0), 0, 2));
+    return kVXNoErr;
+}
+
+void SXMigrationStackFactory::noteUnmigratedKey(const QString& key) {
+    static QMutex lock;
+    static QSet<QString> noted;
+    QMutexLocker guard(&lock);
+    if (noted.contains(key) || noted.size() > 1000) return;
+    noted.insert(key);
+    VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: %s is not migrated",
+                    key.toUtf8().constData());
+}
+
+// ---- metadata helpers -----------------------------------------------------------------
+
+int32_t SXMigrationStackFactory::orientationFromLetters(const QString& letters) {
+    if (letters == QLatin1String("BC")) return 6;
+    if (letters == QLatin1String("CD")) return 3;
+    if (letters == QLatin1String("DA")) return 8;
+    return 1;
+}
+
+int32_t SXMigrationStackFactory::sanitizedOrientation(int32_t code) {
+    return code == 3 || code == 6 || code == 8 ? code : 1;
+}
+
+int32_t SXLrMetadata::orientation() const {
+    return F::orientationFromLetters(F::text(crs, "orientation"));
+}
+
+int32_t SXLrMetadata::temperature() const {
+    if (!F::text(crs, "Temperature").isEmpty()) return F::readInt(crs, "Temperature");
+    if (!F::text(crs, "IncrementalTemperature").isEmpty()) return F::readInt(crs, "IncrementalTemperature");
+    return 0;
+}
+
+int32_t SXLrMetadata::tint() const {
+    if (!F::text(crs, "Tint").isEmpty()) {
+        const float t = F::readFloat(crs, "Tint");
+        return std::fabs(t) < 2e9f ? int32_t(t) : 0;
+    }
+    if (!F::text(crs, "IncrementalTint").isEmpty()) return F::readInt(crs, "IncrementalTint");
+    return 0;
+}
+
+// ---- the stack ------------------------------------------------------------------------
+
+VXCoreStackBundleColorTone* SXMigrationStackFactory::colorToneBundle(PCStackCtrlr* stack) {
+    if (!stack) return nullptr;
+    if (auto* b = dynamic_cast<VXCoreStackBundleColorTone*>(
+            stack->findBundle(QString::fromLatin1(PCModel::kBundleColorTone))))
+        return b;
+    VXCoreStackBundleColorTone* made = nullptr;
+    if (stackLogged(makeBundle(stack, PCModel::kBundleColorTone, &made), __LINE__)) return nullptr;
+    return made;
+}
+
+VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMetadata* metadata,
+                                              const VXRAWPARAMETERS* match, bool rawTier1,
+                                              const QImage& reference, QSize photoSize) {
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    if (metadata) {
+        if (VXResult err = applyDevelop(stack, *metadata, rawTier1, reference))
+            return stackLogged(err, __LINE__);
+    }
+    if (match) {
+        if (VXResult err = applyToneMatch(stack, *match)) return stackLogged(err, __LINE__);
+    }
+    if (!metadata) return kVXNoErr;
+    using Step = VXResult (*)(PCStackCtrlr*, const SXLrMetadata&);
+    for (Step step : {Step(&applyToneEnhancer), Step(&applyBWAndFilmGrain), Step(&applySplitTone),
+                      Step(&applyVignette), Step(&applyLensCorrection)}) {
+        if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
+    }
+    for (const char* key : {"PaintBasedCorrections", "RetouchAreas", "CircularGradientBasedCorrections",
+                            "GradientBasedCorrections"}) {
+        if (metadata->crs.contains(QString::fromLatin1(key))) noteUnmigratedKey(QString::fromLatin1(key));
+    }
+    return stackLogged(applyCrop(stack, *metadata, photoSize), __LINE__);
+}
+
+VXResult SXMigrationStackFactory::applyDevelop(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                               bool rawTier1, const QImage& reference) {
+    const QVariantMap& crs = metadata.crs;
+    const QString temperatureText = text(crs, "Temperature"), tintText = text(crs, "Tint");
+    const bool absolute =
+        text(crs, "isRaw") == QLatin1String("true") || !temperatureText.isEmpty() || !tintText.isEmpty();
+    if (VXResult err = stack->makeDevelopGroup()) return stackLogged(err, __LINE__);
+    VXCoreStackBundleColorTone* tone = colorToneBundle(stack);
+    if (!tone) return VX_LOG_EVENT(kVXErrInternal);
+
+    // White balance.
+    if (absolute && rawTier1) {
+        tone->setUseKelvin(true);
+        if (!temperatureText.isEmpty()) tone->setTemperature(true, readFloat(crs, "Temperature"));
+        if (!tintText.isEmpty()) tone->setTint(true, readFloat(crs, "Tint"));
+    } else if (absolute && !reference.isNull()) {
+        float t = 0, n = 0;
+        if (VXResult err = relativeTempTint(reference, readFloat(crs, "Temperature"),
+                                            mapRange(readFloat(crs, "Tint"), -100, 100, -1, 1), &t, &n))
+            return stackLogged(err, __LINE__);
+        tone->setUseKelvin(false);
+        tone->setTemperature(false, t * kRelativeWhiteScale);
+        tone->setTint(false, n * kRelativeWhiteScale);
+    } else if (!absolute) {
+        tone->setUseKelvin(false);
+        if (!text(crs, "IncrementalTemperature").isEmpty())
+            tone->setTemperature(false, mapRange(readFloat(crs, "IncrementalTemperature"), -100, 100, -1, 1) *
+                                            kRelativeWhiteScale);
+        if (!text(crs, "IncrementalTint").isEmpty())
+            tone->setTint(false, mapRange(readFloat(crs, "IncrementalTint"), -100, 100, -1, 1) *
+                                     kRelativeWhiteScale);
+    }
+    tone->setWhiteBalance(kVXWBCustom);
+
+    // Presence. Our haze control takes haze away when positive, Lightroom's
+    // dehaze as well: the haze value (-0.5 for a dehaze of 50) is written
+    // with its sign turned back.
+    VXCoreStackItem* raw = tone->rawStackItem();
+    VXCoreStackItem* color = tone->colorStackItem();
+    if (!raw || !color) return VX_LOG_EVENT(kVXErrInternal);
+    raw->setParamFloat("ColorEnhancerSaturation", mapRange(readFloat(crs, "Saturation"), -100, 100, -1, 1));
+    raw->setParamFloat("ToneEnhancerClarity", mapRange(readFloat(crs, "Clarity2012"), -100, 100, -1, 1));
+    color->setParamFloat("ColorEnhancerVibrance", mapRange(readFloat(crs, "Vibrance"), -100, 100, -1, 1));
+    const float haze = mapRange(readFloat(crs, "Dehaze"), -100, 100, 1, -1);
+    raw->setParamFloat("RAWDecodeDehaze", -haze);
+
+    // Colour adjustments, in colour-index order; the bundle only when a
+    // value is not 0.
+    if (readSwitch(crs, "EnableColorAdjustments")) {
+        static const char* const kColors[] = {"Red",  "Orange", "Yellow", "Green",
+                                              "Aqua", "Blue",   "Purple", "Magenta"};
+        VXCoreStackBundleColorAdjustment* adjust = nullptr;
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            static const char* const kPrefix[] = {"HueAdjustment", "SaturationAdjustment",
+                                                  "LuminanceAdjustment"};
+            for (int32_t i = 0; i < 8; ++i) {
+                const QByteArray key = QByteArray(kPrefix[kind]) + kColors[i];
+                float v = mapRange(readFloat(crs, key.constData()), -100, 100, -1, 1);
+                if (kind == 0) v = float(double(v) * 0.5);
+                if (v == 0) continue;
+                if (!adjust) {
+                    if (VXResult err = makeBundle(stack, PCModel::kBundleColorAdjustment, &adjust))
+                        return stackLogged(err, __LINE__);
+                }
+                if (kind == 0)
+                    adjust->setHue(i, v);
+                else if (kind == 1)
+                    adjust->setSat(i, v);
+                else
+                    adjust->setBrightness(i, v);
+            }
+        }
+    }
+
+    // Detail.
+    if (readSwitch(crs, "EnableDetail")) {
+        raw->setParamFloat("RAWDecodeSharpnessKey", mapRange(readFloat(crs, "Sharpness"), 0, 150, 0, 1));
+        raw->setParamFloat("RAWDecodeMaskingKey",
+                           mapRange(readFloat(crs, "SharpenEdgeMasking"), 0, 100, 0, 1));
+        raw->setParamFloat("RAWDecodeDenoiseLuminanceKey",
+                           mapRange(readFloat(crs, "LuminanceSmoothing"), 0, 100, 0, 1));
+        raw->setParamFloat("RAWDecodeDenoiseLumaRadiusKey",
+                           mapRange(readFloat(crs, "LuminanceNoiseReductionDetail"), 0, 100, 0, 1));
+        // Our luminance noise reduction has no contrast control.
+        if (readFloat(crs, "LuminanceNoiseReductionContrast") != 0)
+            noteUnmigratedKey(QStringLiteral("LuminanceNoiseReductionContrast"));
+        raw->setParamFloat("RAWDecodeDenoiseChromaKey",
+                           mapRange(readFloat(crs, "ColorNoiseReductionSmoothness"), 0, 100, 0, 1));
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyToneMatch(PCStackCtrlr* stack, const VXRAWPARAMETERS& match) {
+    if (!stack->developGroup()) {
+        if (VXResult err = stack->makeDevelopGroup()) return stackLogged(err, __LINE__);
+    }
+    VXCoreStackBundleColorTone* tone = colorToneBundle(stack);
+    if (!tone) return VX_LOG_EVENT(kVXErrInternal);
+    auto clean = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    // Our develop filter takes exposure in EV.
+    tone->setExposure(clean(match.exposureCompensation));
+    tone->setHilites(clean(match.highlights));
+    tone->setMidtones(clean(match.midtones));
+    tone->setShadows(clean(match.shadows));
+    tone->setContrast(clean(match.contrast));
+    tone->setWhites(clean(match.whites));
+    tone->setBlacks(clean(match.blacks));
+    // The tone is the match's: no automatic tone on top.
+    tone->setAutoTone(0);
+    return kVXNoErr;
+}
+
+bool SXMigrationStackFactory::isDefaultCurve(const QVariantList& list) {
+    if (list.size() != 4) return false;
+    const float v[4] = {list[0].toString().toFloat(), list[1].toString().toFloat(),
+                        list[2].toString().toFloat(), list[3].toString().toFloat()};
+    return v[0] == 0 && v[1] == 0 && v[2] == 255 && v[3] == 255;
+}
+
+VXBezierCurve* SXMigrationStackFactory::makeCurve(int32_t channel, const QVariantList& list) {
+    const int32_t n = int32_t(list.size() / 2);
+    if (n < 2) return nullptr;
+    // The curve's grid units run 0 ... gridSize - 1.
+    constexpr float grid = float(VXCoreStackBundleCurvesData::kGridSize - 1);
+    std::vector<VXBezierCurve::Point> points;
+    points.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        bool okX = false, okY = false;
+        const float x = list[2 * i].toString().trimmed().toFloat(&okX);
+        const float y = list[2 * i + 1].toString().trimmed().toFloat(&okY);
+        if (!okX || !okY || !isFiniteNumber(x) || !isFiniteNumber(y)) return nullptr;
+        const float cx = std::clamp(mapRange(x, 0, 255, 0, 1), 0.0f, 1.0f);
+        const float cy = std::clamp(mapRange(y, 0, 255, 1, 0), 0.0f, 1.0f);
+        points.push_back({cx * grid, cy * grid});
+    }
+    auto* curve = new VXBezierCurve(channel, VXCoreStackBundleCurvesData::kGridSize,
+                                    VXCoreStackBundleCurvesData::kSlotCount);
+    curve->setControlPoints(points);
+    return curve;
+}
+
+VXResult SXMigrationStackFactory::applyToneEnhancer(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    if (!crs.contains(QStringLiteral("ToneCurveName2012"))) return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyToneEnhancer - > ToneCurve");
+    if (text(crs, "ToneCurveName2012") == QLatin1String("Linear")) return kVXNoErr;
+    struct Row {
+        const char* key;
+        int32_t channel;
+        const char* line;
+    };
+    static const Row kRows[] = {
+        {"ToneCurve", 0, "SXMigrationStackFactory::applyToneEnhancer - > setting Linear curve"},
+        {"ToneCurvePV2012", 0, "SXMigrationStackFactory::applyToneEnhancer - > setting ToneCurvePV2012"},
+        {"ToneCurvePV2012Red", 1,
+         "SXMigrationStackFactory::applyToneEnhancer - > setting ToneCurvePV2012Red"},
+        {"ToneCurvePV2012Green", 2,
+         "SXMigrationStackFactory::applyToneEnhancer - > setting ToneCurvePV2012Green"},
+        {"ToneCurvePV2012Blue", 3,
+         "SXMigrationStackFactory::applyToneEnhancer - > setting ToneCurvePV2012Blue"},
+    };
+    VXCoreStackBundleToneEnhancer* bundle = nullptr;
+    for (const Row& row : kRows) {
+        if (!crs.contains(QString::fromLatin1(row.key))) continue;
+        const QVariantList list = readList(crs, row.key);
+        if (isDefaultCurve(list)) continue;
+        if (list.size() < 4 || list.size() % 2 != 0) {
+            VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: %s skipped (%d entries)", row.key,
+                            int(list.size()));
+            continue;
+        }
+        VXBezierCurve* curve = makeCurve(row.channel, list);
+        if (!curve) {
+            VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: %s skipped (not numbers)", row.key);
+            continue;
+        }
+        if (!bundle) {
+            if (VXResult err = makeBundle(stack, PCModel::kBundleToneEnhancer, &bundle)) {
+                curve->Release();
+                return stackLogged(err, __LINE__);
+            }
+        }
+        progressLine(row.line);
+        bundle->setCurve(row.channel, curve);
+        bundle->updateCurves(row.channel, curve);
+        curve->Release();
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyBWAndFilmGrain(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    const float grainSize = mapRange(readFloat(crs, "GrainSize"), 0, 100, 0.5f, 2);
+    const float grainAmount = mapRange(readFloat(crs, "GrainAmount"), 0, 100, 0, 1);
+    if (readSwitch(crs, "ConvertToGrayscale")) {
+        progressLine("SXMigrationStackFactory::applyBWAndFilmGrain - > Applying BW");
+        VXCoreStackBundleEffectsBlackAndWhite* bw = nullptr;
+        if (VXResult err = makeBundle(stack, PCModel::kBundleEffectsBlackAndWhite, &bw))
+            return stackLogged(err, __LINE__);
+        static const std::pair<const char*, const char*> kMixer[] = {
+            {"GrayMixerAqua", "BlackAndWhiteColorResponseAqua"},
+            {"GrayMixerBlue", "BlackAndWhiteColorResponseBlue"},
+            {"GrayMixerGreen", "BlackAndWhiteColorResponseGreen"},
+            {"GrayMixerMagenta", "BlackAndWhiteColorResponseMagenta"},
+            {"GrayMixerRed", "BlackAndWhiteColorResponseRed"},
+            {"GrayMixerYellow", "BlackAndWhiteColorResponseYellow"},
+        };
+        if (VXCoreStackItem* response = bw->colorResponseStackItem())
+            for (const auto& [key, param] : kMixer)
+                response->setParamFloat(param, mapRange(readFloat(crs, key), -100, 100, -1, 1));
+        if (VXCoreStackItem* grain = bw->filmGrainStackItem()) {
+            grain->setParamFloat("FilmGrainSize", grainSize);
+            grain->setParamFloat("FilmGrainAmount", grainAmount);
+        }
+        // The grain item is off in a new bundle.
+        if (grainAmount > 0) bw->setFilmGrainEnabled(true);
+        return kVXNoErr;
+    }
+    if (!(grainAmount > 0)) return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyBWAndFilmGrain - > Applying Color grain");
+    VXCoreStackBundleFilmGrain* grain = nullptr;
+    if (VXResult err = makeBundle(stack, PCModel::kBundleFilmGrain, &grain))
+        return stackLogged(err, __LINE__);
+    grain->setGrainName(QString::fromUtf8(kGrainName));
+    grain->setGrainSize(grainSize);
+    grain->setGrainAmount(grainAmount);
+    return kVXNoErr;
+}
+
+namespace {
+
+// Hue, saturation, lightness (each 0 ... 1) to red, green, blue (0 ... 1).
+void hslToRgb(const float hsl[3], float rgb[3]) {
+    const float h = hsl[0] - std::floor(hsl[0]), s = std::clamp(hsl[1], 0.0f, 1.0f),
+                l = std::clamp(hsl[2], 0.0f, 1.0f);
+    const float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    auto channel = [p, q](float t) {
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0f / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5f) return q;
+        if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
+        return p;
+    };
+    rgb[0] = channel(h + 1.0f / 3);
+    rgb[1] = channel(h);
+    rgb[2] = channel(h - 1.0f / 3);
+}
+
+VXColor toneColor(float hue, float saturation) {
+    const float hsl[3] = {hue / 360.0f, saturation * 0.01f, 0.5f};
+    float rgb[3];
+    hslToRgb(hsl, rgb);
+    return VXColor::fromRGBA8(int32_t(rgb[0] * 255 + 0.5f), int32_t(rgb[1] * 255 + 0.5f),
+                              int32_t(rgb[2] * 255 + 0.5f), 255);
+}
+
+} // namespace
+
+VXResult SXMigrationStackFactory::applySplitTone(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    const float hiHue = readFloat(crs, "SplitToningHighlightHue"),
+                shHue = readFloat(crs, "SplitToningShadowHue");
+    const float hiSat = readFloat(crs, "SplitToningHighlightSaturation"),
+                shSat = readFloat(crs, "SplitToningShadowSaturation");
+    const float balance = readFloat(crs, "SplitToningBalance");
+    if (!readBool(crs, "EnableSplitToning")) return kVXNoErr;
+    if (hiHue == 0 && shHue == 0 && hiSat == 0 && shSat == 0 && balance == 0) return kVXNoErr;
+    VXCoreStackBundleSplitTone* split = nullptr;
+    if (VXResult err = makeBundle(stack, PCModel::kBundleSplitTone, &split))
+        return stackLogged(err, __LINE__);
+    progressLine("SXMigrationStackFactory::applySplitTone - > Adding SplitTone");
+    split->setHiliteColor(toneColor(hiHue, hiSat));
+    split->setShadowColor(toneColor(shHue, shSat));
+    if (VXCoreStackItem* item = split->stackItemAtIndex(0)) {
+        item->setParamFloat("SplitToneHiliteAmount", 0.5f);
+        item->setParamFloat("SplitToneShadowAmount", 0.5f);
+        item->setParamFloat("SplitToneBalance", std::clamp(balance * 0.01f + 0.5f, 0.0f, 1.0f));
+        item->setParamInt("SplitToneBlendStyle", 6);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyVignette(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    const float amount = readFloat(crs, "PostCropVignetteAmount");
+    if (amount == 0) return kVXNoErr;
+    VXCoreStackBundleVignette* vignette = nullptr;
+    if (VXResult err = makeBundle(stack, PCModel::kBundleVignette, &vignette))
+        return stackLogged(err, __LINE__);
+    progressLine("SXMigrationStackFactory::applyVignette - > Adding Vignette");
+    VXCoreStackItem* item = vignette->stackItemAtIndex(0);
+    if (!item) return kVXNoErr;
+    item->setParamFloat("VignetteBrightness", mapRange(amount, 0, 100, 0, 1));
+    item->setParamFloat("VignetteFeather", mapRange(readFloat(crs, "PostCropVignetteFeather"), 0, 100, 0, 1));
+    item->setParamFloat("VignetteMidpoint",
+                        mapRange(readFloat(crs, "PostCropVignetteMidpoint"), 0, 100, 0, 1));
+    item->setParamFloat("VignetteRoundness",
+                        mapRange(readFloat(crs, "PostCropVignetteRoundness"), 0, 100, 0, 1));
+    item->setParamFloat("VignetteHighlights",
+                        mapRange(readFloat(crs, "PostCropVignetteHighlightContrast"), 0, 100, 0, 1));
+    const int32_t style = readInt(crs, "PostCropVignetteStyle");
+    item->setParamInt("VignetteBlendMode", style == 1 || style == 2 ? 4 : 1);
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    // The lens profile: our lens-correction bundle corrects the lens the
+    // photo's EXIF names from the lens database.
+    if (!readSwitch(crs, "EnableLensCorrections") && readInt(crs, "LensProfileEnable") != 1) return kVXNoErr;
+    if (stack->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection))) return kVXNoErr;
+    VXCoreStackBundleChildLensCorrection* lens = nullptr;
+    if (VXResult err = makeBundle(stack, PCModel::kBundleLensCorrection, &lens)) {
+        // Without the bundle the photo keeps its lens as shot.
+        VXLogWithParams(kVXLogInfo, kLogCategory, err, "Lr migration: no lens correction bundle");
+        return kVXNoErr;
+    }
+    progressLine("SXMigrationStackFactory::applyLensCorrection - > Lens correction");
+    return kVXNoErr;
+}
+
+QRectF SXMigrationStackFactory::cropRectForOrientation(QSize size, int32_t orientation, float left, float top,
+                                                       float right, float bottom, float angle,
+                                                       QPointF centre) {
+    const float w = float(size.width()), h = float(size.height());
+    QMatrix4x4 m;
+    const QVector3D c(float(centre.x()) * w, float(centre.y()) * h, 0);
+    m.translate(c);
+    m.rotate(angle, 0, 0, 1);
+    m.translate(-c);
+    const QPointF p1 = m.map(QPointF(w * left, h * top));
+    const QPointF p2 = m.map(QPointF(w * right, h * bottom));
+    float x = 0, y = 0, r = 0, b = 0;
+    switch (sanitizedOrientation(orientation)) {
+    case 3:
+        x = w - float(p2.x()), y = h - float(p2.y()), r = w - float(p1.x()), b = h - float(p1.y());
+        break;
+    case 6:
+        x = h - float(p2.y()), y = float(p1.x()), r = h - float(p1.y()), b = float(p2.x());
+        break;
+    case 8:
+        x = float(p1.y()), y = w - float(p2.x()), r = float(p2.y()), b = w - float(p1.x());
+        break;
+    default:
+        x = float(p1.x()), y = float(p1.y()), r = float(p2.x()), b = float(p2.y());
+        break;
+    }
+    return QRectF(x, y, r - x, b - y);
+}
+
+VXResult SXMigrationStackFactory::applyCrop(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                            QSize photoSize) {
+    const QVariantMap& crs = metadata.crs;
+    if (text(crs, "isCropped") != QLatin1String("true")) return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyCrop - > Applying Crop");
+    QSize size = photoSize;
+    if (size.isEmpty()) size = QSize(readInt(crs, "pixelWidth"), readInt(crs, "pixelHeight"));
+    // A size beyond any photo is not a photo's.
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 1000000 || size.height() > 1000000)
+        return kVXNoErr;
+    const int32_t orientation = sanitizedOrientation(readInt(metadata.xmp, "orientation"));
+    const float angle = -float(readDouble(crs, "CropAngle"));
+    const QRectF rect = cropRectForOrientation(
+        size, orientation, float(readDouble(crs, "CropLeft")), float(readDouble(crs, "CropTop")),
+        float(readDouble(crs, "CropRight")), float(readDouble(crs, "CropBottom")), angle, QPointF(0.5, 0.5));
+    if (!(rect.width() > 0) || !(rect.height() > 0)) return kVXNoErr;
+    VXCoreStackBundleCrop* crop = nullptr;
+    if (VXResult err = stack->makeCropBundle(&crop)) return stackLogged(err, __LINE__);
+    crop->setOrientation(orientation);
+    VXCoreStackCropState state = crop->cropState();
+    state.enabled = true;
+    state.angle = angle;
+    state.cropRect = VXRectF{float(rect.x()), float(rect.y()), float(rect.width()), float(rect.height())};
+    crop->setCropState(state);
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::relativeTempTint(const QImage& image, float kelvin, float tint,
+                                                   float* temperature, float* outTint) {
+    if (!temperature || !outTint) return VX_LOG_EVENT(kVXErrInternal);
+    (void)image;
+    // The reference is the rendering under that light; our relative scale
+    // moves a unit per 100 mired from daylight (warmer light in the
+    // settings: a warmer photo), the tint a unit per 1 of Lightroom's -1 ...
+    // 1 (its -100 ... 100).
+    float t = 0;
+    if (kelvin > 0 && std::isfinite(kelvin)) t = float((1e6 / 5500.0 - 1e6 / double(kelvin)) / 100.0);
+    float n = std::isfinite(tint) ? tint : 0;
+    auto cut = [](float v) {
+        return float(std::trunc(double(std::clamp(v, -1.0f, 1.0f)) * 1000.0) / 1000.0);
+    };
+    *temperature = cut(t);
+    *outTint = cut(n);
+    return kVXNoErr;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Builds the edit stack of one photo from the develop settings the catalog
+// application (Lightroom) stored for it: each apply step reads one group of
+// its keys and makes or fills one bundle of the stack of layer 0, in a fixed
+// order (the order of the filters in the stack):
+//   develop (white balance, presence, detail; colour adjustments), the tone
+//   match's tone values, tone curves, black and white or film grain, split
+//   tone, vignette, lens correction, crop.
+//
+// The settings are outside input: every value is read through its text (a
+// missing key, an empty text, a text that is not a number, NaN or an
+// infinity read as 0), lists are checked for length before they are read,
+// and a key this build does not migrate is named once per process in the
+// log at the low level.
+//
+// No instances: the operations are static and keep no state apart from the
+// migration log level (an atomic: the diagnostics configuration changes it
+// from any thread). Any thread, on a stack only that thread touches.
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <atomic>
+#include <cstdint>
+
+#include "sxlrmigrationcachemgr.h"
+#include "vx/core/VXResult.h"
+#include "vx/rawprocessing/VXRawParameters.h"
+
+class PCStackCtrlr;
+class VXBezierCurve;
+class VXConfig;
+class VXCoreStackBundleColorTone;
+
+class SXMigrationStackFactory {
+public:
+    static constexpr const char* kLogCategory = "LrMigration";
+    static constexpr const char* kLogLevelItem = "LrMigration_LogLevel";
+    // Relative white balance: Lightroom's -100 ... 100 becomes -1 ... 1,
+    // which spans our colour-tone bundle's -4 ... 4 (a unit of ours is an
+    // eighth of a stop between red and blue).
+    static constexpr float kRelativeWhiteScale = 4.0f;
+    static constexpr const char* kGrainName = "Kodak\u00AE T-Max 3200.tif";
+
+    // ---- reading values -------------------------------------------------------------
+    // The value's text (a stored boolean true reads "true"; lists and maps
+    // read empty).
+    static QString text(const QVariantMap& map, const char* key);
+    // Numbers through the text; 0 for anything that is not a finite number.
+    static float readFloat(const QVariantMap& map, const char* key);
+    static double readDouble(const QVariantMap& map, const char* key);
+    // Base 10; a text with a fraction reads 0.
+    static int32_t readInt(const QVariantMap& map, const char* key);
+    // On only for the text "true".
+    static bool readSwitch(const QVariantMap& map, const char* key);
+    // On unless the text is empty, "0" or "false" in any letter case.
+    static bool readBool(const QVariantMap& map, const char* key);
+    static QVariantList readList(const QVariantMap& map, const char* key);
+
+    // The linear map sending fromA to toA and fromB to toB (either range may
+    // run downwards; values outside are extrapolated); -1 when either range
+    // is empty.
+    static float mapRange(float value, float fromA, float fromB, float toA, float toB);
+
+    // ---- log level ------------------------------------------------------------------
+    // 0 off, 1 low (progress lines), 2 high (also the candidates matched).
+    static int32_t logLevel() { return sLogLevel.load(std::memory_order_relaxed); }
+    static void setLogLevel(int32_t level) { sLogLevel.store(level, std::memory_order_relaxed); }
+    // Registers readLogLevel with the configuration under
+    // "SXMigrationStackFactory" (once; the main window's start-up calls it).
+    static void registerLogLevelCallback();
+    // The level from "LrMigration_LogLevel" of "LrMigration" (default 0).
+    static VXResult readLogLevel(VXConfig* config);
+
+    // ---- the stack ------------------------------------------------------------------
+    // Fills `stack` (layer 0's, made by the caller) from the settings and
+    // the tone-match result (either may be null). `photoSize` is the photo's
+    // size as shot (the crop's pixels; empty: the settings' "pixelWidth" and
+    // "pixelHeight"). `rawTier1`: the photo is a raw whose own light the
+    // Kelvin white balance adapts from; `reference` the catalog
+    // application's rendering (may be null). The first failing step ends it
+    // with its code; bundles made before stay.
+    static VXResult createStack(PCStackCtrlr* stack, const SXLrMetadata* metadata,
+                                const VXRAWPARAMETERS* match, bool rawTier1, const QImage& reference,
+                                QSize photoSize);
+
+    static VXResult applyDevelop(PCStackCtrlr* stack, const SXLrMetadata& metadata, bool rawTier1,
+                                 const QImage& reference);
+    static VXResult applyToneMatch(PCStackCtrlr* stack, const VXRAWPARAMETERS& match);
+    static VXResult applyToneEnhancer(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyBWAndFilmGrain(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applySplitTone(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyVignette(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyCrop(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
+
+    // ---- helpers --------------------------------------------------------------------
+    // A tone curve from a flat list x0, y0, x1, y1 ... (0 ... 255, y up) on
+    // the curve set's grid; null for a list without two whole points.
+    static VXBezierCurve* makeCurve(int32_t channel, const QVariantList& list);
+    // The straight curve (exactly 0, 0, 255, 255): nothing to migrate.
+    static bool isDefaultCurve(const QVariantList& list);
+    // A rectangle of normalised edges turned by `angle` degrees about
+    // `centre` (fractions of the size), in the photo's displayed orientation
+    // (EXIF codes 1, 3, 6, 8; any other code as 1).
+    static QRectF cropRectForOrientation(QSize size, int32_t orientation, float left, float top, float right,
+                                         float bottom, float angle, QPointF centre);
+    // Relative temperature and tint (-1 ... 1, three decimals) that turn the
+    // reference's light into the Kelvin light and tint (-1 ... 1) given.
+    static VXResult relativeTempTint(const QImage& image, float kelvin, float tint, float* temperature,
+                                     float* outTint);
+    // An EXIF orientation code from Lightroom's letters ("BC" 6, "CD" 3,
+    // "DA" 8, anything else 1); codes other than 1, 3, 6, 8 become 1.
+    static int32_t orientationFromLetters(const QString& letters);
+    static int32_t sanitizedOrientation(int32_t code);
+
+    // The colour-tone bundle of the develop group (made with its group
+    // when missing); null when it cannot be made.
+    static VXCoreStackBundleColorTone* colorToneBundle(PCStackCtrlr* stack);
+
+    // Names a key once per process in the log (keys this build reads but
+    // does not migrate).
+    static void noteUnmigratedKey(const QString& key);
+
+private:
+    static std::atomic<int32_t> sLogLevel;
+};

@@ -1,0 +1,425 @@
+// The develop-settings migration's stack factory on fresh edit stacks: the
+// value readers over bad texts, the range map, the metadata helpers, each
+// apply step's bundles and values, the crop geometry, and the tone matcher
+// solving a reference one stop brighter back to about +1 EV.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "sxlrmigration.h"
+#include "sxmigrationstackfactory.h"
+#include "vx/core/VXBezierCurve.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/effects/VXEffectsDevelop.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/rawprocessing/ImageMatch.h"
+
+using F = SXMigrationStackFactory;
+
+namespace {
+
+SXLrMetadata crsOf(const QVariantMap& crs) {
+    SXLrMetadata m;
+    m.crs = crs;
+    return m;
+}
+
+template <class T> T* bundleOf(PCStackCtrlr* stack, const char* classID) {
+    return dynamic_cast<T*>(stack->findBundle(QString::fromLatin1(classID)));
+}
+
+float rawParam(PCStackCtrlr* stack, const char* key) {
+    auto* tone = F::colorToneBundle(stack);
+    return tone && tone->rawStackItem() ? tone->rawStackItem()->paramFloat(key) : NAN;
+}
+
+float indexed(VXCoreStackItem* item, const char* key, int32_t index) {
+    const std::vector<float> v = item ? item->paramFloats(key) : std::vector<float>{};
+    return size_t(index) < v.size() ? v[size_t(index)] : 0.0f;
+}
+
+// The stack an archive gives back.
+PCStackCtrlrOwner reopen(PCStackCtrlr* stack) {
+    CFDataRef data = nullptr;
+    EXPECT_EQ(kVXNoErr, stack->createArchive(nullptr, data));
+    PCStackCtrlrOwner out(new PCStackCtrlr());
+    EXPECT_EQ(kVXNoErr, out.get()->loadArchive(data));
+    if (data) CFRelease(data);
+    return out;
+}
+
+} // namespace
+
+TEST(MigrationReaders, MapRangeTable) {
+    struct Row {
+        float v, fromA, fromB, toA, toB, expected;
+    } rows[] = {
+        {50, 0, 100, 0, 1, 0.5f},      {-50, 0, 100, 0, 1, -0.5f}, {25, -100, 100, 1, -1, -0.25f},
+        {7, 0, 0, 0, 1, -1},           {7, 0, 1, 2, 2, -1},        {50, -100, 100, 1, -1, -0.5f},
+        {25, 0, 100, 0.5f, 2, 0.875f}, {150, 0, 150, 0, 1, 1},     {0, 100, 0, 0, 1, 1},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(r.expected, F::mapRange(r.v, r.fromA, r.fromB, r.toA, r.toB), 1e-6)
+            << r.v << " of " << r.fromA << ".." << r.fromB << " onto " << r.toA << ".." << r.toB;
+    EXPECT_EQ(0.0f, F::mapRange(NAN, 0, 1, 0, 1));
+}
+
+TEST(MigrationReaders, TextsThatAreNotFiniteNumbersReadZero) {
+    const QVariantMap map{{"empty", ""},   {"abc", "abc"},   {"nan", "nan"},   {"inf", "inf"},
+                          {"big", "1e40"}, {"frac", "12.5"}, {"num", 3.25},    {"list", QVariantList{1, 2}},
+                          {"yes", true},   {"True", "True"}, {"true", "true"}, {"spaced", " 4 "}};
+    for (const char* key : {"missing", "empty", "abc", "nan", "inf", "list"}) {
+        EXPECT_EQ(0.0f, F::readFloat(map, key)) << key;
+        EXPECT_EQ(0.0, F::readDouble(map, key)) << key;
+        EXPECT_EQ(0, F::readInt(map, key)) << key;
+    }
+    EXPECT_EQ(0.0f, F::readFloat(map, "big")); // beyond a float: infinite
+    EXPECT_EQ(0, F::readInt(map, "frac"));
+    EXPECT_FLOAT_EQ(12.5f, F::readFloat(map, "frac"));
+    EXPECT_FLOAT_EQ(3.25f, F::readFloat(map, "num"));
+    EXPECT_EQ(4, F::readInt(map, "spaced"));
+    EXPECT_TRUE(F::readSwitch(map, "yes"));
+    EXPECT_TRUE(F::readSwitch(map, "true"));
+    EXPECT_FALSE(F::readSwitch(map, "True"));
+    EXPECT_FALSE(F::readSwitch(map, "missing"));
+    EXPECT_TRUE(F::readBool(map, "True"));
+    const QVariantMap offs{{"a", "0"}, {"b", "FALSE"}, {"c", ""}};
+    for (const char* key : {"a", "b", "c", "missing"})
+        EXPECT_FALSE(F::readBool(offs, key)) << key;
+}
+
+TEST(MigrationReaders, MetadataHelpers) {
+    const std::pair<const char*, int32_t> orientations[] = {
+        {"BC", 6}, {"CD", 3}, {"DA", 8}, {"AB", 1}, {"bc", 1}};
+    for (const auto& [letters, code] : orientations)
+        EXPECT_EQ(code, crsOf({{"orientation", letters}}).orientation()) << letters;
+    EXPECT_EQ(1, crsOf({}).orientation());
+    EXPECT_EQ(12, crsOf({{"Temperature", ""}, {"IncrementalTemperature", "12"}}).temperature());
+    EXPECT_EQ(5500, crsOf({{"Temperature", "5500"}, {"IncrementalTemperature", "12"}}).temperature());
+    EXPECT_EQ(0, crsOf({{"Temperature", "5500.5"}}).temperature());
+    EXPECT_EQ(0, crsOf({}).temperature());
+    EXPECT_EQ(-7, crsOf({{"Tint", "-7.8"}}).tint());
+    EXPECT_EQ(4, crsOf({{"IncrementalTint", "4"}}).tint());
+    EXPECT_EQ(0, crsOf({{"Tint", "nan"}}).tint());
+}
+
+TEST(MigrationStack, DevelopValues) {
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const SXLrMetadata m = crsOf({{"Saturation", "40"},
+                                  {"Clarity2012", "-20"},
+                                  {"Vibrance", "10"},
+                                  {"Dehaze", "50"},
+                                  {"IncrementalTemperature", "-40"},
+                                  {"EnableDetail", "true"},
+                                  {"Sharpness", "75"},
+                                  {"EnableColorAdjustments", "true"},
+                                  {"HueAdjustmentOrange", "100"},
+                                  {"SaturationAdjustmentBlue", "-50"},
+                                  {"LuminanceAdjustmentMagenta", "20"}});
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+    PCStackCtrlrOwner back = reopen(stack.get());
+    for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+        EXPECT_FLOAT_EQ(0.4f, rawParam(s, "ColorEnhancerSaturation"));
+        EXPECT_FLOAT_EQ(-0.2f, rawParam(s, "ToneEnhancerClarity"));
+        // Dehaze 50 is a haze of -0.5: our key takes haze away when positive.
+        EXPECT_FLOAT_EQ(0.5f, rawParam(s, "RAWDecodeDehaze"));
+        EXPECT_FLOAT_EQ(0.5f, rawParam(s, "RAWDecodeSharpnessKey"));
+        auto* tone = F::colorToneBundle(s);
+        ASSERT_TRUE(tone);
+        EXPECT_FALSE(tone->useKelvin());
+        EXPECT_FLOAT_EQ(-0.4f * F::kRelativeWhiteScale, tone->temperature(false));
+        EXPECT_EQ(kVXWBCustom, tone->whiteBalance());
+        EXPECT_FLOAT_EQ(0.1f, tone->colorStackItem()->paramFloat("ColorEnhancerVibrance"));
+        auto* adjust = bundleOf<VXCoreStackBundleColorAdjustment>(s, PCModel::kBundleColorAdjustment);
+        ASSERT_TRUE(adjust);
+        EXPECT_FLOAT_EQ(0.5f, indexed(adjust->colorStackItem(), "ColorEnhancerHueByIndex", 1));
+        EXPECT_FLOAT_EQ(-0.5f, indexed(adjust->colorStackItem(), "ColorEnhancerSatByIndex", 5));
+        EXPECT_FLOAT_EQ(0.2f, indexed(adjust->colorStackItem(), "ColorEnhancerBrightnessByIndex", 7));
+        EXPECT_FLOAT_EQ(0.0f, indexed(adjust->colorStackItem(), "ColorEnhancerHueByIndex", 0));
+    }
+}
+
+TEST(MigrationStack, NothingToMigrateMakesNoBundle) {
+    struct Row {
+        const char* what;
+        QVariantMap crs;
+        const char* absentBundle;
+    } rows[] = {
+        {"colour adjustments all 0",
+         {{"EnableColorAdjustments", "true"}, {"HueAdjustmentRed", "0"}},
+         PCModel::kBundleColorAdjustment},
+        {"colour adjustments off",
+         {{"EnableColorAdjustments", "false"}, {"HueAdjustmentRed", "30"}},
+         PCModel::kBundleColorAdjustment},
+        {"colour grain 0", {{"GrainAmount", "0"}, {"GrainSize", "25"}}, PCModel::kBundleFilmGrain},
+        {"vignette 0", {{"PostCropVignetteAmount", "0"}}, PCModel::kBundleVignette},
+        {"split tone off",
+         {{"EnableSplitToning", "false"}, {"SplitToningHighlightSaturation", "50"}},
+         PCModel::kBundleSplitTone},
+        {"split tone all 0", {{"EnableSplitToning", "1"}}, PCModel::kBundleSplitTone},
+        {"linear curve name",
+         {{"ToneCurveName2012", "Linear"}, {"ToneCurvePV2012Red", QVariantList{0, 10, 255, 200}}},
+         PCModel::kBundleToneEnhancer},
+        {"straight curve",
+         {{"ToneCurveName2012", "Custom"}, {"ToneCurvePV2012", QVariantList{0, 0, 255, 255}}},
+         PCModel::kBundleToneEnhancer},
+        {"odd curve",
+         {{"ToneCurveName2012", "Custom"}, {"ToneCurvePV2012", QVariantList{0, 0, 128}}},
+         PCModel::kBundleToneEnhancer},
+        {"empty curve",
+         {{"ToneCurveName2012", "Custom"}, {"ToneCurvePV2012", QVariantList{}}},
+         PCModel::kBundleToneEnhancer},
+        {"curve of words",
+         {{"ToneCurveName2012", "Custom"}, {"ToneCurvePV2012", QVariantList{"a", "b", "c", "d"}}},
+         PCModel::kBundleToneEnhancer},
+        {"not cropped",
+         {{"CropLeft", "0.1"}, {"CropRight", "0.5"}, {"pixelWidth", "400"}, {"pixelHeight", "300"}},
+         PCModel::kBundleCrop},
+        {"no lens profile", {{"EnableLensCorrections", "false"}}, PCModel::kBundleLensCorrection},
+    };
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m = crsOf(r.crs);
+        EXPECT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize())) << r.what;
+        EXPECT_EQ(nullptr, stack.get()->findBundle(QString::fromLatin1(r.absentBundle))) << r.what;
+    }
+}
+
+TEST(MigrationStack, ToneCurves) {
+    // A faded black (four entries, first 0) is a real curve.
+    const QVariantList faded{0, 20, 255, 255};
+    EXPECT_FALSE(F::isDefaultCurve(faded));
+    EXPECT_TRUE(F::isDefaultCurve({0, 0, 255, 255}));
+    EXPECT_TRUE(F::isDefaultCurve({"0", "0", "255", "255"}));
+
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const SXLrMetadata m = crsOf({{"ToneCurveName2012", "Custom"},
+                                  {"ToneCurve", QVariantList{0, 30, 255, 255}},
+                                  // Property-list arrays of texts arrive as string lists.
+                                  {"ToneCurvePV2012", QStringList{"0", "0", "128", "150", "255", "255"}},
+                                  {"ToneCurvePV2012Blue", "0, 20, 255, 255"}});
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+    PCStackCtrlrOwner back = reopen(stack.get());
+    auto* tone = bundleOf<VXCoreStackBundleToneEnhancer>(back.get(), PCModel::kBundleToneEnhancer);
+    ASSERT_TRUE(tone);
+    // Control points in curve units (0 ... 1, y down).
+    constexpr float g = 1.0f;
+    const std::vector<VXBezierCurve::Point> master = tone->curve(0)->controlPoints();
+    ASSERT_EQ(3u, master.size());
+    const float expected[3][2] = {{0, 1}, {0.502f, 0.412f}, {1, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(expected[i][0], master[i].x / g, 2e-3) << i;
+        EXPECT_NEAR(expected[i][1], master[i].y / g, 2e-3) << i;
+    }
+    const std::vector<VXBezierCurve::Point> blue = tone->curve(3)->controlPoints();
+    ASSERT_EQ(2u, blue.size());
+    EXPECT_NEAR(1 - 20 / 255.0, blue[0].y / g, 2e-3);
+    EXPECT_TRUE(tone->curve(1)->isIdentity());
+}
+
+TEST(MigrationStack, BlackAndWhiteGrainSplitToneVignette) {
+    {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m =
+            crsOf({{"ConvertToGrayscale", "true"}, {"GrainAmount", "0"}, {"GrayMixerRed", "-50"}});
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        auto* bw = bundleOf<VXCoreStackBundleEffectsBlackAndWhite>(stack.get(),
+                                                                   PCModel::kBundleEffectsBlackAndWhite);
+        ASSERT_TRUE(bw);
+        EXPECT_FLOAT_EQ(0.5f, bw->filmGrainStackItem()->paramFloat("FilmGrainSize"));
+        EXPECT_FLOAT_EQ(0.0f, bw->filmGrainStackItem()->paramFloat("FilmGrainAmount", -1));
+        EXPECT_FLOAT_EQ(-0.5f, bw->colorResponseStackItem()->paramFloat("BlackAndWhiteColorResponseRed"));
+        EXPECT_EQ(nullptr, stack.get()->findBundle(QString::fromLatin1(PCModel::kBundleFilmGrain)));
+    }
+    {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m = crsOf({{"GrainAmount", "40"}, {"GrainSize", "25"}});
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        auto* grain = bundleOf<VXCoreStackBundleFilmGrain>(stack.get(), PCModel::kBundleFilmGrain);
+        ASSERT_TRUE(grain);
+        EXPECT_FLOAT_EQ(0.875f, grain->grainSize());
+        EXPECT_FLOAT_EQ(0.4f, grain->grainAmount());
+        EXPECT_EQ(QString::fromUtf8(F::kGrainName), grain->grainName());
+    }
+    struct Split {
+        float balance, expected;
+    } splits[] = {{-100, 0}, {100, 1}, {30, 0.8f}};
+    for (const Split& row : splits) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m = crsOf({{"EnableSplitToning", "True"},
+                                      {"SplitToningHighlightHue", "0"},
+                                      {"SplitToningHighlightSaturation", "100"},
+                                      {"SplitToningBalance", QString::number(row.balance)}});
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        auto* split = bundleOf<VXCoreStackBundleSplitTone>(stack.get(), PCModel::kBundleSplitTone);
+        ASSERT_TRUE(split) << row.balance;
+        EXPECT_EQ(255, split->hiliteColor().red8());
+        EXPECT_EQ(0, split->hiliteColor().green8());
+        EXPECT_EQ(0, split->hiliteColor().blue8());
+        EXPECT_FLOAT_EQ(row.expected, split->stackItemAtIndex(0)->paramFloat("SplitToneBalance"))
+            << row.balance;
+    }
+    struct Vignette {
+        const char* style;
+        int32_t mode;
+    } vignettes[] = {{"3", 1}, {"2", 4}, {"1", 4}, {"", 1}};
+    for (const Vignette& row : vignettes) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m =
+            crsOf({{"PostCropVignetteAmount", "-30"}, {"PostCropVignetteStyle", row.style}});
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        auto* v = bundleOf<VXCoreStackBundleVignette>(stack.get(), PCModel::kBundleVignette);
+        ASSERT_TRUE(v);
+        EXPECT_FLOAT_EQ(-0.3f, v->stackItemAtIndex(0)->paramFloat("VignetteBrightness"));
+        EXPECT_EQ(row.mode, v->stackItemAtIndex(0)->paramInt("VignetteBlendMode")) << row.style;
+    }
+}
+
+TEST(MigrationStack, CropGeometry) {
+    struct Row {
+        int32_t orientation;
+        QRectF expected;
+    } rows[] = {{1, {400, 600, 1600, 1200}},
+                {3, {2000, 1200, 1600, 1200}},
+                {6, {1200, 400, 1200, 1600}},
+                {8, {600, 2000, 1200, 1600}},
+                {5, {400, 600, 1600, 1200}}};
+    for (const Row& r : rows) {
+        const QRectF got = F::cropRectForOrientation(QSize(4000, 3000), r.orientation, 0.1f, 0.2f, 0.5f, 0.6f,
+                                                     0, QPointF(0.5, 0.5));
+        EXPECT_NEAR(r.expected.x(), got.x(), 0.01) << r.orientation;
+        EXPECT_NEAR(r.expected.y(), got.y(), 0.01) << r.orientation;
+        EXPECT_NEAR(r.expected.width(), got.width(), 0.01) << r.orientation;
+        EXPECT_NEAR(r.expected.height(), got.height(), 0.01) << r.orientation;
+    }
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    SXLrMetadata m = crsOf({{"isCropped", true},
+                            {"CropLeft", "0.1"},
+                            {"CropTop", "0.2"},
+                            {"CropRight", "0.5"},
+                            {"CropBottom", "0.6"},
+                            {"CropAngle", "10"}});
+    m.xmp = {{"orientation", "6"}};
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize(4000, 3000)));
+    PCStackCtrlrOwner back = reopen(stack.get());
+    VXCoreStackBundleCrop* crop = back.get()->cropBundle();
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(6, crop->orientation());
+    EXPECT_FLOAT_EQ(-10.0f, crop->cropState().angle);
+    const QRectF turned =
+        F::cropRectForOrientation(QSize(4000, 3000), 6, 0.1f, 0.2f, 0.5f, 0.6f, -10, QPointF(0.5, 0.5));
+    EXPECT_NEAR(turned.width(), crop->cropState().cropRect.width, 0.01);
+    EXPECT_NEAR(turned.x(), crop->cropState().cropRect.x, 0.01);
+    // No size anywhere: no crop.
+    PCStackCtrlrOwner sizeless(new PCStackCtrlr());
+    ASSERT_EQ(kVXNoErr, F::createStack(sizeless.get(), &m, nullptr, false, QImage(), QSize()));
+    EXPECT_EQ(nullptr, sizeless.get()->cropBundle());
+}
+
+TEST(MigrationStack, ToneMatchResultOnly) {
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXRAWPARAMETERS match{};
+    match.exposureCompensation = 0.4f;
+    match.highlights = -0.2f;
+    match.blacks = NAN;
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), nullptr, &match, false, QImage(), QSize()));
+    auto* tone = F::colorToneBundle(stack.get());
+    ASSERT_TRUE(tone);
+    EXPECT_FLOAT_EQ(0.4f, tone->exposure());
+    EXPECT_FLOAT_EQ(-0.2f, tone->hilites());
+    EXPECT_FLOAT_EQ(0.0f, tone->blacks());
+    EXPECT_EQ(0, tone->autoTone());
+    // Nothing but the develop group's colour-tone bundle.
+    EXPECT_EQ(nullptr, stack.get()->effectsGroup());
+}
+
+TEST(MigrationMatch, ReferenceScaling) {
+    const QImage wide(700, 400, QImage::Format_RGB32), narrow(500, 300, QImage::Format_RGB32);
+    EXPECT_EQ(600, SXLrMigration::scaledReference(wide, 4000).width());
+    EXPECT_EQ(500, SXLrMigration::scaledReference(narrow, 4000).width());
+    EXPECT_EQ(700, SXLrMigration::scaledReference(wide, 0).width());
+}
+
+namespace {
+
+double toneOp(const ImageMatch::ToneValues& v, double y) {
+    VXEffectsDevelopSettings s;
+    s.contrast = v.contrast, s.highlights = v.highlights, s.midtones = v.midtones, s.shadows = v.shadows;
+    s.whites = v.whites, s.blacks = v.blacks;
+    return VXEffectsDevelopToneCurve(s, y * std::exp2(double(v.exposure)));
+}
+
+double toLinear(int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+int toSrgb(double y) {
+    y = std::clamp(y, 0.0, 1.0);
+    const double c = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+    return int(std::lround(c * 255));
+}
+
+// Each pixel through the tone operator on its luminance (grey pictures:
+// luminance is the channel).
+QImage toned(const QImage& grey, const ImageMatch::ToneValues& v) {
+    QImage out(grey.size(), QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = toSrgb(toneOp(v, toLinear(qRed(grey.pixel(x, y)))));
+            out.setPixel(x, y, qRgb(g, g, g));
+        }
+    return out;
+}
+
+ImageMatch::Pixels pixels(const QImage& image) {
+    return {image.constBits(), image.width(), image.height(), int32_t(image.bytesPerLine())};
+}
+
+} // namespace
+
+TEST(MigrationMatch, OneStopBrighterSolvesToAboutOneEV) {
+    // A scene of dark and middle tones, so a stop up clips little.
+    QImage photo(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const int g = 10 + (x * 150) / photo.width() + (y % 7);
+            photo.setPixel(x, y, qRgb(g, g, g));
+        }
+    ImageMatch::ToneValues oneStop;
+    oneStop.exposure = 1;
+    // The reference mirrored: tone distributions do not care where pixels are.
+    const QImage reference = toned(photo, oneStop).mirrored(true, false);
+    ImageMatch matcher(&toneOp);
+    ASSERT_TRUE(matcher.load(pixels(photo), pixels(reference), 0));
+    ASSERT_TRUE(matcher.setup(true));
+    VXRAWPARAMETERS out{};
+    ASSERT_TRUE(matcher.solve(&out, false));
+    EXPECT_NEAR(1.0, out.exposureCompensation, 0.15);
+    EXPECT_GT(matcher.compare(false), 0.97);
+    EXPECT_GT(matcher.generations(), 0);
+    // Rendered back within 4 levels on average of the reference's tones.
+    const QImage back = toned(photo, matcher.solved()).mirrored(true, false);
+    double diff = 0;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            diff += std::abs(qRed(back.pixel(x, y)) - qRed(reference.pixel(x, y)));
+    EXPECT_LT(diff / (back.width() * back.height()), 4.0);
+
+    // A cancelled search answers false; an empty image does not load.
+    std::atomic<bool> cancel{true};
+    ImageMatch cancelled(&toneOp);
+    cancelled.setCancelFlag(&cancel);
+    ASSERT_TRUE(cancelled.load(pixels(photo), pixels(reference), 0));
+    ASSERT_TRUE(cancelled.setup(true));
+    EXPECT_FALSE(cancelled.solve(&out, false));
+    ImageMatch empty(&toneOp);
+    EXPECT_FALSE(empty.load(pixels(QImage()), pixels(reference), 0));
+    EXPECT_FALSE(empty.setup(true));
+}
