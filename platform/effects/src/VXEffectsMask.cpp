@@ -309,9 +309,9 @@ double VXEffectsMaskBugCoverage(const VXEffectsMaskBug& b, double x, double y) {
 }
 
 bool VXEffectsMaskCoversAll(const VXEffectsMaskSettings& s) {
-    return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && s.bugs.empty() && !s.luminosity &&
-           !s.colorRange && !s.inverted && s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 &&
-           s.levelsMiddle == 50 && s.windowLow <= 0 && s.windowHigh >= 100;
+    return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && s.bugs.empty() && s.lines.empty() &&
+           !s.luminosity && !s.colorRange && !s.inverted && s.density >= 100 && s.levelsLow <= 0 &&
+           s.levelsHigh >= 100 && s.levelsMiddle == 50 && s.windowLow <= 0 && s.windowHigh >= 100;
 }
 
 VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef input, const VXRect& bounds,
@@ -329,7 +329,11 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
                            s.bitmap.size() == size_t(s.bitmapWidth) * size_t(s.bitmapHeight) &&
                            s.bitmapScale > 0;
     if (!s.bitmap.empty() && !hasBitmap) return kVXNoErr;
-    const bool anySource = hasBitmap || !s.gradients.empty() || !s.bugs.empty();
+    // Only paint-out line masks: they take away from a mask that covers
+    // everything.
+    const bool paintsIn =
+        std::any_of(s.lines.begin(), s.lines.end(), [](const VXEffectsMaskLine& l) { return l.paintIn; });
+    const bool anySource = hasBitmap || !s.gradients.empty() || !s.bugs.empty() || paintsIn;
     std::vector<VXEffectsMaskGradient> gradients;
     gradients.reserve(s.gradients.size());
     for (const VXEffectsMaskGradient& g : s.gradients) {
@@ -372,6 +376,18 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
             for (const PreparedBug& b : bugs)
                 c = std::max(c, bugCoverage(b, px, py));
             row[x] = float(c);
+        }
+    }
+    if (!s.lines.empty()) {
+        std::vector<float> line;
+        for (const VXEffectsMaskLine& l : s.lines) {
+            if (VXResult err = VXEffectsRenderLineMask(l, s.scale, bounds, &line)) return err;
+            if (l.paintIn)
+                for (size_t i = 0; i < n; ++i)
+                    (*coverage)[i] = std::max((*coverage)[i], line[i]);
+            else
+                for (size_t i = 0; i < n; ++i)
+                    (*coverage)[i] *= 1 - line[i];
         }
     }
     if (s.luminosity || s.colorRange) {

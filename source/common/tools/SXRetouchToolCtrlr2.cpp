@@ -131,6 +131,10 @@ void SXRetouchToolCtrlrBase2::finishRetouch() {
     const VXResult err = VXCoreStackApplyRetouch(stack, stroke, mChanged, &cmd);
     if (err || !cmd) return; // nothing changed (logged there when it failed)
     strokeApplied(*cmd);
+    pushStroke(cmd, undo);
+}
+
+void SXRetouchToolCtrlrBase2::pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo) {
     if (undo)
         undo->push(cmd);
     else

@@ -27,6 +27,8 @@
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 
+class KMFUndoStack;
+
 class SXRetouchToolCtrlrBase2 : public SXBrushToolCtrlr2 {
     Q_OBJECT
 public:
@@ -64,6 +66,9 @@ protected:
     // applied.
     virtual void prepareStroke(VXCoreStackRetouchStroke& stroke) { (void)stroke; }
     virtual void strokeApplied(const VXCoreStackCmdRetouch& cmd) { (void)cmd; }
+    // Takes the applied stroke's command: pushed on the undo stack (deleted
+    // without one) unless a tool keeps it otherwise.
+    virtual void pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo);
 
     void mousePress(QMouseEvent* event) override;
     void mouseMove(QMouseEvent* event) override;

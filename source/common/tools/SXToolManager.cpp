@@ -19,6 +19,7 @@
 #include "SXKeystoneToolCtrlr2.h"
 #include "SXLevelToolCtrlr2.h"
 #include "SXMaskBrushToolCtrlr2.h"
+#include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
 #include "PCMagicDropperToolCtrlr.h"
 #include "SXMoveToolCtrlr2.h"
@@ -58,6 +59,7 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
         {kKMFPreviewerToolMaskBrush2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBrushToolCtrlr2); }},
         {kKMFPreviewerToolMaskBug2, [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBugToolCtrlr2); }},
+        {kKMFPreviewerToolLineMask2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLineMaskToolCtrlr); }},
         {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
         {kKMFPreviewerToolTransform2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},

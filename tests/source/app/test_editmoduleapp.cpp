@@ -1899,3 +1899,67 @@ TEST(EditModule, AVignetteBugMasksTheFilterInTheViewAndTheSavedPhoto) {
     EXPECT_NEAR(corner.red(), corner.blue(), 6) << corner.name().toStdString();
     quit(app);
 }
+
+// The line-mask tool on a black-and-white filter: an outline clicked
+// corner by corner, closed on its start and filled by a click inside, one
+// "Line Mask" step; its top segment curved by its handle, undone and
+// redone; the context menu at a corner; the saved photo is grey inside the
+// outline (the curve included) and keeps its colour outside.
+TEST(EditModule, ALineMaskOutlineMasksTheFilterInTheViewAndTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-lines");
+    QImage orange(600, 400, QImage::Format_RGB32);
+    orange.fill(QColor(220, 120, 40));
+    const QString jpeg = photos + "/orange.jpg";
+    ASSERT_TRUE(orange.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-lines-grabs");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.selectTool(15)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2lm");
+    auto lines = [] { return QJsonDocument::fromJson(ask("SXTools.lineMasks()").toUtf8()).object(); };
+    for (const char* corner : {"150, 100", "450, 100", "450, 300", "150, 300", "150, 100"})
+        ASSERT_EQ(ask(QString("SXTools.drag([%1, %1], '')").arg(corner)), "true");
+    EXPECT_TRUE(lines()["outlineClosed"].toBool()) << ask("SXTools.lineMasks()").toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 300, 200], '')"), "true");
+    QJsonArray made = lines()["lines"].toArray();
+    ASSERT_EQ(made.size(), 1) << ask("SXTools.lineMasks()").toStdString();
+    EXPECT_FALSE(made[0].toObject()["invert"].toBool());
+    EXPECT_TRUE(made[0].toObject()["selected"].toBool());
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Line Mask");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    // The top segment's handle dragged up: the segment curves.
+    ASSERT_EQ(ask("SXTools.hoverAt(300, 100)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([300, 100, 300, 80, 300, 60], '')"), "true");
+    auto curves = [&] {
+        const QJsonArray list = lines()["lines"].toArray();
+        return list.size() == 1 ? list[0].toObject()["curves"].toArray().size() : -1;
+    };
+    EXPECT_EQ(curves(), 1);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
+    EXPECT_EQ(ask("SXTools.contextMenuEntries(450, 300).join('|')"), "Delete Point|Delete Line Mask");
+    EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/line.png") + ")"), "true");
+    shot("edit-module-line-mask");
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_EQ(curves(), 0);
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    EXPECT_EQ(curves(), 1);
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(saved.size(), QSize(600, 400));
+    const QColor inside = saved.pixelColor(300, 200);
+    const QColor curved = saved.pixelColor(300, 85); // inside the curve, above the straight line
+    const QColor outside = saved.pixelColor(30, 30);
+    EXPECT_NEAR(inside.red(), inside.blue(), 6) << inside.name().toStdString();
+    EXPECT_NEAR(curved.red(), curved.blue(), 6) << curved.name().toStdString();
+    EXPECT_GT(outside.red() - outside.blue(), 120) << outside.name().toStdString();
+    quit(app);
+}

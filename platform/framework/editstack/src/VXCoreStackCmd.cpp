@@ -149,6 +149,10 @@ void VXCoreStackCmd::setValueTextResetMask() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Mask"));
 }
 
+void VXCoreStackCmd::setValueTextLineMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Line Mask"));
+}
+
 void VXCoreStackCmd::setValueTextMaskBug() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Mask Bug"));
 }

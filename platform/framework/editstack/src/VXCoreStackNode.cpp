@@ -8,6 +8,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/framework/VXPreviewBugModel.h"
+#include "vx/framework/VXCoreStackMaskLine.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
@@ -944,6 +945,8 @@ VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
             }
         }
     }
+    if (CFTypeRef lines = get(info, "LineMasks"))
+        if (!VXCoreStackReadLineMasks(lines, &s.lines)) *readable = false;
     s.unreadable = !*readable;
     return s;
 }

@@ -186,6 +186,49 @@ VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetou
     return kVXNoErr;
 }
 
+VXCoreStackCmdRetouch* VXCoreStackMakeRetouchChange(VXCoreStackCtrlr* stack, int32_t x, int32_t y,
+                                                    int32_t width, int32_t height,
+                                                    std::vector<uint16_t> before, std::vector<uint16_t> after,
+                                                    VXCoreStackCmdRetouch::Changed changed, bool applied) {
+    VXImageRef image = stack ? workingPixels(stack) : nullptr;
+    if (!image || width <= 0 || height <= 0) return nullptr;
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const size_t n = size_t(width) * size_t(height) * size_t(planes);
+    if (before.size() != n || after.size() != n) return nullptr;
+    auto* cmd = new VXCoreStackCmdRetouch();
+    cmd->mStack = VXCoreRetain(stack);
+    cmd->mX = x;
+    cmd->mY = y;
+    cmd->mWidth = width;
+    cmd->mHeight = height;
+    cmd->mPlanes = planes;
+    cmd->mBefore = std::move(before);
+    cmd->mAfter = std::move(after);
+    cmd->mChanged = std::move(changed);
+    if (!applied) cmd->put(cmd->mAfter);
+    return cmd;
+}
+
+VXResult VXCoreStackReadRetouchPixels(VXCoreStackCtrlr* stack, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height, std::vector<uint16_t>* samples, int32_t* planes) {
+    if (!stack || !x || !y || !width || !height || !samples) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRef image = workingPixels(stack);
+    if (!image) return kVXErrNullObject;
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t x0 = std::max(0, *x), y0 = std::max(0, *y);
+    const int32_t x1 = std::min(b.width, *x + *width), y1 = std::min(b.height, *y + *height);
+    if (x1 <= x0 || y1 <= y0) return kVXErrBadArgument;
+    VXCorePixels px;
+    if (VXResult err = vxReadPixels(image, VXRect{b.x + x0, b.y + y0, x1 - x0, y1 - y0}, &px)) return err;
+    *x = x0;
+    *y = y0;
+    *width = x1 - x0;
+    *height = y1 - y0;
+    *samples = std::move(px.samples);
+    if (planes) *planes = px.planes;
+    return kVXNoErr;
+}
+
 // ---- Where the render puts the layer's pixels ------------------------------------------
 
 namespace {

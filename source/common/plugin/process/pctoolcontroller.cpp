@@ -12,6 +12,7 @@
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
 #include "SXEmitter.h"
+#include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
 #include "SXRetouchToolCtrlr2.h"
 #include "SXQuickMaskToolCtrlr2.h"
@@ -636,6 +637,12 @@ void PCToolController::createLineMaskGroup() {
     mLineMaskBar = new PCOptionsBarLineMask(mModuleCtrlr);
     mLineMaskBar->setToolCtrlr(lineMask);
     if (auto* tool = dynamic_cast<SXToolCtrlr2*>(lineMask)) tool->setOptionsBar(mLineMaskBar);
+    if (auto* line = dynamic_cast<SXLineMaskToolCtrlr*>(lineMask)) {
+        PCOptionsBarLineMask* bar = mLineMaskBar;
+        connect(line, &SXLineMaskToolCtrlr::controlsChanged, bar, [bar] { bar->updateControls(); });
+        if (SXEmitter* hub = SXEmitter::instance())
+            connect(line, &SXLineMaskToolCtrlr::updateEditMenu, hub, &SXEmitter::emitUpdateEditMenu);
+    }
     if (mEmitter)
         connect(mEmitter, &PCEmitter::enableLineMaskTool, this, &PCToolController::onEnableLineMaskTool);
     setToolBrushOpacity(kToolLineMask, setting("LineMaskToolOpacity", 100).toInt());
@@ -972,6 +979,8 @@ void PCToolController::updateToolTargets() {
             text->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool))
             bug->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
+        if (auto* line = dynamic_cast<SXLineMaskToolCtrlr*>(tool))
+            line->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         // A brush stroke is one step on the module's undo stack.
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool))
             brush->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);

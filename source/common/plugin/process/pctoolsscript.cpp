@@ -18,7 +18,9 @@
 
 #include "SXCropToolCtrlr2.h"
 #include "SXTextToolCtrlr2.h"
+#include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
+#include "vx/framework/VXCoreStackMaskLine.h"
 #include "SXTransformToolCtrlr2.h"
 #include "vx/widgets/TessolTextToolEdit.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
@@ -226,6 +228,64 @@ QString PCToolsScript::bugModels() const {
         list.append(o);
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QString PCToolsScript::lineMasks() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreStackCtrlr* stack = ctrlr ? ctrlr->stackCtrlr() : nullptr;
+    PCToolController* tools = palette();
+    auto* tool = tools ? dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()) : nullptr;
+    auto corners = [](const VXLineMaskShape& shape) {
+        QJsonArray list;
+        for (const QPointF& p : shape.points())
+            list.append(QJsonArray{p.x(), p.y()});
+        return list;
+    };
+    QJsonArray lines;
+    for (int32_t i = 0, n = stack ? stack->lineMaskCount() : 0; i < n; ++i) {
+        VXCoreStackMaskBundleLine* l = stack->lineMaskAtIndex(i);
+        QJsonObject o;
+        o[QStringLiteral("id")] = l->uniqueID();
+        o[QStringLiteral("closed")] = l->shape().closed();
+        o[QStringLiteral("corners")] = corners(l->shape());
+        QJsonArray curves;
+        for (int32_t k = 0; k < l->shape().count(); ++k)
+            if (l->shape().operationAtIndex(k) == VXLineMaskShape::kCurve) {
+                const QPointF c = l->shape().handleAtIndex(k);
+                curves.append(QJsonArray{k, c.x(), c.y()});
+            }
+        o[QStringLiteral("curves")] = curves;
+        o[QStringLiteral("invert")] = l->invert();
+        o[QStringLiteral("paintIn")] = l->paintMode();
+        o[QStringLiteral("opacity")] = l->opacityPercent();
+        o[QStringLiteral("feather")] = l->featherPercent();
+        o[QStringLiteral("selected")] = tool && tool->selectedLineMask() == l;
+        lines.append(o);
+    }
+    QJsonObject state;
+    state[QStringLiteral("state")] = tool ? int(tool->state()) : 0;
+    state[QStringLiteral("outline")] = tool ? corners(tool->outline()) : QJsonArray();
+    state[QStringLiteral("outlineClosed")] = tool && tool->outline().closed();
+    state[QStringLiteral("lines")] = lines;
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QStringList PCToolsScript::contextMenuEntries(double x, double y) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    PCToolController* tools = palette();
+    auto* tool = tools ? dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()) : nullptr;
+    if (!view || !tool || tools->currentTool() != PCToolController::kToolLineMask) return {};
+    return tool->contextMenuEntries(view->riToLocal(QPointF(x, y)));
+}
+
+bool PCToolsScript::triggerContextEntry(double x, double y, const QString& text) {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    PCToolController* tools = palette();
+    auto* tool = tools ? dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()) : nullptr;
+    if (!view || !tool || tools->currentTool() != PCToolController::kToolLineMask) return false;
+    return tool->triggerContextEntry(view->riToLocal(QPointF(x, y)), text);
 }
 
 QString PCToolsScript::layerOrientation() const {

@@ -66,6 +66,16 @@ public:
     // "top", "bottom", "radius", "rotation", "feather", "opacity",
     // "inverted", "selected"}], places and sizes as parts of the photo.
     Q_INVOKABLE QString bugModels() const;
+    // The target adjustment's line masks: [{"id", "closed", "corners" [[x,
+    // y] ...], "curves" [[index, x, y] ...], "invert", "paintIn",
+    // "opacity" (percent), "feather", "selected"}] in image pixels at 100 %,
+    // and the line-mask tool's "state" and outline: {"state", "outline"
+    // [[x, y] ...], "outlineClosed", "lines"}.
+    Q_INVOKABLE QString lineMasks() const;
+    // The current tool's context menu at (x, y) in image pixels at 100 %:
+    // its entries, and one run by its text (false when not offered there).
+    Q_INVOKABLE QStringList contextMenuEntries(double x, double y) const;
+    Q_INVOKABLE bool triggerContextEntry(double x, double y, const QString& text);
     // Picks entry `index` of a list of the current tool's bar by object name
     // (the mask-bug bar's "mBugPresetComboBox" ...), as the user does; false
     // when there is none, it is disabled or the entry does not exist.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsMaskLine.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -79,6 +80,9 @@ struct VXEffectsMaskSettings {
     double width100 = 0, height100 = 0;
     // Bugs (at most six a mask), united with the other sources.
     std::vector<VXEffectsMaskBug> bugs;
+    // Line masks, applied in order after the sources above: paint in
+    // unites, paint out takes away (VXEffectsMaskLine.h).
+    std::vector<VXEffectsMaskLine> lines;
     // Restrictions.
     bool luminosity = false;
     bool colorRange = false;

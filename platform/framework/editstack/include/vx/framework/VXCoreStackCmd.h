@@ -74,6 +74,9 @@ public:
     // The mask-bug tool: "Mask Bug" for a bug placed, reshaped or deleted
     // (and the bug colour range switched), "Color Range Tolerance <v>".
     void setValueTextMaskBug();
+    // The line-mask tool: "Line Mask" for a line mask made, reshaped,
+    // retuned or deleted.
+    void setValueTextLineMask();
     void setValueTextMaskColorRangeTolerance(int32_t value);
 
 protected:

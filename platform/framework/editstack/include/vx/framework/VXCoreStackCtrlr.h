@@ -122,6 +122,8 @@ private:
 class VXCoreStackCmd;
 struct VXPreviewBugModel;
 struct VXCoreStackBugEdit;
+struct VXCoreStackLineEdit;
+class VXCoreStackMaskBundleLine;
 
 class VXCoreStackCtrlr : public CBaseCore {
 public:
@@ -359,6 +361,26 @@ public:
     // mask is made when missing. maskColorRange answers false without one.
     VXResult setMaskColorRange(VXCoreStackBundle* bundle, int32_t valid, int32_t rgb, int32_t tolerance);
     bool maskColorRange(VXCoreStackBundle* bundle, bool* valid, int32_t* rgb, int32_t* tolerance) const;
+    // An edit of the target bundle's mask of any kind (bugs, line masks)
+    // as one undo step: the same as startBug and endBug.
+    VXResult startMaskEdit() { return startBug(); }
+    VXResult endMaskEdit(VXCoreStackCmd** outCommand) { return endBug(outCommand); }
+    bool maskEditOpen() const { return bugEditOpen(); }
+
+    // Line masks (VXCoreStackMaskLine.h) of the target bundle's mask, in
+    // order. The objects answered are the controller's (borrowed: retain one
+    // to keep it); a mask loaded again (an undo) keeps the object of a line
+    // mask whose unique id it still holds. addLineMask retains the line mask
+    // and renders it; updateMaskBundle renders a change made to one;
+    // removeMaskBundle takes one out. 1005 without a target bundle or for a
+    // line mask that is not the mask's (added twice); 1025 for a bundle
+    // without masks.
+    VXResult addLineMask(VXCoreStackMaskBundleLine* line);
+    VXResult removeMaskBundle(VXCoreStackMaskBundleLine* line);
+    VXResult updateMaskBundle(VXCoreStackMaskBundleLine* line, bool final);
+    int32_t lineMaskCount();
+    VXCoreStackMaskBundleLine* lineMaskAtIndex(int32_t index);
+    VXCoreStackMaskBundleLine* maskBundleWithUniqueID(const QString& id);
 
     // Processing settings of renders (workers for filters that split work,
     // and the processing mode: 0 interactive, 1 final).
@@ -408,6 +430,7 @@ protected:
     std::map<int32_t, Listener> mListeners;
     int32_t mNextListenerID = 1;
     std::shared_ptr<VXCoreStackBugEdit> mBugEdit;
+    std::shared_ptr<VXCoreStackLineEdit> mLineEdit;
 
     // Base images per magnification, filled by the render thread.
     std::mutex mBaseMutex;

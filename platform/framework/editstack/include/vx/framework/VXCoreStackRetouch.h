@@ -55,10 +55,16 @@ public:
     int32_t height() const { return mHeight; }
     int32_t sourceX() const { return mSourceX; }
     int32_t sourceY() const { return mSourceY; }
+    // The rectangle's pixels before and after the stroke.
+    const std::vector<uint16_t>& before() const { return mBefore; }
+    const std::vector<uint16_t>& after() const { return mAfter; }
 
 private:
     friend VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr*, const VXCoreStackRetouchStroke&, Changed,
                                             VXCoreStackCmdRetouch**);
+    friend VXCoreStackCmdRetouch* VXCoreStackMakeRetouchChange(VXCoreStackCtrlr*, int32_t, int32_t, int32_t,
+                                                               int32_t, std::vector<uint16_t>,
+                                                               std::vector<uint16_t>, Changed, bool);
     VXCoreStackCmdRetouch() = default;
     void put(const std::vector<uint16_t>& tile);
 
@@ -89,3 +95,17 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
 // arguments; 1026 without pixels.
 VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetouchStroke& stroke,
                                  VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand);
+
+// A change of a rectangle (x, y, width x height of the stack's pixels at
+// 100 %) from `before` to `after` as one command (the retouch command's
+// undo and redo); `applied`: the pixels are `after` already, else the
+// command puts them now. Null for tiles that do not fit the rectangle.
+VXCoreStackCmdRetouch* VXCoreStackMakeRetouchChange(VXCoreStackCtrlr* stack, int32_t x, int32_t y,
+                                                    int32_t width, int32_t height,
+                                                    std::vector<uint16_t> before, std::vector<uint16_t> after,
+                                                    VXCoreStackCmdRetouch::Changed changed, bool applied);
+// The stack's working pixels of a rectangle (clipped to the photo, which
+// `rect` then says), interleaved 16-bit with `planes` a pixel. 1026 without
+// pixels; 1005 for an empty rectangle.
+VXResult VXCoreStackReadRetouchPixels(VXCoreStackCtrlr* stack, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height, std::vector<uint16_t>* samples, int32_t* planes);
