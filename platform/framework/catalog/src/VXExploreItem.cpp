@@ -786,6 +786,9 @@ void VXExploreMetadataLimitKeywords(VXExploreMetadata* properties, const std::st
         VXLogWithParams(kVXLogError, "VXExploreMetadata", kVXErrImageTooLarge,
                         "%s: %d keywords and %d hierarchical keywords beyond the limit of %d are left out",
                         photo.c_str(), keywords, hierarchical, kVXExploreMaxKeywords);
+    // A flat list that holds whole paths (as written before it held single
+    // levels) reads as those paths and their levels.
+    VXExploreMetadataNormalizeKeywords(properties);
 }
 
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {

@@ -77,55 +77,23 @@ VXExploreKey VXExploreParentKey(VXSQLiteDatabase& db, const QString& guid) {
 VXExploreMetadataDelta VXExploreMetadataDeltaOf(VXSQLiteDatabase& db, const QString& guid,
                                                 const VXExploreMetadataProperties& next) {
     VXExploreMetadataDelta delta;
-    QStringList before;
     {
-        VXSQLiteStatement s = db.prepare("SELECT orientation, keywords FROM metadata WHERE item_guid = ?");
+        VXSQLiteStatement s = db.prepare("SELECT orientation FROM metadata WHERE item_guid = ?");
         s.bind(1, guid);
-        if (s.next()) {
-            delta.orientationChanged = s.int32(0) != next.orientation;
-            const QString stored = s.text(1);
-            if (!stored.isEmpty()) before = stored.split(QChar('\n'));
-        } else {
-            delta.orientationChanged = next.orientation != 0;
-        }
+        delta.orientationChanged = s.next() ? s.int32(0) != next.orientation : next.orientation != 0;
     }
-    // The keywords this write adds to the photo, each once.
-    QSet<QString> seen(before.begin(), before.end());
-    QStringList added;
-    for (const QString& keyword : next.keywords) {
-        if (keyword.isEmpty() || seen.contains(keyword)) continue;
-        seen.insert(keyword);
-        added.append(keyword);
-    }
-    if (added.isEmpty()) return delta;
-    // A few are looked up one by one; many (a photo's first read, a long
-    // list pasted) with one pass over the other photos' lists, so a write
-    // never scans the catalog once per keyword.
-    constexpr int kLookupsBeforeOnePass = 16;
-    if (added.size() > kLookupsBeforeOnePass) {
-        QSet<QString> elsewhere;
-        VXSQLiteStatement all = db.prepare("SELECT keywords FROM metadata WHERE item_guid <> ? AND "
-                                           "keywords IS NOT NULL AND keywords <> ''");
-        all.bind(1, guid);
-        while (all.next())
-            for (const QString& k : all.text(0).split(QChar('\n')))
-                elsewhere.insert(k);
-        if (all.error()) return delta;
-        for (const QString& keyword : added)
-            if (!elsewhere.contains(keyword)) delta.newKeywords.append(keyword);
-        return delta;
-    }
-    // Keywords are kept one per line; a whole-line match (instr on the
-    // newline-framed list) takes user text literally, with no pattern
-    // characters to escape.
-    VXSQLiteStatement other =
-        db.prepare("SELECT 1 FROM metadata WHERE item_guid <> ? AND "
-                   "instr(char(10) || keywords || char(10), char(10) || ? || char(10)) > 0 "
-                   "LIMIT 1");
-    for (const QString& keyword : added) {
-        other.reset();
-        other.bind(1, guid).bind(2, keyword);
-        if (!other.next() && !other.error()) delta.newKeywords.append(keyword);
+    // The keywords this write brings that the master keyword list does not
+    // hold yet (it joins them as the record is written): the photo's paths
+    // and plain keywords, not the single levels of its flat list. One
+    // indexed look-up each.
+    const QStringList keywords =
+        VXExploreHierarchicalKeywordsModel::photoKeywords(next.keywords, next.hierarchicalKeywords);
+    if (keywords.isEmpty()) return delta;
+    VXSQLiteStatement known = db.prepare("SELECT 1 FROM keyword_list WHERE path = ?");
+    for (const QString& keyword : keywords) {
+        known.reset();
+        known.bind(1, keyword);
+        if (!known.next() && !known.error()) delta.newKeywords.append(keyword);
     }
     return delta;
 }

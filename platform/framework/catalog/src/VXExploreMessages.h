@@ -19,7 +19,8 @@ VXExploreKey VXExploreParentKey(VXSQLiteDatabase& db, const QString& guid);
 
 // What an update of an item's metadata changes beyond the plain fields, read
 // before the new values are written: whether the orientation differs from
-// the stored one and the keywords that no catalogued item had so far.
+// the stored one and the keywords (paths and plain keywords) that the
+// master keyword list does not hold yet.
 struct VXExploreMetadataDelta {
     bool orientationChanged = false;
     QStringList newKeywords;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -266,6 +267,93 @@ bool VXExploreHierarchicalKeywordsModel::isHierarchicalKeyword(const QString& pa
     return condenseHierarchicalKeyword(path).contains(QChar('|'));
 }
 
+void VXExploreHierarchicalKeywordsModel::splitPhotoKeywords(const QStringList& flat,
+                                                            const QStringList& hierarchical,
+                                                            QStringList* paths, QStringList* plain) {
+    QStringList p, f;
+    QSet<QString> seenPaths, levels, heldLevels, seenPlain;
+    auto addPath = [&](const QString& keyword, QSet<QString>* levelsOf) {
+        const QString c = condenseHierarchicalKeyword(keyword);
+        if (c.isEmpty() || seenPaths.contains(c)) return;
+        seenPaths.insert(c);
+        p << c;
+        for (const QString& level : c.split(QChar('|')))
+            levelsOf->insert(level);
+    };
+    for (const QString& k : hierarchical)
+        addPath(k, &levels);
+    for (const QString& k : flat)
+        if (k.contains(QChar('|'))) addPath(k, &heldLevels);
+    for (const QString& k : flat) {
+        if (k.contains(QChar('|'))) continue;
+        const QString t = k.trimmed();
+        if (t.isEmpty() || levels.contains(t) || seenPlain.contains(t)) continue;
+        seenPlain.insert(t);
+        // A flat list that holds whole paths lists each keyword as given:
+        // a word beside them that is one of their levels is a keyword of
+        // its own, kept as a path so that it stays one.
+        if (heldLevels.contains(t))
+            addPath(t, &levels);
+        else
+            f << t;
+    }
+    if (paths) *paths = p;
+    if (plain) *plain = f;
+}
+
+QStringList VXExploreHierarchicalKeywordsModel::flatKeywords(const QStringList& paths,
+                                                             const QStringList& plain,
+                                                             const QStringList& order) {
+    QStringList made;
+    QSet<QString> held;
+    auto add = [&](const QString& keyword) {
+        if (keyword.isEmpty() || held.contains(keyword) || made.size() >= kVXExploreMaxKeywords) return;
+        held.insert(keyword);
+        made << keyword;
+    };
+    for (const QString& path : paths)
+        for (const QString& level : condenseHierarchicalKeyword(path).split(QChar('|'), Qt::SkipEmptyParts))
+            add(level);
+    for (const QString& k : plain)
+        add(k.trimmed());
+    if (order.isEmpty()) return made;
+    // The keywords the list had keep their places (a whole path gives its
+    // levels where it stood); new ones follow.
+    QStringList out;
+    QSet<QString> placed;
+    for (const QString& k : order)
+        for (const QString& level : condenseHierarchicalKeyword(k).split(QChar('|'), Qt::SkipEmptyParts))
+            if (held.contains(level) && !placed.contains(level)) {
+                placed.insert(level);
+                out << level;
+            }
+    for (const QString& k : std::as_const(made))
+        if (!placed.contains(k)) out << k;
+    return out;
+}
+
+QStringList VXExploreHierarchicalKeywordsModel::photoKeywords(const QStringList& flat,
+                                                              const QStringList& hierarchical) {
+    QStringList paths, plain;
+    splitPhotoKeywords(flat, hierarchical, &paths, &plain);
+    return paths + plain;
+}
+
+bool VXExploreMetadataNormalizeKeywords(VXExploreMetadata* m) {
+    if (!m || (m->keywords.isEmpty() && m->hierarchicalKeywords.isEmpty())) return false;
+    using H = VXExploreHierarchicalKeywordsModel;
+    QStringList paths, plain;
+    H::splitPhotoKeywords(m->keywords, m->hierarchicalKeywords, &paths, &plain);
+    if (paths.size() > kVXExploreMaxKeywords) paths.erase(paths.begin() + kVXExploreMaxKeywords, paths.end());
+    QStringList flat = H::flatKeywords(paths, plain, m->keywords);
+    const bool changed = paths != m->hierarchicalKeywords || flat != m->keywords;
+    if (changed) {
+        m->hierarchicalKeywords = paths;
+        m->keywords = flat;
+    }
+    return changed;
+}
+
 QStringList VXExploreHierarchicalKeywordsModel::expand(const QStringList& keywords) {
     QSet<QString> seen;
     QStringList out;
@@ -287,27 +375,32 @@ bool VXExploreMetadataApplyEdit(int32_t code, const QVariant& value, VXExploreMe
     if (!m || code < 0 || code > kVXMetadataEditLast) return false;
     switch (code) {
     case kVXMetadataEditKeywordsAdd:
-    case kVXMetadataEditKeywordsSet: {
-        // The stored keywords are the hierarchical paths; files and
-        // searches also see each path's full text in the flat list.
-        const QStringList before =
-            code == kVXMetadataEditKeywordsAdd ? m->hierarchicalKeywords : QStringList();
-        const QStringList flatBefore = code == kVXMetadataEditKeywordsAdd ? m->keywords : QStringList();
-        m->setHierarchicalKeywords(before + listOf(value), true);
-        QStringList flat = flatBefore;
-        for (const QString& k : m->hierarchicalKeywords)
-            if (!before.contains(k)) flat << k;
-        m->setKeywords(flat, true);
-        return true;
-    }
+    case kVXMetadataEditKeywordsSet:
     case kVXMetadataEditKeywordsRemove: {
-        QStringList gone;
-        for (const QString& k : listOf(value))
-            gone << VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(k);
-        for (const QString& k : gone) {
-            m->hierarchicalKeywords.removeAll(k);
-            m->keywords.removeAll(k);
+        // The stored keywords are the paths; the flat list files carry holds
+        // their single levels and the plain keywords of other programs (a
+        // set drops those). Flat entries holding a whole path, as lists
+        // written before have them, count as paths.
+        using H = VXExploreHierarchicalKeywordsModel;
+        QStringList paths, plain;
+        if (code != kVXMetadataEditKeywordsSet)
+            H::splitPhotoKeywords(m->keywords, m->hierarchicalKeywords, &paths, &plain);
+        if (code == kVXMetadataEditKeywordsRemove) {
+            QSet<QString> gone;
+            for (const QString& k : listOf(value))
+                gone.insert(H::condenseHierarchicalKeyword(k));
+            auto drop = [&gone](QStringList* list) {
+                list->erase(std::remove_if(list->begin(), list->end(),
+                                           [&gone](const QString& k) { return gone.contains(k); }),
+                            list->end());
+            };
+            drop(&paths);
+            drop(&plain);
+            m->setHierarchicalKeywords(paths, false);
+        } else {
+            m->setHierarchicalKeywords(paths + listOf(value), true);
         }
+        m->setKeywords(H::flatKeywords(m->hierarchicalKeywords, plain, m->keywords), false);
         return true;
     }
     case kVXMetadataEditArtists:
@@ -487,8 +580,12 @@ std::string xmpPacket(const M& m) {
     alt("xmpRights:UsageTerms", m.usageTerms);
     alt("exif:UserComment", m.userComments);
     bag("dc:creator", "Seq", m.artists);
-    bag("dc:subject", "Bag", m.keywords);
-    bag("lr:hierarchicalSubject", "Bag", m.hierarchicalKeywords);
+    // Programs that know no paths read the single levels from dc:subject.
+    QStringList paths, plain;
+    VXExploreHierarchicalKeywordsModel::splitPhotoKeywords(m.keywords, m.hierarchicalKeywords, &paths,
+                                                           &plain);
+    bag("dc:subject", "Bag", VXExploreHierarchicalKeywordsModel::flatKeywords(paths, plain, m.keywords));
+    bag("lr:hierarchicalSubject", "Bag", paths);
     bag("Iptc4xmpCore:SubjectCode", "Bag", m.subjectCode.split(", ", Qt::SkipEmptyParts));
     bag("Iptc4xmpCore:Scene", "Bag", m.sceneCode.split(", ", Qt::SkipEmptyParts));
     QString contact;

@@ -254,6 +254,15 @@ public:
                 "ELSE '{}' END, '$.hierarchicalKeywords') h WHERE ";
             const QString nl = QStringLiteral("\n");
             const QString below = esc + VXSQLiteLikeEscaped(kVXExploreKeywordSeparator) + "%";
+            // A flat keyword that is a level of one of the photo's paths
+            // belongs to that path ("Owl" of "Birds|Owl"), not the keyword
+            // "Owl": as the keyword list counts it.
+            const QString bar = VXSQLiteLikeEscaped(kVXExploreKeywordSeparator);
+            const QString level = "%" + bar + esc + bar + "%";
+            const QString notLevel =
+                "NOT EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.details) THEN m.details "
+                "ELSE '{}' END, '$.hierarchicalKeywords') l WHERE " +
+                subject("('|' || rtrim(l.value, '|') || '|')", k) + " LIKE ? ESCAPE '\\')";
             switch (p.keywordOperator) {
             case kVXExploreKeywordContains:
                 values << "%" + esc + "%"
@@ -261,14 +270,15 @@ public:
                 terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + paths + path + " LIKE ? ESCAPE '\\'))";
                 break;
             case kVXExploreKeywordExact:
-                values << "%" + nl + esc + nl + "%" << esc;
-                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + paths + path + " LIKE ? ESCAPE '\\'))";
+                values << "%" + nl + esc + nl + "%" << level << esc;
+                terms << "((" + column + " LIKE ? ESCAPE '\\' AND " + notLevel + ") OR " + paths + path +
+                             " LIKE ? ESCAPE '\\'))";
                 break;
             default:
-                values << "%" + nl + esc + nl + "%"
-                       << "%" + nl + below << esc << below;
-                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ? ESCAPE '\\' OR " +
-                             paths + path + " LIKE ? ESCAPE '\\' OR " + path + " LIKE ? ESCAPE '\\'))";
+                values << "%" + nl + esc + nl + "%" << level << "%" + nl + below << esc << below;
+                terms << "((" + column + " LIKE ? ESCAPE '\\' AND " + notLevel + ") OR " + column +
+                             " LIKE ? ESCAPE '\\' OR " + paths + path + " LIKE ? ESCAPE '\\' OR " + path +
+                             " LIKE ? ESCAPE '\\'))";
                 break;
             }
         }

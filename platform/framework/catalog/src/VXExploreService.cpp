@@ -1607,7 +1607,14 @@ VXResult joinKeywordList(VXSQLiteDatabase& db, const VXExploreMetadata& m) {
     return kVXNoErr;
 }
 
-VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m) {
+VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& record) {
+    // The keyword lists in the form the sidecar gets (single levels flat).
+    std::optional<VXExploreMetadata> normalized;
+    if (!record.keywords.isEmpty() || !record.hierarchicalKeywords.isEmpty()) {
+        normalized = record;
+        if (!VXExploreMetadataNormalizeKeywords(&*normalized)) normalized.reset();
+    }
+    const VXExploreMetadata& m = normalized ? *normalized : record;
     if (VXResult err = joinKeywordList(db, m)) return err;
     VXSQLiteStatement s = db.prepare(
         "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
@@ -2660,7 +2667,12 @@ VXResult VXExploreService::metadataTexts(MetadataTextField field, QStringList* t
         column = "m.lens_model";
         break;
     case kTextKeywords:
-        column = "m.keywords";
+        // The photo's keywords as the keyword list knows them (its paths,
+        // and its flat keywords that are no level of one), not the single
+        // levels its flat list holds: the flat list, a tab, the paths.
+        column = "coalesce(m.keywords, '') || char(9) || coalesce((SELECT group_concat(h.value, char(10)) "
+                 "FROM json_each(CASE WHEN json_valid(m.details) THEN m.details ELSE '{}' END, "
+                 "'$.hierarchicalKeywords') h), '')";
         break;
     default:
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -2674,7 +2686,17 @@ VXResult VXExploreService::metadataTexts(MetadataTextField field, QStringList* t
     VXSQLiteStatement s = d->db.prepare(sql.c_str());
     QSet<QString> seen;
     while (s.next()) {
-        for (const QString& part : s.text(0).split(QLatin1Char('\n'))) {
+        QString text = s.text(0);
+        if (field == kTextKeywords) {
+            const int tab = int(text.indexOf(QLatin1Char('\t')));
+            const auto lines = [](const QString& t) {
+                return t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            };
+            text = VXExploreHierarchicalKeywordsModel::photoKeywords(lines(text.left(tab)),
+                                                                     lines(text.mid(tab + 1)))
+                       .join(QLatin1Char('\n'));
+        }
+        for (const QString& part : text.split(QLatin1Char('\n'))) {
             const QString t = part.trimmed();
             if (t.isEmpty() || seen.contains(t)) continue;
             seen.insert(t);

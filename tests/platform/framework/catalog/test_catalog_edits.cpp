@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <exiv2/exiv2.hpp>
@@ -35,6 +36,22 @@ struct EditsCatalog {
     }
     VXExploreService* service;
     VXResult result;
+};
+
+// A sidecar's properties as Exiv2 reads them ("<none>" for one it lacks).
+class SidecarValues {
+public:
+    explicit SidecarValues(const QString& path) : mImage(Exiv2::ImageFactory::open(path.toStdString())) {
+        mImage->readMetadata();
+    }
+    std::string operator()(const char* key) const {
+        const Exiv2::XmpData& xmp = mImage->xmpData();
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        return it == xmp.end() ? std::string("<none>") : it->toString();
+    }
+
+private:
+    decltype(Exiv2::ImageFactory::open(std::string())) mImage;
 };
 
 // One edit: its code, the value written, and how a search finds it.
@@ -240,13 +257,7 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
     ASSERT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
     photo->Release();
 
-    auto xmpImage = Exiv2::ImageFactory::open(sidecar.toStdString());
-    xmpImage->readMetadata();
-    const Exiv2::XmpData& xmp = xmpImage->xmpData();
-    auto value = [&](const char* key) {
-        const auto it = xmp.findKey(Exiv2::XmpKey(key));
-        return it == xmp.end() ? std::string("<none>") : it->toString();
-    };
+    const SidecarValues value(sidecar);
     EXPECT_EQ(value("Xmp.dc.title"), "lang=\"x-default\" A <title> & \"quotes\"");
     EXPECT_EQ(value("Xmp.dc.description"), "lang=\"x-default\" Beach day");
     EXPECT_EQ(value("Xmp.photoshop.City"), "Lisbon");
@@ -254,7 +265,8 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
     EXPECT_EQ(value("Xmp.xmp.Label"), "Green");
     EXPECT_EQ(value("Xmp.xmpDM.good"), "True");
     EXPECT_EQ(value("Xmp.dc.creator"), "Ann Author");
-    EXPECT_EQ(value("Xmp.dc.subject"), "Animals|Dogs, Sea");
+    // Programs that know no paths read each level as a keyword.
+    EXPECT_EQ(value("Xmp.dc.subject"), "Animals, Dogs, Sea");
     EXPECT_EQ(value("Xmp.lr.hierarchicalSubject"), "Animals|Dogs, Sea");
     EXPECT_EQ(value("Xmp.xmp.CreatorTool"), "Other Program");
     EXPECT_NE(value("Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCity").find("Porto"), std::string::npos);
@@ -363,4 +375,183 @@ TEST(CatalogEdits, KeywordPathsCondenseAndExpandIntoTheirTree) {
     EXPECT_EQ(K::leaf("Animals|Dogs"), "Dogs");
     EXPECT_EQ(K::expand({"Animals|Dogs", "Animals|Cats", "Food"}),
               (QStringList{"Animals", "Animals|Cats", "Animals|Dogs", "Food"}));
+}
+
+// The flat list (dc:subject) holds single levels, whatever the edit and
+// whatever form the lists had: a whole path in it (as earlier lists hold
+// them) reads as the path, a level goes only with the last path holding
+// it, another program's plain keywords stay, and the keywords it had keep
+// their places.
+TEST(CatalogEdits, TheFlatListHoldsTheLevelsOfThePathsAndThePlainKeywords) {
+    struct Case {
+        const char* what;
+        QStringList hierarchical, flat;
+        int32_t code;
+        QStringList value;
+        QStringList wantHierarchical, wantFlat;
+    } cases[] = {
+        {"a nested keyword added",
+         {},
+         {},
+         kVXMetadataEditKeywordsAdd,
+         {"Birds|Owl"},
+         {"Birds|Owl"},
+         {"Birds", "Owl"}},
+        {"below a keyword it has",
+         {"Birds"},
+         {"Birds"},
+         kVXMetadataEditKeywordsAdd,
+         {"Birds | Owl"},
+         {"Birds", "Birds|Owl"},
+         {"Birds", "Owl"}},
+        {"over paths held whole",
+         {"Birds", "Birds|Owl"},
+         {"Birds", "Birds|Owl"},
+         kVXMetadataEditKeywordsAdd,
+         {"Sea"},
+         {"Birds", "Birds|Owl", "Sea"},
+         {"Birds", "Owl", "Sea"}},
+        {"beside another program's keyword",
+         {"Birds|Owl"},
+         {"Birds", "Owl", "Sunset"},
+         kVXMetadataEditKeywordsAdd,
+         {"Night"},
+         {"Birds|Owl", "Night"},
+         {"Birds", "Owl", "Sunset", "Night"}},
+        {"a path only the flat list held",
+         {},
+         {"Trip|Italy", "Trip"},
+         kVXMetadataEditKeywordsAdd,
+         {"Sea"},
+         {"Trip|Italy", "Trip", "Sea"},
+         {"Trip", "Italy", "Sea"}},
+        {"a path removed",
+         {"Birds", "Birds|Owl"},
+         {"Birds", "Owl"},
+         kVXMetadataEditKeywordsRemove,
+         {"Birds|Owl|"},
+         {"Birds"},
+         {"Birds"}},
+        {"a level another path holds stays",
+         {"Birds|Owl", "Night|Owl"},
+         {"Birds", "Owl", "Night"},
+         kVXMetadataEditKeywordsRemove,
+         {"Birds|Owl"},
+         {"Night|Owl"},
+         {"Owl", "Night"}},
+        {"a level is no keyword of its own",
+         {"Birds|Owl"},
+         {"Birds", "Owl"},
+         kVXMetadataEditKeywordsRemove,
+         {"Owl"},
+         {"Birds|Owl"},
+         {"Birds", "Owl"}},
+        {"a plain keyword removed",
+         {"Birds|Owl"},
+         {"Birds", "Owl", "Sunset"},
+         kVXMetadataEditKeywordsRemove,
+         {"Sunset"},
+         {"Birds|Owl"},
+         {"Birds", "Owl"}},
+        {"a path held whole removed",
+         {"Birds", "Birds|Owl"},
+         {"Birds", "Birds|Owl"},
+         kVXMetadataEditKeywordsRemove,
+         {"Birds|Owl"},
+         {"Birds"},
+         {"Birds"}},
+        {"set",
+         {"Birds|Owl"},
+         {"Birds", "Owl", "Sunset"},
+         kVXMetadataEditKeywordsSet,
+         {"Animals|Dogs", "Sea"},
+         {"Animals|Dogs", "Sea"},
+         {"Animals", "Dogs", "Sea"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXExploreMetadata m;
+        m.hierarchicalKeywords = c.hierarchical;
+        m.keywords = c.flat;
+        ASSERT_TRUE(VXExploreMetadataApplyEdit(c.code, c.value, &m));
+        EXPECT_EQ(m.hierarchicalKeywords, c.wantHierarchical);
+        EXPECT_EQ(m.keywords, c.wantFlat);
+        // The packet a sidecar or an exported file gets says the same.
+        const QString packet = QString::fromStdString(VXExploreMetadataCreateXMPPacket(m));
+        for (const QString& level : c.wantFlat)
+            EXPECT_TRUE(packet.contains("<rdf:li>" + level + "</rdf:li>")) << level.toStdString();
+        EXPECT_FALSE(packet.contains(QRegularExpression("<dc:subject>[^/]*\\|"))) << packet.toStdString();
+    }
+}
+
+// A sidecar written before the flat list held single levels (whole paths in
+// dc:subject) still gives the photo its keywords, and every keyword search
+// finds it as before; the next edit writes the single levels.
+TEST(CatalogEdits, ASidecarWithWholePathsInItsFlatListReadsAsThosePaths) {
+    const QString dir = testfiles::tempRoot("catalog-edits-");
+    QDir().mkpath(dir + "/store");
+    QDir().mkpath(dir + "/photos");
+    const QString image = dir + "/photos/owl.jpg";
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat.jpg"), image));
+    {
+        QFile f(dir + "/photos/owl.xmp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                "xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\">"
+                "<dc:subject><rdf:Bag><rdf:li>Birds</rdf:li><rdf:li>Birds|Owl</rdf:li><rdf:li>Sea</rdf:li>"
+                "</rdf:Bag></dc:subject><lr:hierarchicalSubject><rdf:Bag><rdf:li>Birds</rdf:li>"
+                "<rdf:li>Birds|Owl</rdf:li><rdf:li>Sea</rdf:li></rdf:Bag></lr:hierarchicalSubject>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+    }
+    VXExploreMetadata read;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &read), kVXNoErr);
+    EXPECT_EQ(read.hierarchicalKeywords, QStringList({"Birds", "Birds|Owl", "Sea"}));
+    EXPECT_EQ(read.keywords, QStringList({"Birds", "Owl", "Sea"}));
+    EXPECT_EQ(VXExploreHierarchicalKeywordsModel::photoKeywords(read.keywords, read.hierarchicalKeywords),
+              QStringList({"Birds", "Birds|Owl", "Sea"}));
+
+    EditsCatalog c(dir + "/store");
+    ASSERT_EQ(c.result, kVXNoErr);
+    ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    EXPECT_EQ(photo->metadata().hierarchicalKeywords, read.hierarchicalKeywords);
+    EXPECT_EQ(photo->metadata().keywords, read.keywords);
+    photo->Release();
+    struct Search {
+        const char* keyword;
+        int32_t op;
+        bool found;
+    } searches[] = {
+        {"Birds|Owl", kVXExploreKeywordExact, true}, {"Birds", kVXExploreKeywordOrBelow, true},
+        {"Birds", kVXExploreKeywordExact, true},     {"Owl", kVXExploreKeywordContains, true},
+        {"Owl", kVXExploreKeywordExact, false},      {"Owl", kVXExploreKeywordOrBelow, false},
+        {"Sea", kVXExploreKeywordExact, true},       {"Birds|Eagle", kVXExploreKeywordOrBelow, false},
+    };
+    for (const Search& s : searches) {
+        const QList<VXExploreKey> keys = searchKeys(c.service, [&](VXExploreSearchParams& p) {
+            p.addHierarchicalKeyword(s.keyword);
+            p.setHierarchicalKeywordOperator(s.op);
+        });
+        EXPECT_EQ(keys.contains(key), s.found) << s.keyword << " operator " << s.op;
+    }
+    QList<VXExploreKey> holding;
+    ASSERT_EQ(c.service->photosWithKeywords({"Birds|Owl"}, &holding), kVXNoErr);
+    EXPECT_TRUE(holding.contains(key));
+
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    VXExploreMetadata m = photo->metadata();
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsAdd, QStringList{"Night|Moon"}, &m);
+    photo->setMetadata(m);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+    photo->Release();
+    const SidecarValues value(dir + "/photos/owl.xmp");
+    EXPECT_EQ(value("Xmp.dc.subject"), "Birds, Owl, Sea, Night, Moon");
+    EXPECT_EQ(value("Xmp.lr.hierarchicalSubject"), "Birds, Birds|Owl, Sea, Night|Moon");
+    QDir(dir).removeRecursively();
 }

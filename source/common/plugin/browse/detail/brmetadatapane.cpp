@@ -17,6 +17,7 @@
 #include "brplugin.h"
 #include "brundocmdeditbulkmetadata.h"
 #include "brundocmdeditmetadata.h"
+#include "brutils.h"
 #include "sxsettings.h"
 #include "VXCoreStyleDialogs.h"
 #include "vx/core/VXLog.h"
@@ -357,7 +358,7 @@ void BRMetaDataPane::updateUI() {
 
 void BRMetaDataPane::showMetadata(const VXExploreMetadataProperties& m, bool) {
     Ui::BRMetaDataPane& ui = *mUi;
-    setFieldText(ui.mKeywordsText, m.keywords.join(paneTr(", ", "keywords separator")));
+    setFieldText(ui.mKeywordsText, BRUtils::keywordsText(m));
     const std::pair<QWidget*, const QString*> texts[] = {
         {ui.mDescriptionText, &m.description},
         {ui.mGpsEdit, &m.gps},

@@ -305,15 +305,12 @@ QString BRUtils::keywordsText(VXExploreMetadataCopy* properties) {
 }
 
 QString BRUtils::keywordsText(const VXExploreMetadataProperties& properties) {
-    // A set, so the work is linear in the keywords; reads cap how many one
-    // photo may hold, so this stays bounded per selection.
-    QStringList list;
-    QSet<QString> seen;
-    for (const QString& keyword : properties.keywords) {
-        if (seen.contains(keyword)) continue;
-        seen.insert(keyword);
-        list.append(keyword);
-    }
+    // The photo's keywords as paths ("Birds|Owl"), not the single levels of
+    // its flat list: the text is given back as the photo's keywords when it
+    // is edited. Reads cap how many one photo may hold, so this stays
+    // bounded per selection.
+    QStringList list = VXExploreHierarchicalKeywordsModel::photoKeywords(properties.keywords,
+                                                                         properties.hierarchicalKeywords);
     NaturalStringCaseInsensitiveSort(&list);
     return list.join(tr(", ", "keywords separator"));
 }

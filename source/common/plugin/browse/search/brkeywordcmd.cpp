@@ -50,10 +50,6 @@ QString movedPath(const QString& root, const QString& target) {
 
 namespace {
 
-QStringList levelsOf(const QString& path) {
-    return condensed(path).split(QChar('|'), Qt::SkipEmptyParts);
-}
-
 void unique(QStringList* list) {
     QSet<QString> seen;
     QStringList out;
@@ -65,18 +61,21 @@ void unique(QStringList* list) {
     *list = out;
 }
 
-// The flat levels of the gone paths that no remaining path holds go.
-void dropOrphanedLevels(QStringList* flat, const QSet<QString>& touched, const QStringList& hierarchical) {
-    QStringList kept;
-    for (const QString& k : std::as_const(*flat)) {
-        const QString t = k.trimmed();
-        if (!t.contains(QChar('|')) && touched.contains(t) &&
-            !VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(t, hierarchical))
-            continue;
-        kept << k;
+// The photo's paths and plain keywords (flat entries that are no level of
+// a path: another program's); a flat level belongs to its path and changes
+// only with it. The flat list is made again from both.
+struct PhotoKeywords {
+    QStringList paths, plain;
+    PhotoKeywords(const QStringList& flat, const QStringList& hierarchical) {
+        VXExploreHierarchicalKeywordsModel::splitPhotoKeywords(flat, hierarchical, &paths, &plain);
     }
-    *flat = kept;
-}
+    void store(QStringList* hierarchical, QStringList* flat) {
+        unique(&paths);
+        unique(&plain);
+        *hierarchical = paths;
+        *flat = VXExploreHierarchicalKeywordsModel::flatKeywords(paths, plain, *flat);
+    }
+};
 
 } // namespace
 
@@ -84,74 +83,49 @@ bool applyRenames(QStringList* hierarchical, QStringList* flat,
                   const QList<QPair<QString, QString>>& renames) {
     if (!hierarchical || !flat) return false;
     bool changed = false;
-    QSet<QString> touched;
-    QStringList h = *hierarchical;
-    QStringList f = *flat;
+    PhotoKeywords k(*flat, *hierarchical);
     for (const auto& [from, to] : renames) {
-        for (QString& entry : h) {
+        for (QString& entry : k.paths) {
             QString rewritten;
-            if (!rewriteKeywordPath(entry, from, to, &rewritten) || rewritten == condensed(entry)) continue;
-            for (const QString& level : levelsOf(entry))
-                touched.insert(level);
+            if (!rewriteKeywordPath(entry, from, to, &rewritten) || rewritten == entry) continue;
             entry = rewritten;
             changed = true;
         }
-        QStringList promoted;
-        for (QString& entry : f) {
+        QStringList kept;
+        for (const QString& entry : std::as_const(k.plain)) {
             QString rewritten;
-            if (!rewriteKeywordPath(entry, from, to, &rewritten) || rewritten == condensed(entry)) continue;
-            changed = true;
-            if (!entry.contains(QChar('|')) && rewritten.contains(QChar('|'))) {
-                // A flat keyword that becomes a path of several levels is a
-                // path now.
-                touched.insert(entry.trimmed());
-                promoted << rewritten;
+            if (!rewriteKeywordPath(entry, from, to, &rewritten) || rewritten == entry) {
+                kept << entry;
                 continue;
             }
-            entry = rewritten;
+            changed = true;
+            // A plain keyword that becomes a path of several levels is a
+            // path now.
+            if (rewritten.contains(QChar('|')))
+                k.paths << rewritten;
+            else
+                kept << rewritten;
         }
-        h << promoted;
+        k.plain = kept;
     }
     if (!changed) return false;
-    unique(&h);
-    dropOrphanedLevels(&f, touched, h);
-    unique(&f);
-    *hierarchical = h;
-    *flat = f;
+    k.store(hierarchical, flat);
     return true;
 }
 
 bool applyRemovals(QStringList* hierarchical, QStringList* flat, const QStringList& paths) {
     if (!hierarchical || !flat) return false;
-    QSet<QString> touched;
-    QStringList h;
-    bool changed = false;
     auto gone = [&paths](const QString& entry) {
         for (const QString& p : paths)
             if (isSameOrBelow(entry, p)) return true;
         return false;
     };
-    for (const QString& entry : std::as_const(*hierarchical)) {
-        if (gone(entry)) {
-            for (const QString& level : levelsOf(entry))
-                touched.insert(level);
-            changed = true;
-            continue;
-        }
-        h << entry;
-    }
-    QStringList f;
-    for (const QString& entry : std::as_const(*flat)) {
-        if (gone(entry)) {
-            changed = true;
-            continue;
-        }
-        f << entry;
-    }
-    if (!changed) return false;
-    dropOrphanedLevels(&f, touched, h);
-    *hierarchical = h;
-    *flat = f;
+    PhotoKeywords k(*flat, *hierarchical);
+    const int before = int(k.paths.size() + k.plain.size());
+    k.paths.erase(std::remove_if(k.paths.begin(), k.paths.end(), gone), k.paths.end());
+    k.plain.erase(std::remove_if(k.plain.begin(), k.plain.end(), gone), k.plain.end());
+    if (int(k.paths.size() + k.plain.size()) == before) return false;
+    k.store(hierarchical, flat);
     return true;
 }
 

@@ -30,29 +30,11 @@ BRKeywordsStatsTask::~BRKeywordsStatsTask() {
 }
 
 QStringList BRKeywordsStatsTask::photoKeywords(const QStringList& flat, const QStringList& hierarchical) {
-    QStringList out;
-    QSet<QString> seen;
-    // The levels of the photo's paths: a flat keyword that is one of them
-    // is the same keyword as the path (another tool lists each level).
-    QSet<QString> levels;
-    auto add = [&](QString key) {
-        if (key.isEmpty()) return;
+    // A flat keyword that is a level of one of the photo's paths is the same
+    // keyword as the path (the flat list holds each level).
+    QStringList out = VXExploreHierarchicalKeywordsModel::photoKeywords(flat, hierarchical);
+    for (QString& key : out)
         key += QChar('|');
-        if (seen.contains(key)) return;
-        seen.insert(key);
-        out << key;
-    };
-    for (const QString& h : hierarchical) {
-        const QString key = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(h);
-        for (const QString& level : key.split(QChar('|')))
-            levels.insert(level);
-        add(key);
-    }
-    for (const QString& f : flat) {
-        const QString t = f.trimmed();
-        if (!t.isEmpty() && levels.contains(t)) continue;
-        add(VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(f));
-    }
     return out;
 }
 

@@ -161,7 +161,8 @@ struct VXExploreMetadataProperties {
     QString copyrightURL;
     QString locationISOCountryCode;
     // Keywords as paths of levels ("Animals|Dogs"); keywords holds the
-    // flat list files carry.
+    // flat list files carry: each level on its own ("Animals", "Dogs") and
+    // the keywords of no path.
     QStringList hierarchicalKeywords;
     // The metadata template (preset) last applied.
     std::string metadataTemplateGUID;
@@ -220,8 +221,9 @@ enum VXExploreMetadataEditCode : int32_t {
     kVXMetadataEditLast = 41,
 };
 // Applies one edit to a record: code 0 adds keywords (paths condensed) to
-// the hierarchical and the flat list, 2 replaces both lists, 1 takes the
-// given keywords out of both; 5 sets the artists from a text split at
+// the hierarchical list, 2 replaces it, 1 takes the given keywords out of
+// both lists; the flat list then holds the levels of the paths and the
+// plain keywords (VXExploreMetadataNormalizeKeywords); 5 sets the artists from a text split at
 // commas; every other code sets its field from the value (numbers and
 // dates converted). False for a code outside 0..41 (the
 // record is unchanged).
@@ -291,6 +293,23 @@ public:
     // Whether a plain keyword is one of the levels of the hierarchical
     // keywords (so a list of both need not show it twice); case counts.
     static bool keywordInHierarchicalList(const QString& keyword, const QStringList& hierarchicalKeywords);
+    // A photo's keywords from its two lists: the paths (its hierarchical
+    // list, and a flat entry holding a whole path, as lists written before
+    // the flat list held single levels have it, with the words beside such
+    // entries that are levels of them), condensed, each once; and the plain
+    // keywords, the flat entries that are no level of a path (another
+    // program's own keywords), trimmed, each once.
+    static void splitPhotoKeywords(const QStringList& flat, const QStringList& hierarchical,
+                                   QStringList* paths, QStringList* plain);
+    // The flat list that goes with them, as files carry it for programs that
+    // know no paths: every level of every path, then the plain keywords,
+    // each once, at most kVXExploreMaxKeywords. Those an earlier flat list
+    // (order) held come first, in its order.
+    static QStringList flatKeywords(const QStringList& paths, const QStringList& plain,
+                                    const QStringList& order = QStringList());
+    // The keywords a photo carries as the keyword list knows them: its paths,
+    // then its plain keywords.
+    static QStringList photoKeywords(const QStringList& flat, const QStringList& hierarchical);
 
 private:
     // Every path of the list and every ancestor of one, exactly and case
@@ -330,8 +349,14 @@ constexpr int kVXExploreMaxKeywords = 10000;
 // Drops repeated keywords (the first of each stays, in order) and cuts each
 // keyword list at kVXExploreMaxKeywords, in time linear in the keywords. When
 // anything beyond the limit is left out, one log line names `photo` and how
-// many were left out.
+// many were left out. The lists are then normalized
+// (VXExploreMetadataNormalizeKeywords): every file read goes through here.
 void VXExploreMetadataLimitKeywords(VXExploreMetadata* properties, const std::string& photo);
+// Puts a record's keyword lists into the form the catalog stores and writes:
+// the hierarchical list holds every path (one a flat entry held whole goes
+// there), the flat list the single levels of those paths and the plain
+// keywords (see splitPhotoKeywords). True when a list changed.
+bool VXExploreMetadataNormalizeKeywords(VXExploreMetadata* properties);
 // What a sidecar says over the catalog's properties: its orientation, its
 // camera and lens texts, its keywords and every descriptive field it has
 // replace those in `properties`.

@@ -379,7 +379,10 @@ TEST_F(MetadataPane, KeywordsThroughTheFieldTheCompleterAndTheKeywordText) {
 
     show({0});
     type(ui->mAddKeywordEdit, "Animals|Dogs <");
-    EXPECT_TRUE(stored(0).keywords.contains("Animals|Dogs")) << stored(0).keywords.join(",").toStdString();
+    // A path, its levels in the flat list.
+    EXPECT_TRUE(stored(0).hierarchicalKeywords.contains("Animals|Dogs"))
+        << stored(0).hierarchicalKeywords.join(",").toStdString();
+    EXPECT_EQ(stored(0).keywords, QStringList({"Sea", "Animals", "Dogs"}));
     EXPECT_TRUE(stored(0).keywords.contains("Sea"));
     // The pane shows the photo's keywords once the catalog reports the edit.
     EXPECT_TRUE(

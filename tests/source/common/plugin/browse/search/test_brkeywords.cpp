@@ -76,11 +76,11 @@ TEST_F(BrowseKeywords, ARenameRewritesWholeLevelsOnEveryPhotoAndTheList) {
     tag(3, {{}, {"Fruit"}}); // another tool's flat keyword, no path
     BREditKeywordCmd rename(catalog());
     EXPECT_EQ(rename.renameKeyword("Food|Fruit|", "Food|Fresh|", false), kVXNoErr);
-    // The level that no remaining path holds goes; the others and the
-    // keywords of no path stay.
-    expectPhoto(0, {{"Food|Fresh", "Food|Fresh|Apple"}, {"Food", "Apple", "Sweet"}}, "renamed");
+    // The flat list holds the levels of the new paths (the one that no
+    // remaining path holds goes); the keywords of no path stay.
+    expectPhoto(0, {{"Food|Fresh", "Food|Fresh|Apple"}, {"Food", "Apple", "Sweet", "Fresh"}}, "renamed");
     expectPhoto(1, {{"Food|Fruitcake"}, {"Food", "Fruitcake"}}, "begins like it");
-    expectPhoto(2, {{"Food|Fruits"}, {}}, "begins like it");
+    expectPhoto(2, {{"Food|Fruits"}, {"Food", "Fruits"}}, "begins like it");
     expectPhoto(3, {{}, {"Fruit"}}, "a flat keyword is no level of Food");
     EXPECT_EQ(rename.photosChanged(), 1);
     EXPECT_TRUE(rename.keywordListChanged());
@@ -149,12 +149,12 @@ TEST_F(BrowseKeywords, ADeleteRemovesEachPathOnceAndKeepsLevelsOtherPathsHold) {
     EXPECT_EQ(remove.deleteKeywords({"Birds|Owl", "Birds|Owl|Barn", "Birds|Owl|"}, false), kVXNoErr);
     expectPhoto(0, {{"Birds|Eagle"}, {"Birds", "Eagle"}}, "Birds stays with Birds|Eagle");
     expectPhoto(1, {{}, {}}, "a descendant goes with its levels");
-    expectPhoto(2, {{"Birds|Owls"}, {"Owl"}}, "not below the deleted path");
+    expectPhoto(2, {{"Birds|Owls"}, {"Owl", "Birds", "Owls"}}, "not below the deleted path");
     EXPECT_EQ(list(), QStringList({"Birds|Eagle", "Birds|Owls", "Owl"}));
     // A flat keyword goes when it is the deleted keyword.
     BRDeleteAllInstancesOfKeywordCmd flat(catalog());
     EXPECT_EQ(flat.deleteKeywords({"Owl"}, false), kVXNoErr);
-    expectPhoto(2, {{"Birds|Owls"}, {}}, "the flat keyword deleted");
+    expectPhoto(2, {{"Birds|Owls"}, {"Birds", "Owls"}}, "the flat keyword deleted");
     EXPECT_EQ(list(), QStringList({"Birds|Eagle", "Birds|Owls"}));
 }
 
