@@ -102,6 +102,8 @@ set(_SCALORA_LAYER_RANKS
   # The missing-folders dialog, opened by the browse module and the restore,
   # and the threaded progress command both use.
   sx_missingfolders=126 sx_threadedprogress=126
+  # Originals of cloud-only photos downloaded under the shared progress.
+  br_download=127
   # The file operations, their undo commands and service, on the item groups of
   # the utilities.
   sx_fileops=127

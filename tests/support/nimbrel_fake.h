@@ -27,6 +27,7 @@
 //
 // Header-only: link scalora::vx_fw_cloudsync.
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -395,7 +396,75 @@ public:
         return err;
     }
 
+    // ---- Originals of cloud photos: served from a folder the test gives,
+    // the file named by the photo's guid; a guid without a file answers
+    // 1059. Preview records say an original is there unless set otherwise.
+    // failNext("getOriginal", code) fails the next fetch; the network can
+    // go away now or after a number of fetches.
+    void setOriginalsFolder(const QString& folder) {
+        QMutexLocker lock(&mMutex);
+        mOriginalsFolder = folder;
+    }
+    void setOriginalAvailable(const QString& globalID, bool available) {
+        QMutexLocker lock(&mMutex);
+        if (available)
+            mNoOriginal.remove(globalID);
+        else
+            mNoOriginal.insert(globalID);
+    }
+    void setVersionOriginal(const QString& versionGlobalID, const QString& originalGlobalID) {
+        QMutexLocker lock(&mMutex);
+        mVersionOriginals.insert(versionGlobalID, originalGlobalID);
+    }
+    void setNetworkReachable(bool reachable) {
+        QMutexLocker lock(&mMutex);
+        mReachable = reachable;
+        mReachableFetches = -1;
+    }
+    // The network stays up for this many more fetches, then goes.
+    void loseNetworkAfter(int fetches) {
+        QMutexLocker lock(&mMutex);
+        mReachableFetches = fetches;
+    }
+    QStringList fetched() const {
+        QMutexLocker lock(&mMutex);
+        return mFetched;
+    }
+
+    VXResult getOriginal(const QString& globalID, QByteArray* bytes) override {
+        QMutexLocker lock(&mMutex);
+        bytes->clear();
+        mFetched << globalID;
+        if (mReachableFetches > 0 && --mReachableFetches == 0) mReachable = false;
+        if (const VXResult err = takeFailure("getOriginal")) return err;
+        QFile file(mOriginalsFolder + QLatin1Char('/') + globalID);
+        if (mOriginalsFolder.isEmpty() || !file.open(QIODevice::ReadOnly)) return 1059;
+        *bytes = file.readAll();
+        return kVXNoErr;
+    }
+    VXResult getPreviewData(const QString& globalID, int32_t, bool, VXNimbrelPreviewData* data) override {
+        QMutexLocker lock(&mMutex);
+        if (const VXResult err = takeFailure("getPreviewData")) return err;
+        if (!mNoOriginal.contains(globalID)) data->count = 1;
+        return kVXNoErr;
+    }
+    QString originalForVersion(const QString& versionGlobalID) override {
+        QMutexLocker lock(&mMutex);
+        return mVersionOriginals.value(versionGlobalID);
+    }
+    bool isNetworkReachable() override {
+        QMutexLocker lock(&mMutex);
+        return mReachable;
+    }
+
 private:
+    QString mOriginalsFolder;
+    QSet<QString> mNoOriginal;
+    QHash<QString, QString> mVersionOriginals;
+    QStringList mFetched;
+    bool mReachable = true;
+    int mReachableFetches = -1;
+
     VXResult takeFailure(const char* op) {
         const QString name = QLatin1String(op);
         auto it = mFailures.find(name);

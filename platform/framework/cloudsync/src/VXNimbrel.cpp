@@ -32,6 +32,7 @@ std::atomic<bool> gToldReset{false};
 std::atomic<bool> gToldPublish{false};
 std::atomic<bool> gToldSync{false};
 std::atomic<bool> gToldClients{false};
+std::atomic<bool> gToldOriginals{false};
 
 void retainInto(CBaseCore** slot, CBaseCore* value) {
     if (value) value->AddRef();
@@ -206,6 +207,39 @@ QString VXNimbrel::globalIDForKey(const VXExploreKey& key) const {
 bool VXNimbrel::previewAvailable(const QString& globalID) const {
     const auto servers = backend();
     return servers && servers->previewAvailable(globalID);
+}
+
+VXResult VXNimbrel::getOriginalSync(const QString& globalID, QByteArray* bytes) const {
+    if (!bytes) return VX_LOG_EVENT(kVXErrBadArgument);
+    bytes->clear();
+    if (const auto servers = backend()) return servers->getOriginal(globalID, bytes);
+    logNotAvailableOnce(gToldOriginals, "Downloading originals");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::getPreviewDataForGuid(const QString& globalID, int32_t kind, bool refresh,
+                                          VXNimbrelPreviewData* data) const {
+    if (!data) return VX_LOG_EVENT(kVXErrBadArgument);
+    *data = VXNimbrelPreviewData();
+    if (const auto servers = backend()) return servers->getPreviewData(globalID, kind, refresh, data);
+    logNotAvailableOnce(gToldOriginals, "Downloading originals");
+    return kVXErrNotSupported;
+}
+
+QString VXNimbrel::findOriginalForVersion(const QString& versionGlobalID) const {
+    const auto servers = backend();
+    return servers ? servers->originalForVersion(versionGlobalID) : QString();
+}
+
+bool VXNimbrel::originalAvailable(const QString& globalID) const {
+    VXNimbrelPreviewData data;
+    if (getPreviewDataForGuid(globalID, 16, false, &data) != kVXNoErr) return false;
+    return !data.text.isEmpty() || data.count > 0;
+}
+
+bool VXNimbrel::isNetworkReachable() const {
+    const auto servers = backend();
+    return servers && servers->isNetworkReachable();
 }
 
 bool VXNimbrel::isClientGuid(const QString& guid) const {

@@ -244,6 +244,18 @@ VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWr
     return kVXNoErr;
 }
 
+VXResult VXNDService::getSettingTypesForPhoto(const QString& guid, QStringList* types) {
+    if (!types) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    types->clear();
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT key FROM photo_settings WHERE guid = ? ORDER BY key");
+    s.bind(1, guid);
+    while (s.next())
+        *types << s.text(0);
+    return s.error();
+}
+
 VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
                                          const QString& context) {
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

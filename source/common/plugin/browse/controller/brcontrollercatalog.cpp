@@ -14,6 +14,7 @@
 
 #include "braddtocatalogdlg.h"
 #include "brcontroller.h"
+#include "brnimbreldownloadoriginalcmd.h"
 #include "brfolderspane.h"
 #include "brgridcontroller.h"
 #include "brplugin.h"
@@ -355,8 +356,43 @@ VXResult BRController::onSyncDownloadOriginal() {
     const QList<VXExploreKey> keys = targetKeys(true, true);
     if (keys.isEmpty()) return kVXNoErr;
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
-    if (!nimbrelOrTell(parent, tr("Download from %1").arg(nimbrelName()))) return kVXErrNotSupported;
-    return notBuilt("onSyncDownloadOriginal: the download command");
+    const QString title = tr("Download from %1").arg(nimbrelName());
+    if (!nimbrelOrTell(parent, title)) return kVXErrNotSupported;
+    BRNimbrelDownloadOriginalCmd cmd;
+    bool available = false;
+    VXResult err = cmd.download(keys, parent, &available);
+    if (!available) return err; // the check told the user why
+    const QString folder =
+        TessolDialogSeam::getExistingDirectory(parent, tr("Destination Directory"), QDir::homePath());
+    if (folder.isEmpty()) return kVXErrCancelled;
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) {
+        TessolMessageBox::warning(parent, title, tr("The folder you selected is not writable."),
+                                  QMessageBox::Ok);
+        return kVXErrAccessDenied;
+    }
+    const VXQtPath destination(QDir::cleanPath(folder), true);
+    int32_t downloaded = 0, failed = 0;
+    err = cmd.downloadWithProgress(keys, destination, &downloaded, &failed);
+    if (err != kVXNoErr && err != kVXErrCancelled) {
+        QString text = err == kVXErrOutOfSpace ? tr("The save location is out of disk space.")
+                                               : tr("Download originals generated the error %1.").arg(err);
+        if (downloaded > 0) text += tr(" %1 originals were successfully downloaded.").arg(downloaded);
+        TessolMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    } else if (downloaded == 0) {
+        QString text = tr("No originals were downloaded. Error: %1").arg(err);
+        if (failed > 0) text += QLatin1Char(' ') + tr("There were %1 failures.").arg(failed);
+        TessolMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    }
+    if (downloaded > 0 && mCatalog) {
+        VXExploreKey key;
+        if (const VXResult found = mCatalog->discoverFolder(destination, &key)) {
+            VX_LOG_EVENT(found);
+        } else {
+            openFolder(key, false);
+        }
+    }
+    return err;
 }
 
 void BRController::handleVarnelsyncReset() {

@@ -14,6 +14,7 @@
 // the GUI thread, the queries may come from any thread.
 
 #include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,14 @@ struct VXNimbrelClientData {
 };
 
 // An album published to the servers.
+// What the servers hold of a photo's previews: a text describing them (the
+// renditions' record) and how many renditions there are. A photo whose
+// original can be had has one or the other.
+struct VXNimbrelPreviewData {
+    QString text;
+    int32_t count = 0;
+};
+
 struct VXNimbrelAlbumInfo {
     QString guid;
     QString name;
@@ -129,6 +138,31 @@ public:
     // that sync nothing unless overridden)
     // Whether sync is switched on for this account and publishing possible
     // now.
+    // The originals of cloud photos. getOriginal answers the file's bytes,
+    // 1059 when the servers hold no original for the photo; bytes larger
+    // than memory are not asked for (one photo at a time).
+    virtual VXResult getOriginal(const QString& globalID, QByteArray* bytes) {
+        (void)globalID;
+        (void)bytes;
+        return kVXErrNotSupported;
+    }
+    virtual VXResult getPreviewData(const QString& globalID, int32_t kind, bool refresh,
+                                    VXNimbrelPreviewData* data) {
+        (void)globalID;
+        (void)kind;
+        (void)refresh;
+        (void)data;
+        return kVXErrNotSupported;
+    }
+    // The guid of the original (master) of a version photo; empty when the
+    // servers know none.
+    virtual QString originalForVersion(const QString& versionGlobalID) {
+        (void)versionGlobalID;
+        return QString();
+    }
+    // Whether the network the servers are reached over is up; asked from
+    // worker threads.
+    virtual bool isNetworkReachable() { return true; }
     virtual bool isSyncEnabled() { return false; }
     virtual bool canPublish() { return false; }
     // Takes an item back and waits until it is (the flag as the callers
@@ -268,6 +302,21 @@ public:
     // folder's sync is paused.
     VXResult syncedTopLevelKeys(QStringList* keys) const;
     bool isSyncPaused(const QString& globalID) const;
+
+    // ---- Originals of cloud photos (any thread). Without a backend: 1025,
+    // logged once, no bytes, nothing available, the network unreachable.
+    // The original's bytes; 1059 when the servers hold none.
+    VXResult getOriginalSync(const QString& globalID, QByteArray* bytes) const;
+    // The preview record of a photo (kind 16: the renditions' record).
+    VXResult getPreviewDataForGuid(const QString& globalID, int32_t kind, bool refresh,
+                                   VXNimbrelPreviewData* data) const;
+    // The guid of a version's original; empty when unknown.
+    QString findOriginalForVersion(const QString& versionGlobalID) const;
+    // Whether a photo's original can be downloaded (its preview record says
+    // so).
+    bool originalAvailable(const QString& globalID) const;
+    // Whether the network is reachable from here; any thread.
+    bool isNetworkReachable() const;
 
     // ---- Publishing from the folders and albums panes (any thread).
     // Without the servers: not enabled, nothing can be published, nothing

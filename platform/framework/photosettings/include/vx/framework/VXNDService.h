@@ -422,6 +422,10 @@ public:
     // empty GUID.
     VXResult getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, const QString& key,
                                     bool create);
+    // The keys of every setting stored for a photo (the default key among
+    // them when it has default settings), in key order. 1005 for an empty
+    // GUID.
+    VXResult getSettingTypesForPhoto(const QString& guid, QStringList* types);
     // Stores a photo's settings (and its sidecar when sidecars are written).
     VXResult setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
                                 const QString& context);
