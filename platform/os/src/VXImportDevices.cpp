@@ -19,16 +19,6 @@ namespace {
 
 const char* kCategory = "ImportDevices";
 
-std::vector<std::string> splitPorts(const char* text) {
-    std::vector<std::string> out;
-    if (!text) return out;
-    std::string all(text), part;
-    std::stringstream in(all);
-    while (std::getline(in, part, ';'))
-        if (!part.empty()) out.push_back(part);
-    return out;
-}
-
 // The libgphoto2 context of one open camera: its cancel flag answers the
 // library's cancel question, so a slow transfer ends when the session does.
 GPContextFeedback cancelAnswer(GPContext*, void* data) {
@@ -285,5 +275,5 @@ std::unique_ptr<VXImportDevices> VXImportDevices::create() {
                             "The device simulation %s cannot be read", script);
         if (simulated) return simulated;
     }
-    return createGPhoto(splitPorts(std::getenv("SCALORA_IMPORT_DISK_PORTS")));
+    return createGPhoto(VXGPhotoSplitPorts(std::getenv("SCALORA_IMPORT_DISK_PORTS")));
 }

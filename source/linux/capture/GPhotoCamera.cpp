@@ -48,7 +48,8 @@ std::string safeName(const char* name) {
 
 } // namespace
 
-GPhotoCamera::GPhotoCamera() : mContext(gp_context_new()) {
+GPhotoCamera::GPhotoCamera(std::vector<std::string> diskPorts)
+    : mDiskPorts(std::move(diskPorts)), mContext(gp_context_new()) {
     mValues.load();
 }
 
@@ -70,7 +71,7 @@ void GPhotoCamera::closeLocked() {
 
 std::vector<GPhotoCamera::Detected> GPhotoCamera::detect() {
     std::vector<Detected> found;
-    for (const VXGPhotoDetected& d : VXGPhotoDetect(mContext))
+    for (const VXGPhotoDetected& d : VXGPhotoDetect(mContext, mDiskPorts))
         found.push_back(Detected{d.model, d.port});
     return found;
 }

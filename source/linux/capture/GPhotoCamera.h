@@ -19,7 +19,10 @@ struct _GPContext;
 
 class GPhotoCamera : public CaptureBackend {
 public:
-    GPhotoCamera();
+    // diskPorts: "disk:<folder>" ports offered besides the cameras found
+    // (libgphoto2's directory driver reads such a folder as a camera that
+    // lists and opens but cannot shoot), for a try without a camera.
+    explicit GPhotoCamera(std::vector<std::string> diskPorts = {});
     ~GPhotoCamera() override;
 
     VXResult cameras(std::vector<CFRef<CFDictionaryRef>>* out) override;
@@ -45,6 +48,7 @@ private:
     bool writeConfig(const std::string& name, const std::string& value);
 
     std::mutex mLock;
+    std::vector<std::string> mDiskPorts;
     _GPContext* mContext = nullptr;
     _Camera* mCamera = nullptr;
     std::string mOpenID;

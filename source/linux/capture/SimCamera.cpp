@@ -1,6 +1,8 @@
 #include "SimCamera.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +117,20 @@ VXResult SimCamera::parse(const std::string& text) {
             int64_t v = 0;
             ok = toInt(rest, &v) && v > 0 && v <= (int64_t(512) << 20);
             mImageBytes = static_cast<size_t>(v);
+        } else if (word == "image_file") {
+            // Pictures are copies of a real photo (read once, here), so the
+            // application's whole import road sees real pixels and metadata.
+            std::ifstream in(rest, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ok = in.good() || in.eof();
+            ok = ok && !bytes.empty() && bytes.size() <= (size_t(512) << 20);
+            if (ok) {
+                mImageFile = std::move(bytes);
+                const size_t dot = rest.rfind('.');
+                mImageExtension = dot == std::string::npos ? std::string("jpg") : rest.substr(dot + 1);
+                if (mImageExtension.empty() || mImageExtension.find('/') != std::string::npos)
+                    mImageExtension = "jpg";
+            }
         } else if (word == "open_error") {
             int64_t v = 0;
             ok = toInt(rest, &v);
@@ -302,21 +318,26 @@ void SimCamera::runActions(const std::string& actions) {
         std::string verb;
         words >> verb;
         if (verb == "picture") {
-            std::string folder, path;
+            std::string folder, path, file;
             size_t bytes;
             {
                 std::lock_guard<std::mutex> guard(mLock);
                 folder = mFolder;
                 bytes = mImageBytes;
-                path = folder + "/SIM_" + std::to_string(++mPictures) + ".jpg";
+                path = folder + "/SIM_" + std::to_string(++mPictures) + "." +
+                       (mImageFile.empty() ? std::string("jpg") : mImageExtension);
+                file = mImageFile;
             }
             int fd =
                 folder.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             bool written = fd >= 0;
             if (fd >= 0) {
-                std::string bytesOut(bytes, '\0');
-                bytesOut[0] = '\xff';
-                bytesOut[1] = '\xd8';
+                std::string bytesOut = file;
+                if (bytesOut.empty()) {
+                    bytesOut.assign(bytes, '\0');
+                    bytesOut[0] = '\xff';
+                    bytesOut[1] = '\xd8';
+                }
                 written =
                     ::write(fd, bytesOut.data(), bytesOut.size()) == static_cast<ssize_t>(bytesOut.size());
                 written = (::close(fd) == 0) && written;

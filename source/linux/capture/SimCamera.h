@@ -11,6 +11,7 @@
 //   silent <command>|*                such requests are never answered
 //   garbage <command>|*               such requests get a reply that is no dictionary
 //   image_bytes <n>                   size of a picture (default 65536)
+//   image_file <path>                 pictures are copies of this file (its extension kept)
 //   open_error <code>                 "open_session" fails with the code (0x... or decimal)
 //   on <command> <action>[; <action>...]
 //                                     the next such request runs these actions
@@ -70,6 +71,8 @@ private:
     std::string mFolder;
     int mNotReady = 0;
     size_t mImageBytes = 65536;
+    std::string mImageFile; // the bytes of every picture when set
+    std::string mImageExtension;
     uint32_t mOpenError = 0;
     int mPictures = 0;
     std::vector<std::string> mSilent, mGarbage;

@@ -16,6 +16,7 @@
 
 #include "CaptureServer.h"
 #include "GPhotoCamera.h"
+#include "vx/os/VXGPhoto.h"
 #include "SimCamera.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -53,7 +54,10 @@ int main() {
         }
         backend = std::move(sim);
     } else {
-        backend = std::make_unique<GPhotoCamera>();
+        // SCALORA_CAPTURE_DISK_PORTS offers folders as cameras through
+        // libgphoto2's directory driver ("disk:<folder>", ";" between).
+        backend =
+            std::make_unique<GPhotoCamera>(VXGPhotoSplitPorts(std::getenv("SCALORA_CAPTURE_DISK_PORTS")));
     }
 
     CaptureServer server(std::move(backend));

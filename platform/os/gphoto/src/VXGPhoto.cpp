@@ -3,8 +3,19 @@
 #include <gphoto2/gphoto2.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include <sys/stat.h>
+
+std::vector<std::string> VXGPhotoSplitPorts(const char* text) {
+    std::vector<std::string> out;
+    if (!text) return out;
+    std::stringstream in{std::string(text)};
+    std::string part;
+    while (std::getline(in, part, ';'))
+        if (!part.empty()) out.push_back(part);
+    return out;
+}
 
 std::vector<VXGPhotoDetected> VXGPhotoDetect(_GPContext* context,
                                              const std::vector<std::string>& extraDiskPorts) {

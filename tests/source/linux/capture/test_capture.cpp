@@ -8,13 +8,20 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CCameraAPI.h"
 #include "CaptureValues.h"
+#include "CameraProtocol.h"
+#include "GPhotoCamera.h"
 #include "SimCamera.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/CBaseRecord.h"
+#include "vx/ipc/VXLink.h"
 #include "vx/ipc/VXSocket.h"
 #include "vx/ipc/VXStream.h"
 
@@ -82,12 +89,63 @@ TEST(SimCameraScript, LinesItDoesNotUnderstandAreRefused) {
         {"camera c1 x Model\n", kVXErrBadArgument},
         {"camera c1 0 M\navail aperture 22,zz\n", kVXErrBadArgument},
         {"image_bytes 0\n", kVXErrBadArgument},
+        {"image_file /no/such/photo.jpg\n", kVXErrBadArgument},
         {"frobnicate\n", kVXErrBadArgument},
     };
     for (const Row& r : rows) {
         SimCamera sim;
         EXPECT_EQ(sim.parse(r.script), r.expected) << r.script;
     }
+}
+
+// The libgphoto2 backend without a camera: a folder offered as a
+// "disk:" port is read by libgphoto2's own directory driver, which lists
+// and opens but cannot shoot. The real library's road: the camera is
+// listed, its session opens, a shot it cannot take is reported as a failed
+// task and writes nothing, and a port that is not there stays unlisted.
+TEST(GPhotoCameraDisk, AFolderCameraListsOpensAndRefusesToShoot) {
+    using namespace CameraProtocol;
+    char base[] = "/tmp/capture-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const std::string card = std::string(base) + "/card";
+    const std::string pictures = std::string(base) + "/pictures";
+    ASSERT_EQ(::mkdir(card.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(pictures.c_str(), 0700), 0);
+    GPhotoCamera camera({"disk:" + card, "disk:" + std::string(base) + "/missing", "usb:not-a-disk"});
+    std::vector<CFRef<CFDictionaryRef>> sent;
+    camera.setSink([&](CFRef<CFDictionaryRef> msg) { sent.push_back(std::move(msg)); });
+
+    std::vector<CFRef<CFDictionaryRef>> cameras;
+    ASSERT_EQ(camera.cameras(&cameras), 0);
+    std::vector<std::string> ports;
+    for (const auto& c : cameras) {
+        const std::string id = VXLinkDictGetStdString(c.get(), kCameraID);
+        const std::string model = VXLinkDictGetStdString(c.get(), kModelName);
+        if (id.rfind("disk:", 0) == 0) ports.push_back(id + " " + model);
+    }
+    EXPECT_EQ(ports, std::vector<std::string>{"disk:" + card + " Directory Browse"});
+
+    std::string session;
+    ASSERT_EQ(camera.openSession("disk:" + card, &session), 0);
+    EXPECT_EQ(session, "gphoto2:disk:" + card);
+    CFRef<CFDictionaryRef> info;
+    ASSERT_EQ(camera.camera("disk:" + card, &info), 0);
+    EXPECT_EQ(VXLinkDictGetStdString(info.get(), kModelName), "Directory Browse");
+
+    ASSERT_EQ(camera.takePicture("disk:" + card, pictures), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(VXLinkDictGetStdString(sent[0].get(), kParamMsgName), kMsgTaskFailed);
+    int32_t error = 0, task = 0;
+    EXPECT_TRUE(VXLinkDictGetInt(sent[0].get(), kError, &error));
+    EXPECT_TRUE(VXLinkDictGetInt(sent[0].get(), kTaskCmd, &task));
+    EXPECT_EQ(CCameraAPI::errorClass(static_cast<uint32_t>(error)), kErrorBusy);
+    EXPECT_EQ(task, kTaskTakePicture);
+    EXPECT_EQ(::rmdir(pictures.c_str()), 0) << "a refused shot left a file behind";
+    // Another camera's id is not this session's.
+    EXPECT_EQ(camera.takePicture("disk:/elsewhere", pictures + "x"), kVXErrNotFound);
+    EXPECT_EQ(camera.closeSession("disk:" + card), 0);
+    ::rmdir(card.c_str());
+    ::rmdir(base);
 }
 
 // The capture program itself, started as the manager starts it.

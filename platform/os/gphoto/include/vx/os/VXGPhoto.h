@@ -27,6 +27,11 @@ struct VXGPhotoDetected {
 std::vector<VXGPhotoDetected> VXGPhotoDetect(_GPContext* context,
                                              const std::vector<std::string>& extraDiskPorts = {});
 
+// The "disk:<folder>" ports of a list separated by ";" (as the
+// SCALORA_IMPORT_DISK_PORTS and SCALORA_CAPTURE_DISK_PORTS settings give
+// them); empty parts are skipped, null gives none.
+std::vector<std::string> VXGPhotoSplitPorts(const char* text);
+
 // Opens the camera of a model at a port: a libgphoto2 result (GP_OK, 0, or
 // a negative error) and the initialised camera, which the caller exits and
 // unrefs.
