@@ -435,6 +435,10 @@ CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message) {
     return message ? message->rawType.get() : nullptr;
 }
 
+std::string VXHttpMessageGetReceivedContentType(VXHttpMessageRef message) {
+    return message ? message->bodyType : std::string();
+}
+
 void VXHttpMessageSetAuthToken(VXHttpMessageRef message, const std::string& token) {
     if (message) message->token = token;
 }

@@ -98,7 +98,9 @@ void TessolLabel::mousePressEvent(QMouseEvent* event) {
 
 void TessolLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) endHold();
+    if (event->button() != Qt::LeftButton) return;
+    endHold();
+    if (rect().contains(event->pos())) emit clicked();
 }
 
 void TessolLabel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -144,6 +146,32 @@ TessolButton::TessolButton(QWidget* parent) : QPushButton(parent) {
 
 TessolButton::TessolButton(const QString& text, QWidget* parent) : TessolButton(parent) {
     setText(text);
+}
+
+TessolTakePictureButton::TessolTakePictureButton(QWidget* parent) : TessolButton(parent) {
+    setMinimumSize(72, 72);
+    setIconSize(QSize(66, 66));
+    setCheckable(false);
+}
+
+QSize TessolTakePictureButton::sizeHint() const {
+    return QSize(72, 72);
+}
+
+void TessolTakePictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(width(), height()) - 4;
+    const QRectF ring((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    const bool down = isDown() || isChecked();
+    const QColor rim = isEnabled() ? VXThemeColors::accent() : QColor(90, 90, 96);
+    QColor face = isEnabled() ? QColor(62, 62, 68) : QColor(48, 48, 52);
+    if (down) face = rim.darker(160);
+    painter.setPen(QPen(rim, 3));
+    painter.setBrush(face);
+    painter.drawEllipse(ring);
+    painter.setPen(isEnabled() ? VXThemeColors::text() : QColor(120, 120, 126));
+    painter.drawText(ring, Qt::AlignCenter, text());
 }
 
 TessolCloseCancelButton::TessolCloseCancelButton(QWidget* parent) : TessolButton(parent) {}

@@ -318,12 +318,14 @@ SXCameraResult SXCameraMgr::openFirstCamera() {
     if (!mAPI) {
         result.code = VX_LOG_EVENT(kVXErrNoTargetLayer);
         result.status = SXCameraResult::kNoCameras;
+        result.kind = SXCameraResult::kKindConnectFailed;
         return result;
     }
     std::vector<CClientCameraOwner> cameras;
     if (VXResult err = mAPI->getCameras(&cameras)) {
         result.code = err;
         result.status = SXCameraResult::kNoCameras;
+        result.kind = SXCameraResult::kKindListFailed;
         return result;
     }
     if (cameras.empty()) {
@@ -331,6 +333,7 @@ SXCameraResult SXCameraMgr::openFirstCamera() {
         if (VXResult err = mAPI->imageCount(&total)) {
             result.code = err;
             result.status = SXCameraResult::kNoCameras;
+            result.kind = SXCameraResult::kKindListFailed;
             return result;
         }
     } else {
@@ -340,6 +343,8 @@ SXCameraResult SXCameraMgr::openFirstCamera() {
             result.status = CCameraAPI::errorClass(static_cast<uint32_t>(err)) == kErrorNotSupported
                                 ? SXCameraResult::kNotSupported
                                 : SXCameraResult::kNoSession;
+            result.kind = result.status == SXCameraResult::kNotSupported ? SXCameraResult::kKindNotSupported
+                                                                         : SXCameraResult::kKindOpenFailed;
             return result;
         }
         emit cameraConnected(cfText(id));
@@ -621,7 +626,8 @@ VXResult SXCameraMgr::fire() {
         if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
-    // Usage analytics are not part of this build: nothing is recorded.
+    // A usage event (recorded only when the user allowed analytics).
+    if (mHost) mHost->trackEvent(QStringLiteral("TetheredShootingFire"));
     return kVXNoErr;
 }
 
@@ -633,6 +639,7 @@ VXResult SXCameraMgr::bulbStart() {
 VXResult SXCameraMgr::bulbEnd() {
     if (!mAPI) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     mAPI->bulbEnd(mPreviewWidth, mPreviewHeight);
+    if (mHost) mHost->trackEvent(QStringLiteral("TetheredShootingBulb"));
     return kVXNoErr;
 }
 

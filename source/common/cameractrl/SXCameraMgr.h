@@ -58,8 +58,20 @@ struct SXCameraResult {
         kNoSession = 2,    // any other open failure
         kNoCameras = 3,    // the cameras or the image count could not be read
     };
+    // What failed, for the pane's box: 1 camera not supported, 2 opening
+    // the camera failed, 3 listing the cameras failed, 4 connecting failed
+    // (no link to the capture program); 0 on success or for a failure
+    // before the connection step.
+    enum Kind : int32_t {
+        kKindNone = 0,
+        kKindNotSupported = 1,
+        kKindOpenFailed = 2,
+        kKindListFailed = 3,
+        kKindConnectFailed = 4,
+    };
     VXResult code = kVXNoErr;
     int32_t status = kOK;
+    int32_t kind = kKindNone;
 };
 
 class SXCameraMgr : public QThread {
@@ -141,6 +153,21 @@ public:
     void setTableFolder(const QString& folder) { mTableFolder = folder; }
 
     static const QStringList& watchedKeys();
+
+    // The tethered pane's names for the calls above (one behaviour each).
+    VXResult startLink() { return start(); }
+    VXResult setDownloadFolder(const VXQtPath& folder) { return setPictureFolder(folder); }
+    VXQtPath downloadFolder() const { return pictureFolder(); }
+    SXCameraResult connectCamera() { return openFirstCamera(); }
+    QString cameraDisplayName() const { return cameraLabel(); }
+    bool isBulbMode() const { return canUseBulbRemotely(); }
+    bool isBulbExposing() const { return isBulbRunning(); }
+    int32_t bulbElapsedSeconds() const { return bulbSeconds(); }
+    bool isBulbUnavailable() const { return isBulbOnCameraOnly(); }
+    VXResult startBulb() { return bulbStart(); }
+    VXResult endBulb() { return bulbEnd(); }
+    void setISO(int32_t value) { setISOSpeed(value); }
+    void checkBatteryLow() { checkBatteryLevel(); }
 
 signals:
     void cameraMsg(SXCameraMsgInfo msg);

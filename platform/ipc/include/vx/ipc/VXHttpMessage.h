@@ -61,6 +61,9 @@ VXResult VXHttpMessageSetContentBinary(VXHttpMessageRef message, CFDataRef data)
 VXResult VXHttpMessageSetContentJson(VXHttpMessageRef message, CFDataRef json);
 CFDataRef VXHttpMessageGetRawContent(VXHttpMessageRef message);       // binary or JSON body; not retained
 CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message); // not retained
+// The Content-Type header exactly as a received message carried it
+// (parameters included); empty for a message made here or sent without one.
+std::string VXHttpMessageGetReceivedContentType(VXHttpMessageRef message);
 
 // The launch token: written from the stream when the message has none.
 void VXHttpMessageSetAuthToken(VXHttpMessageRef message, const std::string& token);

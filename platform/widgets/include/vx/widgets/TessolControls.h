@@ -60,6 +60,8 @@ public:
     bool isHeld() const { return mHeld; }
 
 signals:
+    // A left press released over the label.
+    void clicked();
     void doubleClicked();
     void labelDoubleClicked();
     void holdLabelPressed();
@@ -110,6 +112,19 @@ public:
 
 private:
     int mStyle = 0;
+};
+
+// The tethered pane's shutter: a round button with its text in the middle.
+// Checkable while a bulb exposure can be held open; drawn pressed while
+// down or checked, greyed while disabled.
+class TessolTakePictureButton : public TessolButton {
+    Q_OBJECT
+public:
+    explicit TessolTakePictureButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The footer's Reset, Sync and Cancel buttons.
