@@ -374,6 +374,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // "Keyword List" pane: its rows, ticks, menus, drops and files.
             if (QObject* pane = controller->keywordsPaneObject())
                 global.setProperty("BRKeywordsPane", engine->newQObject(pane));
+            // The tethered shooting pane: switch, make, settings, Fire, state.
+            if (QObject* pane = controller->tetheredShootingPaneObject())
+                global.setProperty("BRTetheredShootingPane", engine->newQObject(pane));
         }
     }
     // The light front end of the single-purpose products: its menus and

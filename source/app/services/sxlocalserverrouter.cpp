@@ -68,8 +68,9 @@ void SXLocalServerRouter::route(VXQtServerMsg message) {
         return;
     }
     if (CFEqual(uri, CFSTR("camera"))) {
-        // The browse module answers: this product has no tethered shooting,
-        // so the reply is an error.
+        // The browse module's tethered shooting pane answers (the server
+        // let only peers with the launch token this far); without browse
+        // the reply is an error.
         if (BRPlugin* browse = BRPlugin::existingInstance()) {
             browse->handleCameraRequest(request, response);
         } else {

@@ -137,10 +137,11 @@ bool AppHost::waitForPong(int timeoutMs) {
     return false;
 }
 
-QMap<QString, QString> AppHost::request(const QString& uri, const QString& command,
-                                        const QMap<QString, QString>& params, int* error,
-                                        const std::string& tokenOverride) {
-    QMap<QString, QString> out;
+namespace {
+
+// One request over a fresh connection to the application (with the
+// published token, another one, or none for "-") and its answer read.
+int exchangeWithApp(VXHttpMessageRef req, VXHttpMessageRef resp, const std::string& tokenOverride) {
     uint16_t port = 0;
     int err =
         VXProductGetIPCPort2(VXProductGetProduct(SCALORA_APP_PRODUCT, nullptr), kVXIPCChannelInstance, &port);
@@ -156,14 +157,26 @@ QMap<QString, QString> AppHost::request(const QString& uri, const QString& comma
         VXSocketSetAuthToken(socket, std::string()); // send none
     else if (!err && !tokenOverride.empty())
         VXStreamSetAuthToken(stream, tokenOverride);
+    if (!err) err = VXHttpMessageWrite(req, stream);
+    if (!err) err = VXHttpMessageRead(resp, stream);
+    VXStreamRelease(stream);
+    VXSocketRelease(socket);
+    return err;
+}
+
+} // namespace
+
+QMap<QString, QString> AppHost::request(const QString& uri, const QString& command,
+                                        const QMap<QString, QString>& params, int* error,
+                                        const std::string& tokenOverride) {
+    QMap<QString, QString> out;
     CFRef<CFStringRef> u(VXCFStringCreateFromStd(uri.toStdString()));
     CFRef<CFStringRef> c(VXCFStringCreateFromStd(command.toStdString()));
     VXHttpMessageRef req = VXHttpMessageCreateRequest(u, command.isEmpty() ? nullptr : c.get());
     VXHttpMessageRef resp = VXHttpMessageCreateResponse();
     for (auto it = params.begin(); it != params.end(); ++it)
         VXHttpMessageAddParamString(req, it.key().toUtf8().constData(), it.value().toUtf8().constData());
-    if (!err) err = VXHttpMessageWrite(req, stream);
-    if (!err) err = VXHttpMessageRead(resp, stream);
+    const int err = exchangeWithApp(req, resp, tokenOverride);
     if (!err) {
         CFDictionaryRef content = VXHttpMessageGetContent(resp);
         CFIndex n = CFDictionaryGetCount(content);
@@ -177,8 +190,25 @@ QMap<QString, QString> AppHost::request(const QString& uri, const QString& comma
     }
     VXHttpMessageRelease(req);
     VXHttpMessageRelease(resp);
-    VXStreamRelease(stream);
-    VXSocketRelease(socket);
+    if (error) *error = err;
+    return out;
+}
+
+QByteArray AppHost::requestJson(const QString& uri, const QByteArray& json, int* error,
+                                const std::string& tokenOverride) {
+    QByteArray out;
+    CFRef<CFStringRef> u(VXCFStringCreateFromStd(uri.toStdString()));
+    VXHttpMessageRef req = VXHttpMessageCreateRequest(u, nullptr);
+    VXHttpMessageRef resp = VXHttpMessageCreateResponse();
+    CFRef<CFDataRef> body(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(json.constData()), CFIndex(json.size())));
+    int err = VXHttpMessageSetContentJson(req, body.get());
+    if (!err) err = exchangeWithApp(req, resp, tokenOverride);
+    if (!err)
+        if (CFDataRef raw = VXHttpMessageGetRawContent(resp))
+            out = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(raw)), int(CFDataGetLength(raw)));
+    VXHttpMessageRelease(req);
+    VXHttpMessageRelease(resp);
     if (error) *error = err;
     return out;
 }

@@ -38,6 +38,11 @@ public:
     static QMap<QString, QString> request(const QString& uri, const QString& command,
                                           const QMap<QString, QString>& params = {}, int* error = nullptr,
                                           const std::string& tokenOverride = std::string());
+    // Sends a JSON body on a route (with the published token, or none for
+    // tokenOverride "-") and returns the answer's raw body; error gets the
+    // link's result (403 from a refusing server reads as 1002 or similar).
+    static QByteArray requestJson(const QString& uri, const QByteArray& json, int* error = nullptr,
+                                  const std::string& tokenOverride = std::string());
     // Runs a script through the test route.
     static QMap<QString, QString> runScript(const QString& name, const QString& source, const QString& auth);
     bool waitForExit(int timeoutMs, int* exitCode = nullptr);

@@ -38,6 +38,7 @@
 #include "brndmenucontext.h"
 #include "brplugin.h"
 #include "brsortcmd.h"
+#include "brtetheredshootingpane.h"
 #include "brutils.h"
 #include "brviewlocation.h"
 #include "sxexportmgr.h"
@@ -554,6 +555,7 @@ void BRController::startupPanes() {
     startupSmartAlbumsPane();
     startupFilterPane();
     startupRecentPane();
+    startupTetheredShootingPane();
 }
 
 void BRController::startupKeywordsPane() {
@@ -731,6 +733,7 @@ void BRController::shutdown() {
     releaseSmartAlbumsPane();
     releaseFoldersPane();
     releaseRecentPane();
+    releaseTetheredShootingPane();
     if (mKeywordsPane) {
         mKeywordsPane->stopPendingWork();
         if (VXExploreService* catalog = VXExploreService::sharedInstance())
@@ -1029,6 +1032,7 @@ void BRController::switchLeftPanelLayout(int32_t tab) {
         {mAlbumsPaneFrame, mAlbumsPane, s->browseAlbumsPaneExpanded()},
         {mFilterPaneFrame, mFilterPane, s->browseFilterPaneExpanded()},
         {mRecentPaneFrame, mRecentPane, s->browseRecentPaneExpanded()},
+        {mTetheredPaneFrame, mTetheredPane.data(), s->browseTetheredShootingPaneExpaned()},
     };
     for (const auto& row : left) {
         if (!row.pane) continue;
@@ -1112,6 +1116,10 @@ void BRController::toggleRecentPane() {
     togglePane(mRecentPaneFrame, mRecentPane);
 }
 
+void BRController::toggleTetheredShootingPane() {
+    togglePane(mTetheredPaneFrame, mTetheredPane);
+}
+
 void BRController::toggleMetadataPane() {
     togglePane(mMetaDataPaneFrame, mMetaDataPane);
 }
@@ -1135,6 +1143,7 @@ QString BRController::paneState(const QString& paneID) const {
         {"BRSmartAlbumsPane", mSmartAlbumsPaneFrame, mSmartAlbumsPane},
         {"BRFilterPane", mFilterPaneFrame, mFilterPane},
         {"BRRecentPane", mRecentPaneFrame, mRecentPane},
+        {"BRTetheredShootingPane", mTetheredPaneFrame, mTetheredPane.data()},
         {"BRMetaDataPane", mMetaDataPaneFrame, mMetaDataPane},
         {"BRKeywordsPane", mKeywordsPaneFrame, mKeywordsPane},
     };

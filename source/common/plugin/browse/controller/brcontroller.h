@@ -76,6 +76,7 @@ class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
 class BRRecentPane;
+class BRTetheredShootingPane;
 class BRKeywordsPane;
 class BRAlbumsPane;
 class BRSmartAlbumsPane;
@@ -1820,6 +1821,20 @@ private:
     void startupRecentPane();
     void startupKeywordsPane();
     void releaseRecentPane();
+    // The tethered shooting pane (brcontrollertethered.cpp): made at
+    // start-up in every product but the resize one, at the end of the left
+    // column; released at shutdown (the camera link stops with it).
+    void startupTetheredShootingPane();
+    void releaseTetheredShootingPane();
+    QPointer<BRTetheredShootingPane> mTetheredPane;
+    QPointer<QWidget> mTetheredPaneFrame;
+
+public:
+    BRTetheredShootingPane* tetheredShootingPane() const;
+    QObject* tetheredShootingPaneObject() const;
+    void toggleTetheredShootingPane();
+
+private:
     // What the breadcrumbs show after the trail: the detail or compare
     // view's photo.
     bool breadcrumbSource(VXExploreKey* key, QString* text);

@@ -372,11 +372,6 @@ void BRController::onNewCanvas() {
     newCanvas();
 }
 
-void BRController::onFireTetheredCamera() {
-    // Tethered shooting has no pane in this product: there is no camera to fire.
-    BRController::notInThisBuild("onFireTetheredCamera");
-}
-
 void BRController::onResetPreset() {
     // The context menu's Reset Settings: the selected photos' edit settings
     // all reset, as one undo step (Alt: removed entirely).

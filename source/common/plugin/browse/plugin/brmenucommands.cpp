@@ -26,6 +26,7 @@
 #include "brmenuview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brtetheredshootingpane.h"
 #include "sxhostconfig.h"
 #include "vx/framework/VXNimbrel.h"
 #include "sxsettings.h"
@@ -238,7 +239,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"editIn", {}},
         {"openAsLayers", {}},
         {"BRController::onEditSingleImage", onController(&BRController::onEditSingleImage)},
-        {"fireTetheredCamera", {}},
+        {"fireTetheredCamera", onController(&BRController::onFireTetheredCamera)},
         {"groupRawPlusJpg",
          [](const Context& c) -> VXResult {
              SXSettings* s = SXSettings::sharedInstance();
@@ -451,8 +452,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"toggleFoldersPane", onController(&BRController::toggleFoldersPane)},
         {"toggleAlbumsPane", onController(&BRController::toggleAlbumsPane)},
         {"toggleFilterPane", onController(&BRController::toggleFilterPane)},
-        // Tethered shooting comes with the suite's camera control.
-        {"toggleTetheredShootingPane", {}},
+        {"toggleTetheredShootingPane", onController(&BRController::toggleTetheredShootingPane)},
         {"toggleRecentPane", onController(&BRController::toggleRecentPane)},
         {"toggleInfoPane", onController(&BRController::toggleInfoPane)},
         {"toggleMetadataPane", onController(&BRController::toggleMetadataPane)},
@@ -570,8 +570,8 @@ QStringList BRMenuCommands::takeRecorded() {
 
 namespace BRMenuQueries {
 
-// Tethered shooting and the folders pane's removal belong to the full
-// suite's subsystems: this product offers neither. The suite's merges take
+// The folders pane's removal belongs to the full suite's catalog: this
+// product does not offer it. Fire needs a connected tethered camera. The suite's merges take
 // a selection of photos (a panorama also folders, one per folder).
 bool canCreatePanorama(BRController* controller) {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -602,8 +602,9 @@ bool canCreateTimelapse(BRController* controller) {
            controller->supportedSelectionKeys().size() >= 2;
 }
 
-bool hasTetheredCamera(BRController*) {
-    return false;
+bool hasTetheredCamera(BRController* controller) {
+    BRTetheredShootingPane* pane = controller ? controller->tetheredShootingPane() : nullptr;
+    return pane && pane->isCameraConnected();
 }
 
 bool canRemoveSelectedCatalogedFolder(BRController*) {

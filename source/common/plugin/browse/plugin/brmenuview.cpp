@@ -1,4 +1,5 @@
 #include "brmenuview.h"
+#include "brtetheredshootingpane.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -230,6 +231,10 @@ VXResult BRMenuView::installMenus() {
     // visit elsewhere; Remove From Album must not share the Delete key with
     // Delete outside an album).
     refreshAll();
+    // Fire (and its key) follows the tethered camera coming and going.
+    if (BRTetheredShootingPane* pane = mBrowseController->tetheredShootingPane())
+        connect(pane, &BRTetheredShootingPane::cameraConnectionChanged, this, &BRMenuView::updateFileMenu,
+                Qt::UniqueConnection);
     return kVXNoErr;
 }
 

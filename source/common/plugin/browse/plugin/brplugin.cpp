@@ -1,4 +1,5 @@
 #include "brplugin.h"
+#include "brtetheredshootingpane.h"
 #include "brdetailviewcontroller.h"
 
 #include <QGraphicsView>
@@ -377,8 +378,10 @@ void BRPlugin::onShortcut(int32_t id) {
 // ---- Everything else
 
 VXResult BRPlugin::handleCameraRequest(VXHttpMessageRef request, VXHttpMessageRef response) {
-    (void)request;
-    // No tethered-shooting pane exists in this product.
+    // The tethered shooting pane answers; a product without one (the resize
+    // product) says it has none.
+    if (BRTetheredShootingPane* pane = mController ? mController->tetheredShootingPane() : nullptr)
+        return pane->handleCameraRequest(request, response);
     if (response) {
         VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
         VXHttpMessageSetContentString(response, CFSTR("Error"), CFSTR("1025"));

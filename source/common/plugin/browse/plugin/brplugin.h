@@ -180,8 +180,9 @@ public:
     Q_INVOKABLE void clearUndoStack();
     // After a file operation started from browse ran through the service.
     void pushFileOpUndoProxy();
-    // The local server's "camera" route. Tethered shooting does not exist in
-    // this product: the answer says so (1025, "result" "unsupported").
+    // The local server's "camera" route: the tethered shooting pane's
+    // JSON answer; without the pane (the resize product) 1025 with "result"
+    // "unsupported".
     VXResult handleCameraRequest(VXHttpMessageRef request, VXHttpMessageRef response);
     bool showDebugMenu() const;
     // 0 "Browse", 1 "Catalog", -1 another tab, 2 with the legacy tab on.

@@ -1,0 +1,233 @@
+// Tethered shooting in the suite as a new user's application runs it, over
+// our capture program with its simulated camera (each shot a copy of a
+// real JPEG with EXIF): the pane is in the left column; another program
+// switches it on over the local "camera" route with a destination and a
+// naming, two shots are fired, each imported into the destination under its
+// new name (numbered on from the given serial) and the last one selected in
+// the grid; a setting chosen in the pane reaches the camera and comes back
+// as the camera's; status and stop answer as they should, and a peer
+// without the launch token is refused before the pane hears of it. Then
+// the pane's own road: switched on without tethered settings it opens the
+// import dialog, whose destination and new subfolder "Shoot" take every
+// later batch into the same subfolder.
+//
+// With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
+// under xvfb-run) the pane and the grid are photographed.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+#include "photo_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+using namespace apptest;
+
+namespace {
+
+QJsonObject camera(const QJsonObject& request, int* error = nullptr) {
+    return QJsonDocument::fromJson(
+               AppHost::requestJson("camera", QJsonDocument(request).toJson(QJsonDocument::Compact), error))
+        .object();
+}
+
+QJsonObject paneState() {
+    return QJsonDocument::fromJson(ask("BRTetheredShootingPane.state()").toUtf8()).object();
+}
+
+// Waits until the pane's state has the member at the value.
+bool waitForState(const QString& member, const QJsonValue& value, int timeoutMs = 30000) {
+    for (int waited = 0; waited < timeoutMs; waited += 200) {
+        if (paneState().value(member) == value) return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+QStringList photosUnder(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
+        out << f.fileName();
+    return out;
+}
+
+// The simulated camera's script: one Canon, shots copied from a real photo.
+QString writeScript(const QString& folder) {
+    const QString photo = folder + "/source.jpg";
+    EXPECT_EQ(scalora_test::writePhotoFixture("jpg", photo,
+                                              {{"Exif.Photo.DateTimeOriginal", "2026:12:31 18:30:00"},
+                                               {"Exif.Image.Model", "Canon EOS 5D Mark II"}}),
+              "");
+    const QString script = folder + "/camera.txt";
+    QFile f(script);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("camera cam-1 0 Canon EOS 5D Mark II\n"
+                           "field battery_level 80\nfield ae_mode 3\nfield iso_speed 72\nfield aperture 48\n"
+                           "field shutter_speed 101\nfield white_balance 0\nfield exposure_compensation 0\n"
+                           "image_file %1\n")
+                .arg(photo)
+                .toUtf8());
+    return script;
+}
+
+// While one lives, the applications started find the simulated camera.
+struct SimulatedCamera {
+    explicit SimulatedCamera(const QString& root) {
+        qputenv("SCALORA_CAPTURE_SIMULATE", writeScript(root).toLocal8Bit());
+    }
+    ~SimulatedCamera() { qunsetenv("SCALORA_CAPTURE_SIMULATE"); }
+};
+
+// A new user's profile and a folder with Pictures in it.
+QString startFolder(const QString& name) {
+    freshProfile();
+    const QString root = folderUnderTmp(name);
+    QDir().mkpath(root + "/Pictures");
+    return root;
+}
+
+} // namespace
+
+TEST(TetheredApp, TheCameraRouteShootsAndEachShotIsImportedAndSelected) {
+    const QString root = startFolder("TetheredRoute");
+    const QString pictures = root + "/Pictures";
+    SimulatedCamera simulated(root);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("typeof BRTetheredShootingPane"), "object");
+    // Window > Tethered Shooting opens the pane in the left column.
+    EXPECT_EQ(ask("BRController.paneState('BRTetheredShootingPane')"), "collapsed");
+    EXPECT_EQ(ask("BRMenus.triggerItem(144)"), "true");
+    EXPECT_EQ(ask("BRController.paneState('BRTetheredShootingPane')"), "expanded");
+
+    // A peer without the launch token never reaches the pane.
+    int refused = 0;
+    AppHost::requestJson("camera", R"({"action":"start"})", &refused, "-");
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(camera({{"action", "status"}}),
+              (QJsonObject{{"enabled", false}, {"camera", ""}, {"success", true}}));
+
+    const QJsonArray naming{QJsonObject{{"type", "CurrentName"}},
+                            QJsonObject{{"type", "Text"}, {"value", " - "}},
+                            QJsonObject{{"type", "Serial"}, {"value", "nnn"}, {"next", 7}}};
+    const QJsonObject started =
+        camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}, {"naming", naming}}}});
+    ASSERT_EQ(started, (QJsonObject{{"success", true}})) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForState("connected", true)) << AppHost::logText().toStdString();
+    QJsonObject state = paneState();
+    EXPECT_EQ(state.value("label").toString(), "Canon EOS 5D Mark II (80% Bat)");
+    EXPECT_TRUE(state.value("fireEnabled").toBool());
+    EXPECT_EQ(state.value("destination").toString(), pictures);
+    EXPECT_EQ(state.value("rename").toObject().value("pattern").toString(), "{filename}-{seq_nnn}");
+    EXPECT_EQ(state.value("shotCounter").toInt(), 7);
+    EXPECT_EQ(QDir::cleanPath(state.value("gridFolder").toString()), pictures);
+    // The six lists came from the camera; the exposure mode only shows.
+    const QJsonObject settings = state.value("settings").toObject();
+    for (const char* name :
+         {"shutter_speed", "aperture", "iso_speed", "white_balance", "exposure_compensation"})
+        EXPECT_FALSE(settings.value(name).toObject().value("items").toArray().isEmpty()) << name;
+    EXPECT_FALSE(settings.value("ae_mode").toObject().value("enabled").toBool());
+    EXPECT_EQ(
+        camera({{"action", "status"}}),
+        (QJsonObject{{"enabled", true}, {"camera", "Canon EOS 5D Mark II (80% Bat)"}, {"success", true}}));
+    if (onScreen()) {
+        QThread::msleep(1000);
+        screenshot("tethered-pane-connected.png");
+    }
+
+    // A setting chosen in the pane goes to the camera, which answers with
+    // its new value: the list shows it afterwards.
+    const QJsonObject iso = settings.value("iso_speed").toObject();
+    const int pick = iso.value("current").toInt() == 0 ? 1 : 0;
+    ASSERT_GT(iso.value("items").toArray().size(), 1);
+    EXPECT_EQ(ask(QStringLiteral("BRTetheredShootingPane.chooseSetting('iso_speed', %1)").arg(pick)), "true");
+    QThread::msleep(1500);
+    EXPECT_EQ(paneState().value("settings").toObject().value("iso_speed").toObject().value("current").toInt(),
+              pick);
+
+    // Two shots, each its own batch, numbered on from the serial's next.
+    EXPECT_EQ(camera({{"action", "fire"}}), (QJsonObject{{"success", true}}));
+    ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", pictures + "/SIM_1-008.jpg", 60000))
+        << photosUnder(pictures).join(",").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(camera({{"action", "fire"}}), (QJsonObject{{"success", true}}));
+    ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", pictures + "/SIM_2-009.jpg", 60000))
+        << photosUnder(pictures).join(",").toStdString();
+    EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1-008.jpg", "SIM_2-009.jpg"}));
+    // The imports are whole photos (the camera's bytes), moved out of the
+    // download folder, and the grid selects the second.
+    EXPECT_EQ(QImage(pictures + "/SIM_2-009.jpg").size(), QImage(root + "/source.jpg").size());
+    EXPECT_FALSE(QImage(pictures + "/SIM_2-009.jpg").isNull());
+    state = paneState();
+    EXPECT_TRUE(QDir(state.value("downloadFolder").toString()).entryList(QDir::Files).isEmpty());
+    bool selected = false;
+    for (int i = 0; i < 50 && !selected; ++i) {
+        selected = paneState().value("selected").toArray() == QJsonArray{pictures + "/SIM_2-009.jpg"};
+        if (!selected) QThread::msleep(200);
+    }
+    EXPECT_TRUE(selected) << QJsonDocument(paneState()).toJson().toStdString();
+    if (onScreen()) {
+        QThread::msleep(1500);
+        screenshot("tethered-grid-second-selected.png");
+    }
+
+    // Stop releases the camera.
+    EXPECT_EQ(camera({{"action", "stop"}}), (QJsonObject{{"success", true}}));
+    EXPECT_EQ(camera({{"action", "status"}}),
+              (QJsonObject{{"enabled", false}, {"camera", ""}, {"success", true}}));
+    quit(app);
+}
+
+TEST(TetheredApp, SwitchedOnWithoutSettingsItAsksAndKeepsOneSubfolderForEveryBatch) {
+    const QString root = startFolder("TetheredPane");
+    const QString pictures = root + "/Pictures";
+    SimulatedCamera simulated(root);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+
+    // Cancelled: nothing to import with, so the pane goes off again.
+    EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify({cancel: true}))"), "true");
+    ask("BRTetheredShootingPane.switchOn(true)");
+    ASSERT_TRUE(waitForState("on", false)) << AppHost::logText().toStdString();
+
+    // Answered with a destination and the new subfolder "Shoot".
+    const QString script =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"destination", pictures}, {"newSubfolder", "Shoot"}})
+                              .toJson(QJsonDocument::Compact));
+    EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify(" + script + "))"), "true");
+    ask("BRTetheredShootingPane.switchOn(true)");
+    ASSERT_TRUE(waitForState("connected", true)) << AppHost::logText().toStdString();
+    QJsonObject state = paneState();
+    EXPECT_TRUE(state.value("on").toBool());
+    EXPECT_EQ(state.value("destination").toString(), pictures);
+    EXPECT_EQ(state.value("newSubfolder").toString(), "Shoot");
+
+    for (int shot = 1; shot <= 2; ++shot) {
+        SCOPED_TRACE(shot);
+        EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+        const QString expected = QStringLiteral("%1/Shoot/SIM_%2.jpg").arg(pictures).arg(shot);
+        ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", expected, 60000))
+            << photosUnder(pictures + "/Shoot").join(",").toStdString() << AppHost::logText().toStdString();
+        // Between batches the settings hold the destination and the
+        // subfolder's name again, never a nested Shoot/Shoot.
+        state = paneState();
+        EXPECT_EQ(state.value("destination").toString(), pictures);
+        EXPECT_EQ(state.value("newSubfolder").toString(), "Shoot");
+    }
+    EXPECT_EQ(photosUnder(pictures + "/Shoot"), (QStringList{"SIM_1.jpg", "SIM_2.jpg"}));
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/Shoot/Shoot"));
+    // The shot counter goes on across switching off and on.
+    ask("BRTetheredShootingPane.switchOn(false)");
+    ASSERT_TRUE(waitForState("on", false));
+    EXPECT_EQ(paneState().value("shotCounter").toInt(), 2);
+    quit(app);
+}
