@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <exiv2/exiv2.hpp>
+#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -553,5 +554,85 @@ TEST(CatalogEdits, ASidecarWithWholePathsInItsFlatListReadsAsThosePaths) {
     const SidecarValues value(dir + "/photos/owl.xmp");
     EXPECT_EQ(value("Xmp.dc.subject"), "Birds, Owl, Sea, Night, Moon");
     EXPECT_EQ(value("Xmp.lr.hierarchicalSubject"), "Birds, Birds|Owl, Sea, Night|Moon");
+    QDir(dir).removeRecursively();
+}
+
+// A catalog row written before the flat list held single levels (the whole
+// paths in it) is found by every keyword search as before, gives the photo
+// its paths, and the next keyword edit stores the single levels.
+TEST(CatalogEdits, ACatalogRowWithWholePathsInItsFlatListKeepsItsKeywords) {
+    const QString dir = testfiles::tempRoot("catalog-edits-");
+    QDir().mkpath(dir + "/store");
+    QDir().mkpath(dir + "/photos");
+    const QString image = dir + "/photos/owl.jpg";
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat.jpg"), image));
+    VXExploreKey key;
+    {
+        EditsCatalog c(dir + "/store");
+        ASSERT_EQ(c.result, kVXNoErr);
+        ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
+        ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+        VXExploreMetadata m = photo->metadata();
+        VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet, QStringList{"Birds", "Birds|Owl", "Sea"}, &m);
+        photo->setMetadata(m);
+        ASSERT_EQ(c.service->update(photo, kVXExploreWriteProperties, "test"), kVXNoErr);
+        photo->Release();
+    }
+    // The flat list as the earlier form had it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir + "/store/ExploreService.db").toUtf8().constData(), &db,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    const int rc = sqlite3_exec(db,
+                                "UPDATE metadata SET keywords = 'Birds' || char(10) || 'Birds|Owl' || "
+                                "char(10) || 'Sea'",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+
+    EditsCatalog c(dir + "/store");
+    ASSERT_EQ(c.result, kVXNoErr);
+    struct Search {
+        const char* keyword;
+        int32_t op;
+        bool found;
+    } searches[] = {
+        {"Birds|Owl", kVXExploreKeywordExact, true}, {"Birds", kVXExploreKeywordOrBelow, true},
+        {"Owl", kVXExploreKeywordExact, false},      {"Owl", kVXExploreKeywordContains, true},
+        {"Sea", kVXExploreKeywordExact, true},
+    };
+    for (const Search& s : searches) {
+        const QList<VXExploreKey> keys = searchKeys(c.service, [&](VXExploreSearchParams& p) {
+            p.addHierarchicalKeyword(s.keyword);
+            p.setHierarchicalKeywordOperator(s.op);
+        });
+        EXPECT_EQ(keys.contains(key), s.found) << s.keyword << " operator " << s.op;
+    }
+    QStringList flat, hierarchical;
+    ASSERT_EQ(c.service->readKeywordLists(
+                  {key},
+                  [&](const VXExploreKey&, int32_t, const QStringList& f, const QStringList& h) {
+                      flat = f;
+                      hierarchical = h;
+                      return true;
+                  }),
+              kVXNoErr);
+    EXPECT_EQ(flat, QStringList({"Birds", "Birds|Owl", "Sea"}));
+    EXPECT_EQ(VXExploreHierarchicalKeywordsModel::photoKeywords(flat, hierarchical),
+              QStringList({"Birds", "Birds|Owl", "Sea"}));
+
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    VXExploreMetadata m = photo->metadata();
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsRemove, QStringList{"Sea"}, &m);
+    photo->setMetadata(m);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteProperties, "test"), kVXNoErr);
+    photo->Release();
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    EXPECT_EQ(photo->metadata().hierarchicalKeywords, QStringList({"Birds", "Birds|Owl"}));
+    EXPECT_EQ(photo->metadata().keywords, QStringList({"Birds", "Owl"}));
+    photo->Release();
     QDir(dir).removeRecursively();
 }
