@@ -1,5 +1,8 @@
 #include "pcdocmgr.h"
 
+#include "SXPhotoBuilder.h"
+#include "vx/core/VXProcess.h"
+
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -163,6 +166,10 @@ VXResult PCDocMgr::findSettings(PCDocItem* item) {
         return kVXNoErr;
     }
     if (!mSettingsSvc || item->guid().isEmpty()) return kVXNoErr;
+    // Settings the catalog application handed over for the photo become its
+    // own first (logged there when they cannot; the photo then opens as it is).
+    if (const SXPhotoBuilder::SettingsMigration migrate = SXPhotoBuilder::settingsMigration())
+        migrate(item->path(), item->guid(), VXProcessGetNumProcessors(), nullptr);
     VXNDSettingsWrapper* wrapper = nullptr;
     if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(item->guid(), &wrapper,
                                                             SXHostConfig::preferredSettingsKey(), true))
