@@ -1,0 +1,131 @@
+// The catalog application's hand-over in the suite: a peer of the local link
+// plays its "send_meta" for a JPEG with develop settings and a rendering one
+// stop brighter; the photo, opened in the edit module, shows the migrated
+// stack (tone matched to about +1 EV, saturation, curve, vignette, grain),
+// the settings are stored, and the cache entry is gone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+
+#include "apphost.h"
+#include "apptestfiles.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXLink.h"
+#include "vx/ipc/VXSocket.h"
+
+using namespace apptest;
+
+namespace {
+
+// One "layers" request as the catalog application's plug-in sends it; the
+// transport's code.
+int sendMeta(const QString& photo, CFDictionaryRef body) {
+    uint16_t port = 0;
+    int err =
+        VXProductGetIPCPort2(VXProductGetProduct(kVXProductPhotavia, nullptr), kVXIPCChannelInstance, &port);
+    VXSocketRef socket = VXSocketCreate();
+    VXStreamRef stream = VXStreamCreateForSocket(socket);
+    if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);
+    if (!err) err = VXSocketSetTimeouts(socket, 60, 60);
+    if (!err) err = VXSocketOpen(socket);
+    VXHttpMessageRef req = VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("send_meta"));
+    VXHttpMessageRef resp = VXHttpMessageCreateResponse();
+    VXHttpMessageAddParamString(req, "path", photo.toUtf8().constData());
+    VXHttpMessageSetContent(req, body);
+    if (!err) err = VXHttpMessageWrite(req, stream);
+    if (!err) err = VXHttpMessageRead(resp, stream);
+    VXHttpMessageRelease(req);
+    VXHttpMessageRelease(resp);
+    VXStreamRelease(stream);
+    VXSocketRelease(socket);
+    return err;
+}
+
+void setText(CFMutableDictionaryRef dict, const char* key, const QString& value) {
+    CFRef<CFStringRef> v(VXCFStringCreateFromStd(value.toStdString()));
+    VXLinkDictSetValue(dict, key, v.get());
+}
+
+double toLinear(int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+int toSrgb(double y) {
+    y = std::clamp(y, 0.0, 1.0);
+    const double c = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+    return int(std::lround(c * 255));
+}
+
+bool cacheHasPhotos() {
+    QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME"), {"mapping.xml"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (!it.hasNext()) return false;
+    QFile f(it.next());
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("<photo>");
+}
+
+} // namespace
+
+TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
+    freshProfile();
+    const QString photos = folderUnderTmp("lr-photos");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    // Lightroom's rendering: the photo one stop brighter (linear light).
+    const QString rendered = folderUnderTmp("lr-send") + "/rendered.jpg";
+    QImage reference = QImage(jpeg).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull());
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb p = reference.pixel(x, y);
+            reference.setPixel(x, y,
+                               qRgb(toSrgb(2 * toLinear(qRed(p))), toSrgb(2 * toLinear(qGreen(p))),
+                                    toSrgb(2 * toLinear(qBlue(p)))));
+        }
+    ASSERT_TRUE(reference.save(rendered, "JPEG", 95));
+
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+
+    CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
+    setText(crs.get(), "Saturation", "40");
+    setText(crs.get(), "PostCropVignetteAmount", "-30");
+    setText(crs.get(), "GrainAmount", "20");
+    setText(crs.get(), "ToneCurveName2012", "Custom");
+    setText(crs.get(), "ToneCurvePV2012", "0, 20, 255, 255");
+    setText(crs.get(), "pixelWidth", QString::number(reference.width()));
+    setText(crs.get(), "pixelHeight", QString::number(reference.height()));
+    setText(crs.get(), "renderedPhotoPath", rendered);
+    CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
+    VXLinkDictSetValue(body.get(), "crs", crs.get());
+    ASSERT_EQ(sendMeta(jpeg, body.get()), 0);
+    ASSERT_TRUE(cacheHasPhotos()) << AppHost::logText().toStdString();
+    EXPECT_FALSE(QFile::exists(rendered)); // moved into the cache
+
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    const QStringList panes = ask("PCPlugin.effectsPanes().join(',')").split(',');
+    for (const char* bundle : {"PCBundleToneEnhancer", "PCBundleFilmGrain", "PCBundleVignette"})
+        EXPECT_TRUE(panes.contains(bundle)) << bundle << " in " << panes.join(',').toStdString();
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toDouble(), 1.0, 0.3);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ColorEnhancerSaturation')").toDouble(), 0.4,
+                1e-4);
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+    // Migrated once: the entry and its files are gone.
+    EXPECT_FALSE(cacheHasPhotos());
+
+    auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    EXPECT_EQ(bye.value("Success"), "2");
+    EXPECT_TRUE(app.waitForExit(30000));
+}
