@@ -285,8 +285,10 @@ VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQt
         if (VXResult err = recreateCache()) return err;
     }
     QWriteLocker guard(&mLock);
-    // A key that has an entry keeps it (and no empty folder is left behind).
-    if (containsKey(key.toUtf8())) return kVXNoErr;
+    // A key that has an entry gets the newer data: the old entry's files go
+    // only once the new ones are written.
+    const bool replacing = containsKey(key.toUtf8());
+    const Attributes previous = replacing ? mMapping.value(key.toUtf8()) : Attributes();
 
     CFDictionaryRef dict = copyDictionary(body);
     const void* crsValue = dict ? CFDictionaryGetValue(dict, CFSTR("crs")) : nullptr;
@@ -337,6 +339,17 @@ VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQt
     attributes.insert(kMetaFile, meta.toString().toUtf8());
     mMapping.insert(key.toUtf8(), attributes);
     writeMapping();
+    if (replacing) {
+        QString last;
+        for (const QByteArray& name : {kMetaFile, kRenderedFile}) {
+            const QString file = QString::fromUtf8(previous.value(name));
+            if (file.isEmpty() || !isInsideEntries(file)) continue;
+            QFile::remove(file);
+            last = file;
+        }
+        // The old entry's folder goes when it is empty now.
+        if (!last.isEmpty()) QDir(mEntriesFolder.toString()).rmdir(QFileInfo(last).dir().dirName());
+    }
     return kVXNoErr;
 }
 

@@ -72,7 +72,8 @@ public:
     static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 
     // Files an entry for the photo (keyed by its path, or by the given key).
-    // A key that has an entry keeps it. 1005 for a body that would name
+    // A key that has an entry gets the newer data (the old files are
+    // deleted once the new ones are written). 1005 for a body that would name
     // files outside the entry's folder; the failing step's code otherwise
     // (and no entry is made).
     VXResult storeMetadata(const QByteArray& body, const VXQtPath& photo);

@@ -80,14 +80,6 @@ TEST_F(MigrationCacheTest, StoresReadsBackAndReloadsFromTheMappingFile) {
     EXPECT_EQ(cache.metaFilePath(guid).filename(), QStringLiteral("IMG_1-7.varnelmeta"));
     EXPECT_TRUE(cache.renderedFilePath(guid).isEmpty());
 
-    // A second store for a cached key changes nothing and leaves no folder.
-    const int folders =
-        QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    EXPECT_EQ(cache.storeMetadata(body(QString()), photo), 0);
-    EXPECT_EQ(readAll(meta.toString()), plain);
-    EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
-              folders);
-
     // Read back as dictionaries.
     std::unique_ptr<SXLrMetadata> md(cache.metadataFor(photo));
     ASSERT_TRUE(md);
@@ -161,6 +153,28 @@ TEST_F(MigrationCacheTest, MappingFileEdgesAndARecreatedFolder) {
     const QByteArray mapping = readAll(damaged.mappingFilePath().toString());
     EXPECT_TRUE(mapping.contains(photo.toString().toUtf8()));
     EXPECT_FALSE(mapping.contains("/x.jpg"));
+}
+
+TEST_F(MigrationCacheTest, ASecondStoreForACachedKeyReplacesTheEntry) {
+    // The catalog application sent the photo again: the newer data in a new
+    // folder, the old files and folder gone once the new ones are written.
+    const VXQtPath photo(photos.filePath("IMG_2.jpg"));
+    const QString first = photos.filePath("render-a.jpg"), second = photos.filePath("render-b.jpg");
+    ASSERT_TRUE(touch(photo.toString()) && touch(first, "a") && touch(second, "b"));
+    const QString rendered = QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>");
+    ASSERT_EQ(cache.storeMetadata(body(rendered.arg(first)), photo), 0);
+    const VXQtPath oldMeta = cache.metaFilePath(photo.toString());
+    const VXQtPath oldRendered = cache.renderedFilePath(photo.toString());
+    const QByteArray newer =
+        body(rendered.arg(second) + QStringLiteral("<key>Saturation</key><string>40</string>"));
+    ASSERT_EQ(cache.storeMetadata(newer, photo), 0);
+    const VXQtPath meta = cache.metaFilePath(photo.toString());
+    EXPECT_NE(meta.pathOnly(), oldMeta.pathOnly());
+    EXPECT_EQ(readAll(meta.toString()), newer);
+    EXPECT_EQ(readAll(cache.renderedFilePath(photo.toString()).toString()), QByteArray("b"));
+    EXPECT_FALSE(QFile::exists(oldMeta.toString()) || QFile::exists(oldRendered.toString()));
+    EXPECT_FALSE(QFileInfo::exists(oldMeta.pathOnly().toString()));
+    EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
 TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
