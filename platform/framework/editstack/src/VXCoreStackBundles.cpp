@@ -1,5 +1,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 
+#include "vx/framework/VXCoreStackOrientation.h"
+
 #include <algorithm>
 
 #include "VXCoreStackCF.h"
@@ -86,15 +88,26 @@ VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageP
         return err;
     }
     VXCoreImageOwner current(VXCoreRetain(input));
-    // The orientation says how the stored pixels lie: they are turned from
-    // it back to upright (6 is turned clockwise, 8 counter-clockwise), as
-    // the stack turns them when no crop bundle does. That quarter turn keeps
-    // the origin; the straighten angle then turns the upright photo about
-    // its centre, clockwise on screen (the crop frame is drawn turned the
-    // other way over it; the rotation filter turns counter-clockwise for
-    // positive angles). The crop rectangle lies in that last frame.
+    // The orientation says how the stored pixels lie: they are mirrored (2,
+    // 4, 5 and 7) and turned from it back to upright (6 is turned clockwise,
+    // 8 counter-clockwise), as the stack shows them when no crop bundle
+    // does. That quarter turn keeps the origin; the straighten angle then
+    // turns the upright photo about its centre, clockwise on screen (the
+    // crop frame is drawn turned the other way over it; the rotation filter
+    // turns counter-clockwise for positive angles). The crop rectangle lies
+    // in that last frame.
+    bool mirror = false;
     const float turns[2] = {
-        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mCropOrientation, 1)), -mCropAngle};
+        VXCoreStackUtils::calcShownTurn(VXMetaDataCalcRotateDirection(mCropOrientation, 1), &mirror),
+        -mCropAngle};
+    if (mirror) {
+        VXCoreImage* mirrored = nullptr;
+        if ((err = VXCoreStackUtils::createMirroredImage(current.get(), &mirrored))) {
+            *outImage = VXCoreRetain(input);
+            return err;
+        }
+        current.reset(mirrored);
+    }
     for (const float angle : turns) {
         if (angle == 0) continue;
         VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());

@@ -1,5 +1,7 @@
 #include "vx/framework/VXCoreStackCtrlr.h"
 
+#include "vx/framework/VXCoreStackOrientation.h"
+
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -183,12 +185,16 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     // cached image's key: a crop bundle switched on or off (a crop
     // session) must not find the other one's base.
     VXCoreStackBundleCrop* crop = mRendersOrientation ? cropBundle() : nullptr;
+    bool stackMirror = false;
     const float stackTurn =
         mRendersOrientation
-            ? VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(mOrientation, 1))
+            ? VXCoreStackUtils::calcShownTurn(VXMetaDataCalcRotateDirection(mOrientation, 1), &stackMirror)
             : 0.0f;
-    const float angle = crop && crop->enabled() ? 0.0f : stackTurn;
-    const std::pair<float, float> key{mag, angle};
+    // A crop bundle mirrors and turns the pixels itself.
+    const bool cropTurns = crop && crop->enabled();
+    const float angle = cropTurns ? 0.0f : stackTurn;
+    const bool mirror = !cropTurns && stackMirror;
+    const std::pair<float, float> key{mag, mirror ? angle + 1000.0f : angle};
     std::lock_guard<std::mutex> lock(mBaseMutex);
     auto it = mBaseImages.find(key);
     if (it != mBaseImages.end()) {
@@ -200,6 +206,11 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     VXResult err = VXCoreImageUtils::createScaledImage(full.get(), mag, &scaled);
     if (err) return err;
     VXCoreImageOwner shown(scaled);
+    if (mirror) {
+        VXCoreImage* mirrored = nullptr;
+        if ((err = VXCoreStackUtils::createMirroredImage(shown.get(), &mirrored))) return err;
+        shown.reset(mirrored);
+    }
     if (angle != 0) {
         VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
         static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);

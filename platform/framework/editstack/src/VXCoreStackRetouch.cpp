@@ -1,5 +1,7 @@
 #include "vx/framework/VXCoreStackRetouch.h"
 
+#include "vx/framework/VXCoreStackOrientation.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -269,12 +271,6 @@ H turnOf(double degrees, VXRectF* extent) {
     return H::translation(cx, cy) * H::rotation(degrees) * H::translation(-cx, -cy);
 }
 
-bool mirrored(int32_t orientation) {
-    const int32_t direction = VXMetaDataCalcRotateDirection(orientation, 1);
-    return direction != kVXRotateNone && direction != kVXRotate180 && direction != kVXRotate90CW &&
-           direction != kVXRotate90CCW;
-}
-
 } // namespace
 
 VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
@@ -310,11 +306,11 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
     const bool cropping = crop && crop->enabled();
     if (stack->rendersOrientation()) {
         const int32_t orientation = cropping ? crop->orientation() : stack->orientation();
-        if (mirrored(orientation))
-            return refuse(QCoreApplication::translate(
-                "VXCoreStackRetouch", "Retouching cannot follow a mirrored photo. Turn it back to how it was "
-                                      "taken to retouch it."));
-        const double turn = VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(orientation, 1));
+        bool mirror = false;
+        const double turn =
+            VXCoreStackUtils::calcShownTurn(VXMetaDataCalcRotateDirection(orientation, 1), &mirror);
+        // A mirrored orientation: left to right within the extent first.
+        if (mirror) forward = H{{-1, 0, 2.0 * extent.x + extent.width, 0, 1, 0, 0, 0, 1}} * forward;
         if (turn != 0) forward = turnOf(turn, &extent) * forward;
     }
     if (cropping) {

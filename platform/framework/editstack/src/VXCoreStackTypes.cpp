@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackOrientation.h"
 #include "vx/framework/VXCoreStackParams.h"
 
 VXRectF VXRectFIntersect(const VXRectF& a, const VXRectF& b) {
@@ -64,6 +67,44 @@ float VXCoreStackUtils::calcRotateAngle(int32_t direction) {
     default:
         return 0.0f;
     }
+}
+
+float VXCoreStackUtils::calcShownTurn(int32_t direction, bool* mirrored) {
+    // A mirror left to right, then: nothing (1), a half turn (3), a
+    // quarter turn counter-clockwise (4: along the main diagonal) or
+    // clockwise (6: along the other one).
+    float turn = calcRotateAngle(direction);
+    bool mirror = true;
+    switch (direction) {
+    case kVXFlipHorizontal:
+        turn = 0.0f;
+        break;
+    case kVXFlipVertical:
+        turn = 180.0f;
+        break;
+    case kVXTranspose:
+        turn = 90.0f;
+        break;
+    case kVXTransverse:
+        turn = -90.0f;
+        break;
+    default:
+        mirror = false;
+        break;
+    }
+    if (mirrored) *mirrored = mirror;
+    return turn;
+}
+
+VXResult VXCoreStackUtils::createMirroredImage(VXCoreImage* image, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!image || !image->vxImage()) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRef mirrored = nullptr;
+    if (const VXResult err = VXImageCreateRotatedImage(image->vxImage(), kVXFlipHorizontal, &mirrored))
+        return VX_LOG_EVENT(err);
+    *outImage = VXCoreImage::imageAdoptingVXImage(mirrored);
+    return kVXNoErr;
 }
 
 VXCoreStackImageParams::~VXCoreStackImageParams() {

@@ -222,6 +222,11 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
         {"turned clockwise (6)", 6, false, 0, {}, false, {}},
         {"turned counter-clockwise (8)", 8, false, 0, {}, false, {}},
         {"upside down (3)", 3, false, 0, {}, false, {}},
+        {"mirrored (2)", 2, false, 0, {}, false, {}},
+        {"mirrored upside down (4)", 4, false, 0, {}, false, {}},
+        {"mirrored and turned (5)", 5, false, 0, {}, false, {}},
+        {"mirrored and turned the other way (7)", 7, false, 0, {}, false, {}},
+        {"mirrored, turned and cropped", 7, true, 0, VXRectF{5, 15, 60, 70}, false, {}},
         {"cropped", 1, true, 0, VXRectF{20, 10, 70, 50}, false, {}},
         {"turned and cropped", 6, true, 0, VXRectF{5, 15, 60, 70}, false, {}},
         {"straightened and cropped", 1, true, 7.5f, VXRectF{15, 12, 80, 56}, false, {}},
@@ -272,18 +277,4 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
         EXPECT_NEAR(x, kX, 1.0) << c.what;
         EXPECT_NEAR(y, kY, 1.0) << c.what;
     }
-}
-
-TEST(Retouch, AMirroredPhotoRefusesStrokesWithAReason) {
-    VXImageOwner image(makeImage(W, H, 3, 0, textureAt));
-    PCStackCtrlrOwner stack(stackOf(image.get()));
-    stack.get()->setOrientation(2);
-    stack.get()->setRendersOrientation(true);
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    VXCoreStackLayer* layer = nullptr;
-    ASSERT_EQ(doc.get()->addLayer("photo", stack.get(), &layer), kVXNoErr);
-    VXEffectsHomography toLayer;
-    QString reason;
-    EXPECT_EQ(VXCoreStackRetouchMapFromRender(doc.get(), layer, &toLayer, &reason), kVXErrNotSupported);
-    EXPECT_TRUE(reason.contains("mirrored"));
 }

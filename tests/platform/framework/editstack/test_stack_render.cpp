@@ -156,6 +156,55 @@ TEST(StackRender, CropBundleTurnsToItsOrientationThenCrops) {
     }
 }
 
+TEST(StackRender, EveryOrientationShowsAsTheCameraMeantWithOrWithoutACropBundle) {
+    // Where the shown (x, y) comes from in the stored w x h pixels, for the
+    // eight EXIF orientations (2, 4, 5 and 7 mirrored).
+    const int32_t w = 7, h = 5;
+    struct Row {
+        int32_t orientation;
+        bool quarter; // shown h x w
+        int32_t (*srcX)(int32_t, int32_t);
+        int32_t (*srcY)(int32_t, int32_t);
+    };
+    const Row rows[] = {
+        {1, false, [](int32_t x, int32_t) { return x; }, [](int32_t, int32_t y) { return y; }},
+        {2, false, [](int32_t x, int32_t) { return 7 - 1 - x; }, [](int32_t, int32_t y) { return y; }},
+        {3, false, [](int32_t x, int32_t) { return 7 - 1 - x; },
+         [](int32_t, int32_t y) { return 5 - 1 - y; }},
+        {4, false, [](int32_t x, int32_t) { return x; }, [](int32_t, int32_t y) { return 5 - 1 - y; }},
+        {5, true, [](int32_t, int32_t y) { return y; }, [](int32_t x, int32_t) { return x; }},
+        {6, true, [](int32_t, int32_t y) { return y; }, [](int32_t x, int32_t) { return 5 - 1 - x; }},
+        {7, true, [](int32_t, int32_t y) { return 7 - 1 - y; }, [](int32_t x, int32_t) { return 5 - 1 - x; }},
+        {8, true, [](int32_t, int32_t y) { return 7 - 1 - y; }, [](int32_t x, int32_t) { return x; }},
+    };
+    VXImageOwner image = patternImage(w, h);
+    for (const bool withCrop : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << row.orientation << (withCrop ? ", crop" : ""));
+            VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+            ctrlr.get()->setOrientation(row.orientation);
+            ctrlr.get()->setRendersOrientation(true);
+            VXCoreStackBundleCrop* crop = ctrlr.get()->cropBundle();
+            ASSERT_NE(crop, nullptr);
+            crop->setOrientation(row.orientation);
+            crop->setEnabled(withCrop);
+            VXCoreImageOwner out = render(ctrlr.get());
+            ASSERT_TRUE(out);
+            const int32_t outW = row.quarter ? h : w, outH = row.quarter ? w : h;
+            ASSERT_EQ(VXImageGetWidth(out.get()->vxImage()), outW);
+            ASSERT_EQ(VXImageGetHeight(out.get()->vxImage()), outH);
+            const VXRect b = out.get()->bounds();
+            for (int32_t y = 0; y < outH; ++y)
+                for (int32_t x = 0; x < outW; ++x)
+                    for (int32_t p = 0; p < 3; ++p)
+                        ASSERT_EQ(sampleAt(out.get()->vxImage(), b.x + x, b.y + y, p),
+                                  pattern(row.srcX(x, y), row.srcY(x, y), p))
+                            << x << "," << y;
+        }
+    }
+}
+
 TEST(StackRender, ControllerRotationTurnsCropBundleAndModel) {
     VXImageOwner image = patternImage(40, 30);
     VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));

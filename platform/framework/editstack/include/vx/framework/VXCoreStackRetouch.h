@@ -81,9 +81,9 @@ private:
 // view shows it) to the layer's base pixels, through the layer's place on
 // the canvas (origin and transform) when the document renders its canvas,
 // then back through the stack's crop (rectangle and straightening angle)
-// and its turn. 1025 with `reason` set, for a layer drawn through what has
-// no inverse here: a mirrored orientation or the keystone and shift of the
-// Transform pane. 1005 for missing arguments.
+// and its turn (a mirrored orientation mirrored first). 1025 with `reason`
+// set, for a layer drawn through what has no inverse here: the keystone and
+// shift of the Transform pane. 1005 for missing arguments.
 VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
                                          VXEffectsHomography* toLayer, QString* reason);
 
