@@ -151,7 +151,10 @@ set(_SCALORA_LAYER_RANKS
   # The browse module: its plug-in, controller and menu contexts.
   # The HDR merge: its set, manager and dialogs, and the merge filmstrips,
   # over the document saver and the raw-processing layer.
-  br_merge=165
+  br_merge=162
+  # The find-similar window: the engine, the merge filmstrip and the file
+  # operations below it.
+  br_findsimilar_ui=163
   # The batch log and the portrait batch, below the browse plug-in and the
   # light front end that run them.
   br_batchjobs=140

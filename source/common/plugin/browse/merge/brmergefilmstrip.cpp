@@ -141,11 +141,13 @@ BRMergeFilmstrip::BRMergeFilmstrip(QWidget* parentWidget, QObject* parent)
 }
 
 BRMergeFilmstrip::~BRMergeFilmstrip() {
+    if (!mStrip) return;
     setLeader(nullptr);
     delete mStrip;
 }
 
 VXResult BRMergeFilmstrip::initController(const BRMergeItemFunctions* functions) {
+    if (!mStrip) return kVXErrNullObject;
     const VXResult err =
         mStrip->initController([functions](TessolGraphicsView* view, TessolFilmstripModel* model,
                                            QObject* parent) -> TessolFilmstripController* {
@@ -166,6 +168,7 @@ VXResult BRMergeFilmstrip::initController(const BRMergeItemFunctions* functions)
 }
 
 void BRMergeFilmstrip::setLeader(IFilmstripLeader* leader) {
+    if (!mStrip) return;
     if (!leader)
         if (auto* c = controller()) c->stopAllTimers();
     mStrip->setLeader(leader);
@@ -176,9 +179,9 @@ void BRMergeFilmstrip::selectKey(const VXExploreKey& key) {
 }
 
 BRMergeFilmstripController* BRMergeFilmstrip::controller() const {
-    return static_cast<BRMergeFilmstripController*>(mStrip->controller());
+    return mStrip ? static_cast<BRMergeFilmstripController*>(mStrip->controller()) : nullptr;
 }
 
 QWidget* BRMergeFilmstrip::widget() const {
-    return mStrip->widget();
+    return mStrip ? mStrip->widget() : nullptr;
 }

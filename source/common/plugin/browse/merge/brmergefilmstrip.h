@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -154,7 +155,9 @@ public:
     QWidget* widget() const;
 
 private:
-    TessolFilmstrip* mStrip;
+    // A child of the parent widget: it may go with that widget before this
+    // object does.
+    QPointer<TessolFilmstrip> mStrip;
 };
 
 // The HDR member: the same strip, its captions the brackets' exposure

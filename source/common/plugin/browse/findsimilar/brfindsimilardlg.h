@@ -1,0 +1,258 @@
+#pragma once
+// The "Sortelle" window: the groups a find-similar search made, as a grid
+// of header rows with their photos, or one group at a time in the compare
+// view (up to 12 photos side by side over a filmstrip of the group); the
+// marks (check boxes, Space), Auto Mark, and the resolve actions group by
+// group: reject (or delete, by "Reject Mode"), move into a new sub-folder,
+// skip. Every action is one step on browse's undo stack (Ctrl+Z,
+// Ctrl+Shift+Z here too), and the steps stay undoable after the window
+// closed.
+//
+// showFindSimilar is the entry of browse's File menu item and getting-
+// started tile: the wizard first (skipped with Shift held, which opens the
+// window with the last search's settings), then the window, modal. The
+// last parameters are kept in the settings ("FindSimilarParams").
+//
+// GUI thread.
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+
+#include "brfindsimilarparams.h"
+#include "brmergefilmstrip.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+
+class BRFindSimilarAlgorithmCache;
+class BRFindSimilarGridModel;
+class BRMergeFilmstrip;
+class BRMergeFilmstripLeader;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class QUndoStack;
+
+// Thumbnails of catalog photos at one size, read once (scaled while
+// decoding) and kept until the size changes or clear().
+class BRFindSimilarThumbnails {
+public:
+    QImage image(const VXExploreKey& key, const QSize& size);
+    void clear() { mImages.clear(); }
+    static QString pathOf(const VXExploreKey& key);
+
+private:
+    QSize mSize;
+    QHash<VXExploreKey, QImage> mImages;
+};
+
+// Draws the grid's cells: a group's header row (its name and the group
+// buttons "New Subfolder", "Reject Marked"/"Delete Marked", "Reject
+// All"/"Delete All", "Skip Group"), and a photo with its check box.
+class BRFindSimilarGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum Element : int {
+        kElementNone = 0,
+        kElementMove = 1,
+        kElementMarked = 2,
+        kElementAll = 3,
+        kElementSkip = 4
+    };
+    BRFindSimilarGridDelegate(BRFindSimilarGridModel* model, BRFindSimilarThumbnails* thumbnails,
+                              QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    void setRejectMode(int32_t mode) { mRejectMode = mode; }
+    // A header element's text in the current mode.
+    QString elementText(int element) const;
+    // The header element under a point of a header row's rectangle.
+    int elementAt(const QRect& row, const QPoint& point) const;
+    QRect checkBoxRect(const QRect& cell) const;
+
+signals:
+    void elementClicked(int group, int element);
+
+private:
+    QRect elementRect(const QRect& row, int element) const;
+
+    BRFindSimilarGridModel* mModel;
+    BRFindSimilarThumbnails* mThumbnails;
+    int32_t mRejectMode = 2;
+};
+
+class BRFindSimilarDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum ViewMode : int32_t { kGridView = 0, kCompareView = 1 };
+    static constexpr int32_t kMaxCompared = 12;
+
+    BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack, const QList<VXExploreKey>& currentPhotos);
+    ~BRFindSimilarDlg() override;
+
+    // The feature's entry: the wizard (unless `skipWizard`), then the
+    // window with a search of the wizard's choice (none with Shift: the
+    // last settings are shown). 1007 when the wizard was cancelled.
+    // `showPreferences` opens the preferences at a page (6: the auto-mark
+    // rules; "Rules...").
+    static VXResult showFindSimilar(QWidget* parent, QUndoStack* undoStack,
+                                    const QList<VXExploreKey>& currentPhotos, bool skipWizard,
+                                    std::function<int(int)> showPreferences = {});
+
+    // Runs a search and installs its results; its code.
+    VXResult runSearch(const BRFindSimilarParams& params, bool showWelcome);
+    BRFindSimilarParams params() const { return mParams; }
+    BRFindSimilarGridModel* model() const { return mModel; }
+
+    // ---- views and groups
+    void setViewMode(int32_t mode);
+    int32_t viewMode() const { return mViewMode; }
+    int32_t currentGroup() const { return mCurrentGroup; }
+    void setCurrentGroup(int32_t group);
+    void onNextGroup();
+    void onPreviousGroup();
+    // The selected photos of the grid (kept to one group).
+    QList<VXExploreKey> selectedKeys() const;
+    void selectKeys(const QList<VXExploreKey>& keys);
+    // Space: the marks of the selected photos turn over.
+    void toggleCurrentMarks();
+    void toggleMarks() { toggleCurrentMarks(); }
+
+    // ---- resolve (each pushes one step; false when nothing was pushed)
+    void setRejectMode(int32_t mode);
+    void setResolveMode(int32_t mode) { setRejectMode(mode); }
+    int32_t rejectMode() const { return mRejectMode; }
+    bool resolveMarked(int32_t group);
+    bool deleteMarked(int32_t group) { return resolveMarked(group); }
+    bool resolveAll(int32_t group);
+    bool deleteAll(int32_t group) { return resolveAll(group); }
+    bool resolveAllMarked();
+    bool moveMarkedToSubfolder(int32_t group);
+    bool moveMarkedToNewSubfolder(int32_t group) { return moveMarkedToSubfolder(group); }
+    bool skipGroup(int32_t group);
+    // Auto Mark on (asks "Apply Auto Mark?" unless turned off) or off
+    // (clears every mark).
+    void setAutoMark(bool on);
+
+    // ---- texts
+    void updateCaption();
+    void updateCountsLine() { updateCaption(); }
+    void updateActionButtons();
+    void updateGroupButtons() { updateActionButtons(); }
+
+    // ---- test route
+    // The next run of showFindSimilar takes its answers from the script:
+    // {"shift": bool, "wizard": {"mode": 1..4, "source": 1..4, "folder":
+    // path, "cancel": bool}, "steps": [...], "answers": [...]} (see
+    // applyStep); state() is kept for lastScriptState.
+    static void setScript(const QJsonObject& script);
+    static QJsonObject lastScriptState();
+    // One scripted step inside the window; false for an unknown step.
+    bool applyStep(const QJsonObject& step);
+    QJsonObject state() const;
+    // Shows results as a search would have made them.
+    void installResultsForTest(class BRFindSimilarResults* results) { installResults(results); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void onElementClicked(int group, int element);
+    void onGridSelectionChanged();
+    void onLayoutRebuilt();
+    void onDone();
+
+private:
+    void buildForm();
+    void installResults(class BRFindSimilarResults* results);
+    void refreshCompareView();
+    void saveParams();
+    bool confirmAutoMark();
+    void applyAutoMark();
+    bool pushResolve(const QList<VXExploreKey>& photos);
+    void runScriptSteps();
+    QString askSubfolderName(const QString& folder);
+
+    QUndoStack* mUndoStack;
+    QList<VXExploreKey> mCurrentPhotos;
+    BRFindSimilarParams mParams;
+    BRFindSimilarGridModel* mModel;
+    BRFindSimilarThumbnails mThumbnails;
+    BRFindSimilarGridDelegate* mDelegate = nullptr;
+    BRFindSimilarAlgorithmCache* mCache = nullptr;
+    int32_t mViewMode = kGridView;
+    int32_t mCurrentGroup = -1;
+    int32_t mRejectMode = 2;
+    bool mSelecting = false;
+
+    QLabel* mNumberOfItemsLabel = nullptr;
+    QLabel* mCountsLine = nullptr;
+    QToolButton* mGridButton = nullptr;
+    QToolButton* mCompareButton = nullptr;
+    QToolButton* mPrevious = nullptr;
+    QToolButton* mNext = nullptr;
+    QComboBox* mRejectModeCombo = nullptr;
+    QCheckBox* mAutoMark = nullptr;
+    QPushButton* mRules = nullptr;
+    QPushButton* mSearch = nullptr;
+    QStackedWidget* mPages = nullptr;
+    QTableView* mGrid = nullptr;
+    QWidget* mComparePage = nullptr;
+    QGridLayout* mCompareLayout = nullptr;
+    QList<QLabel*> mCompareImages;
+    QList<QCheckBox*> mCompareChecks;
+    QCheckBox* mLockPanZoom = nullptr;
+    QPushButton* mMatchAll = nullptr;
+    QPushButton* mNewSubfolder = nullptr;
+    QPushButton* mDeleteMarked = nullptr;
+    QPushButton* mDeleteAll = nullptr;
+    QPushButton* mSkipGroup = nullptr;
+    QPushButton* mDeleteAllButton = nullptr;
+    QPushButton* mDone = nullptr;
+    BRMergeFilmstrip* mFilmstrip = nullptr;
+    BRMergeFilmstripLeader* mLeader = nullptr;
+    BRMergeItemFunctions mFunctions;
+    QList<VXExploreKey> mCompareKeys;
+
+    std::function<int(int)> mShowPreferences;
+    QJsonArray mScriptSteps;
+    QJsonArray mScriptAnswers;
+    QString mPendingSubfolder;
+    bool mHasPendingSubfolder = false;
+};
+
+// The window as the functional-test route drives it: setScript arms the
+// next opening (from the File menu item or the tile) with the wizard's
+// answers and the steps run inside the window; lastState answers what the
+// run saw as JSON text.
+class BRFindSimilarDlgScript : public QObject {
+    Q_OBJECT
+public:
+    explicit BRFindSimilarDlgScript(QObject* parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE void setScript(const QString& json);
+    Q_INVOKABLE QString lastState() const;
+};
+
+// The filmstrip of the compare view: the merge filmstrips' strip over the
+// group's photos, the check box the photo's mark.
+using BRFindSimilarFilmstrip = BRMergeFilmstrip;
+using BRFindSimilarFilmstripController = BRMergeFilmstripController;
+using BRFindSimilarFilmstripLeader = BRMergeFilmstripLeader;

@@ -1,0 +1,449 @@
+// The find-similar window's grid model (the flattened walk of header rows
+// and photo rows, hidden photos and skipped groups, marks written through
+// to the results) and the commands that resolve groups on an undo stack:
+// reject with each photo's own flag back, delete to the trash and back,
+// move into a sub-folder and back, skip; undo and redo after the window's
+// model is gone.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "brfindsimilardlg.h"
+#include "brfindsimilargridmodel.h"
+#include "brfindsimilarresults.h"
+#include "brfindsimilarundocmds.h"
+#include "catalog_fixture.h"
+#include "unprivileged.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+VXExploreKey k(const char* name) {
+    return VXExploreKey(QString::fromLatin1(name), VXExploreKey::kOriginCatalog, 2);
+}
+
+// Results of groups of keys named by their letters ("abc", "de", ...).
+BRFindSimilarResults* resultsOf(const QStringList& groups) {
+    auto* results = new BRFindSimilarResults();
+    int n = 0;
+    for (const QString& letters : groups) {
+        auto* group = new BRFindSimilarResultsGroup();
+        group->setName(QString("Group %1").arg(++n));
+        for (const QChar c : letters)
+            group->addKey(k(QString(c).toLatin1().constData()));
+        results->appendGroup(group);
+        group->Release();
+    }
+    return results;
+}
+
+// The rows as text: "H1" a header of group 1, "ab" a row of photos.
+QStringList rowsOf(const BRFindSimilarGridModel& model) {
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.isHeaderRow(r)) {
+            rows << QString("H%1").arg(model.groupAtRow(r) + 1);
+            continue;
+        }
+        QString row;
+        for (int c = 0; c < model.columnCount(); ++c)
+            row += model.keyAt(model.index(r, c)).value();
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(FindSimilarGridModel, RowsFollowColumnsHiddenPhotosAndSkippedGroups) {
+    struct Case {
+        const char* what;
+        int columns;
+        QStringList hide;
+        int skip; // a group to skip, -1 none
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"all shown", 2, {}, -1, {"H1", "ab", "c", "H2", "de", "H3", "fg"}},
+        {"one column", 1, {}, -1, {"H1", "a", "b", "c", "H2", "d", "e", "H3", "f", "g"}},
+        {"a hidden photo closes the gap", 2, {"b"}, -1, {"H1", "ac", "H2", "de", "H3", "fg"}},
+        {"a group with no photo left is not shown", 2, {"d", "e"}, -1, {"H1", "ab", "c", "H3", "fg"}},
+        {"a skipped group is not shown", 3, {}, 1, {"H1", "abc", "H3", "fg"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BRFindSimilarResults, void (*)(BRFindSimilarResults*)> results(
+            resultsOf({"abc", "de", "fg"}), [](BRFindSimilarResults* r) { r->Release(); });
+        BRFindSimilarGridModel model;
+        model.setColumns(c.columns);
+        model.setResults(results.get());
+        QList<VXExploreKey> hidden;
+        for (const QString& h : c.hide)
+            hidden << k(h.toLatin1().constData());
+        model.setKeysHidden(hidden, true);
+        if (c.skip >= 0) model.setGroupHidden(c.skip, true);
+        EXPECT_EQ(rowsOf(model), c.rows) << c.what << ": " << rowsOf(model).join(' ').toStdString();
+        // Every visible photo's cell gives the photo back.
+        for (int g = 0; g < model.groupCount(); ++g)
+            for (const VXExploreKey& key : model.visibleKeys(g))
+                if (model.isGroupVisible(g)) EXPECT_EQ(model.keyAt(model.indexForKey(key)), key) << c.what;
+    }
+}
+
+TEST(FindSimilarGridModel, NavigationSkipsHiddenGroupsBothWays) {
+    BRFindSimilarResults* results = resultsOf({"ab", "cd", "ef", "gh"});
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    model.setGroupHidden(1, true);
+    model.setKeysHidden({k("e"), k("f")}, true);
+    struct Case {
+        int from, step, to;
+    };
+    for (const Case& c : {Case{0, 1, 3}, Case{3, -1, 0}, Case{-1, 1, 0}, Case{3, 1, -1}, Case{0, -1, -1}})
+        EXPECT_EQ(model.nextVisibleGroup(c.from, c.step), c.to) << c.from << " by " << c.step;
+    EXPECT_EQ(model.visibleGroups(), (QList<int32_t>{0, 3}));
+    EXPECT_EQ(model.visiblePhotoCount(), 4);
+    model.setGroupHidden(1, false);
+    EXPECT_EQ(model.nextVisibleGroup(0, 1), 1);
+    results->Release();
+}
+
+TEST(FindSimilarGridModel, MarksComeFromTheResultsAndGoBackToThem) {
+    BRFindSimilarResults* results = resultsOf({"abc", "de"});
+    results->groups()[0]->setMarked(k("b"), true);
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    EXPECT_TRUE(model.isChecked(k("b")));
+    EXPECT_EQ(model.markedKeys(0), QList<VXExploreKey>{k("b")});
+
+    // Space over marked and unmarked photos marks them all; again clears.
+    model.toggleMarks({k("a"), k("b")});
+    EXPECT_TRUE(model.isChecked(k("a")) && model.isChecked(k("b")));
+    model.toggleMarks({k("a"), k("b")});
+    EXPECT_FALSE(model.isChecked(k("a")) || model.isChecked(k("b")));
+
+    model.setChecked({k("c"), k("d")}, true);
+    EXPECT_TRUE(results->groups()[0]->isMarked(k("c"))) << "the results hold the marks";
+    EXPECT_EQ(model.groupsWithMarks(), (QList<int32_t>{0, 1}));
+    // A hidden photo's mark does not count; a skipped group has none.
+    model.setKeysHidden({k("c")}, true);
+    EXPECT_TRUE(model.markedKeys(0).isEmpty());
+    model.setGroupHidden(1, true);
+    EXPECT_TRUE(model.groupsWithMarks().isEmpty());
+
+    // A check box click reaches the mark through the cell.
+    model.setGroupHidden(1, false);
+    const QModelIndex cell = model.indexForKey(k("e"));
+    EXPECT_TRUE(model.setData(cell, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(model.isChecked(k("e")));
+    model.clearChecked();
+    EXPECT_TRUE(model.groupsWithMarks().isEmpty());
+    EXPECT_FALSE(results->groups()[1]->isMarked(k("d")));
+
+    // New results replace the old state whole.
+    BRFindSimilarResults* next = resultsOf({"xy"});
+    model.setResults(next);
+    EXPECT_EQ(rowsOf(model), (QStringList{"H1", "xy"}));
+    EXPECT_EQ(model.groupForKey(k("a")), -1);
+    next->Release();
+    results->Release();
+}
+
+TEST(FindSimilarMoveName, OnlyOneSafeComponentNamesTheSubFolder) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {{"Duplicates", true}, {"Best of 2026", true}, {"", false},         {"  ", false},
+                          {".", false},         {"..", false},          {"a/b", false},      {"../up", false},
+                          {"a\\b", false},      {"tab\there", false},   {"new\nline", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BRFindSimilarMoveCmd::isSafeFolderName(QString::fromUtf8(c.name)), c.ok) << c.name;
+    EXPECT_FALSE(BRFindSimilarMoveCmd::isSafeFolderName(QString(256, QChar('x'))));
+}
+
+// ---- the commands over a real catalog and real files
+
+class FindSimilarCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.filePath("store")), kVXNoErr);
+        mCatalog = VXExploreService::sharedInstance();
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            mAsked << r.title + ": " + r.text;
+            const int i = r.customButtons.indexOf(mButton);
+            return i >= 0 ? TessolDialogSeam::customButtonAnswer(i) : int(QMessageBox::Ok);
+        });
+        QDir().mkpath(mDir.filePath("shoot"));
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        mCatalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    QString path(const QString& name) const { return mDir.filePath("shoot/" + name); }
+    VXExploreKey photo(const QString& name, int flag = 0) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg bytes");
+        f.close();
+        int32_t added = 0;
+        EXPECT_EQ(mCatalog->addPhotos({VXQtPath(path(name))}, &added), kVXNoErr);
+        VXExploreKey key;
+        EXPECT_EQ(mCatalog->keyFromPath(VXQtPath(path(name)), &key), kVXNoErr);
+        scalora_test::updateCatalogItem(mCatalog, key, kVXExploreWriteProperties,
+                                        [flag](VXExploreBaseItem* item) {
+                                            VXExploreMetadataProperties m = item->metadata();
+                                            m.userFlag = flag;
+                                            item->setMetadata(m);
+                                        });
+        return key;
+    }
+    int flagOf(const VXExploreKey& key) {
+        VXExploreBaseItem* item = nullptr;
+        if (mCatalog->readCopy(key, 0, &item) != kVXNoErr || !item) return -1;
+        const int flag = item->metadata().userFlag;
+        item->Release();
+        return flag;
+    }
+    // One group of the photos, installed in a model.
+    void install(const QList<VXExploreKey>& keys) {
+        auto* results = new BRFindSimilarResults();
+        auto* group = new BRFindSimilarResultsGroup();
+        group->setName("Group 1");
+        for (const VXExploreKey& key : keys)
+            group->addKey(key);
+        results->appendGroup(group);
+        group->Release();
+        mModel = std::make_unique<BRFindSimilarGridModel>();
+        mModel->setResults(results);
+        results->Release();
+    }
+
+    QTemporaryDir mDir;
+    VXExploreService* mCatalog = nullptr;
+    std::unique_ptr<BRFindSimilarGridModel> mModel;
+    QUndoStack mStack;
+    QStringList mAsked;
+    QString mButton = "Delete";
+};
+
+TEST_F(FindSimilarCommands, RejectFlagsHidesAndUndoGivesEachPhotoItsOwnFlagBack) {
+    const VXExploreKey liked = photo("liked.jpg", 4), plain = photo("plain.jpg", 0), kept = photo("kept.jpg");
+    install({liked, plain, kept});
+    auto* reject = new BRFindSimilarRejectUndoCmd(mModel.get(), nullptr, {liked, plain});
+    ASSERT_TRUE(reject->prepare());
+    mStack.push(reject);
+    EXPECT_EQ(reject->result(), kVXNoErr);
+    EXPECT_EQ(flagOf(liked), 2);
+    EXPECT_EQ(flagOf(plain), 2);
+    EXPECT_EQ(mModel->visibleKeys(0), QList<VXExploreKey>{kept});
+
+    mStack.undo();
+    EXPECT_EQ(flagOf(liked), 4);
+    EXPECT_EQ(flagOf(plain), 0);
+    EXPECT_EQ(mModel->visibleKeys(0).size(), 3);
+
+    // A flag changed between undo and redo is the one the next undo restores.
+    scalora_test::updateCatalogItem(mCatalog, plain, kVXExploreWriteProperties, [](VXExploreBaseItem* item) {
+        VXExploreMetadataProperties m = item->metadata();
+        m.userFlag = 4;
+        item->setMetadata(m);
+    });
+    mStack.redo();
+    EXPECT_EQ(flagOf(plain), 2);
+    mStack.undo();
+    EXPECT_EQ(flagOf(plain), 4);
+    EXPECT_TRUE(mAsked.isEmpty()) << mAsked.join('\n').toStdString();
+}
+
+TEST_F(FindSimilarCommands, RejectOfAPhotoThatIsGoneWarnsAndHidesOnlyWhatChanged) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
+    const VXExploreKey gone("no-such-photo", VXExploreKey::kOriginCatalog, 2);
+    install({a, gone, b});
+    auto* reject = new BRFindSimilarRejectUndoCmd(mModel.get(), nullptr, {a, gone, b});
+    reject->prepare();
+    mStack.push(reject);
+    // The failure in the middle is told (the last update succeeded).
+    EXPECT_NE(reject->result(), kVXNoErr);
+    ASSERT_EQ(mAsked.size(), 1);
+    EXPECT_TRUE(
+        mAsked.first().startsWith("Cannot Mark Photos Rejected: Sorry, an error occured marking the photos "
+                                  "rejected ("))
+        << mAsked.first().toStdString();
+    EXPECT_EQ(flagOf(a), 2);
+    EXPECT_EQ(flagOf(b), 2);
+    EXPECT_EQ(mModel->visibleKeys(0), QList<VXExploreKey>{gone});
+    mStack.undo();
+    EXPECT_EQ(flagOf(a), 0);
+    EXPECT_EQ(flagOf(b), 0);
+}
+
+TEST_F(FindSimilarCommands, DeleteGoesToTheTrashAsksAndUndoBringsTheFilesBack) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg"), c = photo("c.jpg");
+    install({a, b, c});
+    mModel->setChecked({a, b}, true);
+
+    // Cancel in the question: nothing happens.
+    mButton = "Cancel";
+    {
+        BRFindSimilarRecycleUndoCmd cancelled(mModel.get(), nullptr, {a, b});
+        EXPECT_FALSE(cancelled.prepare());
+    }
+    ASSERT_EQ(mAsked.size(), 1);
+    EXPECT_EQ(mAsked.first(), "Delete Photos: Are you sure you want to delete these photos?");
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+
+    mButton = "Delete";
+    auto* del = new BRFindSimilarRecycleUndoCmd(mModel.get(), nullptr, {a, b});
+    ASSERT_TRUE(del->prepare());
+    EXPECT_FALSE(del->permanent());
+    mStack.push(del);
+    EXPECT_EQ(del->result(), kVXNoErr);
+    EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("c.jpg")));
+    EXPECT_EQ(mModel->visibleKeys(0), QList<VXExploreKey>{c});
+
+    mStack.undo();
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_EQ(mModel->visibleKeys(0).size(), 3);
+    EXPECT_TRUE(mModel->isChecked(a)) << "the marks are kept";
+}
+
+TEST_F(FindSimilarCommands, DeleteRefusesWhenAnyPhotosFolderCannotBeWritten) {
+    const VXExploreKey a = photo("a.jpg");
+    QDir().mkpath(mDir.filePath("locked"));
+    const QString lockedPath = mDir.filePath("locked/b.jpg");
+    QFile f(lockedPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("jpeg");
+    f.close();
+    int32_t added = 0;
+    ASSERT_EQ(mCatalog->addPhotos({VXQtPath(lockedPath)}, &added), kVXNoErr);
+    VXExploreKey b;
+    ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(lockedPath), &b), kVXNoErr);
+    install({a, b});
+    // The second photo's folder is the one that cannot be written (for the
+    // unprivileged user the check runs as).
+    scalora_test::handToUnprivilegedUser(mDir.path().toStdString());
+    QFile::setPermissions(mDir.filePath("locked"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    bool prepared = true;
+    {
+        scalora_test::AsUnprivilegedUser as;
+        ASSERT_TRUE(as.ok());
+        BRFindSimilarRecycleUndoCmd del(mModel.get(), nullptr, {a, b});
+        prepared = del.prepare();
+    }
+    QFile::setPermissions(mDir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(prepared);
+    ASSERT_EQ(mAsked.size(), 1);
+    EXPECT_TRUE(mAsked.first().startsWith("Folder is not writeable: The folder "))
+        << mAsked.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+}
+
+TEST_F(FindSimilarCommands, MoveIntoANewSubFolderAndBackRemovesOnlyTheFolderItMade) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
+    install({a, b});
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing sub-folder" : "a new sub-folder");
+        const QString name = existing ? "Kept" : "Similar";
+        if (existing) QDir().mkpath(path(name));
+        auto* move = new BRFindSimilarMoveCmd(mModel.get(), nullptr, {a}, name);
+        ASSERT_TRUE(move->prepare());
+        mStack.push(move);
+        EXPECT_EQ(move->result(), kVXNoErr);
+        EXPECT_TRUE(QFileInfo::exists(path(name + "/a.jpg")));
+        EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
+        EXPECT_EQ(mModel->visibleKeys(0), QList<VXExploreKey>{b});
+        mStack.undo();
+        EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+        EXPECT_EQ(mModel->visibleKeys(0).size(), 2);
+        EXPECT_EQ(QFileInfo(path(name)).isDir(), existing) << "only a folder the move made goes";
+    }
+    // A name with a path in it is refused before anything is made.
+    BRFindSimilarMoveCmd bad(mModel.get(), nullptr, {a}, "../outside");
+    EXPECT_FALSE(bad.prepare());
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath("outside")));
+}
+
+TEST_F(FindSimilarCommands, SkipAndUndoAfterTheModelIsGoneTouchOnlyTheCatalog) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
+    install({a, b});
+    mStack.push(new BRFindSimilarSkipGroupUndoCmd(mModel.get(), 0));
+    EXPECT_FALSE(mModel->isGroupVisible(0));
+    mStack.undo();
+    EXPECT_TRUE(mModel->isGroupVisible(0));
+    mStack.redo();
+
+    auto* reject = new BRFindSimilarRejectUndoCmd(mModel.get(), nullptr, {a});
+    reject->prepare();
+    mStack.push(reject);
+    // The window closes: its model goes; the steps stay on the stack.
+    mModel.reset();
+    mStack.undo();
+    EXPECT_EQ(flagOf(a), 0);
+    mStack.redo();
+    EXPECT_EQ(flagOf(a), 2);
+    mStack.undo();
+    mStack.undo(); // the skip, with no model
+    EXPECT_EQ(mStack.index(), 0);
+}
+
+TEST_F(FindSimilarCommands, TheWindowResolvesThroughItsButtonsAndFollowsTheCurrentGroup) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg"), c = photo("c.jpg"), d = photo("d.jpg");
+    auto* results = new BRFindSimilarResults();
+    for (const QList<VXExploreKey>& keys : {QList<VXExploreKey>{a, b}, QList<VXExploreKey>{c, d}}) {
+        auto* group = new BRFindSimilarResultsGroup();
+        group->setName(QString("Group %1").arg(results->groupCount() + 1));
+        for (const VXExploreKey& key : keys)
+            group->addKey(key);
+        results->appendGroup(group);
+        group->Release();
+    }
+    auto dialog = std::make_unique<BRFindSimilarDlg>(nullptr, &mStack, QList<VXExploreKey>{});
+    dialog->installResultsForTest(results);
+    results->Release();
+    QJsonObject state = dialog->state();
+    EXPECT_EQ(state.value("title").toString(), "Sortelle");
+    EXPECT_EQ(state.value("caption").toString(), "4 similar photos in 2 groups");
+    EXPECT_EQ(state.value("countsLine").toString(), "Group 1 of 2 | 0 of 2 Marked");
+    EXPECT_FALSE(state.value("buttons").toObject().value("Reject All Marked").toBool(true));
+
+    dialog->model()->setChecked({b}, true);
+    EXPECT_EQ(dialog->state().value("countsLine").toString(), "Group 1 of 2 | 1 of 2 Marked");
+    ASSERT_TRUE(dialog->resolveMarked(0));
+    EXPECT_EQ(flagOf(b), 2);
+    // The last photo of the group rejected: the compare view moves on.
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    ASSERT_TRUE(dialog->resolveAll(0));
+    state = dialog->state();
+    EXPECT_EQ(state.value("currentGroup").toInt(), 2);
+    EXPECT_EQ(state.value("view").toString(), "compare");
+    EXPECT_EQ(state.value("countsLine").toString(), "Group 1 of 1 | 0 of 2 Marked");
+    EXPECT_EQ(state.value("compared").toArray().size(), 2);
+    // Delete mode relabels the buttons.
+    dialog->setRejectMode(1);
+    EXPECT_TRUE(dialog->state().value("buttons").toObject().contains("Delete All Marked"));
+    // The window goes; its steps stay undoable.
+    dialog.reset();
+    mStack.undo();
+    mStack.undo();
+    EXPECT_EQ(flagOf(a), 0);
+    EXPECT_EQ(flagOf(b), 0);
+}
