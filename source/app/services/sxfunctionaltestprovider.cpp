@@ -38,6 +38,7 @@
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brcreategalleryscript.h"
+#include "brfindsimilardlg.h"
 #include "brfindsimilarscript.h"
 #include "vxprintdialogscript.h"
 #include "sxbatchmgr.h"
@@ -415,6 +416,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("BRFindSimilar", engine->newQObject(new BRFindSimilarScript(engine)));
     // "Create Gallery" on the photo-sharing service (configure, sign in, open, work, result).
     global.setProperty("BRCreateGallery", engine->newQObject(new BRCreateGalleryScript(engine)));
+    // The find-similar window opened from the File menu or the tile, scripted.
+    global.setProperty("BRFindSimilarDlg", engine->newQObject(new BRFindSimilarDlgScript(engine)));
     // The Extras Manager while it runs.
     global.setProperty("ExtrasManager", engine->newQObject(new SXExtrasManagerScript(engine)));
 

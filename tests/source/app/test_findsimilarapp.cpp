@@ -4,8 +4,10 @@
 // modal progress, with the auto-mark rules of the settings (a new user's:
 // the defaults); a second search skips the
 // analysis; a cancel pressed while the photos are compared stops the run
-// with nothing handed back. The File menu's item still answers that it is
-// not available.
+// with nothing handed back. Then the user's road through the File menu's
+// "Find Similar and Duplicates...": the wizard, the window's groups, marks,
+// reject, delete to the trash, a new sub-folder, skip, each undone, Done;
+// reopened with Shift the window shows the last settings.
 
 #include "apphost.h"
 #include "similar_photos.h"
@@ -64,9 +66,6 @@ TEST(FindSimilarApp, SearchGroupsDuplicatesAndResizedCopiesMarksTheWeakerAndCanc
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-    // The menu item waits for the find-similar window.
-    EXPECT_EQ(ask("BRMenus.runCommand('sortelle')"), "1025");
-
     const QString params = QString("{algorithm: 2, match_level: 1, time_gap: 0, dimensions: 2, folder: '%1', "
                                    "rules: 'settings'}")
                                .arg(root);
@@ -112,5 +111,177 @@ TEST(FindSimilarApp, SearchGroupsDuplicatesAndResizedCopiesMarksTheWeakerAndCanc
     EXPECT_EQ(cancelled.value("code").toInt(-1), 1007);
     EXPECT_TRUE(cancelled.value("groups").toArray().isEmpty());
     EXPECT_TRUE(AppHost::logText().contains("Sortelle: Identified 2 groups."));
+    quit(app);
+}
+
+namespace {
+
+QJsonObject runWindow(const QJsonObject& script) {
+    // The script's JSON as a string literal of the script.
+    const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
+    QString literal = json;
+    literal.replace("\\", "\\\\").replace("'", "\\'");
+    const QString source = "BRFindSimilarDlg.setScript('" + literal +
+                           "');\nvar r = BRMenus.runCommand('sortelle');\n"
+                           "testlog(BRFindSimilarDlg.lastState());\nsuccess = true;\n";
+    const QMap<QString, QString> answer = AppHost::runScript("sortelle.js", source, AppHost::testToken());
+    return QJsonDocument::fromJson(answer.value("Test Message").toUtf8()).object();
+}
+
+QJsonObject step(const QString& name, const QJsonObject& more = {}) {
+    QJsonObject o = more;
+    o.insert("step", name);
+    return o;
+}
+
+QStringList names(const QJsonValue& list) {
+    QStringList out;
+    for (const QJsonValue& v : list.toArray())
+        out << v.toString();
+    return out;
+}
+
+} // namespace
+
+TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReopens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath("Trip");
+    QDir().mkpath(root);
+    // Two scenes, each with a resized copy; two unrelated photos.
+    for (int scene = 0; scene < 2; ++scene) {
+        const cv::Mat base = scalora_test::drawSimilarScene(scalora_test::similarMotifs(700 + scene), scene);
+        const QString name = QString("%1/lake%2").arg(root).arg(scene);
+        ASSERT_TRUE(scalora_test::writeSimilarJpeg(name + ".jpg", base));
+        const cv::Mat small = scalora_test::scaleScene(base, 0.5);
+        ASSERT_TRUE(scalora_test::writeSimilarJpeg(name + "_small.jpg", small));
+        // Taken within the minute the wizard's similar search allows.
+        ASSERT_TRUE(
+            scalora_test::writeSimilarExif(name + ".jpg", {base.cols, base.rows, "2026:06:01 10:00:00"}));
+        ASSERT_TRUE(scalora_test::writeSimilarExif(name + "_small.jpg",
+                                                   {small.cols, small.rows, "2026:06:01 10:00:20"}));
+    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(scalora_test::writeSimilarJpeg(
+            QString("%1/other%2.jpg").arg(root).arg(i),
+            scalora_test::drawSimilarScene(scalora_test::similarMotifs(950 + i), 30 + i)));
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+
+    // Cancel in the wizard opens nothing.
+    const QJsonObject cancelled = runWindow({{"wizard", QJsonObject{{"mode", 2}, {"cancel", true}}}});
+    EXPECT_TRUE(cancelled.value("states").toArray().isEmpty());
+    EXPECT_TRUE(cancelled.value("wizard").toObject().value("findEnabled").toBool());
+    EXPECT_EQ(names(cancelled.value("wizard").toObject().value("sources")).mid(0, 3),
+              (QStringList{"Current Photos", "All Cataloged Folders", "Folder..."}));
+
+    const QJsonArray steps{
+        step("state"),
+        step("mark", {{"photos", QJsonArray{"lake0_small.jpg"}}}),
+        step("state"),
+        step("resolveMarked", {{"groupOf", "lake0.jpg"}}),
+        step("state"),
+        step("undo"),
+        step("rejectMode", {{"mode", 1}}),
+        step("answer", {{"button", "Delete"}}),
+        step("resolveMarked", {{"groupOf", "lake0.jpg"}}),
+        step("state"),
+        step("undo"),
+        step("mark", {{"photos", QJsonArray{"lake1_small.jpg"}}}),
+        step("newSubfolder", {{"groupOf", "lake1.jpg"}, {"name", "Smaller"}}),
+        step("state"),
+        step("undo"),
+        step("skip", {{"groupOf", "lake0.jpg"}}),
+        step("state"),
+        step("undo"),
+        step("redo"),
+        step("view", {{"mode", "compare"}}),
+        step("done"),
+    };
+    const QJsonObject run = runWindow({{"wizard", QJsonObject{{"mode", 2}, {"folder", root}}},
+                                       {"answers", QJsonArray{"Close"}},
+                                       {"steps", steps}});
+    const QJsonArray states = run.value("states").toArray();
+    ASSERT_EQ(states.size(), 7) << QJsonDocument(run).toJson().toStdString();
+    const QJsonArray boxes = run.value("boxes").toArray();
+    ASSERT_GE(boxes.size(), 2) << QJsonDocument(run).toJson().toStdString();
+    EXPECT_EQ(boxes[0].toObject().value("text").toString(), "Welcome to Sortelle");
+    EXPECT_EQ(boxes[1].toObject().value("title").toString(), "Delete Photos");
+
+    // The groups in the engine's order; each test below finds its group by
+    // a photo of it.
+    auto groupOf = [](const QJsonObject& state, const QString& photo) {
+        for (const QJsonValue& g : state.value("groups").toArray())
+            if (names(g.toObject().value("photos")).contains(photo) ||
+                names(g.toObject().value("marked")).contains(photo))
+                return g.toObject();
+        return QJsonObject();
+    };
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    const QJsonObject first = states[0].toObject();
+    EXPECT_EQ(first.value("title").toString(), "Sortelle");
+    EXPECT_EQ(first.value("caption").toString(), "4 similar photos in 2 groups");
+    EXPECT_EQ(first.value("countsLine").toString(), "Group 1 of 2 | 0 of 2 Marked");
+    ASSERT_EQ(first.value("groups").toArray().size(), 2);
+    const QString lake0Label = groupOf(first, "lake0.jpg").value("label").toString();
+    EXPECT_EQ(sorted(names(groupOf(first, "lake0.jpg").value("photos"))),
+              (QStringList{"lake0.jpg", "lake0_small.jpg"}));
+    EXPECT_EQ(sorted(names(groupOf(first, "lake1.jpg").value("photos"))),
+              (QStringList{"lake1.jpg", "lake1_small.jpg"}));
+    EXPECT_FALSE(first.value("buttons").toObject().value("Reject All Marked").toBool(true));
+
+    const QJsonObject marked = states[1].toObject();
+    EXPECT_EQ(names(groupOf(marked, "lake0.jpg").value("marked")), QStringList{"lake0_small.jpg"});
+    EXPECT_TRUE(marked.value("buttons").toObject().value("Reject All Marked").toBool());
+
+    // Rejected: the photo leaves its group; its file stays (the flag the
+    // undo restores is checked below).
+    const QJsonObject rejected = states[2].toObject();
+    EXPECT_EQ(names(groupOf(rejected, "lake0.jpg").value("photos")), QStringList{"lake0.jpg"});
+    EXPECT_EQ(rejected.value("caption").toString(), "3 similar photos in 2 groups");
+
+    // Deleted to the trash (asked), then back.
+    const QJsonObject deleted = states[3].toObject();
+    EXPECT_EQ(names(groupOf(deleted, "lake0.jpg").value("photos")), QStringList{"lake0.jpg"});
+    EXPECT_TRUE(deleted.value("buttons").toObject().contains("Delete All Marked"));
+
+    // Moved into the new sub-folder, then back.
+    const QJsonObject moved = states[4].toObject();
+    EXPECT_EQ(names(groupOf(moved, "lake1.jpg").value("photos")), QStringList{"lake1.jpg"});
+
+    const QJsonObject skipped = states[5].toObject();
+    for (const QJsonValue& g : skipped.value("groups").toArray())
+        EXPECT_EQ(g.toObject().value("visible").toBool(),
+                  g.toObject().value("label").toString() != lake0Label);
+    // The moved photo came back still marked.
+    EXPECT_EQ(skipped.value("countsLine").toString(), "Group 1 of 1 | 1 of 2 Marked");
+
+    // Done from the compare view, on the group left after the skip.
+    const QJsonObject done = states[6].toObject();
+    EXPECT_EQ(done.value("view").toString(), "compare");
+    EXPECT_EQ(sorted(names(done.value("compared"))), (QStringList{"lake1.jpg", "lake1_small.jpg"}));
+    EXPECT_EQ(sorted(names(done.value("filmstrip"))), (QStringList{"lake1.jpg", "lake1_small.jpg"}));
+
+    // After every undo the files are where they were and the flag is back.
+    for (const char* name : {"lake0.jpg", "lake0_small.jpg", "lake1.jpg", "lake1_small.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(root + "/" + name)) << name;
+    EXPECT_FALSE(QFileInfo(root + "/Smaller").exists()) << "the sub-folder the move made went with its undo";
+    EXPECT_EQ(ask(QString("BRController.catalogMetadataOfPath('%1/lake0_small.jpg').userFlag").arg(root)),
+              "0");
+
+    // Reopened with Shift: the last settings (delete mode), no search.
+    const QJsonObject again = runWindow({{"shift", true}, {"steps", QJsonArray{step("done")}}});
+    const QJsonArray againStates = again.value("states").toArray();
+    ASSERT_EQ(againStates.size(), 1) << QJsonDocument(again).toJson().toStdString();
+    const QJsonObject last = againStates[0].toObject();
+    EXPECT_EQ(last.value("rejectMode").toInt(), 1);
+    EXPECT_EQ(last.value("params").toObject().value("algorithm").toInt(), 2);
+    EXPECT_TRUE(last.value("groups").toArray().isEmpty());
+    EXPECT_TRUE(again.value("boxes").toArray().isEmpty()) << "no welcome box without a search";
     quit(app);
 }

@@ -860,8 +860,14 @@ void BRController::buildGettingStartedTiles() {
         {":/VXWidgets/Browse/BrowseAlbums.png", QT_TR_NOOP("See your albums"), "showTopAlbums",
          TessolIcons::kViewFilmstrip},
     };
+    // The suite's find-similar tile follows the fixed ones.
+    static const Tile kSortelle = {":/VXWidgets/Browse/BrSortelle.png", QT_TR_NOOP("Sortelle"), "sortelle",
+                                   TessolIcons::kViewGrid};
+    QList<Tile> tiles(std::begin(kTiles), std::end(kTiles));
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (config && config->hasSortelle()) tiles.append(kSortelle);
     KMFToolButtonList entries;
-    for (const Tile& t : kTiles) {
+    for (const Tile& t : tiles) {
         const QString text = tr(t.text);
         const QImage image = VXWidgetsLoadImage(QString::fromLatin1(t.image));
         // Without the widget library's picture the tile shows a glyph of
@@ -876,8 +882,7 @@ void BRController::buildGettingStartedTiles() {
         mTiles.append(tile);
         entries.append({tile, mBrowseOptionsBar});
     }
-    // The suite's find-similar and cloud-sync tiles do not exist in this
-    // product.
+    // The cloud-sync tile does not exist in this product.
     if (mHost) {
         mHost->addToolButtons(entries, QString());
         if (mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);

@@ -1622,6 +1622,10 @@ public:
     // managers of the merge folder, the result saved beside the sources and
     // selected (brcontrollermerges.cpp).
     VXResult createFocusStack();
+    // File > "Find Similar and Duplicates..." and the Sortelle tile: the
+    // wizard (skipped with Shift held), then the find-similar window over
+    // the grid's photos; its steps go on browse's undo stack.
+    VXResult showFindSimilar();
     VXResult createPanorama();
     VXResult openAsLayers();
     // The time-lapse of the selected photos (suite): the dialog, then the

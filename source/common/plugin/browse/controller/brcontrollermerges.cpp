@@ -5,19 +5,24 @@
 // all come here. GUI thread.
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
 #include "brcontroller.h"
+#include "brfindsimilardlg.h"
+#include "brgridcontroller.h"
 #include "brfocusstackmgr.h"
+#include "brplugin.h"
 #include "brmodeladaptor.h"
 #include "brstackmergeio.h"
 #include "sxhostconfig.h"
 #include "sxpanoramamgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
 
@@ -33,6 +38,22 @@ VXResult BRController::createFocusStack() {
     BRFocusStackMgr manager;
     manager.setPhotoKeys(supportedSelectionKeys(), mostSelectedKey());
     return runFocusStack(&manager);
+}
+
+VXResult BRController::showFindSimilar() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->hasSortelle()) return BRController::notInThisBuild("showFindSimilar");
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    // "Current Photos" are the grid's photos.
+    const QList<VXExploreKey> photos = mGridController ? mGridController->keys() : QList<VXExploreKey>();
+    KMFHost* host = mHost;
+    const VXResult result = BRFindSimilarDlg::showFindSimilar(
+        mHost ? mHost->mainWindow() : nullptr, plugin ? plugin->undoStack() : nullptr, photos, shift,
+        [host](int page) { return host ? host->showPreferences(page) : 0; });
+    // Photos rejected, deleted or moved there leave the grid.
+    updateSearch();
+    return result == kVXErrCancelled ? kVXNoErr : result;
 }
 
 VXResult BRController::runFocusStack(BRFocusStackMgr* manager) {

@@ -581,6 +581,7 @@ VXResult BRController::runTileAction(const QString& action) {
         if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->onShowFirstRun();
         return kVXNoErr;
     }
+    if (action == QLatin1String("sortelle")) return showFindSimilar();
     return notBuilt(qPrintable(QStringLiteral("tile ") + action));
 }
 

@@ -235,7 +235,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              if (KMFAssetMgr* assets = host->assetManager()) assets->runAssetDialog(host->mainWidget(), 0);
          })},
         {"BRController::onQuickExport", onController(&BRController::onQuickExport)},
-        {"sortelle", {}},
+        {"sortelle", onController(&BRController::showFindSimilar)},
         {"editIn", {}},
         {"openAsLayers", {}},
         {"BRController::onEditSingleImage", onController(&BRController::onEditSingleImage)},
