@@ -46,6 +46,10 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
                             ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
                             : 5500.0f;
     c.referenceTint = clampValue(s.referenceTint, -150, 150);
+    c.grain = clampValue(s.grain, 0, 1);
+    c.paintMode = s.paintMode >= 0 && s.paintMode <= 2 ? s.paintMode : -1;
+    for (float& v : c.paintColor)
+        v = clampValue(v, 0, 1);
     return c;
 }
 
@@ -63,7 +67,8 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            s.wbGains[2] == 1 &&
            (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == s.referenceTint)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
-           s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s);
+           s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s) && s.grain == 0 &&
+           s.paintMode < 0;
 }
 
 void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& raw, float r, float g, float b,
@@ -173,6 +178,31 @@ void uvToXYZ(double u, double v, double xyz[3]) {
 }
 
 } // namespace
+
+void VXEffectsPaintColorLinear(const float srgb[3], const VXEffectsToneCurve& curve, float linear[3]) {
+    // sRGB's primaries in XYZ, adapted to D50 (Bradford), as the profiles' are.
+    constexpr double kSRGBToXYZ[9] = {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786,
+                                      0.0606169, 0.0139322, 0.0971045, 0.7141733};
+    double lin[3];
+    for (int32_t c = 0; c < 3; ++c) {
+        const double v = std::isfinite(srgb[c]) ? std::clamp(double(srgb[c]), 0.0, 1.0) : 0.0;
+        lin[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    double xyz[3];
+    for (int32_t r = 0; r < 3; ++r)
+        xyz[r] = kSRGBToXYZ[r * 3] * lin[0] + kSRGBToXYZ[r * 3 + 1] * lin[1] + kSRGBToXYZ[r * 3 + 2] * lin[2];
+    double toXYZ[9], fromXYZ[9];
+    for (int32_t i = 0; i < 9; ++i)
+        toXYZ[i] = curve.rgbToXYZ()[i];
+    if (!invert3(toXYZ, fromXYZ)) {
+        for (int32_t c = 0; c < 3; ++c)
+            linear[c] = float(lin[c]);
+        return;
+    }
+    for (int32_t r = 0; r < 3; ++r)
+        linear[r] = float(std::clamp(
+            fromXYZ[r * 3] * xyz[0] + fromXYZ[r * 3 + 1] * xyz[1] + fromXYZ[r * 3 + 2] * xyz[2], 0.0, 1.0));
+}
 
 void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v) {
     // Krystek's rational fit of the Planckian locus in CIE 1960 u, v.
@@ -693,6 +723,78 @@ void applyPurity(VXEffectsLinearTile& t, const float luma[3], float highlights, 
     }
 }
 
+// Grain: each pixel's perceptual luminance moved by a pseudo-random amount
+// of its image coordinates (so tiles and threads agree), fainter at smaller
+// render scales, where a pixel stands for several.
+uint32_t grainHash(int32_t x, int32_t y) {
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
+}
+
+void applyGrain(VXEffectsLinearTile& t, int32_t cp, const float luma[3], float amount, float scale,
+                const VXRect& rect) {
+    const float strength = 0.08f * amount * std::min(1.0f, std::sqrt(scale));
+    const PerceptualTables& pt = perceptual();
+    for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
+        for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
+            const float n = float(grainHash(x + t.rect.x, y + t.rect.y) >> 8) * (1.0f / 8388608.0f) - 1.0f;
+            float yl = t.row(0, y)[x];
+            if (cp >= 3) yl = luma[0] * t.row(0, y)[x] + luma[1] * t.row(1, y)[x] + luma[2] * t.row(2, y)[x];
+            const float v = pt.toV(yl);
+            const float target = pt.toY(std::max(0.0f, v + strength * n));
+            if (!(yl > 1e-6f)) {
+                for (int32_t c = 0; c < std::min(cp, 3); ++c)
+                    t.row(c, y)[x] = target;
+                continue;
+            }
+            const float k = target / yl;
+            for (int32_t c = 0; c < std::min(cp, 3); ++c)
+                t.row(c, y)[x] *= k;
+        }
+    }
+}
+
+// Painting with a colour (linear, in the image's RGB).
+void applyPaint(VXEffectsLinearTile& t, int32_t cp, const float luma[3], int32_t mode, const float paint[3],
+                const VXRect& rect) {
+    const float paintY = luma[0] * paint[0] + luma[1] * paint[1] + luma[2] * paint[2];
+    for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
+        if (cp < 3) {
+            // Grey: only solid paint means anything (its luminance).
+            if (mode == 0) {
+                float* p = t.row(0, y);
+                for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x)
+                    p[x] = paintY;
+            }
+            continue;
+        }
+        float *pr = t.row(0, y), *pg = t.row(1, y), *pb = t.row(2, y);
+        for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
+            if (mode == 0) {
+                pr[x] = paint[0];
+                pg[x] = paint[1];
+                pb[x] = paint[2];
+                continue;
+            }
+            const float yl = luma[0] * pr[x] + luma[1] * pg[x] + luma[2] * pb[x];
+            // The colour at the pixel's luminance (a black paint has no hue:
+            // grey at that luminance).
+            float tinted[3];
+            for (int32_t c = 0; c < 3; ++c)
+                tinted[c] = paintY > 1e-6f ? paint[c] * (yl / paintY) : yl;
+            const float keep = mode == 2 ? 0.5f : 0.0f;
+            pr[x] = pr[x] * keep + tinted[0] * (1.0f - keep);
+            pg[x] = pg[x] * keep + tinted[1] * (1.0f - keep);
+            pb[x] = pb[x] * keep + tinted[2] * (1.0f - keep);
+        }
+    }
+}
+
 } // namespace
 
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
@@ -707,6 +809,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0)) +
                            detailMargin(s) + (s.highlightRecovery ? 3 * recoveryRadius(s) : 0);
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
+    float paint[3] = {0, 0, 0};
+    if (s.paintMode >= 0) VXEffectsPaintColorLinear(s.paintColor, curve, paint);
     return VXEffectsRenderTiles(
         outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
             VXEffectsLinearTile t;
@@ -728,6 +832,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                     if (hasColorRanges(s)) applyColorRanges(t, luma, s, tile);
                     if (s.purityHighlights > 0 || s.purityShadows > 0)
                         applyPurity(t, luma, s.purityHighlights, s.purityShadows, tile);
+                    if (s.grain > 0) applyGrain(t, cp, luma, s.grain, s.scale, tile);
+                    if (s.paintMode >= 0) applyPaint(t, cp, luma, s.paintMode, paint, tile);
                 } else {
                     // Grey: luminance is the plane itself; colour settings do nothing.
                     VXEffectsPixelProgram grey;
@@ -745,6 +851,8 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                                                  size_t(area.width));
                     }
                     if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
+                    if (s.grain > 0) applyGrain(t, cp, luma, s.grain, s.scale, tile);
+                    if (s.paintMode >= 0) applyPaint(t, cp, luma, s.paintMode, paint, tile);
                 }
             } catch (const std::bad_alloc&) {
                 return VX_LOG_EVENT(kVXErrNoMemory);

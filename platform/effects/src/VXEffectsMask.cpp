@@ -309,9 +309,10 @@ double VXEffectsMaskBugCoverage(const VXEffectsMaskBug& b, double x, double y) {
 }
 
 bool VXEffectsMaskCoversAll(const VXEffectsMaskSettings& s) {
-    return !s.unreadable && s.bitmap.empty() && s.gradients.empty() && s.bugs.empty() && s.lines.empty() &&
-           !s.luminosity && !s.colorRange && !s.inverted && s.density >= 100 && s.levelsLow <= 0 &&
-           s.levelsHigh >= 100 && s.levelsMiddle == 50 && s.windowLow <= 0 && s.windowHigh >= 100;
+    return !s.unreadable && !s.emptyCoversNothing && s.bitmap.empty() && s.gradients.empty() &&
+           s.bugs.empty() && s.lines.empty() && !s.luminosity && !s.colorRange && !s.inverted &&
+           s.density >= 100 && s.levelsLow <= 0 && s.levelsHigh >= 100 && s.levelsMiddle == 50 &&
+           s.windowLow <= 0 && s.windowHigh >= 100;
 }
 
 VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef input, const VXRect& bounds,
@@ -330,10 +331,11 @@ VXResult VXEffectsRenderMaskCoverage(const VXEffectsMaskSettings& s, VXImageRef 
                            s.bitmapScale > 0;
     if (!s.bitmap.empty() && !hasBitmap) return kVXNoErr;
     // Only paint-out line masks: they take away from a mask that covers
-    // everything.
+    // everything (a local adjustment's empty mask covers nothing).
     const bool paintsIn =
         std::any_of(s.lines.begin(), s.lines.end(), [](const VXEffectsMaskLine& l) { return l.paintIn; });
-    const bool anySource = hasBitmap || !s.gradients.empty() || !s.bugs.empty() || paintsIn;
+    const bool anySource = hasBitmap || !s.gradients.empty() || !s.bugs.empty() || paintsIn ||
+                           (s.emptyCoversNothing && !s.luminosity && !s.colorRange);
     std::vector<VXEffectsMaskGradient> gradients;
     gradients.reserve(s.gradients.size());
     for (const VXEffectsMaskGradient& g : s.gradients) {

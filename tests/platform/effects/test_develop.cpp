@@ -1015,3 +1015,103 @@ TEST(Warp, HotPixelsTakeTheirNeighboursMedian) {
             EXPECT_EQ(clean(o), out) << depth;
     }
 }
+
+// Painting with a colour: the colour comes into the working RGB (white stays
+// white, sRGB red is mostly red); solid paint gives that colour everywhere,
+// replace keeps each pixel's luminance in the colour's hue, classic lies
+// half way between the pixel and replace; a grey image takes only solid
+// paint (its luminance). Grain moves samples but keeps the mean and adds
+// nothing at 0. Tiles and threads change no byte, at 8 and 16 bits.
+TEST(Develop, PaintWithAColourAndGrain) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    const float* luma = curve->lumaWeights();
+    {
+        float white[3], red[3];
+        const float w[3] = {1, 1, 1}, r[3] = {1, 0, 0};
+        VXEffectsPaintColorLinear(w, *curve, white);
+        VXEffectsPaintColorLinear(r, *curve, red);
+        for (float v : white)
+            EXPECT_NEAR(v, 1.0f, 2e-3f);
+        EXPECT_GT(red[0], 4 * red[1]);
+        EXPECT_GT(red[0], 4 * red[2]);
+    }
+    const float paintSRGB[3] = {0.9f, 0.3f, 0.1f};
+    float paint[3];
+    VXEffectsPaintColorLinear(paintSRGB, *curve, paint);
+    const float paintY = luma[0] * paint[0] + luma[1] * paint[1] + luma[2] * paint[2];
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const double level = depth == 8 ? 257 : 2;
+        Img photo;
+        makeImage(&photo, 83, 41, depth, 3, busy);
+        const std::vector<uint16_t> in = samples(photo.image);
+        for (int32_t mode : {0, 1, 2}) {
+            SCOPED_TRACE(mode);
+            VXEffectsDevelopSettings s;
+            s.paintMode = mode;
+            std::copy(paintSRGB, paintSRGB + 3, s.paintColor);
+            Img out;
+            render(photo.image, s, &out, VXEffectsRenderOptions{0, 100000, 1});
+            const std::vector<uint16_t> got = samples(out.image);
+            for (size_t i = 0; i < in.size(); i += 3) {
+                float px[3];
+                for (int32_t c = 0; c < 3; ++c)
+                    px[c] = curve->decode(in[i + size_t(c)]);
+                const float y = luma[0] * px[0] + luma[1] * px[1] + luma[2] * px[2];
+                for (int32_t c = 0; c < 3; ++c) {
+                    const float replace = paint[c] * y / paintY;
+                    const float expect = mode == 0   ? paint[c]
+                                         : mode == 1 ? replace
+                                                     : 0.5f * (px[c] + replace);
+                    ASSERT_NEAR(got[i + size_t(c)], curve->encode(expect), level) << i << " " << c;
+                }
+            }
+            for (const VXEffectsRenderOptions& o :
+                 {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{5, 7, 3}}) {
+                Img tiled;
+                render(photo.image, s, &tiled, o);
+                EXPECT_EQ(samples(tiled.image), got);
+            }
+        }
+        // Grey: solid paint is the colour's luminance, the others leave it.
+        Img grey;
+        makeImage(&grey, 20, 10, depth, 1, [](int32_t x, int32_t, int32_t) { return uint16_t(x * 3000); });
+        for (int32_t mode : {0, 1}) {
+            VXEffectsDevelopSettings s;
+            s.paintMode = mode;
+            std::copy(paintSRGB, paintSRGB + 3, s.paintColor);
+            Img out;
+            render(grey.image, s, &out);
+            const std::vector<uint16_t> g = samples(out.image), before = samples(grey.image);
+            for (size_t i = 0; i < g.size(); ++i)
+                ASSERT_NEAR(g[i], mode == 0 ? curve->encode(paintY) : before[i], level) << mode << " " << i;
+        }
+        // Grain.
+        VXEffectsDevelopSettings grain;
+        grain.grain = 0.8f;
+        EXPECT_FALSE(VXEffectsDevelopIsNeutral(grain));
+        Img grained;
+        render(photo.image, grain, &grained, VXEffectsRenderOptions{0, 100000, 1});
+        const std::vector<uint16_t> gr = samples(grained.image);
+        double meanIn = 0, meanOut = 0;
+        size_t moved = 0;
+        for (size_t i = 0; i < in.size(); ++i) {
+            meanIn += in[i];
+            meanOut += gr[i];
+            moved += std::abs(int32_t(gr[i]) - int32_t(in[i])) > 2 * level ? 1 : 0;
+        }
+        EXPECT_NEAR(meanOut / double(in.size()), meanIn / double(in.size()), 400.0);
+        EXPECT_GT(moved, in.size() / 2);
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{0, 3, 2}}) {
+            Img tiled;
+            render(photo.image, grain, &tiled, o);
+            EXPECT_EQ(samples(tiled.image), gr);
+        }
+    }
+    // Out-of-range settings: an unknown mode paints nothing, NaN grain none.
+    VXEffectsDevelopSettings bad;
+    bad.paintMode = 7;
+    bad.grain = std::nanf("");
+    EXPECT_TRUE(VXEffectsDevelopIsNeutral(bad));
+}

@@ -62,7 +62,9 @@ VXResult PCModel::setUnsupportedBundles(const IVXHostConfig* config) {
               kBundleSharpening, kBundleFilmGrain, kBundleTiling, kBundleGalleryWrap})
             list << QString::fromUtf8(id);
     }
-    if (!config->hasLocalAdjustments()) list << QString::fromUtf8(kBundleAdjustment);
+    if (!config->hasLocalAdjustments())
+        for (const char* id : {kBundleAdjustment, kBundleAdjustmentRaw, kBundleAdjustmentNew})
+            list << QString::fromUtf8(id);
     setUnsupportedBundleIDs(list);
     return kVXNoErr;
 }

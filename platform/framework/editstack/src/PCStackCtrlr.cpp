@@ -12,6 +12,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackBundlesLocal.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -95,7 +96,17 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
 };
 
+// The adjustment group's local adjustments, the current one first.
+const CreativeRow kLocal[] = {
+    {PCModel::kBundleAdjustmentNew, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustmentNew>},
+    {PCModel::kBundleAdjustmentRaw, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustmentRaw>},
+    {PCModel::kBundleAdjustment, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustment>},
+};
+
 VXResult registerCreativeNodes() {
+    for (const CreativeRow& row : kLocal)
+        if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(row.classID), row.make))
+            return err;
     for (const CreativeRow& row : kCreative)
         if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(row.classID), row.make))
             return err;
@@ -175,6 +186,11 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleCrop),
                 QStringLiteral("Crop"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupAdjustment))
+            for (const CreativeRow& local : kLocal)
+                infos.get()->addInfo(VXCoreStackBundleInfo{
+                    QString::fromLatin1(row.classID), QString::fromLatin1(local.classID),
+                    QString::fromUtf8(local.name), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupText))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleText),
@@ -456,6 +472,8 @@ QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
         return QString::fromLatin1(PCModel::kGroupDevelop);
     if (classID == QLatin1String(PCModel::kBundleFaceRetouch))
         return QString::fromLatin1(PCModel::kGroupPortrait);
+    for (const CreativeRow& local : kLocal)
+        if (classID == QLatin1String(local.classID)) return QString::fromLatin1(PCModel::kGroupAdjustment);
     return QString::fromLatin1(PCModel::kGroupEffects);
 }
 

@@ -17,6 +17,21 @@ namespace {
 constexpr const char* kRaw = "VXCoreFilterRAWDecodeStage2";
 constexpr const char* kColor = "VXCoreFilterColorEnhancer";
 constexpr const char* kTone = "VXCoreFilterToneEnhancer";
+constexpr const char* kAdjustRaw = "VXCoreFilterAdjustmentRaw";
+constexpr const char* kAdjustNew = "VXCoreFilterAdjustmentNew";
+
+// Painting with a colour from a filter's keys: the switch, the mode (inside
+// `modes`) and the sRGB colour.
+void readPaint(const VXCoreFilter& f, const char* on, const char* mode, const char* colour, int32_t modes,
+               VXEffectsDevelopSettings* s) {
+    if (!f.paramBool(on)) return;
+    const int32_t m = f.paramInt(mode);
+    s->paintMode = m >= 0 && m < modes ? m : 0;
+    const VXVec3F c = f.paramVXVec3F(colour);
+    s->paintColor[0] = c.x;
+    s->paintColor[1] = c.y;
+    s->paintColor[2] = c.z;
+}
 
 // Mired steps of one relative unit about a reference light: the four units
 // each side reach the Kelvin range's ends.
@@ -233,6 +248,41 @@ void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const 
         for (size_t i = 0; i < stored.size() && i < size_t(VXEffectsDevelopSettings::kColorRanges); ++i)
             values[i] = std::isfinite(stored[i]) ? stored[i] : 0.0f;
     }
+    readPaint(*this, "ColorEnhancerPaintOpacity", "ColorEnhancerPaintMode", "ColorEnhancerPaintColor", 2, s);
+}
+
+// ---- local adjustments ---------------------------------------------------------
+
+VXCoreFilterAdjustmentRaw::VXCoreFilterAdjustmentRaw()
+    : VXCoreFilterAdjustmentRaw(QString::fromLatin1(kAdjustRaw)) {}
+
+VXCoreFilterAdjustmentRaw::VXCoreFilterAdjustmentRaw(const QString& className)
+    : VXCoreFilterDevelopBase(className) {}
+
+VXCoreFilterAdjustmentNew::VXCoreFilterAdjustmentNew()
+    : VXCoreFilterAdjustmentRaw(QString::fromLatin1(kAdjustNew)) {}
+
+void VXCoreFilterAdjustmentRaw::readSettings(VXEffectsDevelopSettings* s) const {
+    s->exposure = paramFloat("AdjustmentRawExposure");
+    s->contrast = paramFloat("AdjustmentRawContrast");
+    s->highlights = paramFloat("AdjustmentRawHilites");
+    s->midtones = paramFloat("AdjustmentRawMidtones");
+    s->shadows = paramFloat("AdjustmentRawShadows");
+    s->whites = paramFloat("AdjustmentRawWhites");
+    s->blacks = paramFloat("AdjustmentRawBlacks");
+    s->clarity = paramFloat("AdjustmentRawStructure");
+    s->dehaze = paramFloat("AdjustmentRawDehaze");
+    s->saturation = paramFloat("AdjustmentRawSaturation");
+    s->vibrance = paramFloat("AdjustmentRawVibrance");
+    // The local sliders' -1 ... 1 span half the colour enhancer's range.
+    s->temperature = 2.0f * paramFloat("AdjustmentRawTemp");
+    s->tint = 2.0f * paramFloat("AdjustmentRawTint");
+    const float noise = paramFloat("AdjustmentRawNoise");
+    if (std::isfinite(noise)) {
+        s->denoiseLuma = std::clamp(-noise, 0.0f, 1.0f);
+        s->grain = std::clamp(noise, 0.0f, 1.0f);
+    }
+    readPaint(*this, "AdjustmentRawPaintOpacity", "AdjustmentRawPaintMode", "AdjustmentRawPaintColor", 3, s);
 }
 
 // ---- tone enhancer ----------------------------------------------------------
@@ -344,6 +394,23 @@ VXResult VXCoreFilterHDRLook::render(VXImageRef output, const VXRectF&) {
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
     using P = VXCoreFilterParamSpec;
     auto unit = [](const char* key) { return P{key, "float", {0}, true, -1, 1}; };
+    static const std::vector<P> adjustmentParams = {P{"AdjustmentRawExposure", "float", {0}, true, -5, 5},
+                                                    unit("AdjustmentRawContrast"),
+                                                    unit("AdjustmentRawHilites"),
+                                                    unit("AdjustmentRawMidtones"),
+                                                    unit("AdjustmentRawShadows"),
+                                                    unit("AdjustmentRawWhites"),
+                                                    unit("AdjustmentRawBlacks"),
+                                                    unit("AdjustmentRawStructure"),
+                                                    unit("AdjustmentRawDehaze"),
+                                                    unit("AdjustmentRawTemp"),
+                                                    unit("AdjustmentRawTint"),
+                                                    unit("AdjustmentRawSaturation"),
+                                                    unit("AdjustmentRawVibrance"),
+                                                    unit("AdjustmentRawNoise"),
+                                                    P{"AdjustmentRawPaintOpacity", "bool", {0}},
+                                                    P{"AdjustmentRawPaintMode", "int", {0}, true, 0, 2},
+                                                    P{"AdjustmentRawPaintColor", "vec3", {1, 1, 1}}};
     static const std::vector<VXCoreFilterBuiltin> builtins = {
         {QString::fromLatin1(kRaw),
          [] { return new VXCoreFilterRAWDecodeStage2(); },
@@ -390,6 +457,8 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
           P{"ColorEnhancerHilites", "float", {0}, true, 0, 1},
           P{"ColorEnhancerShadows", "float", {0}, true, 0, 1}, P{"ColorEnhancerProtectSkin", "bool", {0}},
+          P{"ColorEnhancerPaintOpacity", "bool", {0}}, P{"ColorEnhancerPaintMode", "int", {0}, true, 0, 1},
+          P{"ColorEnhancerPaintColor", "vec3", {1, 1, 1}},
           P{"ColorEnhancerColorIndex", "int", {0}, true, 0, 8},
           P{"ColorEnhancerRange", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9},
           P{"ColorEnhancerHue", "float", {0}, true, -1, 1, nullptr, "ColorEnhancerColorIndex", 9},
@@ -401,6 +470,8 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           unit("ToneEnhancerHilites"), unit("ToneEnhancerShadows"), unit("ToneEnhancerWhites"),
           unit("ToneEnhancerBlacks"), unit("ToneEnhancerDetail"), unit("ToneEnhancerNoise"),
           unit("ToneEnhancerClarity"), P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
+        {QString::fromLatin1(kAdjustRaw), [] { return new VXCoreFilterAdjustmentRaw(); }, adjustmentParams},
+        {QString::fromLatin1(kAdjustNew), [] { return new VXCoreFilterAdjustmentNew(); }, adjustmentParams},
         {QStringLiteral("VXCoreFilterDenoiseAI"),
          [] { return new VXCoreFilterDenoiseAI(); },
          {P{"LumaAmount", "float", {0}, true, 0, 1}, P{"ColorAmount", "float", {0}, true, 0, 1},

@@ -33,8 +33,8 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     out->height = h;
     VXCoreStackMaskGroup* group = bundle->maskGroup();
     if (!group) {
-        // No mask: the bundle covers everything.
-        out->data.assign(size_t(w) * size_t(h), 255);
+        // No mask: the bundle covers everything (a local adjustment nothing).
+        out->data.assign(size_t(w) * size_t(h), bundle->maskHidesWhenEmpty() ? 0 : 255);
         return kVXNoErr;
     }
     const std::shared_ptr<const VXEffectsMaskSettings> settings = group->maskSettings();
@@ -62,6 +62,7 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     sources.bitmapY = settings->bitmapY;
     sources.bitmapScale = settings->bitmapScale;
     sources.gradients = settings->gradients;
+    sources.emptyCoversNothing = settings->emptyCoversNothing;
     sources.width100 = w;
     sources.height100 = h;
     VXCoreImageOwner input;

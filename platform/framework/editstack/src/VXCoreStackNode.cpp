@@ -478,11 +478,21 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
     return applyOpacity(input, current.get(), outImage);
 }
 
+std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackBundle::maskSettings() const {
+    if (mMaskGroup) return mMaskGroup->maskSettings();
+    if (!maskHidesWhenEmpty()) return nullptr;
+    static const auto hidden = [] {
+        auto s = std::make_shared<VXEffectsMaskSettings>();
+        s->emptyCoversNothing = true;
+        return std::shared_ptr<const VXEffectsMaskSettings>(s);
+    }();
+    return hidden;
+}
+
 VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* rendered,
                                          VXCoreImage** outImage) const {
     *outImage = nullptr;
-    const std::shared_ptr<const VXEffectsMaskSettings> mask =
-        mMaskGroup ? mMaskGroup->maskSettings() : std::shared_ptr<const VXEffectsMaskSettings>();
+    const std::shared_ptr<const VXEffectsMaskSettings> mask = maskSettings();
     const bool masked = mask && !VXEffectsMaskCoversAll(*mask);
     const int32_t mode = mBlendMode >= 0 && mBlendMode < 26 ? mBlendMode : 0;
     if ((mOpacity >= 1.0f && !masked && (mode == 0 || mode == 25)) || rendered == input || !input ||
@@ -535,6 +545,7 @@ void VXCoreStackBundle::setOpacity(float opacity) {
 }
 
 void VXCoreStackBundle::setMaskGroup(VXCoreStackMaskGroup* mask) {
+    if (mask) mask->setHidesWhenEmpty(maskHidesWhenEmpty());
     VXCoreRetain(mask);
     VXCoreRelease(mMaskGroup);
     mMaskGroup = mask;
@@ -959,7 +970,9 @@ VXResult VXCoreStackMaskGroup::loadInfo(CFDictionaryRef info) {
     if (mInfo) CFRelease(mInfo);
     mInfo = copy;
     bool readable = true;
-    auto settings = std::make_shared<const VXEffectsMaskSettings>(readMaskSettings(mInfo, &readable));
+    auto read = std::make_shared<VXEffectsMaskSettings>(readMaskSettings(mInfo, &readable));
+    read->emptyCoversNothing = mHidesWhenEmpty;
+    std::shared_ptr<const VXEffectsMaskSettings> settings = std::move(read);
     // Said once a load: the bundle then covers nothing.
     if (!readable)
         VXLogWithParams(kVXLogError, "VXCoreStack", kVXErrInternal, "%s",
@@ -975,7 +988,21 @@ VXResult VXCoreStackMaskGroup::loadInfo(CFDictionaryRef info) {
 std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackMaskGroup::maskSettings() const {
     std::lock_guard<std::mutex> lock(mSettingsMutex);
     if (mSettings) return mSettings;
-    return std::make_shared<const VXEffectsMaskSettings>();
+    auto empty = std::make_shared<VXEffectsMaskSettings>();
+    empty->emptyCoversNothing = mHidesWhenEmpty;
+    return empty;
+}
+
+void VXCoreStackMaskGroup::setHidesWhenEmpty(bool hides) {
+    std::lock_guard<std::mutex> lock(mSettingsMutex);
+    if (mHidesWhenEmpty == hides) return;
+    mHidesWhenEmpty = hides;
+    if (mSettings) {
+        auto told = std::make_shared<VXEffectsMaskSettings>(*mSettings);
+        told->emptyCoversNothing = hides;
+        mSettings = std::move(told);
+    }
+    ++mGeneration;
 }
 
 bool VXCoreStackMaskGroup::operator==(const VXCoreStackMaskGroup& other) const {

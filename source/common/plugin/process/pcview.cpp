@@ -460,9 +460,8 @@ QImage PCView::maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float s
     const VXRect bounds = VXImageGetBounds(rendered);
     if (bounds.width < 1 || bounds.height < 1) return QImage();
     QImage mask(bounds.width, bounds.height, QImage::Format_Grayscale8);
-    // Without a mask the filter works everywhere.
-    std::shared_ptr<const VXEffectsMaskSettings> shared =
-        bundle->maskGroup() ? bundle->maskGroup()->maskSettings() : nullptr;
+    // Without a mask the filter works everywhere (a local adjustment nowhere).
+    std::shared_ptr<const VXEffectsMaskSettings> shared = bundle->maskSettings();
     if (!shared) {
         mask.fill(255);
         return mask;

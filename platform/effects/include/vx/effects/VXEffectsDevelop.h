@@ -62,6 +62,16 @@ struct VXEffectsDevelopSettings {
     static constexpr int32_t kColorRanges = 9;
     float rangeWidth[kColorRanges] = {}, rangeHue[kColorRanges] = {}, rangeSat[kColorRanges] = {},
           rangeBrightness[kColorRanges] = {};
+    // Grain, 0 ... 1: fine luminance noise added after the detail passes (a
+    // fixed pattern in image coordinates, so tiles and threads agree).
+    float grain = 0;
+    // Painting with a colour, after everything else: -1 none; 0 solid (every
+    // pixel becomes the colour); 1 replace (the colour's hue and saturation
+    // at the pixel's own luminance); 2 classic (the pixel tinted towards the
+    // colour at its own luminance, half of its own colour kept). The colour
+    // is sRGB-encoded, 0 ... 1 each; the render takes it into the image's RGB.
+    int32_t paintMode = -1;
+    float paintColor[3] = {0, 0, 0};
     float scale = 1; // the render scale
 };
 
@@ -90,6 +100,10 @@ inline VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output,
                                        const VXEffectsToneCurve& curve) {
     return VXEffectsDevelopRender(input, output, settings, curve, VXEffectsGetDefaultRenderOptions());
 }
+
+// An sRGB-encoded colour (0 ... 1 each) as linear light in the RGB of the
+// profile whose curve is given (through XYZ D50).
+void VXEffectsPaintColorLinear(const float srgb[3], const VXEffectsToneCurve& curve, float linear[3]);
 
 // Relative temperature and tint (-4 ... 4) as gains of red, green and blue
 // with unit luminance.

@@ -95,6 +95,9 @@ struct VXEffectsMaskSettings {
     bool inverted = false;
     // A mask that could not be read: coverage 0 everywhere.
     bool unreadable = false;
+    // Without any source (bitmap, gradient, bug) and any restriction the
+    // mask covers nothing instead of everything (a local adjustment's).
+    bool emptyCoversNothing = false;
     float scale = 1; // the render scale
 };
 

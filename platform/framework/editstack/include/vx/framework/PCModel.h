@@ -35,7 +35,11 @@ public:
     static constexpr const char* kBundleGalleryWrap = "PCBundleGalleryWrap";
     // Other bundles.
     static constexpr const char* kBundleCrop = "PCBundleCrop";
+    // The adjustment group's local adjustments (VXCoreStackBundlesLocal.h):
+    // the oldest kind, the previous generation and the current one.
     static constexpr const char* kBundleAdjustment = "PCBundleAdjustment";
+    static constexpr const char* kBundleAdjustmentRaw = "PCBundleAdjustmentRaw";
+    static constexpr const char* kBundleAdjustmentNew = "PCBundleAdjustmentNew";
     // Bundles of the develop group.
     static constexpr const char* kBundleColorTone = "PCBundleColorTone";
     static constexpr const char* kBundleDenoiseAI = "PCBundleDenoiseAI";

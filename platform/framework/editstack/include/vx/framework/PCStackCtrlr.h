@@ -6,7 +6,8 @@
 // the groups its settings use. The effects group offers the effect bundles
 // whose filters this build has (film grain and sharpening, the same bundle
 // classes and filters the resize stack renders with, so a grain of the same
-// settings gives the same pixels in both); the other groups offer none yet.
+// settings gives the same pixels in both); the adjustment group offers the
+// local adjustments (VXCoreStackBundlesLocal.h).
 //
 // The controller renders in the working profile (ProPhoto, gamma 2.2,
 // 16 bits): configureImage converts the base image once.
@@ -94,10 +95,13 @@ public:
     // The face-retouch bundles of the portrait group, in stack order.
     int32_t faceRetouchCount() const;
 
+    // The class of the local adjustment the Local persona's add button
+    // makes (the current one).
+    static QString newAdjustmentBundleID() { return QString::fromLatin1(PCModel::kBundleAdjustmentNew); }
     // The first bundle of the class anywhere in the stack (borrowed), or null.
     VXCoreStackBundle* findBundle(const QString& classID) const;
     // The group class whose bundle infos offer `classID` (the develop
-    // group's bundles, else the effects group).
+    // group's bundles, the adjustment group's, else the effects group).
     static QString groupClassForBundle(const QString& classID);
 
     // AI noise reduction: no model ships in a Debian package, so it is not

@@ -23,6 +23,18 @@
 //     "ToneEnhancerNoise" (noise reduction above 0), "ToneEnhancerCompression"
 //     0 ... 1 (highlights down and shadows up together); then the bundle's
 //     four tone curves (setCurveTables) on the toned result.
+//     Painting with a colour: "ColorEnhancerPaintOpacity" (on), with
+//     "ColorEnhancerPaintMode" (0 solid, 1 replace colour) and
+//     "ColorEnhancerPaintColor" (sRGB, 0 ... 1 each).
+//   VXCoreFilterAdjustmentRaw and VXCoreFilterAdjustmentNew: the local
+//     adjustments' one filter (two generations, the same keys):
+//     "AdjustmentRawExposure" -5 ... 5 EV; -1 ... 1: "AdjustmentRawContrast",
+//     "...Hilites", "...Midtones", "...Shadows", "...Whites", "...Blacks",
+//     "...Structure" (clarity), "...Dehaze", "...Temp", "...Tint" (twice the
+//     colour enhancer's relative units), "...Saturation", "...Vibrance",
+//     "...Noise" (below 0 noise reduction, above 0 grain); painting with a
+//     colour: "AdjustmentRawPaintOpacity" (on), "AdjustmentRawPaintMode"
+//     (0 solid, 1 replace colour, 2 classic), "AdjustmentRawPaintColor".
 //   VXCoreFilterHDRLook: "HDRLookCompression" 0 ... 1 (0.2); -1 ... 1:
 //     "HDRLookDetail" (0.1), "HDRLookClarity" (0.3), "HDRLookHilights"
 //     (0.3), "HDRLookShadows" (0.2), "HDRLookVibrance", "HDRLookGlow" (0.3),
@@ -94,6 +106,20 @@ class VXCoreFilterColorEnhancer : public VXCoreFilterDevelopBase {
 public:
     VXCoreFilterColorEnhancer();
     void readSettings(VXEffectsDevelopSettings* settings) const override;
+};
+
+class VXCoreFilterAdjustmentRaw : public VXCoreFilterDevelopBase {
+public:
+    VXCoreFilterAdjustmentRaw();
+    void readSettings(VXEffectsDevelopSettings* settings) const override;
+
+protected:
+    explicit VXCoreFilterAdjustmentRaw(const QString& className);
+};
+
+class VXCoreFilterAdjustmentNew : public VXCoreFilterAdjustmentRaw {
+public:
+    VXCoreFilterAdjustmentNew();
 };
 
 class VXCoreFilterToneEnhancer : public VXCoreFilterDevelopBase {

@@ -263,6 +263,14 @@ public:
     VXCoreStackMaskGroup* maskGroup() const { return mMaskGroup; }
     void setMaskGroup(VXCoreStackMaskGroup* mask); // retained
     virtual bool supportsMask() const { return true; }
+    // Whether a mask without any painted or placed source (or no mask at
+    // all) covers nothing: a local adjustment shows only where the user
+    // revealed it. Other bundles' empty masks cover everything.
+    virtual bool maskHidesWhenEmpty() const { return false; }
+    // The coverage settings the bundle renders with: its mask's; without a
+    // mask, null (everything covered) or, for a bundle whose empty mask
+    // hides, settings that cover nothing.
+    std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
     // Automatic adjustment: bundles that solve their settings from the image
     // answer whether it is on; setAutoAdjust(on, apply) switches it (apply:
     // the user asked, so the solved values are taken now). The base has
@@ -419,6 +427,10 @@ public:
     uint64_t generation() const { return mGeneration.load(); }
     // The coverage settings of the current info (any thread).
     std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
+    // Whether the mask covers nothing while it has no source (its bundle's
+    // maskHidesWhenEmpty; set when the bundle takes the mask).
+    void setHidesWhenEmpty(bool hides);
+    bool hidesWhenEmpty() const { return mHidesWhenEmpty; }
 
 protected:
     ~VXCoreStackMaskGroup() override;
@@ -426,4 +438,5 @@ protected:
     std::atomic<uint64_t> mGeneration{0};
     mutable std::mutex mSettingsMutex;
     std::shared_ptr<const VXEffectsMaskSettings> mSettings;
+    bool mHidesWhenEmpty = false;
 };
