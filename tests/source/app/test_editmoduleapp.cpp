@@ -1963,3 +1963,81 @@ TEST(EditModule, ALineMaskOutlineMasksTheFilterInTheViewAndTheSavedPhoto) {
     EXPECT_GT(outside.red() - outside.blue(), 120) << outside.name().toStdString();
     quit(app);
 }
+
+// The Local tab: a new local adjustment changes nothing until its mask
+// reveals it; with its mask over the left half, an exposure drag (one
+// entry) lightens only that half in the view and in the saved photo;
+// Reset Local Adjustments takes it away as one step.
+TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-local");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString dir = folderUnderTmp("edit-local-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    // Mean grey of a band of columns (shares of the width).
+    auto band = [](const QImage& image, double from, double to) {
+        const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        int n = 0;
+        for (int y = g.height() / 4; y < g.height() * 3 / 4; ++y)
+            for (int x = int(g.width() * from); x < int(g.width() * to); ++x, ++n)
+                sum += qGray(g.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    ASSERT_EQ(ask("PCPlugin.selectTab('Local')"), "true");
+    const QImage before = grab("before");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleAdjustmentNew')"), "0");
+    ASSERT_TRUE(waitFor("PCPanes.shownPanes('Local').join(',')",
+                        "VXCoreStackPaneAdjustmentNew:PCBundleAdjustmentNew"))
+        << ask("PCPanes.shownPanes('Local').join(',')").toStdString() << AppHost::logText().toStdString();
+    const QString pane = "'VXCoreStackPaneAdjustmentNew'";
+    int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPanes.slide(" + pane + ", 'exposureSlider', [0.5, 1.0, 1.5])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Exposure 1.50");
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleAdjustmentNew', 'AdjustmentRawExposure')").toDouble(), 1.5,
+                1e-6);
+    EXPECT_EQ(grab("unmasked"), before) << "an empty mask covers nothing";
+    const int w = ask("PCPlugin.imageWidth()").toInt();
+    ASSERT_GT(w, 0);
+    ASSERT_EQ(ask(QString("PCPlugin.setBundleMaskGradient('PCBundleAdjustmentNew', %1, 0, %2, 0, 100)")
+                      .arg(w * 0.49)
+                      .arg(w * 0.51)),
+              "0");
+    const QImage half = grab("left-half");
+    EXPECT_GT(band(half, 0.05, 0.4), band(before, 0.05, 0.4) + 15);
+    EXPECT_NEAR(band(half, 0.6, 0.95), band(before, 0.6, 0.95), 1.0);
+    shot("edit-module-local-left-half");
+    panesShot("VXCoreStackPaneAdjustmentNew");
+
+    // Reset Local Adjustments from the Settings menu: one step.
+    steps = ask("PCPlugin.undoCount()").toInt();
+    ask("PCMenus.refreshMenu(4)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(209)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset Local Adjustments");
+    EXPECT_TRUE(waitFor("PCPanes.shownPanes('Local').length", "0"));
+    EXPECT_EQ(grab("reset"), before);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_TRUE(waitFor("PCPanes.shownPanes('Local').length", "1"));
+
+    // The saved photo: lighter on the left only.
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_FALSE(saved.isNull());
+    const QImage original(jpeg);
+    const QImage plain = original.scaled(saved.size());
+    EXPECT_GT(band(saved, 0.05, 0.4), band(plain, 0.05, 0.4) + 15);
+    EXPECT_NEAR(band(saved, 0.6, 0.95), band(plain, 0.6, 0.95), 2.0);
+    quit(app);
+}

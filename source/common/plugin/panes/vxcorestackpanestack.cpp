@@ -104,6 +104,9 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleGlow, kVXStyleCategoryGlow, "Glow"},
         {PCModel::kBundleGrunge, kVXStyleCategoryGrunge, "Grunge"},
         {PCModel::kBundleDynamicContrast, kVXStyleCategoryDynamicContrast, "Dynamic Contrast"},
+        {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
+        {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
+        {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},
     };
     for (const auto& e : effects)
         if (classID == QLatin1String(e.classID)) {

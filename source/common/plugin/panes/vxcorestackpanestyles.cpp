@@ -287,8 +287,20 @@ void VXCoreStackPane::applyStyleDictionary(CFDictionaryRef dict) {
     // A style sets the bundle's settings; whether it is switched on stays
     // the user's.
     const bool enabled = mBundle->enabled();
+    // A style without a mask leaves the bundle's (a painted local
+    // adjustment keeps where it was painted).
+    CFRef<CFMutableDictionaryRef> keptMask;
+    if (mBundle->maskGroup() && !vxpanecf::get(dict, "Mask")) {
+        CFMutableDictionaryRef mask = nullptr;
+        if (mBundle->maskGroup()->createInfo(&mask) == kVXNoErr) keptMask.reset(mask);
+    }
     if (mBundle->maskGroup() && vxpanecf::get(dict, "Mask")) mBundle->setMaskGroup(nullptr);
     mBundle->reloadInfo(dict);
+    if (keptMask && mStackCtrlr) {
+        VXCoreStackMaskGroup* group = nullptr;
+        if (mStackCtrlr->makeMask(mBundle, group) == kVXNoErr && group) group->loadInfo(keptMask.get());
+        mBundle->invalidate(2, 2);
+    }
     mBundle->setEnabled(enabled);
     if (!name.isEmpty()) mBundle->setDisplayName(name);
 }

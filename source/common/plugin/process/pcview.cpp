@@ -51,6 +51,9 @@
 #include "vxcorestackpanesharpening.h"
 #include "vxcorestackpaneskinretouching.h"
 #include "vxcorestackpanetextures.h"
+#include "vxcorestackpaneadjustment.h"
+#include "vxcorestackpaneadjustmentnew.h"
+#include "vxcorestackpaneadjustmentraw.h"
 #include "vxcorestacklayerwidgets.h"
 #include "vxmodulectrlr.h"
 
@@ -261,6 +264,81 @@ private:
     VXCoreStackPaneDetails* mDetails = nullptr;
 };
 
+// The Local persona's sub-view: a pane for each local adjustment of the
+// adjustment group (movable and selectable), under a header whose add
+// button makes a new local adjustment of the current kind. A new
+// adjustment brings the adjustment brush; removing the last one pan and
+// zoom.
+class PCLocalSubView : public PCSubView {
+public:
+    PCLocalSubView() {
+        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments);
+        mGroupId = QString::fromLatin1(PCModel::kGroupAdjustment);
+    }
+    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
+        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+        const std::pair<const char*, VXCoreStackPaneInfo::Factory> classes[] = {
+            {PCModel::kBundleAdjustment, factoryOf<VXCoreStackPaneAdjustment>()},
+            {PCModel::kBundleAdjustmentRaw, factoryOf<VXCoreStackPaneAdjustmentRaw>()},
+            {PCModel::kBundleAdjustmentNew, factoryOf<VXCoreStackPaneAdjustmentNew>()},
+        };
+        for (const auto& [id, factory] : classes)
+            if (VXCoreStackPaneInfo* info =
+                    mPaneCtrlr->registerPane(QString::fromLatin1(id), factory, true, true))
+                if (info->name.isEmpty())
+                    info->name = QCoreApplication::translate("PCView", "Local Adjustment");
+        return kVXNoErr;
+    }
+    TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
+        auto* pane = new VXCoreStackPaneOverallSettings();
+        pane->bind(bindInfo(panes));
+        return pane;
+    }
+    void rebindOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
+        if (auto* pane = dynamic_cast<VXCoreStackPaneOverallSettings*>(mOverallPane))
+            pane->rebindHeader(bindInfo(panes));
+    }
+    VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
+        if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
+        IVXModuleToolCtrlr* tools = mController ? mController->toolController() : nullptr;
+        if (mShown && tools && !tools->isLocalAdjustmentToolCurrent())
+            if (QObject* hub = mController->emitter())
+                QMetaObject::invokeMethod(hub, "selectAdjustmentBrushTool");
+        return kVXNoErr;
+    }
+    VXResult removePane(VXCoreStackNode* node) override {
+        if (VXResult err = PCSubView::removePane(node)) return err;
+        if (mShown && mPaneCtrlr->paneCount() == 0 && mController)
+            if (QObject* hub = mController->emitter()) QMetaObject::invokeMethod(hub, "selectPanAndZoomTool");
+        return kVXNoErr;
+    }
+    bool isLocalAdjustments() const override { return true; }
+    bool populatesFromGroup() const override { return true; }
+
+protected:
+    ~PCLocalSubView() override = default;
+
+private:
+    VXCoreStackPaneOverallSettingsBindInfo bindInfo(VXCoreStackPaneCtrlr* panes) const {
+        VXCoreStackPaneOverallSettingsBindInfo info;
+        info.usesFilterPicker = false;
+        info.showsFiltersButton = true;
+        info.moduleCtrlr = mController;
+        info.paneCtrlr = panes;
+        info.undoStack = mController ? mController->undoStack() : nullptr;
+        info.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
+        // The group the new adjustment goes into is made with it (a photo
+        // without local adjustments keeps a stack without the group).
+        IVXModuleCtrlr* controller = mController;
+        info.filterIdProvider = [controller] {
+            if (auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr)
+                if (VXResult err = stack->makeAdjustmentGroup()) VX_LOG_EVENT(err);
+            return PCStackCtrlr::newAdjustmentBundleID();
+        };
+        return info;
+    }
+};
+
 // A persona's sub-view without panes of its own yet.
 class PCPlainSubView : public PCSubView {
 public:
@@ -321,7 +399,9 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         mTabs->addTab(tab.name, tab.name, page.container, false);
         PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
                          : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
-                                    : new PCPlainSubView(tab.personaId, tab.groupId);
+                         : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
+                             ? static_cast<PCSubView*>(new PCLocalSubView())
+                             : new PCPlainSubView(tab.personaId, tab.groupId);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
         mSubViews.emplace(tab.personaId, sub);

@@ -12,6 +12,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackBundlesLocal.h"
 
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data) {
     if (!bundle || !data) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -124,178 +125,228 @@ VXCoreStackBundle* blur(int type, std::initializer_list<std::pair<const char*, f
     return b;
 }
 
-const QList<Shipped>& shipped() {
-    static const QList<Shipped> list = {
-        {kVXStyleCategoryFilmGrain, "Film Grain", "Subtle", false, [] { return filmGrain(0.12f, 0.8f); }},
-        {kVXStyleCategoryFilmGrain, "Film Grain", "Moderate", true, [] { return filmGrain(0.25f, 1.0f); }},
-        {kVXStyleCategoryFilmGrain, "Film Grain", "Strong", false, [] { return filmGrain(0.5f, 1.4f); }},
-        {kVXStyleCategorySharpening, "Sharpening", "Fix Focus", false,
-         [] {
-             return sharpening(1, {{"SharpenProgressiveAmount", 0.5f},
-                                   {"SharpenProgressiveDetail", 1.5f},
-                                   {"SharpenProgressiveSmoothing", 8.0f}});
-         }},
-        {kVXStyleCategorySharpening, "Sharpening", "Screen", true,
-         [] {
-             return sharpening(1, {{"SharpenProgressiveAmount", 0.25f},
-                                   {"SharpenProgressiveDetail", 1.0f},
-                                   {"SharpenProgressiveSmoothing", 0.0f}});
-         }},
-        {kVXStyleCategorySharpening, "Sharpening", "Print", false,
-         [] {
-             return sharpening(2, {{"UnsharpMaskStrength", 150.0f},
-                                   {"UnsharpMaskRadius", 1.5f},
-                                   {"UnsharpMaskThreshold", 2.0f}});
-         }},
-        {kVXStyleCategoryHDRLook, "HDR Look", "Natural", true,
-         [] {
-             return hdrLook({0.2f, 0.1f, 0.3f, 0.3f, 0.2f, 0.0f, 0.3f, 0.2f});
-         }},
-        {kVXStyleCategoryHDRLook, "HDR Look", "Surreal", false,
-         [] {
-             return hdrLook({0.7f, 0.6f, 0.5f, 0.6f, 0.5f, 0.4f, 0.0f, 0.5f});
-         }},
-        {kVXStyleCategoryHDRLook, "HDR Look", "Glow", false,
-         [] {
-             return hdrLook({0.3f, 0.0f, 0.1f, 0.3f, 0.3f, 0.2f, 0.8f, 0.0f});
-         }},
-        // The photo's own lens profile, no manual corrections.
-        {kVXStyleCategoryLensCorrection, "Lens Correction", "Default", true,
-         [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleChildLensCorrection()); }},
-        // Red and blue swapped: the false colours of an infrared film.
-        {kVXStyleCategoryChannelMixer, "Channel Mixer", "IR Swap", false,
-         [] {
-             return channelMixer({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
-         }},
-        // One grey made mostly of green: foliage glows as on infrared film.
-        {kVXStyleCategoryChannelMixer, "Channel Mixer", "BW Infrared", false,
-         [] {
-             return channelMixer({-0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0});
-         }},
-        {kVXStyleCategoryChannelMixer, "Channel Mixer", "Vivid Blue", false,
-         [] {
-             return channelMixer({1, 0, 0, 0, 0, 1, 0, 0, -0.1f, -0.2f, 1.4f, 0});
-         }},
-        {kVXStyleCategoryColorBalance, "Color Balance", "Warm Cool", false,
-         [] {
-             return colorBalance({0.09f, 0.3f, 0, 0, 0, 0, 0.6f, 0.3f, 0});
-         }},
-        {kVXStyleCategoryColorBalance, "Color Balance", "Watermelon", false,
-         [] {
-             return colorBalance({0.95f, 0.3f, 0, 0, 0, 0, 0.33f, 0.3f, 0});
-         }},
-        {kVXStyleCategoryColorBalance, "Color Balance", "Seafoam Shadows", false,
-         [] {
-             return colorBalance({0, 0, 0, 0.45f, 0.1f, 0, 0.45f, 0.4f, 0});
-         }},
-        {kVXStyleCategoryAntique, "Antique", "Neutral", false,
-         [] {
-             return antique({0.9f, 0.88f, 0.84f}, {0.42f, 0.4f, 0.38f}, -0.8f);
-         }},
-        {kVXStyleCategoryAntique, "Antique", "Warm", true,
-         [] {
-             return antique({0.96f, 0.84f, 0.62f}, {0.45f, 0.32f, 0.22f}, -0.6f);
-         }},
-        {kVXStyleCategoryAntique, "Antique", "Cool", false,
-         [] {
-             return antique({0.82f, 0.88f, 0.96f}, {0.22f, 0.3f, 0.42f}, -0.6f);
-         }},
-        {kVXStyleCategoryAntique, "Antique", "Red", false,
-         [] {
-             return antique({0.98f, 0.78f, 0.7f}, {0.5f, 0.2f, 0.16f}, -0.5f);
-         }},
-        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Normal", true,
-         [] {
-             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.5f}});
-         }},
-        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Lighter", false,
-         [] {
-             return floats("VXCoreFilterBleachBypass",
-                           {{"BleachBypassAmount", 0.5f}, {"BleachBypassBrightness", 0.25f}});
-         }},
-        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Darker", false,
-         [] {
-             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.6f},
-                                                        {"BleachBypassBrightness", -0.25f},
-                                                        {"BleachBypassContrast", 0.2f}});
-         }},
-        {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Strong", false,
-         [] {
-             return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.9f},
-                                                        {"BleachBypassContrast", 0.3f},
-                                                        {"BleachBypassDetail", 0.4f}});
-         }},
-        {kVXStyleCategoryGlow, "Glow", "Normal", true,
-         [] {
-             return floats("VXCoreFilterGlow", {{"GlowAmount", 0.7f}, {"GlowRadius", 10}});
-         }},
-        {kVXStyleCategoryGlow, "Glow", "Lighter", false,
-         [] {
-             return floats("VXCoreFilterGlow",
-                           {{"GlowAmount", 0.5f}, {"GlowRadius", 20}, {"GlowWarmth", 0.2f}});
-         }},
-        {kVXStyleCategoryGlow, "Glow", "Darker", false,
-         [] {
-             auto* b = floats("VXCoreFilterGlow", {{"GlowAmount", 0.6f}, {"GlowRadius", 15}});
-             if (VXCoreStackItem* item = b->stackItemAtIndex(0)) item->setParamInt("GlowStyle", 2);
-             return b;
-         }},
-        {kVXStyleCategoryGrunge, "Grunge", "Normal", true,
-         [] {
-             return floats("VXCoreFilterGrunge", {{"GrungeAmount", 0.5f}, {"GrungeDetail", 0.3f}});
-         }},
-        {kVXStyleCategoryGrunge, "Grunge", "Lighter", false,
-         [] {
-             return floats("VXCoreFilterGrunge",
-                           {{"GrungeAmount", 0.4f}, {"GrungeBrightness", 0.25f}, {"GrungeGlowAmount", 0.3f}});
-         }},
-        {kVXStyleCategoryGrunge, "Grunge", "Darker", false,
-         [] {
-             return floats(
-                 "VXCoreFilterGrunge",
-                 {{"GrungeAmount", 0.6f}, {"GrungeBrightness", -0.25f}, {"GrungeSaturation", -0.3f}});
-         }},
-        {kVXStyleCategoryGrunge, "Grunge", "Strong", false,
-         [] {
-             return floats("VXCoreFilterGrunge",
-                           {{"GrungeAmount", 0.9f}, {"GrungeDetail", 0.7f}, {"GrungeGrainAmount", 0.4f}});
-         }},
-        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Natural", false,
-         [] {
-             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.2f},
-                                                           {"DynamicContrastMedium", 0.3f},
-                                                           {"DynamicContrastLarge", 0.1f}});
-         }},
-        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Surreal", false,
-         [] {
-             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.7f},
-                                                           {"DynamicContrastMedium", 0.8f},
-                                                           {"DynamicContrastLarge", 0.4f},
-                                                           {"DynamicContrastVibrance", 0.3f}});
-         }},
-        {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Soft", false,
-         [] {
-             return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastMedium", -0.3f},
-                                                           {"DynamicContrastLarge", -0.2f},
-                                                           {"DynamicContrastShadows", 0.2f}});
-         }},
-        {kVXStyleCategoryBlur, "Blur", "Normal", true,
-         [] {
-             return blur(0, {{"GaussianBlurRadius", 20}});
-         }},
-        {kVXStyleCategoryBlur, "Blur", "Radial", false,
-         [] {
-             return blur(2, {{"RadialBlurZooming", 0.15f}});
-         }},
-        {kVXStyleCategoryBlur, "Blur", "Motion", false,
-         [] {
-             return blur(1, {{"MotionBlurDistance", 60}, {"MotionBlurAngle", 0}});
-         }},
-        {kVXStyleCategoryBlur, "Blur", "Surface", false,
-         [] {
-             return blur(3, {{"SurfaceBlurRadius", 12}, {"SurfaceBlurThreshold", 0.15f}});
-         }},
+// The local adjustments' four styles for one kind: "Lighten", "Darken",
+// "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
+// kind's tone and colour enhancers take the same amounts under theirs).
+void addLocalStyles(QList<Shipped>* list) {
+    using Amounts = std::vector<std::pair<const char*, float>>;
+    const struct {
+        const char* name;
+        Amounts amounts;
+    } styles[] = {
+        {"Lighten", {{"Exposure", 0.5f}, {"Shadows", 0.3f}}},
+        {"Darken", {{"Exposure", -0.5f}, {"Hilites", -0.3f}}},
+        {"Vibrance", {{"Vibrance", 0.5f}, {"Saturation", 0.1f}}},
+        {"Detail", {{"Structure", 0.5f}, {"Contrast", 0.1f}}},
     };
+    for (const auto& style : styles) {
+        const Amounts amounts = style.amounts;
+        list->append({kVXStyleCategoryLocalAdjustment, "Local Adjustment", style.name, false, [amounts] {
+                          auto* b = new VXCoreStackBundleAdjustmentNew();
+                          for (const auto& [key, v] : amounts)
+                              b->setAmount(("AdjustmentRaw" + std::string(key)).c_str(), v);
+                          return static_cast<VXCoreStackBundle*>(b);
+                      }});
+        list->append({kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment", style.name, false, [amounts] {
+                          auto* b = new VXCoreStackBundleAdjustmentRaw();
+                          for (const auto& [key, v] : amounts)
+                              b->setAmount(("AdjustmentRaw" + std::string(key)).c_str(), v);
+                          return static_cast<VXCoreStackBundle*>(b);
+                      }});
+        list->append(
+            {kVXStyleCategoryAdjustment, "Local Adjustment", style.name, false, [amounts] {
+                 auto* b = new VXCoreStackBundleAdjustment();
+                 for (const auto& [key, v] : amounts) {
+                     const std::string k(key);
+                     const bool colour = k == "Vibrance" || k == "Saturation";
+                     const std::string name = colour             ? "ColorEnhancer" + k
+                                              : k == "Structure" ? std::string("ToneEnhancerDetail")
+                                                                 : "ToneEnhancer" + k;
+                     (colour ? b->colorStackItem() : b->toneStackItem())->setParamFloat(name.c_str(), v);
+                 }
+                 return static_cast<VXCoreStackBundle*>(b);
+             }});
+    }
+}
+
+const QList<Shipped>& shipped() {
+    static const QList<Shipped> list = [] {
+        QList<Shipped> list = {
+            {kVXStyleCategoryFilmGrain, "Film Grain", "Subtle", false, [] { return filmGrain(0.12f, 0.8f); }},
+            {kVXStyleCategoryFilmGrain, "Film Grain", "Moderate", true,
+             [] { return filmGrain(0.25f, 1.0f); }},
+            {kVXStyleCategoryFilmGrain, "Film Grain", "Strong", false, [] { return filmGrain(0.5f, 1.4f); }},
+            {kVXStyleCategorySharpening, "Sharpening", "Fix Focus", false,
+             [] {
+                 return sharpening(1, {{"SharpenProgressiveAmount", 0.5f},
+                                       {"SharpenProgressiveDetail", 1.5f},
+                                       {"SharpenProgressiveSmoothing", 8.0f}});
+             }},
+            {kVXStyleCategorySharpening, "Sharpening", "Screen", true,
+             [] {
+                 return sharpening(1, {{"SharpenProgressiveAmount", 0.25f},
+                                       {"SharpenProgressiveDetail", 1.0f},
+                                       {"SharpenProgressiveSmoothing", 0.0f}});
+             }},
+            {kVXStyleCategorySharpening, "Sharpening", "Print", false,
+             [] {
+                 return sharpening(2, {{"UnsharpMaskStrength", 150.0f},
+                                       {"UnsharpMaskRadius", 1.5f},
+                                       {"UnsharpMaskThreshold", 2.0f}});
+             }},
+            {kVXStyleCategoryHDRLook, "HDR Look", "Natural", true,
+             [] {
+                 return hdrLook({0.2f, 0.1f, 0.3f, 0.3f, 0.2f, 0.0f, 0.3f, 0.2f});
+             }},
+            {kVXStyleCategoryHDRLook, "HDR Look", "Surreal", false,
+             [] {
+                 return hdrLook({0.7f, 0.6f, 0.5f, 0.6f, 0.5f, 0.4f, 0.0f, 0.5f});
+             }},
+            {kVXStyleCategoryHDRLook, "HDR Look", "Glow", false,
+             [] {
+                 return hdrLook({0.3f, 0.0f, 0.1f, 0.3f, 0.3f, 0.2f, 0.8f, 0.0f});
+             }},
+            // The photo's own lens profile, no manual corrections.
+            {kVXStyleCategoryLensCorrection, "Lens Correction", "Default", true,
+             [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleChildLensCorrection()); }},
+            // Red and blue swapped: the false colours of an infrared film.
+            {kVXStyleCategoryChannelMixer, "Channel Mixer", "IR Swap", false,
+             [] {
+                 return channelMixer({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+             }},
+            // One grey made mostly of green: foliage glows as on infrared film.
+            {kVXStyleCategoryChannelMixer, "Channel Mixer", "BW Infrared", false,
+             [] {
+                 return channelMixer({-0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0, -0.5f, 1.8f, -0.3f, 0});
+             }},
+            {kVXStyleCategoryChannelMixer, "Channel Mixer", "Vivid Blue", false,
+             [] {
+                 return channelMixer({1, 0, 0, 0, 0, 1, 0, 0, -0.1f, -0.2f, 1.4f, 0});
+             }},
+            {kVXStyleCategoryColorBalance, "Color Balance", "Warm Cool", false,
+             [] {
+                 return colorBalance({0.09f, 0.3f, 0, 0, 0, 0, 0.6f, 0.3f, 0});
+             }},
+            {kVXStyleCategoryColorBalance, "Color Balance", "Watermelon", false,
+             [] {
+                 return colorBalance({0.95f, 0.3f, 0, 0, 0, 0, 0.33f, 0.3f, 0});
+             }},
+            {kVXStyleCategoryColorBalance, "Color Balance", "Seafoam Shadows", false,
+             [] {
+                 return colorBalance({0, 0, 0, 0.45f, 0.1f, 0, 0.45f, 0.4f, 0});
+             }},
+            {kVXStyleCategoryAntique, "Antique", "Neutral", false,
+             [] {
+                 return antique({0.9f, 0.88f, 0.84f}, {0.42f, 0.4f, 0.38f}, -0.8f);
+             }},
+            {kVXStyleCategoryAntique, "Antique", "Warm", true,
+             [] {
+                 return antique({0.96f, 0.84f, 0.62f}, {0.45f, 0.32f, 0.22f}, -0.6f);
+             }},
+            {kVXStyleCategoryAntique, "Antique", "Cool", false,
+             [] {
+                 return antique({0.82f, 0.88f, 0.96f}, {0.22f, 0.3f, 0.42f}, -0.6f);
+             }},
+            {kVXStyleCategoryAntique, "Antique", "Red", false,
+             [] {
+                 return antique({0.98f, 0.78f, 0.7f}, {0.5f, 0.2f, 0.16f}, -0.5f);
+             }},
+            {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Normal", true,
+             [] {
+                 return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.5f}});
+             }},
+            {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Lighter", false,
+             [] {
+                 return floats("VXCoreFilterBleachBypass",
+                               {{"BleachBypassAmount", 0.5f}, {"BleachBypassBrightness", 0.25f}});
+             }},
+            {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Darker", false,
+             [] {
+                 return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.6f},
+                                                            {"BleachBypassBrightness", -0.25f},
+                                                            {"BleachBypassContrast", 0.2f}});
+             }},
+            {kVXStyleCategoryBleachBypass, "Bleach Bypass", "Strong", false,
+             [] {
+                 return floats("VXCoreFilterBleachBypass", {{"BleachBypassAmount", 0.9f},
+                                                            {"BleachBypassContrast", 0.3f},
+                                                            {"BleachBypassDetail", 0.4f}});
+             }},
+            {kVXStyleCategoryGlow, "Glow", "Normal", true,
+             [] {
+                 return floats("VXCoreFilterGlow", {{"GlowAmount", 0.7f}, {"GlowRadius", 10}});
+             }},
+            {kVXStyleCategoryGlow, "Glow", "Lighter", false,
+             [] {
+                 return floats("VXCoreFilterGlow",
+                               {{"GlowAmount", 0.5f}, {"GlowRadius", 20}, {"GlowWarmth", 0.2f}});
+             }},
+            {kVXStyleCategoryGlow, "Glow", "Darker", false,
+             [] {
+                 auto* b = floats("VXCoreFilterGlow", {{"GlowAmount", 0.6f}, {"GlowRadius", 15}});
+                 if (VXCoreStackItem* item = b->stackItemAtIndex(0)) item->setParamInt("GlowStyle", 2);
+                 return b;
+             }},
+            {kVXStyleCategoryGrunge, "Grunge", "Normal", true,
+             [] {
+                 return floats("VXCoreFilterGrunge", {{"GrungeAmount", 0.5f}, {"GrungeDetail", 0.3f}});
+             }},
+            {kVXStyleCategoryGrunge, "Grunge", "Lighter", false,
+             [] {
+                 return floats(
+                     "VXCoreFilterGrunge",
+                     {{"GrungeAmount", 0.4f}, {"GrungeBrightness", 0.25f}, {"GrungeGlowAmount", 0.3f}});
+             }},
+            {kVXStyleCategoryGrunge, "Grunge", "Darker", false,
+             [] {
+                 return floats(
+                     "VXCoreFilterGrunge",
+                     {{"GrungeAmount", 0.6f}, {"GrungeBrightness", -0.25f}, {"GrungeSaturation", -0.3f}});
+             }},
+            {kVXStyleCategoryGrunge, "Grunge", "Strong", false,
+             [] {
+                 return floats("VXCoreFilterGrunge",
+                               {{"GrungeAmount", 0.9f}, {"GrungeDetail", 0.7f}, {"GrungeGrainAmount", 0.4f}});
+             }},
+            {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Natural", false,
+             [] {
+                 return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.2f},
+                                                               {"DynamicContrastMedium", 0.3f},
+                                                               {"DynamicContrastLarge", 0.1f}});
+             }},
+            {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Surreal", false,
+             [] {
+                 return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastSmall", 0.7f},
+                                                               {"DynamicContrastMedium", 0.8f},
+                                                               {"DynamicContrastLarge", 0.4f},
+                                                               {"DynamicContrastVibrance", 0.3f}});
+             }},
+            {kVXStyleCategoryDynamicContrast, "Dynamic Contrast", "Soft", false,
+             [] {
+                 return floats("VXCoreFilterDynamicContrast", {{"DynamicContrastMedium", -0.3f},
+                                                               {"DynamicContrastLarge", -0.2f},
+                                                               {"DynamicContrastShadows", 0.2f}});
+             }},
+            {kVXStyleCategoryBlur, "Blur", "Normal", true,
+             [] {
+                 return blur(0, {{"GaussianBlurRadius", 20}});
+             }},
+            {kVXStyleCategoryBlur, "Blur", "Radial", false,
+             [] {
+                 return blur(2, {{"RadialBlurZooming", 0.15f}});
+             }},
+            {kVXStyleCategoryBlur, "Blur", "Motion", false,
+             [] {
+                 return blur(1, {{"MotionBlurDistance", 60}, {"MotionBlurAngle", 0}});
+             }},
+            {kVXStyleCategoryBlur, "Blur", "Surface", false,
+             [] {
+                 return blur(3, {{"SurfaceBlurRadius", 12}, {"SurfaceBlurThreshold", 0.15f}});
+             }},
+        };
+        addLocalStyles(&list);
+        return list;
+    }();
     return list;
 }
 

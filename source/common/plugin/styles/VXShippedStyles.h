@@ -28,6 +28,11 @@ inline constexpr const char* kVXStyleCategoryBlur = "blur";
 inline constexpr const char* kVXStyleCategoryGlow = "glow";
 inline constexpr const char* kVXStyleCategoryGrunge = "grunge";
 inline constexpr const char* kVXStyleCategoryDynamicContrast = "dynamiccontrast";
+// The local adjustments' three kinds (the current one, the previous
+// generation, the oldest).
+inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
+inline constexpr const char* kVXStyleCategoryLocalAdjustmentRaw = "localadjustmentraw";
+inline constexpr const char* kVXStyleCategoryAdjustment = "adjustment";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
 

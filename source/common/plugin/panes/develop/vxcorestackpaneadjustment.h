@@ -1,0 +1,98 @@
+#pragma once
+// The pane of the oldest kind of local adjustment (its bundle holds the
+// tone enhancer and the colour enhancer): the "Lighten", "Darken",
+// "Vibrance" and "Detail" styles and the style menu; exposure, contrast,
+// highlights and shadows; temperature, tint, saturation and vibrance;
+// painting with a colour ("Solid Paint" or "Replace Color"); structure and
+// noise; the italic "Legacy Version" line. Every drag, pick or choice is
+// one undo step.
+
+#include <memory>
+
+#include "vxcorestackpane.h"
+
+class QFormLayout;
+class QFrame;
+class QHBoxLayout;
+class TessolCheckBox;
+class TessolColorPickerButton;
+class TessolComboBox;
+class TessolDropperToolButton;
+class TessolGradientHSliderEditWidget;
+class TessolGradientSteppedHSliderDoubleEditWidget;
+class TessolHSliderEditWidget;
+class TessolLabel;
+class TessolToolButtonItem;
+class VXCoreStackBundleLocalAdjustment;
+class VXLocalAdjustmentPaint;
+
+class VXCoreStackPaneAdjustment : public VXCoreStackPane {
+    Q_OBJECT
+public:
+    struct Form {
+        QFormLayout* formLayout = nullptr;
+        TessolToolButtonGroup* styleGroupWidget = nullptr;
+        QHBoxLayout* horizontalLayout = nullptr;
+        TessolToolButtonItem* lightenButton = nullptr;
+        TessolToolButtonItem* darkenButton = nullptr;
+        TessolToolButtonItem* vibranceButton = nullptr;
+        TessolToolButtonItem* detailButton = nullptr;
+        TessolToolButtonItem* moreButton = nullptr;
+        TessolLabel* toneLabel = nullptr;
+        TessolGradientSteppedHSliderDoubleEditWidget* exposureSlider = nullptr;
+        TessolHSliderEditWidget* contrastSlider = nullptr;
+        TessolGradientHSliderEditWidget* highlightsSlider = nullptr;
+        TessolGradientHSliderEditWidget* shadowsSlider = nullptr;
+        QFrame* line3 = nullptr;
+        TessolLabel* colorGroupLabel = nullptr;
+        TessolGradientHSliderEditWidget* temperatureSlider = nullptr;
+        TessolGradientHSliderEditWidget* tintSlider = nullptr;
+        TessolGradientHSliderEditWidget* saturationSlider = nullptr;
+        TessolGradientHSliderEditWidget* vibranceSlider = nullptr;
+        TessolCheckBox* paintColorCheckBox = nullptr;
+        QWidget* paintColorWidget = nullptr;
+        QHBoxLayout* horizontalLayout_3 = nullptr;
+        TessolDropperToolButton* paintColorDropper = nullptr;
+        TessolColorPickerButton* paintColorButton = nullptr;
+        QWidget* widget = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        TessolLabel* paintModeLabel = nullptr;
+        TessolComboBox* paintModeComboBox = nullptr;
+        QFrame* line2 = nullptr;
+        TessolLabel* detailGroupLabel = nullptr;
+        TessolHSliderEditWidget* detailSlider = nullptr;
+        TessolHSliderEditWidget* noiseSlider = nullptr;
+        TessolLabel* labelLegacy = nullptr;
+        void setupUi(VXCoreStackPane* pane);
+        void retranslateUi(VXCoreStackPane* pane);
+        // The ten amount sliders.
+        QList<QWidget*> amountSliders() const;
+    };
+
+    explicit VXCoreStackPaneAdjustment(QWidget* parent = nullptr);
+
+    VXResult setup(const VXCoreStackPaneBindInfo& info) override;
+    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
+    VXResult updateFromBundle() override;
+    static QByteArray bindingTable();
+    const Form& form() const { return *mForm; }
+    VXCoreStackBundleLocalAdjustment* paintBundle() const;
+
+public slots:
+    void onPaintModeComboBoxChanged(int index);
+    void onPaintColorDropperClicked(bool checked);
+    void onPaintColorDropperChanging(const QColor& color);
+    void onPaintColorDropperChanged(const QColor& color);
+    void onPaintColorDropperClear();
+
+protected:
+    ~VXCoreStackPaneAdjustment() override;
+    void applyPaintColorLive(const QColor& color);
+    void commitPaintColor(const QColor& color);
+    void showPaintColor(const QColor& color);
+    void updatePaintControlsEnabled();
+    void onPaintColorCheckBoxStateChanged(int state);
+
+    Form* mForm = nullptr;
+    std::unique_ptr<VXLocalAdjustmentPaint> mPaint;
+};
