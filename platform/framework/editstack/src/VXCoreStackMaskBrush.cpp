@@ -220,7 +220,11 @@ VXResult VXCoreStackMaskStroke::flush() {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     if (!mDirty) return kVXNoErr;
     mDirty = false;
-    return VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking);
+    if (VXResult err = VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking)) return err;
+    // The module renders the stack again on its messages (a stroke's own
+    // step is pushed as already made and says nothing).
+    mCtrlr->stackChanged(false);
+    return kVXNoErr;
 }
 
 VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {

@@ -3,7 +3,8 @@
 // none, covers nothing; a painted half changes that half exactly as full
 // coverage would; density lies half way), on 8 and 16 bits; painting with a
 // colour is opaque; the settings and the mask survive an archive; a reset
-// hides the adjustment again; the brush starts from an empty mask.
+// hides the adjustment again; the brush starts from an empty mask and its
+// stroke paints the adjustment in.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 
 using namespace stacktest;
 
@@ -310,4 +312,39 @@ TEST(LocalAdjustment, PreviewAndTilesAgreeWithTheFullSize) {
     const double mse = err / (48.0 * 32 * 3);
     const double psnr = 10 * std::log10(65535.0 * 65535.0 / std::max(mse, 1e-9));
     EXPECT_GE(psnr, 35.0);
+}
+
+// A brush stroke paints a local adjustment in where its dabs fall: the
+// flushed stroke tells the stack's listeners (the module renders the view
+// again), the dabs' area changes, the far corner does not, and the stroke's
+// undo hides the adjustment again.
+TEST(LocalAdjustment, ABrushStrokePaintsItInAndTellsTheListeners) {
+    VXImageOwner image(localPhoto(64, 40, 16));
+    PCStackCtrlrOwner stack(localStack(image.get()));
+    const std::vector<uint16_t> plain = rendered(stack.get());
+    auto* local =
+        dynamic_cast<VXCoreStackBundleAdjustmentNew*>(addLocal(stack.get(), PCModel::kBundleAdjustmentNew));
+    ASSERT_TRUE(local);
+    local->setAmount("AdjustmentRawExposure", 1.0f);
+    int messages = 0;
+    stack.get()->addListener([&messages](const VXCoreStackChangeMsg&) { ++messages; });
+    VXCoreStackMaskStroke stroke;
+    ASSERT_EQ(stroke.begin(stack.get(), local, kVXBrushKindPaint, kVXBrushModeIn, 0), kVXNoErr);
+    for (double y = 4; y <= 20; y += 2)
+        ASSERT_EQ(stroke.addDab(VXEffectsBrushDab{10, y, 6, 0.2, 1}), kVXNoErr);
+    ASSERT_EQ(stroke.flush(), kVXNoErr);
+    EXPECT_GT(messages, 0);
+    const std::vector<uint16_t> painted = rendered(stack.get());
+    auto at = [](const std::vector<uint16_t>& px, int32_t x, int32_t y) {
+        return px[(size_t(y) * 64 + x) * 3];
+    };
+    EXPECT_GT(at(painted, 10, 12), at(plain, 10, 12) + 3000);
+    EXPECT_EQ(at(painted, 60, 36), at(plain, 60, 36));
+    KMFUndoStack undo;
+    VXCoreStackCmd* step = nullptr;
+    ASSERT_EQ(stroke.end(&step), kVXNoErr);
+    ASSERT_TRUE(step);
+    undo.push(step);
+    undo.undo();
+    EXPECT_EQ(rendered(stack.get()), plain);
 }
