@@ -115,8 +115,11 @@ std::vector<Found> detectFaces(Cascades& c, const cv::Mat& grey, int minSide, bo
     std::vector<cv::Rect> rects;
     c.frontal.detectMultiScale(grey, rects, 1.1, 4, cv::CASCADE_SCALE_IMAGE, minSize);
     add(rects, false);
-    // The default frontal cascade is looser: it confirms only with more
-    // neighbours, and finds some faces the first misses.
+    // A photo where the first cascade finds nobody is searched further:
+    // the default frontal cascade (looser: it confirms only with more
+    // neighbours) and the profiles. A photo of frontal faces costs one
+    // search.
+    if (!kept.empty()) return kept;
     rects.clear();
     c.frontalAlt.detectMultiScale(grey, rects, 1.1, 8, cv::CASCADE_SCALE_IMAGE, minSize);
     add(rects, false);

@@ -2,8 +2,9 @@
 // Face finding: the faces of a photo, found with OpenCV's classical cascade
 // detectors (Debian's "opencv-data" cascades: frontal faces, profiles
 // looking either way, eyes and smiles). The photo is searched on a grey
-// copy whose long side is near 1,000 pixels; the results are in the photo's
-// own pixel coordinates. Overlapping detections are merged, detections
+// copy whose long side is near 1,000 pixels (a second frontal cascade and
+// the profiles only when the first frontal cascade finds nobody); the
+// results are in the photo's own pixel coordinates. Overlapping detections are merged, detections
 // smaller than a small share of the photo are dropped.
 //
 // Per face: the rectangle; the two eye centres, from the eye cascade in the
@@ -49,7 +50,8 @@ struct VXEffectsFaceOptions {
     // Faces whose side is under this share of the photo's short side are
     // dropped.
     float minFaceShare = 0.05f;
-    // Also search profiles (looking left and right).
+    // Also search profiles (looking left and right) where no frontal face
+    // is found.
     bool profiles = true;
 };
 
