@@ -1,5 +1,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -375,10 +377,26 @@ VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& 
     return kVXNoErr;
 }
 
-VXResult PCStackCtrlr::addFaceRetouch(float x, float y, float width, float height, const float skin[3],
+namespace {
+
+// The face retouch's mask: coverage bytes over the face's ellipse (a little
+// taller than the found rectangle: forehead and chin), feathered, with the
+// eyes and the mouth cut out softly.
+constexpr int32_t kFaceMaskSide = 128;
+
+double smoothEllipse(double dx, double dy, double rx, double ry, double feather) {
+    if (!(rx > 0 && ry > 0)) return 0;
+    const double r = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+    double c = feather > 0 ? std::clamp((1 - r) / feather, 0.0, 1.0) : (r <= 1 ? 1.0 : 0.0);
+    return c * c * (3 - 2 * c);
+}
+
+} // namespace
+
+VXResult PCStackCtrlr::addFaceRetouch(const FacePlace& place, const float skin[3],
                                       VXCoreStackBundle** outBundle) {
     if (outBundle) *outBundle = nullptr;
-    if (!(width > 0) || !(height > 0) || !skin) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!(place.width > 0) || !(place.height > 0) || !skin) return VX_LOG_EVENT(kVXErrBadArgument);
     VXCoreStackBundle* target = targetBundle();
     VXCoreStackBundle* bundle = nullptr;
     // First in the group: a later face is found before the earlier ones'
@@ -392,35 +410,56 @@ VXResult PCStackCtrlr::addFaceRetouch(float x, float y, float width, float heigh
     if (!item) return VX_LOG_EVENT(kVXErrInternal);
     // A retouch that shows on a portrait and keeps the skin's texture:
     // spots lifted, the skin evened, the shine toned down.
-    item->setParamFloat("PortraitEnhancerBlemishes", 0.7f);
-    item->setParamFloat("PortraitEnhancerSmoothing", 0.6f);
-    item->setParamFloat("PortraitEnhancerShine", 0.4f);
-    item->setParamFloat("PortraitEnhancerSkinRange", 1.2f);
+    item->setParamFloat("PortraitEnhancerBlemishes", 0.5f);
+    item->setParamFloat("PortraitEnhancerSmoothing", 0.3f);
+    item->setParamFloat("PortraitEnhancerShine", 0.2f);
+    item->setParamFloat("PortraitEnhancerSkinRange", 1.0f);
     item->setParamVXVec3F("PortraitEnhancerSkinColor", VXVec3F{skin[0], skin[1], skin[2]});
-    // The face's mask: an ellipse a little wider than the found rectangle
-    // (which stops at the cheeks) and taller (forehead and chin), feathered
-    // so no edge shows.
+
+    const double cx = place.x + place.width / 2.0, cy = place.y + place.height * 0.55;
+    const double rx = place.width * 0.5, ry = place.height * 0.62;
+    const double left = cx - rx, top = cy - ry;
+    const double scale = kFaceMaskSide / (2 * rx); // mask pixels per photo pixel
+    const int32_t w = kFaceMaskSide, h = std::max(1, int32_t(std::lround(2 * ry * scale)));
+    QByteArray bytes(w * h, '\0');
+    const double eyeRx = place.width * 0.12, eyeRy = place.height * 0.08;
+    const double mouthHalf =
+        std::hypot(place.mouthRight[0] - place.mouthLeft[0], place.mouthRight[1] - place.mouthLeft[1]) / 2.0 +
+        place.width * 0.04;
+    const double mouthX = (place.mouthLeft[0] + place.mouthRight[0]) / 2.0;
+    const double mouthY = (place.mouthLeft[1] + place.mouthRight[1]) / 2.0;
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i) {
+            const double px = left + (i + 0.5) / scale, py = top + (j + 0.5) / scale;
+            double c = smoothEllipse(px - cx, py - cy, rx, ry, 0.35);
+            if (place.hasFeatures && c > 0) {
+                c *= 1 - smoothEllipse(px - place.leftEye[0], py - place.leftEye[1], eyeRx, eyeRy, 0.6);
+                c *= 1 - smoothEllipse(px - place.rightEye[0], py - place.rightEye[1], eyeRx, eyeRy, 0.6);
+                c *= 1 - smoothEllipse(px - mouthX, py - mouthY, mouthHalf, place.height * 0.07, 0.6);
+            }
+            bytes[j * w + i] = char(uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
+        }
     VXCoreStackMaskGroup* mask = nullptr;
     if (VXResult err = makeMask(bundle, mask)) return err;
-    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                                 &kCFTypeDictionaryValueCallBacks));
-    CFRef<CFMutableDictionaryRef> ellipse(CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto dict = [] {
+        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    };
     auto number = [](CFMutableDictionaryRef d, const char* key, double v) {
         CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
         CFDictionarySetValue(d, k.get(), n.get());
     };
-    number(ellipse.get(), "Type", 1);
-    number(ellipse.get(), "CenterX", x + width / 2.0);
-    number(ellipse.get(), "CenterY", y + height * 0.55);
-    number(ellipse.get(), "RadiusX", width * 0.6);
-    number(ellipse.get(), "RadiusY", height * 0.72);
-    number(ellipse.get(), "Feather", 0.4);
-    number(ellipse.get(), "Angle", 0);
-    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    CFArrayAppendValue(list.get(), ellipse.get());
-    CFDictionarySetValue(info.get(), CFSTR("MaskGradients"), list.get());
+    CFRef<CFMutableDictionaryRef> info = dict(), bitmap = dict();
+    number(bitmap.get(), "Width", w);
+    number(bitmap.get(), "Height", h);
+    number(bitmap.get(), "X", left);
+    number(bitmap.get(), "Y", top);
+    number(bitmap.get(), "Scale", scale);
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    CFDictionarySetValue(bitmap.get(), CFSTR("Data"), data.get());
+    CFDictionarySetValue(info.get(), CFSTR("MaskBitmap"), bitmap.get());
     if (VXResult err = mask->loadInfo(info.get())) return VX_LOG_EVENT(err);
     if (outBundle) *outBundle = bundle;
     return kVXNoErr;

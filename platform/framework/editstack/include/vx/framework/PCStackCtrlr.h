@@ -83,14 +83,22 @@ public:
     // The photo's crop bundle, made at the end of the develop group when the
     // stack has none (turning the photo as the stack shows it).
     VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
+    // Where a found face is, at 100 % of the stack's image: its rectangle,
+    // the eye centres and the mouth corners (found or placed).
+    struct FacePlace {
+        float x = 0, y = 0, width = 0, height = 0;
+        float leftEye[2] = {0, 0}, rightEye[2] = {0, 0};
+        float mouthLeft[2] = {0, 0}, mouthRight[2] = {0, 0};
+        bool hasFeatures = false; // the points are set
+    };
     // One found face's retouch: a face-retouch bundle (the portrait
     // enhancer over the face's skin colour, `skin` encoded 0 ... 1) put
     // first in the portrait group (made when missing), masked by a soft
-    // ellipse over the face's rectangle (x, y, width, height at 100 % of
-    // the stack's image). Named "Face <n>" by the faces the group then
-    // holds. `outBundle` (optional) borrows it. 1005 for an empty
-    // rectangle.
-    VXResult addFaceRetouch(float x, float y, float width, float height, const float skin[3],
+    // ellipse over the face with the eyes and the mouth left out (when the
+    // place has them), so they stay sharp. Named "Face <n>" by the faces
+    // the group then holds. `outBundle` (optional) borrows it. 1005 for an
+    // empty rectangle.
+    VXResult addFaceRetouch(const FacePlace& place, const float skin[3],
                             VXCoreStackBundle** outBundle = nullptr);
     // The face-retouch bundles of the portrait group, in stack order.
     int32_t faceRetouchCount() const;
