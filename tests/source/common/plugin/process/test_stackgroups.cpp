@@ -9,6 +9,8 @@
 #include <QUndoStack>
 
 #include "pcundocmdstackgroups.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -164,4 +166,56 @@ TEST(PCUndoCmdStackGroups, ReplacedGroupsComeFromTheOtherStackAndUndoGivesThemBa
     EXPECT_FALSE(s.tone->enabled());
     EXPECT_FLOAT_EQ(s.tone->opacity(), 1.0f);
     EXPECT_EQ(PCUndoCmdStackGroups::replace(s.stack, nullptr, {}, "Paste"), nullptr);
+}
+
+// Found faces become face retouches of the portrait group: the last added
+// first, named by their count, each masked to its face with the eyes left
+// out, kept through the settings archive; an empty face is refused.
+TEST(PCStackCtrlrFaces, FaceRetouchesGoFirstInThePortraitGroupAndSurviveTheArchive) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 400, 300}, 1), kVXNoErr);
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    const float skin[3] = {0.8f, 0.6f, 0.5f};
+    PCStackCtrlr::FacePlace a;
+    a.x = 40, a.y = 50, a.width = 100, a.height = 120;
+    a.leftEye[0] = 70, a.leftEye[1] = 95, a.rightEye[0] = 110, a.rightEye[1] = 95;
+    a.mouthLeft[0] = 75, a.mouthLeft[1] = 145, a.mouthRight[0] = 105, a.mouthRight[1] = 145;
+    a.hasFeatures = true;
+    PCStackCtrlr::FacePlace b = a;
+    b.x = 240;
+    VXCoreStackBundle* first = nullptr;
+    ASSERT_EQ(stack->addFaceRetouch(a, skin, &first), kVXNoErr);
+    ASSERT_EQ(stack->addFaceRetouch(b, skin), kVXNoErr);
+    PCStackCtrlr::FacePlace empty;
+    EXPECT_EQ(stack->addFaceRetouch(empty, skin), kVXErrBadArgument);
+    EXPECT_EQ(stack->faceRetouchCount(), 2);
+    VXCoreStackGroup* group = stack->portraitGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->bundleAtIndex(0)->displayName(), "Face 2") << "the last face first";
+    EXPECT_EQ(group->bundleAtIndex(1), first);
+    ASSERT_NE(first->maskGroup(), nullptr);
+
+    CFDataRef made = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, made), kVXNoErr);
+    CFRef<CFDataRef> archive(made);
+    PCStackDocCtrlrOwner back(new PCStackDocCtrlr());
+    ASSERT_EQ(back.get()->loadArchive(archive.get()), kVXNoErr);
+    PCStackCtrlr* read = back.get()->targetPCStackCtrlr();
+    EXPECT_EQ(read->faceRetouchCount(), 2);
+    VXCoreStackBundle* face = read->portraitGroup()->bundleAtIndex(1);
+    ASSERT_NE(face->maskGroup(), nullptr);
+    auto settings = face->maskGroup()->maskSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->bitmap.empty());
+    // The mask covers the cheek, not the eye's centre, nothing far away.
+    auto coverage = [&](double x, double y) {
+        const double u = (x - settings->bitmapX) * settings->bitmapScale,
+                     v = (y - settings->bitmapY) * settings->bitmapScale;
+        if (u < 0 || v < 0 || u >= settings->bitmapWidth || v >= settings->bitmapHeight) return 0;
+        return int(settings->bitmap[size_t(v) * size_t(settings->bitmapWidth) + size_t(u)]);
+    };
+    EXPECT_GT(coverage(65, 125), 200) << "cheek";
+    EXPECT_LT(coverage(70, 95), 40) << "eye";
+    EXPECT_LT(coverage(90, 145), 40) << "mouth";
+    EXPECT_EQ(coverage(200, 20), 0) << "outside";
 }
