@@ -436,6 +436,43 @@ TEST_F(BrowseFileOps, TheShownFolderFollowsARenameOfItsParentAndADelete) {
     EXPECT_TRUE(QFileInfo(shownPath()).isDir()) << shownPath().toStdString();
 }
 
+// Moves: moving the folder above the shown one, then the shown folder
+// itself, keeps browse on the same folder at its new place, and the
+// remembered location follows.
+TEST_F(BrowseFileOps, TheShownFolderFollowsAMoveOfItselfAndOfItsParent) {
+    Messages messages;
+    ASSERT_TRUE(QDir().mkpath(p("root/other")));
+    ASSERT_TRUE(QDir().mkpath(p("root/third")));
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("root"), true), true), kVXNoErr);
+    const VXExploreKey deep = key("root/sub/deep", true);
+    openFolder("root/sub/deep");
+    ASSERT_EQ(controller->viewLocation()->key(), deep);
+    struct Move {
+        const char* folder;
+        const char* into;
+        const char* shownAfter;
+    };
+    const Move moves[] = {{"root/sub", "root/other", "root/other/sub/deep"},
+                          {"root/other/sub/deep", "root/third", "root/third/deep"}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.folder);
+        SXFileOpItemGroups groups;
+        SXFileOpLocation folder = SXFileOpLocation::forPath(VXQtPath(p(m.folder), true));
+        folder.key = key(m.folder, true);
+        SXFileOpItemGroup group;
+        group.addItem(folder, VXQtPath(), false);
+        group.destination = VXQtPath(p(m.into), true);
+        groups.groups.append(group);
+        ASSERT_EQ(SXFileOpService::instance()->moveGroups(groups), kVXNoErr);
+        catalog()->flushMessages();
+        scalora_test::pumpFor(20);
+        EXPECT_TRUE(QFileInfo(p(m.shownAfter)).isDir());
+        EXPECT_EQ(shownPath(), p(m.shownAfter));
+        EXPECT_EQ(settings()->browseLastBrowsedLocation()->path().toString(), p(m.shownAfter));
+    }
+    EXPECT_TRUE(messages.titles.isEmpty()) << messages.titles.join(",").toStdString();
+}
+
 // A folder that cannot be written: rename, duplicate, new folder and
 // delete each say "Permission Denied" and write nothing.
 TEST_F(BrowseFileOps, AReadOnlyFolderGivesPermissionDeniedAndWritesNothing) {
