@@ -19,11 +19,14 @@
 #include <csignal>
 #include <vector>
 
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/os/VXSingleInstanceMarker.h"
 
 namespace {
 
@@ -96,6 +99,18 @@ TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
     // it hands its file over once the first listens.
     const FullSplash fullSplash;
     AppHost app({"--plugin=", first});
+    // The second start comes once the first holds the instance marker (on a
+    // busy machine the first may take longer than any fixed pause to get
+    // there, and the second would then be the first).
+    const QString marker =
+        VXSingleInstanceMarker("varnel.Scalora." +
+                               QString::fromStdString(VXCFStringToStd(VXProductGetVersion(nullptr))))
+            .path();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 60000 && !QFile::exists(marker))
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(marker)) << marker.toStdString();
     QThread::msleep(300);
     AppHost other({second});
     int code = -1;
