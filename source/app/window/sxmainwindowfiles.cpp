@@ -144,15 +144,7 @@ public:
     VXCoreViewController* viewController() override { return mDoc->viewController(); }
     bool isAttachedToView() const override { return mDoc->viewState() == 1; }
     bool setDisplayMode(VXPreviewDisplayMode mode) override { return mDoc->setDisplayMode(mode); }
-    QString caption() const override {
-        int32_t depth = mDoc->depth();
-        if (VXDocRef handle = mDoc->document(); handle && VXDocGetOptions(handle) == 2)
-            depth = mDoc->originalDepth();
-        return QStringLiteral("%1 @ %2% %3-bit")
-            .arg(mDoc->nameText())
-            .arg(double(mDoc->fitMagnification()) * 100.0, 0, 'f', 1)
-            .arg(depth);
-    }
+    QString caption() const override { return mDoc->titleText(); }
     bool isPrimaryDoc() const override { return mPrimary(mDoc); }
     bool hasTargetLayer() const override { return mDoc->targetLayer() != nullptr; }
     bool isTargetLayerVisible() const override {

@@ -456,7 +456,9 @@ QString SXDoc::nameText() const {
 }
 
 QString SXDoc::titleText() const {
-    const int32_t bits = isPromotedEightBit() ? mOriginalDepth : depth();
+    // A document widened from 8 bits to work on shows the depth it came in.
+    int32_t bits = depth();
+    if (isPromotedEightBit()) bits = mOriginalDepth > 0 ? mOriginalDepth : 8;
     // One pass over the pattern, so a "%2" inside the name stays text.
     return QStringLiteral("%1 @ %2% %3-bit")
         .arg(nameText(), QString::number(double(fitMagnification()) * 100.0, 'f', 1), QString::number(bits));

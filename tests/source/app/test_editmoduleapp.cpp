@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,14 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     enterEdit(jpeg);
     EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Portrait,Local");
     EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
+    // The title names the photo at the view's magnification (fitted: under
+    // 100 %, never the 0 % of a document without a view).
+    const QString title = ask("SXMainWindow.windowTitle");
+    const QRegularExpression shownAt(QStringLiteral("\\(photo 000\\.jpg @ (\\d+\\.\\d)% (8|16)-bit\\)$"));
+    const QRegularExpressionMatch at = shownAt.match(title);
+    ASSERT_TRUE(at.hasMatch()) << title.toStdString();
+    EXPECT_GT(at.captured(1).toDouble(), 0.0) << title.toStdString();
+    EXPECT_LE(at.captured(1).toDouble(), 100.0) << title.toStdString();
     shot("edit-module-photo-tabs");
     const QString dir = folderUnderTmp("edit-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");

@@ -282,6 +282,12 @@ VXResult PCPlugin::setupDoc(PCDocItem* item, SXDoc* opened) {
     // asks nothing and writes nothing over the photo.
     mDoc->setDocState(0);
     docs->setReturnPluginID(qs(kVXKMFPluginIDBrowse));
+    // The document's magnification (the window title's "@ n%") is the
+    // module's view's while the module shows it.
+    if (VXCoreViewController* shown = viewController()) {
+        mDoc->setViewController(shown);
+        if (host()) host()->updateWindowTitle();
+    }
     const VXResult err = mController->onDocumentReady(item->docCtrlr(), item->guid());
     // The new photo's previews are made at once (its state is set by the
     // caller after this returns, so they follow on the next pass).
@@ -296,6 +302,8 @@ void PCPlugin::closeCurrentDoc() {
     if (IVXPresetBrowser* browser = host() ? host()->presetBrowser() : nullptr)
         browser->setTargetPhoto(QString(), QByteArray());
     mUndoStack->clear();
+    if (mDoc->viewController() && mDoc->viewController() == viewController())
+        mDoc->setViewController(nullptr);
     mDoc->Release();
     mDoc = nullptr;
 }

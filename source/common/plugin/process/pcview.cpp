@@ -662,12 +662,18 @@ void PCView::connectPreviewControls() {
     mZoomSettled = connect(view, &VXCoreViewController::zoomSettledSignal, this, [this] {
         if (mRenderedScale > 0.0f && !mShown.isNull()) emit needsSharperRender();
     });
+    // The window title shows the magnification: a zoom or a fitted view
+    // resized changes it.
+    mViewChanged = connect(view, &VXCoreViewController::roiChangedRI, this, [this] {
+        if (mHost) mHost->updateWindowTitle();
+    });
 }
 
 void PCView::disconnectPreviewControls() {
     disconnect(mKeyPress);
     disconnect(mKeyRelease);
     disconnect(mZoomSettled);
+    disconnect(mViewChanged);
     // A J still held when the module goes lets go of the clipping view.
     if (mHost && mClippingHeld) mHost->setClippingMaskVisible(false);
     mClippingHeld = false;

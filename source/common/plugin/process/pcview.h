@@ -129,7 +129,7 @@ private:
     QImage mShown;
     QImage mOriginal;     // the unedited photo at the render's scale
     QString mOriginalKey; // what mOriginal was made for
-    QMetaObject::Connection mKeyPress, mKeyRelease, mZoomSettled;
+    QMetaObject::Connection mKeyPress, mKeyRelease, mZoomSettled, mViewChanged;
     float mRenderedScale = 0.0f;
     bool mClippingHeld = false;
 };
