@@ -2003,7 +2003,8 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
     };
     ASSERT_EQ(ask("PCPlugin.selectTab('Local')"), "true");
     const QImage before = grab("before");
-    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleAdjustmentNew')"), "0");
+    // Add Adjustment, as a user clicks it.
+    ASSERT_EQ(ask("PCPanes.clickHeader('addButton')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.shownPanes('Local').join(',')",
                         "VXCoreStackPaneAdjustmentNew:PCBundleAdjustmentNew"))
         << ask("PCPanes.shownPanes('Local').join(',')").toStdString() << AppHost::logText().toStdString();
@@ -2014,9 +2015,23 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
     EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Exposure 1.50");
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleAdjustmentNew', 'AdjustmentRawExposure')").toDouble(), 1.5,
                 1e-6);
-    EXPECT_EQ(grab("unmasked"), before) << "an empty mask covers nothing";
+    const QImage unmasked = grab("unmasked");
+    EXPECT_EQ(unmasked, before) << "an empty mask covers nothing";
     const int w = ask("PCPlugin.imageWidth()").toInt();
     ASSERT_GT(w, 0);
+    // The added adjustment starts its brush, which reveals it where it
+    // paints: one stroke across the left fifth, one step.
+    EXPECT_EQ(ask("SXTools.currentTool()"), "1");
+    const int h = ask("PCPlugin.imageHeight()").toInt();
+    ASSERT_GT(h, 0);
+    steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %3, %2, %3], '')").arg(w * 0.05).arg(w * 0.2).arg(h * 0.5)),
+              "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+        << AppHost::logText().toStdString();
+    const QImage stroked = grab("stroked");
+    EXPECT_GT(band(stroked, 0.08, 0.17), band(unmasked, 0.08, 0.17) + 15);
+    EXPECT_NEAR(band(stroked, 0.6, 0.95), band(unmasked, 0.6, 0.95), 1.0);
     ASSERT_EQ(ask(QString("PCPlugin.setBundleMaskGradient('PCBundleAdjustmentNew', %1, 0, %2, 0, 100)")
                       .arg(w * 0.49)
                       .arg(w * 0.51)),

@@ -14,6 +14,7 @@
 #include "pcemitter.h"
 #include "pcplugin.h"
 #include "pcview.h"
+#include "vxcorestackpaneoverallsettings.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -126,6 +127,20 @@ bool PCPanesScript::click(const QString& pane, const QString& control) {
     if (!button || !button->isEnabled()) return false;
     button->click();
     return true;
+}
+
+bool PCPanesScript::clickHeader(const QString& control) {
+    PCView* view = mPlugin && mPlugin->controller() ? mPlugin->controller()->moduleView() : nullptr;
+    QWidget* container = view ? view->container() : nullptr;
+    if (!container) return false;
+    for (auto* header : container->findChildren<VXCoreStackPaneOverallSettings*>())
+        if (header->isVisible())
+            if (auto* button = header->findChild<QAbstractButton*>(control);
+                button && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+    return false;
 }
 
 bool PCPanesScript::pickPoints(const QVariantList& xy, bool release) {

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE bool comboHighlight(const QString& pane, const QString& control, const QVariantList& indices,
                                     bool choose);
     Q_INVOKABLE bool click(const QString& pane, const QString& control);
+    // A click on a button of the shown tab's header ("addButton" ...).
+    Q_INVOKABLE bool clickHeader(const QString& control);
     // A point session (the grey pick): the points (x, y fractions of the
     // photo, pairs) as moves, then the release at the last one unless
     // `release` is false.

@@ -538,6 +538,11 @@ int PCPlugin::imageWidth() const {
     return stack ? int(stack->origImageRectAt100().width) : 0;
 }
 
+int PCPlugin::imageHeight() const {
+    PCStackCtrlr* stack = mController->targetStack();
+    return stack ? int(stack->origImageRectAt100().height) : 0;
+}
+
 int PCPlugin::setBundleCurve(const QString& classID, int type, const QString& levels) {
     QList<double> values;
     for (const QString& part : levels.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -122,8 +122,9 @@ public:
     Q_INVOKABLE int setBundleItemEnabled(const QString& classID, const QString& filterClass, bool on);
     Q_INVOKABLE int setBundleMaskGradient(const QString& classID, double x0, double y0, double x1, double y1,
                                           int density);
-    // The target layer's photo width at 100 % (0 without one).
+    // The target layer's photo width and height at 100 % (0 without one).
     Q_INVOKABLE int imageWidth() const;
+    Q_INVOKABLE int imageHeight() const;
     // Levels as "x0,y0,x1,y1,..." (0 ... 1).
     Q_INVOKABLE int setBundleCurve(const QString& classID, int type, const QString& levels);
     Q_INVOKABLE int undo();

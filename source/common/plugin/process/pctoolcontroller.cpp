@@ -257,6 +257,9 @@ void PCToolController::initialize(IVXModuleCtrlr* moduleCtrlr) {
         mPressureSize[i] = false;
         mPressureOpacity[i] = false;
     }
+    // The brushes that paint an adjustment's mask start by revealing it.
+    for (int32_t i : {int32_t(kToolAdjustmentBrush), int32_t(kToolMaskingBrush), int32_t(kToolPortrait)})
+        mMode[i] = kModePaintIn;
     if (moduleCtrlr->state() != 0) createTools();
     if (VXCoreViewController* view = moduleCtrlr->coreViewController()) {
         connect(view, &VXCoreViewController::enableCurrentToolSignal, this,
@@ -654,7 +657,18 @@ void PCToolController::createMaskingBrushGroup() {
     // undo step; its bar holds every brush parameter and the smart brush.
     KMFToolCtrlrBase* tool = obtainTool(kSlotMaskBrush, kKMFPreviewerToolMaskBrush2, false);
     if (!tool) return;
-    makeButton(kButtonMaskingBrush, kToolMaskingBrush, "mMaskingBrushToolButton");
+    // The Local group's adjustment brush and the Mask group's masking brush
+    // are the one tool, each with its own mode; the adjustment brush is the
+    // one an added local adjustment starts.
+    for (TessolToolButton* button :
+         {makeButton(kButtonMaskingBrush, kToolMaskingBrush, "mMaskingBrushToolButton"),
+          makeButton(kButtonAdjustmentBrush, kToolAdjustmentBrush, "mAdjustmentBrushToolButton")})
+        if (button)
+            connect(button, &QAbstractButton::clicked, this,
+                    &PCToolController::onSharedMaskingBrushToolClicked);
+    if (mEmitter && mButtons[kButtonAdjustmentBrush])
+        connect(mEmitter, &PCEmitter::selectAdjustmentBrushTool, mButtons[kButtonAdjustmentBrush],
+                &QAbstractButton::click);
     mMaskingBrushBar = new PCMaskingBrushOptionsBar(mModuleCtrlr);
     mMaskingBrushBar->setupBrushSizes();
     // The bar and the tool start alike: the mode the bar shows, the smart
@@ -678,6 +692,9 @@ void PCToolController::createMaskBugGroup() {
     KMFToolCtrlrBase* tool = obtainTool(kSlotMaskBug, kKMFPreviewerToolMaskBug2, false);
     if (!tool) return;
     makeButton(kButtonMaskBug, kToolMaskBug, "mMaskBugToolButton");
+    if (TessolToolButton* gradient =
+            makeButton(kButtonAdjustableGradient, kToolAdjustableGradient, "mAdjustableGradientToolButton"))
+        connect(gradient, &QAbstractButton::clicked, this, &PCToolController::onSharedMaskingBugToolClicked);
     mMaskBugBar = new PCMaskBugOptionsBar(mModuleCtrlr);
     mMaskBugBar->setToolCtrlr(tool);
     if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool)) {

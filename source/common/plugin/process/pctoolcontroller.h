@@ -66,6 +66,7 @@ public:
     enum ToolIndex : int32_t {
         kToolNone = 0,
         kToolAdjustmentBrush = 1,
+        kToolAdjustableGradient = 2,
         kToolMaskingBrush = 3,
         kToolMaskBug = 4,
         kToolQuickMask = 5,

@@ -298,10 +298,13 @@ public:
         if (auto* pane = dynamic_cast<VXCoreStackPaneOverallSettings*>(mOverallPane))
             pane->rebindHeader(bindInfo(panes));
     }
-    VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
-        if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
+    // The panes are made again once the stack has the new adjustment; then
+    // its brush is chosen (an undo or redo that brings panes back leaves the
+    // tool alone).
+    VXResult activate() override {
+        if (VXResult err = PCSubView::activate()) return err;
         IVXModuleToolCtrlr* tools = mController ? mController->toolController() : nullptr;
-        if (mShown && tools && !tools->isLocalAdjustmentToolCurrent())
+        if (std::exchange(mAddPending, false) && tools && !tools->isLocalAdjustmentToolCurrent())
             if (QObject* hub = mController->emitter())
                 QMetaObject::invokeMethod(hub, "selectAdjustmentBrushTool");
         return kVXNoErr;
@@ -330,13 +333,17 @@ private:
         // The group the new adjustment goes into is made with it (a photo
         // without local adjustments keeps a stack without the group).
         IVXModuleCtrlr* controller = mController;
-        info.filterIdProvider = [controller] {
+        bool* addPending = &mAddPending;
+        info.filterIdProvider = [controller, addPending] {
+            *addPending = true;
             if (auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr)
                 if (VXResult err = stack->makeAdjustmentGroup()) VX_LOG_EVENT(err);
             return PCStackCtrlr::newAdjustmentBundleID();
         };
         return info;
     }
+
+    mutable bool mAddPending = false;
 };
 
 // A persona's sub-view without panes of its own yet.

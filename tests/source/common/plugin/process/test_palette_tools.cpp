@@ -231,7 +231,10 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     // The 18 button slots go to the shortcut manager, empty ones included.
     const QList<QObject*> buttons = palette.buttonSlots();
     ASSERT_EQ(int(PCToolController::kButtonCount), buttons.size());
-    EXPECT_EQ(nullptr, buttons[PCToolController::kButtonAdjustmentBrush]);
+    EXPECT_EQ(nullptr, buttons[PCToolController::kButtonPortrait]);
+    // The Local group's brush and gradient share the mask tools.
+    ASSERT_NE(nullptr, buttons[PCToolController::kButtonAdjustmentBrush]);
+    EXPECT_NE(nullptr, buttons[PCToolController::kButtonAdjustableGradient]);
     EXPECT_EQ(palette.zoomButton(), buttons[PCToolController::kButtonZoom]);
 
     // Groups whose tools are missing are logged, the required ones as 1002.
