@@ -335,6 +335,11 @@ void VXCoreStackPane::onStyleChanged(const QString& styleID) {
 }
 
 void VXCoreStackPane::onStyleChangedWithLabel(const QString& styleID, const QString& label) {
+    // A choice with no preview before it (a button without hover
+    // previews, a click straight after the pointer arrived, the keyboard)
+    // applies and records in one step.
+    if (!mPendingChange && !isCommand(styleID) && VXNDPresetOwner(styleWithID(styleID)).get())
+        onStyleChanging(styleID);
     VXCoreStackCmdBundleChange* cmd = std::exchange(mPendingChange, nullptr);
     if (!cmd) return;
     cmd->loadInfoFromBundle();

@@ -41,6 +41,8 @@
 #include "vxcorestackpanedynamiccontrast.h"
 #include "vxcorestackpanecoloradjustment.h"
 #include "vxcorestackpaneglow.h"
+#include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanegrunge.h"
 #include "vxcorestackpanehdrlook.h"
 #include "vxcorestackpanelenscorrection.h"
@@ -101,10 +103,10 @@ public:
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},

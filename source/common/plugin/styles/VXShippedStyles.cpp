@@ -125,6 +125,180 @@ VXCoreStackBundle* blur(int type, std::initializer_list<std::pair<const char*, f
     return b;
 }
 
+// A bundle of the class the stack makes, with `set` applied to its first
+// item (the effect's own; a second item holds its blending options).
+template <class Bundle> VXCoreStackBundle* made(const std::function<void(VXCoreStackItem*)>& set) {
+    auto* b = new Bundle();
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) set(item);
+    return b;
+}
+
+// The effects of the edit module's second half: one row per factory style,
+// as values of the effect's own parameters (colours RGB 0 ... 1).
+void addEffectStyles(QList<Shipped>* list) {
+    using Item = VXCoreStackItem;
+    const Shipped rows[] = {
+        {kVXStyleCategoryLensBlur, "Lens Blur", "Tilt Shift", false,
+         [] {
+             return floats("VXCoreFilterLensBlur", {{"LensBlurRadius", 24},
+                                                    {"LensBlurSides", 6},
+                                                    {"LensBlurOpticQuality", 0.3f},
+                                                    {"LensBlurContrast", 0.15f}});
+         }},
+        {kVXStyleCategoryLensBlur, "Lens Blur", "Sides", false,
+         [] {
+             return floats("VXCoreFilterLensBlur",
+                           {{"LensBlurRadius", 20}, {"LensBlurSides", 5}, {"LensBlurBlooming", 2.5f}});
+         }},
+        {kVXStyleCategoryLensBlur, "Lens Blur", "Round", false,
+         [] {
+             return floats("VXCoreFilterLensBlur", {{"LensBlurRadius", 18},
+                                                    {"LensBlurSides", 11},
+                                                    {"LensBlurCurvature", 1.0f},
+                                                    {"LensBlurBlooming", 1.5f}});
+         }},
+        {kVXStyleCategoryReplaceColor, "Replace Color", "Yellow-Green", false,
+         [] {
+             return made<VXCoreStackBundleReplaceColor>([](Item* i) {
+                 i->setParamVXVec3F("ReplaceColorSourceColor", {0.92f, 0.82f, 0.18f});
+                 i->setParamVXVec3F("ReplaceColorDestColor", {0.35f, 0.78f, 0.22f});
+             });
+         }},
+        {kVXStyleCategoryReplaceColor, "Replace Color", "Yellow-Red", false,
+         [] {
+             return made<VXCoreStackBundleReplaceColor>([](Item* i) {
+                 i->setParamVXVec3F("ReplaceColorSourceColor", {0.92f, 0.82f, 0.18f});
+                 i->setParamVXVec3F("ReplaceColorDestColor", {0.85f, 0.18f, 0.12f});
+             });
+         }},
+        {kVXStyleCategoryReplaceColor, "Replace Color", "Blue-Purple", false,
+         [] {
+             return made<VXCoreStackBundleReplaceColor>([](Item* i) {
+                 i->setParamVXVec3F("ReplaceColorSourceColor", {0.2f, 0.42f, 0.85f});
+                 i->setParamVXVec3F("ReplaceColorDestColor", {0.55f, 0.25f, 0.78f});
+             });
+         }},
+        {kVXStyleCategoryReplaceColor, "Replace Color", "Brown-Blue", false,
+         [] {
+             return made<VXCoreStackBundleReplaceColor>([](Item* i) {
+                 i->setParamVXVec3F("ReplaceColorSourceColor", {0.55f, 0.36f, 0.2f});
+                 i->setParamVXVec3F("ReplaceColorDestColor", {0.22f, 0.4f, 0.75f});
+                 i->setParamFloat("ReplaceColorSourceColorRange", 0.35f);
+             });
+         }},
+        {kVXStyleCategoryLensFlare, "Lens Flare", "Instant Gold", false,
+         [] {
+             return made<VXCoreStackBundleLensFlare>([](Item* i) {
+                 i->setParamFloat("LensFlareIntensity", 0.7f);
+                 i->setParamFloat("LensFlareBloomAmount", 0.4f);
+                 i->setParamFloats("LensFlareLightSource", {0.25f, 0.2f});
+             });
+         }},
+        {kVXStyleCategoryLensFlare, "Lens Flare", "Upright", false,
+         [] {
+             return made<VXCoreStackBundleLensFlare>([](Item* i) {
+                 i->setParamFloats("LensFlareLightSource", {0.8f, 0.15f});
+                 i->setParamFloats("LensFlareCamera", {0.5f, 0.6f});
+             });
+         }},
+        {kVXStyleCategoryLensFlare, "Lens Flare", "Top Down", false,
+         [] {
+             return made<VXCoreStackBundleLensFlare>([](Item* i) {
+                 i->setParamInt("LensFlareStyle", 1);
+                 i->setParamFloats("LensFlareLightSource", {0.5f, 0.05f});
+                 i->setParamFloat("LensFlareShadowFadeAmount", 0.3f);
+             });
+         }},
+        {kVXStyleCategoryNoiseReduction, "Noise Reduction", "Subtle", false,
+         [] {
+             return made<VXCoreStackBundleNoiseReduction>([](Item* i) {
+                 i->setParamFloat("NoiseReductionLumaAmount", 0.15f);
+                 i->setParamFloat("NoiseReductionColorAmount", 0.25f);
+             });
+         }},
+        {kVXStyleCategoryNoiseReduction, "Noise Reduction", "Strong", false,
+         [] {
+             return made<VXCoreStackBundleNoiseReduction>([](Item* i) {
+                 i->setParamFloat("NoiseReductionLumaAmount", 0.6f);
+                 i->setParamFloat("NoiseReductionColorAmount", 0.7f);
+                 i->setParamFloat("NoiseReductionDetailAmount", 0.1f);
+             });
+         }},
+        {kVXStyleCategoryNoiseReduction, "Noise Reduction", "Blue Sky", false,
+         [] {
+             auto* b = new VXCoreStackBundleNoiseReduction();
+             if (Item* i = b->noiseStackItem()) i->setParamFloat("NoiseReductionLumaAmount", 0.5f);
+             b->setBlendApplyColor(VXColor{90, 140, 215, 255});
+             return static_cast<VXCoreStackBundle*>(b);
+         }},
+        {kVXStyleCategoryNoiseReduction, "Noise Reduction", "Shadows", false,
+         [] {
+             auto* b = new VXCoreStackBundleNoiseReduction();
+             if (Item* i = b->noiseStackItem()) i->setParamFloat("NoiseReductionLumaAmount", 0.45f);
+             if (Item* blend = b->blendingStackItem()) blend->setParamInt("ApplyType", 2);
+             return static_cast<VXCoreStackBundle*>(b);
+         }},
+        {kVXStyleCategoryPhotoFilter, "Photo Filter", "85", false,
+         [] {
+             return made<VXCoreStackBundlePhotoFilter>([](Item* i) {
+                 i->setParamVXVec3F("PhotoColor1", {0.93f, 0.55f, 0.13f});
+                 i->setParamFloat("PhotoColor1Amount", 0.35f);
+             });
+         }},
+        {kVXStyleCategoryPhotoFilter, "Photo Filter", "ND Grad", false,
+         [] {
+             return made<VXCoreStackBundlePhotoFilter>([](Item* i) {
+                 i->setParamInt("PhotoGradientType", 1);
+                 i->setParamVXVec3F("PhotoColor1", {0.1f, 0.1f, 0.1f});
+                 i->setParamFloat("PhotoColor1Amount", 0.6f);
+                 i->setParamInt("PhotoRotationAngle", -90);
+                 i->setParamFloat("PhotoDistance", 0.0f);
+                 i->setParamFloat("PhotoTransitionAmount", 0.15f);
+             });
+         }},
+        {kVXStyleCategoryPhotoFilter, "Photo Filter", "Warm Cool", false,
+         [] {
+             return made<VXCoreStackBundlePhotoFilter>([](Item* i) {
+                 i->setParamInt("PhotoGradientType", 2);
+                 i->setParamVXVec3F("PhotoColor1", {0.2f, 0.45f, 0.9f});
+                 i->setParamVXVec3F("PhotoColor2", {0.93f, 0.55f, 0.13f});
+                 i->setParamInt("PhotoRotationAngle", 90);
+                 i->setParamFloat("PhotoDistance", 0.0f);
+                 i->setParamFloat("PhotoTransitionAmount", 0.15f);
+             });
+         }},
+        {kVXStyleCategoryPhotoFilter, "Photo Filter", "Center", false,
+         [] {
+             return made<VXCoreStackBundlePhotoFilter>([](Item* i) {
+                 i->setParamInt("PhotoGradientType", 4);
+                 i->setParamVXVec3F("PhotoColor1", {0.93f, 0.7f, 0.35f});
+                 i->setParamFloat("PhotoRadialSize", 0.4f);
+             });
+         }},
+    };
+    for (const Shipped& r : rows)
+        list->append(r);
+    const struct {
+        const char* name;
+        VXVec3F hilite, shadow;
+        float balance;
+    } tones[] = {
+        {"Cool", {0.85f, 0.92f, 1.0f}, {0.1f, 0.25f, 0.5f}, 0.5f},
+        {"Oats", {0.96f, 0.9f, 0.75f}, {0.4f, 0.32f, 0.22f}, 0.55f},
+        {"Ocean", {0.7f, 0.9f, 0.95f}, {0.05f, 0.3f, 0.4f}, 0.45f},
+        {"Teal", {1.0f, 0.75f, 0.5f}, {0.0f, 0.45f, 0.5f}, 0.5f},
+        {"Warm", {1.0f, 0.8f, 0.5f}, {0.45f, 0.25f, 0.1f}, 0.6f},
+    };
+    for (const auto& t : tones)
+        list->append({kVXStyleCategorySplitTone, "Split Tone", t.name, false, [t] {
+                          return made<VXCoreStackBundleSplitTone>([&t](Item* i) {
+                              i->setParamVXVec3F("SplitToneHiliteColor", t.hilite);
+                              i->setParamVXVec3F("SplitToneShadowColor", t.shadow);
+                              i->setParamFloat("SplitToneBalance", t.balance);
+                          });
+                      }});
+}
+
 // The local adjustments' four styles for one kind: "Lighten", "Darken",
 // "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
 // kind's tone and colour enhancers take the same amounts under theirs).
@@ -345,6 +519,7 @@ const QList<Shipped>& shipped() {
              }},
         };
         addLocalStyles(&list);
+        addEffectStyles(&list);
         return list;
     }();
     return list;

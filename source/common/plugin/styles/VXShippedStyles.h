@@ -28,6 +28,12 @@ inline constexpr const char* kVXStyleCategoryBlur = "blur";
 inline constexpr const char* kVXStyleCategoryGlow = "glow";
 inline constexpr const char* kVXStyleCategoryGrunge = "grunge";
 inline constexpr const char* kVXStyleCategoryDynamicContrast = "dynamiccontrast";
+inline constexpr const char* kVXStyleCategoryLensBlur = "lensblur";
+inline constexpr const char* kVXStyleCategoryReplaceColor = "replacecolor";
+inline constexpr const char* kVXStyleCategoryLensFlare = "lensflare";
+inline constexpr const char* kVXStyleCategoryNoiseReduction = "noisereduction";
+inline constexpr const char* kVXStyleCategoryPhotoFilter = "photofilter";
+inline constexpr const char* kVXStyleCategorySplitTone = "splittone";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
@@ -48,8 +54,12 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // "Normal" (the default), "Lighter", "Darker", "Strong"; blur "Normal" (the
 // default), "Radial", "Motion", "Surface"; glow "Normal" (the default),
 // "Lighter", "Darker"; grunge "Normal" (the default), "Lighter", "Darker",
-// "Strong"; dynamic contrast "Natural", "Surreal", "Soft". The values are
-// our own.
+// "Strong"; dynamic contrast "Natural", "Surreal", "Soft"; lens blur
+// "Tilt Shift", "Sides", "Round"; replace colour "Yellow-Green",
+// "Yellow-Red", "Blue-Purple", "Brown-Blue"; lens flare "Instant Gold",
+// "Upright", "Top Down"; noise reduction "Subtle", "Strong", "Blue Sky",
+// "Shadows"; photo filter "85", "ND Grad", "Warm Cool", "Center"; split
+// tone "Cool", "Oats", "Ocean", "Teal", "Warm". The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -178,6 +179,9 @@ void VXCoreStackPanePhotoFilter::Form::setupUi(VXCoreStackPane* pane) {
     f = photoSection(pane, photoLayout, &positionWidget, "positionWidget", "formLayout_2");
     row = 0;
     span(f, row++, line(positionWidget, "line_3"));
+    positionCombo = photoComboRow(positionWidget, f, row++, "labelPosition", "positionCombo", &labelPosition);
+    widget = positionCombo->parentWidget();
+    widget->setObjectName(QStringLiteral("widget"));
     distanceSlider = slider<TessolHSliderEditWidget>(positionWidget, "distanceSlider");
     span(f, row++, distanceSlider);
     rotationSlider = slider<TessolHSliderEditWidget>(positionWidget, "rotationSlider");
@@ -243,6 +247,7 @@ void VXCoreStackPanePhotoFilter::Form::retranslateUi(VXCoreStackPane* pane) {
     const char* modes[] = {"Strong", "Subtle", "Clean Highlights", "Clean Shadows"};
     for (int i = 0; i < 4; ++i)
         modeComboBox->setItemText(i, tr(modes[i]));
+    labelPosition->setText(tr("Position"));
     label(distanceSlider, tr("Distance"), "distanceLabel", tr("Adjust the distance"));
     label(rotationSlider, tr("Rotation"), "rotationLabel", tr("Adjust the filter rotation"));
     label(transitionSlider, tr("Transition"), "transitionLabel", tr("Adjust the transition hardness"));
@@ -259,12 +264,44 @@ VXCoreStackPanePhotoFilter::VXCoreStackPanePhotoFilter(QWidget* parent)
     mForm->setupUi(this);
     mColor1.attach(mForm->color1Button, mForm->hue1Slider);
     mColor2.attach(mForm->color2Button, mForm->hue2Slider);
+    mColor1.setAmountTrack(mForm->amount1Slider, QColor(67, 66, 65));
+    mColor2.setAmountTrack(mForm->amount2Slider, QColor(64, 65, 65));
+    mColor1.bindHueLabelReset(QT_TRANSLATE_NOOP("VXCoreStackPane", "Reset Filter Color"));
+    mColor2.bindHueLabelReset(QT_TRANSLATE_NOOP("VXCoreStackPane", "Reset Filter Color 2"));
     connect(mForm->swapColorsButton, &QAbstractButton::clicked, this, [this] { swapColors(); });
+    fillPositionComboBox();
+    const Apply apply = [this](const PositionData& d) { applyPosition(d); };
+    connect(mForm->positionCombo, qOverload<int>(&QComboBox::highlighted), this,
+            [this, apply](int index) { positionChanging(&mEdit, index, apply); });
+    connect(mForm->positionCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this, apply](int index) {
+                positionChanged(&mEdit, index, mForm->labelPosition->text(), apply);
+                updateFromBundle();
+            });
+    connect(mForm->positionCombo, &TessolComboBoxBase::hidingPopup, this,
+            [this] { positionPopupHidden(&mEdit); });
     showSectionsOfType();
 }
 
 VXCoreStackPanePhotoFilter::~VXCoreStackPanePhotoFilter() {
+    disconnect(mForm->positionCombo, nullptr, this, nullptr);
+    clearPositionData();
     delete mForm;
+}
+
+TessolComboBox* VXCoreStackPanePhotoFilter::positionComboBox() const {
+    return mForm ? mForm->positionCombo : nullptr;
+}
+
+void VXCoreStackPanePhotoFilter::applyPosition(const PositionData& d) {
+    if (auto* photo = dynamic_cast<VXCoreStackBundlePhotoFilter*>(bundle()))
+        photo->updatePosition(d.angle, d.distance, d.transition);
+}
+
+VXCoreStackPanePositionData::PositionData VXCoreStackPanePhotoFilter::bundlePosition() const {
+    auto* photo = dynamic_cast<VXCoreStackBundlePhotoFilter*>(bundle());
+    if (!photo) return PositionData();
+    return PositionData{photo->rotationPosition(), photo->distancePosition(), photo->transitionPosition()};
 }
 
 void VXCoreStackPanePhotoFilter::swapColors() {
@@ -284,13 +321,23 @@ void VXCoreStackPanePhotoFilter::showSectionsOfType() {
     mForm->positionWidget->setVisible(type == 1 || type == 2);
     mForm->centerPosWidget->setVisible(type == 4);
     mForm->color1Label->setText(type == 2
-                                    ? QCoreApplication::translate("VXCoreStackPanePhotoFilter", "Color 1")
-                                    : QCoreApplication::translate("VXCoreStackPanePhotoFilter", "Color"));
+                                    ? QCoreApplication::translate("VXCoreStackPanePhotoFilter", "Color 1:")
+                                    : QCoreApplication::translate("VXCoreStackPanePhotoFilter", "Color:"));
 }
 
 void VXCoreStackPanePhotoFilter::didChangeItem(VXCoreStackPaneItemDesc* desc) {
     VXCoreStackPane::didChangeItem(desc);
     showSectionsOfType();
+    // A placement moved by hand shows "Custom" until the next refresh, even
+    // when it happens to equal a preset.
+    const QObject* w = desc ? desc->widget : nullptr;
+    if (w && (w == mForm->distanceSlider || w == mForm->rotationSlider || w == mForm->transitionSlider))
+        markCustom(true, bundlePosition());
+}
+
+void VXCoreStackPanePhotoFilter::showEvent(QShowEvent* event) {
+    VXCoreStackPane::showEvent(event);
+    showSectionsOfType(); // a type set while hidden
 }
 
 VXResult VXCoreStackPanePhotoFilter::setup(const VXCoreStackPaneBindInfo& info) {
@@ -305,6 +352,7 @@ VXResult VXCoreStackPanePhotoFilter::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     mColor1.refresh();
     mColor2.refresh();
+    syncPosition(bundlePosition(), [this](const PositionData& d) { applyPosition(d); });
     showSectionsOfType();
     return result;
 }

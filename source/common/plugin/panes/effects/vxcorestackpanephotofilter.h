@@ -3,11 +3,13 @@
 // tint, a graduated tint, a graduated blend of two colours ("Bi-Color") or a
 // tint around the centre. Two colours (picker, hue, amount; a button swaps
 // them), saturation, polarizer and mode, and the placement the chosen type
-// uses: distance, rotation and transition of the gradient, or the size,
-// transition and direction of the centre. Only the sections the filter
-// type uses are shown. A picker session, a hue drag or a swap is one entry.
+// uses: a position preset and the distance, rotation and transition of the
+// gradient, or the size, transition and direction of the centre. Only the
+// sections the filter type uses are shown. A picker session, a hue drag, a
+// swap or a browse through the position presets is one entry.
 
 #include "vxcorestackpane.h"
+#include "vxcorestackpanepositiondata.h"
 #include "vxeffectspaneedit.h"
 
 class QFormLayout;
@@ -22,7 +24,7 @@ class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolToolButtonItem;
 
-class VXCoreStackPanePhotoFilter : public VXCoreStackPane {
+class VXCoreStackPanePhotoFilter : public VXCoreStackPane, public VXCoreStackPanePositionData {
     Q_OBJECT
 public:
     struct Form {
@@ -54,6 +56,9 @@ public:
         TessolLabel* modeLabel = nullptr;
         TessolComboBox* modeComboBox = nullptr;
         QWidget* positionWidget = nullptr;
+        QWidget* widget = nullptr;
+        TessolLabel* labelPosition = nullptr;
+        TessolComboBox* positionCombo = nullptr;
         TessolHSliderEditWidget* distanceSlider = nullptr;
         TessolHSliderEditWidget* rotationSlider = nullptr;
         TessolHSliderEditWidget* transitionSlider = nullptr;
@@ -71,13 +76,17 @@ public:
     VXResult updateFromBundle() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
+    TessolComboBox* positionComboBox() const override;
 
 protected:
     ~VXCoreStackPanePhotoFilter() override;
     void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showSectionsOfType();
+    void applyPosition(const PositionData& data);
+    PositionData bundlePosition() const;
     void swapColors();
 
     Form* mForm = nullptr;

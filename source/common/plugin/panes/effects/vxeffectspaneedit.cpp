@@ -136,6 +136,21 @@ void VXEffectsPaneColor::write(const QColor& color) {
     item->setParamVXVec3F(mKey, VXVec3F{float(color.redF()), float(color.greenF()), float(color.blueF())});
 }
 
+void VXEffectsPaneColor::bindHueLabelReset(const char* resetName) {
+    if (!mHue || !mEdit) return;
+    mEdit->bindResetLabel(
+        mHue->label(), [this] { return colorItem(mPane, mClass) != nullptr; },
+        [this] {
+            if (VXCoreStackItem* item = colorItem(mPane, mClass)) item->resetParameter(mKey);
+        },
+        [resetName] { return QCoreApplication::translate("VXCoreStackPane", resetName); });
+}
+
+void VXEffectsPaneColor::setAmountTrack(IVXSliderWidget* amount, const QColor& start) {
+    mAmount = amount;
+    mAmountStart = start;
+}
+
 void VXEffectsPaneColor::refresh() {
     const bool on = colorItem(mPane, mClass) != nullptr;
     const QColor c = color();
@@ -143,6 +158,7 @@ void VXEffectsPaneColor::refresh() {
         mButton->setColor(c);
         mButton->setEnabled(on);
     }
+    if (mAmount) mAmount->setGradientColors(QGradientStops{{0.0, mAmountStart}, {1.0, c}});
     if (mHue) {
         const int hue = c.toHsv().hsvHue();
         if (hue >= 0) mHue->setValueAndBlockSignals(hue);

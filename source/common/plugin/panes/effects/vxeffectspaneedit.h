@@ -8,6 +8,7 @@
 // settings from before back and records nothing. A command still open when
 // the edit goes is deleted, never pushed.
 
+#include <QColor>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ class VXCoreStackCmdBundleChange;
 class QByteArray;
 class QColor;
 class QComboBox;
+class IVXSliderWidget;
 class TessolColorPickerButton;
 class TessolHSliderEditWidgetBase;
 class TessolLabel;
@@ -65,6 +67,11 @@ public:
                        const char* name);
     // Connects the controls (the slider may be null).
     void attach(TessolColorPickerButton* button, TessolHSliderEditWidgetBase* hue);
+    // The hue slider's label resets the colour to its default: held, while
+    // held (no entry); double-clicked, as one entry `resetName`.
+    void bindHueLabelReset(const char* resetName);
+    // An amount slider whose track runs from `start` to the colour.
+    void setAmountTrack(IVXSliderWidget* amount, const QColor& start);
     QColor color() const;
     // Writes a colour into the parameter (nothing without the item).
     void write(const QColor& color);
@@ -85,6 +92,8 @@ private:
     const char* mName;
     TessolColorPickerButton* mButton = nullptr;
     TessolHSliderEditWidgetBase* mHue = nullptr;
+    IVXSliderWidget* mAmount = nullptr;
+    QColor mAmountStart;
 };
 
 namespace vxeffectspane {

@@ -18,6 +18,8 @@
 #include "vxcorestackpanestack.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanegrunge.h"
+#include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanesplittone.h"
 
 using namespace panestest;
 
@@ -82,6 +84,13 @@ TEST(BoundEffectPanes, EverySliderIsOneEntryThatChangesThePicture) {
          [] { return new VXCoreStackPaneDynamicContrast(); },
          {"smallSlider", "mediumSlider", "largeSlider", "highlightsSlider", "shadowsSlider", "whitesSlider",
           "blacksSlider", "vibranceSlider"}},
+        {PCModel::kBundleLensBlur,
+         [] { return new VXCoreStackPaneLensBlur(); },
+         {"amountSlider", "opticQualitySlider", "sidesSlider", "curvatureSlider", "bloomingSlider",
+          "brightnessSlider", "contrastSlider", "noiseSlider"}},
+        {PCModel::kBundleSplitTone,
+         [] { return new VXCoreStackPaneSplitTone(); },
+         {"hiliteAmountSlider", "balanceSlider", "shadowAmountSlider"}},
     };
     for (const Case& c : cases) {
         Stack stack;

@@ -88,12 +88,13 @@ TEST(PhotoFilterPane, ShowsTheSectionsOfItsTypeAndTheStoredValues) {
         int type;
         const char* text;
         bool color2, position, center;
+        const char* colorLabel;
     };
     const Case cases[] = {
-        {0, "Solid", false, false, false},
-        {1, "Graduated", false, true, false},
-        {2, "Bi-Color", true, true, false},
-        {4, "Center", false, false, true},
+        {0, "Solid", false, false, false, "Color:"},
+        {1, "Graduated", false, true, false, "Color:"},
+        {2, "Bi-Color", true, true, false, "Color 1:"},
+        {4, "Center", false, false, true, "Color:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,6 +112,8 @@ TEST(PhotoFilterPane, ShowsTheSectionsOfItsTypeAndTheStoredValues) {
         EXPECT_EQ(c.color2, f.color2Widgets->isVisibleTo(pane.get()));
         EXPECT_EQ(c.position, f.positionWidget->isVisibleTo(pane.get()));
         EXPECT_EQ(c.center, f.centerPosWidget->isVisibleTo(pane.get()));
+        EXPECT_EQ(c.color2, f.swapColorsButton->isVisibleTo(pane.get()));
+        EXPECT_EQ(QString::fromLatin1(c.colorLabel), f.color1Label->text());
         EXPECT_TRUE(f.saturationWidgets->isVisibleTo(pane.get()));
         EXPECT_EQ(45, f.rotationSlider->value());
         EXPECT_EQ(QColor(255, 0, 0), f.color1Button->color());
@@ -143,6 +146,8 @@ TEST(PhotoFilterPane, TypeChoiceSwapAndHueAreOneEntryEach) {
     EXPECT_TRUE(same(second, item->paramVXVec3F("PhotoColor1")));
     EXPECT_TRUE(same(first, item->paramVXVec3F("PhotoColor2")));
     EXPECT_EQ(QColor(0, 0, 255), f.color1Button->color());
+    EXPECT_EQ(240, f.hue1Slider->value());
+    EXPECT_EQ(0, f.hue2Slider->value());
 
     // A hue drag turns only the first colour's hue, one entry at its end.
     emit f.hue1Slider->valueChanging(60);

@@ -1,0 +1,156 @@
+// The lens-blur and split-tone panes on a real edit stack: the lens blur's
+// placeholders give way to the filter's ranges and the bundle's values, its
+// "Sides" style button and "Sides" slider are different controls; the split
+// tone's colour gestures are one named entry each.
+
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanesplittone.h"
+#include "vxcorestackpanestack.h"
+
+using namespace panestest;
+
+namespace {
+
+struct LooksStack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    LooksStack() {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 16, 12}, 8, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+    }
+    ~LooksStack() { ctrlr->Release(); }
+    VXCoreStackBundle* add(const char* classID) {
+        VXCoreStackBundle* made = nullptr;
+        EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupEffects, classID, -1, &made));
+        return made;
+    }
+    VXCoreStackPaneBindInfo info(VXCoreStackBundle* bundle, const char* classID) {
+        VXCoreStackPaneBindInfo i;
+        i.bundle = bundle;
+        i.stackCtrlr = ctrlr;
+        i.undoStack = &undo;
+        const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+            QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID));
+        i.categoryType = traits.categoryType;
+        i.categoryName = traits.categoryName;
+        i.pluginID = QStringLiteral("com.test.effects");
+        return i;
+    }
+};
+
+QColor shown(const VXVec3F& v) {
+    return QColor::fromRgbF(v.x, v.y, v.z);
+}
+
+} // namespace
+
+TEST(LensBlurPane, ShowsTheFiltersRangesAndTheSidesButtonIsNotTheSidesSlider) {
+    StyleStore store;
+    LooksStack stack;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleLensBlur);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    item->setParamInt("LensBlurRadius", 40);
+    item->setParamInt("LensBlurSides", 4);
+    item->setParamFloat("LensBlurBlooming", 3.0f);
+    PaneRef pane{new VXCoreStackPaneLensBlur()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleLensBlur)));
+    const auto& f = static_cast<VXCoreStackPaneLensBlur*>(pane.get())->form();
+    struct Row {
+        TessolHSliderEditWidgetBase* slider;
+        int minimum, maximum, value;
+    };
+    const Row rows[] = {
+        {f.amountSlider, 0, 100, 40},
+        {f.sidesSlider, 3, 11, 4},
+        {f.bloomingSlider, 0, 1000, 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.slider->objectName().toStdString());
+        EXPECT_EQ(r.minimum, r.slider->minimum());
+        EXPECT_EQ(r.maximum, r.slider->maximum());
+        EXPECT_EQ(r.value, r.slider->value());
+    }
+    EXPECT_EQ(QStringLiteral("Aperture:"), f.apertureGroupLabel->text());
+
+    // The slider writes the blade count only.
+    emit f.sidesSlider->valueChanging(7);
+    emit f.sidesSlider->valueChanged(7);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(7, item->paramInt("LensBlurSides"));
+    EXPECT_EQ(40, item->paramInt("LensBlurRadius"));
+
+    // The button applies the whole factory style "Sides".
+    EXPECT_EQ(QStringLiteral("Sides"), f.sidesButton->text());
+    VXNDPresetWrapper* sides = pane->findStylePreset(QStringLiteral("Sides"), true);
+    ASSERT_NE(nullptr, sides);
+    EXPECT_EQ(sides->getUUID(), f.sidesButton->uuid());
+    f.sidesButton->click();
+    sides->Release();
+    ASSERT_EQ(2, stack.undo.count());
+    item = bundle->stackItemAtIndex(0);
+    EXPECT_EQ(5, item->paramInt("LensBlurSides"));
+    EXPECT_EQ(20, item->paramInt("LensBlurRadius"));
+    EXPECT_EQ(5, f.sidesSlider->value());
+}
+
+TEST(SplitTonePane, ColourGesturesAreOneNamedEntryEachAndTheHuesTravelWithASwap) {
+    StyleStore store;
+    LooksStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleSplitTone*>(stack.add(PCModel::kBundleSplitTone));
+    ASSERT_NE(nullptr, bundle);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    item->setParamVXVec3F("SplitToneHiliteColor", VXVec3F{1.0f, 0.0f, 0.0f});
+    item->setParamVXVec3F("SplitToneShadowColor", VXVec3F{0.0f, 0.0f, 1.0f});
+    PaneRef pane{new VXCoreStackPaneSplitTone()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleSplitTone)));
+    const auto& f = static_cast<VXCoreStackPaneSplitTone*>(pane.get())->form();
+    EXPECT_EQ(0, f.hiliteHueSlider->value());
+    EXPECT_EQ(240, f.shadowHueSlider->value());
+
+    // A picker session with live colours: one entry, the hue follows.
+    emit f.hiliteColorButton->colorChanging(QColor(255, 128, 0));
+    emit f.hiliteColorButton->colorChanging(QColor(255, 255, 0));
+    emit f.hiliteColorButton->colorChanged(QColor(0, 255, 0));
+    // A hue drag of the shadow colour: one entry, only the shadow's hue.
+    emit f.shadowHueSlider->valueChanging(200);
+    emit f.shadowHueSlider->valueChanged(180);
+    f.swapColorsButton->click();
+    ASSERT_EQ(3, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Highlight Color Changed"), stack.undo.text(0));
+    EXPECT_EQ(QStringLiteral("Shadow Color Changed"), stack.undo.text(1));
+    EXPECT_EQ(QStringLiteral("Swap Colors"), stack.undo.text(2));
+    EXPECT_EQ(QColor(0, 255, 255), shown(item->paramVXVec3F("SplitToneHiliteColor")));
+    EXPECT_EQ(QColor(0, 255, 0), shown(item->paramVXVec3F("SplitToneShadowColor")));
+    EXPECT_EQ(180, f.hiliteHueSlider->value());
+    EXPECT_EQ(120, f.shadowHueSlider->value());
+
+    // A picker cancelled mid-session leaves the colour from before and no entry.
+    emit f.shadowColorButton->colorChanging(QColor(10, 20, 30));
+    emit f.shadowColorButton->colorPickerCanceled();
+    EXPECT_EQ(3, stack.undo.count());
+    EXPECT_EQ(QColor(0, 255, 0), shown(item->paramVXVec3F("SplitToneShadowColor")));
+
+    // Double-clicking the highlight hue label resets only that colour.
+    emit f.hiliteHueSlider->label()->doubleClicked();
+    ASSERT_EQ(4, stack.undo.count());
+    EXPECT_NE(QColor(0, 255, 255), shown(item->paramVXVec3F("SplitToneHiliteColor")));
+    EXPECT_EQ(QColor(0, 255, 0), shown(item->paramVXVec3F("SplitToneShadowColor")));
+
+    // Tab order: highlight hue, amount, balance, shadow hue, amount.
+    const QList<QWidget*> tabs = pane->tabFocusList();
+    const QList<QWidget*> wanted = {f.hiliteHueSlider->lineEdit(), f.hiliteAmountSlider->lineEdit(),
+                                    f.balanceSlider->lineEdit(), f.shadowHueSlider->lineEdit(),
+                                    f.shadowAmountSlider->lineEdit()};
+    EXPECT_EQ(wanted, tabs);
+}
