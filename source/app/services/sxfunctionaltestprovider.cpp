@@ -40,6 +40,7 @@
 #include "brcreategalleryscript.h"
 #include "brfindsimilardlg.h"
 #include "brfindsimilarscript.h"
+#include "brhdrscript.h"
 #include "vxprintdialogscript.h"
 #include "sxbatchmgr.h"
 #include "sxbatchparams.h"
@@ -357,6 +358,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
         global.setProperty("BRPlugin", engine->newQObject(browse));
         if (BRController* controller = browse->controller()) {
             global.setProperty("BRController", engine->newQObject(controller));
+            // The HDR merge and the batch, driven by steps.
+            global.setProperty("BRHDR", engine->newQObject(new BRHDRScript(controller, engine)));
             // The browse menu bar (made at the first activation).
             if (BRMenuController* menus = controller->menuController())
                 global.setProperty("BRMenus", engine->newQObject(menus));

@@ -2,6 +2,7 @@
 #include "sxrestoremissingfolders.h"
 #include "blctrlr.h"
 #include "blplugin.h"
+#include "brhdrplugin.h"
 #include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
@@ -134,6 +135,22 @@
 #include "vx/widgets/VXTheme.h"
 #include "sxsourcesmodel.h"
 #include "sxvolmgr.h"
+
+namespace {
+
+// The wizard's HDR step merges through the light front end.
+class LightHdrMerge : public SXConduitHdrMerge {
+public:
+    VXResult merge(const QStringList& paths,
+                   const std::function<void(const VXExploreKey&)>& merged) override {
+        return BLCtrlr::sharedInstance()->createHdrFromPaths(
+            paths, [merged](const QString&, const VXExploreKey& key) {
+                if (key.isValid() && merged) merged(key);
+            });
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -516,6 +533,10 @@ VXResult SXMainWindow::initializePlugins() {
     // The light front end, which the manager makes only where it is the
     // home module (the single-purpose products).
     registerOwn(kVXKMFPluginIDBrowseLight, &BLPlugin::builtInModule);
+    // The HDR product's HDR module (made only under that product).
+    registerOwn(kVXKMFPluginIDHDR, &BRHDRPlugin::builtInModule);
+    static LightHdrMerge hdrMerge;
+    SXPluginWizard::instance()->setHdrMerge(&hdrMerge);
     BLCtrlr::setDiskCacheFolderProvider([this] { return verifyDiskCacheLocation(); });
     // Missing catalogued folders are repaired the restore's way everywhere.
     SXRestoreMissingFolders::install();

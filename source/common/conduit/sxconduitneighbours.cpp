@@ -324,3 +324,8 @@ void SXConduitBatch::cancel() {
     mCancelled = true;
     SXSimpleBatchMgr::instance()->cancel();
 }
+
+VXResult SXConduitHdrMerge::merge(const QStringList&, const std::function<void(const VXExploreKey&)>&) {
+    VXLogWithParams(kVXLogError, "SXPluginWizard", kVXErrNotSupported, "No HDR merge in this program");
+    return kVXErrNotSupported;
+}

@@ -6,7 +6,7 @@
 // the conduit commands run (and tests run) before every neighbour exists;
 // the application installs the real ones with SXConduitMgr::setHost,
 // setCatalog, setAlbums, setMigrationCache, setBatch and
-// SXPluginWizard::setSaver.
+// SXPluginWizard::setSaver and setHdrMerge.
 //
 // A default that cannot do the work answers 1025 (not supported) or the
 // code the calling command documents for a missing service (1063 no
@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
@@ -150,6 +151,16 @@ public:
 
 protected:
     bool mCancelled = false;
+};
+
+// The HDR merge the wizard's HDR step hands all its photos to (the light
+// front end's merge and its dialog); `merged` gets the new photo's catalog
+// key once the user accepted one. The default, with no merge to run,
+// answers 1025.
+class SXConduitHdrMerge {
+public:
+    virtual ~SXConduitHdrMerge() = default;
+    virtual VXResult merge(const QStringList& paths, const std::function<void(const VXExploreKey&)>& merged);
 };
 
 // Where the manager and the wizard find a neighbour: the one installed (not

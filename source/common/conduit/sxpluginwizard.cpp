@@ -184,11 +184,32 @@ VXResult SXPluginWizard::mergeHdrThenEdit(const SXPluginWizardFiles& files, cons
     begin(2, moduleID, personaID);
     takeFiles(files, 1);
     mTargetPath = target;
-    // The light-browse HDR merge is not part of this build: the run ends at
-    // once rather than wait for a merge that never comes.
-    VXLogWithParams(kVXLogError, kWizardCategory, kVXErrNotSupported,
-                    "SXPluginWizard::mergeHdrThenEdit: no HDR merge");
-    return failStart(kVXErrNotSupported);
+    QStringList paths;
+    for (SXPluginWizardFileDesc* file : files)
+        paths << file->sourcePath.toString();
+    // Every photo goes to the merge; its result opens in Develop, and that
+    // document is what the run saves.
+    bool switched = false;
+    const VXResult err = mHdrMerge.get()->merge(paths, [this, &switched](const VXExploreKey& key) {
+        VXPhotoLocation* location = nullptr;
+        if (VXResult e = VXPhotoLocationFactory::initialize(key, &location); e || !location) {
+            logWizardFailure(e ? e : kVXErrNullObject, __LINE__);
+            return;
+        }
+        // The catalog application's path wins; without one the edited
+        // result goes back to the merged photo.
+        if (mTargetPath.isEmpty()) mTargetPath = location->path();
+        SXPluginSwitchInfo info(wizardPluginId(kVXKMFPluginIDProcess));
+        info.personalityID = wizardPluginId(kVXKMFPluginIDDevelop);
+        info.addPhotoLocation(location, true, false);
+        location->Release();
+        switched = switchToModule(info) == kVXNoErr;
+    });
+    if (err) return failStart(err);
+    // No photo made (too few to merge, nothing accepted) or no module to
+    // edit it in: the run ends here rather than wait for a module.
+    if (!switched) finish();
+    return kVXNoErr;
 }
 
 VXResult SXPluginWizard::openInModule(const SXPluginWizardFiles& files, const QString& moduleID,

@@ -66,6 +66,7 @@ public:
     void setSaver(SXPluginWizardSaver* saver);
     void setCatalog(SXConduitCatalog* catalog);
     void setBatch(SXConduitBatch* batch);
+    void setHdrMerge(SXConduitHdrMerge* merge) { mHdrMerge.set(merge); }
 
     VXResult openAsLayers(const SXPluginWizardFiles& files);
     VXResult mergeHdrThenEdit(const SXPluginWizardFiles& files, const QString& moduleID,
@@ -140,4 +141,5 @@ private:
     SXNeighbour<SXPluginWizardSaver> mSaver;
     SXNeighbour<SXConduitCatalog> mCatalog;
     SXNeighbour<SXConduitBatch> mBatch;
+    SXNeighbour<SXConduitHdrMerge> mHdrMerge;
 };

@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
@@ -24,8 +28,10 @@ using namespace apptest;
 namespace {
 
 // A scene brighter at the top than a frame holds, as JPEG brackets with
-// their exposure times in EXIF (written with exiftool, as a camera would).
-void writeBracket(const QString& path, double stops, int dx, int dy, const char* time) {
+// their exposure times in EXIF (written with exiftool, as a camera would);
+// `moved`: a bright patch where something stood in this frame only.
+void writeBracket(const QString& path, double stops, int dx, int dy, const char* time,
+                  const QRect& moved = {}) {
     const int w = 480, h = 320;
     QImage image(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y)
@@ -36,7 +42,8 @@ void writeBracket(const QString& path, double stops, int dx, int dy, const char*
                           0.4 * std::sin((sx + 2 * sy) * 0.031) + stops);
             const double v = std::clamp(light / 8.0, 0.0, 1.0);
             const int code = int(std::lround(255.0 * std::pow(v, 1 / 2.2)));
-            image.setPixel(x, y, qRgb(code, code * 9 / 10, code * 3 / 4));
+            image.setPixel(
+                x, y, moved.contains(x, y) ? qRgb(250, 250, 250) : qRgb(code, code * 9 / 10, code * 3 / 4));
         }
     ASSERT_TRUE(image.save(path, "JPEG", 92)) << path.toStdString();
     ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Make=Scalora",
@@ -91,5 +98,90 @@ TEST(HDRApp, TheMenuItemMergesTheSelectedBracketsIntoALayeredPhotoBesideTheBase)
     EXPECT_TRUE(waitFor("BRController.selectedCount()", "1", 30000));
     EXPECT_TRUE(waitFor("BRController.selectedPaths().join(',')", saved, 30000))
         << ask("BRController.selectedPaths().join(',')").toStdString();
+    quit(app);
+}
+
+namespace {
+
+QJsonObject json(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// The paths as a script array.
+QString scriptArray(const QStringList& paths) {
+    QStringList q;
+    for (const QString& p : paths)
+        q << quoted(p);
+    return "[" + q.join(",") + "]";
+}
+
+} // namespace
+
+// The test route: the chooser answered, the dialog's steps (a look,
+// deghosting up, Show Ghosting over an object that moved, a bracket left
+// out, Save) and the states after each; then two folders of brackets
+// batched into one photo each.
+TEST(HDRApp, TheRouteDrivesTheDialogAndTheBatchMakesOnePhotoPerFolder) {
+    freshProfile();
+    const QString folder = folderUnderTmp("HDRRoute");
+    const QStringList paths = {folder + "/scene_a.jpg", folder + "/scene_b.jpg", folder + "/scene_c.jpg"};
+    // Something moved in the darkest frame: a bright patch where the others
+    // see the dark ground.
+    writeBracket(paths[0], -2, 0, 0, "1/250", QRect(60, 220, 100, 80));
+    writeBracket(paths[1], 0, 0, 0, "1/60");
+    writeBracket(paths[2], 2, 0, 0, "1/15");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "3", 60000));
+
+    const QString steps = "[{choose: 1}, {look: 2}, {deghost: 0}, {showGhosting: true}, {deghost: 4}, "
+                          "{exclude: 2}, {openIn: 2}, {save: true}]";
+    const QJsonObject made =
+        json(ask("BRHDR.createHdr(" + scriptArray(paths) + ", JSON.stringify(" + steps + "))"));
+    ASSERT_EQ(made.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
+    EXPECT_TRUE(made.value("chooserShown").toBool());
+    EXPECT_TRUE(made.value("knownSteps").toBool());
+    const QJsonArray states = made.value("states").toArray();
+    ASSERT_EQ(states.size(), 7) << "the first step answered the chooser";
+    EXPECT_EQ(states[0].toObject().value("look").toInt(), 2);
+    // Deghosting off marks nothing; Very High marks the moved patch.
+    EXPECT_EQ(states[1].toObject().value("ghostShare").toDouble(), 0.0);
+    EXPECT_TRUE(states[2].toObject().value("showGhosting").toBool());
+    EXPECT_GT(states[3].toObject().value("ghostShare").toDouble(), 0.02);
+    const QJsonArray brackets = states[4].toObject().value("brackets").toArray();
+    ASSERT_EQ(brackets.size(), 3);
+    EXPECT_FALSE(brackets[2].toObject().value("included").toBool());
+    EXPECT_TRUE(brackets[1].toObject().value("base").toBool());
+    EXPECT_EQ(brackets[0].toObject().value("caption").toString(), "-2.0 EV");
+    EXPECT_TRUE(states[4].toObject().value("range").toString().contains("2 of 3 photos, 2.0 EV Range"))
+        << states[4].toObject().value("range").toString().toStdString();
+    EXPECT_EQ(states[6].toObject().value("saveResult").toInt(-1), 0);
+    const QString saved = folder + "/scene_b_HDR.vxphoto";
+    EXPECT_EQ(made.value("path").toString(), saved);
+    EXPECT_TRUE(QFileInfo(saved).size() > 0);
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join(',')", saved, 30000));
+    // The choices stay for the next merge.
+    EXPECT_EQ(ask("BRHDR.createHdr(" + scriptArray(paths) + ", JSON.stringify([{cancel: true}]))")
+                  .contains("\"look\":2"),
+              true);
+
+    // Two folders, one photo each; the results join the catalog.
+    const QString batchRoot = folderUnderTmp("HDRBatch");
+    QStringList folders;
+    for (const char* name : {"one", "two"}) {
+        const QString f = batchRoot + "/" + name;
+        QDir().mkpath(f);
+        writeBracket(f + "/x_1.jpg", -2, 0, 0, "1/250");
+        writeBracket(f + "/x_2.jpg", 0, 0, 0, "1/60");
+        writeBracket(f + "/x_3.jpg", 2, 0, 0, "1/15");
+        folders << f;
+    }
+    const QJsonObject batch = json(ask("BRHDR.runBatch(" + scriptArray(folders) + ")"));
+    EXPECT_EQ(batch.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
+    EXPECT_EQ(batch.value("created").toArray(),
+              QJsonArray({folders[0] + "/x_2_HDR.vxphoto", folders[1] + "/x_2_HDR.vxphoto"}));
+    EXPECT_EQ(batch.value("log").toArray().last().toString(),
+              "Found 2 HDR Jobs. 2 Jobs completed successfully.");
     quit(app);
 }

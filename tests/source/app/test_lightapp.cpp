@@ -33,7 +33,6 @@ const bool kHdr = true;
 // What may answer "not built" in these products, and what it waits for.
 const std::vector<menusweep::Allowed>& lightAllowed() {
     static const std::vector<menusweep::Allowed> allowed = {
-        {"BLPlugin::batchHdr", "the HDR batch (the HDR module)"},
         {"BLPlugin::openSlot", "the edit module and the HDR merge behind an opened photo"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},

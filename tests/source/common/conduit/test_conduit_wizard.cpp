@@ -284,3 +284,45 @@ TEST_F(ConduitTest, TheEditedTargetDocumentIsWritten) {
     VXDocRelease(back);
     docMgr->removeAllDocs();
 }
+
+// The HDR step hands every photo to the merge, in order; whatever the
+// merge answers (cancelled, or a photo with no module to edit it in), the
+// run ends and says so instead of waiting for a module.
+TEST_F(ConduitTest, TheHDRStepMergesEveryPhotoAndAlwaysEndsTheRun) {
+    struct FakeMerge : SXConduitHdrMerge {
+        QStringList paths;
+        VXResult answer = 0;
+        QString made;
+        VXResult merge(const QStringList& p,
+                       const std::function<void(const VXExploreKey&)>& merged) override {
+            paths = p;
+            if (!answer && !made.isEmpty()) merged(VXExploreKey(made, VXExploreKey::kOriginClient));
+            return answer;
+        }
+    } merge;
+    wizard->setHdrMerge(&merge);
+    const QString a = photo(QStringLiteral("a.png")), b = photo(QStringLiteral("b.png"));
+    struct Row {
+        const char* what;
+        VXResult answer;
+        bool makesPhoto;
+        VXResult result;
+    } rows[] = {
+        {"cancelled in the dialog", kVXErrCancelled, false, kVXErrCancelled},
+        {"too few photos, said in a box", 0, false, 0},
+        {"a photo, no edit module here", 0, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        merge.answer = r.answer;
+        merge.made = r.makesPhoto ? a : QString();
+        QSignalSpy complete(wizard.get(), &SXPluginWizard::pluginWizardComplete);
+        SXPluginWizardFiles files = filesOf({{a, QString()}, {b, QString()}});
+        EXPECT_EQ(wizard->mergeHdrThenEdit(files, qsID(kVXKMFPluginIDHDR), QString(), VXQtPath()), r.result);
+        release(files);
+        EXPECT_EQ(merge.paths, (QStringList{a, b}));
+        EXPECT_FALSE(wizard->active());
+        EXPECT_EQ(complete.count(), 1);
+    }
+    wizard->setHdrMerge(nullptr);
+}

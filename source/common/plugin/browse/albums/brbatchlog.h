@@ -24,6 +24,7 @@ public:
     // The channel (level 0, the application's log only) and its name.
     VXQtLog::LogParams& channel() { return mLog; }
     const QString& channelName() const { return mChannelName; }
+    void setChannelName(const QString& name) { mChannelName = name; }
 
     // The owning job's own state, untouched here.
     bool mFlag = false;

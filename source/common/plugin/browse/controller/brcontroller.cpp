@@ -964,10 +964,15 @@ bool BRController::canPrintSelection() {
 
 void BRController::updateToolButtons() {
     emit printableSelectionChanged();
-    // HDR merges two photos or more.
+    // HDR merges two photos or more, or makes one photo per selected folder.
     const int selected = mGridLink ? int(mGridLink->selectedPhotoKeys().size()) : 0;
+    bool folder = false;
+    if (selected < 2 && mModel)
+        for (const VXExploreKey& key : selectedKeys(true))
+            folder = folder || mModel->isContainer(key);
     for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons))
-        if (button && button->objectName() == QLatin1String("mHDRButton")) button->setEnabled(selected >= 2);
+        if (button && button->objectName() == QLatin1String("mHDRButton"))
+            button->setEnabled(selected >= 2 || folder);
     if (!mExportButton) return;
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool offered = !config || config->isStandaloneOrCatalogHost();

@@ -1617,7 +1617,12 @@ public:
     // Hand-offs to modules this product does not have, and settings
     // commands of the edit module: 1025, logged once.
     VXResult openSelectionInDevelop();
+    // The HDR merge of the selected photos, or one HDR photo per selected
+    // folder (after a question).
     VXResult createHdr();
+    // What follows an accepted merge: the new photo selected in the grid
+    // and opened where the dialog said.
+    std::function<void(const QString& openIn, const VXExploreKey& result)> hdrCompletion();
     // The focus stack and the panorama of the selection (suite): the
     // managers of the merge folder, the result saved beside the sources and
     // selected (brcontrollermerges.cpp).

@@ -11,7 +11,9 @@
 
 #include "brcontroller.h"
 #include "brembedmetadata.h"
+#include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
+#include "brmodeladaptor.h"
 #include "brgridcontroller.h"
 #include "SXCopyPasteBuffer.h"
 #include "SXNewCanvasDialog.h"
@@ -28,7 +30,9 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 namespace {
@@ -231,11 +235,36 @@ VXResult BRController::createHdr() {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     if (!config || !config->supportsHDRMerge()) return BRController::notInThisBuild("createHdr");
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    // Selected folders make it a batch: one HDR photo per folder.
+    QList<VXExploreKey> folders;
+    for (const VXExploreKey& key : selectedKeys(true))
+        if (mModel && mModel->isContainer(key)) folders << key;
+    if (!folders.isEmpty()) {
+        TessolMessageBox box(TessolApplication::dialogParent(parent));
+        box.setWindowTitle(tr("Batch HDR"));
+        box.setText(tr("Create new HDR photos from the selected folders?"));
+        box.setInformativeText(
+            tr("The contents of each selected folder will be used to create a new merged HDR "
+               "photo.The new HDR photo will live in the folder for the source brackets."));
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Ok, tr("Create HDR Photos"));
+        if (box.exec() != QMessageBox::Ok) return kVXNoErr;
+        BRHDRBatchMgr batch;
+        batch.setHost(mHost);
+        batch.setFolderKeys(folders);
+        const VXResult result = batch.runBatch();
+        if (!batch.mCreatedPaths.isEmpty()) updateSearch();
+        return result == kVXErrCancelled ? kVXNoErr : result;
+    }
     BRHDRMgr manager(true, true);
     manager.setHost(mHost);
     manager.setBrowseController(this);
     manager.setPhotoKeys(supportedSelectionKeys());
-    return manager.createHdr(parent, [this](const QString& openIn, const VXExploreKey& result) {
+    return manager.createHdr(parent, hdrCompletion());
+}
+
+std::function<void(const QString&, const VXExploreKey&)> BRController::hdrCompletion() {
+    return [this](const QString& openIn, const VXExploreKey& result) {
         // The new photo joins the grid as the one selected photo, then opens
         // where the user asked.
         if (!result.isValid()) return;
@@ -247,7 +276,7 @@ VXResult BRController::createHdr() {
         if (VXPhotoLocationFactory::initialize(result, &location) != kVXNoErr || !location) return;
         handoffLogged(effectiveHandOffs().editPhoto(location, openIn), __LINE__);
         location->Release();
-    });
+    };
 }
 
 VXResult BRController::mostSelectedEditSettings(QString* guid, QByteArray* archive) {

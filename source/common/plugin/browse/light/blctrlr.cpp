@@ -1,5 +1,8 @@
 #include "blctrlr.h"
 
+#include "blhdrmgr.h"
+#include "brhdrbatchmgr.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -287,20 +290,47 @@ VXResult BLCtrlr::switchToPlugin(SXPluginSwitchInfo& info) {
 
 // ---------------------------------------------------------------- HDR and batches
 
-VXResult BLCtrlr::createHdr(const QList<VXPhotoLocation*>&) {
-    static std::atomic<bool> logged{false};
-    return lightNotBuilt(logged, "The HDR merge");
+VXResult BLCtrlr::createHdr(const QList<VXPhotoLocation*>& locations) {
+    QList<VXExploreKey> keys;
+    for (VXPhotoLocation* location : locations)
+        if (location) keys << location->key();
+    BLHDRMgr manager;
+    manager.setHost(mHost);
+    manager.setPhotoKeys(keys);
+    // The new photo joins the recent photos.
+    connect(&manager, &BLHDRMgr::successSelectKey, this,
+            [this](const VXExploreKey& key) { addRecentPhoto(key); });
+    const VXResult result = manager.createHdr(mHost ? mHost->mainWindow() : nullptr);
+    return result == kVXErrCancelled ? kVXNoErr : result;
 }
 
-VXResult BLCtrlr::createHdrFromPaths(const QStringList&,
-                                     const std::function<void(const QString&, const VXExploreKey&)>&) {
-    static std::atomic<bool> logged{false};
-    return lightNotBuilt(logged, "The HDR merge");
+VXResult
+BLCtrlr::createHdrFromPaths(const QStringList& paths,
+                            const std::function<void(const QString&, const VXExploreKey&)>& completion) {
+    BLHDRMgr manager;
+    manager.setHost(mHost);
+    if (VXResult err = manager.setPhotoPaths(paths)) return err;
+    return manager.createHdr(mHost ? mHost->mainWindow() : nullptr, completion);
 }
 
 VXResult BLCtrlr::runHdrBatch() {
-    static std::atomic<bool> logged{false};
-    return lightNotBuilt(logged, "The HDR batch");
+    BRHDRBatchMgr batch;
+    batch.setHost(mHost);
+    const VXResult result = batch.runBatch();
+    // The new photos join the recent photos.
+    VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
+    for (const VXQtPath& path : batch.mCreatedPaths) {
+        if (!catalog) break;
+        bool found = false;
+        VXResult err = catalog->discoverPhoto(path, &found);
+        VXExploreKey key;
+        if (!err) err = catalog->keyFromPath(path, &key);
+        if (err == kVXNoErr && key.isValid())
+            addRecentPhoto(key);
+        else
+            logUnlessCancelled(err);
+    }
+    return result;
 }
 
 VXResult BLCtrlr::runPortraitBatch() {

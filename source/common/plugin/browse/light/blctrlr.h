@@ -7,11 +7,10 @@
 // product's module switch. One shared object, made on first use, never
 // deleted. GUI thread only.
 //
-// Modules this build does not have (the HDR merge and its batch, the edit
-// module's personas) are reached through the operations below and answer
-// "not built" (1025, logged once); none of them answers success. The
-// portrait batch runs (BRPortraitBatchMgr) and its new photos join the
-// recent list.
+// The HDR merge (BLHDRMgr) and its batch (BRHDRBatchMgr) and the portrait
+// batch (BRPortraitBatchMgr) run here; their new photos join the recent
+// list. Modules this build does not have answer "not built" (1025, logged
+// once); none of them answers success.
 
 #include <QList>
 #include <QObject>
@@ -90,7 +89,8 @@ public:
     VXResult openSingleForResize(VXPhotoLocation* location);
     VXResult openInStandaloneEdit(const QList<VXPhotoLocation*>& locations);
 
-    // --- The HDR merge and its batch (not built here: 1025); the portrait
+    // --- The HDR merge (the dialog; an accepted merge opens in Effects, or
+    // the completion decides), its batch (asks for a folder), the portrait
     // batch
     VXResult createHdr(const QList<VXPhotoLocation*>& locations);
     VXResult createHdrFromPaths(const QStringList& paths,

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QScreen>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -261,7 +264,9 @@ VXResult BRHDRDlg::setup() {
 }
 
 QString BRHDRDlg::openInPluginId() const {
-    if (!mManager->showOpenIn()) return {};
+    // Without the choice (the single-purpose product) the result opens in
+    // the edit module's Effects.
+    if (!mManager->showOpenIn()) return VXQtStringFromCF(kVXKMFPluginIDChromix);
     switch (mOpenIn->currentIndex()) {
     case 0:
         return VXQtStringFromCF(kVXKMFPluginIDDevelop);
@@ -472,6 +477,7 @@ VXResult BRHDRDlg::save() {
         return kVXErrNotFound;
     }
     const VXResult err = mManager->runSave(this, path, mStack);
+    mSaveResult = err;
     if (err) {
         // The merge stays; the user may try again or cancel.
         if (err != kVXErrCancelled) mManager->showError(this, err);
@@ -491,4 +497,93 @@ void BRHDRDlg::accept() {
 void BRHDRDlg::reject() {
     storeSettings();
     QDialog::reject();
+}
+
+bool BRHDRDlg::applyAction(const QJsonObject& a) {
+    BRHDRItems* items = mManager->items();
+    const auto keyAt = [items](const QJsonValue& v) {
+        const int i = v.toInt(-1);
+        return i >= 0 && i < items->size() ? items->itemAt(i)->key : VXExploreKey();
+    };
+    if (a.contains("look")) {
+        const int index = a.value("look").toInt(-1);
+        if (index < 0 || index > 3) return false;
+        setLook(index);
+    } else if (a.contains("deghost")) {
+        const int level = a.value("deghost").toInt(-1);
+        if (level < 0 || level > 4) return false;
+        setDeghostLevel(level);
+    } else if (a.contains("align")) {
+        setAlign(a.value("align").toBool());
+    } else if (a.contains("showGhosting")) {
+        setShowGhosting(a.value("showGhosting").toBool());
+    } else if (a.contains("exclude") || a.contains("include")) {
+        const bool on = a.contains("include");
+        const VXExploreKey key = keyAt(a.value(on ? "include" : "exclude"));
+        if (!key.isValid()) return false;
+        setIncluded({key}, on);
+    } else if (a.contains("reference")) {
+        const VXExploreKey key = keyAt(a.value("reference"));
+        if (!key.isValid()) return false;
+        setReference(key);
+    } else if (a.contains("open")) {
+        const VXExploreKey key = keyAt(a.value("open"));
+        if (!key.isValid()) return false;
+        setBaseKey(key);
+    } else if (a.contains("openIn")) {
+        const int index = a.value("openIn").toInt(-1);
+        if (index < 0 || index > 2) return false;
+        setOpenIn(index);
+    } else if (a.contains("grab")) {
+        QCoreApplication::processEvents();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(a.value("grab").toString(), "PNG")) return false;
+    } else if (a.contains("save")) {
+        save();
+    } else if (a.contains("cancel")) {
+        reject();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QJsonObject BRHDRDlg::state() const {
+    BRHDRItems* items = mManager->items();
+    QJsonObject o;
+    o.insert("look", mLook->currentIndex());
+    o.insert("deghost", mDeghost->currentIndex());
+    o.insert("align", mAlign->isChecked());
+    o.insert("showGhosting", mShowGhosting->isChecked());
+    o.insert("openIn", mOpenIn->currentIndex());
+    o.insert("openInShown", mOpenIn->isVisibleTo(this));
+    o.insert("range", mRange->text());
+    o.insert("merges", mMerges);
+    o.insert("renders", mRenders);
+    o.insert("saveResult", int(mSaveResult));
+    QJsonArray brackets;
+    for (int i = 0; i < items->size(); ++i) {
+        BRHDRItem* item = items->itemAt(i);
+        QJsonObject b;
+        b.insert("path", item->path);
+        b.insert("included", item->included);
+        b.insert("reference", item->isReference);
+        b.insert("base", item->key == items->baseKey());
+        b.insert("caption", mFunctions.caption(item->key));
+        brackets.append(b);
+    }
+    o.insert("brackets", brackets);
+    // The share of the preview the ghost map marks (0 with deghosting off).
+    double marked = 0;
+    if (VXImageRef ghost = items->ghostMap()) {
+        const int w = VXImageGetWidth(ghost), h = VXImageGetHeight(ghost);
+        size_t on = 0;
+        for (int y = 0; y < h; ++y)
+            if (const uint8_t* g = VXImageGetSamplePointer(ghost, 0, y, 0))
+                for (int x = 0; x < w; ++x)
+                    on += g[x] ? 1 : 0;
+        marked = w > 0 && h > 0 ? double(on) / (double(w) * h) : 0;
+    }
+    o.insert("ghostShare", marked);
+    return o;
 }

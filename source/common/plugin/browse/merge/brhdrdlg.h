@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 
@@ -50,6 +51,17 @@ public:
     void setOpenIn(int index); // 0 Develop, 1 Effects, 2 None
     // Saves and accepts; a failure shows "HDR Error" and stays.
     VXResult save();
+    // One step of the test route ({"look": 0..3}, {"deghost": 0..4},
+    // {"align": bool}, {"showGhosting": bool}, {"exclude"/"include": i},
+    // {"reference": i}, {"open": i} (the bracket becomes the base),
+    // {"openIn": 0..2}, {"grab": path}, {"save": true}, {"cancel": true});
+    // false for a step it does not know or an index out of range.
+    bool applyAction(const QJsonObject& action);
+    // What the dialog shows: the choices, the brackets (included, reference,
+    // base, EV caption), the range text, the ghost map's marked share.
+    QJsonObject state() const;
+    // The code of the last Save (0 before one).
+    VXResult saveResult() const { return mSaveResult; }
     // The rendered preview as shown (tint included).
     QImage previewImage() const { return mShown; }
     PCStackCtrlr* stack() const { return mStack; }
@@ -94,5 +106,6 @@ private:
     VXExploreKey mCurrent;
     bool mUpdating = false;
     bool mSaved = false;
+    VXResult mSaveResult = 0;
     int mMerges = 0, mRenders = 0;
 };

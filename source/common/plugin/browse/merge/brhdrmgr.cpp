@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -188,50 +189,85 @@ QString BRHDRMgr::savePath() const {
     return base ? savePathForBase(base->path) : QString();
 }
 
+VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataRef look,
+                                 const std::atomic<bool>* cancel, VXExploreKey* outKey) {
+    if (outKey) *outKey = VXExploreKey();
+    if (!items || path.isEmpty() || !look) return VX_LOG_EVENT(kVXErrBadArgument);
+    // What stood at the path before is never removed on a failure (the
+    // save itself writes through a temporary file).
+    const bool existed = QFileInfo::exists(path);
+    items->releaseWorkingImages();
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    VXResult result = [&]() -> VXResult {
+        if (VXResult err = items->merge(true, cancel)) return err;
+        if (cancel && cancel->load()) return kVXErrCancelled;
+        PCStackCtrlr* full = nullptr;
+        if (VXResult err = createLookStack(items->mergedImage(), &full)) return err;
+        PCStackCtrlrOwner fullOwner(full);
+        if (VXResult err = full->loadArchive(look)) return VX_LOG_EVENT(err);
+        if (VXResult err = doc.get()->addLayer(QStringLiteral("HDR"), full)) return VX_LOG_EVENT(err);
+        doc.get()->setDocColorProfile(full->colorProfile());
+        if (cancel && cancel->load()) return kVXErrCancelled;
+        // The layer holds the merged light; the look goes with it as the
+        // photo's edit settings (below), and the composite shows it.
+        return saver.get()->save(nullptr, path, doc.get(), nullptr);
+    }();
+    items->releaseFullImages();
+    if (result) {
+        // Only a file this save wrote goes.
+        if (!existed && QFileInfo::exists(path)) QFile::remove(path);
+        return result;
+    }
+    VXExploreKey key;
+    // Catalogued with its look, so the grid shows it and Develop opens it
+    // as it was saved.
+    if (VXExploreService* catalog = VXExploreService::sharedInstance(); catalog && !catalog->isShutDown()) {
+        bool found = false;
+        if (VXResult err = catalog->discoverPhoto(VXQtPath(path), &found)) VX_LOG_EVENT(err);
+        catalog->keyFromPath(VXQtPath(path), &key);
+        QString guid;
+        if (key.isValid() && catalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) {
+            doc.get()->setExploreGlobalID(guid);
+            if (VXResult err = saver.get()->saveSettings(doc.get())) VX_LOG_EVENT(err);
+        }
+    }
+    if (!key.isValid()) key = VXExploreKey(path, VXExploreKey::kOriginClient);
+    if (outKey) *outKey = key;
+    return 0;
+}
+
 VXResult BRHDRMgr::runSave(QWidget* parent, const QString& path, PCStackCtrlr* look) {
     if (path.isEmpty() || !look) return VX_LOG_EVENT(kVXErrBadArgument);
     // The look as the preview shows it, for the full-size stack.
     CFDataRef archive = nullptr;
     if (VXResult err = look->createArchive(nullptr, archive)) return VX_LOG_EVENT(err);
     CFRef<CFDataRef> heldArchive(archive);
-    mItems->releaseWorkingImages();
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    VXExploreKey key;
     const VXResult result = runWithProgress(parent, tr("Saving"), true, [&](const std::atomic<bool>* cancel) {
-        if (VXResult err = mItems->merge(true, cancel)) return err;
-        if (cancel->load()) return VXResult(kVXErrCancelled);
-        PCStackCtrlr* full = nullptr;
-        if (VXResult err = createLookStack(mItems->mergedImage(), &full)) return err;
-        PCStackCtrlrOwner fullOwner(full);
-        if (VXResult err = full->loadArchive(archive)) return VX_LOG_EVENT(err);
-        if (VXResult err = doc.get()->addLayer(QStringLiteral("HDR"), full)) return VX_LOG_EVENT(err);
-        doc.get()->setDocColorProfile(full->colorProfile());
-        // The layer holds the merged light; the look goes with it as the
-        // photo's edit settings (below), and the composite shows it.
-        if (VXResult err = saver.get()->save(nullptr, path, doc.get(), nullptr)) return err;
-        return VXResult(0);
+        return saveFullMerge(mItems, path, archive, cancel, &key);
     });
-    mItems->releaseFullImages();
     if (result) return result;
     mResultPath = path;
-    mResultKey = VXExploreKey();
-    // Catalogued with its look, so the grid shows it and Develop opens it
-    // as it was saved.
-    if (VXExploreService* catalog = VXExploreService::sharedInstance(); catalog && !catalog->isShutDown()) {
-        bool found = false;
-        if (VXResult err = catalog->discoverPhoto(VXQtPath(path), &found)) VX_LOG_EVENT(err);
-        catalog->keyFromPath(VXQtPath(path), &mResultKey);
-        QString guid;
-        if (mResultKey.isValid() && catalog->guidForKey(mResultKey, &guid) == kVXNoErr && !guid.isEmpty()) {
-            doc.get()->setExploreGlobalID(guid);
-            if (VXResult err = saver.get()->saveSettings(doc.get())) VX_LOG_EVENT(err);
-        }
-    }
-    if (!mResultKey.isValid()) mResultKey = VXExploreKey(path, VXExploreKey::kOriginClient);
+    mResultKey = key;
     return 0;
 }
 
 void BRHDRMgr::chooseDefaultLook(QWidget* parent) {
+    if (!mScript.isEmpty()) {
+        // The test route answers the chooser with its first step, or leaves
+        // it without a choice.
+        mScriptState.insert("chooserShown", true);
+        const QJsonObject first = mScript.first().toObject();
+        SXSettings* s = SXSettings::sharedInstance();
+        if (first.contains("choose")) {
+            const int index = first.value("choose").toInt(-1);
+            if (s && index >= 0 && index < 4) s->setHDRDefaultLook(index);
+            mScript.removeFirst();
+        }
+        if (s) s->setHDRDefaultLookDlgShown(true);
+        return;
+    }
     BRHDRChooseDlg dlg(parent);
     connect(&dlg, &BRHDRChooseDlg::lookClicked, this, [](int index) {
         if (SXSettings* s = SXSettings::sharedInstance(); s && index >= 0 && index < 4)
@@ -264,10 +300,15 @@ void BRHDRMgr::showNotEnoughPhotos(QWidget* parent) {
 }
 
 VXResult BRHDRMgr::openResult(const QString&) {
+    return selectResult(mResultKey);
+}
+
+VXResult BRHDRMgr::selectResult(const VXExploreKey&) {
     return 0;
 }
 
 VXResult BRHDRMgr::createHdr(QWidget* parent, Completion completion) {
+    mScriptState = QJsonObject();
     SXSettings* settings = SXSettings::sharedInstance();
     const int32_t ghost = settings ? settings->hdrDeghosting() : -1;
     mItems->setAlign(settings ? settings->hdrAlign() : true);
@@ -297,7 +338,25 @@ VXResult BRHDRMgr::createHdr(QWidget* parent, Completion completion) {
         showError(parent, err);
         return kVXErrCancelled;
     }
-    if (SXDialogRun::exec(&dlg, dlg.windowTitle()) != QDialog::Accepted) return kVXErrCancelled;
+    if (!mScript.isEmpty()) {
+        // The test route's steps, once the dialog runs its loop.
+        QTimer::singleShot(0, &dlg, [this, &dlg] {
+            bool known = true;
+            QJsonArray states;
+            for (const QJsonValue& step : std::as_const(mScript)) {
+                if (!dlg.isVisible()) break;
+                known = dlg.applyAction(step.toObject()) && known;
+                states.append(dlg.state());
+            }
+            mScriptState.insert("states", states);
+            mScriptState.insert("knownSteps", known);
+            mScriptState.insert("saveResult", int(dlg.saveResult()));
+            if (dlg.isVisible()) static_cast<QDialog&>(dlg).reject();
+        });
+        if (dlg.exec() != QDialog::Accepted) return kVXErrCancelled;
+    } else if (SXDialogRun::exec(&dlg, dlg.windowTitle()) != QDialog::Accepted) {
+        return kVXErrCancelled;
+    }
     if (completion)
         completion(dlg.openInPluginId(), mResultKey);
     else

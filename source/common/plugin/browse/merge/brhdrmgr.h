@@ -8,14 +8,18 @@
 //
 // GUI thread; the merges run on a worker under the shared modal progress.
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFBase.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/imaging/VXImage.h"
 
@@ -74,6 +78,27 @@ public:
     static VXResult applyDefaultLook(PCStackCtrlr* stack, int32_t index, float mergeLevel = 0);
     static QStringList lookNames();
 
+    // Runs `work` on a worker under the shared modal progress titled
+    // `title`; the progress's Cancel turns the flag the work is given.
+    // GUI thread. 1007 when cancelled, else the work's code.
+    static VXResult runWithProgress(QWidget* parent, const QString& title, bool cancelEnabled,
+                                    const std::function<VXResult(const std::atomic<bool>*)>& work);
+    // The full-size merge of the set's included brackets written at `path`
+    // as a layered photo whose look is `look` (a look stack's archive),
+    // then catalogued with the look as its edit settings (*outKey its key;
+    // a client key outside the catalog). Any thread: the preview's working
+    // images are released first and the full images after. A failure
+    // leaves no file at `path` that this call wrote.
+    static VXResult saveFullMerge(BRHDRItems* items, const QString& path, CFDataRef look,
+                                  const std::atomic<bool>* cancel, VXExploreKey* outKey);
+
+    // The test route: steps the chooser and the dialog take (a first
+    // {"choose": 0..3} answers the chooser; the rest BRHDRDlg::applyAction)
+    // and what they showed: {"chooserShown", "states": the dialog's state
+    // after each step, "knownSteps", "saveResult"}.
+    void setScript(const QJsonArray& actions) { mScript = actions; }
+    const QJsonObject& scriptState() const { return mScriptState; }
+
     // Shows the look chooser and stores the chosen look.
     void chooseDefaultLook(QWidget* parent);
     // Message boxes.
@@ -85,14 +110,13 @@ public:
     static void releaseSharedView() {}
 
 protected:
-    // Selects the result in the browser and opens it in the module.
+    // Selects the result in the browser and opens it in the module (used
+    // when createHdr is given no completion).
     virtual VXResult openResult(const QString& openInPluginId);
+    // Shows the new photo as the selected one.
+    virtual VXResult selectResult(const VXExploreKey& key);
 
 private:
-    // Runs `work` on a worker under the modal progress titled `title`.
-    VXResult runWithProgress(QWidget* parent, const QString& title, bool cancelEnabled,
-                             const std::function<VXResult(const std::atomic<bool>*)>& work);
-
     bool mShowControls, mShowOpenIn;
     KMFHost* mHost = nullptr;
     BRController* mBrowseController = nullptr;
@@ -100,4 +124,6 @@ private:
     BRHDRItems* mItems;
     VXExploreKey mResultKey;
     QString mResultPath;
+    QJsonArray mScript;
+    QJsonObject mScriptState;
 };

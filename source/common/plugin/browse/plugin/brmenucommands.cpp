@@ -586,8 +586,13 @@ bool canCreatePanorama(BRController* controller) {
 
 bool canCreateHDR(BRController* controller) {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
-    const int32_t count = controller ? int32_t(controller->supportedSelectionKeys().size()) : 0;
-    return config && config->supportsHDRMerge() && count >= 2;
+    if (!controller || !config || !config->supportsHDRMerge()) return false;
+    if (controller->supportedSelectionKeys().size() >= 2) return true;
+    // Selected folders: one HDR photo each.
+    BRModelAdaptor* model = controller->browserModel();
+    for (const VXExploreKey& key : controller->selectedKeys(true))
+        if (model && model->isContainer(key)) return true;
+    return false;
 }
 
 bool canCreateFocusStack(BRController* controller) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,15 +158,44 @@ TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
     }
 }
 
-// The batch and merge that this build does not have say so: never success.
-TEST_F(LightFrontEnd, ButtonsReachTheControllerAndMissingModulesAnswerNotBuilt) {
+// The HDR product's batch: the chosen folder's brackets become one HDR
+// photo, which joins the recent photos; a chooser left without a folder
+// makes nothing. A merge of one photo says there are too few.
+TEST_F(LightFrontEnd, TheHDRBatchMakesThePhotoOfTheChosenFolderAndRemembersIt) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(64, 48, QImage::Format_RGB888);
+        image.fill(qRgb(30 + 90 * i, 25 + 80 * i, 20 + 70 * i));
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, x % 48, qRgb(255, 255, 255));
+        ASSERT_TRUE(image.save(dir.filePath(QString("bracket%1.jpg").arg(i)), "JPEG", 95));
+    }
+    QString folder;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* answer) {
+        asked << r.title;
+        if (r.kind != "folder") return false;
+        *answer = folder;
+        return !folder.isEmpty();
+    });
     BLCtrlr hdr(id(kVXKMFPluginIDHDR));
-    EXPECT_EQ(hdr.runHdrBatch(), kVXErrNotSupported);
-    EXPECT_EQ(hdr.runPortraitBatch(), kVXErrCancelled) << "the portrait batch runs: its options unanswered";
-    EXPECT_EQ(hdr.createHdrFromPaths({photoPath(0), photoPath(1)}, {}), kVXErrNotSupported);
-    EXPECT_EQ(hdr.openPhotosForHdr({photoPath(0), photoPath(1)}), kVXErrNotSupported) << "the HDR merge";
-    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty())
-        << "a merge that did not run adds nothing";
+    EXPECT_EQ(hdr.runHdrBatch(), kVXNoErr) << "no folder chosen";
+    EXPECT_TRUE(asked.contains("Choose Folder for HDR photos"));
+    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty());
+    folder = dir.path();
+    EXPECT_EQ(hdr.runHdrBatch(), kVXNoErr);
+    const QString made = dir.filePath("bracket1_HDR.vxphoto");
+    ASSERT_TRUE(QFileInfo::exists(made));
+    const QList<VXExploreKey> recent = hdr.existingRecentKeys();
+    ASSERT_EQ(recent.size(), 1);
+    VXPhotoLocation* location = nullptr;
+    ASSERT_EQ(VXPhotoLocationFactory::initialize(recent.first(), &location), kVXNoErr);
+    EXPECT_EQ(location->path().toString(), made);
+    location->Release();
+    TessolDialogSeam::setValueResponder({});
+    asked.clear();
+    SXSettings::sharedInstance()->setHDRDefaultLook(0);
+    EXPECT_EQ(hdr.createHdrFromPaths({photoPath(0)}, {}), kVXErrCancelled);
+    EXPECT_TRUE(asked.contains("Not Enough Photos to Create an HDR")) << asked.join(", ").toStdString();
 }
 
 TEST_F(LightFrontEnd, DropRuleByProduct) {

@@ -1,8 +1,9 @@
 // The HDR merge's browse side: the exposure-value calculator against its
 // tables, the set's order, base and reference, inclusion and ranges, the
 // four default looks on a real edit stack, the save name beside the base
-// bracket, and a merge of JPEG brackets written at test time (without
-// exposure metadata: the exposures are read from the pictures).
+// bracket, a merge of JPEG brackets written at test time (without
+// exposure metadata: the exposures are read from the pictures), and the
+// batch over folders of them.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "brexposurevaluecalculator.h"
 #include "brhdritems.h"
+#include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -241,4 +243,144 @@ TEST(BRHDRItems, MergesJpegBracketsFromTheirFiles) {
     // The earlier merge stays.
     EXPECT_TRUE(items->mergedImage());
     items->Release();
+}
+
+namespace {
+
+// A folder of brackets (the scene of writeBrackets) under `root`.
+QStringList bracketFolder(const QString& root, const QString& name, int count = 3) {
+    QDir(root).mkpath(name);
+    QTemporaryDir scratch;
+    QStringList made;
+    const QStringList brackets = writeBrackets(scratch, 96, 64);
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            QDir(root).filePath(name + QStringLiteral("/b%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        QFile::copy(brackets[i % 3], path);
+        made << path;
+    }
+    return made;
+}
+
+bool isLayeredPhoto(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "PK" && file.size() > 1000;
+}
+
+} // namespace
+
+// One HDR photo per folder beside its brackets: folders with too few
+// photos are skipped and counted, a root that is not there stops the run,
+// a taken name gives a free one, and the walk enters sub-folders only as
+// deep as it is told.
+TEST(BRHDRBatchMgr, MakesOnePhotoPerFolderAndSumsUpTheRun) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    bracketFolder(root, QStringLiteral("a"));
+    bracketFolder(root, QStringLiteral("b"), 1);
+    bracketFolder(root, QStringLiteral("c"));
+    // c's base name is taken already (an earlier run's photo, which is no
+    // bracket): the batch saves beside it.
+    QFile taken(root + QStringLiteral("/c/b01_HDR.vxphoto"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("mine");
+    taken.close();
+
+    BRHDRBatchMgr batch;
+    batch.setFolderPaths({root + "/a", root + "/b", root + "/c"});
+    ASSERT_EQ(batch.runBatch(), 0) << batch.logLines().join('\n').toStdString();
+    const QStringList expected = {root + "/a/b01_HDR.vxphoto", root + "/c/b01_HDR 2.vxphoto"};
+    QStringList created;
+    for (const VXQtPath& p : batch.mCreatedPaths)
+        created << p.toString();
+    EXPECT_EQ(created.join('\n').toStdString(), expected.join('\n').toStdString());
+    for (const QString& p : expected)
+        EXPECT_TRUE(isLayeredPhoto(p)) << p.toStdString();
+    EXPECT_EQ(QFile(taken.fileName()).size(), 4) << "the file that was there stays as it was";
+    EXPECT_EQ(batch.jobsFound(), 3);
+    EXPECT_EQ(batch.jobsSucceeded(), 2);
+    EXPECT_EQ(batch.jobsFailed(), 1);
+    EXPECT_TRUE(batch.logLines().contains("Skipping folder 'b'. Not enough usable photos."));
+    EXPECT_EQ(batch.logLines().last().toStdString(), "Found 3 HDR Jobs. 2 Jobs completed successfully.");
+    EXPECT_TRUE(batch.jobs().empty());
+
+    // A missing root stops the run before the next folder is walked.
+    BRHDRBatchMgr missing;
+    missing.setFolderPaths({root + "/gone", root + "/a"});
+    EXPECT_EQ(missing.runBatch(), 1005);
+    EXPECT_TRUE(missing.mCreatedPaths.isEmpty());
+    EXPECT_EQ(missing.jobsFound(), 0);
+    EXPECT_TRUE(missing.logLines().contains("Invalid root path"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/a/b01_HDR 2.vxphoto"));
+
+    // The walk: level 0 the chosen folder only, level 1 its direct
+    // sub-folders too (the chosen one first), never deeper.
+    bracketFolder(root, QStringLiteral("tree"));
+    bracketFolder(root, QStringLiteral("tree/Inner"));
+    bracketFolder(root, QStringLiteral("tree/Inner/deep"));
+    struct Walk {
+        int32_t deepest;
+        QStringList folders;
+    } walks[] = {{0, {"tree"}}, {1, {"tree", "Inner"}}};
+    for (const Walk& w : walks) {
+        BRHDRBatchMgr tree;
+        ASSERT_EQ(tree.createHdrBatchJobsForFolderTree(VXQtPath(root + "/tree"), w.deepest), 0);
+        QStringList walked;
+        for (BRHDRBatchJob* job : tree.jobs())
+            walked << QFileInfo(job->folder().toString()).fileName();
+        EXPECT_EQ(walked, w.folders) << w.deepest;
+        for (BRHDRBatchJob* job : tree.jobs())
+            EXPECT_EQ(job->items()->size(), 3);
+        tree.releaseJobs();
+    }
+}
+
+// A folder over the single merge's limit keeps the first 13 photos in name
+// order and names the rest in the log; the sub-folders listed after them
+// are still walked. Folders and files sort together, case aside.
+TEST(BRHDRBatchMgr, KeepsThirteenPhotosAndNamesTheRest) {
+    QTemporaryDir dir;
+    const QStringList photos = bracketFolder(dir.path(), QStringLiteral("many"), 15);
+    QDir(dir.path()).mkpath("many/z-sub");
+    QFile::copy(photos[0], dir.path() + "/many/A.jpg");
+    BRHDRBatchMgr batch;
+    BRHDRBatchJob* job = nullptr;
+    QList<VXQtPath> subFolders;
+    ASSERT_EQ(batch.createHdrBatchJobForFolder(VXQtPath(dir.path() + "/many"), &job, &subFolders), 0);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->photoKeys().size(), BRHDRBatchMgr::kMaxPhotos);
+    EXPECT_TRUE(job->photoKeys().first().value().endsWith("/A.jpg"));
+    EXPECT_TRUE(job->photoKeys().last().value().endsWith("/b11.jpg"));
+    ASSERT_EQ(subFolders.size(), 1);
+    EXPECT_TRUE(subFolders.first().toString().endsWith("/z-sub"));
+    ASSERT_EQ(batch.logLines().size(), 1);
+    EXPECT_TRUE(batch.logLines().first().endsWith("left out: b12.jpg, b13.jpg, b14.jpg"))
+        << batch.logLines().first().toStdString();
+    job->Release();
+
+    // A folder that cannot be listed fails; its job comes back empty.
+    BRHDRBatchJob* none = nullptr;
+    EXPECT_EQ(batch.createHdrBatchJobForFolder(VXQtPath(dir.path() + "/nowhere"), &none, &subFolders), 1005);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->photoKeys().isEmpty());
+    none->Release();
+}
+
+// A cancel before the next job: that job and the later ones never start
+// and nothing is written.
+TEST(BRHDRBatchMgr, ACancelStartsNoFurtherJobAndLeavesNoFile) {
+    QTemporaryDir dir;
+    bracketFolder(dir.path(), QStringLiteral("one"));
+    bracketFolder(dir.path(), QStringLiteral("two"));
+    BRHDRBatchMgr batch;
+    ASSERT_EQ(batch.createHdrBatchJobsForFolderTree(VXQtPath(dir.path() + "/one"), 0), 0);
+    ASSERT_EQ(batch.createHdrBatchJobsForFolderTree(VXQtPath(dir.path() + "/two"), 0), 0);
+    ASSERT_EQ(batch.jobs().size(), 2u);
+    batch.setCancelled(true);
+    EXPECT_EQ(batch.createJobs(), kVXErrCancelled);
+    EXPECT_EQ(batch.jobsSucceeded(), 0);
+    EXPECT_TRUE(batch.logLines().contains("Operation was canceled"));
+    for (const char* folder : {"one", "two"})
+        EXPECT_EQ(QDir(dir.path() + "/" + folder).entryList({"*.vxphoto"}).size(), 0) << folder;
+    batch.releaseJobs();
 }

@@ -1,0 +1,225 @@
+// The HDR merge on generated brackets of a known linear scene (light over
+// about 12 stops, a few pixels of shift between frames, sensor noise,
+// clipping at both ends, 8-bit sRGB samples as a camera's JPEGs):
+//   merge     VXRawMergeHDR::mergeSet (alignment off) against OpenCV's
+//             CalibrateDebevec + MergeDebevec on the same brackets, with
+//             each result's log-radiance error against the scene;
+//   align     the merge with alignment on minus off, against a bare
+//             AlignMTB::process on the same frames;
+//   ghosts    the ghost map's overlap with an object that moved in one
+//             frame, per level, at preview size.
+// Usage: hdrbench [--mp 12] [--runs 3] [--frames 3,5,7 as --maxframes 7]
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "benchstats.h"
+#include "vx/rawprocessing/VXRawMergeHDR.h"
+
+namespace {
+
+// The scene's light at a point: a sky 6 stops above the ground, texture,
+// a sun-lit patch near white of the brightest frame.
+double scene(double x, double y, int w, int h) {
+    const double sky = y < h * 0.4 ? 6.0 : 0.0;
+    const double texture =
+        1.5 * std::sin(x * 0.013) * std::cos(y * 0.011) + 0.8 * std::sin((x + 2 * y) * 0.002);
+    const double sun =
+        std::exp(-((x - w * 0.7) * (x - w * 0.7) + (y - h * 0.2) * (y - h * 0.2)) / (w * w * 0.002));
+    return std::exp2(-9.0 + sky + texture + 3.0 * sun);
+}
+
+struct Brackets {
+    cv::Mat radiance;            // CV_32FC3, the scene
+    std::vector<cv::Mat> frames; // CV_8UC3, sRGB
+    std::vector<float> stops;    // each frame's exposure value
+    cv::Rect object;             // where the moving object stands in frame 0
+};
+
+uint8_t encode(double light) {
+    const double v = std::clamp(light, 0.0, 1.0);
+    const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return uint8_t(std::lround(255.0 * s));
+}
+
+Brackets make(int w, int h, int count, bool movingObject) {
+    Brackets b;
+    b.radiance.create(h, w, CV_32FC3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float l = float(scene(x, y, w, h));
+            b.radiance.at<cv::Vec3f>(y, x) = cv::Vec3f(l * 0.8f, l * 0.9f, l);
+        }
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    b.object = cv::Rect(w / 5, h * 3 / 5, w / 8, h / 6);
+    for (int i = 0; i < count; ++i) {
+        const float ev = 2.0f * (i - (count - 1) / 2.0f);
+        const int dx = (i * 3) % 7 - 3, dy = (i * 5) % 5 - 2;
+        cv::Mat frame(h, w, CV_8UC3);
+        const double gain = std::exp2(ev + 4.0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int sx = std::clamp(x - dx, 0, w - 1), sy = std::clamp(y - dy, 0, h - 1);
+                cv::Vec3f l = b.radiance.at<cv::Vec3f>(sy, sx);
+                if (movingObject && i == 0 && b.object.contains(cv::Point(x, y)))
+                    l = cv::Vec3f(0.02f, 0.002f, 0.002f);
+                cv::Vec3b& p = frame.at<cv::Vec3b>(y, x);
+                for (int c = 0; c < 3; ++c)
+                    p[2 - c] = encode(l[c] * gain + noise(rng));
+            }
+        b.frames.push_back(frame);
+        b.stops.push_back(ev);
+    }
+    return b;
+}
+
+VXImageOwner toVX(const cv::Mat& bgr) {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, bgr.cols, bgr.rows}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             &image);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const cv::Vec3b* row = bgr.ptr<cv::Vec3b>(y);
+        for (int c = 0; c < 3; ++c) {
+            uint8_t* s = VXImageGetSamplePointer(image, 0, y, c);
+            const size_t step = VXImageGetColBytes(image);
+            for (int x = 0; x < bgr.cols; ++x)
+                s[size_t(x) * step] = row[x][2 - c];
+        }
+    }
+    return VXImageOwner(image);
+}
+
+// The median absolute log2 error against the scene after the one scale
+// that best matches them (the merges fix no absolute exposure), over
+// pixels of the scene that some frame saw unclipped.
+double logError(const cv::Mat& merged, const cv::Mat& radiance, bool rgbOrder) {
+    std::vector<double> diff;
+    const int step = 7;
+    for (int y = 8; y < merged.rows - 8; y += step)
+        for (int x = 8; x < merged.cols - 8; x += step) {
+            const cv::Vec3f m = merged.at<cv::Vec3f>(y, x);
+            const cv::Vec3f r = radiance.at<cv::Vec3f>(y, x);
+            const double mv = rgbOrder ? m[2] : m[0], rv = r[2];
+            if (mv > 0 && rv > 0) diff.push_back(std::log2(mv) - std::log2(rv));
+        }
+    const double offset = benchstats::median(diff);
+    for (double& d : diff)
+        d = std::fabs(d - offset);
+    return benchstats::median(diff);
+}
+
+cv::Mat fromVX(VXImageRef image) {
+    const int w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    cv::Mat out(h, w, CV_32FC3);
+    const size_t step = VXImageGetColBytes(image);
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* s = VXImageGetSamplePointer(image, 0, y, c);
+            for (int x = 0; x < w; ++x)
+                out.at<cv::Vec3f>(y, x)[c] =
+                    float(*reinterpret_cast<const uint16_t*>(s + size_t(x) * step)) / 65535.0f;
+        }
+    return out;
+}
+
+void fill(VXRawFileSet& set, const Brackets& b, std::vector<VXImageOwner>& held) {
+    held.clear();
+    for (size_t i = 0; i < b.frames.size(); ++i) {
+        held.push_back(toVX(b.frames[i]));
+        set.add(held.back().get(), b.stops[i], false);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    const int maxFrames = benchstats::argValue(argc, argv, "--maxframes", 7);
+    std::vector<int> megapixels = {12, 24};
+    if (const int mp = benchstats::argValue(argc, argv, "--mp", 0)) megapixels = {mp};
+    cv::setNumThreads(-1);
+    std::printf(
+        "frames  MP   ours s   Debevec s  ratio  err ours  err Debevec  align s  AlignMTB s  ratio\n");
+    for (int mp : megapixels) {
+        const int h = int(std::sqrt(mp * 1e6 / 1.5)), w = int(h * 1.5);
+        for (int count = 3; count <= maxFrames; count += 2) {
+            const Brackets b = make(w, h, count, false);
+            VXRawFileSet set;
+            std::vector<VXImageOwner> held;
+            fill(set, b, held);
+            VXImageRef merged = nullptr;
+            VXRawMergeHDR merger;
+            merger.mAlign = false;
+            merger.mOutput = kVXRawHDROutputLinear;
+            const double ours = benchstats::medianTime(runs, [&] {
+                if (merged) VXImageRelease(merged);
+                merged = nullptr;
+                merger.mergeSet(set, false, &merged);
+            });
+            const double errOurs = merged ? logError(fromVX(merged), b.radiance, true) : -1;
+            // OpenCV on the same 8-bit brackets: its own response, then the
+            // merge (times over the base frame's).
+            std::vector<float> times;
+            for (float ev : b.stops)
+                times.push_back(std::exp2(ev));
+            cv::Mat response, hdr;
+            const double theirs = benchstats::medianTime(runs, [&] {
+                cv::createCalibrateDebevec()->process(b.frames, response, times);
+                cv::createMergeDebevec()->process(b.frames, hdr, times, response);
+            });
+            const double errTheirs = logError(hdr, b.radiance, false);
+            // Alignment: the merge with it on, less the merge without.
+            merger.mAlign = true;
+            const double aligned = benchstats::medianTime(runs, [&] {
+                if (merged) VXImageRelease(merged);
+                merged = nullptr;
+                merger.mergeSet(set, false, &merged);
+            });
+            std::vector<cv::Mat> out;
+            const double mtb =
+                benchstats::medianTime(runs, [&] { cv::createAlignMTB()->process(b.frames, out); });
+            if (merged) VXImageRelease(merged);
+            merged = nullptr;
+            std::printf("%6d %3d %8.3f %11.3f %6.2f %9.3f %12.3f %8.3f %11.3f %6.2f\n", count, mp, ours,
+                        theirs, ours / theirs, errOurs, errTheirs, aligned - ours, mtb,
+                        (aligned - ours) / mtb);
+        }
+    }
+    // The ghost map against an object that moved in the darkest frame, at
+    // preview size.
+    const Brackets g = make(1400, 933, 3, true);
+    VXRawFileSet set;
+    std::vector<VXImageOwner> held;
+    fill(set, g, held);
+    std::printf("\nghost level  marked share  object covered  re-merge ms\n");
+    for (int level = 0; level <= 4; ++level) {
+        VXRawMergeHDR merger;
+        merger.setGhostLevel(level);
+        VXImageRef merged = nullptr;
+        const double t = benchstats::medianTime(runs, [&] {
+            if (merged) VXImageRelease(merged);
+            merged = nullptr;
+            merger.mergeSet(set, true, &merged);
+        });
+        size_t marked = 0, inside = 0;
+        for (int y = 0; y < merger.mGhostHeight; ++y)
+            for (int x = 0; x < merger.mGhostWidth; ++x)
+                if (merger.mGhostMap[size_t(y) * size_t(merger.mGhostWidth) + size_t(x)]) {
+                    ++marked;
+                    if (g.object.contains(cv::Point(x, y))) ++inside;
+                }
+        const double total = double(merger.mGhostWidth) * merger.mGhostHeight;
+        std::printf("%11d %13.4f %15.3f %12.1f\n", level, total > 0 ? marked / total : 0,
+                    double(inside) / g.object.area(), t * 1000);
+        if (merged) VXImageRelease(merged);
+    }
+    std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The HDR merge of the single-purpose HDR product (the light front end):
+// the dialog without its adjustment panes and "Open in"; the new photo is
+// told by successSelectKey instead of being selected in a grid, and an
+// accepted merge opens in the edit module's Effects. Also the two rules the
+// main window follows when the product works for the catalog application:
+// which original the opened photo stands for, and where and as what its
+// result is saved.
+//
+// GUI thread; one merge on the light controller's stack.
+
+#include "brhdrmgr.h"
+#include "vx/framework/VXQtPath.h"
+
+class BLHDRMgr : public BRHDRMgr {
+    Q_OBJECT
+public:
+    explicit BLHDRMgr(QObject* parent = nullptr);
+
+    // The first photo of the HDR module's current run (empty without the
+    // module or a photo).
+    static VXQtPath getOriginalHdrStandalonePath();
+    // The catalog application's save place and format for the document at
+    // `documentPath`: 1005 without a usable document path, 1003 without a
+    // save path (not the HDR product, or no catalog-application session).
+    // `formatCode`: 2 JPEG, 3 TIFF, 4 PSD, by "LightroomFileType".
+    static VXResult getStandaloneSaveInfo(const VXQtPath& documentPath, VXQtPath* savePath,
+                                          int32_t* formatCode);
+    // The format rule alone (tests): the setting's value and the document.
+    static int32_t standaloneFormatFor(int32_t lightroomFileType, const QString& documentPath);
+
+signals:
+    void successSelectKey(const VXExploreKey& key);
+
+protected:
+    VXResult openResult(const QString& openInPluginId) override;
+    VXResult selectResult(const VXExploreKey& key) override;
+};
