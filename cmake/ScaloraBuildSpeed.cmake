@@ -72,9 +72,17 @@ endif()
 # length), so it moves whenever a target gains or loses a file; a whole build
 # with SCALORA_PCH=OFF and SCALORA_UNITY=OFF checks every file at once and
 # needs no check targets. SCALORA_PCH_CHECK=OFF makes none.
+#
+# The test programs are left out unless SCALORA_PCH_CHECK=ALL: a test file
+# is mostly the parse of Qt's and GoogleTest's headers, so their checks cost
+# a two-core build a minute and a quarter (half of all checks) and guard
+# only the project's own builds, which always have the header; the
+# libraries and programs users build are checked every time.
 
 option(SCALORA_PCH "Precompile the headers most files of a target include" ON)
-option(SCALORA_PCH_CHECK "Parse one file of each target alone, without the precompiled header" ON)
+set(SCALORA_PCH_CHECK ON CACHE STRING
+    "Parse one file of each target alone, without the precompiled header: ON (libraries and programs), ALL (test programs too) or OFF")
+set_property(CACHE SCALORA_PCH_CHECK PROPERTY STRINGS ON ALL OFF)
 
 set(_SCALORA_PCH_MIN_SOURCES 5)
 # The headers the project's files include most, each parsed once for its
@@ -329,6 +337,10 @@ function(_scalora_add_include_check target)
     if(file IN_LIST batched AND NOT batched STREQUAL file)
       _scalora_put_first(${target} "${file}")
     endif()
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  if(NOT SCALORA_PCH_CHECK STREQUAL "ALL" AND dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
     return()
   endif()
   get_target_property(binary_dir ${target} BINARY_DIR)
