@@ -10,6 +10,7 @@
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsLooks.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreFilterLooks.h"
@@ -295,6 +296,28 @@ void VXCoreStackBundleNoiseReduction::setBlendApplyColor(const VXColor& color) {
     item->setParamInt("BlendingOptionsApplyType", 13);
     item->setParamFloats("BlendingOptionsApplyColor",
                          {unitOr(color.red, 0), unitOr(color.green, 0), unitOr(color.blue, 0)});
+}
+
+bool VXCoreStackBundleNoiseReduction::showView(int32_t view, bool on) {
+    const int32_t next = on ? view : (mView == view ? int32_t(kVXEffectsNoiseViewNone) : mView);
+    if (next == mView) return false;
+    mView = next;
+    invalidate(0, 0);
+    return true;
+}
+
+bool VXCoreStackBundleNoiseReduction::setShowLumaOnly(bool on) {
+    return showView(kVXEffectsNoiseViewLuma, on);
+}
+
+bool VXCoreStackBundleNoiseReduction::setShowEdgesOnly(bool on) {
+    return showView(kVXEffectsNoiseViewEdges, on);
+}
+
+void VXCoreStackBundleNoiseReduction::prepareFilter(const VXCoreStackCreateImageParams&,
+                                                    VXCoreStackItem* item, VXCoreFilter* filter,
+                                                    VXCoreImage*) {
+    if (filter && item && item == noiseStackItem()) filter->setParamInt("NoiseReductionView", mView);
 }
 
 VXCoreStackBundleReplaceColor::VXCoreStackBundleReplaceColor()

@@ -42,6 +42,7 @@
 #include "vxcorestackpanecoloradjustment.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanegrunge.h"
 #include "vxcorestackpanehdrlook.h"
@@ -105,7 +106,7 @@ public:
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},

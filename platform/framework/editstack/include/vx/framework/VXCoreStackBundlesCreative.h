@@ -180,9 +180,22 @@ public:
     VXCoreStackItem* noiseStackItem() const { return stackItemAtIndex(0); }
     VXCoreStackItem* blendingStackItem() const { return stackItemAtIndex(1); }
     void setBlendApplyColor(const VXColor& color);
+    // The views the pane shows while a slider is dragged with Alt held:
+    // only the luminance the reduction works on, or only the edges the
+    // detail keeps. They are no settings (never stored, no undo step).
+    // True when the view changed.
+    bool setShowLumaOnly(bool on);
+    bool setShowEdgesOnly(bool on);
+    int32_t shownView() const { return mView; }
 
 protected:
     ~VXCoreStackBundleNoiseReduction() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+
+private:
+    bool showView(int32_t view, bool on);
+    int32_t mView = 0;
 };
 
 // Replace colour: the target and the replacement colour.

@@ -10,6 +10,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 
@@ -153,4 +154,102 @@ TEST(SplitTonePane, ColourGesturesAreOneNamedEntryEachAndTheHuesTravelWithASwap)
                                     f.balanceSlider->lineEdit(), f.shadowHueSlider->lineEdit(),
                                     f.shadowAmountSlider->lineEdit()};
     EXPECT_EQ(wanted, tabs);
+}
+
+TEST(NoiseReductionPane, ApplyToAndTheDropperKeepCustomOnlyWhileItIsWanted) {
+    StyleStore store;
+    LooksStack stack;
+    FakeModuleCtrlr host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleNoiseReduction);
+    VXCoreStackPaneBindInfo info = stack.info(bundle, PCModel::kBundleNoiseReduction);
+    info.host = &host;
+    PaneRef pane{new VXCoreStackPaneNoiseReduction()};
+    ASSERT_EQ(0, pane->setup(info));
+    auto* noise = static_cast<VXCoreStackPaneNoiseReduction*>(pane.get());
+    const auto& f = noise->form();
+    VXCoreStackItem* blend = bundle->stackItemAtIndex(1);
+    ASSERT_NE(nullptr, blend);
+    EXPECT_FALSE(f.rangeSlider->isEnabled()); // "All"
+    EXPECT_FALSE(f.shadowsButton->isCheckable());
+    EXPECT_TRUE(f.subtleButton->isCheckable());
+
+    // Arming the dropper lists "Custom" without choosing it.
+    f.dropButton->click();
+    ASSERT_EQ(std::vector<int>{14}, host.tools.begun);
+    EXPECT_EQ(13, f.applyToComboBox->findText(QStringLiteral("Custom")));
+    EXPECT_EQ(0, f.applyToComboBox->currentIndex());
+
+    // Live colours, then the pick: one entry, "Custom" current, range on.
+    emit host.hub.dropperColorChanging(QColor(40, 80, 200));
+    emit host.hub.dropperColorChanging(QColor(50, 90, 210));
+    emit host.hub.dropperColorChanged(QColor(60, 100, 220));
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(13, blend->paramInt("BlendingOptionsApplyType"));
+    EXPECT_EQ(QStringLiteral("Custom"), f.applyToComboBox->currentText());
+    EXPECT_TRUE(f.rangeSlider->isEnabled());
+    EXPECT_FALSE(f.dropButton->isChecked());
+    EXPECT_EQ(1, host.tools.ended);
+
+    // A session ended before its final colour leaves the colour from
+    // before and no entry; the end reaches no connection afterwards.
+    f.dropButton->click();
+    emit host.hub.dropperColorChanging(QColor(200, 10, 10));
+    emit host.hub.clearOneShotToolSession();
+    emit host.hub.dropperColorChanged(QColor(200, 10, 10));
+    EXPECT_EQ(1, stack.undo.count());
+    const std::vector<float> kept = blend->paramFloats("BlendingOptionsApplyColor");
+    ASSERT_EQ(3u, kept.size());
+    EXPECT_NEAR(220.0 / 255.0, kept[2], 1e-3);
+
+    // "Highlights" drops "Custom"; "All" greys the range out.
+    f.applyToComboBox->setCurrentIndex(1);
+    ASSERT_EQ(2, stack.undo.count());
+    EXPECT_EQ(1, blend->paramInt("BlendingOptionsApplyType"));
+    EXPECT_EQ(-1, f.applyToComboBox->findText(QStringLiteral("Custom")));
+    EXPECT_TRUE(f.rangeSlider->isEnabled());
+    f.applyToComboBox->setCurrentIndex(0);
+    EXPECT_FALSE(f.rangeSlider->isEnabled());
+
+    // Undo back to the picked colour: "Custom" current again, no entry
+    // made by the refresh.
+    stack.undo.undo();
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Custom"), f.applyToComboBox->currentText());
+    EXPECT_EQ(1, stack.undo.index());
+    EXPECT_EQ(3, stack.undo.count());
+}
+
+TEST(NoiseReductionPane, AltDragsShowTheLuminanceOrEdgesViewUntilTheRelease) {
+    StyleStore store;
+    LooksStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleNoiseReduction*>(stack.add(PCModel::kBundleNoiseReduction));
+    ASSERT_NE(nullptr, bundle);
+    PaneRef pane{new VXCoreStackPaneNoiseReduction()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleNoiseReduction)));
+    const auto& f = static_cast<VXCoreStackPaneNoiseReduction*>(pane.get())->form();
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    VXCoreStackPaneNoiseReduction::setModifierSource([&held] { return held; });
+    struct Case {
+        TessolHSliderEditWidgetBase* slider;
+        int view; // while Alt is held
+    };
+    const Case cases[] = {{f.luminanceSlider, 1}, {f.detailSlider, 2}, {f.colorSlider, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider->objectName().toStdString());
+        held = Qt::AltModifier;
+        emit c.slider->valueChanging(30);
+        EXPECT_EQ(c.view, bundle->shownView());
+        held = Qt::NoModifier; // let go of Alt mid-drag: the next step shows the photo
+        emit c.slider->valueChanging(35);
+        EXPECT_EQ(0, bundle->shownView());
+        held = Qt::AltModifier;
+        emit c.slider->valueChanging(40);
+        emit c.slider->valueChanged(40);
+        EXPECT_EQ(0, bundle->shownView()); // the release ends the view
+    }
+    VXCoreStackPaneNoiseReduction::setModifierSource({});
+    // The view is no setting: the entries hold none.
+    EXPECT_EQ(3, stack.undo.count());
+    EXPECT_EQ(0, bundle->noiseStackItem()->paramInt("NoiseReductionView"));
 }
