@@ -43,6 +43,7 @@
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanelensblur.h"
 #include "vxcorestackpanenoisereduction.h"
+#include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanegrunge.h"
 #include "vxcorestackpanehdrlook.h"
@@ -108,7 +109,7 @@ public:
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
-            {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},

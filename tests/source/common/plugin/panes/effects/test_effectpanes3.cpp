@@ -11,6 +11,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpanelensblur.h"
 #include "vxcorestackpanenoisereduction.h"
+#include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 
@@ -252,4 +253,83 @@ TEST(NoiseReductionPane, AltDragsShowTheLuminanceOrEdgesViewUntilTheRelease) {
     // The view is no setting: the entries hold none.
     EXPECT_EQ(3, stack.undo.count());
     EXPECT_EQ(0, bundle->noiseStackItem()->paramInt("NoiseReductionView"));
+}
+
+TEST(ReplaceColorPane, ASampleKeepsTheReplacementsHueWithTheSamplesSaturationAndValue) {
+    struct Case {
+        QColor replacement, sample, wanted;
+    };
+    const Case cases[] = {
+        {QColor::fromHsv(120, 200, 200), QColor::fromHsv(30, 100, 50), QColor::fromHsv(120, 100, 50)},
+        {QColor(128, 128, 128), QColor::fromHsv(30, 100, 50), QColor::fromHsv(0, 0, 50)}, // grey stays grey
+    };
+    for (const Case& c : cases) {
+        const QColor got = VXCoreStackPaneReplaceColor::replacementForSample(c.replacement, c.sample);
+        EXPECT_EQ(c.wanted.hsvHue(), got.hsvHue());
+        EXPECT_NEAR(c.wanted.hsvSaturationF(), got.hsvSaturationF(), 1e-3);
+        EXPECT_NEAR(c.wanted.valueF(), got.valueF(), 1e-3);
+    }
+
+    StyleStore store;
+    LooksStack stack;
+    FakeModuleCtrlr host;
+    auto* bundle = dynamic_cast<VXCoreStackBundleReplaceColor*>(stack.add(PCModel::kBundleReplaceColor));
+    ASSERT_NE(nullptr, bundle);
+    bundle->setDestColor(VXColor{0.0f, 0.0f, 1.0f, 1.0f}); // blue, hue 240
+    VXCoreStackPaneBindInfo info = stack.info(bundle, PCModel::kBundleReplaceColor);
+    info.host = &host;
+    PaneRef pane{new VXCoreStackPaneReplaceColor()};
+    ASSERT_EQ(0, pane->setup(info));
+    const auto& f = static_cast<VXCoreStackPaneReplaceColor*>(pane.get())->form();
+    EXPECT_EQ(240, f.hueSlider->value());
+
+    // The dropper: live samples, then the final one; one entry, session over.
+    f.sourceColorDropperBtn->click();
+    ASSERT_EQ(std::vector<int>{kVXModuleToolColorDropper}, host.tools.begun);
+    emit host.hub.dropperColorChanging(QColor(200, 20, 20));
+    emit host.hub.dropperColorChanged(QColor(255, 128, 0));
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_FALSE(f.sourceColorDropperBtn->isChecked());
+    EXPECT_EQ(QColor(255, 128, 0), f.sourceColorPickerBtn->color());
+    EXPECT_EQ(240, f.hueSlider->value());
+    EXPECT_EQ(100, f.satSlider->value());
+    EXPECT_EQ(100, f.brightnessSlider->value());
+
+    // A final sample with no live one is one entry; a session ended before
+    // its final sample leaves the colours and no entry.
+    f.sourceColorDropperBtn->click();
+    emit host.hub.dropperColorChanged(QColor(0, 200, 0));
+    EXPECT_EQ(2, stack.undo.count());
+    f.sourceColorDropperBtn->click();
+    emit host.hub.dropperColorChanging(QColor(9, 9, 9));
+    emit host.hub.clearOneShotToolSession();
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_EQ(QColor(0, 200, 0), f.sourceColorPickerBtn->color());
+
+    // A value just below 1 shows 99; hue 359 gives 359/360.
+    bundle->setDestColor(VXColor{0.995f, 0.0f, 0.0f, 1.0f});
+    pane->updateFromBundle();
+    EXPECT_EQ(99, f.brightnessSlider->value());
+    f.hueSlider->setValueAndBlockSignals(359);
+    EXPECT_NEAR(359.0 / 360.0,
+                static_cast<VXCoreStackPaneReplaceColor*>(pane.get())->colorFromSliders().hueF(), 1e-3);
+
+    // Double-clicking the saturation label takes only the default's
+    // saturation, one entry; holding the hue label shows the default's hue
+    // until released, no entry.
+    bundle->setDestColor(VXColor{0.5f, 0.25f, 0.25f, 1.0f});
+    pane->updateFromBundle();
+    const QColor before = f.destColorPickerBtn->color();
+    const int entries = stack.undo.count();
+    emit f.satSlider->label()->doubleClicked();
+    ASSERT_EQ(entries + 1, stack.undo.count());
+    const QColor reset = f.destColorPickerBtn->color();
+    EXPECT_EQ(before.hsvHue(), reset.hsvHue());
+    EXPECT_NEAR(before.valueF(), reset.valueF(), 1e-2);
+    EXPECT_NE(before.hsvSaturation(), reset.hsvSaturation());
+    emit f.hueSlider->label()->holdLabelPressed();
+    EXPECT_NE(reset.hsvHue(), f.destColorPickerBtn->color().hsvHue());
+    emit f.hueSlider->label()->holdLabelReleased();
+    EXPECT_EQ(reset, f.destColorPickerBtn->color());
+    EXPECT_EQ(entries + 1, stack.undo.count());
 }
