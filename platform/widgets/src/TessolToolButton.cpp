@@ -374,6 +374,16 @@ TessolCenteringToolButton::TessolCenteringToolButton(QWidget* parent) : TessolTo
     initKind(this, "center", QT_TR_NOOP("Set the Center"), true);
 }
 
+TessolLightSourceCenteringToolButton::TessolLightSourceCenteringToolButton(QWidget* parent)
+    : TessolCenteringToolButton(parent) {
+    initKind(this, "center", QT_TR_NOOP("Set the Light Source"), true);
+}
+
+TessolCameraCenteringToolButton::TessolCameraCenteringToolButton(QWidget* parent)
+    : TessolCenteringToolButton(parent) {
+    initKind(this, "center", QT_TR_NOOP("Set the Camera Angle"), true);
+}
+
 TessolAddToolButton::TessolAddToolButton(QWidget* parent) : TessolToolButton(parent) {
     initKind(this, "add", QT_TR_NOOP("Add"), false);
 }

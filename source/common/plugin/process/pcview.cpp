@@ -42,6 +42,7 @@
 #include "vxcorestackpanecoloradjustment.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanelensflare.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesplittone.h"
@@ -110,7 +111,7 @@ public:
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
-            {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPaneLensFlare>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPane>()},

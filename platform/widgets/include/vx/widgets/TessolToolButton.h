@@ -186,6 +186,20 @@ public:
     explicit TessolCenteringToolButton(QWidget* parent = nullptr);
 };
 
+// The lens flare's two centring tools: where the light comes from, and
+// where the camera looks.
+class TessolLightSourceCenteringToolButton : public TessolCenteringToolButton {
+    Q_OBJECT
+public:
+    explicit TessolLightSourceCenteringToolButton(QWidget* parent = nullptr);
+};
+
+class TessolCameraCenteringToolButton : public TessolCenteringToolButton {
+    Q_OBJECT
+public:
+    explicit TessolCameraCenteringToolButton(QWidget* parent = nullptr);
+};
+
 class TessolAddToolButton : public TessolToolButton {
     Q_OBJECT
 public:

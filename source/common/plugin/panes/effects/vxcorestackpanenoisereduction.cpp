@@ -19,8 +19,6 @@
 
 namespace {
 
-// The eye dropper the blend colour is picked with.
-constexpr int kBlendDropperTool = 14;
 constexpr int kApplyToCount = 13;
 
 const char* const kApplyToTexts[kApplyToCount] = {
@@ -165,6 +163,7 @@ VXCoreStackPaneNoiseReduction::VXCoreStackPaneNoiseReduction(QWidget* parent)
             [this] { viewOff(true); });
     connect(mForm->detailSlider, &TessolHSliderEditWidgetBase::valueChanged, this,
             [this] { viewOff(false); });
+    mDropper.attach(mForm->dropButton);
     connect(mForm->dropButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneNoiseReduction::onBlendDropperButtonClicked);
     // Before the binder's own connection: the state changes before the
@@ -174,8 +173,6 @@ VXCoreStackPaneNoiseReduction::VXCoreStackPaneNoiseReduction(QWidget* parent)
 }
 
 VXCoreStackPaneNoiseReduction::~VXCoreStackPaneNoiseReduction() {
-    for (const QMetaObject::Connection& c : mSessionConnections)
-        disconnect(c);
     delete mForm;
 }
 
@@ -213,37 +210,8 @@ void VXCoreStackPaneNoiseReduction::onApplyToComboBoxCurrentIndexChanged(int ind
 }
 
 void VXCoreStackPaneNoiseReduction::onBlendDropperButtonClicked() {
-    IVXModuleCtrlr* module = host();
-    IVXModuleToolCtrlr* tools = module ? module->toolController() : nullptr;
-    QObject* hub = module ? module->emitter() : nullptr;
-    if (!mForm->dropButton->isChecked()) {
-        if (tools) tools->endOneShotTool();
-        endSession(); // the palette's notice may not come when nothing was running
-        return;
-    }
-    if (!hub || !noiseBundle()) {
-        const QSignalBlocker blocker(mForm->dropButton);
-        mForm->dropButton->setChecked(false);
-        return;
-    }
-    setCustomApplyToVisible(true);
-    // Begin first: the end of an earlier session must not reach this one.
-    if (tools) tools->beginOneShotTool(kBlendDropperTool);
-    endSession();
-    {
-        const QSignalBlocker blocker(mForm->dropButton);
-        mForm->dropButton->setChecked(true);
-    }
-    const QMetaObject* meta = hub->metaObject();
-    if (meta->indexOfSignal("dropperColorChanged(QColor)") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(dropperColorChanged(QColor)), this,
-                                       SLOT(blendDropperChanged(QColor)));
-    if (meta->indexOfSignal("dropperColorChanging(QColor)") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(dropperColorChanging(QColor)), this,
-                                       SLOT(blendDropperChanging(QColor)));
-    if (meta->indexOfSignal("clearOneShotToolSession()") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(clearOneShotToolSession()), this,
-                                       SLOT(oneShotToolSessionComplete()));
+    // Armed: "Custom" is listed (not chosen) until another entry is.
+    if (mForm->dropButton->isChecked() && noiseBundle()) setCustomApplyToVisible(true);
 }
 
 void VXCoreStackPaneNoiseReduction::blendDropperChanging(const QColor& color) {
@@ -264,25 +232,11 @@ void VXCoreStackPaneNoiseReduction::blendDropperChanged(const QColor& color) {
         mDropperEdit.commit(tr("Apply to Custom"), QString());
         updateFromBundle();
     }
-    IVXModuleToolCtrlr* tools = host() ? host()->toolController() : nullptr;
-    if (mForm->dropButton->isChecked() && tools) tools->endOneShotTool();
-    endSession();
+    mDropper.finish();
 }
 
 void VXCoreStackPaneNoiseReduction::oneShotToolSessionComplete() {
-    endSession();
-}
-
-void VXCoreStackPaneNoiseReduction::endSession() {
-    // A session ended before its final colour leaves nothing behind.
-    mDropperEdit.cancel();
-    {
-        const QSignalBlocker blocker(mForm->dropButton);
-        mForm->dropButton->setChecked(false);
-    }
-    for (const QMetaObject::Connection& c : mSessionConnections)
-        disconnect(c);
-    mSessionConnections.clear();
+    mDropper.end();
 }
 
 void VXCoreStackPaneNoiseReduction::itemValueChanging(VXCoreStackPaneItemDesc* desc) {
@@ -310,7 +264,7 @@ VXResult VXCoreStackPaneNoiseReduction::setup(const VXCoreStackPaneBindInfo& inf
 
 VXResult VXCoreStackPaneNoiseReduction::rebind(const VXCoreStackPaneBindInfo& info) {
     if (!info.bundle) return kVXNoErr;
-    endSession();
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mDropperEdit, info);
 }
 

@@ -81,9 +81,14 @@ private:
     VXCoreStackBundleNoiseReduction* noiseBundle() const;
     void updateApplyToState(int type);
     void viewOff(bool luma);
-    void endSession();
 
+    // The eye dropper the blend colour is picked with.
+    static constexpr int kBlendDropperTool = 14;
     Form* mForm = nullptr;
     VXEffectsPaneEdit mDropperEdit{this};
-    QList<QMetaObject::Connection> mSessionConnections;
+    VXEffectsPaneSession mDropper{this,
+                                  &mDropperEdit,
+                                  kBlendDropperTool,
+                                  {{"dropperColorChanged(QColor)", "blendDropperChanged(QColor)"},
+                                   {"dropperColorChanging(QColor)", "blendDropperChanging(QColor)"}}};
 };

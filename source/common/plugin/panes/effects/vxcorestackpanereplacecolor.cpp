@@ -215,13 +215,10 @@ VXCoreStackPaneReplaceColor::VXCoreStackPaneReplaceColor(QWidget* parent)
     bindComponentReset(mForm->hueSlider, 0, QT_TR_NOOP("Reset Hue"));
     bindComponentReset(mForm->satSlider, 1, QT_TR_NOOP("Reset Saturation"));
     bindComponentReset(mForm->brightnessSlider, 2, QT_TR_NOOP("Reset Brightness"));
-    connect(mForm->sourceColorDropperBtn, &QAbstractButton::clicked, this,
-            [this](bool checked) { onDropperClicked(checked); });
+    mDropper.attach(mForm->sourceColorDropperBtn);
 }
 
 VXCoreStackPaneReplaceColor::~VXCoreStackPaneReplaceColor() {
-    for (const QMetaObject::Connection& c : mSessionConnections)
-        disconnect(c);
     delete mForm;
 }
 
@@ -294,38 +291,6 @@ void VXCoreStackPaneReplaceColor::showColors() {
     mForm->amountSlider->setGradientColors(stops);
 }
 
-void VXCoreStackPaneReplaceColor::onDropperClicked(bool checked) {
-    IVXModuleCtrlr* module = host();
-    IVXModuleToolCtrlr* tools = module ? module->toolController() : nullptr;
-    QObject* hub = module ? module->emitter() : nullptr;
-    if (!checked) {
-        if (tools) tools->endOneShotTool();
-        endSession();
-        return;
-    }
-    if (!hub || !replaceBundle()) {
-        const QSignalBlocker blocker(mForm->sourceColorDropperBtn);
-        mForm->sourceColorDropperBtn->setChecked(false);
-        return;
-    }
-    // Begin first: the end of an earlier session must not reach this one.
-    if (tools) tools->beginOneShotTool(kVXModuleToolColorDropper);
-    endSession();
-    {
-        const QSignalBlocker blocker(mForm->sourceColorDropperBtn);
-        mForm->sourceColorDropperBtn->setChecked(true);
-    }
-    const QMetaObject* meta = hub->metaObject();
-    if (meta->indexOfSignal("dropperColorChanging(QColor)") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(dropperColorChanging(QColor)), this,
-                                       SLOT(onSampleChanging(QColor)));
-    if (meta->indexOfSignal("dropperColorChanged(QColor)") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(dropperColorChanged(QColor)), this,
-                                       SLOT(onSampleChanged(QColor)));
-    if (meta->indexOfSignal("clearOneShotToolSession()") >= 0)
-        mSessionConnections << connect(hub, SIGNAL(clearOneShotToolSession()), this, SLOT(onSessionEnded()));
-}
-
 void VXCoreStackPaneReplaceColor::onSampleChanging(const QColor& color) {
     if (!replaceBundle() || !color.isValid()) return;
     mEdit.begin();
@@ -344,25 +309,7 @@ void VXCoreStackPaneReplaceColor::onSampleChanged(const QColor& color) {
         mEdit.commit(tr("Target Color"), QString());
         showColors();
     }
-    IVXModuleToolCtrlr* tools = host() ? host()->toolController() : nullptr;
-    if (mForm->sourceColorDropperBtn->isChecked() && tools) tools->endOneShotTool();
-    endSession();
-}
-
-void VXCoreStackPaneReplaceColor::onSessionEnded() {
-    endSession();
-}
-
-void VXCoreStackPaneReplaceColor::endSession() {
-    // A session ended before its final sample leaves nothing behind.
-    mEdit.cancel();
-    {
-        const QSignalBlocker blocker(mForm->sourceColorDropperBtn);
-        mForm->sourceColorDropperBtn->setChecked(false);
-    }
-    for (const QMetaObject::Connection& c : mSessionConnections)
-        disconnect(c);
-    mSessionConnections.clear();
+    mDropper.finish();
 }
 
 VXResult VXCoreStackPaneReplaceColor::setup(const VXCoreStackPaneBindInfo& info) {
@@ -371,7 +318,7 @@ VXResult VXCoreStackPaneReplaceColor::setup(const VXCoreStackPaneBindInfo& info)
 
 VXResult VXCoreStackPaneReplaceColor::rebind(const VXCoreStackPaneBindInfo& info) {
     if (!info.bundle) return kVXNoErr;
-    endSession();
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 

@@ -12,6 +12,7 @@
 
 #include "vxcorestackpane.h"
 #include "vxeffectspaneedit.h"
+#include "vxmodulectrlr.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -68,7 +69,6 @@ public:
 private slots:
     void onSampleChanging(const QColor& color);
     void onSampleChanged(const QColor& color);
-    void onSessionEnded();
 
 protected:
     ~VXCoreStackPaneReplaceColor() override;
@@ -80,11 +80,13 @@ private:
     void setSource(const QColor& color);
     void setDest(const QColor& color);
     void showColors();
-    void onDropperClicked(bool checked);
-    void endSession();
     void bindComponentReset(TessolGradientHSliderEditWidget* slider, int component, const char* text);
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
-    QList<QMetaObject::Connection> mSessionConnections;
+    VXEffectsPaneSession mDropper{this,
+                                  &mEdit,
+                                  kVXModuleToolColorDropper,
+                                  {{"dropperColorChanging(QColor)", "onSampleChanging(QColor)"},
+                                   {"dropperColorChanged(QColor)", "onSampleChanged(QColor)"}}};
 };

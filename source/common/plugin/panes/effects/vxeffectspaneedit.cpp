@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpane.h"
+#include "vxmodulectrlr.h"
 
 VXEffectsPaneEdit::~VXEffectsPaneEdit() {
     delete mCmd;
@@ -190,6 +193,76 @@ void VXEffectsPaneColor::commit(const QColor& color) {
 void VXEffectsPaneColor::canceled() {
     mEdit->cancel();
     mPane->updateFromBundle();
+}
+
+VXEffectsPaneSession::VXEffectsPaneSession(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, int tool,
+                                           Links links)
+    : mPane(pane), mEdit(edit), mTool(tool), mLinks(std::move(links)) {
+    mRelay.onEnded = [this] { end(); };
+}
+
+VXEffectsPaneSession::~VXEffectsPaneSession() {
+    for (const QMetaObject::Connection& c : mConnections)
+        QObject::disconnect(c);
+}
+
+void VXEffectsPaneSession::attach(QAbstractButton* button) {
+    mButton = button;
+    if (button)
+        QObject::connect(button, &QAbstractButton::clicked, mPane,
+                         [this](bool checked) { clicked(checked); });
+}
+
+bool VXEffectsPaneSession::isRunning() const {
+    return !mConnections.isEmpty();
+}
+
+void VXEffectsPaneSession::clicked(bool checked) {
+    IVXModuleCtrlr* module = mPane ? mPane->host() : nullptr;
+    IVXModuleToolCtrlr* tools = module ? module->toolController() : nullptr;
+    QObject* hub = module ? module->emitter() : nullptr;
+    if (!checked) {
+        if (tools) tools->endOneShotTool();
+        end(); // the controller's notice may not come when nothing was running
+        return;
+    }
+    if (!hub || !mPane->bundle()) {
+        end();
+        return;
+    }
+    // Begin first: the end of an earlier session must not reach this one.
+    if (tools) tools->beginOneShotTool(mTool);
+    end();
+    if (mButton) {
+        const QSignalBlocker blocker(mButton);
+        mButton->setChecked(true);
+    }
+    const QMetaObject* meta = hub->metaObject();
+    for (const auto& [signal, slot] : mLinks) {
+        if (meta->indexOfSignal(signal) < 0) continue;
+        const QByteArray s = QByteArray("2") + signal, r = QByteArray("1") + slot;
+        mConnections << QObject::connect(hub, s.constData(), mPane, r.constData());
+    }
+    if (meta->indexOfSignal("clearOneShotToolSession()") >= 0)
+        mConnections << QObject::connect(hub, SIGNAL(clearOneShotToolSession()), &mRelay, SLOT(ended()));
+}
+
+void VXEffectsPaneSession::finish() {
+    IVXModuleToolCtrlr* tools = mPane && mPane->host() ? mPane->host()->toolController() : nullptr;
+    if (mButton && mButton->isChecked() && tools) tools->endOneShotTool();
+    end();
+}
+
+void VXEffectsPaneSession::end() {
+    // A gesture the session ended before its final value leaves nothing.
+    if (mEdit) mEdit->cancel();
+    if (mButton) {
+        const QSignalBlocker blocker(mButton);
+        mButton->setChecked(false);
+    }
+    for (const QMetaObject::Connection& c : mConnections)
+        QObject::disconnect(c);
+    mConnections.clear();
 }
 
 int32_t vxeffectspane::setUpBound(VXCoreStackPane* pane, const VXCoreStackPaneBindInfo& info,

@@ -9,11 +9,17 @@
 // the edit goes is deleted, never pushed.
 
 #include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class VXCoreStackCmdBundleChange;
+class QAbstractButton;
 class QByteArray;
 class QColor;
 class QComboBox;
@@ -94,6 +100,52 @@ private:
     TessolHSliderEditWidgetBase* mHue = nullptr;
     IVXSliderWidget* mAmount = nullptr;
     QColor mAmountStart;
+};
+
+// A one-shot tool session of a pane's checkable tool button (a dropper, a
+// centring tool): clicked checked, it begins the tool and only then
+// connects the module hub's signals to the pane's slots (so the end of an
+// earlier session does not reach this one); clicked unchecked, the final
+// value or the tool controller's notice ends it: an unfinished gesture of
+// the edit is given up, the button unchecks, the signals disconnect.
+class VXEffectsPaneSessionRelay : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> onEnded;
+public slots:
+    void ended() {
+        if (onEnded) onEnded();
+    }
+};
+
+class VXEffectsPaneSession {
+public:
+    // (hub signal, pane slot) by normalized signature, e.g.
+    // {"dropperColorChanged(QColor)", "onPicked(QColor)"}.
+    using Links = std::vector<std::pair<const char*, const char*>>;
+    VXEffectsPaneSession(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, int tool, Links links);
+    ~VXEffectsPaneSession();
+    VXEffectsPaneSession(const VXEffectsPaneSession&) = delete;
+    VXEffectsPaneSession& operator=(const VXEffectsPaneSession&) = delete;
+
+    // The button whose clicks start and stop the session.
+    void attach(QAbstractButton* button);
+    bool isRunning() const;
+    // After the final value: the tool ends, and with it the session.
+    void finish();
+    // The session's end (its hub notice, a rebind, the pane going).
+    void end();
+
+private:
+    void clicked(bool checked);
+
+    VXCoreStackPane* mPane;
+    VXEffectsPaneEdit* mEdit;
+    int mTool;
+    Links mLinks;
+    QAbstractButton* mButton = nullptr;
+    QList<QMetaObject::Connection> mConnections;
+    VXEffectsPaneSessionRelay mRelay;
 };
 
 namespace vxeffectspane {

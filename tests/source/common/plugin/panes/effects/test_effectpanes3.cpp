@@ -10,6 +10,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanelensflare.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesplittone.h"
@@ -333,3 +334,124 @@ TEST(ReplaceColorPane, ASampleKeepsTheReplacementsHueWithTheSamplesSaturationAnd
     EXPECT_EQ(reset, f.destColorPickerBtn->color());
     EXPECT_EQ(entries + 1, stack.undo.count());
 }
+
+namespace {
+
+// The hub and tool controller as the edit module has them: beginning a
+// one-shot session ends a running one, with the hub's notice.
+class FlareHub : public QObject {
+    Q_OBJECT
+signals:
+    void centerPointChanging(float x, float y);
+    void centerPointChanged(float x, float y);
+    void clearOneShotToolSession();
+};
+
+class FlareTools : public IVXModuleToolCtrlr {
+public:
+    FlareHub* hub = nullptr;
+    bool running = false;
+    std::vector<int> begun;
+    void beginOneShotToolSession(int toolID) override {
+        if (running) emit hub->clearOneShotToolSession();
+        running = true;
+        begun.push_back(toolID);
+    }
+    void endOneShotToolSession() override {
+        if (!running) return;
+        running = false;
+        emit hub->clearOneShotToolSession();
+    }
+};
+
+class FlareHost : public FakeModuleCtrlr {
+public:
+    FlareHub flareHub;
+    FlareTools flareTools;
+    FlareHost() { flareTools.hub = &flareHub; }
+    QObject* emitter() override { return &flareHub; }
+    IVXModuleToolCtrlr* toolController() override { return &flareTools; }
+};
+
+std::vector<float> flarePoint(VXCoreStackBundle* bundle, const char* key) {
+    return bundle->stackItemAtIndex(0)->paramFloats(key);
+}
+
+} // namespace
+
+TEST(LensFlarePane, TheTypeShowsItsRowsAndTheCentringSessionsAreOneEntryPerDrag) {
+    StyleStore store;
+    LooksStack stack;
+    FlareHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleLensFlare);
+    VXCoreStackPaneBindInfo info = stack.info(bundle, PCModel::kBundleLensFlare);
+    info.host = &host;
+    PaneRef pane{new VXCoreStackPaneLensFlare()};
+    ASSERT_EQ(0, pane->setup(info));
+    const auto& f = static_cast<VXCoreStackPaneLensFlare*>(pane.get())->form();
+
+    // Sun spot: rays shown; size, camera and rings hidden. A committed
+    // "Lens Flare" turns that round.
+    EXPECT_TRUE(f.sunSpotWidget->isVisibleTo(pane.get()));
+    EXPECT_FALSE(f.lensFlareWidget->isVisibleTo(pane.get()));
+    EXPECT_FALSE(f.cameraCenterButton->isVisibleTo(pane.get()));
+    EXPECT_FALSE(f.cbShowRings->isVisibleTo(pane.get()));
+    f.typeComboBox->setCurrentIndex(1);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_FALSE(f.sunSpotWidget->isVisibleTo(pane.get()));
+    EXPECT_TRUE(f.lensFlareWidget->isVisibleTo(pane.get()));
+    EXPECT_TRUE(f.cameraCenterButton->isVisibleTo(pane.get()));
+    EXPECT_TRUE(f.lightSrcCenterButton->isVisibleTo(pane.get()));
+
+    // A light-source drag: one centre entry, the button unchecked.
+    f.lightSrcCenterButton->click();
+    ASSERT_EQ(std::vector<int>{VXCoreStackPaneLensFlare::kCenteringTool}, host.flareTools.begun);
+    emit host.flareHub.centerPointChanging(0.2f, 0.3f);
+    emit host.flareHub.centerPointChanging(0.8f, 0.1f);
+    emit host.flareHub.centerPointChanged(0.5f, 0.5f); // the release: the last live point stands
+    ASSERT_EQ(2, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Center Changed"), stack.undo.text(1));
+    EXPECT_EQ((std::vector<float>{0.8f, 0.1f}), flarePoint(bundle, "LensFlareLightSource"));
+    EXPECT_FALSE(f.lightSrcCenterButton->isChecked());
+    EXPECT_FALSE(host.flareTools.running);
+
+    // A click without a drag: nothing, the session over.
+    f.cameraCenterButton->click();
+    emit host.flareHub.centerPointChanged(0.9f, 0.9f);
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_EQ((std::vector<float>{0.5f, 0.5f}), flarePoint(bundle, "LensFlareCamera"));
+    EXPECT_FALSE(f.cameraCenterButton->isChecked());
+
+    // The camera button ends a light-source session mid-drag: its live
+    // point is given up, only the camera session runs.
+    f.lightSrcCenterButton->click();
+    emit host.flareHub.centerPointChanging(0.1f, 0.9f);
+    f.cameraCenterButton->click();
+    EXPECT_FALSE(f.lightSrcCenterButton->isChecked());
+    EXPECT_TRUE(f.cameraCenterButton->isChecked());
+    EXPECT_EQ((std::vector<float>{0.8f, 0.1f}), flarePoint(bundle, "LensFlareLightSource"));
+    emit host.flareHub.centerPointChanging(0.6f, 0.4f);
+    emit host.flareHub.centerPointChanged(0.6f, 0.4f);
+    ASSERT_EQ(3, stack.undo.count());
+    EXPECT_EQ((std::vector<float>{0.8f, 0.1f}), flarePoint(bundle, "LensFlareLightSource"));
+    EXPECT_EQ((std::vector<float>{0.6f, 0.4f}), flarePoint(bundle, "LensFlareCamera"));
+
+    // Rays: a typed count is one entry; the label resets it as one.
+    f.typeComboBox->setCurrentIndex(0);
+    emit f.raysSlider->valueChanged(40);
+    ASSERT_EQ(5, stack.undo.count());
+    EXPECT_EQ(40, bundle->stackItemAtIndex(0)->paramInt("LensFlareRayCount"));
+    emit f.raysSlider->labelDoubleClicked();
+    ASSERT_EQ(6, stack.undo.count());
+    EXPECT_EQ(12, bundle->stackItemAtIndex(0)->paramInt("LensFlareRayCount"));
+    EXPECT_EQ(12, f.raysSlider->value());
+
+    // The rays field follows the amount field.
+    const QList<QWidget*> tabs = pane->tabFocusList();
+    const int amount = tabs.indexOf(f.amountSlider->lineEdit());
+    ASSERT_GE(amount, 0);
+    ASSERT_LT(amount + 1, tabs.size());
+    EXPECT_EQ(f.raysSlider->lineEdit(), tabs[amount + 1]);
+}
+
+#include "test_effectpanes3.moc"
