@@ -19,6 +19,7 @@
 #include "SXKeystoneToolCtrlr2.h"
 #include "SXLevelToolCtrlr2.h"
 #include "SXMaskBrushToolCtrlr2.h"
+#include "SXHealingBrushToolCtrlr.h"
 #include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
 #include "PCMagicDropperToolCtrlr.h"
@@ -60,6 +61,8 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBrushToolCtrlr2); }},
         {kKMFPreviewerToolMaskBug2, [] { return static_cast<KMFToolCtrlrBase*>(new SXMaskBugToolCtrlr2); }},
         {kKMFPreviewerToolLineMask2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLineMaskToolCtrlr); }},
+        {kKMFPreviewerToolHealingBrush,
+         [] { return static_cast<KMFToolCtrlrBase*>(new SXHealingBrushToolCtrlr); }},
         {kKMFPreviewerToolLevel2, [] { return static_cast<KMFToolCtrlrBase*>(new SXLevelToolCtrlr2); }},
         {kKMFPreviewerToolTransform2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXTransformToolCtrlr2); }},

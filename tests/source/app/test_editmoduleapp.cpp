@@ -2065,3 +2065,61 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
     EXPECT_NEAR(band(saved, 0.6, 0.95), band(plain, 0.6, 0.95), 2.0);
     quit(app);
 }
+
+// The healing brush on a grained photo with a dark spot: a stroke over the
+// spot heals it, one "Healing Brush" step; its source dragged 40 pixels
+// down is one more step that undo takes back; the view shows no spot.
+TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-heal");
+    QImage grained(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < grained.height(); ++y)
+        for (int x = 0; x < grained.width(); ++x) {
+            const int n = int((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) % 41u) - 20;
+            const bool spot = (x - 600) * (x - 600) + (y - 400) * (y - 400) <= 64;
+            grained.setPixel(x, y, spot ? qRgb(20, 15, 10) : qRgb(150 + n, 130 + n, 110 + n));
+        }
+    const QString jpeg = photos + "/spot.jpg";
+    ASSERT_TRUE(grained.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-heal-grabs");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.selectTool(26)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2he");
+    ASSERT_EQ(ask("SXTools.setBrushSize(26, 12)"), "true");
+    ASSERT_EQ(ask("SXTools.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    const QImage before(dir + "/before.png");
+    ASSERT_EQ(ask("SXTools.drag([596, 400, 604, 400], '')"), "true");
+    auto strokes = [] { return QJsonDocument::fromJson(ask("SXTools.healStrokes()").toUtf8()).array(); };
+    QJsonArray made = strokes();
+    ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Brush");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    const QJsonArray source = made[0].toObject()["source"].toArray();
+    const double sx = source[0].toDouble(), sy = source[1].toDouble();
+    // The source dragged down by 40 pixels.
+    ASSERT_EQ(
+        ask(QString("SXTools.drag([%1, %2, %1, %3, %1, %4], '')").arg(sx).arg(sy).arg(sy + 20).arg(sy + 40)),
+        "true");
+    made = strokes();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_NEAR(made[0].toObject()["source"].toArray()[1].toDouble(), sy + 40, 1.5);
+    EXPECT_NEAR(made[0].toObject()["source"].toArray()[0].toDouble(), sx, 1.5);
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Move Healing Brush Stroke");
+    EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/heal.png") + ")"), "true");
+    shot("edit-module-heal");
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_NEAR(strokes()[0].toObject()["source"].toArray()[1].toDouble(), sy, 1.5);
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    // The view shows the photo fitted and centred: no dark spot at its
+    // middle now, where there was one before the stroke.
+    const QImage shown(dir + "/heal.png");
+    ASSERT_FALSE(shown.isNull());
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_GT(middle.red(), 110) << middle.name().toStdString();
+    EXPECT_NEAR(QColor(before.pixel(before.width() / 2, before.height() / 2)).red(), 20, 25);
+    backToBrowse();
+    quit(app);
+}

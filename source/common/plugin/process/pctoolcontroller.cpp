@@ -595,6 +595,7 @@ void PCToolController::createRetouchGroups() {
         {kSlotErase, kKMFPreviewerToolErasko2, kButtonErase, 17, "mEraseToolButton"},
         {kSlotBlemish, kKMFPreviewerToolBlemishBrush2, kButtonRetouch, 16, "mRetouchToolButton"},
         {kSlotCloneStamp, kKMFPreviewerToolCloneStamp2, kButtonCloneStamp, 25, "mCloneStampToolButton"},
+        {kSlotHealing, kKMFPreviewerToolHealingBrush, kButtonHealingBrush, 26, "mHealingBrushToolButton"},
     };
     for (const Group& g : groups) {
         KMFToolCtrlrBase* tool = obtainTool(g.slot, g.code, false);
@@ -606,6 +607,13 @@ void PCToolController::createRetouchGroups() {
             mEraskoBar = new PCOptionsBarErasko(mModuleCtrlr);
             mEraskoBar->configureBrushSizes(size);
             hooks = mEraskoBar;
+        } else if (g.index == 26) {
+            mHealingBar = new PCOptionsBarRetouchHeal(mModuleCtrlr);
+            mHealingBar->setToolCtrlr(tool);
+            mHealingBar->configureBrushSizes(1, SXBrushToolCtrlr2::kMaximumSize, size,
+                                             setting(featherKey(g.index), 50).toInt(),
+                                             setting(opacityKey(g.index), 100).toInt());
+            hooks = mHealingBar;
         } else {
             PCOptionsBarRetouch*& bar = g.index == 16 ? mRetouchBar : mCloneStampBar;
             bar = new PCOptionsBarRetouch(mModuleCtrlr);

@@ -248,6 +248,7 @@ public:
     KMFToolCtrlrBase* transformTool() const { return mTools[kSlotTransform]; }
     KMFToolCtrlrBase* textTool() const { return mTools[kSlotText]; }
     KMFToolCtrlrBase* lineMaskTool() const { return mTools[kSlotLineMask]; }
+    KMFToolCtrlrBase* healingTool() const { return mTools[kSlotHealing]; }
     TessolToolButton* button(ButtonSlot slot) const { return mButtons[slot]; }
     // The palette button that selects the tool index; null without one.
     QAbstractButton* buttonForIndex(int32_t index) const;

@@ -18,6 +18,7 @@
 
 #include "SXCropToolCtrlr2.h"
 #include "SXTextToolCtrlr2.h"
+#include "SXHealingBrushToolCtrlr.h"
 #include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
 #include "vx/framework/VXCoreStackMaskLine.h"
@@ -268,6 +269,35 @@ QString PCToolsScript::lineMasks() const {
     state[QStringLiteral("outlineClosed")] = tool && tool->outline().closed();
     state[QStringLiteral("lines")] = lines;
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+bool PCToolsScript::setBrushSize(int index, int size) {
+    PCToolController* tools = palette();
+    if (!tools) return false;
+    tools->setToolBrushSize(index, size);
+    return true;
+}
+
+QString PCToolsScript::healStrokes() const {
+    PCToolController* tools = palette();
+    auto* tool = tools ? dynamic_cast<SXHealingBrushToolCtrlr*>(tools->healingTool()) : nullptr;
+    QJsonArray list;
+    const int32_t selected = tool ? tool->selectedIndex() : -1;
+    for (size_t i = 0, n = tool ? tool->strokes().size() : 0; i < n; ++i) {
+        const SXHealStroke& s = tool->strokes()[i];
+        if (s.dabs.empty()) continue;
+        const VXEffectsBrushDab& d = s.dabs.front();
+        QJsonObject o;
+        o[QStringLiteral("destination")] = QJsonArray{d.x, d.y};
+        o[QStringLiteral("source")] = QJsonArray{d.x + s.dx, d.y + s.dy};
+        o[QStringLiteral("radius")] = d.radius;
+        o[QStringLiteral("opacity")] = s.opacity;
+        o[QStringLiteral("feather")] = d.feather;
+        o[QStringLiteral("mode")] = s.mode;
+        o[QStringLiteral("selected")] = int32_t(i) == selected;
+        list.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 QStringList PCToolsScript::contextMenuEntries(double x, double y) const {

@@ -75,6 +75,13 @@ public:
     // The current tool's context menu at (x, y) in image pixels at 100 %:
     // its entries, and one run by its text (false when not offered there).
     Q_INVOKABLE QStringList contextMenuEntries(double x, double y) const;
+    // The healing brush's strokes, oldest first: [{"destination" [x, y],
+    // "source" [x, y] (the first dab's centres, layer pixels), "radius",
+    // "opacity" (0 ... 1), "feather" (0 ... 1), "mode", "selected"}].
+    Q_INVOKABLE QString healStrokes() const;
+    // As the bar's size slider of the tool index does (view points); false
+    // without a palette.
+    Q_INVOKABLE bool setBrushSize(int index, int size);
     Q_INVOKABLE bool triggerContextEntry(double x, double y, const QString& text);
     // Picks entry `index` of a list of the current tool's bar by object name
     // (the mask-bug bar's "mBugPresetComboBox" ...), as the user does; false

@@ -151,12 +151,12 @@ TEST(ToolPalette, AUsersKeyForAToolButtonSelectsTheToolAlsoInTheNextRun) {
         EXPECT_EQ(QStringLiteral("Zoom Tool"), palette.zoomButton()->text());
         // Every button the palette built (crop, zoom, transform, the mask brush and
         // the adjustment brush, the mask bug and the adjustable gradient, the line mask, the
-        // three retouching brushes, the quick mask, the refine, chisel and blur brushes and
+        // four retouching brushes, the quick mask, the refine, chisel and blur brushes and
         // text here) is keyed by its text.
         int built = 0;
         for (QObject* button : palette.buttonSlots())
             built += button ? 1 : 0;
-        EXPECT_EQ(16, built);
+        EXPECT_EQ(17, built);
         EXPECT_EQ(attachedBefore + built, shortcuts->attachedCount());
         bool listed = false;
         for (const VXShortcutManager::Command& c : shortcuts->commands())

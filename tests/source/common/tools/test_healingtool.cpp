@@ -1,0 +1,212 @@
+// The healing brush over an offscreen view and a one-layer document: a
+// stroke heals a dark dot on a textured photo; its source and destination
+// drag after the stroke, each one step that undo takes back; the newest of
+// two overlapping strokes is hit first; delete; stamp differs from heal; a
+// stroke beside the photo does nothing.
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SXCursorChanger.h"
+#include "SXHealingBrushToolCtrlr.h"
+#include "StackTestSupport.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+namespace healtest {
+
+constexpr int kHealW = 200, kHealH = 150;
+constexpr int kDotX = 100, kDotY = 75;
+
+// Fine grain around a mid grey, a dark dot of radius 4 at the middle.
+uint16_t grain(int32_t x, int32_t y, int32_t p) {
+    if ((x - kDotX) * (x - kDotX) + (y - kDotY) * (y - kDotY) <= 16) return 5000;
+    const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+    return uint16_t(30000 + int32_t(h % 4001u) - 2000);
+}
+
+struct HealRig {
+    VXCoreView view;
+    VXCoreViewController controller;
+    SXCursorChanger changer{&view};
+    PCStackDocCtrlrOwner doc{new PCStackDocCtrlr()};
+    PCStackCtrlr* stack = nullptr;
+    KMFUndoStack undo;
+    SXHealingBrushToolCtrlr* tool = new SXHealingBrushToolCtrlr;
+
+    HealRig() {
+        view.resize(kHealW, kHealH);
+        controller.setView(&view);
+        QImage shown(kHealW, kHealH, QImage::Format_RGB32);
+        shown.fill(Qt::gray);
+        controller.setImage(shown);
+        VXImageOwner image(stacktest::makeImage(kHealW, kHealH, 3, 0, grain));
+        PCStackCtrlrOwner made(new PCStackCtrlr());
+        VXCoreStackImageParams params;
+        params.setBaseImage(image.get());
+        made.get()->loadImage(&params);
+        made.get()->configure();
+        stack = made.get();
+        EXPECT_EQ(doc.get()->addLayer("only", stack), kVXNoErr);
+        doc.get()->setCanvasRectAt100(VXRectF{0, 0, kHealW, kHealH});
+        doc.get()->setTargetLayer(doc.get()->layerAtIndex(0));
+        EXPECT_EQ(kVXNoErr, tool->Init(&changer, nullptr, &controller));
+        tool->setDocCtrlr(doc.get());
+        tool->setStackCtrlr(stack);
+        tool->setUndoStack(&undo);
+        tool->setSize(16);
+        tool->setFeather(0);
+        tool->SetEnabled(true);
+        tool->SetVisible(true);
+        tool->OrderIn();
+    }
+    ~HealRig() {
+        tool->setDocCtrlr(nullptr);
+        tool->setStackCtrlr(nullptr);
+        tool->Release();
+    }
+    void drag(QPointF from, QPointF to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        tool->layer()->mouseEvent(&press);
+        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        tool->layer()->mouseEvent(&move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        tool->layer()->mouseEvent(&release);
+    }
+    void click(QPointF at) { drag(at, at); }
+    uint16_t at(int x, int y, int p = 0) const { return stacktest::sampleAt(stack->chromaPixels(), x, y, p); }
+    // The mean of plane 0 within radius r of (cx, cy).
+    double mean(int cx, int cy, int r) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+                    sum += at(x, y);
+                    ++n;
+                }
+        return sum / n;
+    }
+    double spread(int cx, int cy, int r) const {
+        const double m = mean(cx, cy, r);
+        double sum = 0;
+        int n = 0;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+                    sum += (at(x, y) - m) * (at(x, y) - m);
+                    ++n;
+                }
+        return std::sqrt(sum / n);
+    }
+    std::vector<uint16_t> pixels() const { return stacktest::samples(stack->chromaPixels()); }
+};
+
+} // namespace healtest
+
+using namespace healtest;
+
+TEST(HealingTool, AStrokeHealsTheDotAndKeepsTheGrain) {
+    HealRig r;
+    const double background = r.spread(40, 40, 4);
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(1u, r.tool->strokes().size());
+    ASSERT_EQ(1, r.undo.count());
+    EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
+    EXPECT_GT(r.spread(kDotX, kDotY, 4), background / 3);
+    const SXHealStroke& s = r.tool->strokes()[0];
+    // The source lies clear of the destination.
+    EXPECT_GT(std::hypot(s.dx, s.dy), 8.0);
+    // Both ends are hit; beside them nothing.
+    EXPECT_EQ(SXHealingBrushToolCtrlr::kDestination, r.tool->hitTest({kDotX, kDotY}).part);
+    EXPECT_EQ(SXHealingBrushToolCtrlr::kSource,
+              r.tool->hitTest({kDotX + s.dx + 0.0, kDotY + s.dy + 0.0}).part);
+    EXPECT_EQ(-1, r.tool->hitTest({5, 5}).index);
+    r.undo.undo();
+    EXPECT_TRUE(r.tool->strokes().empty());
+    EXPECT_EQ(5000, r.at(kDotX, kDotY));
+    r.undo.redo();
+    EXPECT_EQ(1u, r.tool->strokes().size());
+    EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
+}
+
+TEST(HealingTool, DraggedEndsMoveByThePointersMovementEachOneStep) {
+    HealRig r;
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(1u, r.tool->strokes().size());
+    const std::vector<uint16_t> healed = r.pixels();
+    const SXHealStroke first = r.tool->strokes()[0];
+    // The source dragged 12 pixels down: the destination stays, healed from
+    // the new place.
+    const QPointF source(kDotX + first.dx + 0.5, kDotY + first.dy + 0.5);
+    r.drag(source, source + QPointF(0, 12));
+    ASSERT_EQ(2, r.undo.count());
+    EXPECT_EQ(first.dx, r.tool->strokes()[0].dx);
+    EXPECT_EQ(first.dy + 12, r.tool->strokes()[0].dy);
+    EXPECT_EQ(first.dabs[0].x, r.tool->strokes()[0].dabs[0].x);
+    EXPECT_NE(healed, r.pixels());
+    EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
+    // The destination dragged away: the dot is back, the source stays.
+    r.drag({kDotX + 0.5, kDotY + 0.5}, {kDotX - 30 + 0.5, kDotY + 0.5});
+    ASSERT_EQ(3, r.undo.count());
+    EXPECT_EQ(5000, r.at(kDotX, kDotY));
+    EXPECT_EQ(first.dabs[0].x - 30, r.tool->strokes()[0].dabs[0].x);
+    EXPECT_EQ(first.dx + 30, r.tool->strokes()[0].dx);
+    // Undo takes each move back exactly.
+    r.undo.undo();
+    EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
+    r.undo.undo();
+    EXPECT_EQ(healed, r.pixels());
+    EXPECT_EQ(first.dy, r.tool->strokes()[0].dy);
+}
+
+TEST(HealingTool, TheNewestOfOverlappingStrokesWinsAndDeleteHealsTheRestAgain) {
+    HealRig r;
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    // A press on a stroke's end selects it: the second starts beside the
+    // first and overlaps it.
+    ASSERT_EQ(-1, r.tool->hitTest({kDotX + 12.5, kDotY + 0.5}).index);
+    r.click({kDotX + 12.5, kDotY + 0.5});
+    ASSERT_EQ(2u, r.tool->strokes().size());
+    const SXHealingBrushToolCtrlr::Hit hit = r.tool->hitTest({kDotX + 6, kDotY});
+    EXPECT_EQ(1, hit.index);
+    EXPECT_EQ(SXHealingBrushToolCtrlr::kDestination, hit.part);
+    // The older one selected and deleted: the newer one alone is healed
+    // again over the photo; one step.
+    r.click({kDotX - 6.5, kDotY + 0.5});
+    ASSERT_EQ(0, r.tool->selectedIndex());
+    const int steps = r.undo.count();
+    r.tool->deleteHeal();
+    ASSERT_EQ(1u, r.tool->strokes().size());
+    EXPECT_EQ(steps + 1, r.undo.count());
+    // The left part of the dot, outside the newer stroke, is dark again.
+    EXPECT_EQ(5000, r.at(kDotX - 3, kDotY));
+    r.undo.undo();
+    EXPECT_EQ(2u, r.tool->strokes().size());
+    EXPECT_NE(5000, r.at(kDotX - 3, kDotY));
+}
+
+TEST(HealingTool, StampDiffersFromHealAndAStrokeBesideThePhotoDoesNothing) {
+    std::vector<uint16_t> results[2];
+    for (int mode : {0, 1}) {
+        HealRig r;
+        r.tool->setHealMode(mode);
+        r.click({kDotX + 0.5, kDotY + 0.5});
+        ASSERT_EQ(1u, r.tool->strokes().size()) << mode;
+        EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 2), 2500) << mode;
+        results[mode] = r.pixels();
+    }
+    EXPECT_NE(results[0], results[1]);
+    HealRig r;
+    r.click({-60, -60});
+    EXPECT_TRUE(r.tool->strokes().empty());
+    EXPECT_EQ(0, r.undo.count());
+}
