@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -124,20 +125,41 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         return false;
     const VXEffectsRetouchRect area = grown(rect, kRing, width, height);
     const std::vector<uint8_t> cls = classify(area, rect, coverage);
-    std::vector<int32_t> ring;
+    std::vector<int32_t> ring, region;
     for (int32_t y = 0; y < area.height; ++y)
-        for (int32_t x = 0; x < area.width; ++x)
-            if (cls[size_t(y) * size_t(area.width) + size_t(x)] == 2) ring.push_back(y * area.width + x);
+        for (int32_t x = 0; x < area.width; ++x) {
+            const uint8_t c = cls[size_t(y) * size_t(area.width) + size_t(x)];
+            if (c == 2) ring.push_back(y * area.width + x);
+            // Every other region pixel in both directions: one that is left
+            // out lies within a pixel of one that is kept, and the ring is
+            // wider than that, so a source overlapping the region or its
+            // ring is still seen.
+            if (c == 1 && (x % 2 == 0 || x + 1 == area.width) && (y % 2 == 0 || y + 1 == area.height))
+                region.push_back(y * area.width + x);
+        }
     if (ring.empty()) return false;
     auto at = [&](int32_t x, int32_t y) {
         return image + (size_t(y) * size_t(width) + size_t(x)) * size_t(planes);
     };
+    // The region's pixels moved by the offset land on the region or its
+    // ring: the source would take from what it replaces.
+    auto overlaps = [&](int32_t dx, int32_t dy) {
+        if (std::abs(dx) >= area.width || std::abs(dy) >= area.height) return false;
+        for (int32_t i : region) {
+            const int32_t x = i % area.width + dx, y = i / area.width + dy;
+            if (x >= 0 && y >= 0 && x < area.width && y < area.height &&
+                cls[size_t(y) * size_t(area.width) + size_t(x)] != 0)
+                return true;
+        }
+        return false;
+    };
     // Every ring pixel is compared; a cost is the mean squared difference.
+    // The source of the region and its ring lies inside the image.
     auto cost = [&](int32_t dx, int32_t dy) {
         VXEffectsRetouchRect src = area;
         src.x += dx;
         src.y += dy;
-        if (!inside(src, width, height)) return std::numeric_limits<double>::max();
+        if (!inside(src, width, height) || overlaps(dx, dy)) return std::numeric_limits<double>::max();
         double sum = 0;
         for (int32_t i : ring) {
             const int32_t x = area.x + i % area.width, y = area.y + i / area.width;
@@ -152,31 +174,124 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
     };
     const int32_t reach = std::max({searchRadius, rect.width * 2, rect.height * 2, 8});
     const int32_t step = std::max(1, std::min(rect.width, rect.height) / 4);
-    auto overlaps = [&](int32_t dx, int32_t dy) {
-        return std::abs(dx) < area.width && std::abs(dy) < area.height;
-    };
     double best = std::numeric_limits<double>::max();
     int32_t bx = 0, by = 0;
-    bool found = false;
     for (int32_t dy = -reach; dy <= reach; dy += step)
         for (int32_t dx = -reach; dx <= reach; dx += step) {
-            if (overlaps(dx, dy) || dx * dx + dy * dy > reach * reach) continue;
-            const double c = cost(dx, dy);
-            if (c < best) best = c, bx = dx, by = dy, found = true;
-        }
-    if (!found) return false;
-    // Refined around the best coarse offset, pixel by pixel.
-    const int32_t cx = bx, cy = by;
-    for (int32_t dy = cy - step; dy <= cy + step; ++dy)
-        for (int32_t dx = cx - step; dx <= cx + step; ++dx) {
-            if (overlaps(dx, dy)) continue;
+            if (dx * dx + dy * dy > reach * reach) continue;
             const double c = cost(dx, dy);
             if (c < best) best = c, bx = dx, by = dy;
         }
+    if (best == std::numeric_limits<double>::max()) return false;
+    // Refined around the best coarse offset: the eight neighbours at half
+    // the last distance, down to single pixels.
+    for (int32_t s = step / 2; s >= 1; s /= 2) {
+        bool moved = true;
+        for (int32_t rounds = 0; moved && rounds < 4; ++rounds) {
+            moved = false;
+            const int32_t cx = bx, cy = by;
+            for (int32_t j = -1; j <= 1; ++j)
+                for (int32_t i = -1; i <= 1; ++i) {
+                    if (!i && !j) continue;
+                    const double c = cost(cx + i * s, cy + j * s);
+                    if (c < best) best = c, bx = cx + i * s, by = cy + j * s, moved = true;
+                }
+        }
+    }
     *outDx = bx;
     *outDy = by;
     return true;
 }
+
+namespace {
+
+// What each pixel of a membrane is: a value held, a value to find, or
+// outside the membrane (neither seen nor changed).
+enum : uint8_t { kHeld = 0, kFree = 1, kOut = 2 };
+
+// Solves f = the mean of its neighbours within the membrane where `state`
+// is kFree, the held values kept: coarse to fine, the grid halved until it
+// is small, solved there, and each finer grid started from the coarser
+// solution and smoothed. A coarse cell is held where any of its pixels is
+// (at their mean), free where any other is free.
+void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int32_t w, int32_t h) {
+    if (std::none_of(state.begin(), state.end(), [](uint8_t u) { return u == kFree; })) return;
+    int32_t iterations = 2000;
+    if (w > 24 && h > 24) {
+        const int32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+        std::vector<float> cf(size_t(cw) * size_t(ch), 0.0f);
+        std::vector<uint8_t> cs(size_t(cw) * size_t(ch), kOut);
+        for (int32_t y = 0; y < ch; ++y)
+            for (int32_t x = 0; x < cw; ++x) {
+                double sum = 0;
+                int32_t held = 0;
+                bool free = false;
+                for (int32_t j = 0; j < 2; ++j)
+                    for (int32_t i = 0; i < 2; ++i) {
+                        const int32_t fx = 2 * x + i, fy = 2 * y + j;
+                        if (fx >= w || fy >= h) continue;
+                        const size_t k = size_t(fy) * size_t(w) + size_t(fx);
+                        if (state[k] == kHeld) sum += f[k], ++held;
+                        free = free || state[k] == kFree;
+                    }
+                const size_t c = size_t(y) * size_t(cw) + size_t(x);
+                if (held)
+                    cf[c] = float(sum / held), cs[c] = kHeld;
+                else if (free)
+                    cs[c] = kFree;
+            }
+        solveMembrane(cf, cs, cw, ch);
+        // Bilinear from the coarse grid (cell centres at half units), over
+        // the cells within the membrane.
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t k = size_t(y) * size_t(w) + size_t(x);
+                if (state[k] != kFree) continue;
+                const double gx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, double(cw - 1));
+                const double gy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, double(ch - 1));
+                const int32_t x0 = int32_t(gx), y0 = int32_t(gy);
+                const int32_t x1 = std::min(x0 + 1, cw - 1), y1 = std::min(y0 + 1, ch - 1);
+                const double ax = gx - x0, ay = gy - y0;
+                double sum = 0, weight = 0;
+                for (const auto& [xx, yy, wgt] :
+                     {std::tuple{x0, y0, (1 - ax) * (1 - ay)}, std::tuple{x1, y0, ax * (1 - ay)},
+                      std::tuple{x0, y1, (1 - ax) * ay}, std::tuple{x1, y1, ax * ay}}) {
+                    const size_t c = size_t(yy) * size_t(cw) + size_t(xx);
+                    if (cs[c] == kOut || wgt <= 0) continue;
+                    sum += cf[c] * wgt;
+                    weight += wgt;
+                }
+                if (weight > 0) f[k] = float(sum / weight);
+            }
+        iterations = 40;
+    }
+    // Successive over-relaxation.
+    const double omega = iterations > 40 ? 1.9 : 1.5;
+    for (int32_t it = 0; it < iterations; ++it) {
+        double change = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                if (state[i] != kFree) continue;
+                double sum = 0;
+                int32_t count = 0;
+                auto add = [&](size_t k) {
+                    if (state[k] != kOut) sum += f[k], ++count;
+                };
+                if (x > 0) add(i - 1);
+                if (x + 1 < w) add(i + 1);
+                if (y > 0) add(i - size_t(w));
+                if (y + 1 < h) add(i + size_t(w));
+                if (!count) continue;
+                const double next = f[i] + omega * (sum / count - f[i]);
+                change = std::max(change, std::abs(next - f[i]));
+                f[i] = float(next);
+            }
+        if (change < 0.25) break;
+    }
+}
+
+} // namespace
 
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
@@ -189,6 +304,9 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     src.y += dy;
     if (!inside(src, width, height)) return kVXErrInternal;
     const std::vector<uint8_t> cls = classify(area, rect, coverage);
+    // Without a source the region is filled from its edge alone.
+    const bool fromEdge = dx == 0 && dy == 0;
+    if (std::none_of(cls.begin(), cls.end(), [](uint8_t c) { return c == 2; })) return kVXErrInternal;
     auto at = [&](int32_t x, int32_t y) {
         return image + (size_t(y) * size_t(width) + size_t(x)) * size_t(planes);
     };
@@ -198,48 +316,36 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
         for (int32_t x = 0; x < rect.width; ++x)
             std::copy_n(at(rect.x + x, rect.y + y), planes,
                         healed.begin() + (size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes));
-    std::vector<double> f(n);
-    const int32_t iterations = std::clamp(4 * std::max(area.width, area.height), 50, 600);
+    std::vector<uint8_t> state(n);
+    for (size_t i = 0; i < n; ++i)
+        state[i] = cls[i] == 1 ? kFree : cls[i] == 2 ? kHeld : kOut;
+    std::vector<float> f(n);
+    auto source = [&](int32_t x, int32_t y, int32_t p) {
+        return fromEdge ? 0.0 : double(at(x + dx, y + dy)[p]);
+    };
     for (int32_t p = 0; p < colorPlanes; ++p) {
         // The correction is the region's own colour minus the source's on
-        // the ring; inside it is harmonic (successive over-relaxation).
+        // the ring; inside it is harmonic. Pixels beyond the ring hold
+        // nothing the region sees.
         double ringMean = 0;
         size_t ringCount = 0;
         for (size_t i = 0; i < n; ++i) {
+            if (cls[i] != 2) continue;
             const int32_t x = area.x + int32_t(i % size_t(area.width)),
                           y = area.y + int32_t(i / size_t(area.width));
-            f[i] = double(at(x, y)[p]) - double(at(x + dx, y + dy)[p]);
-            if (cls[i] == 2) ringMean += f[i], ++ringCount;
+            f[i] = float(double(at(x, y)[p]) - source(x, y, p));
+            ringMean += f[i], ++ringCount;
         }
         ringMean = ringCount ? ringMean / double(ringCount) : 0.0;
         for (size_t i = 0; i < n; ++i)
-            if (cls[i] == 1) f[i] = ringMean;
-        const double omega = 1.9;
-        for (int32_t it = 0; it < iterations; ++it) {
-            double change = 0;
-            for (int32_t y = 0; y < area.height; ++y)
-                for (int32_t x = 0; x < area.width; ++x) {
-                    const size_t i = size_t(y) * size_t(area.width) + size_t(x);
-                    if (cls[i] != 1) continue;
-                    double sum = 0;
-                    int32_t count = 0;
-                    if (x > 0) sum += f[i - 1], ++count;
-                    if (x + 1 < area.width) sum += f[i + 1], ++count;
-                    if (y > 0) sum += f[i - size_t(area.width)], ++count;
-                    if (y + 1 < area.height) sum += f[i + size_t(area.width)], ++count;
-                    if (!count) continue;
-                    const double next = f[i] + omega * (sum / count - f[i]);
-                    change = std::max(change, std::abs(next - f[i]));
-                    f[i] = next;
-                }
-            if (change < 0.25) break;
-        }
+            if (cls[i] != 2) f[i] = float(ringMean);
+        solveMembrane(f, state, area.width, area.height);
         for (int32_t y = 0; y < rect.height; ++y)
             for (int32_t x = 0; x < rect.width; ++x) {
                 const int32_t ix = rect.x + x - area.x, iy = rect.y + y - area.y;
                 const size_t i = size_t(iy) * size_t(area.width) + size_t(ix);
                 if (cls[i] != 1) continue;
-                const double v = double(at(rect.x + x + dx, rect.y + y + dy)[p]) + f[i];
+                const double v = source(rect.x + x, rect.y + y, p) + f[i];
                 healed[(size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes) + size_t(p)] =
                     uint16_t(std::clamp(std::lround(v), 0L, 65535L));
             }

@@ -159,7 +159,8 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTest(const QPointF& p) 
     const auto& s = mList->strokes;
     for (int32_t i = int32_t(s.size()) - 1; i >= 0; --i) {
         if (dabsCover(s[size_t(i)].dabs, p.x(), p.y())) return Hit{i, kDestination};
-        if (dabsCover(s[size_t(i)].dabs, p.x() - s[size_t(i)].dx, p.y() - s[size_t(i)].dy))
+        if (s[size_t(i)].hasSource() &&
+            dabsCover(s[size_t(i)].dabs, p.x() - s[size_t(i)].dx, p.y() - s[size_t(i)].dy))
             return Hit{i, kSource};
     }
     return Hit{};
@@ -178,11 +179,16 @@ void SXHealingBrushToolCtrlr::prepareStroke(VXCoreStackRetouchStroke& stroke) {
         VXCoreStackCtrlr* stack = stackCtrlr();
         VXCoreStackRetouchStroke probe = stroke;
         VXCoreStackCmdRetouch* found = nullptr;
+        const BusyCursor busy;
         if (stack && VXCoreStackApplyRetouch(stack, probe, nullptr, &found) == kVXNoErr && found) {
-            stroke.kind = kVXCoreStackRetouchClone;
-            stroke.hasOffset = true;
-            stroke.offsetX = found->sourceX();
-            stroke.offsetY = found->sourceY();
+            // A stroke filled from its edge has no patch to stamp: it stays
+            // a heal.
+            if (found->sourceX() || found->sourceY()) {
+                stroke.kind = kVXCoreStackRetouchClone;
+                stroke.hasOffset = true;
+                stroke.offsetX = found->sourceX();
+                stroke.offsetY = found->sourceY();
+            }
             found->undo();
             delete found;
         }
@@ -248,9 +254,10 @@ VXResult SXHealingBrushToolCtrlr::rebuild(int32_t from, std::vector<SXHealStroke
         putBack(strokes[size_t(i)]);
     std::vector<SXHealStroke> fresh(strokes.begin(), strokes.begin() + from);
     bool refused = false;
+    const BusyCursor busy;
     for (SXHealStroke& s : changed) {
         VXCoreStackRetouchStroke r;
-        r.kind = s.mode == 1 ? kVXCoreStackRetouchClone : kVXCoreStackRetouchHeal;
+        r.kind = s.mode == 1 && s.hasSource() ? kVXCoreStackRetouchClone : kVXCoreStackRetouchHeal;
         r.dabs = s.dabs;
         r.opacity = s.opacity;
         r.hasOffset = true;
@@ -464,7 +471,8 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
             src += dest;
         }
         const QPainterPath d = outline(s.dabs, dest);
-        const QPainterPath from = outline(s.dabs, src);
+        // A stroke filled from its edge shows its destination alone.
+        const QPainterPath from = s.hasSource() ? outline(s.dabs, src) : QPainterPath();
         const bool on = i == selected;
         const QColor colour = on ? QColor(Qt::white) : QColor(255, 255, 255, 150);
         painter.setBrush(Qt::NoBrush);
@@ -476,7 +484,7 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
         painter.setPen(QPen(colour, on ? 1.5 : 1, Qt::DashLine));
         painter.drawPath(from);
         // The arrow from the source to the destination.
-        if (on && !s.dabs.empty()) {
+        if (on && !s.dabs.empty() && s.hasSource()) {
             const QPointF a = from.boundingRect().center(), b = d.boundingRect().center();
             painter.setPen(QPen(colour, 1));
             painter.drawLine(a, b);

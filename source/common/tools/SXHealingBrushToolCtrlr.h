@@ -9,7 +9,8 @@
 // stroke or changes its opacity. Each stroke and each change of one is one
 // undo step; a changed stroke is healed again, and so is every newer
 // stroke, oldest first, so overlapping strokes end as if made in order.
-// The newest stroke wins where strokes overlap.
+// The newest stroke wins where strokes overlap. A stroke too large for any
+// patch clear of it on the photo is filled from its edge and has no source.
 //
 // Strokes, sources and hit tests are in the target layer's pixels (the
 // retouch brushes' engine, VXCoreStackRetouch).
@@ -33,6 +34,9 @@ struct SXHealStroke {
     double opacity = 1;                  // 0 ... 1
     int32_t mode = 0;                    // 0 heal, 1 stamp
     int32_t dx = 0, dy = 0;              // the source: the destination moved by this
+    // Without a source (0, 0) the stroke is filled from its edge: no patch
+    // clear of it fitted on the photo.
+    bool hasSource() const { return dx != 0 || dy != 0; }
     // The pixels under it before it was applied (its rectangle).
     int32_t x = 0, y = 0, width = 0, height = 0;
     std::vector<uint16_t> before;

@@ -1,6 +1,7 @@
 #include "SXRetouchToolCtrlr2.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabletEvent>
@@ -16,6 +17,32 @@
 #include "vx/widgets/TessolDialogSeam.h"
 
 // ---- Strokes -------------------------------------------------------------------------
+
+void SXRetouchToolCtrlrBase2::tellUser(const QString& text, bool warning) {
+    TessolDialogRequest request;
+    request.kind = QStringLiteral("message");
+    request.title = QCoreApplication::applicationName();
+    request.text = text;
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing())
+        TessolDialogSeam::answer(request);
+    else if (warning)
+        QMessageBox::warning(nullptr, request.title, request.text);
+    else
+        QMessageBox::information(nullptr, request.title, request.text);
+}
+
+SXRetouchToolCtrlrBase2::BusyCursor::BusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        mShown = true;
+    }
+}
+
+SXRetouchToolCtrlrBase2::BusyCursor::~BusyCursor() {
+    if (mShown) QGuiApplication::restoreOverrideCursor();
+}
 
 bool SXRetouchToolCtrlrBase2::layerMap(VXEffectsHomography* toLayer, QString* reason) const {
     VXCoreStackCtrlr* stack = stackCtrlr();
@@ -65,16 +92,7 @@ void SXRetouchToolCtrlrBase2::beginRetouch(const QPointF& local) {
         if (!reason.isEmpty()) {
             VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported, "stroke refused: %s",
                             reason.toUtf8().constData());
-            TessolDialogRequest request;
-            request.kind = QStringLiteral("message");
-            request.title = QCoreApplication::applicationName();
-            request.text = reason;
-            request.buttons = QMessageBox::Ok;
-            request.defaultButton = QMessageBox::Ok;
-            if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing())
-                TessolDialogSeam::answer(request);
-            else
-                QMessageBox::information(nullptr, request.title, request.text);
+            tellUser(reason, false);
         }
         return;
     }
@@ -128,7 +146,17 @@ void SXRetouchToolCtrlrBase2::finishRetouch() {
     stroke.opacity = std::clamp(double(opacity()), 0.0, 100.0) / 100.0;
     prepareStroke(stroke);
     VXCoreStackCmdRetouch* cmd = nullptr;
-    const VXResult err = VXCoreStackApplyRetouch(stack, stroke, mChanged, &cmd);
+    QString whyNot;
+    VXResult err = kVXNoErr;
+    {
+        const BusyCursor busy;
+        err = VXCoreStackApplyRetouch(stack, stroke, mChanged, &cmd, &whyNot);
+    }
+    if (err && !whyNot.isEmpty()) {
+        VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", err, "stroke refused: %s",
+                        whyNot.toUtf8().constData());
+        tellUser(whyNot, false);
+    }
     if (err || !cmd) return; // nothing changed (logged there when it failed)
     strokeApplied(*cmd);
     pushStroke(cmd, undo);
@@ -207,16 +235,7 @@ bool SXRetouchToolCtrlrClone2::strokeMayBegin(const QPointF& at, QMouseEvent* ev
         return false;
     }
     if (!mHasAnchor) {
-        TessolDialogRequest request;
-        request.kind = QStringLiteral("message");
-        request.title = QCoreApplication::applicationName();
-        request.text = missingAnchorText();
-        request.buttons = QMessageBox::Ok;
-        request.defaultButton = QMessageBox::Ok;
-        if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing())
-            TessolDialogSeam::answer(request);
-        else
-            QMessageBox::warning(nullptr, request.title, request.text);
+        tellUser(missingAnchorText(), true);
         return false;
     }
     if (!mHasOffset) {

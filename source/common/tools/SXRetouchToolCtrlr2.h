@@ -79,6 +79,20 @@ protected:
     void updateOverlay() override;
     int32_t modeIndicator() const override { return 0; }
 
+    // A message for the user (the dialog seam answers it in tests).
+    static void tellUser(const QString& text, bool warning);
+    // The wait cursor while a stroke's pixels are worked out.
+    class BusyCursor {
+    public:
+        BusyCursor();
+        ~BusyCursor();
+        BusyCursor(const BusyCursor&) = delete;
+        BusyCursor& operator=(const BusyCursor&) = delete;
+
+    private:
+        bool mShown = false;
+    };
+
     void beginRetouch(const QPointF& local);
     void extendRetouch(const QPointF& local);
     void finishRetouch();

@@ -2066,9 +2066,12 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
     quit(app);
 }
 
-// The healing brush on a grained photo with a dark spot: a stroke over the
-// spot heals it, one "Healing Brush" step; its source dragged 40 pixels
-// down is one more step that undo takes back; the view shows no spot.
+// The healing brush as a new user meets it: the default brush (wide on
+// this small view) over a dark spot on a grained photo heals it, one
+// "Healing Brush" step, and the view shows the stroke's outline. A smaller
+// brush's stroke has a source; dragged 40 pixels it is one more step that
+// undo takes back. Leaving keeps the healed photo as a layered photo; the
+// JPEG stays as it was.
 TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-heal");
@@ -2081,45 +2084,82 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
         }
     const QString jpeg = photos + "/spot.jpg";
     ASSERT_TRUE(grained.save(jpeg, "JPEG", 95));
+    const QByteArray original = [&] {
+        QFile f(jpeg);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const QString dir = folderUnderTmp("edit-heal-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto strokes = [] { return QJsonDocument::fromJson(ask("SXTools.healStrokes()").toUtf8()).array(); };
     const int steps = ask("PCPlugin.undoCount()").toInt();
     ASSERT_EQ(ask("SXTools.selectTool(26)"), "true");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2he");
-    ASSERT_EQ(ask("SXTools.setBrushSize(26, 12)"), "true");
-    ASSERT_EQ(ask("SXTools.grabView(" + quoted(dir + "/before.png") + ")"), "true");
-    const QImage before(dir + "/before.png");
+    const QImage before = grab("before");
+    ASSERT_FALSE(before.isNull());
+    // The photo is fitted and centred: the spot is at the view's middle.
+    const QPoint middle(before.width() / 2, before.height() / 2);
+    EXPECT_NEAR(QColor(before.pixel(middle)).red(), 20, 25);
     ASSERT_EQ(ask("SXTools.drag([596, 400, 604, 400], '')"), "true");
-    auto strokes = [] { return QJsonDocument::fromJson(ask("SXTools.healStrokes()").toUtf8()).array(); };
     QJsonArray made = strokes();
     ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Brush");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
-    const QJsonArray source = made[0].toObject()["source"].toArray();
-    const double sx = source[0].toDouble(), sy = source[1].toDouble();
-    // The source dragged down by 40 pixels.
-    ASSERT_EQ(
-        ask(QString("SXTools.drag([%1, %2, %1, %3, %1, %4], '')").arg(sx).arg(sy).arg(sy + 20).arg(sy + 40)),
-        "true");
+    const QImage healed = grab("healed");
+    ASSERT_EQ(healed.size(), before.size());
+    EXPECT_GT(QColor(healed.pixel(middle)).red(), 110) << QColor(healed.pixel(middle)).name().toStdString();
+    // The default brush is 150 points across: the destination's outline
+    // passes 75 points above the spot, light on the brown grain.
+    bool outline = false;
+    for (int y = middle.y() - 79; y <= middle.y() - 71 && !outline; ++y)
+        for (int x = middle.x() - 3; x <= middle.x() + 3 && !outline; ++x) {
+            const QColor c = healed.pixelColor(x, y);
+            outline = std::min({c.red(), c.green(), c.blue()}) > 215;
+        }
+    EXPECT_TRUE(outline) << "no outline above the healed spot";
+    shot("edit-module-heal");
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_EQ(strokes().size(), 0);
+
+    // A smaller brush: the stroke takes a patch from beside it, whose
+    // source drags 40 pixels towards the photo's middle row.
+    ASSERT_EQ(ask("SXTools.setBrushSize(26, 30)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([596, 400, 604, 400], '')"), "true");
     made = strokes();
     ASSERT_EQ(made.size(), 1);
-    EXPECT_NEAR(made[0].toObject()["source"].toArray()[1].toDouble(), sy + 40, 1.5);
+    const QJsonArray source = made[0].toObject()["source"].toArray();
+    ASSERT_EQ(source.size(), 2) << ask("SXTools.healStrokes()").toStdString();
+    const double sx = source[0].toDouble(), sy = source[1].toDouble();
+    const double by = sy > 400 ? -40 : 40;
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %2, %1, %3, %1, %4], '')")
+                      .arg(sx)
+                      .arg(sy)
+                      .arg(sy + by / 2)
+                      .arg(sy + by)),
+              "true");
+    made = strokes();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_NEAR(made[0].toObject()["source"].toArray()[1].toDouble(), sy + by, 1.5);
     EXPECT_NEAR(made[0].toObject()["source"].toArray()[0].toDouble(), sx, 1.5);
     EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Move Healing Brush Stroke");
-    EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/heal.png") + ")"), "true");
-    shot("edit-module-heal");
     ASSERT_EQ(ask("SXTools.undo()"), "true");
     EXPECT_NEAR(strokes()[0].toObject()["source"].toArray()[1].toDouble(), sy, 1.5);
     ASSERT_EQ(ask("SXTools.redo()"), "true");
-    // The view shows the photo fitted and centred: no dark spot at its
-    // middle now, where there was one before the stroke.
-    const QImage shown(dir + "/heal.png");
-    ASSERT_FALSE(shown.isNull());
-    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
-    EXPECT_GT(middle.red(), 110) << middle.name().toStdString();
-    EXPECT_NEAR(QColor(before.pixel(before.width() / 2, before.height() / 2)).red(), 20, 25);
+    EXPECT_GT(QColor(grab("moved").pixel(middle)).red(), 110);
+
+    // Leaving keeps the healed pixels as a layered photo beside the JPEG.
+    ask("answerDialog({button: 'Okay'})");
     backToBrowse();
+    ask("answerDialog(null)");
+    const QString layered = photos + "/spot.vxphoto";
+    ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+    QFile after(jpeg);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), original);
     quit(app);
 }

@@ -80,7 +80,9 @@ void VXCoreStackCmdRetouch::undo() {
 }
 
 VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetouchStroke& stroke,
-                                 VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand) {
+                                 VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand,
+                                 QString* whyNot) {
+    if (whyNot) whyNot->clear();
     if (!outCommand || !stack) return VX_LOG_EVENT(kVXErrInternal);
     *outCommand = nullptr;
     VXImageRef image = workingPixels(stack);
@@ -147,13 +149,22 @@ VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetou
         local.x -= window.x;
         local.y -= window.y;
         int32_t dx = stroke.offsetX, dy = stroke.offsetY;
+        // No source clear of the stroke on the photo: filled from its edge.
         if (!stroke.hasOffset &&
             !VXEffectsHealFindSource(area.samples.data(), window.width, window.height, planes, colour, local,
                                      coverage.data(), stroke.searchRadius, &dx, &dy))
-            return kVXErrNotSupported; // no room for a source
+            dx = dy = 0;
         if (VXResult err = VXEffectsHealRegion(area.samples.data(), window.width, window.height, planes,
-                                               colour, local, coverage.data(), dx, dy, stroke.opacity))
-            return err == kVXErrInternal ? kVXErrNotSupported : VX_LOG_EVENT(err);
+                                               colour, local, coverage.data(), dx, dy, stroke.opacity)) {
+            if (err != kVXErrInternal) return VX_LOG_EVENT(err);
+            // The stroke covers the photo (or its source left it).
+            if (whyNot && dx == 0 && dy == 0)
+                *whyNot = QCoreApplication::translate(
+                    "VXCoreStackRetouch",
+                    "The stroke covers the whole photo, so there is nothing around it to heal it from. Make "
+                    "the brush smaller or zoom in, and stroke again.");
+            return kVXErrNotSupported;
+        }
         for (int32_t y = 0; y < rect.height; ++y)
             std::copy_n(area.samples.begin() +
                             (size_t(local.y + y) * size_t(window.width) + size_t(local.x)) * size_t(planes),

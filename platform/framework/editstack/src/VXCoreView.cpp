@@ -283,6 +283,9 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
             if (!sublayer->visible()) continue;
             sublayer->onUpdateOverlayImage(overlay);
             drawOverlay(sublayer->overlayImage());
+            painter.save();
+            sublayer->paintOverlay(painter, *c);
+            painter.restore();
         }
     }
     c->frameDrawn(edited, sizeRI);

@@ -289,7 +289,8 @@ QString PCToolsScript::healStrokes() const {
         const VXEffectsBrushDab& d = s.dabs.front();
         QJsonObject o;
         o[QStringLiteral("destination")] = QJsonArray{d.x, d.y};
-        o[QStringLiteral("source")] = QJsonArray{d.x + s.dx, d.y + s.dy};
+        o[QStringLiteral("source")] =
+            s.hasSource() ? QJsonValue(QJsonArray{d.x + s.dx, d.y + s.dy}) : QJsonValue(QJsonValue::Null);
         o[QStringLiteral("radius")] = d.radius;
         o[QStringLiteral("opacity")] = s.opacity;
         o[QStringLiteral("feather")] = d.feather;

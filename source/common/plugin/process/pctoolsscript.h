@@ -76,7 +76,8 @@ public:
     // its entries, and one run by its text (false when not offered there).
     Q_INVOKABLE QStringList contextMenuEntries(double x, double y) const;
     // The healing brush's strokes, oldest first: [{"destination" [x, y],
-    // "source" [x, y] (the first dab's centres, layer pixels), "radius",
+    // "source" [x, y] (the first dab's centres, layer pixels; null for a
+    // stroke filled from its edge), "radius",
     // "opacity" (0 ... 1), "feather" (0 ... 1), "mode", "selected"}].
     Q_INVOKABLE QString healStrokes() const;
     // As the bar's size slider of the tool index does (view points); false

@@ -278,3 +278,54 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
         EXPECT_NEAR(y, kY, 1.0) << c.what;
     }
 }
+
+// Heals where the stroke leaves little of the photo: a dot near a corner
+// takes its patch from diagonally across (the only place clear of it); a
+// stroke too wide for any clear patch is filled from its edge (source
+// 0, 0), the dot gone; a stroke over the whole photo changes nothing and
+// says why in words.
+TEST(Retouch, AHealFindsRoomDiagonallyFillsFromTheEdgeOrSaysWhyNot) {
+    constexpr int32_t w = 40, h = 40;
+    struct Case {
+        const char* name;
+        double cx, cy, radius;
+        bool healed;
+        bool hasSource;
+    } cases[] = {
+        {"corner", 12, 12, 8, true, true},
+        {"too wide", 20, 20, 13, true, false},
+        {"whole photo", 20, 20, 40, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dotted = [&](int32_t x, int32_t y, int32_t p) {
+            return std::hypot(x + 0.5 - c.cx, y + 0.5 - c.cy) <= 3 ? uint16_t(3000) : textureAt(x, y, p);
+        };
+        VXImageOwner image(makeImage(w, h, 3, 0, dotted));
+        PCStackCtrlrOwner stack(stackOf(image.get()));
+        const std::vector<uint16_t> before = pixels(stack.get());
+        VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchHeal, {{c.cx, c.cy}}, c.radius, 0.2);
+        s.searchRadius = 64;
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        QString whyNot;
+        const VXResult err = VXCoreStackApplyRetouch(stack.get(), s, nullptr, &cmd, &whyNot);
+        std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+        if (!c.healed) {
+            EXPECT_EQ(err, kVXErrNotSupported);
+            EXPECT_FALSE(whyNot.isEmpty());
+            EXPECT_EQ(pixels(stack.get()), before);
+            continue;
+        }
+        ASSERT_EQ(err, kVXNoErr);
+        EXPECT_TRUE(whyNot.isEmpty());
+        EXPECT_EQ(cmd->sourceX() != 0 || cmd->sourceY() != 0, c.hasSource)
+            << cmd->sourceX() << "," << cmd->sourceY();
+        if (c.hasSource) // clear of the stroke and its edge
+            EXPECT_GE(std::hypot(cmd->sourceX(), cmd->sourceY()), 2 * c.radius + 2);
+        // The dot's pixels now lie within the texture's range.
+        const std::vector<uint16_t> after = pixels(stack.get());
+        const size_t at = (size_t(c.cy) * w + size_t(c.cx)) * 3;
+        for (int32_t p = 0; p < 3; ++p)
+            EXPECT_GT(after[at + size_t(p)], 20000) << p;
+    }
+}

@@ -4,6 +4,7 @@
 // two overlapping strokes is hit first; delete; stamp differs from heal; a
 // stroke beside the photo does nothing.
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 namespace healtest {
 
@@ -209,4 +211,64 @@ TEST(HealingTool, StampDiffersFromHealAndAStrokeBesideThePhotoDoesNothing) {
     r.click({-60, -60});
     EXPECT_TRUE(r.tool->strokes().empty());
     EXPECT_EQ(0, r.undo.count());
+}
+
+// What the user sees of a stroke: its destination's outline in the view
+// (light, on the grey photo) once it is made.
+TEST(HealingTool, TheViewShowsTheStrokesOutline) {
+    HealRig r;
+    auto lightAbove = [&](const QImage& shown) {
+        // The brush is 16 points across: the outline passes 8 above the dot.
+        for (int y = kDotY - 11; y <= kDotY - 5; ++y)
+            for (int x = kDotX - 2; x <= kDotX + 2; ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (std::min({c.red(), c.green(), c.blue()}) > 215) return true;
+            }
+        return false;
+    };
+    r.tool->layer()->setVisible(true);
+    EXPECT_FALSE(lightAbove(r.view.grab().toImage()));
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(1u, r.tool->strokes().size());
+    EXPECT_TRUE(lightAbove(r.view.grab().toImage()));
+}
+
+// A brush too wide for any patch clear of the stroke on the photo (the
+// default brush over a small photo) still heals, from the stroke's edge,
+// one step, with no source to show or drag; over the whole photo the
+// stroke changes nothing and the user is told why.
+TEST(HealingTool, AStrokeTooWideForASourceHealsFromItsEdgeAndOneOverThePhotoSaysWhy) {
+    struct Case {
+        int size;
+        bool healed;
+    } cases[] = {{110, true}, {600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        HealRig r;
+        QStringList told;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+            told << request.text;
+            return int(QMessageBox::Ok);
+        });
+        r.tool->setSize(c.size);
+        const std::vector<uint16_t> before = r.pixels();
+        r.click({kDotX + 0.5, kDotY + 0.5});
+        TessolDialogSeam::setResponder({});
+        if (!c.healed) {
+            EXPECT_TRUE(r.tool->strokes().empty());
+            EXPECT_EQ(0, r.undo.count());
+            EXPECT_EQ(before, r.pixels());
+            ASSERT_EQ(1, told.size());
+            EXPECT_TRUE(told[0].contains("smaller")) << told[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        ASSERT_EQ(1u, r.tool->strokes().size());
+        EXPECT_EQ(1, r.undo.count());
+        EXPECT_FALSE(r.tool->strokes()[0].hasSource());
+        EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
+        EXPECT_EQ(SXHealingBrushToolCtrlr::kDestination, r.tool->hitTest({kDotX, kDotY}).part);
+        r.undo.undo();
+        EXPECT_EQ(before, r.pixels());
+    }
 }

@@ -61,7 +61,7 @@ public:
 
 private:
     friend VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr*, const VXCoreStackRetouchStroke&, Changed,
-                                            VXCoreStackCmdRetouch**);
+                                            VXCoreStackCmdRetouch**, QString*);
     friend VXCoreStackCmdRetouch* VXCoreStackMakeRetouchChange(VXCoreStackCtrlr*, int32_t, int32_t, int32_t,
                                                                int32_t, std::vector<uint16_t>,
                                                                std::vector<uint16_t>, Changed, bool);
@@ -89,12 +89,17 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
 
 // Applies the stroke to the stack's pixels and hands back its command,
 // already applied (its first redo changes nothing; one for the caller to
-// push or delete). kVXErrNotSupported, with nothing changed and no command,
-// for a stroke that changes no pixel (outside the photo, an erase where
-// nothing was retouched, a clone without an offset); 1005 for bad
-// arguments; 1026 without pixels.
+// push or delete). A heal whose search finds no source clear of the
+// stroke on the photo (a brush large for the photo) fills the stroke from
+// its edge, with source offset 0, 0; so does a heal given that offset.
+// kVXErrNotSupported, with nothing changed and no command, for a stroke
+// that changes no pixel (outside the photo, an erase where nothing was
+// retouched, a clone without an offset) and for a heal with nothing
+// around it to heal from, which `whyNot` then says in words for the user;
+// 1005 for bad arguments; 1026 without pixels.
 VXResult VXCoreStackApplyRetouch(VXCoreStackCtrlr* stack, const VXCoreStackRetouchStroke& stroke,
-                                 VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand);
+                                 VXCoreStackCmdRetouch::Changed changed, VXCoreStackCmdRetouch** outCommand,
+                                 QString* whyNot = nullptr);
 
 // A change of a rectangle (x, y, width x height of the stack's pixels at
 // 100 %) from `before` to `after` as one command (the retouch command's

@@ -53,7 +53,7 @@ public:
     // Sublayers: owned by this layer and drawn over it, in the order added,
     // while visible. Before a visible sublayer draws, the view hands it this
     // layer's overlay image (onUpdateOverlayImage) so it can make its own
-    // from it.
+    // from it; then it draws that image and paints (paintOverlay).
     void addSublayer(VXCoreViewLayer* layer);
     std::vector<VXCoreViewLayer*> sublayers() const;
     VXCoreViewLayer* sublayerWithRenderID(const QString& id) const;
