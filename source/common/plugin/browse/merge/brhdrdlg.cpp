@@ -30,6 +30,7 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -387,7 +388,18 @@ void BRHDRDlg::render() {
         return;
     }
     ++mRenders;
-    mRendered = toQImage(out->vxImage());
+    // The stack renders in its working space: shown through sRGB, as the
+    // saved photo is.
+    VXImageRef rendered = out->vxImage();
+    VXImageOwner shown;
+    VXColorProfileOwner srgb;
+    VXColorProfileRef working = mStack->colorProfile();
+    if (working && VXColorProfileCreateWithName(kVXColorProfileDisplayNameSRGB, srgb.out()) == kVXNoErr &&
+        !VXColorProfileEqual(working, srgb.get()) && VXImageCreateCopy(rendered, shown.out()) == kVXNoErr &&
+        VXColorProfileConvertProfile2(working, srgb.get(), rendered, shown.get(), VXImageGetBounds(rendered),
+                                      0, 0) == kVXNoErr)
+        rendered = shown.get();
+    mRendered = toQImage(rendered);
     showPreview();
 }
 

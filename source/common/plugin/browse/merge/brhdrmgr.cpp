@@ -207,7 +207,12 @@ VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataR
         PCStackCtrlrOwner fullOwner(full);
         if (VXResult err = full->loadArchive(look)) return VX_LOG_EVENT(err);
         if (VXResult err = doc.get()->addLayer(QStringLiteral("HDR"), full)) return VX_LOG_EVENT(err);
-        doc.get()->setDocColorProfile(full->colorProfile());
+        // The layer keeps the merge's samples, which are sRGB; the stack
+        // renders in its working space, which the save converts back.
+        VXColorProfileOwner srgb;
+        if (VXResult err = VXColorProfileCreateWithName(kVXColorProfileDisplayNameSRGB, srgb.out()))
+            return VX_LOG_EVENT(err);
+        doc.get()->setDocColorProfile(srgb.get());
         if (cancel && cancel->load()) return kVXErrCancelled;
         // The layer holds the merged light; the look goes with it as the
         // photo's edit settings (below), and the composite shows it.

@@ -21,6 +21,10 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
@@ -383,4 +387,37 @@ TEST(BRHDRBatchMgr, ACancelStartsNoFurtherJobAndLeavesNoFile) {
     for (const char* folder : {"one", "two"})
         EXPECT_EQ(QDir(dir.path() + "/" + folder).entryList({"*.vxphoto"}).size(), 0) << folder;
     batch.releaseJobs();
+}
+
+// The saved photo says what its samples are: the layer holds the merge's
+// sRGB light and the document is tagged sRGB, so the edit module (which
+// converts a photo into its working space by that tag) shows the colours
+// of the brackets. (Tagged with the stack's working space, the edit module
+// took the sRGB samples for wide-gamut ones: every colour oversaturated.)
+TEST(BRHDRMgr, TheSavedPhotoIsTaggedWithTheProfileOfItsSamples) {
+    QTemporaryDir dir;
+    const QStringList paths = writeBrackets(dir, 120, 80);
+    QList<VXExploreKey> keys;
+    for (const QString& p : paths)
+        keys << VXExploreKey(p, VXExploreKey::kOriginClient);
+    BRHDRItems* items = new BRHDRItems();
+    ASSERT_EQ(items->load(keys), 0);
+    ASSERT_EQ(items->merge(false, nullptr), 0);
+    PCStackCtrlr* stack = nullptr;
+    ASSERT_EQ(BRHDRMgr::createLookStack(items->mergedImage(), &stack), 0);
+    PCStackCtrlrOwner held(stack);
+    ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, -1), 0);
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(stack->createArchive(nullptr, archive), 0);
+    CFRef<CFDataRef> heldArchive(archive);
+    const QString out = dir.filePath("b1_HDR.vxphoto");
+    VXExploreKey key;
+    ASSERT_EQ(BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key), 0);
+    EXPECT_EQ(key.value(), out);
+    items->Release();
+
+    VXDocRef doc = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(out.toUtf8().constData(), nullptr, nullptr, &doc), 0);
+    EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc)), kVXColorProfileSRGB);
+    VXDocRelease(doc);
 }
