@@ -175,6 +175,9 @@ VXResult VXCoreStackPane::bindEntry(VXCoreStackBundle* provider, const QJsonObje
             desc->labelHoldEnabled = entry.value(QStringLiteral("label_press_hold_enabled")).toBool(false);
     }
     desc->valueType = entry.value(QStringLiteral("item_value_type")).toString();
+    // Before the range: an automatic range is the parameter's times the scale.
+    if (entry.contains(QStringLiteral("scale")))
+        desc->scale = float(entry.value(QStringLiteral("scale")).toDouble(100.0));
 
     if (entry.contains(QStringLiteral("range"))) {
         auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(control);
@@ -234,9 +237,6 @@ VXResult VXCoreStackPane::bindEntry(VXCoreStackBundle* provider, const QJsonObje
         }
         sliderWidget->setGradientColors(colors);
     }
-
-    if (entry.contains(QStringLiteral("scale")))
-        desc->scale = float(entry.value(QStringLiteral("scale")).toDouble(100.0));
 
     VXCoreStackPaneItemDesc* bound = desc.release();
     mItems.insert(control, bound);

@@ -29,7 +29,7 @@ QByteArray VXCoreStackPaneSharpening::bindingTable() {
  {"widget": "umHaloSlider", "label": "umHaloLabel", "stack_item": "VXCoreFilterUnsharpMask",
   "key": "UnsharpMaskRadius", "item_type": "sliderSteppedDouble", "range": "point1To60"},
  {"widget": "umAmountSlider", "label": "umAmountLabel", "stack_item": "VXCoreFilterUnsharpMask",
-  "key": "UnsharpMaskStrength", "item_type": "sliderFloat", "range": "Automatic"},
+  "key": "UnsharpMaskStrength", "item_type": "sliderFloat", "range": "Automatic", "scale": 1},
  {"widget": "umThresholdSlider", "label": "umThresholdLabel", "stack_item": "VXCoreFilterUnsharpMask",
   "key": "UnsharpMaskThreshold", "item_type": "sliderInt", "range": "Automatic"},
  {"widget": "hpHaloSlider", "label": "hpHaloLabel", "stack_item": "VXCoreFilterSharpenHighPass",

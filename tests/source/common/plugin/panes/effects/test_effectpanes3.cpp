@@ -13,6 +13,7 @@
 #include "vxcorestackpanelensflare.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanereplacecolor.h"
+#include "vxcorestackpanesharpening.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 
@@ -452,6 +453,42 @@ TEST(LensFlarePane, TheTypeShowsItsRowsAndTheCentringSessionsAreOneEntryPerDrag)
     ASSERT_GE(amount, 0);
     ASSERT_LT(amount + 1, tabs.size());
     EXPECT_EQ(f.raysSlider->lineEdit(), tabs[amount + 1]);
+}
+
+TEST(SharpeningPaneOnTheEditStack, UnsharpMaskIsOneEntryShowsItsSlidersAndItsAmountInPerCent) {
+    StyleStore store;
+    LooksStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleSharpening*>(stack.add(PCModel::kBundleSharpening));
+    ASSERT_NE(nullptr, bundle);
+    PaneRef pane{new VXCoreStackPaneSharpening()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleSharpening)));
+    auto* sharpen = static_cast<VXCoreStackPaneSharpening*>(pane.get());
+    const auto& f = sharpen->form();
+    // Every control is the user's here (the resize module hides some).
+    for (QWidget* w : std::initializer_list<QWidget*>{f.styleGroupWidget, f.pgDetailSlider,
+                                                      f.pgThresholdSlider, f.skinSlider})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+
+    // Chosen while hidden: the sections catch up when the pane shows.
+    f.typeComboBox->setCurrentIndex(2);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Type Unsharp Mask"), stack.undo.text(0));
+    EXPECT_TRUE(bundle->unsharpMaskStackItem()->enabled());
+    EXPECT_FALSE(bundle->highPassStackItem()->enabled());
+    EXPECT_FALSE(bundle->progressiveStackItem()->enabled());
+    pane->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.umWidget->isVisible());
+    EXPECT_FALSE(f.hpWidget->isVisible());
+    EXPECT_FALSE(f.pgWidget->isVisible());
+
+    // The strength is stored in per cent and shown as it is stored.
+    EXPECT_EQ(100, f.umAmountSlider->value());
+    EXPECT_EQ(500, f.umAmountSlider->maximum());
+    emit f.umAmountSlider->valueChanging(150);
+    emit f.umAmountSlider->valueChanged(150);
+    EXPECT_FLOAT_EQ(150.0f, bundle->unsharpMaskStackItem()->paramFloat("UnsharpMaskStrength"));
+    EXPECT_EQ(2, stack.undo.count());
 }
 
 #include "test_effectpanes3.moc"
