@@ -128,8 +128,8 @@ void TessolToolButtonGroup::setSelectedID(const QString& uuid, bool modified) {
     mSelected = chosen ? uuid : QString();
     for (TessolToolButtonItem* b : mButtons) {
         if (b->hasMenu()) continue;
-        const bool on = b == chosen;
-        b->setCheckable(b->isCheckable() || on);
+        // A button that is not checkable applies its style and stays up.
+        const bool on = b == chosen && b->isCheckable();
         const bool was = b->blockSignals(true);
         b->setChecked(on);
         b->blockSignals(was);

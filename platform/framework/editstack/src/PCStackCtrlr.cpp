@@ -62,9 +62,7 @@ constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kVintageFilter[] = "VXCoreFilterVintage";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
-constexpr char kTexturizerFilter[] = "VXCoreFilterTexturizer";
 constexpr char kWeatherFilter[] = "VXCoreFilterWeather";
-constexpr char kSunFlareFilter[] = "VXCoreFilterSunFlare";
 constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
@@ -91,9 +89,9 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},
     {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
     {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},
-    {PCModel::kBundleTextures, "Textures", makeEffect<kTexturizerFilter>},
+    {PCModel::kBundleTextures, "Textures", makeBundle<VXCoreStackBundleTexturizer>},
     {PCModel::kBundleWeather, "Weather", makeEffect<kWeatherFilter>},
-    {PCModel::kBundleSunFlare, "Sun Flare", makeEffect<kSunFlareFilter>},
+    {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
     {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
 };

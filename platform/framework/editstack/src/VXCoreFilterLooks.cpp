@@ -291,6 +291,9 @@ VXResult VXCoreFilterVibrance::renderCreative(VXImageRef input, VXImageRef outpu
 
 VXCoreFilterSunshine::VXCoreFilterSunshine() : VXCoreFilterCreative(QStringLiteral("VXCoreFilterSunshine")) {}
 
+VXCoreFilterSunshineDefaultNone::VXCoreFilterSunshineDefaultNone()
+    : VXCoreFilterSunshine(QStringLiteral("VXCoreFilterSunshineDefaultNone")) {}
+
 namespace {
 VXEffectsSunshine sunshineOf(const VXCoreFilter& f) {
     VXEffectsSunshine s;
@@ -405,6 +408,10 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
         {QStringLiteral("VXCoreFilterSunshine"),
          [] { return new VXCoreFilterSunshine(); },
          {frac("SunshineAmount", 1), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),
+          frac("SunshineGlow", 0.5), frac("SunshineFade", 0.25)}},
+        {QStringLiteral("VXCoreFilterSunshineDefaultNone"),
+         [] { return new VXCoreFilterSunshineDefaultNone(); },
+         {frac("SunshineAmount", 0), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),
           frac("SunshineGlow", 0.5), frac("SunshineFade", 0.25)}},
     };
     return builtins;

@@ -255,6 +255,17 @@ VXCoreStackBundleVignette::VXCoreStackBundleVignette() : VXCoreStackBundleEffect
     addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
 }
 
+VXCoreStackBundleTexturizer::VXCoreStackBundleTexturizer()
+    : VXCoreStackBundleTexturizer({"VXCoreFilterTexturizer"}) {}
+
+VXCoreStackBundleTexturizer::VXCoreStackBundleTexturizer(std::initializer_list<const char*> classes)
+    : VXCoreStackBundleEffect(classes) {
+    addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
+}
+
+VXCoreStackBundleSunFlare::VXCoreStackBundleSunFlare()
+    : VXCoreStackBundleTexturizer({"VXCoreFilterSunFlare", "VXCoreFilterSunshineDefaultNone"}) {}
+
 VXCoreStackBundleSplitTone::VXCoreStackBundleSplitTone() : VXCoreStackBundleColorKeys({kFxSplitTone}) {}
 
 VXCoreStackBundlePhotoFilter::VXCoreStackBundlePhotoFilter() : VXCoreStackBundleColorKeys({kFxPhoto}) {}

@@ -60,20 +60,27 @@ add_custom_command(OUTPUT ${_sx_border_files}
 add_custom_target(sx_assetmgr_stock_borders ALL DEPENDS ${_sx_border_files})
 add_dependencies(sx_assetmgr sx_assetmgr_stock_borders)
 install(FILES ${_sx_border_files} DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Borders/Large/Stock")
-# The stock textures (our own pictures from the same script), each in the
-# category its name begins with, with small copies for reduced previews.
-set(_sx_textures "Paper/Paper Cream" "Grunge/Grunge Scratches" "Light Leaks/Light Leak Warm"
-  "Bokeh/Bokeh Lights" "Weather/Weather Rain Left" "Weather/Weather Rain Right" "Weather/Weather Snow")
-set(_sx_texture_stage "${PROJECT_BINARY_DIR}/share/Varnel/Photavia/Textures")
-set(_sx_texture_files)
-foreach(_texture IN LISTS _sx_textures)
-  list(APPEND _sx_texture_files "${_sx_texture_stage}/Large/${_texture}.png" "${_sx_texture_stage}/Small/${_texture}.png")
-endforeach()
-add_custom_command(OUTPUT ${_sx_texture_files}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras textures
-          ${_sx_texture_stage}/Large ${_sx_texture_stage}/Small
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras
-  COMMENT "Making the stock textures" VERBATIM)
-add_custom_target(sx_assetmgr_stock_textures ALL DEPENDS ${_sx_texture_files})
-add_dependencies(sx_assetmgr sx_assetmgr_stock_textures)
-install(DIRECTORY "${_sx_texture_stage}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/Textures")
+# Stock pictures of one kind made by the same script (MODE "textures" or
+# "flares"), each "Category/Name" in the suite's FOLDER with small copies.
+function(sx_stock_pictures target mode folder)
+  set(_stage "${PROJECT_BINARY_DIR}/share/Varnel/Photavia/${folder}")
+  set(_files)
+  foreach(_picture IN LISTS ARGN)
+    list(APPEND _files "${_stage}/Large/${_picture}.png" "${_stage}/Small/${_picture}.png")
+  endforeach()
+  add_custom_command(OUTPUT ${_files}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras ${mode}
+            ${_stage}/Large ${_stage}/Small
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-stock-extras
+    COMMENT "Making the stock ${mode}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${_files})
+  add_dependencies(sx_assetmgr ${target})
+  install(DIRECTORY "${_stage}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/Varnel/Photavia/${folder}")
+endfunction()
+# The stock textures, each in the category its name begins with.
+sx_stock_pictures(sx_assetmgr_stock_textures textures Textures "Paper/Paper Cream" "Grunge/Grunge Scratches"
+  "Light Leaks/Light Leak Warm" "Bokeh/Bokeh Lights" "Weather/Weather Rain Left" "Weather/Weather Rain Right"
+  "Weather/Weather Snow")
+# The stock sun flares.
+sx_stock_pictures(sx_assetmgr_stock_flares flares "Sun Flares" "Flares/Sun Flare" "Flares/Sun Star"
+  "Bokeh/Bokeh Circles")

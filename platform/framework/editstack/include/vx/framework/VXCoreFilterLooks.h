@@ -45,6 +45,8 @@
 //     there is little.
 //   VXCoreFilterSunshine: "SunshineAmount" (1), "SunshineWarmth",
 //     "SunshineSaturation", "SunshineGlow" (0.5), "SunshineFade" (0.25).
+//   VXCoreFilterSunshineDefaultNone: the same keys with "SunshineAmount" 0,
+//     the light a sun flare brings along (none until the user asks).
 //   VXCoreFilterPortraitEnhancer: skin retouching over the skin colour
 //     "PortraitEnhancerSkinColor" (RGB; 192, 100, 57) within
 //     "PortraitEnhancerSkinRange" 0 ... 2 (1): "PortraitEnhancerBlemishes"
@@ -60,7 +62,6 @@ VX_CREATIVE_FILTER(VXCoreFilterLensBlur)
 VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
 VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)
-VX_CREATIVE_FILTER(VXCoreFilterSunshine)
 VX_CREATIVE_FILTER(VXCoreFilterPortraitEnhancer)
 
 class VXCoreFilterVignette : public VXCoreFilterCreative {
@@ -74,6 +75,22 @@ public:
 protected:
     VXResult renderCreative(VXImageRef input, VXImageRef output,
                             const VXEffectsRenderOptions& options) override;
+};
+
+class VXCoreFilterSunshine : public VXCoreFilterCreative {
+public:
+    VXCoreFilterSunshine();
+    bool isNeutral() const override;
+
+protected:
+    explicit VXCoreFilterSunshine(const QString& className) : VXCoreFilterCreative(className) {}
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+class VXCoreFilterSunshineDefaultNone : public VXCoreFilterSunshine {
+public:
+    VXCoreFilterSunshineDefaultNone();
 };
 
 // The photo filter's stored gradient type as it renders (3, the radial of

@@ -135,6 +135,32 @@ protected:
     bool mAutoFitToCanvas = true;
 };
 
+// A texture laid over the photo (the texturizer). Automatic fit to canvas
+// ("AutoFitToCanvas", on when new), as the vignette's.
+class VXCoreStackBundleTexturizer : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleTexturizer();
+    bool autoFitToCanvas() const { return mAutoFitToCanvas; }
+    void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+
+protected:
+    VXCoreStackBundleTexturizer(std::initializer_list<const char*> classes);
+    ~VXCoreStackBundleTexturizer() override = default;
+    bool mAutoFitToCanvas = true;
+};
+
+// A sun flare of the sun-flare extras, with the warm light it brings along
+// (a sunshine that does nothing until the user asks for it).
+class VXCoreStackBundleSunFlare : public VXCoreStackBundleTexturizer {
+public:
+    VXCoreStackBundleSunFlare();
+    VXCoreStackItem* sunFlareStackItem() const { return stackItemAtIndex(0); }
+    VXCoreStackItem* sunshineStackItem() const { return stackItemAtIndex(1); }
+
+protected:
+    ~VXCoreStackBundleSunFlare() override = default;
+};
+
 // Split tone: the highlight and shadow colours.
 class VXCoreStackBundleSplitTone : public VXCoreStackBundleColorKeys {
 public:
