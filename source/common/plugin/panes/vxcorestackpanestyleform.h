@@ -108,6 +108,20 @@ inline QWidget* rowWidget(QWidget* parent, const char* name, QHBoxLayout** layou
     return w;
 }
 
+// A label and its combo box on one row of the form (label and field
+// columns).
+inline TessolComboBox* comboRow(QWidget* pane, QFormLayout* form, int row, const char* labelName,
+                                const char* comboName, TessolLabel** label) {
+    *label = new TessolLabel(pane);
+    (*label)->setObjectName(QLatin1String(labelName));
+    form->setWidget(row, QFormLayout::LabelRole, *label);
+    auto* combo = new TessolComboBox(pane);
+    combo->setObjectName(QLatin1String(comboName));
+    combo->setComboStyle(0);
+    form->setWidget(row, QFormLayout::FieldRole, combo);
+    return combo;
+}
+
 inline TessolLabel* groupLabel(QWidget* parent, const char* name) {
     auto* label = new TessolLabel(parent);
     label->setObjectName(QLatin1String(name));

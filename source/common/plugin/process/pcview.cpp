@@ -56,6 +56,9 @@
 #include "vxcorestackpanesharpening.h"
 #include "vxcorestackpaneskinretouching.h"
 #include "vxcorestackpanetextures.h"
+#include "vxcorestackpanesunflare.h"
+#include "vxcorestackpanesunshine.h"
+#include "vxcorestackpanevignette.h"
 #include "vxcorestackpaneadjustment.h"
 #include "vxcorestackpaneadjustmentnew.h"
 #include "vxcorestackpaneadjustmentraw.h"
@@ -105,16 +108,16 @@ public:
             {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleVignette, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPaneLensFlare>()},
-            {PCModel::kBundleSunshine, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSunshine, factoryOf<VXCoreStackPaneSunshine>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPaneSunFlare>()},
             // Converted legacy presets put a tone enhancer into the effects.
             {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPane>()},
         };

@@ -299,6 +299,32 @@ void addEffectStyles(QList<Shipped>* list) {
                       }});
 }
 
+// A vignette of one type (1 Normal, 2 Soft, 3 Subtle, 4 Priority).
+VXCoreStackBundle* vignette(int type, std::initializer_list<std::pair<const char*, float>> params) {
+    auto* b = new VXCoreStackBundleVignette();
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) {
+        item->setParamInt("VignetteBlendMode", type);
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+    }
+    return b;
+}
+
+// A stock picture over the photo (a texture, a flare): its category and
+// file name in the first item, and `params` there.
+VXCoreStackBundle* overlay(VXCoreStackBundle* b, const char* category, const char* name,
+                           std::initializer_list<std::pair<const char*, float>> params) {
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) {
+        CFRef<CFStringRef> c(CFStringCreateWithCString(nullptr, category, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> n(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+        item->setParamCFString("TexturizerCategoryName", c.get());
+        item->setParamCFString("TexturizerTextureName", n.get());
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+    }
+    return b;
+}
+
 // The local adjustments' four styles for one kind: "Lighten", "Darken",
 // "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
 // kind's tone and colour enhancers take the same amounts under theirs).
@@ -516,6 +542,95 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategoryBlur, "Blur", "Surface", false,
              [] {
                  return blur(3, {{"SurfaceBlurRadius", 12}, {"SurfaceBlurThreshold", 0.15f}});
+             }},
+            {kVXStyleCategoryVignette, "Vignette", "Subtle", true,
+             [] {
+                 return vignette(
+                     3,
+                     {{"VignetteBrightness", -0.3f}, {"VignetteMidpoint", 0.6f}, {"VignetteFeather", 0.7f}});
+             }},
+            {kVXStyleCategoryVignette, "Vignette", "Strong", false,
+             [] {
+                 return vignette(1, {{"VignetteBrightness", -0.75f},
+                                     {"VignetteMidpoint", 0.45f},
+                                     {"VignetteFeather", 0.5f}});
+             }},
+            {kVXStyleCategoryVignette, "Vignette", "Big Softy", false,
+             [] {
+                 return vignette(2, {{"VignetteBrightness", -0.6f},
+                                     {"VignetteMidpoint", 0.3f},
+                                     {"VignetteFeather", 0.9f},
+                                     {"VignetteRoundness", 0.5f}});
+             }},
+            {kVXStyleCategoryVignette, "Vignette", "Edges", false,
+             [] {
+                 return vignette(4, {{"VignetteBrightness", -0.5f},
+                                     {"VignetteMidpoint", 0.75f},
+                                     {"VignetteFeather", 0.3f},
+                                     {"VignetteRoundness", -0.6f},
+                                     {"VignetteHighlights", 0.3f}});
+             }},
+            {kVXStyleCategorySunshine, "Sunshine", "Natural", true,
+             [] {
+                 return floats("VXCoreFilterSunshine",
+                               {{"SunshineAmount", 0.6f}, {"SunshineWarmth", 0.2f}, {"SunshineGlow", 0.3f}});
+             }},
+            {kVXStyleCategorySunshine, "Sunshine", "Strong", false,
+             [] {
+                 return floats("VXCoreFilterSunshine", {{"SunshineAmount", 1.0f},
+                                                        {"SunshineWarmth", 0.5f},
+                                                        {"SunshineSaturation", 0.25f},
+                                                        {"SunshineGlow", 0.5f}});
+             }},
+            {kVXStyleCategorySunshine, "Sunshine", "Glow", false,
+             [] {
+                 return floats("VXCoreFilterSunshine",
+                               {{"SunshineAmount", 0.7f}, {"SunshineWarmth", 0.3f}, {"SunshineGlow", 1.0f}});
+             }},
+            {kVXStyleCategorySunFlare, "Sun Flare", "Bokeh", false,
+             [] {
+                 return overlay(new VXCoreStackBundleSunFlare(), "Bokeh", "Bokeh Circles.png",
+                                {{"TexturizerOpacity", 0.7f}, {"TexturizerScale", 0.3f}});
+             }},
+            {kVXStyleCategorySunFlare, "Sun Flare", "Sun Flare", true,
+             [] {
+                 auto* b = overlay(new VXCoreStackBundleSunFlare(), "Flares", "Sun Flare.png",
+                                   {{"TexturizerOpacity", 0.9f}});
+                 if (VXCoreStackItem* sun = b->stackItemAtIndex(1)) {
+                     sun->setParamFloat("SunshineAmount", 0.4f);
+                     sun->setParamFloat("SunshineWarmth", 0.7f);
+                 }
+                 b->stackItemAtIndex(0)->setParamFloats("TexturizerCenter", {0.75f, 0.25f});
+                 return b;
+             }},
+            {kVXStyleCategorySunFlare, "Sun Flare", "Sun Star", false,
+             [] {
+                 auto* b = overlay(new VXCoreStackBundleSunFlare(), "Flares", "Sun Star.png",
+                                   {{"TexturizerOpacity", 1.0f}, {"TexturizerScale", -0.3f}});
+                 b->stackItemAtIndex(0)->setParamFloats("TexturizerCenter", {0.3f, 0.2f});
+                 return b;
+             }},
+            {kVXStyleCategoryTextures, "Textures", "Bokeh", false,
+             [] {
+                 return overlay(new VXCoreStackBundleTexturizer(), "Bokeh", "Bokeh Lights.png",
+                                {{"TexturizerOpacity", 0.6f}});
+             }},
+            {kVXStyleCategoryTextures, "Textures", "Grunge", true,
+             [] {
+                 return overlay(new VXCoreStackBundleTexturizer(), "Grunge", "Grunge Scratches.png",
+                                {{"TexturizerOpacity", 0.5f}});
+             }},
+            {kVXStyleCategoryTextures, "Textures", "Leak", false,
+             [] {
+                 return overlay(new VXCoreStackBundleTexturizer(), "Light Leaks", "Light Leak Warm.png",
+                                {{"TexturizerOpacity", 0.7f}});
+             }},
+            {kVXStyleCategoryTextures, "Textures", "Postcard", false,
+             [] {
+                 auto* b = overlay(new VXCoreStackBundleTexturizer(), "Paper", "Paper Cream.png",
+                                   {{"TexturizerOpacity", 0.8f}});
+                 b->stackItemAtIndex(0)->setParamInt("TexturizerMode", 1);
+                 return b;
              }},
         };
         addLocalStyles(&list);

@@ -34,6 +34,10 @@ inline constexpr const char* kVXStyleCategoryLensFlare = "lensflare";
 inline constexpr const char* kVXStyleCategoryNoiseReduction = "noisereduction";
 inline constexpr const char* kVXStyleCategoryPhotoFilter = "photofilter";
 inline constexpr const char* kVXStyleCategorySplitTone = "splittone";
+inline constexpr const char* kVXStyleCategoryVignette = "vignette";
+inline constexpr const char* kVXStyleCategorySunshine = "sunshine";
+inline constexpr const char* kVXStyleCategorySunFlare = "sunflare";
+inline constexpr const char* kVXStyleCategoryTextures = "textures";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
@@ -59,7 +63,11 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // "Yellow-Red", "Blue-Purple", "Brown-Blue"; lens flare "Instant Gold",
 // "Upright", "Top Down"; noise reduction "Subtle", "Strong", "Blue Sky",
 // "Shadows"; photo filter "85", "ND Grad", "Warm Cool", "Center"; split
-// tone "Cool", "Oats", "Ocean", "Teal", "Warm". The values are our own.
+// tone "Cool", "Oats", "Ocean", "Teal", "Warm"; vignette "Subtle" (the
+// default), "Strong", "Big Softy", "Edges"; sunshine "Natural" (the
+// default), "Strong", "Glow"; sun flare "Bokeh", "Sun Flare" (the default),
+// "Sun Star"; textures "Bokeh", "Grunge" (the default), "Leak", "Postcard",
+// on the stock flares and textures. The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -24,19 +24,6 @@ QString texturesTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPaneTextures", text);
 }
 
-// A label and its combo box on one row of the form.
-TessolComboBox* texturesComboRow(QWidget* pane, QFormLayout* form, int row, const char* labelName,
-                                 const char* comboName, TessolLabel** label) {
-    *label = new TessolLabel(pane);
-    (*label)->setObjectName(QLatin1String(labelName));
-    form->setWidget(row, QFormLayout::LabelRole, *label);
-    auto* combo = new TessolComboBox(pane);
-    combo->setObjectName(QLatin1String(comboName));
-    combo->setComboStyle(0);
-    form->setWidget(row, QFormLayout::FieldRole, combo);
-    return combo;
-}
-
 TessolCheckBox* texturesCheckBox(QWidget* parent, const char* name) {
     auto* box = new TessolCheckBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -94,12 +81,10 @@ void VXCoreStackPaneTextures::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, line(pane, "line"));
     mLabel_2 = groupLabel(pane, "mLabel_2");
     span(formLayout, row++, mLabel_2);
-    categoryComboBox =
-        texturesComboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
-    textureComboBox =
-        texturesComboRow(pane, formLayout, row++, "textureLabel", "textureComboBox", &textureLabel);
+    categoryComboBox = comboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
+    textureComboBox = comboRow(pane, formLayout, row++, "textureLabel", "textureComboBox", &textureLabel);
     span(formLayout, row++, line(pane, "line_2"));
-    modeComboBox = texturesComboRow(pane, formLayout, row++, "modelLabel", "modeComboBox", &modelLabel);
+    modeComboBox = comboRow(pane, formLayout, row++, "modelLabel", "modeComboBox", &modelLabel);
     for (int i = 0; i < 5; ++i) {
         modeComboBox->addItem(QString());
         modeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),

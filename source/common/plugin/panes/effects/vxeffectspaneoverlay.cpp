@@ -1,0 +1,128 @@
+#include "vxeffectspaneoverlay.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vxcorestackpane.h"
+#include "vxcorestackpaneitemdesc.h"
+#include "vxeffectspaneedit.h"
+#include "vxpanecf.h"
+
+namespace {
+constexpr const char* kOverlayCategoryKey = "TexturizerCategoryName";
+constexpr const char* kOverlayTextureKey = "TexturizerTextureName";
+constexpr const char* kOverlayUserKey = "TexturizerUserTexture";
+constexpr const char* kOverlayRotationKey = "TexturizerRotation";
+constexpr int kOverlayUserRole = Qt::UserRole + 1; // the category list's user flag
+} // namespace
+
+VXEffectsPaneOverlay::VXEffectsPaneOverlay(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, Kind kind,
+                                           const char* itemClass)
+    : mPane(pane), mEdit(edit), mKind(kind), mClass(itemClass) {}
+
+void VXEffectsPaneOverlay::attach(QComboBox* categories, QComboBox* pictures, QCheckBox* fitToCanvas) {
+    mCategories = categories;
+    mPictures = pictures;
+    mFit = fitToCanvas;
+    for (QComboBox* combo : {categories, pictures}) {
+        combo->setIconSize(QSize(16, 16));
+        combo->setCurrentIndex(-1);
+    }
+}
+
+VXCoreStackItem* VXEffectsPaneOverlay::item() const {
+    return mPane->bundle() ? mPane->bundle()->stackItemWithClassID(QString::fromLatin1(mClass)) : nullptr;
+}
+
+VXResult VXEffectsPaneOverlay::loadCategories() {
+    const QSignalBlocker blocker(mCategories);
+    return mKind == Kind::kTextures ? mPane->loadTextureCategoryCombo(mCategories)
+                                    : mPane->loadSunFlareCategoryCombo(mCategories);
+}
+
+VXResult VXEffectsPaneOverlay::loadPictures(const QString& category, bool user) {
+    const QSignalBlocker blocker(mPictures);
+    return mKind == Kind::kTextures ? mPane->loadTextureItemCombo(category, user, mPictures)
+                                    : mPane->loadSunFlareItemCombo(category, user, mPictures);
+}
+
+void VXEffectsPaneOverlay::refresh() {
+    if (VXCoreStackItem* it = item()) {
+        const QString category = it->paramString(kOverlayCategoryKey);
+        const QString picture = it->paramString(kOverlayTextureKey);
+        const bool user = it->paramBool(kOverlayUserKey);
+        const QSignalBlocker categories(mCategories);
+        const QSignalBlocker pictures(mPictures);
+        const int at = mCategories->findData(category);
+        if (mPane->host() && mPane->host()->assetManager() &&
+            (mPictures->count() == 0 || at != mCategories->currentIndex() ||
+             mPictures->findData(picture) < 0))
+            loadPictures(category, user);
+        // A name the extras lack (removed since, or no extras at hand)
+        // still shows what the bundle holds; it is never read as a path here.
+        if (!category.isEmpty() && mCategories->findData(category) < 0)
+            mCategories->addItem(category, category);
+        if (!picture.isEmpty() && mPictures->findData(picture) < 0) mPictures->addItem(picture, picture);
+        mCategories->setCurrentIndex(mCategories->findData(category));
+        mPictures->setCurrentIndex(mPictures->findData(picture));
+    }
+    // While the bundle fits itself, its fitting shows a moment later.
+    const auto* texturizer = dynamic_cast<const VXCoreStackBundleTexturizer*>(mPane->bundle());
+    QTimer::singleShot(texturizer && texturizer->autoFitToCanvas() ? 500 : 0, mPane,
+                       [this] { refreshFitToCanvas(); });
+}
+
+bool VXEffectsPaneOverlay::choose(VXCoreStackPaneItemDesc* desc, const QString& value) {
+    VXCoreStackItem* it = item();
+    if (!desc || !it || desc->widget != mCategories) return false;
+    const int at = mCategories->findData(value);
+    if (at < 0) return true; // a heading or a name nobody lists
+    const bool user = mCategories->itemData(at, kOverlayUserRole).toBool();
+    const QString shown = mPictures->currentText();
+    loadPictures(value, user);
+    CFRef<CFStringRef> category = vxpanecf::string(value);
+    it->setParamCFString(kOverlayCategoryKey, category.get());
+    it->setParamBool(kOverlayUserKey, user);
+    const int same = mPictures->findText(shown);
+    const QSignalBlocker blocker(mPictures);
+    if (same >= 0) {
+        // The picture of that name in the new category: the same look.
+        CFRef<CFStringRef> name = vxpanecf::string(mPictures->itemData(same).toString());
+        it->setParamCFString(kOverlayTextureKey, name.get());
+        mPictures->setCurrentIndex(same);
+    } else if (mPictures->count() > 0) {
+        CFRef<CFStringRef> first = vxpanecf::string(mPictures->itemData(0).toString());
+        it->setParamCFString(kOverlayTextureKey, first.get());
+        mPictures->setCurrentIndex(0);
+    }
+    return true;
+}
+
+void VXEffectsPaneOverlay::rotateOrFlip(const char* key, const QString& text) {
+    VXCoreStackItem* it = item();
+    if (!it) return;
+    mEdit->begin();
+    if (qstrcmp(key, kOverlayRotationKey) == 0)
+        it->setParamInt(key, ((it->paramInt(key) % 4 + 4) % 4 + 1) % 4); // a stored -1 steps on as 3
+    else
+        it->setParamBool(key, it->paramInt(key) == 0);
+    mEdit->commit(text, QString());
+    mPane->updateFromBundle();
+}
+
+void VXEffectsPaneOverlay::checkboxChanged(VXCoreStackPaneItemDesc* desc) {
+    if (!desc || desc->widget != mFit) return;
+    if (auto* texturizer = dynamic_cast<VXCoreStackBundleTexturizer*>(mPane->bundle()))
+        texturizer->setAutoFitToCanvas(false); // the user has chosen
+}
+
+void VXEffectsPaneOverlay::refreshFitToCanvas() {
+    VXCoreStackItem* it = item();
+    if (!it || !mFit) return;
+    const QSignalBlocker blocker(mFit);
+    mFit->setChecked(it->paramBool("TexturizerFitToCanvas"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Private: a picture of the extras laid over the photo (a texture, a sun
+// flare): its category and picture lists, a choice from them, quarter
+// turns and flips, and Fit to Canvas. The lists follow the bundle; a
+// category chosen that lists a picture of the shown name keeps that
+// picture but takes the category and its user flag, so bundle and lists
+// always agree. A turn or flip is one entry. Fit to Canvas chosen by hand
+// stops the bundle's own fitting; while the bundle fits itself, the box
+// shows its fitting a moment after a refresh. Queued refreshes die with
+// the pane.
+
+#include <QString>
+
+#include "vx/core/VXResult.h"
+
+class QCheckBox;
+class QComboBox;
+class VXCoreStackItem;
+class VXCoreStackPane;
+class VXCoreStackPaneItemDesc;
+class VXEffectsPaneEdit;
+
+class VXEffectsPaneOverlay {
+public:
+    enum class Kind { kTextures, kSunFlares };
+    // The item of `itemClass` carries the "Texturizer..." keys.
+    VXEffectsPaneOverlay(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, Kind kind, const char* itemClass);
+    void attach(QComboBox* categories, QComboBox* pictures, QCheckBox* fitToCanvas);
+
+    VXCoreStackItem* item() const;
+    // The category list from the extras (1026 and nothing changed without
+    // them).
+    VXResult loadCategories();
+    // Both lists and the box from the bundle.
+    void refresh();
+    // A choice from a bound list; false when `desc` is no list of ours.
+    bool choose(VXCoreStackPaneItemDesc* desc, const QString& value);
+    // Quarter turn ("TexturizerRotation" + 1, 0 after 3) or a flip, one
+    // entry `text`.
+    void rotateOrFlip(const char* key, const QString& text);
+    // The hook of a bound check box: Fit to Canvas by hand ends the
+    // bundle's own fitting.
+    void checkboxChanged(VXCoreStackPaneItemDesc* desc);
+    // The box from the bundle (signals blocked).
+    void refreshFitToCanvas();
+
+private:
+    VXResult loadPictures(const QString& category, bool user);
+
+    VXCoreStackPane* mPane;
+    VXEffectsPaneEdit* mEdit;
+    Kind mKind;
+    const char* mClass;
+    QComboBox* mCategories = nullptr;
+    QComboBox* mPictures = nullptr;
+    QCheckBox* mFit = nullptr;
+};

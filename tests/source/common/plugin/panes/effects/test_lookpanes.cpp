@@ -1,0 +1,489 @@
+// The finishing-look panes on a real edit stack (vignette, sunshine, sun
+// flare): every
+// slider is one entry that changes the picture, the vignette's type and
+// highlights follow its rule, a centre drag on the photo is one entry that
+// undo takes back, a session ended before the release leaves nothing, and
+// Fit to Canvas stops the bundle's own fitting.
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/widgets/TessolTransformButtons.h"
+#include "vxcorestackpanestack.h"
+#include "vxcorestackpanesunflare.h"
+#include "vxcorestackpanesunshine.h"
+#include "vxcorestackpanevignette.h"
+#include "vxeffectspanecentering.h"
+#include "vxpanecf.h"
+
+using namespace panestest;
+
+namespace {
+
+// A small photo with a gradient, so edges, centre and colour all show.
+struct LookStack {
+    StyleStore store; // the panes' style categories
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    LookStack() {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 32, 24}, 16, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        std::vector<uint16_t> px(size_t(32) * 24 * 3);
+        for (size_t i = 0; i < px.size(); i += 3) {
+            const size_t p = i / 3;
+            px[i] = uint16_t(20000 + 1200 * (p % 32));
+            px[i + 1] = uint16_t(18000 + 1500 * (p / 32));
+            px[i + 2] = uint16_t(30000 + 800 * (p % 7));
+        }
+        VXImageWrite2(photo.get(), VXRect{0, 0, 32, 24}, 0, -1, px.data(), 0, 0);
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+    }
+    ~LookStack() { ctrlr->Release(); }
+    VXCoreStackBundle* add(const char* classID) {
+        VXCoreStackBundle* made = nullptr;
+        EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupEffects, classID, -1, &made));
+        return made;
+    }
+    VXCoreStackPaneBindInfo info(VXCoreStackBundle* bundle, IVXModuleCtrlr* host = nullptr) {
+        VXCoreStackPaneBindInfo i;
+        i.bundle = bundle;
+        i.stackCtrlr = ctrlr;
+        i.undoStack = &undo;
+        i.host = host;
+        const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+            QString::fromLatin1(PCModel::kGroupEffects), bundle ? bundle->classID() : QString());
+        i.categoryType = traits.categoryType;
+        i.categoryName = traits.categoryName;
+        i.pluginID = QStringLiteral("com.test.effects");
+        return i;
+    }
+    std::vector<uint16_t> render() const {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(0, ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out));
+        VXCoreImageOwner held(out);
+        std::vector<uint16_t> px(size_t(32) * 24 * 3);
+        if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, 32, 24}, 0, -1, px.data(), 0, 0);
+        return px;
+    }
+};
+
+void lookSlide(TessolHSliderEditWidgetBase* slider, std::initializer_list<int> steps) {
+    for (int v : steps) {
+        slider->setValueAndBlockSignals(v);
+        emit slider->valueChanging(v);
+    }
+    emit slider->valueChanged(slider->value());
+}
+
+// The hub as the edit module hands it out.
+class LookHub : public QObject {
+    Q_OBJECT
+signals:
+    void centerPointChanging(float x, float y);
+    void centerPointChanged(float x, float y);
+    void clearOneShotToolSession();
+};
+
+class LookHost : public FakeModuleCtrlr {
+public:
+    LookHub lookHub;
+    QObject* emitter() override { return &lookHub; }
+};
+
+// Two stock flare categories that share a name, and one of the user's.
+class FlareAssets : public KMFAssetMgr {
+protected:
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != KMFAssetKind::kSunFlares) return;
+        c->addAsset(QStringLiteral("Flares"), QStringLiteral("Sun Flare 01"),
+                    VXQtPath(QStringLiteral("/x/Flares/Sun Flare 01.png")), false);
+        c->addAsset(QStringLiteral("Flares"), QStringLiteral("Sun Star 01"),
+                    VXQtPath(QStringLiteral("/x/Flares/Sun Star 01.png")), false);
+        c->addAsset(QStringLiteral("Bokeh"), QStringLiteral("Bokeh 01"),
+                    VXQtPath(QStringLiteral("/x/Bokeh/Bokeh 01.png")), false);
+        c->addAsset(QStringLiteral("Mine"), QStringLiteral("Sun Star 01"),
+                    VXQtPath(QStringLiteral("/u/Mine/Sun Star 01.png")), true);
+    }
+};
+
+class FlareHost : public LookHost {
+public:
+    FlareAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+} // namespace
+
+// Every slider of each pane is bound, one drag is one entry, and the
+// picture changes.
+TEST(LookPanes, EverySliderIsOneEntryThatChangesThePicture) {
+    struct Case {
+        const char* classID;
+        std::function<VXCoreStackPane*()> make;
+        std::vector<const char*> sliders;
+    };
+    const Case cases[] = {
+        {PCModel::kBundleVignette,
+         [] { return new VXCoreStackPaneVignette(); },
+         {"brightnessSlider", "sizeSlider", "featherSlider", "roundnessSlider"}},
+        {PCModel::kBundleSunshine,
+         [] { return new VXCoreStackPaneSunshine(); },
+         {"warmthSlider", "saturationSlider", "glowSlider", "amountSlider"}}, // no light without an amount
+    };
+    for (const Case& c : cases) {
+        LookStack stack;
+        VXCoreStackBundle* bundle = stack.add(c.classID);
+        PaneRef pane{c.make()};
+        ASSERT_EQ(0, pane->setup(stack.info(bundle))) << c.classID;
+        int entries = 0;
+        for (const char* name : c.sliders) {
+            auto* s = pane->findChild<TessolHSliderEditWidgetBase*>(QString::fromLatin1(name));
+            ASSERT_NE(nullptr, s) << name;
+            ASSERT_NE(nullptr, pane->itemDescForWidget(s)) << c.classID << " " << name;
+            const std::vector<uint16_t> before = stack.render();
+            const int to = s->value() + (s->maximum() - s->value()) / 2;
+            const int target = to == s->value() ? s->minimum() : to;
+            lookSlide(s, {(s->value() + target) / 2, target});
+            EXPECT_EQ(++entries, stack.undo.count()) << c.classID << " " << name;
+            EXPECT_NE(before, stack.render()) << c.classID << " " << name;
+            stack.undo.undo();
+            EXPECT_EQ(before, stack.render()) << c.classID << " " << name;
+            stack.undo.redo();
+        }
+    }
+}
+
+struct VignettePane : ::testing::Test {
+    LookStack stack;
+    LookHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleVignette);
+    PaneRef pane{new VXCoreStackPaneVignette()};
+    VXCoreStackPaneVignette* vignette() const { return static_cast<VXCoreStackPaneVignette*>(pane.get()); }
+    const VXCoreStackPaneVignette::Form& form() const { return vignette()->form(); }
+    VXCoreStackItem* item() const { return bundle->stackItemAtIndex(0); }
+    std::vector<float> center() const { return item()->paramFloats("VignetteCenter"); }
+    VXCoreStackBundleVignette* vignetteBundle() const {
+        return dynamic_cast<VXCoreStackBundleVignette*>(bundle);
+    }
+    void SetUp() override { ASSERT_EQ(0, pane->setup(stack.info(bundle, &host))); }
+};
+
+TEST_F(VignettePane, HighlightsAreOfferedOnlyForADarkeningPriorityVignette) {
+    struct Case {
+        int typeIndex;
+        int brightness; // the slider: -100 ... 100
+        bool enabled;
+    };
+    const Case cases[] = {{3, -1, true},   {3, 0, false},   {3, 1, false}, {0, -80, false},
+                          {1, -80, false}, {2, -80, false}, {3, -80, true}};
+    for (const Case& c : cases) {
+        form().typeComboBox->setCurrentIndex(c.typeIndex);
+        lookSlide(form().brightnessSlider, {c.brightness});
+        EXPECT_EQ(c.enabled, form().highlightsSlider->isEnabled()) << c.typeIndex << " " << c.brightness;
+        // A refresh (undo, a style) reaches the same answer from the bundle.
+        pane->updateFromBundle();
+        EXPECT_EQ(c.enabled, form().highlightsSlider->isEnabled()) << c.typeIndex << " " << c.brightness;
+    }
+    // The type change is judged with the brightness already stored.
+    lookSlide(form().brightnessSlider, {-50});
+    form().typeComboBox->setCurrentIndex(0);
+    EXPECT_FALSE(form().highlightsSlider->isEnabled());
+    form().typeComboBox->setCurrentIndex(3);
+    EXPECT_TRUE(form().highlightsSlider->isEnabled());
+}
+
+TEST_F(VignettePane, TheTypeListStoresItsOwnValues) {
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 3}, {2, 2}, {3, 4}};
+    for (const auto& [index, value] : cases) {
+        form().typeComboBox->setCurrentIndex(index == 0 ? 1 : 0);
+        form().typeComboBox->setCurrentIndex(index);
+        EXPECT_EQ(value, item()->paramInt("VignetteBlendMode")) << index;
+    }
+    item()->setParamInt("VignetteBlendMode", 2);
+    pane->updateFromBundle();
+    EXPECT_EQ(2, form().typeComboBox->currentIndex());
+    EXPECT_EQ(QStringLiteral("Soft"), form().typeComboBox->currentText());
+}
+
+TEST_F(VignettePane, ACentreDragIsOneEntryThatUndoTakesBack) {
+    const std::vector<uint16_t> before = stack.render();
+    form().centerButton->click();
+    ASSERT_TRUE(vignette()->centeringSessionActive());
+    EXPECT_EQ(std::vector<int>{VXEffectsPaneCentering::kCenteringTool}, host.tools.begun);
+    for (float x : {0.45f, 0.35f, 0.25f, 0.2f})
+        emit host.lookHub.centerPointChanging(x, x);
+    EXPECT_EQ(0, stack.undo.count()); // nothing yet during the drag
+    emit host.lookHub.centerPointChanged(0.2f, 0.2f);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Center Changed"), stack.undo.text(0));
+    EXPECT_EQ(std::vector<float>({0.2f, 0.2f}), center());
+    EXPECT_NE(before, stack.render());
+    EXPECT_FALSE(vignette()->centeringSessionActive());
+    EXPECT_FALSE(form().centerButton->isChecked());
+    EXPECT_EQ(1, host.tools.ended);
+    stack.undo.undo();
+    EXPECT_EQ(std::vector<float>({0.5f, 0.5f}), center());
+    EXPECT_EQ(before, stack.render());
+    // A release that no move preceded: nothing set, the session ends.
+    form().centerButton->click();
+    emit host.lookHub.centerPointChanged(0.9f, 0.9f);
+    EXPECT_EQ(std::vector<float>({0.5f, 0.5f}), center());
+    EXPECT_EQ(0, stack.undo.index());
+    EXPECT_FALSE(vignette()->centeringSessionActive());
+    // Unchecking the button by hand ends it too.
+    form().centerButton->click();
+    form().centerButton->click();
+    EXPECT_FALSE(vignette()->centeringSessionActive());
+    EXPECT_EQ(3, host.tools.ended);
+}
+
+TEST_F(VignettePane, ASessionEndedBeforeTheReleaseRestoresTheCentre) {
+    for (const std::function<void()>& endIt : std::vector<std::function<void()>>{
+             [&] { emit host.lookHub.clearOneShotToolSession(); }, // Escape, another tool
+             [&] { form().centerButton->click(); },                // unchecked by hand
+             [&] { pane->rebind(stack.info(bundle, &host)); }}) {  // another bundle
+        form().centerButton->click();
+        emit host.lookHub.centerPointChanging(0.1f, 0.9f);
+        EXPECT_EQ(std::vector<float>({0.1f, 0.9f}), center());
+        endIt();
+        EXPECT_EQ(std::vector<float>({0.5f, 0.5f}), center());
+        EXPECT_EQ(0, stack.undo.count());
+        EXPECT_FALSE(form().centerButton->isChecked());
+        EXPECT_FALSE(vignette()->centeringSessionActive());
+        // Later points of the hub reach nothing.
+        emit host.lookHub.centerPointChanging(0.7f, 0.7f);
+        emit host.lookHub.centerPointChanged(0.7f, 0.7f);
+        EXPECT_EQ(std::vector<float>({0.5f, 0.5f}), center());
+        EXPECT_EQ(0, stack.undo.count());
+    }
+}
+
+TEST(VignettePaneLife, APaneDestroyedMidDragPushesNothingAndLetsTheHubGo) {
+    LookStack stack;
+    LookHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleVignette);
+    {
+        PaneRef pane{new VXCoreStackPaneVignette()};
+        ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+        static_cast<VXCoreStackPaneVignette*>(pane.get())->form().centerButton->click();
+        emit host.lookHub.centerPointChanging(0.3f, 0.3f);
+    }
+    emit host.lookHub.centerPointChanging(0.6f, 0.6f);
+    emit host.lookHub.centerPointChanged(0.6f, 0.6f);
+    QApplication::processEvents(); // its queued refresh died with it
+    EXPECT_EQ(0, stack.undo.count());
+}
+
+TEST_F(VignettePane, FitToCanvasByHandIsOneEntryAndEndsTheAutomaticFit) {
+    ASSERT_TRUE(vignetteBundle()->autoFitToCanvas());
+    const bool was = form().cbFitToCanvas->isChecked();
+    form().cbFitToCanvas->click();
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(!was, item()->paramBool("VignetteFitToCanvas"));
+    EXPECT_FALSE(vignetteBundle()->autoFitToCanvas());
+    stack.undo.undo();
+    EXPECT_EQ(was, item()->paramBool("VignetteFitToCanvas"));
+}
+
+// While the bundle fits itself, the box is read again a moment after a
+// refresh, so the bundle's own fitting shows; otherwise right after it.
+TEST_F(VignettePane, TheBoxShowsTheBundlesOwnFittingAfterARefresh) {
+    vignetteBundle()->setAutoFitToCanvas(false);
+    pane->updateFromBundle();
+    QApplication::processEvents();
+    item()->setParamBool("VignetteFitToCanvas", true); // nobody refreshes: the box keeps its value
+    QApplication::processEvents();
+    EXPECT_FALSE(form().cbFitToCanvas->isChecked());
+    vignetteBundle()->setAutoFitToCanvas(true);
+    pane->updateFromBundle();
+    EXPECT_TRUE(form().cbFitToCanvas->isChecked());
+    item()->setParamBool("VignetteFitToCanvas", false); // the bundle fitting itself after the refresh
+    QTRY_COMPARE_WITH_TIMEOUT(form().cbFitToCanvas->isChecked(), false, 5000);
+}
+
+// The style buttons are the shipped styles of their names; "Big Softy"
+// shows the strong one's picture.
+TEST_F(VignettePane, TheStyleButtonsAreTheShippedStyles) {
+    for (TessolToolButtonItem* b :
+         {form().subtleButton, form().strongButton, form().bigSoftyButton, form().edgesButton}) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_FALSE(b->isCheckable());
+        VXNDPresetWrapper* style = pane->findStylePreset(b->text(), true);
+        ASSERT_NE(nullptr, style) << b->text().toStdString();
+        EXPECT_EQ(style->getUUID(), b->uuid());
+        style->Release();
+    }
+    EXPECT_EQ(form().strongButton->icon().pixmap(20).toImage(),
+              form().bigSoftyButton->icon().pixmap(20).toImage());
+}
+
+TEST(SunshinePane, BindsFourSlidersAndItsStylesAndFailsOnAMissingLabel) {
+    LookStack stack;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSunshine);
+    PaneRef pane{new VXCoreStackPaneSunshine()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
+    const auto& form = static_cast<VXCoreStackPaneSunshine*>(pane.get())->form();
+    EXPECT_EQ(5, pane->itemDescCount());
+    for (TessolToolButtonItem* b : {form.naturalButton, form.strongButton, form.glowButton}) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        b->click();
+        EXPECT_FALSE(b->isChecked()) << b->text().toStdString(); // never stays pressed
+    }
+    EXPECT_FLOAT_EQ(1.0f, bundle->stackItemAtIndex(0)->paramFloat("SunshineGlow")); // "Glow" applied
+
+    PaneRef broken{new VXCoreStackPaneSunshine()};
+    static_cast<VXCoreStackPaneSunshine*>(broken.get())->form().glowSlider->label()->setObjectName("renamed");
+    LogCapture log;
+    EXPECT_EQ(1016, broken->setup(stack.info(stack.add(PCModel::kBundleSunshine))));
+}
+
+struct SunFlarePane : ::testing::Test {
+    LookStack stack;
+    FlareHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSunFlare);
+    PaneRef pane{new VXCoreStackPaneSunFlare()};
+    VXCoreStackPaneSunFlare* flare() const { return static_cast<VXCoreStackPaneSunFlare*>(pane.get()); }
+    const VXCoreStackPaneSunFlare::Form& form() const { return flare()->form(); }
+    VXCoreStackItem* item() const { return bundle->stackItemAtIndex(0); }
+    VXCoreStackItem* sunshine() const {
+        return bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterSunshineDefaultNone"));
+    }
+    void SetUp() override {
+        ASSERT_NE(nullptr, sunshine());
+        CFRef<CFStringRef> category = vxpanecf::string(QStringLiteral("Flares"));
+        CFRef<CFStringRef> star = vxpanecf::string(QStringLiteral("Sun Star 01.png"));
+        item()->setParamCFString("TexturizerCategoryName", category.get());
+        item()->setParamCFString("TexturizerTextureName", star.get());
+        ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    }
+    CFRef<CFMutableDictionaryRef> settingsOf(VXCoreStackItem* it) const {
+        CFRef<CFMutableDictionaryRef> d = vxpanecf::newDict();
+        it->createInfo(d.get());
+        return d;
+    }
+};
+
+TEST_F(SunFlarePane, ListsTheFlaresWithTheUsersAfterTheirHeading) {
+    QStringList categories;
+    for (int i = 0; i < form().categoryComboBox->count(); ++i)
+        categories << form().categoryComboBox->itemText(i);
+    const int heading = categories.indexOf(QStringLiteral("--- My Sun Flares ---"));
+    ASSERT_GE(heading, 0) << categories.join(", ").toStdString();
+    EXPECT_EQ(heading + 1, categories.indexOf(QStringLiteral("Mine")));
+    EXPECT_LT(categories.indexOf(QStringLiteral("Flares")), heading);
+    EXPECT_EQ(QStringLiteral("Flares"), form().categoryComboBox->currentText());
+    EXPECT_EQ(QStringLiteral("Sun Star 01"), form().textureComboBox->currentText());
+}
+
+// A category that lists the shown flare keeps it, but takes the category
+// and its user flag, so bundle and lists agree; one without it takes its
+// first flare.
+TEST_F(SunFlarePane, ACategoryChoiceAgreesWithTheLists) {
+    struct Case {
+        const char* category;
+        const char* texture;
+        bool user;
+    };
+    const Case cases[] = {{"Mine", "Sun Star 01.png", true},
+                          {"Bokeh", "Bokeh 01.png", false},
+                          {"Flares", "Sun Flare 01.png", false}};
+    int entries = 0;
+    for (const Case& c : cases) {
+        const int at = form().categoryComboBox->findData(QString::fromLatin1(c.category));
+        ASSERT_GE(at, 0) << c.category;
+        form().categoryComboBox->setCurrentIndex(at);
+        EXPECT_EQ(++entries, stack.undo.count()) << c.category;
+        EXPECT_EQ(QString::fromLatin1(c.category), item()->paramString("TexturizerCategoryName"));
+        EXPECT_EQ(QString::fromLatin1(c.texture), item()->paramString("TexturizerTextureName")) << c.category;
+        EXPECT_EQ(c.user, item()->paramBool("TexturizerUserTexture")) << c.category;
+        EXPECT_EQ(QString::fromLatin1(c.texture).chopped(4), form().textureComboBox->currentText());
+    }
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Bokeh"), form().categoryComboBox->currentText());
+    EXPECT_EQ(QStringLiteral("Bokeh 01"), form().textureComboBox->currentText());
+}
+
+TEST_F(SunFlarePane, ACentreDragIsOneEntryWithTheLastPoint) {
+    form().centerButton->click();
+    emit host.lookHub.centerPointChanging(0.3f, 0.3f);
+    emit host.lookHub.centerPointChanging(0.8f, 0.25f);
+    emit host.lookHub.centerPointChanged(0.9f, 0.9f); // the release: the last move placed it
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(std::vector<float>({0.8f, 0.25f}), item()->paramFloats("TexturizerCenter"));
+    EXPECT_FALSE(form().centerButton->isChecked());
+    EXPECT_FALSE(flare()->centeringSessionActive());
+    // Ended by Escape before the release: the centre goes back, no entry.
+    form().centerButton->click();
+    emit host.lookHub.centerPointChanging(0.1f, 0.1f);
+    emit host.lookHub.clearOneShotToolSession();
+    EXPECT_EQ(std::vector<float>({0.8f, 0.25f}), item()->paramFloats("TexturizerCenter"));
+    EXPECT_EQ(1, stack.undo.count());
+}
+
+TEST_F(SunFlarePane, TurnsAndFlipsAreEntriesThatUndoAndRedoTakeBackAndForth) {
+    for (int turn = 1; turn <= 4; ++turn) {
+        form().transformButtons->rotateClockwiseButton()->click();
+        EXPECT_EQ(turn % 4, item()->paramInt("TexturizerRotation")) << turn; // never 4
+    }
+    // A converted rotation of -1 reads as three quarters: one more turn is 0.
+    item()->setParamInt("TexturizerRotation", -1);
+    form().transformButtons->rotateClockwiseButton()->click();
+    EXPECT_EQ(0, item()->paramInt("TexturizerRotation"));
+    item()->setParamInt("TexturizerRotation", 0);
+    for (const char* key : {"TexturizerFlipHorizontal", "TexturizerFlipVertical"}) {
+        const bool was = item()->paramBool(key);
+        if (qstrcmp(key, "TexturizerFlipHorizontal") == 0)
+            form().transformButtons->flipHorizontalButton()->click();
+        else
+            form().transformButtons->flipVerticalButton()->click();
+        EXPECT_NE(was, item()->paramBool(key)) << key;
+        stack.undo.undo();
+        EXPECT_EQ(was, item()->paramBool(key)) << key;
+        stack.undo.redo();
+        EXPECT_NE(was, item()->paramBool(key)) << key;
+    }
+    EXPECT_EQ(7, stack.undo.count());
+}
+
+TEST_F(SunFlarePane, TheSunshineSlidersChangeOnlyTheSunshine) {
+    const CFRef<CFMutableDictionaryRef> flareBefore = settingsOf(item());
+    EXPECT_FLOAT_EQ(0.0f, sunshine()->paramFloat("SunshineAmount")); // none until asked for
+    int entries = 0;
+    for (TessolHSliderEditWidgetBase* s : std::initializer_list<TessolHSliderEditWidgetBase*>{
+             form().amountSlider, form().warmthSlider, form().saturation2Slider, form().fadeSlider}) {
+        const CFRef<CFMutableDictionaryRef> sunBefore = settingsOf(sunshine());
+        lookSlide(s, {s->minimum() + 10, s->maximum() - 10});
+        EXPECT_EQ(++entries, stack.undo.count()) << s->objectName().toStdString();
+        EXPECT_FALSE(CFEqual(sunBefore.get(), settingsOf(sunshine()).get())) << s->objectName().toStdString();
+        EXPECT_TRUE(CFEqual(flareBefore.get(), settingsOf(item()).get())) << s->objectName().toStdString();
+    }
+}
+
+TEST_F(SunFlarePane, FitToCanvasByHandEndsTheAutomaticFit) {
+    auto* texturizer = dynamic_cast<VXCoreStackBundleTexturizer*>(bundle);
+    ASSERT_NE(nullptr, texturizer);
+    ASSERT_TRUE(texturizer->autoFitToCanvas());
+    form().cbFitToCanvas->click();
+    EXPECT_EQ(1, stack.undo.count());
+    EXPECT_FALSE(texturizer->autoFitToCanvas());
+}
+
+#include "test_lookpanes.moc"
