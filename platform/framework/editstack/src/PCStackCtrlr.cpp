@@ -62,7 +62,6 @@ constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kVintageFilter[] = "VXCoreFilterVintage";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
-constexpr char kWeatherFilter[] = "VXCoreFilterWeather";
 constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
@@ -90,7 +89,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
     {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},
     {PCModel::kBundleTextures, "Textures", makeBundle<VXCoreStackBundleTexturizer>},
-    {PCModel::kBundleWeather, "Weather", makeEffect<kWeatherFilter>},
+    {PCModel::kBundleWeather, "Weather", makeBundle<VXCoreStackBundleWeather>},
     {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
     {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},

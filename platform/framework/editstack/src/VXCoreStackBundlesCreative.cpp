@@ -266,6 +266,34 @@ VXCoreStackBundleTexturizer::VXCoreStackBundleTexturizer(std::initializer_list<c
 VXCoreStackBundleSunFlare::VXCoreStackBundleSunFlare()
     : VXCoreStackBundleTexturizer({"VXCoreFilterSunFlare", "VXCoreFilterSunshineDefaultNone"}) {}
 
+VXCoreStackBundleWeather::VXCoreStackBundleWeather() : VXCoreStackBundleEffect({"VXCoreFilterWeather"}) {
+    addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
+}
+
+int32_t VXCoreStackBundleWeather::fogRotation() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramInt("WeatherFogRotation", -90) : -90;
+}
+
+float VXCoreStackBundleWeather::fogDistance() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramFloat("WeatherFogDistance", -1.0f) : -1.0f;
+}
+
+float VXCoreStackBundleWeather::fogTransition() const {
+    const VXCoreStackItem* item = stackItemAtIndex(0);
+    return item ? item->paramFloat("WeatherFogTransition", 0.5f) : 0.5f;
+}
+
+void VXCoreStackBundleWeather::updatePosition(int32_t rotation, float distance, float transition) {
+    VXCoreStackItem* item = stackItemAtIndex(0);
+    if (!item) return;
+    item->setParamInt("WeatherFogRotation", std::clamp(rotation, -180, 180));
+    item->setParamFloat("WeatherFogDistance",
+                        std::isfinite(distance) ? std::clamp(distance, -1.0f, 1.0f) : -1.0f);
+    item->setParamFloat("WeatherFogTransition", unitOr(transition, 0.5f));
+}
+
 VXCoreStackBundleSplitTone::VXCoreStackBundleSplitTone() : VXCoreStackBundleColorKeys({kFxSplitTone}) {}
 
 VXCoreStackBundlePhotoFilter::VXCoreStackBundlePhotoFilter() : VXCoreStackBundleColorKeys({kFxPhoto}) {}

@@ -4,7 +4,9 @@
 // the bundle holds the new settings.
 
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
@@ -215,6 +217,21 @@ void VXCoreStackPane::comboBoxHidePopup() {
     if (!itemDescForWidget(sender())) return;
     comboPopupHidden();
     if (endLiveUpdate()) notifyStackChanged(false);
+    // A choice arrives just after the list closes. When none came, the
+    // entries highlighted were a preview that nobody chose and no entry
+    // records: the settings from before the list opened come back.
+    QPointer<QObject> combo(sender());
+    QTimer::singleShot(0, this, [this, combo] {
+        VXCoreStackPaneItemDesc* desc = combo ? itemDescForWidget(combo) : nullptr;
+        if (!desc || !desc->origInfo() || !mBundle) return;
+        VXCoreStackCmdBundleChange* cmd = newChangeCommand();
+        cmd->setOrigInfo(desc->origInfo());
+        cmd->undo();
+        delete cmd;
+        desc->setOrigInfo(nullptr);
+        updateFromBundle();
+        notifyStackChanged(false);
+    });
 }
 
 void VXCoreStackPane::blendModeChanging(int mode) {

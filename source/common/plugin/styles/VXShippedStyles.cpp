@@ -573,19 +573,19 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategorySunshine, "Sunshine", "Natural", true,
              [] {
                  return floats("VXCoreFilterSunshine",
-                               {{"SunshineAmount", 0.6f}, {"SunshineWarmth", 0.2f}, {"SunshineGlow", 0.3f}});
+                               {{"SunshineAmount", 0.6f}, {"SunshineWarmth", 0.6f}, {"SunshineGlow", 0.3f}});
              }},
             {kVXStyleCategorySunshine, "Sunshine", "Strong", false,
              [] {
                  return floats("VXCoreFilterSunshine", {{"SunshineAmount", 1.0f},
-                                                        {"SunshineWarmth", 0.5f},
-                                                        {"SunshineSaturation", 0.25f},
+                                                        {"SunshineWarmth", 0.8f},
+                                                        {"SunshineSaturation", 0.65f},
                                                         {"SunshineGlow", 0.5f}});
              }},
             {kVXStyleCategorySunshine, "Sunshine", "Glow", false,
              [] {
                  return floats("VXCoreFilterSunshine",
-                               {{"SunshineAmount", 0.7f}, {"SunshineWarmth", 0.3f}, {"SunshineGlow", 1.0f}});
+                               {{"SunshineAmount", 0.7f}, {"SunshineWarmth", 0.65f}, {"SunshineGlow", 1.0f}});
              }},
             {kVXStyleCategorySunFlare, "Sun Flare", "Bokeh", false,
              [] {

@@ -50,8 +50,27 @@ VXResult VXEffectsPaneOverlay::loadPictures(const QString& category, bool user) 
                                     : mPane->loadSunFlareItemCombo(category, user, mPictures);
 }
 
+void VXEffectsPaneOverlay::takeFirstPicture(VXCoreStackItem* it) {
+    // A new bundle names no picture: it shows the first the extras have.
+    for (int i = 0; i < mCategories->count(); ++i) {
+        const QString category = mCategories->itemData(i).toString();
+        if (category.isEmpty()) continue; // the heading of the user's
+        const bool user = mCategories->itemData(i, kOverlayUserRole).toBool();
+        if (loadPictures(category, user) != kVXNoErr || mPictures->count() == 0) continue;
+        CFRef<CFStringRef> c = vxpanecf::string(category);
+        CFRef<CFStringRef> name = vxpanecf::string(mPictures->itemData(0).toString());
+        it->setParamCFString(kOverlayCategoryKey, c.get());
+        it->setParamCFString(kOverlayTextureKey, name.get());
+        it->setParamBool(kOverlayUserKey, user);
+        mPane->notifyStackChanged(false);
+        return;
+    }
+}
+
 void VXEffectsPaneOverlay::refresh() {
     if (VXCoreStackItem* it = item()) {
+        if (it->paramString(kOverlayCategoryKey).isEmpty() && it->paramString(kOverlayTextureKey).isEmpty())
+            takeFirstPicture(it);
         const QString category = it->paramString(kOverlayCategoryKey);
         const QString picture = it->paramString(kOverlayTextureKey);
         const bool user = it->paramBool(kOverlayUserKey);

@@ -7,7 +7,8 @@
 // always agree. A turn or flip is one entry. Fit to Canvas chosen by hand
 // stops the bundle's own fitting; while the bundle fits itself, the box
 // shows its fitting a moment after a refresh. Queued refreshes die with
-// the pane.
+// the pane. A new bundle that names no picture shows the first one the
+// extras have.
 
 #include <QString>
 
@@ -46,6 +47,7 @@ public:
 
 private:
     VXResult loadPictures(const QString& category, bool user);
+    void takeFirstPicture(VXCoreStackItem* it);
 
     VXCoreStackPane* mPane;
     VXEffectsPaneEdit* mEdit;

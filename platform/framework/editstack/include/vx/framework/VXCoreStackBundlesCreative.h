@@ -161,6 +161,25 @@ protected:
     ~VXCoreStackBundleSunFlare() override = default;
 };
 
+// The weather: a weather picture laid over the photo and a fog placed as
+// the photo filter's graduated placement (angle in degrees, 0 right and 90
+// down; distance -1 "All" ... 1; transition 0 ... 1). Automatic fit to
+// canvas as the vignette's.
+class VXCoreStackBundleWeather : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleWeather();
+    bool autoFitToCanvas() const { return mAutoFitToCanvas; }
+    void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+    int32_t fogRotation() const;
+    float fogDistance() const;
+    float fogTransition() const;
+    void updatePosition(int32_t rotation, float distance, float transition);
+
+protected:
+    ~VXCoreStackBundleWeather() override = default;
+    bool mAutoFitToCanvas = true;
+};
+
 // Split tone: the highlight and shadow colours.
 class VXCoreStackBundleSplitTone : public VXCoreStackBundleColorKeys {
 public:

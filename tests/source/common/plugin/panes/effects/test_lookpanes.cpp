@@ -6,6 +6,7 @@
 // Fit to Canvas stops the bundle's own fitting.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include <functional>
@@ -419,6 +420,45 @@ TEST_F(SunFlarePane, ACategoryChoiceAgreesWithTheLists) {
     pane->updateFromBundle();
     EXPECT_EQ(QStringLiteral("Bokeh"), form().categoryComboBox->currentText());
     EXPECT_EQ(QStringLiteral("Bokeh 01"), form().textureComboBox->currentText());
+}
+
+// Entries highlighted in an open list are a preview: closed without a
+// choice, the list leaves the settings from before it opened and no entry.
+TEST_F(SunFlarePane, AListClosedWithoutAChoiceRestoresTheSettings) {
+    QComboBox* categories = form().categoryComboBox;
+    const int bokeh = categories->findData(QStringLiteral("Bokeh"));
+    ASSERT_GE(bokeh, 0);
+    categories->showPopup();
+    emit categories->highlighted(bokeh);
+    EXPECT_EQ(QStringLiteral("Bokeh 01.png"), item()->paramString("TexturizerTextureName")); // previewed
+    categories->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("Flares"), item()->paramString("TexturizerCategoryName"));
+    EXPECT_EQ(QStringLiteral("Sun Star 01.png"), item()->paramString("TexturizerTextureName"));
+    EXPECT_EQ(QStringLiteral("Sun Star 01"), form().textureComboBox->currentText());
+    EXPECT_EQ(0, stack.undo.count());
+    // A choice after highlighting is kept, as one entry.
+    categories->showPopup();
+    emit categories->highlighted(bokeh);
+    categories->hidePopup();
+    categories->setCurrentIndex(bokeh);
+    QApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("Bokeh 01.png"), item()->paramString("TexturizerTextureName"));
+    EXPECT_EQ(1, stack.undo.count());
+}
+
+TEST(SunFlarePaneNew, ANewBundleShowsTheFirstFlareOfTheExtras) {
+    LookStack stack;
+    FlareHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSunFlare);
+    PaneRef pane{new VXCoreStackPaneSunFlare()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    const auto& form = static_cast<VXCoreStackPaneSunFlare*>(pane.get())->form();
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    EXPECT_FALSE(item->paramString("TexturizerTextureName").isEmpty());
+    EXPECT_EQ(item->paramString("TexturizerCategoryName"), form.categoryComboBox->currentData().toString());
+    EXPECT_EQ(item->paramString("TexturizerTextureName"), form.textureComboBox->currentData().toString());
+    EXPECT_EQ(0, stack.undo.count());
 }
 
 TEST_F(SunFlarePane, ACentreDragIsOneEntryWithTheLastPoint) {
