@@ -128,12 +128,12 @@ void TessolToolButtonGroup::setSelectedID(const QString& uuid, bool modified) {
     mSelected = chosen ? uuid : QString();
     for (TessolToolButtonItem* b : mButtons) {
         if (b->hasMenu()) continue;
-        // A button that is not checkable applies its style and stays up.
-        const bool on = b == chosen && b->isCheckable();
+        // A button that is not checkable applies its style and stays up;
+        // a changed style still shows on it.
         const bool was = b->blockSignals(true);
-        b->setChecked(on);
+        b->setChecked(b == chosen && b->isCheckable());
         b->blockSignals(was);
-        b->setModified(on && modified);
+        b->setModified(b == chosen && modified);
     }
 }
 

@@ -616,10 +616,19 @@ TEST(TessolToolButtonGroup, SelectionMarksAndTheEntryMenu) {
     EXPECT_TRUE(more->hasMenu());
     EXPECT_FALSE(soft->hasMenu());
 
+    hard->setCheckable(true);
     group.setSelectedID("id-hard", true);
     EXPECT_TRUE(hard->isChecked());
     EXPECT_TRUE(hard->isModified());
     EXPECT_FALSE(soft->isChecked());
+    // A button that is not checkable never stays pressed; its changed
+    // style still shows.
+    group.setSelectedID("id-soft", true);
+    EXPECT_FALSE(soft->isCheckable());
+    EXPECT_FALSE(soft->isChecked());
+    EXPECT_TRUE(soft->isModified());
+    EXPECT_FALSE(hard->isChecked());
+    group.setSelectedID("id-hard", true);
     group.setSelectedID("unknown", false);
     EXPECT_EQ(group.selectedID(), QString());
     EXPECT_FALSE(hard->isChecked());
