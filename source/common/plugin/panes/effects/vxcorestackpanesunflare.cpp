@@ -169,9 +169,7 @@ VXCoreStackPaneSunFlare::VXCoreStackPaneSunFlare(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     mOverlay.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->cbFitToCanvas);
-    mCentering = new VXEffectsPaneCentering(
-        this, &mEdit, mForm->centerButton, [this](float x, float y) { return writeCenter(x, y); },
-        [] { return tr("Center Changed"); });
+    mCentering.attach(mForm->centerButton);
     connect(mForm->transformButtons, &TessolTransformButtons::rotateClockwiseClicked, this,
             &VXCoreStackPaneSunFlare::onRotate90Clicked);
     connect(mForm->transformButtons, &TessolTransformButtons::flipHorizontalClicked, this,
@@ -181,8 +179,6 @@ VXCoreStackPaneSunFlare::VXCoreStackPaneSunFlare(QWidget* parent)
 }
 
 VXCoreStackPaneSunFlare::~VXCoreStackPaneSunFlare() {
-    delete mCentering; // before the edit it uses
-    mCentering = nullptr;
     delete mForm;
 }
 
@@ -215,6 +211,20 @@ void VXCoreStackPaneSunFlare::checkboxChanged(VXCoreStackPaneItemDesc* desc, boo
     mOverlay.checkboxChanged(desc);
 }
 
+void VXCoreStackPaneSunFlare::onCenteringPointChanging(float x, float y) {
+    if (!bundle()) return;
+    mEdit.begin();
+    if (writeCenter(x, y)) mEdit.live();
+    updateFromBundle();
+}
+
+void VXCoreStackPaneSunFlare::onCenteringPointChanged(float, float) {
+    // The last move placed the centre; a click without a drag set nothing.
+    if (mEdit.isOpen()) mEdit.commit(tr("Center Changed"), QString(), false);
+    updateFromBundle();
+    mCentering.finish();
+}
+
 VXResult VXCoreStackPaneSunFlare::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     // No extras at hand (1026, logged where found): the lists show what the
@@ -227,7 +237,7 @@ VXResult VXCoreStackPaneSunFlare::setup(const VXCoreStackPaneBindInfo& info) {
 }
 
 VXResult VXCoreStackPaneSunFlare::rebind(const VXCoreStackPaneBindInfo& info) {
-    mCentering->end();
+    mCentering.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 

@@ -7,7 +7,6 @@
 // one entry each.
 
 #include "vxcorestackpane.h"
-#include "vxeffectspanecentering.h"
 #include "vxeffectspaneedit.h"
 #include "vxeffectspaneoverlay.h"
 
@@ -64,9 +63,14 @@ public:
     void updateHeaderThumbnail() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
-    bool centeringSessionActive() const { return mCentering->isActive(); }
+    bool centeringSessionActive() const { return mCentering.isRunning(); }
+
+    // The centering tool of the module's palette.
+    static constexpr int kCenteringTool = 10;
 
 public slots:
+    void onCenteringPointChanging(float x, float y);
+    void onCenteringPointChanged(float x, float y);
     void onRotate90Clicked();
     void onFlipHorizontalClicked();
     void onFlipVerticalClicked();
@@ -83,5 +87,11 @@ private:
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneOverlay mOverlay{this, &mEdit, VXEffectsPaneOverlay::Kind::kSunFlares,
                                   "VXCoreFilterSunFlare"};
-    VXEffectsPaneCentering* mCentering = nullptr; // a child of the pane
+    // After the edit: the session goes first, and the edit's open command with it.
+    VXEffectsPaneSession mCentering{
+        this,
+        &mEdit,
+        kCenteringTool,
+        {{"centerPointChanging(float,float)", "onCenteringPointChanging(float,float)"},
+         {"centerPointChanged(float,float)", "onCenteringPointChanged(float,float)"}}};
 };

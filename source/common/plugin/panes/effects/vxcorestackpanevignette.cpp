@@ -131,9 +131,7 @@ void VXCoreStackPaneVignette::Form::retranslateUi(VXCoreStackPane* pane) {
 VXCoreStackPaneVignette::VXCoreStackPaneVignette(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
-    mCentering = new VXEffectsPaneCentering(
-        this, &mCenterEdit, mForm->centerButton, [this](float x, float y) { return writeCenter(x, y); },
-        [] { return tr("Center Changed"); });
+    mCentering.attach(mForm->centerButton);
     // Made before set-up: a type change reaches the highlights rule before
     // the framework commits the combo.
     connect(mForm->brightnessSlider, &TessolHSliderEditWidgetBase::valueChanging, this,
@@ -145,8 +143,6 @@ VXCoreStackPaneVignette::VXCoreStackPaneVignette(QWidget* parent)
 }
 
 VXCoreStackPaneVignette::~VXCoreStackPaneVignette() {
-    delete mCentering; // before the edit it uses
-    mCentering = nullptr;
     delete mForm;
 }
 
@@ -200,12 +196,26 @@ void VXCoreStackPaneVignette::refreshFitToCanvas() {
     mForm->cbFitToCanvas->setChecked(item->paramBool("VignetteFitToCanvas"));
 }
 
+void VXCoreStackPaneVignette::onCenteringPointChanging(float x, float y) {
+    if (!bundle()) return;
+    mCenterEdit.begin();
+    if (writeCenter(x, y)) mCenterEdit.live();
+    updateFromBundle();
+}
+
+void VXCoreStackPaneVignette::onCenteringPointChanged(float, float) {
+    // The last move placed the centre; a click without a drag set nothing.
+    if (mCenterEdit.isOpen()) mCenterEdit.commit(tr("Center Changed"), QString(), false);
+    updateFromBundle();
+    mCentering.finish();
+}
+
 VXResult VXCoreStackPaneVignette::setup(const VXCoreStackPaneBindInfo& info) {
     return vxeffectspane::setUpBound(this, info, bindingTable());
 }
 
 VXResult VXCoreStackPaneVignette::rebind(const VXCoreStackPaneBindInfo& info) {
-    mCentering->end();
+    mCentering.end();
     return vxeffectspane::rebindEditing(this, &mCenterEdit, info);
 }
 

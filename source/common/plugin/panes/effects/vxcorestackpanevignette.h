@@ -8,7 +8,6 @@
 // Choosing Fit to Canvas by hand stops the bundle's own fitting.
 
 #include "vxcorestackpane.h"
-#include "vxeffectspanecentering.h"
 #include "vxeffectspaneedit.h"
 
 class QFormLayout;
@@ -51,6 +50,8 @@ public:
         void retranslateUi(VXCoreStackPane* pane);
     };
 
+    // The centering tool of the module's palette.
+    static constexpr int kCenteringTool = 10;
     // The "Priority" type: the only one with highlights.
     static constexpr int kPriority = 4;
 
@@ -62,9 +63,11 @@ public:
     void updateHeaderThumbnail() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
-    bool centeringSessionActive() const { return mCentering->isActive(); }
+    bool centeringSessionActive() const { return mCentering.isRunning(); }
 
 public slots:
+    void onCenteringPointChanging(float x, float y);
+    void onCenteringPointChanged(float x, float y);
     void onBrightnessChanged(int value);
     void onBlendModeChanged(int index);
 
@@ -82,5 +85,11 @@ private:
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mCenterEdit{this};
-    VXEffectsPaneCentering* mCentering = nullptr; // a child of the pane
+    // After the edit: the session goes first, and the edit's open command with it.
+    VXEffectsPaneSession mCentering{
+        this,
+        &mCenterEdit,
+        kCenteringTool,
+        {{"centerPointChanging(float,float)", "onCenteringPointChanging(float,float)"},
+         {"centerPointChanged(float,float)", "onCenteringPointChanged(float,float)"}}};
 };

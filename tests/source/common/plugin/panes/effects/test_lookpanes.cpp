@@ -27,7 +27,6 @@
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
-#include "vxeffectspanecentering.h"
 #include "vxpanecf.h"
 
 using namespace panestest;
@@ -109,7 +108,7 @@ public:
 };
 
 // Two stock flare categories that share a name, and one of the user's.
-class FlareAssets : public KMFAssetMgr {
+class LookFlareAssets : public KMFAssetMgr {
 protected:
     void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
         if (kind != KMFAssetKind::kSunFlares) return;
@@ -124,9 +123,9 @@ protected:
     }
 };
 
-class FlareHost : public LookHost {
+class LookFlareHost : public LookHost {
 public:
-    FlareAssets assets;
+    LookFlareAssets assets;
     KMFAssetMgr* assetMgr() override { return &assets; }
 };
 
@@ -227,7 +226,7 @@ TEST_F(VignettePane, ACentreDragIsOneEntryThatUndoTakesBack) {
     const std::vector<uint16_t> before = stack.render();
     form().centerButton->click();
     ASSERT_TRUE(vignette()->centeringSessionActive());
-    EXPECT_EQ(std::vector<int>{VXEffectsPaneCentering::kCenteringTool}, host.tools.begun);
+    EXPECT_EQ(std::vector<int>{VXCoreStackPaneVignette::kCenteringTool}, host.tools.begun);
     for (float x : {0.45f, 0.35f, 0.25f, 0.2f})
         emit host.lookHub.centerPointChanging(x, x);
     EXPECT_EQ(0, stack.undo.count()); // nothing yet during the drag
@@ -357,7 +356,7 @@ TEST(SunshinePane, BindsFourSlidersAndItsStylesAndFailsOnAMissingLabel) {
 
 struct SunFlarePane : ::testing::Test {
     LookStack stack;
-    FlareHost host;
+    LookFlareHost host;
     VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSunFlare);
     PaneRef pane{new VXCoreStackPaneSunFlare()};
     VXCoreStackPaneSunFlare* flare() const { return static_cast<VXCoreStackPaneSunFlare*>(pane.get()); }
@@ -449,7 +448,7 @@ TEST_F(SunFlarePane, AListClosedWithoutAChoiceRestoresTheSettings) {
 
 TEST(SunFlarePaneNew, ANewBundleShowsTheFirstFlareOfTheExtras) {
     LookStack stack;
-    FlareHost host;
+    LookFlareHost host;
     VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSunFlare);
     PaneRef pane{new VXCoreStackPaneSunFlare()};
     ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
