@@ -8,7 +8,11 @@
 // gallery creation as its mode says: created, name in use (also for a name
 // already made in that folder), unauthorised, server error, a hang, a
 // dropped connection, malformed JSON, missing identifiers, a redirect or a
-// huge body.
+// huge body. It also lists the account's galleries (paged), answers a
+// node's "!parents" chain, and takes uploads, checking their length and
+// checksum and keeping their bytes and headers. Any endpoint can be made to
+// fail (failRequests: 401, 5xx, a hang, a dropped connection, malformed
+// JSON, a huge body, 413, a slow answer) for a number of requests.
 //
 // It lives on the thread that created it, whose event loop must run while
 // requests come in (VXHttp's wait runs it when both share a thread).
@@ -26,7 +30,9 @@
 #include <QSet>
 #include <QStringList>
 #include <QTcpServer>
+#include <QCryptographicHash>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -45,7 +51,9 @@ public:
         Malformed,
         MissingFields,
         Redirect,
-        Huge
+        Huge,
+        TooLarge, // 413
+        Slow      // answered as usual after slowMs
     };
 
     struct Request {
@@ -62,6 +70,17 @@ public:
         QString urlName;
         QString privacy;
         QString albumKey;
+        QString nodeId;
+        QString webUri;
+    };
+    struct Upload {
+        QString albumUri;
+        QString fileName;
+        QString title;
+        QString caption;
+        QString keywords;
+        QByteArray contentType;
+        QByteArray bytes;
     };
 
     // The identity the application must be configured with, and the user.
@@ -107,6 +126,29 @@ public:
     QString nodeIdOf(const QString& path) const {
         return QStringLiteral("N%1").arg(mFolders.indexOf(path) + 100);
     }
+
+    // A gallery that is already there (made at the top level for an empty
+    // folder path); its node id.
+    QString addAlbum(const QString& folderPath, const QString& name,
+                     const QString& privacy = QStringLiteral("Public")) {
+        addFolder(folderPath);
+        return makeAlbum(folderUri(folderPath), name, urlNameOf(name), privacy).nodeId;
+    }
+    // Requests whose path contains `pathPart` are answered as `mode` (the
+    // next `times` of them; -1 all).
+    void failRequests(const QByteArray& pathPart, Mode mode, int times = -1) {
+        mFailures.append({pathPart, mode, times});
+    }
+    void clearFailures() { mFailures.clear(); }
+    // Uploads of a file of that name are answered as `mode`.
+    void failUploadsNamed(const QString& fileName, Mode mode) { mFailNames.insert(fileName, mode); }
+    // How long a Slow answer waits.
+    void setSlowMs(int ms) { mSlowMs = ms; }
+    // Uploads above this size are refused with 413 (0: no limit).
+    void setMaxUploadBytes(qint64 bytes) { mMaxUploadBytes = bytes; }
+    // Galleries listed per page.
+    void setAlbumPageSize(int size) { mAlbumPageSize = std::max(1, size); }
+    QList<Upload> uploads() const { return mUploads; }
 
     // How the next gallery creations are answered.
     void setCreateMode(Mode mode) { mMode = mode; }
@@ -164,6 +206,29 @@ private:
             buffer.remove(0, end + 4 + length);
             const int q = request.target.indexOf('?');
             request.path = q >= 0 ? request.target.left(q) : request.target;
+            const Mode failure = takeFailure(request.path);
+            if (failure == Mode::Drop || failure == Mode::Hang) {
+                mRequests << request;
+                if (failure == Mode::Drop) {
+                    socket->abort();
+                    return;
+                }
+                continue;
+            }
+            if (failure != Mode::Created) {
+                QByteArray unused;
+                request.signatureValid = checkSignature(request, &unused);
+                mRequests << request;
+                if (failure == Mode::Slow) {
+                    QPointer<QTcpSocket> later(socket);
+                    QTimer::singleShot(mSlowMs, this, [this, later, request] {
+                        if (later) answer(later, request);
+                    });
+                } else {
+                    answerFailure(socket, failure);
+                }
+                continue;
+            }
             // A dropped or hanging service does so before it looks at the
             // request (a client's automatic resend meets the same).
             if (request.method == "POST" && request.path.endsWith("!albums") &&
@@ -250,12 +315,16 @@ private:
             return "201 Created";
         case 302:
             return "302 Found";
+        case 400:
+            return "400 Bad Request";
         case 401:
             return "401 Unauthorized";
         case 404:
             return "404 Not Found";
         case 409:
             return "409 Conflict";
+        case 413:
+            return "413 Payload Too Large";
         default:
             return "500 Internal Server Error";
         }
@@ -278,6 +347,12 @@ private:
     }
 
     void answer(QTcpSocket* socket, const Request& request) {
+        // The page a browser shows the user: it tells the verifier.
+        if (request.path == "/services/oauth/1.0a/authorize" && request.method == "GET")
+            return send(socket, 200,
+                        "<html><body><h1>Stand-in service</h1><p>Verification code: " +
+                            QByteArray(kVerifier) + "</p></body></html>",
+                        "text/html");
         if (!request.signatureValid) return sendError(socket, 401, "invalid signature");
         const QByteArray path = request.path;
         if (path == "/services/oauth/1.0a/getRequestToken" && request.method == "POST") {
@@ -309,6 +384,13 @@ private:
             return sendJson(socket, 200, QJsonObject{{QStringLiteral("User"), user}});
         }
         const QString spath = QString::fromUtf8(QByteArray::fromPercentEncoding(path));
+        if (path == "/upload" && request.method == "POST") return answerUpload(socket, request);
+        if (spath == QStringLiteral("/api/v2/user/") + QLatin1String(kNickName) + QStringLiteral("!albums") &&
+            request.method == "GET")
+            return answerAlbums(socket, request);
+        if (spath.startsWith(QLatin1String("/api/v2/node/")) && spath.endsWith(QLatin1String("!parents")) &&
+            request.method == "GET")
+            return answerParents(socket, spath.mid(13).chopped(8));
         if (spath.endsWith(QLatin1String("!folders")) && request.method == "GET")
             return answerFolders(socket, request, spath.chopped(8));
         if (spath.endsWith(QLatin1String("!albums")) && request.method == "POST")
@@ -381,30 +463,190 @@ private:
             return send(socket, 302, QByteArray(), "text/plain", "Location: http://example.invalid/\r\n");
         case Mode::Huge:
             return send(socket, 201, QByteArray(3 * 1024 * 1024, ' '));
+        case Mode::TooLarge:
+            return sendError(socket, 413, "too large");
         case Mode::Created:
+        case Mode::Slow:
             break;
         }
         if (name.isEmpty()) return sendError(socket, 500, "Name is required");
         for (const Album& album : mAlbums)
             if (album.folderUri == uri && album.urlName.compare(urlName, Qt::CaseInsensitive) == 0)
                 return sendError(socket, 409, "An album with that UrlName already exists");
-        Album album{uri, name, urlName, body.value(QStringLiteral("Privacy")).toString(),
-                    QStringLiteral("AK%1").arg(mAlbums.size() + 1)};
-        mAlbums << album;
-        const QString nodeId = QStringLiteral("AN%1").arg(mAlbums.size());
-        sendJson(socket, 201,
-                 QJsonObject{
-                     {QStringLiteral("Album"),
-                      QJsonObject{
-                          {QStringLiteral("AlbumKey"), album.albumKey},
-                          {QStringLiteral("Uri"), QStringLiteral("/api/v2/album/") + album.albumKey},
-                          {QStringLiteral("NodeID"), nodeId},
-                          {QStringLiteral("Name"), name},
-                          {QStringLiteral("UrlName"), urlName},
-                          {QStringLiteral("Privacy"), album.privacy},
-                          {QStringLiteral("WebUri"), address() + QStringLiteral("/gallery/") + urlName}}}});
+        const Album album = makeAlbum(uri, name, urlName, body.value(QStringLiteral("Privacy")).toString());
+        sendJson(socket, 201, QJsonObject{{QStringLiteral("Album"), albumJson(album)}});
     }
 
+    static QString urlNameOf(const QString& name) {
+        QString out;
+        for (const QChar c : name)
+            out += c.isLetterOrNumber() ? c : QLatin1Char('-');
+        return out;
+    }
+    Album makeAlbum(const QString& folder, const QString& name, const QString& urlName,
+                    const QString& privacy) {
+        Album album{folder,
+                    name,
+                    urlName,
+                    privacy,
+                    QStringLiteral("AK%1").arg(mAlbums.size() + 1),
+                    QStringLiteral("AN%1").arg(mAlbums.size() + 1),
+                    address() + QStringLiteral("/gallery/") + urlName};
+        mAlbums << album;
+        return album;
+    }
+    static QString albumUri(const Album& album) { return QStringLiteral("/api/v2/album/") + album.albumKey; }
+    static QJsonObject albumJson(const Album& album) {
+        return QJsonObject{
+            {QStringLiteral("AlbumKey"), album.albumKey}, {QStringLiteral("Uri"), albumUri(album)},
+            {QStringLiteral("NodeID"), album.nodeId},     {QStringLiteral("Name"), album.name},
+            {QStringLiteral("UrlName"), album.urlName},   {QStringLiteral("Privacy"), album.privacy},
+            {QStringLiteral("WebUri"), album.webUri}};
+    }
+
+    Mode takeFailure(const QByteArray& path) {
+        for (int i = 0; i < mFailures.size(); ++i) {
+            Failure& failure = mFailures[i];
+            if (!path.contains(failure.pathPart)) continue;
+            const Mode mode = failure.mode;
+            if (failure.times > 0 && --failure.times == 0) mFailures.removeAt(i);
+            return mode;
+        }
+        return Mode::Created;
+    }
+    void answerFailure(QTcpSocket* socket, Mode mode) {
+        switch (mode) {
+        case Mode::Unauthorized:
+            return sendError(socket, 401, "unauthorized");
+        case Mode::NameInUse:
+            return sendError(socket, 409, "conflict");
+        case Mode::Malformed:
+            return send(socket, 200, "{\"Response\": {\"Album\": [{");
+        case Mode::MissingFields:
+            return sendJson(socket, 200, QJsonObject{});
+        case Mode::Redirect:
+            return send(socket, 302, QByteArray(), "text/plain", "Location: http://example.invalid/\r\n");
+        case Mode::Huge:
+            return send(socket, 200, QByteArray(3 * 1024 * 1024, ' '));
+        case Mode::TooLarge:
+            return sendError(socket, 413, "too large");
+        default:
+            return sendError(socket, 500, "server error");
+        }
+    }
+
+    void answerAlbums(QTcpSocket* socket, const Request& request) {
+        int start = 0;
+        const int q = request.target.indexOf('?');
+        for (const auto& p : formPairs(q >= 0 ? request.target.mid(q + 1) : QByteArray()))
+            if (p.first == "start") start = std::max(0, p.second.toInt() - 1);
+        QJsonArray list;
+        for (int i = start; i < std::min<int>(mAlbums.size(), start + mAlbumPageSize); ++i)
+            list.append(albumJson(mAlbums[i]));
+        QJsonObject response;
+        if (!list.isEmpty()) response.insert(QStringLiteral("Album"), list);
+        if (start + mAlbumPageSize < mAlbums.size())
+            response.insert(QStringLiteral("Pages"),
+                            QJsonObject{{QStringLiteral("NextPage"),
+                                         QStringLiteral("/api/v2/user/%1!albums?start=%2&count=%3")
+                                             .arg(QLatin1String(kNickName))
+                                             .arg(start + mAlbumPageSize + 1)
+                                             .arg(mAlbumPageSize)}});
+        sendJson(socket, 200, response);
+    }
+
+    // The node and its parents up to the account's root, the node first.
+    void answerParents(QTcpSocket* socket, const QString& nodeId) {
+        QString folder;
+        QJsonArray chain;
+        bool found = false;
+        for (const Album& album : mAlbums) {
+            if (album.nodeId != nodeId) continue;
+            chain.append(QJsonObject{{QStringLiteral("Name"), album.name},
+                                     {QStringLiteral("Type"), QStringLiteral("Album")},
+                                     {QStringLiteral("Privacy"), album.privacy},
+                                     {QStringLiteral("NodeID"), album.nodeId},
+                                     {QStringLiteral("IsRoot"), false}});
+            folder = pathOfUri(album.folderUri);
+            found = true;
+            break;
+        }
+        if (!found) {
+            for (const QString& f : mFolders)
+                if (nodeIdOf(f) == nodeId) {
+                    folder = f;
+                    found = true;
+                }
+        }
+        if (!found) return sendError(socket, 404, "no such node");
+        while (!folder.isEmpty()) {
+            chain.append(QJsonObject{{QStringLiteral("Name"), folder.section(QLatin1Char('/'), -1)},
+                                     {QStringLiteral("Type"), QStringLiteral("Folder")},
+                                     {QStringLiteral("Privacy"), QStringLiteral("Public")},
+                                     {QStringLiteral("NodeID"), nodeIdOf(folder)},
+                                     {QStringLiteral("IsRoot"), false}});
+            const int slash = folder.lastIndexOf(QLatin1Char('/'));
+            folder = slash < 0 ? QString() : folder.left(slash);
+        }
+        chain.append(QJsonObject{{QStringLiteral("Name"), QString()},
+                                 {QStringLiteral("Type"), QStringLiteral("Folder")},
+                                 {QStringLiteral("NodeID"), QStringLiteral("ROOT")},
+                                 {QStringLiteral("IsRoot"), true}});
+        sendJson(socket, 200, QJsonObject{{QStringLiteral("Node"), chain}});
+    }
+
+    void answerUpload(QTcpSocket* socket, const Request& request) {
+        const QByteArray albumUriHeader = request.headers.value("x-smug-albumuri");
+        const Album* target = nullptr;
+        for (const Album& album : mAlbums)
+            if (albumUri(album).toUtf8() == albumUriHeader) target = &album;
+        if (!target) return sendError(socket, 404, "no such album");
+        if (request.headers.value("content-length").toLongLong() != request.body.size())
+            return sendError(socket, 400, "length mismatch");
+        if (QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toHex() !=
+            request.headers.value("content-md5"))
+            return sendError(socket, 400, "checksum mismatch");
+        if (mMaxUploadBytes > 0 && request.body.size() > mMaxUploadBytes)
+            return sendError(socket, 413, "too large");
+        const QString named = QString::fromUtf8(request.headers.value("x-smug-filename"));
+        if (mFailNames.contains(named)) {
+            if (mFailNames.value(named) == Mode::Drop) {
+                socket->abort();
+                return;
+            }
+            return answerFailure(socket, mFailNames.value(named));
+        }
+        Upload upload{albumUri(*target),
+                      QString::fromUtf8(request.headers.value("x-smug-filename")),
+                      QString::fromUtf8(request.headers.value("x-smug-title")),
+                      QString::fromUtf8(request.headers.value("x-smug-caption")),
+                      QString::fromUtf8(request.headers.value("x-smug-keywords")),
+                      request.headers.value("content-type"),
+                      request.body};
+        mUploads << upload;
+        const QString key = QStringLiteral("IMG%1").arg(mUploads.size());
+        const QJsonObject whole{
+            {QStringLiteral("stat"), QStringLiteral("ok")},
+            {QStringLiteral("method"), QStringLiteral("smugmug.images.upload")},
+            {QStringLiteral("Image"),
+             QJsonObject{
+                 {QStringLiteral("ImageUri"), QStringLiteral("/api/v2/image/") + key},
+                 {QStringLiteral("AlbumImageUri"), albumUri(*target) + QStringLiteral("/image/") + key},
+                 {QStringLiteral("URL"), target->webUri + QStringLiteral("/i-") + key}}}};
+        send(socket, 200, QJsonDocument(whole).toJson(QJsonDocument::Compact));
+    }
+
+    struct Failure {
+        QByteArray pathPart;
+        Mode mode;
+        int times;
+    };
+    QList<Failure> mFailures;
+    QHash<QString, Mode> mFailNames;
+    QList<Upload> mUploads;
+    int mSlowMs = 200;
+    qint64 mMaxUploadBytes = 0;
+    int mAlbumPageSize = 100;
     QTcpServer mServer;
     QHash<QTcpSocket*, QByteArray> mBuffers;
     QList<Request> mRequests;

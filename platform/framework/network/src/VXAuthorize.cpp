@@ -96,6 +96,17 @@ void VXAuthorize::setUserName(const QString& name) {
     mUserName = name;
 }
 
+VXResult VXAuthorize::check() const {
+    std::lock_guard lock(mMutex);
+    if (!mConsumerKey.isEmpty() && !mConsumerSecret.isEmpty() && !mToken.isEmpty() && !mTokenSecret.isEmpty())
+        return kVXNoErr;
+    VXLogWithParams(kVXLogError, VXRemoteRequest::kLogCategory, kVXErrNullObject,
+                    "the authorisation cannot sign requests (%s)",
+                    mConsumerKey.isEmpty() || mConsumerSecret.isEmpty() ? "no application key or secret"
+                                                                        : "not signed in");
+    return kVXErrNullObject;
+}
+
 QJsonObject VXAuthorize::toJson() const {
     std::lock_guard lock(mMutex);
     QJsonObject object;

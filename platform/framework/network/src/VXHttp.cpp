@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "VXRemoteRequest.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -63,14 +64,29 @@ QByteArray VXHttp::replyHeader(const QByteArray& name) const {
 }
 
 VXResult VXHttp::get() {
-    return send(QByteArrayLiteral("GET"), nullptr, QByteArray());
+    return send(QByteArrayLiteral("GET"), nullptr, nullptr, 0, QByteArray());
 }
 
 VXResult VXHttp::post(const QByteArray& body, const QByteArray& contentType) {
-    return send(QByteArrayLiteral("POST"), &body, contentType);
+    return send(QByteArrayLiteral("POST"), &body, nullptr, 0, contentType);
 }
 
-VXResult VXHttp::send(const QByteArray& method, const QByteArray* body, const QByteArray& contentType) {
+VXResult VXHttp::post(QIODevice* body, int64_t length, const QByteArray& contentType) {
+    if (!body || !body->isReadable() || length < 0) {
+        mStatus = 0;
+        mBody.clear();
+        mReplyHeaders.clear();
+        return logged(kVXErrBadArgument, "POST", mUrl, "no readable body to send");
+    }
+    return send(QByteArrayLiteral("POST"), nullptr, body, length, contentType);
+}
+
+VXResult VXHttp::processReply() const {
+    return VXRemoteRequest::codeForStatus(mStatus);
+}
+
+VXResult VXHttp::send(const QByteArray& method, const QByteArray* body, QIODevice* stream,
+                      int64_t streamLength, const QByteArray& contentType) {
     mStatus = 0;
     mBody.clear();
     mReplyHeaders.clear();
@@ -86,11 +102,14 @@ VXResult VXHttp::send(const QByteArray& method, const QByteArray* body, const QB
     if (mConnectTimeoutMs > 0) request.setTransferTimeout(mConnectTimeoutMs);
     for (const auto& header : mHeaders)
         request.setRawHeader(header.first, header.second);
-    if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (body || stream) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (stream) request.setHeader(QNetworkRequest::ContentLengthHeader, qlonglong(streamLength));
 
     enum class Outcome { Running, Finished, TimedOut, Cancelled, TooLarge };
     Outcome outcome = Outcome::Running;
-    std::unique_ptr<QNetworkReply> reply(body ? d->manager->post(request, *body) : d->manager->get(request));
+    std::unique_ptr<QNetworkReply> reply(stream ? d->manager->post(request, stream)
+                                         : body ? d->manager->post(request, *body)
+                                                : d->manager->get(request));
     QEventLoop loop;
     auto stop = [&](Outcome why) {
         if (outcome != Outcome::Running) return;

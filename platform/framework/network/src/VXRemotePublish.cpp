@@ -1,5 +1,8 @@
 #include "vx/framework/VXRemotePublish.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -23,6 +26,28 @@ constexpr int kFoldersPerPage = 100;
 // Folders listed at most: an answer that keeps pointing at further pages
 // cannot keep the worker busy for ever.
 constexpr int kMaxFolders = 10000;
+// The same for galleries.
+constexpr int kAlbumsPerPage = 100;
+constexpr int kMaxAlbums = 10000;
+
+// A text as an upload header may carry it: no line breaks or other control
+// characters (they would end the header and start another), UTF-8.
+QByteArray headerText(const QString& text) {
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text)
+        clean += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QLatin1Char(' ') : c;
+    return clean.simplified().toUtf8();
+}
+
+QByteArray contentTypeOf(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "image/jpeg";
+    if (suffix == QLatin1String("png")) return "image/png";
+    if (suffix == QLatin1String("mp4") || suffix == QLatin1String("m4v")) return "video/mp4";
+    if (suffix == QLatin1String("mov")) return "video/quicktime";
+    return "application/octet-stream";
+}
 
 VXResult badAnswer(const char* what, const QString& path) {
     VXLogWithParams(kVXLogError, kRemoteLog, kVXErrRemoteBadAnswer, "%s: %s", what,
@@ -229,5 +254,155 @@ VXResult VXRemotePublish::createAlbum(VXRemoteAlbum* album) {
     if (key.isEmpty() || uri.isEmpty()) return badAnswer("a gallery answered without its identifiers", path);
     album->setIdentifiers(key, uri, stringField(made, "NodeID"), stringField(made, "WebUri"),
                           stringField(made, "UrlName"));
+    return kVXNoErr;
+}
+
+VXResult VXRemotePublish::listAlbums(QList<VXRemoteAlbum*>* albums) {
+    if (!albums) return kVXErrBadArgument;
+    albums->clear();
+    if (const VXResult result = loadUser()) return result;
+    QList<VXRemoteAlbum*> found;
+    VXResult result = kVXNoErr;
+    QString page = QStringLiteral("/api/v2/user/") + QString::fromUtf8(QUrl::toPercentEncoding(mNickName)) +
+                   QStringLiteral("!albums?count=%1").arg(kAlbumsPerPage);
+    while (!page.isEmpty() && !result) {
+        QJsonObject response;
+        if ((result = call("GET", page, nullptr, &response))) break;
+        const QJsonValue list = response.value(QLatin1String("Album"));
+        // An account without galleries answers without the list.
+        if (!list.isUndefined() && !list.isArray()) {
+            result = badAnswer("a gallery list that is not a list", page);
+            break;
+        }
+        for (const QJsonValue& value : list.toArray()) {
+            const QJsonObject made = value.toObject();
+            const QString key = stringField(made, "AlbumKey");
+            const QString uri = stringField(made, "Uri");
+            const QString node = stringField(made, "NodeID");
+            if (key.isEmpty() || uri.isEmpty() || node.isEmpty()) {
+                result = badAnswer("a gallery without its identifiers", page);
+                break;
+            }
+            auto* album = new VXRemoteAlbum();
+            album->setName(stringField(made, "Name"));
+            if (!stringField(made, "Privacy").isEmpty()) album->setPrivacy(stringField(made, "Privacy"));
+            album->setIdentifiers(key, uri, node, stringField(made, "WebUri"), stringField(made, "UrlName"));
+            found.append(album);
+            if (found.size() >= kMaxAlbums) {
+                result = badAnswer("more galleries than are listed", page);
+                break;
+            }
+        }
+        page = response.value(QLatin1String("Pages")).toObject().value(QLatin1String("NextPage")).toString();
+    }
+    if (result) {
+        for (VXRemoteAlbum* album : found)
+            album->Release();
+        return result;
+    }
+    *albums = found;
+    return kVXNoErr;
+}
+
+QUrl VXRemotePublish::uploadAddress() const {
+    if (!mUploadAddress.isEmpty()) return mUploadAddress;
+    return mApiAddress.isEmpty() ? QUrl() : VXRemoteRequest::resolve(mApiAddress, QStringLiteral("/upload"));
+}
+
+VXResult VXRemotePublish::uploadFile(const QString& path, const QString& fileName,
+                                     const VXRemoteUploadMetadata* metadata, VXRemoteAlbum* album,
+                                     VXRemoteUploadResult* result) {
+    if (result) *result = VXRemoteUploadResult();
+    if (!album || album->uri().isEmpty()) {
+        VXLogWithParams(kVXLogError, kRemoteLog, kVXErrBadArgument, "an upload without its gallery");
+        return kVXErrBadArgument;
+    }
+    const QUrl url = uploadAddress();
+    // The upload host is checked as the service's own is: the request is
+    // signed with the user's token.
+    if (const VXResult checked = VXRemoteRequest::checkAddress(url)) return checked;
+    if (!mAuth || !mAuth->hasToken()) {
+        VXLogWithParams(kVXLogError, kRemoteLog, kVXErrNullObject,
+                        "no signed-in authorisation for the upload");
+        return kVXErrNullObject;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        VXLogWithParams(kVXLogError, kRemoteLog, kVXErrUnreadable, "the file to upload cannot be read: %s",
+                        qUtf8Printable(QFileInfo(path).fileName()));
+        return kVXErrUnreadable;
+    }
+    // The checksum the service compares with what arrived, read in pieces.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    const qint64 size = file.size();
+    if (!md5.addData(&file) || file.pos() != size || !file.seek(0)) {
+        VXLogWithParams(kVXLogError, kRemoteLog, kVXErrUnreadable,
+                        "the file to upload could not be read whole: %s",
+                        qUtf8Printable(QFileInfo(path).fileName()));
+        return kVXErrUnreadable;
+    }
+    if (!mUploadHttp) mUploadHttp = std::make_unique<VXHttp>();
+    VXHttp& http = *mUploadHttp;
+    http.clearHeaders();
+    http.setUrl(url);
+    http.setTimeout(0); // a large file may take long; silence is caught below
+    http.setConnectTimeout(VXRemoteRequest::kConnectTimeoutMs);
+    http.setMaxBodyBytes(VXRemoteRequest::kMaxAnswerBytes);
+    http.setCancelCheck(mCancelCheck);
+    http.setHeader("Accept", "application/json");
+    http.setHeader("Authorization", mAuth->authorizationHeader("POST", url));
+    http.setHeader("Content-MD5", md5.result().toHex());
+    http.setHeader("X-Smug-AlbumUri", headerText(album->uri()));
+    http.setHeader("X-Smug-FileName", headerText(fileName));
+    http.setHeader("X-Smug-ResponseType", "JSON");
+    http.setHeader("X-Smug-Version", "v2");
+    if (metadata) {
+        if (!metadata->title.trimmed().isEmpty()) http.setHeader("X-Smug-Title", headerText(metadata->title));
+        if (!metadata->caption.trimmed().isEmpty())
+            http.setHeader("X-Smug-Caption", headerText(metadata->caption));
+        QStringList keywords;
+        for (const QString& keyword : metadata->keywords)
+            if (!headerText(keyword).isEmpty()) keywords << QString::fromUtf8(headerText(keyword));
+        if (!keywords.isEmpty())
+            http.setHeader("X-Smug-Keywords", headerText(keywords.join(QStringLiteral("; "))));
+    }
+    if (const VXResult sent = http.post(&file, size, contentTypeOf(fileName))) {
+        // No answer at all (logged by VXHttp): the service is out of reach,
+        // and so will the next upload be.
+        if (sent == kVXErrUnreadable || sent == kVXErrTimedOut) return kVXErrRemoteUnreachable;
+        return sent;
+    }
+    if (result) result->status = http.httpResultCode();
+    if (file.size() != size) {
+        VXLogWithParams(kVXLogError, kRemoteLog, kVXErrUnreadable,
+                        "the file changed while it was uploaded: %s",
+                        qUtf8Printable(QFileInfo(path).fileName()));
+        return kVXErrUnreadable;
+    }
+    if (const VXResult code = http.processReply()) {
+        VXLogWithParams(kVXLogError, kRemoteLog, code, "POST %s answered HTTP %d",
+                        VXHttp::loggableUrl(url).toUtf8().constData(), http.httpResultCode());
+        return code;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(http.readAllBytes(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return badAnswer("an upload answer that is not a JSON object", url.toString());
+    const QJsonObject answer = document.object();
+    if (!answer.value(QLatin1String("stat")).isString())
+        return badAnswer("an upload answer without its status", url.toString());
+    if (answer.value(QLatin1String("stat")).toString() != QLatin1String("ok")) {
+        VXLogWithParams(
+            kVXLogError, kRemoteLog, kVXErrRemoteServerError, "the upload was refused: %s",
+            qUtf8Printable(headerText(answer.value(QLatin1String("message")).toString().left(200))));
+        return kVXErrRemoteServerError;
+    }
+    const QJsonObject image = answer.value(QLatin1String("Image")).toObject();
+    const QString imageUri = stringField(image, "ImageUri");
+    if (imageUri.isEmpty()) return badAnswer("an upload answered without its image", url.toString());
+    if (result) {
+        result->imageUri = imageUri;
+        result->webUrl = stringField(image, "URL");
+    }
     return kVXNoErr;
 }

@@ -24,6 +24,7 @@ VXResult codeForStatus(int32_t status) {
     if (status >= 200 && status < 300) return kVXNoErr;
     if (status == 409) return kVXErrRemoteNameInUse;
     if (status == 401 || status == 403) return kVXErrRemoteUnauthorized;
+    if (status == 413) return kVXErrRemoteTooLarge;
     if (status >= 400) return kVXErrRemoteServerError;
     return kVXErrRemoteBadAnswer;
 }

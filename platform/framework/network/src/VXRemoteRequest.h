@@ -25,7 +25,7 @@ inline constexpr int32_t kConnectTimeoutMs = 20000;
 VXResult checkAddress(const QUrl& url);
 
 // The code of an answer's HTTP status: 0 for 2xx, kVXErrRemoteNameInUse for
-// 409, kVXErrRemoteUnauthorized for 401 and 403, kVXErrRemoteBadAnswer for a
+// 409, kVXErrRemoteUnauthorized for 401 and 403, kVXErrRemoteTooLarge for 413, kVXErrRemoteBadAnswer for a
 // redirect or no status, kVXErrRemoteServerError for the other errors.
 VXResult codeForStatus(int32_t status);
 

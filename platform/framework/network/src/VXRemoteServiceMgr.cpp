@@ -26,6 +26,11 @@ QUrl VXRemoteService::apiAddress() const {
     return mConfig.apiAddress;
 }
 
+QUrl VXRemoteService::uploadAddress() const {
+    std::lock_guard lock(mMutex);
+    return mConfig.uploadAddress;
+}
+
 VXAuthorize* VXRemoteService::createAuthorize(const QString& uniqueID, const QString& callback) const {
     std::lock_guard lock(mMutex);
     auto* authorize = new VXAuthorize(mConfig.apiAddress);
@@ -43,7 +48,9 @@ VXAuthorize* VXRemoteService::createAuthorizeFromJson(const QByteArray& json) co
 
 VXRemotePublish* VXRemoteService::createPublish() const {
     if (mType != VXRemoteServiceMgr::kServiceSmugMug) return nullptr;
-    return new VXRemotePublish(apiAddress());
+    auto* publish = new VXRemotePublish(apiAddress());
+    publish->setUploadAddress(uploadAddress());
+    return publish;
 }
 
 VXRemoteServiceMgr* VXRemoteServiceMgr::sharedInstance() {

@@ -88,6 +88,10 @@ enum : VXResult {
     kVXErrRemoteBadAnswer = 1093,     // an answer that is not what the service's interface says (malformed,
                                       // fields missing, too large, a redirect)
     kVXErrRemoteNotConfigured = 1094, // no service address or application key configured for this deployment
+    kVXErrRemoteRequestFailed = 1073, // one request of a longer load was refused (its item is left out)
+    kVXErrRemoteUnreachable = 1098,   // the service could not be reached (a broken or refused connection)
+    kVXErrRemoteTooLarge = 1099,      // the service refused a file as too large (413)
+    kVXErrRemoteUnavailable = 1101,   // the photo is not available from the cloud-sync service here
     // Photo versions handed over by the catalog-application link.
     kVXErrNoOriginal = 1076,  // a version without its original
     kVXErrVersionName = 1078, // not a version name of the photo

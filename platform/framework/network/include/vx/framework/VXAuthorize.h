@@ -65,6 +65,11 @@ public:
     static VXAuthorize* createFromJson(const QJsonObject& object, const QUrl& apiAddress,
                                        const QByteArray& consumerKey, const QByteArray& consumerSecret);
 
+    // Whether the authorisation can sign a request as a signed-in user: the
+    // application's key and secret and an access token with its secret.
+    // 0, or kVXErrNullObject (logged) for what lacks one of them.
+    VXResult check() const;
+
     // The Authorization header of a request: the method, the whole address
     // (its query is signed) and the form parameters of an
     // application/x-www-form-urlencoded body (none for a JSON body).

@@ -28,6 +28,8 @@
 
 #include "vx/core/VXResult.h"
 
+class QIODevice;
+
 class VXHttp {
 public:
     // The largest reply body get() accepts unless told otherwise.
@@ -62,6 +64,13 @@ public:
     // waits for the whole reply; the codes are get()'s.
     VXResult post(const QByteArray& body, const QByteArray& contentType);
 
+    // Sends a POST request whose body is read from the device as it goes
+    // out (a large file is never held in memory): `length` bytes from the
+    // device's current position, announced as the Content-Length. The
+    // device stays open and belongs to the caller; the codes are get()'s,
+    // and 1005 for a device that is not readable or a negative length.
+    VXResult post(QIODevice* body, int64_t length, const QByteArray& contentType);
+
     // Headers sent with every later request (an authorisation, Accept); a
     // header set again replaces its value. Header values are never logged.
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -70,6 +79,12 @@ public:
     // Whether a request to the URL keeps what it carries private: HTTPS, or
     // plain HTTP to this computer's loopback address (test servers).
     static bool isSecureOrLoopback(const QUrl& url);
+
+    // The last reply judged by its status: 0 for 2xx; for the others the
+    // codes of the remote-service classes (1057 for 409, 1091 for 401 and
+    // 403, 1099 for 413, 1092 for other errors, 1093 for a redirect or no
+    // status).
+    VXResult processReply() const;
 
     // The HTTP status of the last reply; 0 when no status was received.
     int32_t httpResultCode() const { return mStatus; }
@@ -82,7 +97,8 @@ public:
     static QString loggableUrl(const QUrl& url);
 
 private:
-    VXResult send(const QByteArray& method, const QByteArray* body, const QByteArray& contentType);
+    VXResult send(const QByteArray& method, const QByteArray* body, QIODevice* stream, int64_t streamLength,
+                  const QByteArray& contentType);
 
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -96,3 +112,6 @@ private:
     QList<QPair<QByteArray, QByteArray>> mHeaders;
     QList<QPair<QByteArray, QByteArray>> mReplyHeaders;
 };
+
+// The name the rest of the framework knows one request by.
+using VXHttpOp = VXHttp;

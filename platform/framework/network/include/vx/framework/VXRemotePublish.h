@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -38,6 +39,22 @@
 class VXHttp;
 class VXRemoteAlbum;
 class VXRemoteContainer;
+
+// What an upload tells the service about a photo besides its bytes (the
+// photo's own metadata when the user asks for it); empty texts are not sent.
+struct VXRemoteUploadMetadata {
+    QString title;
+    QString caption;
+    QStringList keywords;
+};
+
+// What the service answered for an upload: the HTTP status, the image's
+// address in the service's interface and its web page.
+struct VXRemoteUploadResult {
+    int32_t status = 0;
+    QString imageUri;
+    QString webUrl;
+};
 
 class VXRemotePublish : public CBaseCore {
 public:
@@ -69,6 +86,32 @@ public:
     // without them is an error (kVXErrRemoteBadAnswer), never a success.
     VXResult createAlbum(VXRemoteAlbum* album);
 
+    // Every gallery of the account, in the service's order, paged; each
+    // with its identifiers, name, privacy and web address (none of them
+    // belongs to a folder object: the tree is the node chain's business).
+    // The caller releases each one. A gallery answered without its
+    // identifiers makes the list fail (kVXErrRemoteBadAnswer).
+    VXResult listAlbums(QList<VXRemoteAlbum*>* albums);
+
+    // Where uploads go when they do not go to the service's own address
+    // (the service's upload host). It must pass the same check as the
+    // service's address (HTTPS, or plain HTTP to loopback only): an upload
+    // is signed, and a signed request is never sent where it could be read
+    // or redirected. Empty: uploads go to "/upload" under the API address.
+    void setUploadAddress(const QUrl& url) { mUploadAddress = url; }
+    QUrl uploadAddress() const;
+
+    // Uploads the file into the gallery, read from the disk as it is sent
+    // (never held whole), with its name and, when given, its title,
+    // caption and keywords. 0 with the service's answer in *result; the
+    // codes of call(), kVXErrRemoteTooLarge when the service refuses the
+    // size (413), kVXErrRemoteUnreachable when no answer came (the
+    // connection failed, broke or stayed silent), kVXErrUnreadable (1003)
+    // for a file that cannot be read or changes size, kVXErrBadArgument for
+    // a gallery without its address.
+    VXResult uploadFile(const QString& path, const QString& fileName, const VXRemoteUploadMetadata* metadata,
+                        VXRemoteAlbum* album, VXRemoteUploadResult* result);
+
     // One signed request of the service's interface: the method, a path
     // under the service's address (or a full address on its host), a JSON
     // body or none. The answer's "Response" object on success; the HTTP
@@ -87,8 +130,10 @@ private:
     VXResult loadUser();
 
     QUrl mApiAddress;
+    QUrl mUploadAddress;
     VXRefOwner<VXAuthorize> mAuth;
     std::unique_ptr<VXHttp> mHttp;
+    std::unique_ptr<VXHttp> mUploadHttp; // its headers are the upload's own
     int32_t mTimeoutMs = 60000;
     std::function<bool()> mCancelCheck;
     bool mUserLoaded = false;

@@ -22,9 +22,13 @@ class VXAuthorize;
 class VXRemotePublish;
 
 struct VXRemoteServiceConfig {
+    VXRemoteServiceConfig(const QUrl& api = QUrl(), const QByteArray& key = QByteArray(),
+                          const QByteArray& secret = QByteArray(), const QUrl& upload = QUrl())
+        : apiAddress(api), consumerKey(key), consumerSecret(secret), uploadAddress(upload) {}
     QUrl apiAddress;           // "https://api.example.com"; plain http only to 127.0.0.1 (tests)
     QByteArray consumerKey;    // the application's key
     QByteArray consumerSecret; // its secret (kept as a secret by whoever supplies it)
+    QUrl uploadAddress; // where uploads go ("https://upload.example.com/"); empty: "/upload" under apiAddress
 };
 
 class VXRemoteService {
@@ -38,6 +42,7 @@ public:
     void configure(const VXRemoteServiceConfig& config);
     bool isConfigured() const;
     QUrl apiAddress() const;
+    QUrl uploadAddress() const;
 
     // A new authorisation with the application's identity, not signed in;
     // the caller owns it.
