@@ -143,6 +143,8 @@ set(_SCALORA_LAYER_RANKS
   sx_preferences=175
   # Hand-offs to other programs: external editors, sharing, preset packages.
   sx_handoff=164
+  # Publishing to the photo-sharing service, over sharing's renderer.
+  br_publish=165
   # A browser grid tied to the file operations (drops, presets to importers).
   sx_fileops_grid=165
   # The browse grid's view strategies and preview opener, below the

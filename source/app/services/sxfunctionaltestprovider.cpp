@@ -38,6 +38,7 @@
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brcreategalleryscript.h"
+#include "brpublishscript.h"
 #include "brfindsimilardlg.h"
 #include "brfindsimilarscript.h"
 #include "brhdrscript.h"
@@ -419,6 +420,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("BRFindSimilar", engine->newQObject(new BRFindSimilarScript(engine)));
     // "Create Gallery" on the photo-sharing service (configure, sign in, open, work, result).
     global.setProperty("BRCreateGallery", engine->newQObject(new BRCreateGalleryScript(engine)));
+    // Publishing to the photo-sharing service: the dialog worked from a list of actions, the job's result.
+    global.setProperty("BRPublish", engine->newQObject(new BRPublishScript(engine)));
     // The find-similar window opened from the File menu or the tile, scripted.
     global.setProperty("BRFindSimilarDlg", engine->newQObject(new BRFindSimilarDlgScript(engine)));
     // The Extras Manager while it runs.

@@ -80,6 +80,7 @@
 #include "pcundocmdrotate.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
+#include "brpublishcontroller.h"
 #include "brnimbrellistener.h"
 #include "brnimbrelpublishcmd.h"
 #include "brnimbrelsynccmd.h"
@@ -656,6 +657,8 @@ VXResult SXMainWindow::initializeCMS() {
         mSoftProof->initDeviceName(monitor);
         applyDisplayProfile(monitor);
     }
+    // The publish controller lives from here to the end of the process.
+    BRPublishController::instance();
     // The tethered-camera manager, with the window as its host, loads its
     // value tables now; a table that does not load stops start-up.
     return SXCameraMgr::instance()->initialize(this);
@@ -713,8 +716,26 @@ void SXMainWindow::addShareItems(QMenu* menu) {
         connect(action, &QAction::triggered, this, [this, name] { shareWithService(name); });
     }
     menu->addSeparator();
-    QAction* publish = menu->addAction(tr("Publish..."));
-    connect(publish, &QAction::triggered, this, [] { notAvailable("Publishing"); });
+    // Publishing the browse selection to the photo-sharing service.
+    QAction* publish = menu->addAction(QStringLiteral("SmugMug"));
+    publish->setObjectName(QStringLiteral("mSharePublishSmugMug"));
+    connect(publish, &QAction::triggered, this, [this] { publishSelection(); });
+}
+
+void SXMainWindow::publishSelection() {
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    BRController* controller = plugin ? plugin->controller() : nullptr;
+    if (!controller) {
+        TessolMessageBox::information(
+            this, tr("Publish"), tr("Select photos or videos in Browse to publish them."), QMessageBox::Ok);
+        return;
+    }
+    if (controller->targetKeys(true, false).isEmpty()) {
+        TessolMessageBox::information(
+            this, tr("Publish"), tr("Select photos or videos in Browse to publish them."), QMessageBox::Ok);
+        return;
+    }
+    controller->onPublish();
 }
 
 void SXMainWindow::shareWithService(const QString& serviceName) {

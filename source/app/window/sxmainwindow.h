@@ -104,6 +104,8 @@ public:
     // Shares through a service (by its name): the current module's image,
     // or the browse selection. Tests read the job and set how long the
     // finished job (and its temporary files) stays.
+    // Share > SmugMug: the browse selection to the publish dialog.
+    void publishSelection();
     void shareWithService(const QString& serviceName);
     SXShareJob* shareJob() const { return mShareJob; }
     TessolToolButton* shareButton() const { return mShareButton; }

@@ -39,23 +39,23 @@ void releaseLocations(QList<VXPhotoLocation*>& list) {
     list.clear();
 }
 
-// Writes a one-layer document as a JPEG at quality 100.
-VXResult writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata, const QString& path) {
+} // namespace
+
+// --- One file to share ------------------------------------------------------------------
+
+VXResult SXShareImage::writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata,
+                                 const QString& path, int32_t quality) {
     VXDocOwner doc;
     if (VXResult err = VXCoreDocExporter::createDocFromImage(image, profile, metadata, doc.out())) return err;
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
     params->fileType = 2;
-    params->jpegQuality = 100;
+    params->jpegQuality = quality;
     params->path = VXQtPath(path);
     params->setColorProfile(nullptr);
     const VXResult err = VXCoreDocExporter::saveDocument(params, doc.get(), nullptr);
     params->Release();
     return err;
 }
-
-} // namespace
-
-// --- One file to share ------------------------------------------------------------------
 
 SXShareImage::SXShareImage(SXShareJob* job, const QString& outputPath) : mJob(job), mOutputPath(outputPath) {}
 
@@ -94,39 +94,43 @@ void SXShareImage::Finished(VXResult) {
     mJob->imageFinished();
 }
 
-VXResult SXShareImage::renderPhoto() {
+VXResult SXShareImage::renderDocument(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                      VXProgress* progress, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    if (!location || !params) return kVXErrBadArgument;
     SXPhotoBuilder builder;
     builder.setLoad16Bit(false);
     builder.setLoadComposite(true);
     builder.setThreadCount(VXProcessGetNumProcessors());
-    builder.setProgress(mJob->progress());
-    if (VXResult err = builder.loadFromInfo(mLocation)) return err;
+    builder.setProgress(progress);
+    if (VXResult err = builder.loadFromInfo(location)) return err;
     if (!builder.doc()) return kVXErrNullObject;
     // A catalog photo is shared with the edit settings saved for it (settings
     // holding filters this build lacks refuse, 1025). Settings of another
     // module are reported instead of shared without them.
     CFRef<CFDataRef> editSettings;
-    if (mLocation->key().isValid()) {
+    if (location->key().isValid()) {
         CFDataRef found = nullptr;
-        if (VXResult err = SXStackDocBuilder::editSettingsForKey(mLocation->key(), &found)) return err;
+        if (VXResult err = SXStackDocBuilder::editSettingsForKey(location->key(), &found)) return err;
         editSettings.reset(found);
     }
     if (!editSettings && builder.photoSettings()) return kVXErrNotSupported;
+    if (builder.metadata()) params->setMetaData(builder.metadata());
+    if (editSettings)
+        return VXCoreDocExporter::createDocWithSettings(builder.doc(), editSettings.get(), location->key(),
+                                                        params, false, progress, outDoc);
+    VXCoreDocLayerStack stack(builder.doc());
+    stack.setKey(location->key());
+    return VXCoreDocExporter::createDocFromStack(&stack, params, false, progress, outDoc);
+}
+
+VXResult SXShareImage::renderPhoto() {
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
     params->fileType = 2;
     params->path = VXQtPath(mOutputPath);
     params->threads = std::max(1, VXProcessGetNumProcessors());
-    if (builder.metadata()) params->setMetaData(builder.metadata());
     VXDocRef doc = nullptr;
-    VXResult err = kVXNoErr;
-    if (editSettings) {
-        err = VXCoreDocExporter::createDocWithSettings(builder.doc(), editSettings.get(), mLocation->key(),
-                                                       params, false, mJob->progress(), &doc);
-    } else {
-        VXCoreDocLayerStack stack(builder.doc());
-        stack.setKey(mLocation->key());
-        err = VXCoreDocExporter::createDocFromStack(&stack, params, false, mJob->progress(), &doc);
-    }
+    VXResult err = renderDocument(mLocation, params, mJob->progress(), &doc);
     // The file is written without telling the catalog: it is temporary.
     if (!err) err = VXCoreDocExporter::saveDocument(params, doc, mJob->progress());
     if (doc) VXDocRelease(doc);
@@ -159,7 +163,7 @@ VXResult SXShareImage::renderModuleImage() {
     VXMetaDataRef metadata = target && target->document() ? VXDocGetMetaData(target->document()) : nullptr;
     if (!metadata) return kVXErrNotFound;
     QString output = mOutputPath;
-    if ((err = writeJpeg(eight.get(), srgb.get(), metadata, output))) return err;
+    if ((err = writeJpeg(eight.get(), srgb.get(), metadata, output, 100))) return err;
     mResultPath = output;
     return kVXNoErr;
 }

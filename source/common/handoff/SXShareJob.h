@@ -27,7 +27,16 @@
 class KMFPluginInterface;
 class KMFShareService;
 class SXShareJob;
+class VXCoreDocExportParams;
 class VXPhotoLocation;
+struct VXDoc;
+struct VXImage;
+struct VXColorProfile;
+struct VXMetaData;
+using VXDocRef = VXDoc*;
+using VXImageRef = VXImage*;
+using VXColorProfileRef = VXColorProfile*;
+using VXMetaDataRef = VXMetaData*;
 
 class SXShareImage : public CBaseTask {
 public:
@@ -40,6 +49,18 @@ public:
 
     // The folder every share job's files go under.
     static QString tempShareFolder();
+
+    // A photo rendered as it is shared (and published): the catalog's edit
+    // settings for it applied over its pixels and flattened into *doc (one
+    // reference for the caller); the photo's metadata put in `params` for
+    // the file written from it. Settings with filters this build lacks
+    // refuse (1025); settings of another module are refused too.
+    static VXResult renderDocument(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                   VXProgress* progress, VXDocRef* doc);
+    // A one-layer document of the image written as a JPEG of that quality,
+    // with the metadata when given.
+    static VXResult writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata,
+                              const QString& path, int32_t quality);
     QString resultPath() const { return mResultPath; }
     bool deleteOnDestroy() const { return mDeleteOnDestroy; }
     void setDeleteOnDestroy(bool on) { mDeleteOnDestroy = on; }

@@ -84,7 +84,7 @@ TEST(Share, MenuListsTheServicesAndPublishing) {
     QStringList texts;
     for (QAction* a : button->menu()->actions())
         if (!a->isSeparator()) texts << a->text();
-    EXPECT_EQ((QStringList{"Save to Folder", "Open", "Publish..."}), texts);
+    EXPECT_EQ((QStringList{"Save to Folder", "Open", "SmugMug"}), texts);
 }
 
 TEST(Share, SaveToFolderWritesDistinctJpegsAndCleansUp) {

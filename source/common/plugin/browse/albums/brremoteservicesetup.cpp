@@ -15,6 +15,7 @@ bool configureFromSettings(const SXSettings* settings) {
     config.apiAddress = QUrl(settings->smugMugApiAddress().trimmed());
     config.consumerKey = settings->smugMugApiKey().trimmed().toUtf8();
     config.consumerSecret = settings->smugMugApiSecret();
+    config.uploadAddress = QUrl(settings->smugMugUploadAddress().trimmed());
     service->configure(config);
     return service->isConfigured();
 }

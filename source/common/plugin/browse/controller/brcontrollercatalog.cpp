@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "brpublishcontroller.h"
 #include "braddtocatalogdlg.h"
 #include "brcontroller.h"
 #include "brnimbreldownloadoriginalcmd.h"
@@ -252,8 +253,10 @@ VXResult BRController::onResolveDuplicateFolders() {
 }
 
 VXResult BRController::onPublish() {
-    if (targetKeys(true, false).isEmpty()) return kVXNoErr;
-    return notBuilt("onPublish: the photo-sharing publish dialog");
+    const QList<VXExploreKey> keys = targetKeys(true, false);
+    if (keys.isEmpty()) return kVXNoErr;
+    BRPublishController::instance()->showPublishDialog(keys, mHost ? mHost->mainWindow() : nullptr, mHost);
+    return kVXNoErr;
 }
 
 // ---------------------------------------------------------------- the cloud-sync service

@@ -1,0 +1,43 @@
+#pragma once
+// The sign-in step of a web service that the user takes in the browser:
+// the service's page where the user approves the application opens in the
+// system browser, and this dialog takes the verification code that page
+// shows. Only http and https pages are opened (an address from elsewhere
+// could name a program or a file). GUI thread; modal.
+//
+// Headless runs ask the dialog seam instead: a value request of kind
+// "authorize-code" whose text is the page's address, answered with the code.
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QLineEdit;
+
+class TessolAuthorizeDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TessolAuthorizeDlg(const QString& serviceName, QWidget* parent = nullptr);
+
+    // Opens the page and asks for the code: true with the code (trimmed,
+    // not empty) when the user confirmed; false for Cancel or a page that
+    // may not be opened (told to the user).
+    bool run(const QUrl& authorizePage, QString* code);
+
+    // Whether the address may be opened in the browser: http or https with
+    // a host.
+    static bool isBrowsable(const QUrl& url);
+    // Opens the address in the system browser when it is browsable; false
+    // (logged) otherwise or when no browser took it.
+    static bool openInBrowser(const QUrl& url);
+    // Tests: what opens the browser (empty: the system's).
+    using BrowserOpener = std::function<bool(const QUrl&)>;
+    static void setBrowserOpener(BrowserOpener opener);
+
+private:
+    QString mServiceName;
+    QLineEdit* mCodeEdit = nullptr;
+    QUrl mPage;
+};

@@ -1,0 +1,230 @@
+// Publishing in the product as a new user's application runs it, through the
+// test route, against the stand-in photo-sharing service program on
+// 127.0.0.1 (its loopback address in the test's settings): a sign-in with
+// the verification code, a gallery from the tree, two photos and a video
+// shared at Medium with their metadata (the photos rendered to fit 2000
+// pixels, the video byte for byte, one upload made to fail and reported once
+// when the job ends), the same photo at full size without metadata, no
+// network (a warning, no dialog) and a service lost in the middle of a job
+// (it stops after that item). SCALORA_SHOT_DIR keeps a picture of the dialog.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <exiv2/exiv2.hpp>
+
+using namespace apptest;
+
+namespace {
+
+constexpr const char* kSecret = "stubconsumersecret0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+
+QString shotPath(const char* name) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    return dir.isEmpty() ? QString() : dir + "/" + name + ".png";
+}
+
+QString quoted(const QJsonDocument& document) {
+    QString text = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+QJsonObject publish(const QStringList& paths, const QJsonArray& actions) {
+    const QString script = "testlog(BRPublish.publish(" +
+                           quoted(QJsonDocument(QJsonArray::fromStringList(paths))) + ", " +
+                           quoted(QJsonDocument(actions)) + "));\nsuccess = true;\n";
+    const QMap<QString, QString> answer = AppHost::runScript("publish.js", script, AppHost::testToken());
+    return QJsonDocument::fromJson(answer.value("Test Message").toUtf8()).object();
+}
+
+// A photo of that size with a title, a caption, keywords and a camera.
+void writePhoto(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(200, 60, 40));
+    gradient.setColorAt(1, QColor(30, 90, 200));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+    auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    file->readMetadata();
+    file->exifData()["Exif.Image.Make"] = "Canon";
+    file->exifData()["Exif.Image.Model"] = "Canon EOS R5";
+    file->xmpData()["Xmp.dc.title"] = "lang=x-default Harbour at dusk";
+    file->xmpData()["Xmp.dc.description"] = "lang=x-default Boats in Lisbon";
+    Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
+    bag.read("boats");
+    bag.read("harbour");
+    file->xmpData().add(Exiv2::XmpKey("Xmp.dc.subject"), &bag);
+    file->writeMetadata();
+}
+
+bool hasCamera(const QByteArray& jpeg) {
+    auto image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+    image->readMetadata();
+    return image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make")) != image->exifData().end();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The stand-in program: its address once it listens.
+QString startService(QProcess& service, const QStringList& arguments) {
+    service.start(QStringLiteral(SCALORA_REMOTE_STUB_PATH), arguments);
+    if (!service.waitForStarted(10000) || !service.waitForReadyRead(10000)) return QString();
+    for (const QString& line : QString::fromUtf8(service.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("address ")) return line.mid(8).trimmed();
+    return QString();
+}
+
+// What the stand-in received: file name to bytes and to headers.
+struct Received {
+    QMap<QString, QByteArray> bytes;
+    QMap<QString, QJsonObject> headers;
+};
+Received received(const QString& folder) {
+    Received out;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        if (info.suffix() == "json") continue;
+        const QJsonObject headers = QJsonDocument::fromJson(readAll(info.filePath() + ".json")).object();
+        const QString name = headers.value("fileName").toString();
+        out.bytes.insert(name, readAll(info.filePath()));
+        out.headers.insert(name, headers);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString photos = work.filePath("photos"), uploads = work.filePath("uploads");
+    QDir().mkpath(photos);
+    writePhoto(photos + "/harbour.jpg", 3000, 2000);
+    writePhoto(photos + "/small.jpg", 1800, 1200);
+    writePhoto(photos + "/fails.jpg", 640, 480);
+    QByteArray video(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (int i = 0; i < video.size(); ++i)
+        video[i] = char((i * 7919) >> 3);
+    {
+        QFile clip(photos + "/clip.mp4");
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write(video);
+    }
+
+    QProcess service;
+    const QString address = startService(service, {"--save-uploads", uploads, "--fail-upload", "fails.jpg",
+                                                   "Travel:Lisbon", "Travel/Italy:Rome", ":Family"});
+    ASSERT_FALSE(address.isEmpty());
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask(QString("BRPublish.configure('%1', 'stubconsumerkey0123456789abcdefg', '%2', '')")
+                      .arg(address, kSecret)),
+              "true");
+
+    const QJsonObject first = publish(
+        {photos + "/harbour.jpg", photos + "/small.jpg", photos + "/clip.mp4", photos + "/fails.jpg"},
+        {QJsonObject{{"do", "signIn"}, {"code", "123456"}},
+         QJsonObject{{"do", "gallery"}, {"name", "Lisbon"}}, QJsonObject{{"do", "size"}, {"value", 2}},
+         QJsonObject{{"do", "shot"}, {"path", shotPath("publish-dialog")}}, QJsonObject{{"do", "share"}}});
+    const std::string dump = QJsonDocument(first).toJson().toStdString();
+    ASSERT_TRUE(first.value("dialog").toBool()) << dump;
+    EXPECT_EQ(first.value("intro").toString(),
+              "Are you sure you want to share 3 photos and 1 videos to SmugMug?");
+    EXPECT_TRUE(
+        first.value("authorizePage").toString().startsWith(address + "/services/oauth/1.0a/authorize"));
+    const QJsonObject signedIn = first.value("states").toArray().at(0).toObject();
+    EXPECT_EQ(signedIn.value("auth").toString(), "Signed in as Test User.") << dump;
+    EXPECT_EQ(signedIn.value("rows").toArray(),
+              (QJsonArray{"Family", "Travel", "  Italy", QString("    ") + QChar(0x2B91) + "Rome",
+                          QString("  ") + QChar(0x2B91) + "Lisbon", "", "Create Gallery..."}))
+        << dump;
+    EXPECT_EQ(signedIn.value("disabled").toArray(),
+              (QJsonArray{false, true, true, false, false, true, false}))
+        << dump;
+    ASSERT_TRUE(first.value("shared").toBool()) << dump;
+    ASSERT_TRUE(first.value("ended").toBool()) << dump;
+    // The one failure, told once with its code.
+    EXPECT_EQ(first.value("errors").toArray(),
+              (QJsonArray{QJsonObject{{"message", "Error uploading photo fails.jpg"}, {"code", 1092}}}));
+    EXPECT_EQ(first.value("report").toString(),
+              "Error publishing to SmugMug: Error uploading photo fails.jpg (Code: 1092)");
+    EXPECT_EQ(ask("BRPublish.hasStoredSignIn()"), "true");
+
+    Received got = received(uploads);
+    ASSERT_EQ(got.bytes.keys(), (QStringList{"clip.mp4", "harbour.jpg", "small.jpg"})) << dump;
+    EXPECT_TRUE(got.bytes["clip.mp4"] == video);
+    EXPECT_EQ(got.headers["clip.mp4"].value("contentType").toString(), "video/mp4");
+    const QImage medium = QImage::fromData(got.bytes["harbour.jpg"], "JPEG");
+    EXPECT_EQ(medium.size(), QSize(2000, 1333));
+    EXPECT_EQ(QImage::fromData(got.bytes["small.jpg"], "JPEG").size(), QSize(1800, 1200)); // already inside
+    EXPECT_TRUE(hasCamera(got.bytes["harbour.jpg"]));
+    EXPECT_EQ(got.headers["harbour.jpg"].value("title").toString(), "Harbour at dusk");
+    EXPECT_EQ(got.headers["harbour.jpg"].value("caption").toString(), "Boats in Lisbon");
+    EXPECT_EQ(got.headers["harbour.jpg"].value("keywords").toString(), "boats; harbour");
+    EXPECT_TRUE(got.headers["harbour.jpg"].value("album").toString().startsWith("/api/v2/album/"));
+
+    // Full size without metadata: the rendering unchanged, nothing of the photo's metadata.
+    QDir(uploads).removeRecursively();
+    const QJsonObject second =
+        publish({photos + "/harbour.jpg"},
+                {QJsonObject{{"do", "gallery"}, {"name", "Rome"}}, QJsonObject{{"do", "size"}, {"value", 1}},
+                 QJsonObject{{"do", "metadata"}, {"on", false}}, QJsonObject{{"do", "share"}}});
+    EXPECT_TRUE(second.value("errors").toArray().isEmpty()) << QJsonDocument(second).toJson().toStdString();
+    got = received(uploads);
+    ASSERT_TRUE(got.bytes.contains("harbour.jpg"));
+    EXPECT_EQ(QImage::fromData(got.bytes["harbour.jpg"], "JPEG").size(), QSize(3000, 2000));
+    EXPECT_FALSE(hasCamera(got.bytes["harbour.jpg"]));
+    EXPECT_TRUE(got.headers["harbour.jpg"].value("title").toString().isEmpty());
+
+    // No network: the warning and no dialog.
+    ask("BRPublish.setNetworkUp(false)");
+    const QJsonObject offline = publish({photos + "/harbour.jpg"}, {QJsonObject{{"do", "share"}}});
+    EXPECT_FALSE(offline.value("dialog").toBool());
+    EXPECT_EQ(offline.value("messages").toArray(),
+              (QJsonArray{"You do not appear to be connected to the internet."}));
+    ask("BRPublish.setNetworkUp(true)");
+
+    // A service that drops every upload: the first item fails as out of
+    // reach and the job stops there.
+    QProcess dropping;
+    const QString lost = startService(dropping, {"--fail", "/upload:drop", ":Family"});
+    ASSERT_FALSE(lost.isEmpty());
+    EXPECT_EQ(ask(QString("BRPublish.configure('%1', 'stubconsumerkey0123456789abcdefg', '%2', '')")
+                      .arg(lost, kSecret)),
+              "true");
+    const QJsonObject stopped =
+        publish({photos + "/small.jpg", photos + "/clip.mp4", photos + "/harbour.jpg"},
+                {QJsonObject{{"do", "gallery"}, {"name", "Family"}},
+                 QJsonObject{{"do", "size"}, {"value", 3}}, QJsonObject{{"do", "share"}}});
+    EXPECT_EQ(stopped.value("errors").toArray(),
+              (QJsonArray{QJsonObject{{"message", "SmugMug is no longer reachable."}, {"code", 1098}}}))
+        << QJsonDocument(stopped).toJson().toStdString();
+
+    // Signing out forgets the sign-in.
+    publish({photos + "/small.jpg"}, {QJsonObject{{"do", "signOut"}}, QJsonObject{{"do", "cancel"}}});
+    EXPECT_EQ(ask("BRPublish.hasStoredSignIn()"), "false");
+    quit(app);
+    for (QProcess* p : {&service, &dropping}) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
