@@ -163,7 +163,6 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
 // product, each with what it waits for.
 const std::vector<menusweep::Allowed>& browseAllowed() {
     static const std::vector<menusweep::Allowed> allowed = {
-        {"dumpCacheDatabase", "a dump of the preview disk caches"},
         {"nimbrel*", "cloud sync (not available, README)"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},

@@ -474,7 +474,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"KMFPluginBase::onAbout", onPlugin(&BRPlugin::onAbout)},
         {"dumpMetaDataDatabase", onPlugin(&BRPlugin::onDumpMetaDataDatabase)},
         {"dumpCloudDatabase", onPlugin(&BRPlugin::onDumpCloudDatabase)},
-        {"dumpCacheDatabase", {}},
+        {"dumpCacheDatabase", onController(&BRController::saveDiskCacheDatabases)},
         {"resolveMissingFolders", onController(&BRController::onResolveMissingFolders)},
         {"resolveDuplicateFolders", onController(&BRController::onResolveDuplicateFolders)},
         {"showMetaData", onPlugin(&BRPlugin::onShowMetaData)},

@@ -579,10 +579,11 @@ TEST_F(BrowseMenus, ExportWithPresetListsTheStoredPresetsOnEveryOpening) {
 TEST_F(BrowseMenus, ACommandNotBuiltAnswers1025AndLogsOnce) {
     scalora_test::LogCapture log;
     BRMenuCommandContext context{view, view->actions().value(V::kAlbumCreate), false};
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::DumpCacheDatabase, context), kVXErrNotSupported);
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::DumpCacheDatabase, context), kVXErrNotSupported);
-    EXPECT_EQ(log.count("dumpCacheDatabase is not available"), 1);
-    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::DumpCacheDatabase));
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::NimbrelConfigure, context), kVXErrNotSupported);
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::NimbrelConfigure, context), kVXErrNotSupported);
+    EXPECT_EQ(log.count("nimbrelConfigure is not available"), 1);
+    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::NimbrelConfigure));
+    EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::DumpCacheDatabase));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::Sortelle));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::ToggleTetheredPane));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::FireCamera));
