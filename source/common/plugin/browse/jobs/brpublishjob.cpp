@@ -15,6 +15,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
@@ -202,7 +203,9 @@ VXResult BRPublishJob::renderForUpload(VXExploreBaseItem* photo, const QString& 
                                                  VXImageGetBounds(eight.get()), params->threads, 0)))
             return done(err);
     }
-    // The photo's metadata only when the user asked for it.
+    // The photo's metadata only when the user asked for it, noting the
+    // colour space the pixels are in now.
+    if (mParams->useMetadata && metadata) VXMetaDataSetColorSpace(metadata, kVXColorProfileSRGB);
     err = SXShareImage::writeJpeg(eight.get(), srgb.get(), mParams->useMetadata ? metadata : nullptr, path,
                                   kJpegQuality);
     return done(err);
