@@ -231,3 +231,42 @@ TEST(TetheredApp, SwitchedOnWithoutSettingsItAsksAndKeepsOneSubfolderForEveryBat
     EXPECT_EQ(paneState().value("shotCounter").toInt(), 2);
     quit(app);
 }
+
+// A camera that cannot be opened shows the box of its kind (answered
+// headless and logged), and the pane stays off the camera. The capture program reads its
+// script at each start, so one run tries every case.
+TEST(TetheredApp, ACameraThatCannotBeOpenedShowsTheBoxOfItsKind) {
+    const QString root = startFolder("TetheredFailures");
+    const QString pictures = root + "/Pictures";
+    SimulatedCamera simulated(root);
+    const QString script = qEnvironmentVariable("SCALORA_CAPTURE_SIMULATE");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    const struct {
+        const char* directive;
+        const char* title;
+    } cases[] = {
+        {"open_error 0x30001", "Camera not supported"},
+        {"open_error 0x20001", "Error opening session"},
+    };
+    for (const auto& c : cases) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("camera cam-1 0 Canon EOS 5D Mark II\nfield battery_level 80\n%1\n")
+                    .arg(QLatin1String(c.directive))
+                    .toUtf8());
+        f.close();
+        camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}}}});
+        const QString box = QStringLiteral("Answered message \"%1\"").arg(QLatin1String(c.title));
+        bool shown = false;
+        for (int waited = 0; waited < 30000 && !shown; waited += 200) {
+            shown = AppHost::logText().contains(box);
+            if (!shown) QThread::msleep(200);
+        }
+        EXPECT_TRUE(shown) << c.directive << "\n" << AppHost::logText().right(3000).toStdString();
+        EXPECT_FALSE(paneState().value("connected").toBool()) << c.directive;
+        camera({{"action", "stop"}});
+    }
+    quit(app);
+}
