@@ -301,20 +301,35 @@ VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize&
     // The rendering the export takes instead of rendering the photo again.
     // A stack holding filters this build lacks is not rendered for it.
     VXExportCacheMgr::sharedInstance()->invalidate(guid);
-    if (copy->hasUnknownNodes() || !copy->hasPixels()) return kVXNoErr;
-    const VXRectF full = copy->outputRectAt100();
+    CachedRendering rendering;
+    // The cache only spares a render: without one the export renders.
+    if (renderForCache(copy, cacheSize, &rendering) || !rendering.image) return kVXNoErr;
+    VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, rendering.image.get(), rendering.profile.get(),
+                                                        rendering.rect);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocSave::renderForCache(VXCoreStackDocCtrlr* doc, const QSize& cacheSize,
+                                            CachedRendering* out) {
+    auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+    if (!edit || !out) return VX_LOG_EVENT(kVXErrNullObject);
+    if (edit->hasUnknownNodes()) return kVXErrNotSupported;
+    if (!edit->hasPixels()) return kVXErrNullObject;
+    const VXRectF full = edit->outputRectAt100();
     const QSize box = cacheSize.isEmpty() ? QSize(2048, 2048) : cacheSize;
     double scale = 1.0;
     if (full.width > 0 && full.height > 0)
         scale = std::min({1.0, box.width() / double(full.width), box.height() / double(full.height)});
     VXCoreStackCreateImageParams params(float(scale), QStringLiteral("createCachePixels"));
-    VXCoreImage* out = nullptr;
-    const VXResult rendered = copy->createImage(params, &out);
-    VXCoreImageOwner held(out);
-    if (rendered || !out) return kVXNoErr; // the cache only spares a render; logged there
-    VXColorProfileRef working = copy->targetStackCtrlr() ? copy->targetStackCtrlr()->colorProfile() : nullptr;
-    const VXRect rect{0, 0, int32_t(std::lround(full.width)), int32_t(std::lround(full.height))};
-    VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, out->vxImage(), working, rect);
+    VXCoreImage* image = nullptr;
+    const VXResult rendered = edit->createImage(params, &image);
+    VXCoreImageOwner held(image);
+    if (rendered) return rendered; // logged there
+    if (!image || !image->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    out->image.reset(VXImageRetain(image->vxImage()));
+    VXColorProfileRef working = edit->targetStackCtrlr() ? edit->targetStackCtrlr()->colorProfile() : nullptr;
+    out->profile.reset(working ? VXColorProfileRetain(working) : nullptr);
+    out->rect = VXRect{0, 0, int32_t(std::lround(full.width)), int32_t(std::lround(full.height))};
     return kVXNoErr;
 }
 

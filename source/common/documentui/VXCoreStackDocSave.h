@@ -26,6 +26,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 
 class QWidget;
 class VXCoreStackDocCtrlr;
@@ -96,6 +97,20 @@ public:
     // controller, 1005 for a scale not in (0, 1].
     VXResult createProxyData(VXCoreStackDocCtrlr* doc, double scale, int32_t threads, VXProgress* progress,
                              CFDataRef* outData);
+
+    // What the export cache keeps of a document: its rendering fitted in a
+    // box, the working profile and the rectangle at 100 % it covers.
+    struct CachedRendering {
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        VXRect rect{};
+    };
+    // Renders `doc` (an edit document) fitted in `box` (empty: 2048 pixels a
+    // side, never enlarged) for the export cache; renders the document
+    // itself (callers that go on editing pass a copy). 1025 for a
+    // stack holding filters this build lacks, 1026 without pixels; the
+    // render's failures otherwise.
+    static VXResult renderForCache(VXCoreStackDocCtrlr* doc, const QSize& box, CachedRendering* out);
 
     // Results of the last operation.
     const QString& resultPath() const { return mResultPath; }

@@ -2070,8 +2070,8 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
 // this small view) over a dark spot on a grained photo heals it, one
 // "Healing Brush" step, and the view shows the stroke's outline. A smaller
 // brush's stroke has a source; dragged 40 pixels it is one more step that
-// undo takes back. Leaving keeps the healed photo as a layered photo; the
-// JPEG stays as it was.
+// undo takes back. Leaving keeps the healed photo as a layered photo whose
+// stored rendering has no spot; the JPEG stays as it was.
 TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-heal");
@@ -2158,6 +2158,16 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ask("answerDialog(null)");
     const QString layered = photos + "/spot.vxphoto";
     ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+    // Its stored rendering (what its export takes): healed, the rest as the
+    // photo was.
+    const QString rendered = dir + "/saved.png";
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(layered) + ", " + quoted(rendered) + ")",
+                        "true", 30000))
+        << AppHost::logText().toStdString();
+    const QImage saved(rendered);
+    ASSERT_EQ(saved.size(), QSize(1200, 800));
+    EXPECT_GT(saved.pixelColor(600, 400).red(), 110) << saved.pixelColor(600, 400).name().toStdString();
+    EXPECT_NEAR(saved.pixelColor(100, 100).red(), grained.pixelColor(100, 100).red(), 12);
     QFile after(jpeg);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), original);

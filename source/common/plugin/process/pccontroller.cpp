@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -42,6 +43,7 @@
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/corefoundation/CFData.h"
@@ -926,9 +928,42 @@ VXResult PCController::save() {
     // the photo it came from.
     if (VXExploreService* catalog = VXExploreService::sharedInstance())
         if (VXResult err = catalog->catalogFileAsync(VXQtPath(path))) VX_LOG_EVENT(err);
+    storeLayeredRendering(path);
     mLayerSnapshot = layerSignature(mDocCtrlr);
     mSnapshot = currentArchive();
     return kVXNoErr;
+}
+
+void PCController::storeLayeredRendering(const QString& path) {
+    // The new layered photo's rendering, as a photo's settings save keeps
+    // one, so that its export takes it instead of rendering the layers
+    // again. Rendered now, while the document is at hand; kept once the
+    // catalog has the photo (it catalogues it on its own thread).
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = mDocCtrlr->createCopy(&copy)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    PCStackDocCtrlrOwner copyOwner(copy);
+    auto rendering = std::make_shared<VXCoreStackDocSave::CachedRendering>();
+    if (VXCoreStackDocSave::renderForCache(copy, QSize(), rendering.get()) || !rendering->image) return;
+    auto* poll = new QTimer(this);
+    poll->setInterval(100);
+    auto tries = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, this, [poll, path, rendering, tries] {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        VXExploreKey key;
+        QString guid;
+        const bool known = catalog && !catalog->keyFromPath(VXQtPath(path), &key) &&
+                           !catalog->guidForKey(key, &guid) && !guid.isEmpty();
+        if (!known && ++*tries < 600) return; // a minute at most
+        if (known)
+            VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, rendering->image.get(),
+                                                                rendering->profile.get(), rendering->rect);
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start();
 }
 
 void PCController::pushOrRun(QUndoCommand* cmd) {

@@ -327,6 +327,9 @@ private:
     void addPaletteTools();
     // Pushes cmd onto the undo stack or, with none, runs it once and drops it.
     void pushOrRun(QUndoCommand* cmd);
+    // Keeps the rendering of the layered photo just written at `path` in
+    // the export cache once the catalog holds the photo.
+    void storeLayeredRendering(const QString& path);
     void listenToStack(PCStackCtrlr* stack);
     void onStackMessage(const VXCoreStackChangeMsg& msg);
     CFRef<CFDataRef> currentArchive();
