@@ -98,11 +98,22 @@ BRPublishDlg::BRPublishDlg(QWidget* parent) : QDialog(parent) {
     mInfoLabel->setObjectName(QStringLiteral("mInfoLabel"));
     mInfoLabel->setWordWrap(true);
     layout->addWidget(mInfoLabel);
-    mAutoPopulateMetadata =
-        new TessolCheckBox(tr("Use photo metadata for SmugMug title, caption, and keywords."), body);
+    // The option's text wraps in a label beside the box (the dialog is at
+    // most 400 wide); clicking the text toggles the box too.
+    auto* metadataRow = new QHBoxLayout();
+    mAutoPopulateMetadata = new TessolCheckBox(body);
     mAutoPopulateMetadata->setObjectName(QStringLiteral("mAutoPopulateMetadata"));
     mAutoPopulateMetadata->setChecked(true);
-    layout->addWidget(mAutoPopulateMetadata);
+    mAutoPopulateMetadata->setAccessibleName(
+        tr("Use photo metadata for SmugMug title, caption, and keywords."));
+    auto* metadataText =
+        new TessolLabel(tr("Use photo metadata for SmugMug title, caption, and keywords."), body);
+    metadataText->setObjectName(QStringLiteral("mAutoPopulateMetadataText"));
+    metadataText->setWordWrap(true);
+    connect(metadataText, &TessolLabel::clicked, mAutoPopulateMetadata, &QAbstractButton::toggle);
+    metadataRow->addWidget(mAutoPopulateMetadata, 0, Qt::AlignTop);
+    metadataRow->addWidget(metadataText, 1);
+    layout->addLayout(metadataRow);
     auto* galleryRow = new QHBoxLayout();
     mAlbumComboBox = new TessolComboBox(body);
     mAlbumComboBox->setObjectName(QStringLiteral("mAlbumComboBox"));
