@@ -114,6 +114,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleSunshine, kVXStyleCategorySunshine, "Sunshine"},
         {PCModel::kBundleSunFlare, kVXStyleCategorySunFlare, "Sun Flare"},
         {PCModel::kBundleTextures, kVXStyleCategoryTextures, "Textures"},
+        {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

@@ -59,6 +59,7 @@
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
+#include "vxcorestackpaneweather.h"
 #include "vxcorestackpaneadjustment.h"
 #include "vxcorestackpaneadjustmentnew.h"
 #include "vxcorestackpaneadjustmentraw.h"
@@ -116,7 +117,7 @@ public:
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
             {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPaneLensFlare>()},
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPaneSunshine>()},
-            {PCModel::kBundleWeather, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleWeather, factoryOf<VXCoreStackPaneWeather>()},
             {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPaneSunFlare>()},
             // Converted legacy presets put a tone enhancer into the effects.
             {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPane>()},

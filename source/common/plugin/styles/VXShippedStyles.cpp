@@ -325,6 +325,23 @@ VXCoreStackBundle* overlay(VXCoreStackBundle* b, const char* category, const cha
     return b;
 }
 
+// A weather picture of the stock weather textures ("" for none) with
+// `params` and `ints` on the weather filter.
+VXCoreStackBundle* weatherStyle(const char* picture,
+                                std::initializer_list<std::pair<const char*, float>> params,
+                                std::initializer_list<std::pair<const char*, int>> ints) {
+    auto* b = new VXCoreStackBundleWeather();
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) {
+        CFRef<CFStringRef> n(CFStringCreateWithCString(nullptr, picture, kCFStringEncodingUTF8));
+        item->setParamCFString("WeatherTextureName", n.get());
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+        for (const auto& [key, value] : ints)
+            item->setParamInt(key, value);
+    }
+    return b;
+}
+
 // The local adjustments' four styles for one kind: "Lighten", "Darken",
 // "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
 // kind's tone and colour enhancers take the same amounts under theirs).
@@ -631,6 +648,24 @@ const QList<Shipped>& shipped() {
                                    {{"TexturizerOpacity", 0.8f}});
                  b->stackItemAtIndex(0)->setParamInt("TexturizerMode", 1);
                  return b;
+             }},
+            {kVXStyleCategoryWeather, "Weather", "Foghorn", true,
+             [] {
+                 return weatherStyle("", {{"WeatherFogAmount", 0.7f}, {"WeatherFogTransition", 0.6f}},
+                                     {{"WeatherFogRotation", -90}});
+             }},
+            {kVXStyleCategoryWeather, "Weather", "Eugene", false,
+             [] {
+                 return weatherStyle(
+                     "Weather Rain Left.png",
+                     {{"WeatherOpacity", 0.7f}, {"WeatherFogAmount", 0.25f}, {"WeatherFogDistance", 0.2f}},
+                     {{"WeatherFogRotation", 90}});
+             }},
+            {kVXStyleCategoryWeather, "Weather", "Blizzard", false,
+             [] {
+                 return weatherStyle("Weather Snow.png",
+                                     {{"WeatherOpacity", 0.9f}, {"WeatherFogAmount", 0.4f}},
+                                     {{"WeatherFogRotation", -90}});
              }},
         };
         addLocalStyles(&list);

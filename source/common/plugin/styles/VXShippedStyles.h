@@ -38,6 +38,7 @@ inline constexpr const char* kVXStyleCategoryVignette = "vignette";
 inline constexpr const char* kVXStyleCategorySunshine = "sunshine";
 inline constexpr const char* kVXStyleCategorySunFlare = "sunflare";
 inline constexpr const char* kVXStyleCategoryTextures = "textures";
+inline constexpr const char* kVXStyleCategoryWeather = "weather";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
@@ -67,7 +68,8 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // default), "Strong", "Big Softy", "Edges"; sunshine "Natural" (the
 // default), "Strong", "Glow"; sun flare "Bokeh", "Sun Flare" (the default),
 // "Sun Star"; textures "Bokeh", "Grunge" (the default), "Leak", "Postcard",
-// on the stock flares and textures. The values are our own.
+// on the stock flares and textures; weather "Foghorn" (the default),
+// "Eugene", "Blizzard" (fog, rain, snow). The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -122,15 +122,19 @@ bool VXEffectsPaneOverlay::choose(VXCoreStackPaneItemDesc* desc, const QString& 
 }
 
 void VXEffectsPaneOverlay::rotateOrFlip(const char* key, const QString& text) {
-    VXCoreStackItem* it = item();
+    turnOrFlip(mPane, mEdit, item(), key, qstrcmp(key, kOverlayRotationKey) == 0, text);
+}
+
+void VXEffectsPaneOverlay::turnOrFlip(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, VXCoreStackItem* it,
+                                      const char* key, bool rotation, const QString& text) {
     if (!it) return;
-    mEdit->begin();
-    if (qstrcmp(key, kOverlayRotationKey) == 0)
+    edit->begin();
+    if (rotation)
         it->setParamInt(key, ((it->paramInt(key) % 4 + 4) % 4 + 1) % 4); // a stored -1 steps on as 3
     else
         it->setParamBool(key, it->paramInt(key) == 0);
-    mEdit->commit(text, QString());
-    mPane->updateFromBundle();
+    edit->commit(text, QString());
+    pane->updateFromBundle();
 }
 
 void VXEffectsPaneOverlay::checkboxChanged(VXCoreStackPaneItemDesc* desc) {

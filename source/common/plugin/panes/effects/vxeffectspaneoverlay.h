@@ -39,6 +39,10 @@ public:
     // Quarter turn ("TexturizerRotation" + 1, 0 after 3) or a flip, one
     // entry `text`.
     void rotateOrFlip(const char* key, const QString& text);
+    // The same on any item's key: a quarter turn (a converted -1 reads as
+    // three) or a flip, one entry `text`, the pane refreshed.
+    static void turnOrFlip(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, VXCoreStackItem* item,
+                           const char* key, bool rotation, const QString& text);
     // The hook of a bound check box: Fit to Canvas by hand ends the
     // bundle's own fitting.
     void checkboxChanged(VXCoreStackPaneItemDesc* desc);

@@ -1,5 +1,5 @@
 // The finishing-look panes on a real edit stack (vignette, sunshine, sun
-// flare): every
+// flare, weather): every
 // slider is one entry that changes the picture, the vignette's type and
 // highlights follow its rule, a centre drag on the photo is one entry that
 // undo takes back, a session ended before the release leaves nothing, and
@@ -27,6 +27,7 @@
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
+#include "vxcorestackpaneweather.h"
 #include "vxpanecf.h"
 
 using namespace panestest;
@@ -523,6 +524,98 @@ TEST_F(SunFlarePane, FitToCanvasByHandEndsTheAutomaticFit) {
     form().cbFitToCanvas->click();
     EXPECT_EQ(1, stack.undo.count());
     EXPECT_FALSE(texturizer->autoFitToCanvas());
+}
+
+// The stock weather pictures and a texture of another category.
+class LookWeatherAssets : public KMFAssetMgr {
+protected:
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != KMFAssetKind::kTextures) return;
+        c->addAsset(QStringLiteral("Weather"), QStringLiteral("Weather Rain Left"),
+                    VXQtPath(QStringLiteral("/x/Weather/Weather Rain Left.png")), false);
+        c->addAsset(QStringLiteral("Weather"), QStringLiteral("Weather Snow"),
+                    VXQtPath(QStringLiteral("/x/Weather/Weather Snow.png")), false);
+        c->addAsset(QStringLiteral("Paper"), QStringLiteral("Paper Cream"),
+                    VXQtPath(QStringLiteral("/x/Paper/Paper Cream.png")), false);
+    }
+};
+
+class LookWeatherHost : public FakeModuleCtrlr {
+public:
+    LookWeatherAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+struct WeatherPane : ::testing::Test {
+    LookStack stack;
+    LookWeatherHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleWeather);
+    PaneRef pane{new VXCoreStackPaneWeather()};
+    const VXCoreStackPaneWeather::Form& form() const {
+        return static_cast<VXCoreStackPaneWeather*>(pane.get())->form();
+    }
+    VXCoreStackItem* item() const { return bundle->stackItemAtIndex(0); }
+    VXCoreStackBundleWeather* weather() const { return dynamic_cast<VXCoreStackBundleWeather*>(bundle); }
+    void SetUp() override {
+        ASSERT_NE(nullptr, weather());
+        ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    }
+    bool hasCustom() const { return form().positionComboBox->findText(QStringLiteral("Custom")) >= 0; }
+};
+
+TEST_F(WeatherPane, ListsTheWeatherPicturesWithoutTheirPrefix) {
+    QStringList texts;
+    for (int i = 0; i < form().textureComboBox->count(); ++i)
+        texts << form().textureComboBox->itemText(i);
+    EXPECT_EQ(QStringList({"Rain Left", "Snow"}), texts);
+    // The stored default names the picture without its suffix.
+    EXPECT_EQ(QStringLiteral("Rain Left"), form().textureComboBox->currentText());
+    // A name no picture carries selects nothing and is kept as it is.
+    CFRef<CFStringRef> odd = vxpanecf::string(QStringLiteral("../../etc/passwd"));
+    item()->setParamCFString("WeatherTextureName", odd.get());
+    pane->updateFromBundle();
+    EXPECT_EQ(-1, form().textureComboBox->currentIndex());
+    EXPECT_EQ(2, form().textureComboBox->count());
+    EXPECT_EQ(QStringLiteral("../../etc/passwd"), item()->paramString("WeatherTextureName"));
+}
+
+TEST_F(WeatherPane, TurnsAndFlipsAreEntriesThatUndoAndRedoTakeBackAndForth) {
+    for (int turn = 1; turn <= 4; ++turn) {
+        form().transformButtons->rotateClockwiseButton()->click();
+        EXPECT_EQ(turn % 4, item()->paramInt("WeatherRotation")) << turn;
+    }
+    EXPECT_EQ(4, stack.undo.count());
+    stack.undo.undo();
+    EXPECT_EQ(3, item()->paramInt("WeatherRotation"));
+    stack.undo.redo();
+    EXPECT_EQ(0, item()->paramInt("WeatherRotation"));
+    const bool was = item()->paramBool("WeatherFlipHorizontal");
+    form().transformButtons->flipHorizontalButton()->click();
+    EXPECT_NE(was, item()->paramBool("WeatherFlipHorizontal"));
+    form().transformButtons->flipHorizontalButton()->click();
+    EXPECT_EQ(was, item()->paramBool("WeatherFlipHorizontal"));
+    EXPECT_EQ(6, stack.undo.count());
+}
+
+TEST_F(WeatherPane, APresetPlacesTheFogInOneEntryAndAHandMoveShowsCustom) {
+    const int at = form().positionComboBox->findText(QStringLiteral("Left Half Slow"));
+    ASSERT_GE(at, 0);
+    const VXCoreStackPanePositionData::PositionData want =
+        VXCoreStackPanePositionData::positionDataAt(form().positionComboBox, at);
+    form().positionComboBox->setCurrentIndex(at);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(want.angle, weather()->fogRotation());
+    EXPECT_FLOAT_EQ(want.distance, weather()->fogDistance());
+    EXPECT_FLOAT_EQ(want.transition, weather()->fogTransition());
+    EXPECT_FALSE(hasCustom());
+    lookSlide(form().distanceSlider,
+              {form().distanceSlider->value() + 5, form().distanceSlider->value() + 10});
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Custom"), form().positionComboBox->currentText());
+    stack.undo.undo();
+    pane->updateFromBundle(); // as the edit module does after an undo
+    EXPECT_EQ(QStringLiteral("Left Half Slow"), form().positionComboBox->currentText());
+    EXPECT_FALSE(hasCustom());
 }
 
 #include "test_lookpanes.moc"
