@@ -32,6 +32,12 @@
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
 #include "vxcorestackpanefilmgrain.h"
+#include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanelensflare.h"
+#include "vxcorestackpanenoisereduction.h"
+#include "vxcorestackpanephotofilter.h"
+#include "vxcorestackpanereplacecolor.h"
+#include "vxcorestackpanesplittone.h"
 
 namespace {
 
@@ -116,6 +122,103 @@ void BM_SetUpBleachBypass(benchmark::State& s) {
 }
 void BM_SetUpBlur(benchmark::State& s) {
     runSetUp(s, PCModel::kBundleBlur, maker<VXCoreStackPaneBlur>(), false);
+}
+
+void BM_SetUpLensBlur(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleLensBlur, maker<VXCoreStackPaneLensBlur>(), false);
+}
+void BM_SetUpSplitTone(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleSplitTone, maker<VXCoreStackPaneSplitTone>(), false);
+}
+void BM_SetUpNoiseReduction(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleNoiseReduction, maker<VXCoreStackPaneNoiseReduction>(), false);
+}
+void BM_SetUpReplaceColor(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleReplaceColor, maker<VXCoreStackPaneReplaceColor>(), false);
+}
+void BM_SetUpLensFlare(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleLensFlare, maker<VXCoreStackPaneLensFlare>(), false);
+}
+void BM_SetUpPhotoFilter(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundlePhotoFilter, maker<VXCoreStackPanePhotoFilter>(), false);
+}
+
+// Highlighting each of the 25 position presets in the open list, then
+// choosing the last: one entry per browse.
+void BM_BrowsePositionPresets(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPanePhotoFilter();
+    pane->setup(stack.bind(PCModel::kBundlePhotoFilter, &undo));
+    TessolComboBox* combo = pane->form().positionCombo;
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 25; ++i)
+            emit combo->highlighted(i);
+        combo->setCurrentIndex((++round % 2) ? 24 : 1);
+    }
+    state.counters["entries_per_browse"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
+}
+
+// A 1,000-step drag of the light source: time per step, one entry.
+void BM_LightSourceDrag1000(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneLensFlare();
+    pane->setup(stack.bind(PCModel::kBundleLensFlare, &undo));
+    float y = 0.3f;
+    for (auto _ : state) {
+        y = y == 0.3f ? 0.6f : 0.3f; // each drag ends somewhere new
+        for (int i = 0; i < 1000; ++i)
+            pane->onLightSrcCenteringPointChanging(float(i) / 1000.0f, y);
+        pane->onLightSrcCenteringPointChanged(1.0f, y);
+    }
+    state.counters["step"] = benchmark::Counter(double(state.iterations()) * 1000,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["entries_per_drag"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
+}
+
+// A step of an Alt-drag of Luminance on a 24-megapixel photo, the fitted
+// view redrawn, against the bare redraw (the goal: at most 1.2 times).
+double gBareRender = 0;
+void BM_BareRender24MP(benchmark::State& state) {
+    Stack stack(6000, 4000);
+    stack.bundle(PCModel::kBundleNoiseReduction);
+    double total = 0;
+    for (auto _ : state) {
+        stack.ctrlr->stackChanged(true);
+        const auto start = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    gBareRender = total / double(state.iterations());
+}
+void BM_NoiseAltDragStep24MP(benchmark::State& state) {
+    Stack stack(6000, 4000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneNoiseReduction();
+    pane->setup(stack.bind(PCModel::kBundleNoiseReduction, &undo));
+    VXCoreStackPaneNoiseReduction::setModifierSource([] { return Qt::KeyboardModifiers(Qt::AltModifier); });
+    TessolHSliderEditWidgetBase* luminance = pane->form().luminanceSlider;
+    double total = 0;
+    int v = 20;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        v = v == 20 ? 40 : 20;
+        emit luminance->valueChanging(v);
+        stack.renderFitted();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    emit luminance->valueChanged(v);
+    VXCoreStackPaneNoiseReduction::setModifierSource({});
+    if (gBareRender > 0) state.counters["ratio"] = total / double(state.iterations()) / gBareRender;
+    pane->Release();
 }
 
 struct TonerList : VXCoreStackPaneColorData {
@@ -210,6 +313,16 @@ BENCHMARK(BM_SetUpColorBalance)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpAntique)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpBleachBypass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpBlur)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpLensBlur)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpSplitTone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpNoiseReduction)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpReplaceColor)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpLensFlare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpPhotoFilter)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePositionPresets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LightSourceDrag1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRender24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NoiseAltDragStep24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillTonerList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillAntiqueList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AntiqueHover24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
