@@ -51,6 +51,10 @@ void VXCoreStackPaneSkinRetouching::Form::setupUi(VXCoreStackPane* pane) {
     skinColorLabel = new TessolLabel(skinColorWidget);
     skinColorLabel->setObjectName(QStringLiteral("skinColorLabel"));
     horizontalLayout->addWidget(skinColorLabel);
+    skinDropperButton = new TessolDropperToolButton(skinColorWidget);
+    skinDropperButton->setObjectName(QStringLiteral("skinDropperButton"));
+    skinDropperButton->setCheckable(true);
+    horizontalLayout->addWidget(skinDropperButton);
     skinColorButton = new TessolColorPickerButton(skinColorWidget);
     skinColorButton->setObjectName(QStringLiteral("skinColorButton"));
     skinColorButton->setFixedSize(33, 20);
@@ -80,6 +84,7 @@ void VXCoreStackPaneSkinRetouching::Form::retranslateUi(VXCoreStackPane* pane) {
     label(shineSlider, tr("Shine"), "shineLabel", tr("Reduces shine like powder"));
     skinColorLabel->setText(tr("Skin Color"));
     skinColorButton->setToolTip(tr("Select the skin color"));
+    skinDropperButton->setToolTip(tr("Pick the skin color on the photo"));
     skinColorButton->setDialogTitle(tr("Skin Color"));
     label(skinColorRangeSlider, tr("Range"), "skinColorRangeLabel",
           tr("Adjust the range of the skin color selection"));
@@ -89,6 +94,21 @@ VXCoreStackPaneSkinRetouching::VXCoreStackPaneSkinRetouching(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     mSkin.attach(mForm->skinColorButton, nullptr);
+    mDropper.attach(mForm->skinDropperButton);
+}
+
+void VXCoreStackPaneSkinRetouching::onSkinDropperChanging(const QColor& color) {
+    if (!color.isValid()) return;
+    mEdit.begin();
+    mSkin.write(color);
+    mEdit.live();
+    mSkin.refresh();
+}
+
+void VXCoreStackPaneSkinRetouching::onSkinDropperChanged(const QColor& color) {
+    // A pick with no live sample before it opens and ends in one step.
+    if (color.isValid()) mSkin.commit(color);
+    mDropper.finish();
 }
 
 VXCoreStackPaneSkinRetouching::~VXCoreStackPaneSkinRetouching() {
@@ -100,6 +120,7 @@ VXResult VXCoreStackPaneSkinRetouching::setup(const VXCoreStackPaneBindInfo& inf
 }
 
 VXResult VXCoreStackPaneSkinRetouching::rebind(const VXCoreStackPaneBindInfo& info) {
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 

@@ -129,8 +129,11 @@ QColor VXEffectsPaneColor::color() const {
     VXCoreStackItem* item = colorItem(mPane, mClass);
     if (!item) return QColor(Qt::white);
     const VXVec3F v = item->paramVXVec3F(mKey);
-    auto c = [](float x) { return qreal(std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f); };
-    return QColor::fromRgbF(c(v.x), c(v.y), c(v.z));
+    // Shown as the 8-bit colour it is nearest to: 0.5 shows 128.
+    auto c = [](float x) {
+        return int((std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f) * 255.0f + 0.5f);
+    };
+    return QColor(c(v.x), c(v.y), c(v.z));
 }
 
 void VXEffectsPaneColor::write(const QColor& color) {

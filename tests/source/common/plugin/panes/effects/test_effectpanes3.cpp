@@ -14,6 +14,7 @@
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesharpening.h"
+#include "vxcorestackpaneskinretouching.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 
@@ -489,6 +490,47 @@ TEST(SharpeningPaneOnTheEditStack, UnsharpMaskIsOneEntryShowsItsSlidersAndItsAmo
     emit f.umAmountSlider->valueChanged(150);
     EXPECT_FLOAT_EQ(150.0f, bundle->unsharpMaskStackItem()->paramFloat("UnsharpMaskStrength"));
     EXPECT_EQ(2, stack.undo.count());
+}
+
+TEST(SkinRetouchingPane, TheSkinDropperIsOneEntryPerPickAndAnEarlyEndLeavesNothing) {
+    StyleStore store;
+    LooksStack stack;
+    FakeModuleCtrlr host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleSkinRetouching);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    item->setParamVXVec3F("PortraitEnhancerSkinColor", VXVec3F{0.5f, 0.25f, 1.0f});
+    VXCoreStackPaneBindInfo info = stack.info(bundle, PCModel::kBundleSkinRetouching);
+    info.host = &host;
+    PaneRef pane{new VXCoreStackPaneSkinRetouching()};
+    ASSERT_EQ(0, pane->setup(info));
+    const auto& f = static_cast<VXCoreStackPaneSkinRetouching*>(pane.get())->form();
+    EXPECT_EQ(QColor(128, 64, 255), f.skinColorButton->color());
+
+    struct Gesture {
+        std::vector<QColor> live;
+        QColor final; // invalid: the session ends first
+        int entries;
+        QColor stored;
+    };
+    const Gesture gestures[] = {
+        {{QColor(200, 150, 120), QColor(210, 160, 130)}, QColor(220, 170, 140), 1, QColor(220, 170, 140)},
+        {{}, QColor(190, 120, 90), 2, QColor(190, 120, 90)}, // a final pick alone
+        {{QColor(10, 10, 10)}, QColor(), 2, QColor(190, 120, 90)},
+    };
+    for (const Gesture& g : gestures) {
+        f.skinDropperButton->click();
+        EXPECT_TRUE(f.skinDropperButton->isChecked());
+        for (const QColor& c : g.live)
+            emit host.hub.dropperColorChanging(c);
+        if (g.final.isValid())
+            emit host.hub.dropperColorChanged(g.final);
+        else
+            emit host.hub.clearOneShotToolSession();
+        EXPECT_EQ(g.entries, stack.undo.count());
+        EXPECT_FALSE(f.skinDropperButton->isChecked());
+        EXPECT_EQ(g.stored.rgb(), shown(item->paramVXVec3F("PortraitEnhancerSkinColor")).rgb());
+        EXPECT_EQ(g.stored, f.skinColorButton->color());
+    }
 }
 
 #include "test_effectpanes3.moc"
