@@ -235,7 +235,7 @@ void addEffectStyles(QList<Shipped>* list) {
          [] {
              auto* b = new VXCoreStackBundleNoiseReduction();
              if (Item* i = b->noiseStackItem()) i->setParamFloat("NoiseReductionLumaAmount", 0.45f);
-             if (Item* blend = b->blendingStackItem()) blend->setParamInt("ApplyType", 2);
+             if (Item* blend = b->blendingStackItem()) blend->setParamInt("BlendingOptionsApplyType", 3);
              return static_cast<VXCoreStackBundle*>(b);
          }},
         {kVXStyleCategoryPhotoFilter, "Photo Filter", "85", false,

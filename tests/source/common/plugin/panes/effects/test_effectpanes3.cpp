@@ -222,6 +222,12 @@ TEST(NoiseReductionPane, ApplyToAndTheDropperKeepCustomOnlyWhileItIsWanted) {
     EXPECT_EQ(QStringLiteral("Custom"), f.applyToComboBox->currentText());
     EXPECT_EQ(1, stack.undo.index());
     EXPECT_EQ(3, stack.undo.count());
+
+    // The "Shadows" style limits the reduction to the shadows.
+    f.shadowsButton->click();
+    EXPECT_EQ(3, bundle->stackItemAtIndex(1)->paramInt("BlendingOptionsApplyType"));
+    EXPECT_EQ(QStringLiteral("Shadows"), f.applyToComboBox->currentText());
+    EXPECT_EQ(-1, f.applyToComboBox->findText(QStringLiteral("Custom")));
 }
 
 TEST(NoiseReductionPane, AltDragsShowTheLuminanceOrEdgesViewUntilTheRelease) {
