@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackNode.h"
@@ -11,14 +12,13 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
+#include "vx/widgets/TessolTransformButtons.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vxcorestackpanestyleform.h"
 
 namespace {
 
 constexpr const char* kTexturizerClass = "VXCoreFilterTexturizer";
-constexpr const char* kCategoryKey = "TexturizerCategoryName";
-constexpr const char* kTextureKey = "TexturizerTextureName";
-constexpr const char* kUserKey = "TexturizerUserTexture";
 
 QString texturesTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPaneTextures", text);
@@ -128,22 +128,21 @@ void VXCoreStackPaneTextures::Form::setupUi(VXCoreStackPane* pane) {
     thicknessSlider = slider<TessolHSliderEditWidget>(pane, "thicknessSlider");
     span(formLayout, row++, thicknessSlider);
     QHBoxLayout* t = nullptr;
-    QWidget* transformRow = rowWidget(pane, "transformButtons", &t, 2);
-    transformRow->setMinimumHeight(28);
-    rotateButton = new TessolButton(transformRow);
-    rotateButton->setObjectName(QStringLiteral("rotateButton"));
-    flipHorizontalButton = new TessolButton(transformRow);
-    flipHorizontalButton->setObjectName(QStringLiteral("flipHorizontalButton"));
-    flipVerticalButton = new TessolButton(transformRow);
-    flipVerticalButton->setObjectName(QStringLiteral("flipVerticalButton"));
-    for (TessolButton* b : {rotateButton, flipHorizontalButton, flipVerticalButton}) {
-        b->setMinimumHeight(20);
-        t->addWidget(b);
-    }
+    QWidget* transformRow = rowWidget(pane, "transformRow", &t, 2);
+    transformButtons = new TessolTransformButtons(transformRow);
+    transformButtons->setObjectName(QStringLiteral("transformButtons"));
+    transformButtons->setMinimumHeight(28);
+    transformButtons->setFillButtonVisible(false);
+    transformButtons->setRotateCounterClockwiseVisible(false);
+    t->addWidget(transformButtons);
     t->addStretch(1);
     span(formLayout, row++, transformRow);
     cbFitToCanvas = texturesCheckBox(pane, "cbFitToCanvas");
     span(formLayout, row++, cbFitToCanvas);
+    btnImport = new TessolButton(pane);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setCheckable(true); // checked while the Extras Manager is open
+    span(formLayout, row++, btnImport);
     retranslateUi(pane);
     styleGroupWidget->initialize();
 }
@@ -191,12 +190,8 @@ void VXCoreStackPaneTextures::Form::retranslateUi(VXCoreStackPane* pane) {
     mLabel->setText(texturesTr("Transform:"));
     label(thicknessSlider, texturesTr("Scale"), "thicknessLabel",
           texturesTr("Adjust the size of the texture"));
-    rotateButton->setText(texturesTr("Rotate"));
-    rotateButton->setToolTip(texturesTr("Turn the texture a quarter clockwise"));
-    flipHorizontalButton->setText(texturesTr("Flip H"));
-    flipHorizontalButton->setToolTip(texturesTr("Mirror the texture left to right"));
-    flipVerticalButton->setText(texturesTr("Flip V"));
-    flipVerticalButton->setToolTip(texturesTr("Mirror the texture top to bottom"));
+    btnImport->setText(texturesTr("Import..."));
+    btnImport->setToolTip(texturesTr("Import new textures through the Extras Manager"));
     cbFitToCanvas->setText(texturesTr("Fit to Canvas"));
     cbFitToCanvas->setToolTip(texturesTr("Fit the border to canvas, not layer"));
 }
@@ -205,15 +200,23 @@ VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
-    connect(mForm->rotateButton, &QAbstractButton::clicked, this,
-            [this] { transform("TexturizerRotation", "Rotate Texture"); });
-    connect(mForm->flipHorizontalButton, &QAbstractButton::clicked, this,
-            [this] { transform("TexturizerFlipHorizontal", "Flip Texture Horizontal"); });
-    connect(mForm->flipVerticalButton, &QAbstractButton::clicked, this,
-            [this] { transform("TexturizerFlipVertical", "Flip Texture Vertical"); });
+    mOverlay.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->cbFitToCanvas);
+    connect(mForm->transformButtons, &TessolTransformButtons::rotateClockwiseClicked, this,
+            [this] { mOverlay.rotateOrFlip("TexturizerRotation", texturesTr("Rotate Texture")); });
+    connect(mForm->transformButtons, &TessolTransformButtons::flipHorizontalClicked, this, [this] {
+        mOverlay.rotateOrFlip("TexturizerFlipHorizontal", texturesTr("Flip Texture Horizontal"));
+    });
+    connect(mForm->transformButtons, &TessolTransformButtons::flipVerticalClicked, this,
+            [this] { mOverlay.rotateOrFlip("TexturizerFlipVertical", texturesTr("Flip Texture Vertical")); });
+    connect(mForm->btnImport, &QAbstractButton::clicked, this,
+            &VXCoreStackPaneTextures::onImportButtonClicked);
 }
 
 VXCoreStackPaneTextures::~VXCoreStackPaneTextures() {
+    if (mListening) {
+        mListening->disconnectAssetsChanged(this, SLOT(textureAssetsChanged()));
+        mListening->disconnectAssetsDlgClosed(this, SLOT(textureAssetsDlgClosed()));
+    }
     delete mForm;
 }
 
@@ -221,60 +224,77 @@ VXCoreStackItem* VXCoreStackPaneTextures::texturizer() const {
     return bundle() ? bundle()->stackItemWithClassID(QString::fromLatin1(kTexturizerClass)) : nullptr;
 }
 
-void VXCoreStackPaneTextures::transform(const char* key, const char* name) {
+void VXCoreStackPaneTextures::setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) {
+    if (!mOverlay.choose(desc, value)) VXCoreStackPane::setParamString(desc, value);
+}
+
+void VXCoreStackPaneTextures::checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) {
+    VXCoreStackPane::checkboxChanged(desc, checked);
+    mOverlay.checkboxChanged(desc);
+}
+
+void VXCoreStackPaneTextures::onImportButtonClicked() {
+    KMFAssetMgr* assets = host() ? host()->assetManager() : nullptr;
+    if (!assets) {
+        mForm->btnImport->setChecked(false);
+        return;
+    }
+    mForm->btnImport->setChecked(true);
+    assets->runAssetDialog(window(), kTexturesPage);
+}
+
+void VXCoreStackPaneTextures::textureAssetsDlgClosed() {
+    mForm->btnImport->setChecked(false);
+}
+
+void VXCoreStackPaneTextures::textureAssetsChanged() {
+    mForm->btnImport->setChecked(false);
     VXCoreStackItem* item = texturizer();
     if (!item) return;
+    const QString category = item->paramString("TexturizerCategoryName");
+    const QString texture = item->paramString("TexturizerTextureName");
+    const bool user = item->paramBool("TexturizerUserTexture");
+    QString c = category, t = mForm->textureComboBox->currentText();
+    bool u = user;
+    // Without a manager or a collection nothing changes (1026, logged once
+    // where it is found).
+    if (reloadTextureAssets(c, t, u) != kVXNoErr) return;
+    {
+        const QSignalBlocker categories(mForm->categoryComboBox);
+        const QSignalBlocker textures(mForm->textureComboBox);
+        mForm->categoryComboBox->clear();
+        mForm->textureComboBox->clear();
+        mOverlay.loadCategories();
+    }
+    if (c == category && t == texture && u == user) {
+        updateFromBundle();
+        return;
+    }
+    // The texture is gone: the first category that has one, as one entry.
     mEdit.begin();
-    if (qstrcmp(key, "TexturizerRotation") == 0)
-        item->setParamInt(key, (item->paramInt(key) + 1) & 3);
-    else
-        item->setParamBool(key, !item->paramBool(key));
-    mEdit.commit(texturesTr(name), QString());
+    CFRef<CFStringRef> cc = vxpanecf::string(c);
+    CFRef<CFStringRef> tt = vxpanecf::string(t);
+    item->setParamCFString("TexturizerCategoryName", cc.get());
+    item->setParamCFString("TexturizerTextureName", tt.get());
+    item->setParamBool("TexturizerUserTexture", u);
+    mEdit.commit(texturesTr("Texture Changed"), QString());
     updateFromBundle();
 }
 
-void VXCoreStackPaneTextures::setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) {
-    VXCoreStackItem* item = texturizer();
-    if (!desc || !item || desc->keyUtf8() != kCategoryKey) {
-        VXCoreStackPane::setParamString(desc, value);
-        return;
-    }
-    // A category chosen from the list: whether it is one of the user's,
-    // and its first texture, go with it.
-    const int index = mForm->categoryComboBox->currentIndex();
-    const bool user = index >= 0 && mForm->categoryComboBox->itemData(index, Qt::UserRole + 1).toBool();
-    VXCoreStackPane::setParamString(desc, value);
-    item->setParamBool(kUserKey, user);
-    loadTextureItemCombo(value, user, mForm->textureComboBox);
-    if (mForm->textureComboBox->count() > 0) {
-        CFRef<CFStringRef> first = vxpanecf::string(mForm->textureComboBox->itemData(0).toString());
-        item->setParamCFString(kTextureKey, first.get());
-    }
-}
-
-void VXCoreStackPaneTextures::fillTextureLists() {
-    VXCoreStackItem* item = texturizer();
-    if (!item) return;
-    const QString category = item->paramString(kCategoryKey);
-    const QString texture = item->paramString(kTextureKey);
-    const bool user = item->paramBool(kUserKey);
-    TessolComboBox* categories = mForm->categoryComboBox;
-    TessolComboBox* textures = mForm->textureComboBox;
-    if (host() && host()->assetManager()) {
-        if (categories->count() == 0) loadTextureCategoryCombo(categories);
-        loadTextureItemCombo(category, user, textures);
-    }
-    // Names the extras do not have (a texture removed since, or no extras
-    // at hand) still show what the bundle holds.
-    const bool was = categories->blockSignals(true), wasTexture = textures->blockSignals(true);
-    if (!category.isEmpty() && categories->findData(category) < 0) categories->addItem(category, category);
-    if (!texture.isEmpty() && textures->findData(texture) < 0) textures->addItem(texture, texture);
-    categories->blockSignals(was);
-    textures->blockSignals(wasTexture);
-}
-
 VXResult VXCoreStackPaneTextures::setup(const VXCoreStackPaneBindInfo& info) {
-    return vxeffectspane::setUpBound(this, info, bindingTable());
+    if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (KMFAssetMgr* assets = host() ? host()->assetManager() : nullptr; assets && !mListening) {
+        mListening = assets;
+        assets->connectAssetsChanged(this, SLOT(textureAssetsChanged()));
+        assets->connectAssetsDlgClosed(this, SLOT(textureAssetsDlgClosed()));
+    }
+    // No extras at hand (1026, logged where found): the lists show what the
+    // bundle holds.
+    mOverlay.loadCategories();
+    if (VXResult err = parseBindingJson(bundle(), bindingTable()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    const VXResult err = updateFromBundle();
+    return err == kVXNoErr || err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
 }
 
 VXResult VXCoreStackPaneTextures::rebind(const VXCoreStackPaneBindInfo& info) {
@@ -282,10 +302,19 @@ VXResult VXCoreStackPaneTextures::rebind(const VXCoreStackPaneBindInfo& info) {
 }
 
 VXResult VXCoreStackPaneTextures::updateFromBundle() {
-    fillTextureLists();
     const VXResult result = VXCoreStackPane::updateFromBundle();
+    mOverlay.refresh();
     mColor.refresh();
+    // Colorize off: its colour, hue and amount rest.
+    mForm->colorizeWidget->setEnabled(mForm->cbColorize->isChecked());
+    mForm->hueColorSlider->setEnabled(mForm->cbColorize->isChecked());
+    mForm->amountColorSlider->setEnabled(mForm->cbColorize->isChecked());
     return result;
+}
+
+void VXCoreStackPaneTextures::updateHeaderThumbnail() {
+    VXCoreStackPane::updateHeaderThumbnail();
+    mOverlay.refreshFitToCanvas();
 }
 
 #include "moc_vxcorestackpanetextures.cpp"

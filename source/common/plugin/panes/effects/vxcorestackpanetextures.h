@@ -4,10 +4,13 @@
 // opacity; brightness, saturation and hue of the texture and its inversion;
 // colorizing with a picked colour, its hue and amount; scale, quarter
 // turns, flips and fitting to the canvas. Choosing a category takes its
-// first texture in the same entry.
+// first texture in the same entry (a category listing the shown texture's
+// name keeps it). Import opens the Extras Manager on its textures page; the
+// extras changed under the pane keep its texture or take the first one.
 
 #include "vxcorestackpane.h"
 #include "vxeffectspaneedit.h"
+#include "vxeffectspaneoverlay.h"
 
 class QFormLayout;
 class QHBoxLayout;
@@ -20,6 +23,7 @@ class TessolGradientSteppedHSliderEditWidget;
 class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolToolButtonItem;
+class TessolTransformButtons;
 
 class VXCoreStackPaneTextures : public VXCoreStackPane {
     Q_OBJECT
@@ -54,9 +58,8 @@ public:
         TessolGradientHSliderEditWidget* amountColorSlider = nullptr;
         TessolLabel* mLabel = nullptr;
         TessolHSliderEditWidget* thicknessSlider = nullptr;
-        TessolButton* rotateButton = nullptr;
-        TessolButton* flipHorizontalButton = nullptr;
-        TessolButton* flipVerticalButton = nullptr;
+        TessolTransformButtons* transformButtons = nullptr;
+        TessolButton* btnImport = nullptr;
         TessolCheckBox* cbFitToCanvas = nullptr;
         void setupUi(VXCoreStackPane* pane);
         void retranslateUi(VXCoreStackPane* pane);
@@ -66,22 +69,30 @@ public:
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
+    void updateHeaderThumbnail() override;
     static QByteArray bindingTable();
+    // The Extras Manager's page of the textures.
+    static constexpr int kTexturesPage = 7;
+
+public slots:
+    void onImportButtonClicked();
+    void textureAssetsChanged();
+    void textureAssetsDlgClosed();
     const Form& form() const { return *mForm; }
 
 protected:
     ~VXCoreStackPaneTextures() override;
     void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) override;
+    void checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) override;
 
 private:
     VXCoreStackItem* texturizer() const;
-    // Category and texture lists for the texture the bundle names.
-    void fillTextureLists();
-    // A quarter turn or a flip as one entry.
-    void transform(const char* key, const char* name);
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
+    VXEffectsPaneOverlay mOverlay{this, &mEdit, VXEffectsPaneOverlay::Kind::kTextures,
+                                  "VXCoreFilterTexturizer"};
+    KMFAssetMgr* mListening = nullptr; // the manager whose notices the pane takes
     VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterTexturizer", "TexturizerColorizeColor",
                               "Colorize Color"};
 };

@@ -27,6 +27,7 @@
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
+#include "vxcorestackpanetextures.h"
 #include "vxcorestackpaneweather.h"
 #include "vxpanecf.h"
 
@@ -616,6 +617,69 @@ TEST_F(WeatherPane, APresetPlacesTheFogInOneEntryAndAHandMoveShowsCustom) {
     pane->updateFromBundle(); // as the edit module does after an undo
     EXPECT_EQ(QStringLiteral("Left Half Slow"), form().positionComboBox->currentText());
     EXPECT_FALSE(hasCustom());
+}
+
+// Textures whose Extras Manager answers: the page asked for is kept, and
+// closing it may change the extras (the shown texture removed).
+class LookTextureAssets : public KMFAssetMgr {
+public:
+    int page = -1;
+    bool change = false;
+    bool removed = false;
+    void runAssetDialog(QWidget*, int request) override {
+        page = request;
+        if (!change) {
+            emit assetsDlgClosed();
+            return;
+        }
+        removed = true;
+        emit assetsChanged();
+    }
+
+protected:
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != KMFAssetKind::kTextures) return;
+        if (!removed)
+            c->addAsset(QStringLiteral("Paper"), QStringLiteral("Paper Cream"),
+                        VXQtPath(QStringLiteral("/x/Paper/Paper Cream.png")), false);
+        c->addAsset(QStringLiteral("Grunge"), QStringLiteral("Grunge Scratches"),
+                    VXQtPath(QStringLiteral("/x/Grunge/Grunge Scratches.png")), false);
+    }
+};
+
+class LookTextureHost : public FakeModuleCtrlr {
+public:
+    LookTextureAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+TEST(TexturesPaneExtras, ImportAsksForTheTexturesPageAndChangedExtrasTakeTheFirstTexture) {
+    LookStack stack;
+    LookTextureHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    CFRef<CFStringRef> paper = vxpanecf::string(QStringLiteral("Paper"));
+    CFRef<CFStringRef> cream = vxpanecf::string(QStringLiteral("Paper Cream.png"));
+    item->setParamCFString("TexturizerCategoryName", paper.get());
+    item->setParamCFString("TexturizerTextureName", cream.get());
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    const auto& form = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
+    // Closed without changes: only Import unchecks.
+    form.btnImport->click();
+    EXPECT_EQ(VXCoreStackPaneTextures::kTexturesPage, host.assets.page);
+    EXPECT_FALSE(form.btnImport->isChecked());
+    EXPECT_EQ(0, stack.undo.count());
+    // The shown texture removed: the first category with a texture, one entry.
+    host.assets.change = true;
+    form.btnImport->click();
+    EXPECT_FALSE(form.btnImport->isChecked());
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Grunge"), item->paramString("TexturizerCategoryName"));
+    EXPECT_EQ(QStringLiteral("Grunge Scratches.png"), item->paramString("TexturizerTextureName"));
+    EXPECT_EQ(QStringLiteral("Grunge Scratches"), form.textureComboBox->currentText());
+    stack.undo.undo();
+    EXPECT_EQ(QStringLiteral("Paper Cream.png"), item->paramString("TexturizerTextureName"));
 }
 
 #include "test_lookpanes.moc"

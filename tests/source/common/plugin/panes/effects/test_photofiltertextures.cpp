@@ -16,6 +16,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpanephotofilter.h"
 #include "vxcorestackpanetextures.h"
 #include "vxpanecf.h"
@@ -213,11 +214,11 @@ TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesStillShow) {
     const auto& f = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
     EXPECT_EQ(QStringLiteral("Gone.jpg"), f.textureComboBox->currentText());
     for (int turn = 1; turn <= 4; ++turn) {
-        f.rotateButton->click();
+        f.transformButtons->rotateClockwiseButton()->click();
         EXPECT_EQ(turn % 4, item->paramInt("TexturizerRotation"));
     }
     const bool flipped = item->paramBool("TexturizerFlipHorizontal");
-    f.flipHorizontalButton->click();
+    f.transformButtons->flipHorizontalButton()->click();
     EXPECT_NE(flipped, item->paramBool("TexturizerFlipHorizontal"));
     EXPECT_EQ(5, stack.undo.count());
     stack.undo.undo();
