@@ -226,7 +226,18 @@ void TessolComboBoxBase::setCurrentIndexAndBlockSignals(int index) {
     blockSignals(was);
 }
 
+void TessolComboBoxBase::adjustMinimumViewWidth() {
+    const QFontMetrics metrics(view() ? view()->font() : font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        const int icon = itemIcon(i).isNull() ? 0 : iconSize().width() + 6;
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)) + icon);
+    }
+    if (view()) view()->setMinimumWidth(widest + 24);
+}
+
 void TessolComboBoxBase::showPopup() {
+    if (mAutoAdjustViewWidth) adjustMinimumViewWidth();
     emit aboutToShowPopup();
     mPopupShown = true;
     QComboBox::showPopup();

@@ -12,6 +12,7 @@
 #include "VXCorePixels.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundleCrossProcess.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
@@ -54,7 +55,6 @@ constexpr char kBalanceFilter[] = "VXCoreFilterColorBalance";
 constexpr char kBleachFilter[] = "VXCoreFilterBleachBypass";
 constexpr char kGlowFilter[] = "VXCoreFilterGlow";
 constexpr char kContrastFilter[] = "VXCoreFilterDynamicContrast";
-constexpr char kCrossFilter[] = "VXCoreFilterCrossProcess";
 constexpr char kTableFilter[] = "VXCoreFilterColorTable";
 constexpr char kBordersFilter[] = "VXCoreFilterBorders";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
@@ -74,7 +74,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleAntique, "Antique", makeEffect<kAntiqueFilter>},
     {PCModel::kBundleBleachBypass, "Bleach Bypass", makeEffect<kBleachFilter>},
     {PCModel::kBundleGrunge, "Grunge", makeEffect<kGrungeFilter>},
-    {PCModel::kBundleCrossProcess, "Cross Process", makeEffect<kCrossFilter>},
+    {PCModel::kBundleCrossProcess, "Cross Process", makeBundle<VXCoreStackBundleCrossProcess>},
     {PCModel::kBundleColorTable, "LUT", makeEffect<kTableFilter>},
     {PCModel::kBundleBorders, "Borders", makeEffect<kBordersFilter>},
     {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},

@@ -115,6 +115,8 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleSunFlare, kVXStyleCategorySunFlare, "Sun Flare"},
         {PCModel::kBundleTextures, kVXStyleCategoryTextures, "Textures"},
         {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
+        {PCModel::kBundleCrossProcess, kVXStyleCategoryCrossProcess, "Cross Process"},
+        {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

@@ -36,6 +36,8 @@
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
 #include "vxcorestackpanecolortone.h"
+#include "vxcorestackpanecrossprocess.h"
+#include "vxcorestackpanecurves.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
 #include "vxcorestackpanedynamiccontrast.h"
@@ -103,10 +105,11 @@ public:
             {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPanePhotoFilter>()},
             {PCModel::kBundleTextures, factoryOf<VXCoreStackPaneTextures>()},
             {PCModel::kBundleSkinRetouching, factoryOf<VXCoreStackPaneSkinRetouching>()},
+            {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPaneCrossProcess>()},
+            {PCModel::kBundleCurves, factoryOf<VXCoreStackPaneCurves>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},

@@ -9,6 +9,8 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
+#include "VXCurvePresets.h"
+#include "vx/framework/VXCoreStackBundleCrossProcess.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -342,6 +344,18 @@ VXCoreStackBundle* weatherStyle(const char* picture,
     return b;
 }
 
+// A bundle whose curve set is one of the stock looks of `folder`.
+template <class Bundle> VXCoreStackBundle* curveLook(const char* folder, const char* key) {
+    auto* b = new Bundle();
+    VXBezierCurve* curves[4] = {};
+    VXCurvePresetLoad(QString::fromLatin1(folder), QString::fromLatin1(key), curves);
+    for (int t = 0; t < 4; ++t) {
+        b->setCurve(t, curves[t]);
+        curves[t]->Release();
+    }
+    return b;
+}
+
 // The local adjustments' four styles for one kind: "Lighten", "Darken",
 // "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
 // kind's tone and colour enhancers take the same amounts under theirs).
@@ -667,6 +681,15 @@ const QList<Shipped>& shipped() {
                                      {{"WeatherOpacity", 0.9f}, {"WeatherFogAmount", 0.4f}},
                                      {{"WeatherFogRotation", -90}});
              }},
+            {kVXStyleCategoryCrossProcess, "Cross Process", "Blue", true,
+             [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Blue"); }},
+            {kVXStyleCategoryCrossProcess, "Cross Process", "Green", false,
+             [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Green"); }},
+            {kVXStyleCategoryCrossProcess, "Cross Process", "Yellow", false,
+             [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Yellow"); }},
+            // Straight curves: the photo as it is.
+            {kVXStyleCategoryCurves, "Curves", "Default", true,
+             [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleToneEnhancer()); }},
         };
         addLocalStyles(&list);
         addEffectStyles(&list);

@@ -39,6 +39,8 @@ inline constexpr const char* kVXStyleCategorySunshine = "sunshine";
 inline constexpr const char* kVXStyleCategorySunFlare = "sunflare";
 inline constexpr const char* kVXStyleCategoryTextures = "textures";
 inline constexpr const char* kVXStyleCategoryWeather = "weather";
+inline constexpr const char* kVXStyleCategoryCrossProcess = "crossprocess";
+inline constexpr const char* kVXStyleCategoryCurves = "curves";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";

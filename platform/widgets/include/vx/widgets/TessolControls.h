@@ -159,6 +159,10 @@ public:
     void showPopup() override;
     void hidePopup() override;
     bool isPopupShown() const { return mPopupShown; }
+    // Widens the open list to its widest entry (icon included); with the
+    // automatic mode on, each time the list opens.
+    void adjustMinimumViewWidth();
+    void setAutoAdjustMinimumViewWidth(bool on) { mAutoAdjustViewWidth = on; }
 
 signals:
     void aboutToShowPopup();
@@ -168,6 +172,7 @@ signals:
 
 private:
     bool mPopupShown = false;
+    bool mAutoAdjustViewWidth = false;
 };
 
 class TessolComboBox : public TessolComboBoxBase {

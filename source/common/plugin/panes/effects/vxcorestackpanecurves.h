@@ -1,0 +1,69 @@
+#pragma once
+// The "Curves" pane: the four tone curves of a curves bundle in the curves
+// editor, and the bundle's styles in a menu behind a pop-up button. A curve
+// being dragged goes to the filter alone; a finished curve edit and a switch
+// of the edited channel are one undo step each. The styles menu previews the
+// style under the pointer or the keyboard, applies the chosen one, steps over
+// disabled entries, and the button names the bundle's style, with "*" once
+// the curves no longer match it.
+
+#include <QString>
+#include <functional>
+
+#include "vx/core/VXBezierCurve.h"
+#include "vxcorestackpane.h"
+
+class QAction;
+class QFormLayout;
+class QFrame;
+class TessolCurvesWidget;
+class TessolLabel;
+class TessolMenu;
+class TessolPopupMenuButton;
+class VXCoreStackBundleToneEnhancer;
+
+class VXCoreStackPaneCurves : public VXCoreStackPane {
+    Q_OBJECT
+public:
+    struct Form {
+        QFormLayout* formLayout = nullptr;
+        TessolLabel* styleLabel = nullptr;
+        TessolPopupMenuButton* styleMenuPopup = nullptr;
+        QFrame* line0 = nullptr;
+        TessolCurvesWidget* curvesWidget = nullptr;
+        void setupUi(VXCoreStackPane* pane);
+        void retranslateUi(VXCoreStackPane* pane);
+    };
+
+    explicit VXCoreStackPaneCurves(QWidget* parent = nullptr);
+    VXResult setup(const VXCoreStackPaneBindInfo& info) override;
+    VXResult updateFromBundle() override;
+    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) override;
+    const Form& form() const { return *mForm; }
+    TessolMenu* menu() const { return mMenu; }
+
+public slots:
+    void onResetClicked() override;
+    void onCurveTypeChanged(VXBezierCurveType type);
+    void onCurvesChanging(VXBezierCurveType type, VXBezierCurve* curve);
+    void onCurvesChanged(VXBezierCurveType type, VXBezierCurve* curve);
+    void onUpdateSelectedStyle(const QString& id, const QString& name, bool modified);
+    void onAboutToShowStylesMenu();
+    void onAboutToHideStylesMenu();
+    void onHoveredStylesMenu(QAction* action);
+    void onTriggeredStylesMenu(QAction* action);
+    QAction* findNextEnabledAction(QAction* action) const;
+    QAction* findPrevEnabledAction(QAction* action) const;
+
+protected:
+    ~VXCoreStackPaneCurves() override;
+    VXCoreStackBundleToneEnhancer* curvesBundle() const;
+    // One undo step: `change` runs between the settings from before and after.
+    void commitCurveChange(VXBezierCurveType type,
+                           const std::function<void(VXCoreStackBundleToneEnhancer*)>& change);
+
+    Form* mForm = nullptr;
+    TessolMenu* mMenu = nullptr;
+    QString mCheckedStyleID;
+    QList<QMetaObject::Connection> mConnections;
+};

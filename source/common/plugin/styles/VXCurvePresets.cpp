@@ -1,0 +1,45 @@
+#include "VXCurvePresets.h"
+
+#include <QFile>
+
+#include "vx/core/VXBezierCurve.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFString.h"
+
+// Outside any namespace: the resource's init function is a global one.
+static void initCurvePresetResources() {
+    Q_INIT_RESOURCE(curvepresets);
+}
+
+void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]) {
+    static const char* const kKeys[4] = {"curveComposite", "curveRed", "curveGreen", "curveBlue"};
+    static const bool once = (initCurvePresetResources(), true);
+    (void)once;
+    QByteArray bytes;
+    QFile file(QStringLiteral(":/%1/%2.VXEffects").arg(folder, key));
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    CFRef<CFPropertyListRef> plist(
+        data && !bytes.isEmpty()
+            ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr)
+            : nullptr);
+    const auto dict = plist && CFGetTypeID(plist.get()) == CFDictionaryGetTypeID()
+                          ? static_cast<CFDictionaryRef>(plist.get())
+                          : nullptr;
+    for (int t = 0; t < 4; ++t) {
+        // The curve editors' grid and slot count.
+        curves[t] = new VXBezierCurve(t, 210, 11);
+        CFTypeRef value = nullptr;
+        if (dict) {
+            CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, kKeys[t], kCFStringEncodingUTF8));
+            value = CFDictionaryGetValue(dict, k.get());
+        }
+        if (value && CFGetTypeID(value) == CFDictionaryGetTypeID())
+            curves[t]->initWithPresetData(static_cast<CFDictionaryRef>(value));
+        curves[t]->setType(t);
+    }
+}

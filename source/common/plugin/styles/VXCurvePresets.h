@@ -1,0 +1,14 @@
+#pragma once
+// The stock curve looks compiled into the program: one preset file per look,
+// ":/<folder>/<key>.VXEffects", an XML property list holding the four curves
+// "curveComposite", "curveRed", "curveGreen" and "curveBlue" in the curve's
+// preset form. The curve panes list them; the shipped styles of the
+// cross-process look are made of them.
+
+#include <QString>
+
+class VXBezierCurve;
+
+// The four curves of a look (composite, red, green, blue), new, one
+// reference each for the caller. A missing or broken file gives identities.
+void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]);

@@ -1,0 +1,298 @@
+// The curve panes on a real edit stack: the cross-process look list and the
+// curves editor with its styles menu. Previews reach the picture alone, every
+// finished gesture is one undo entry, and a list or menu closed without a
+// choice leaves the bundle and the picture as they were.
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include <vector>
+
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundleCrossProcess.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolCurvesWidget.h"
+#include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
+#include "vxcorestackpanecrossprocess.h"
+#include "vxcorestackpanecurves.h"
+#include "vxcorestackpanestack.h"
+
+using namespace panestest;
+
+namespace {
+
+// An edit stack over a small colourful photo, its effects group ready.
+struct EditStack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    EditStack() {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 24, 16}, 16, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        std::vector<uint16_t> px(size_t(24) * 16 * 3);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = uint16_t((i * 2654435761u) % 60000);
+        VXImageWrite2(photo.get(), VXRect{0, 0, 24, 16}, 0, -1, px.data(), 0, 0);
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+    }
+    ~EditStack() { ctrlr->Release(); }
+    VXCoreStackBundle* add(const char* classID) {
+        VXCoreStackBundle* made = nullptr;
+        EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupEffects, classID, -1, &made));
+        return made;
+    }
+    std::vector<uint16_t> render() const {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(0, ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out));
+        VXCoreImageOwner held(out);
+        std::vector<uint16_t> px(size_t(24) * 16 * 3);
+        if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, 24, 16}, 0, -1, px.data(), 0, 0);
+        return px;
+    }
+    VXCoreStackPaneBindInfo bind(VXCoreStackBundle* bundle, const char* classID) {
+        VXCoreStackPaneBindInfo info;
+        info.bundle = bundle;
+        info.stackCtrlr = ctrlr;
+        info.undoStack = &undo;
+        const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+            QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID));
+        info.categoryType = traits.categoryType;
+        info.categoryName = traits.categoryName;
+        info.pluginID = QStringLiteral("com.test.effects");
+        return info;
+    }
+};
+
+using Curves = VXCoreStackPaneCurvesData::CurvesData;
+
+bool sameCurves(const Curves& a, const Curves& b) {
+    for (int t = 0; t < 4; ++t)
+        if (!a.at(t) || !b.at(t) || !(*a.at(t) == *b.at(t))) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(CrossProcessPane, AChoiceIsOneEntryAndARefreshSelectsTheBundlesLook) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleCrossProcess*>(stack.add(PCModel::kBundleCrossProcess));
+    ASSERT_NE(nullptr, bundle);
+    PaneRef pane{new VXCoreStackPaneCrossProcess()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCrossProcess)));
+    auto* cross = static_cast<VXCoreStackPaneCrossProcess*>(pane.get());
+    TessolComboBox* combo = cross->form().colorComboBox;
+    // A new bundle's own look matches no entry: none shown, the bundle untouched.
+    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_TRUE(bundle->curvesAreIdentity());
+    EXPECT_EQ(0, stack.undo.count());
+
+    const std::vector<uint16_t> before = stack.render();
+    const int strong = combo->findText(QStringLiteral("Blue Strong"));
+    combo->setCurrentIndex(strong);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Color Blue Strong"), stack.undo.text(0));
+    EXPECT_TRUE(sameCurves(VXCoreStackPaneCurvesData::curvesDataAt(combo, strong),
+                           VXCoreStackPaneCurvesData::curvesDataOf(bundle)));
+    EXPECT_NE(before, stack.render());
+
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_TRUE(bundle->curvesAreIdentity());
+    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_EQ(before, stack.render());
+
+    // A bundle holding a look's curves shows it, without an entry.
+    stack.undo.redo();
+    pane->updateFromBundle();
+    EXPECT_EQ(strong, combo->currentIndex());
+    EXPECT_EQ(1, stack.undo.count());
+}
+
+TEST(CrossProcessPane, APreviewChangesOnlyTheFilterAndGoesWhenTheListCloses) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleCrossProcess*>(stack.add(PCModel::kBundleCrossProcess));
+    PaneRef pane{new VXCoreStackPaneCrossProcess()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCrossProcess)));
+    TessolComboBox* combo = static_cast<VXCoreStackPaneCrossProcess*>(pane.get())->form().colorComboBox;
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Green")));
+    ASSERT_EQ(1, stack.undo.count());
+    const std::vector<uint16_t> green = stack.render();
+    const Curves stored = VXCoreStackPaneCurvesData::curvesDataOf(bundle);
+
+    combo->showPopup();
+    emit combo->highlighted(combo->findText(QStringLiteral("Yellow Strong")));
+    EXPECT_NE(green, stack.render());
+    EXPECT_TRUE(sameCurves(stored, VXCoreStackPaneCurvesData::curvesDataOf(bundle)));
+    EXPECT_EQ(QStringLiteral("Green"), combo->currentText());
+    combo->hidePopup();
+    // Closed without a choice: the bundle's own look is back, nothing recorded.
+    EXPECT_EQ(green, stack.render());
+    EXPECT_EQ(1, stack.undo.count());
+}
+
+TEST(CrossProcessPane, AShippedStyleBringsItsLook) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleCrossProcess*>(stack.add(PCModel::kBundleCrossProcess));
+    PaneRef pane{new VXCoreStackPaneCrossProcess()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCrossProcess)));
+    const auto& form = static_cast<VXCoreStackPaneCrossProcess*>(pane.get())->form();
+    const std::vector<uint16_t> before = stack.render();
+    // Previewing through the style row, then applying it.
+    pane->onStyleChanging(form.yellowButton->uuid());
+    const std::vector<uint16_t> previewed = stack.render();
+    EXPECT_NE(before, previewed);
+    pane->onStyleChanged(form.yellowButton->uuid());
+    ASSERT_EQ(1, stack.undo.count());
+    pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Yellow"), form.colorComboBox->currentText());
+    EXPECT_EQ(previewed, stack.render());
+}
+
+TEST(CurvesPane, ADragReachesTheFilterAloneAndItsEndIsOneEntry) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleToneEnhancer*>(stack.add(PCModel::kBundleCurves));
+    ASSERT_NE(nullptr, bundle);
+    PaneRef pane{new VXCoreStackPaneCurves()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCurves)));
+    const auto& form = static_cast<VXCoreStackPaneCurves*>(pane.get())->form();
+    EXPECT_EQ(QStringLiteral("Default"), form.styleMenuPopup->text());
+    TessolCurvesWidget* editor = form.curvesWidget;
+
+    const std::vector<uint16_t> before = stack.render();
+    VXBezierCurve* red = editor->curve(kVXBezierCurveRed);
+    red->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
+    emit editor->curveChanging(kVXBezierCurveRed, red);
+    const std::vector<uint16_t> dragged = stack.render();
+    EXPECT_NE(before, dragged);
+    EXPECT_EQ(0, stack.undo.count());
+    EXPECT_TRUE(bundle->curve(1)->isIdentity());
+
+    emit editor->curveChanged(kVXBezierCurveRed, red);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_TRUE(*bundle->curve(1) == *red);
+    EXPECT_NE(red, bundle->curve(1)); // the set keeps its own copy
+    EXPECT_EQ(dragged, stack.render());
+    stack.undo.undo();
+    EXPECT_TRUE(bundle->curve(1)->isIdentity());
+    EXPECT_EQ(before, stack.render());
+    pane->updateFromBundle();
+    EXPECT_TRUE(editor->curve(kVXBezierCurveRed)->isIdentity());
+}
+
+TEST(CurvesPane, AChannelSwitchIsOneEntry) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleToneEnhancer*>(stack.add(PCModel::kBundleCurves));
+    PaneRef pane{new VXCoreStackPaneCurves()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCurves)));
+    TessolCurvesWidget* editor = static_cast<VXCoreStackPaneCurves*>(pane.get())->form().curvesWidget;
+    editor->channelComboBox()->setCurrentIndex(3);
+    emit editor->channelComboBox()->activated(3);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(3, bundle->curveType);
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(0, bundle->curveType);
+    EXPECT_EQ(kVXBezierCurveComposite, editor->curveType());
+}
+
+// The editor's own gestures: a press adds a point, a drag moves it live, the
+// release ends the edit once; a double-click takes an inner point away.
+TEST(CurvesWidget, PressDragReleaseAndDoubleClickEditTheShownCurve) {
+    TessolCurvesWidget editor;
+    editor.resize(editor.sizeHint());
+    editor.show();
+    QApplication::processEvents();
+    QSignalSpy changing(&editor, &TessolCurvesWidget::curveChanging);
+    QSignalSpy changed(&editor, &TessolCurvesWidget::curveChanged);
+    editor.setCurveType(kVXBezierCurveGreen);
+    const QPoint at = editor.pointToWidget(105, 104).toPoint();
+    const QPoint to = editor.pointToWidget(105, 60).toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &press);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &release);
+    EXPECT_GE(changing.count(), 1);
+    ASSERT_EQ(1, changed.count());
+    EXPECT_EQ(kVXBezierCurveGreen, changed.at(0).at(0).value<VXBezierCurveType>());
+    const VXBezierCurve* green = editor.curve(kVXBezierCurveGreen);
+    ASSERT_EQ(3u, green->controlPoints().size());
+    EXPECT_GT(green->evaluate(0.5), 0.65); // raised
+    EXPECT_TRUE(editor.curve(kVXBezierCurveComposite)->isIdentity());
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &twice);
+    EXPECT_EQ(2, changed.count());
+    EXPECT_TRUE(green->isIdentity());
+}
+
+TEST(CurvesPane, TheMenuStepsOverDisabledEntriesAndAClosedPreviewLeavesNothing) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleToneEnhancer*>(stack.add(PCModel::kBundleCurves));
+    PaneRef pane{new VXCoreStackPaneCurves()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCurves)));
+    auto* curves = static_cast<VXCoreStackPaneCurves*>(pane.get());
+    TessolMenu* menu = curves->menu();
+    // Entries: a, (disabled b), separator, c.
+    menu->clear();
+    QAction* a = menu->addAction(QStringLiteral("a"));
+    QAction* b = menu->addAction(QStringLiteral("b"));
+    b->setEnabled(false);
+    menu->addSeparator();
+    QAction* c = menu->addAction(QStringLiteral("c"));
+    EXPECT_EQ(c, curves->findNextEnabledAction(b));
+    EXPECT_EQ(a, curves->findNextEnabledAction(c)); // wraps
+    EXPECT_EQ(a, curves->findPrevEnabledAction(b));
+    EXPECT_EQ(c, curves->findPrevEnabledAction(a)); // wraps
+    EXPECT_EQ(a, curves->findNextEnabledAction(nullptr));
+
+    // The real menu: "Default" hovered while the curve is raised, then closed.
+    VXBezierCurve* raised = curves->form().curvesWidget->curve(kVXBezierCurveComposite);
+    raised->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
+    emit curves->form().curvesWidget->curveChanged(kVXBezierCurveComposite, raised);
+    ASSERT_EQ(1, stack.undo.count());
+    const std::vector<uint16_t> edited = stack.render();
+    auto openMenu = [&] {
+        curves->onAboutToShowStylesMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Default")) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* defaultStyle = openMenu();
+    ASSERT_NE(nullptr, defaultStyle);
+    curves->onHoveredStylesMenu(defaultStyle);
+    EXPECT_NE(edited, stack.render());
+    curves->onAboutToHideStylesMenu();
+    EXPECT_EQ(edited, stack.render());
+    EXPECT_EQ(1, stack.undo.count());
+    EXPECT_FALSE(bundle->curve(0)->isIdentity());
+
+    // Chosen: one entry, the curves straight again.
+    defaultStyle = openMenu();
+    ASSERT_NE(nullptr, defaultStyle);
+    curves->onTriggeredStylesMenu(defaultStyle);
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_TRUE(bundle->curve(0)->isIdentity());
+    EXPECT_EQ(QStringLiteral("Default"), curves->form().styleMenuPopup->text());
+    // Edited after: the style's name with a mark.
+    raised->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
+    emit curves->form().curvesWidget->curveChanged(kVXBezierCurveComposite, raised);
+    EXPECT_EQ(QStringLiteral("Default*"), curves->form().styleMenuPopup->text());
+}
