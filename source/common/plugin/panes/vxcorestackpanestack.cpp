@@ -117,6 +117,8 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
         {PCModel::kBundleCrossProcess, kVXStyleCategoryCrossProcess, "Cross Process"},
         {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
+        {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
+        {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

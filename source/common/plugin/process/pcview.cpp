@@ -32,9 +32,11 @@
 #include "vxcorestacklayerwidgets.h"
 #include "vxcorestackpaneantique.h"
 #include "vxcorestackpanebleachbypass.h"
+#include "vxcorestackpaneborders.h"
 #include "vxcorestackpaneblur.h"
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
+#include "vxcorestackpanecolortable.h"
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanecrossprocess.h"
 #include "vxcorestackpanecurves.h"
@@ -107,11 +109,11 @@ public:
             {PCModel::kBundleSkinRetouching, factoryOf<VXCoreStackPaneSkinRetouching>()},
             {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPaneCrossProcess>()},
             {PCModel::kBundleCurves, factoryOf<VXCoreStackPaneCurves>()},
+            {PCModel::kBundleColorTable, factoryOf<VXCoreStackPaneColorTable>()},
+            {PCModel::kBundleBorders, factoryOf<VXCoreStackPaneBorders>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleColorTable, factoryOf<VXCoreStackPane>()},
-            {PCModel::kBundleBorders, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},

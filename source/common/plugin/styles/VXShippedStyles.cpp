@@ -356,6 +356,26 @@ template <class Bundle> VXCoreStackBundle* curveLook(const char* folder, const c
     return b;
 }
 
+// A stock colour table of the suite's extras (category "Stock").
+VXCoreStackBundle* colorTable(const char* name) {
+    return effect("VXCoreFilterColorTable", [name](VXCoreStackItem* item) {
+        item->setParamCFString("ColorTableCategory", CFSTR("Stock"));
+        CFRef<CFStringRef> file(VXCFStringCreateFromStd(std::string(name) + ".cube"));
+        item->setParamCFString("ColorTableName", file.get());
+        item->setParamBool("ColorTableUser", false);
+    });
+}
+
+// A stock border of the suite's extras (category "Stock").
+VXCoreStackBundle* border(const char* name) {
+    return effect("VXCoreFilterBorders", [name](VXCoreStackItem* item) {
+        item->setParamCFString("BordersCategory", CFSTR("Stock"));
+        CFRef<CFStringRef> file(VXCFStringCreateFromStd(std::string(name) + ".png"));
+        item->setParamCFString("BordersName", file.get());
+        item->setParamBool("BordersUser", false);
+    });
+}
+
 // The local adjustments' four styles for one kind: "Lighten", "Darken",
 // "Vibrance", "Detail", as amounts of the one-filter kinds' keys (the oldest
 // kind's tone and colour enhancers take the same amounts under theirs).
@@ -687,6 +707,17 @@ const QList<Shipped>& shipped() {
              [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Green"); }},
             {kVXStyleCategoryCrossProcess, "Cross Process", "Yellow", false,
              [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Yellow"); }},
+            // The stock colour tables, one style each.
+            {kVXStyleCategoryColorTable, "LUTs", "Blues", true, [] { return colorTable("Blues"); }},
+            {kVXStyleCategoryColorTable, "LUTs", "Aachen", false, [] { return colorTable("Aachen"); }},
+            {kVXStyleCategoryColorTable, "LUTs", "Campari", false, [] { return colorTable("Campari"); }},
+            {kVXStyleCategoryColorTable, "LUTs", "Timeless", false, [] { return colorTable("Timeless"); }},
+            {kVXStyleCategoryColorTable, "LUTs", "Branagh", false, [] { return colorTable("Branagh"); }},
+            // The stock borders, one style each.
+            {kVXStyleCategoryBorders, "Borders", "White", true, [] { return border("White"); }},
+            {kVXStyleCategoryBorders, "Borders", "Sloppy", false, [] { return border("Sloppy"); }},
+            {kVXStyleCategoryBorders, "Borders", "Instant", false, [] { return border("Instant"); }},
+            {kVXStyleCategoryBorders, "Borders", "Emulsion", false, [] { return border("Emulsion"); }},
             // Straight curves: the photo as it is.
             {kVXStyleCategoryCurves, "Curves", "Default", true,
              [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleToneEnhancer()); }},

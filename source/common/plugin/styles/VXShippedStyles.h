@@ -41,6 +41,8 @@ inline constexpr const char* kVXStyleCategoryTextures = "textures";
 inline constexpr const char* kVXStyleCategoryWeather = "weather";
 inline constexpr const char* kVXStyleCategoryCrossProcess = "crossprocess";
 inline constexpr const char* kVXStyleCategoryCurves = "curves";
+inline constexpr const char* kVXStyleCategoryColorTable = "colortable";
+inline constexpr const char* kVXStyleCategoryBorders = "borders";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";

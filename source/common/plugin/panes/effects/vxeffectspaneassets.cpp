@@ -1,0 +1,173 @@
+#include "vxeffectspaneassets.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vxcorestackpane.h"
+#include "vxeffectspaneedit.h"
+#include "vxmodulectrlr.h"
+#include "vxpanecf.h"
+
+namespace {
+
+KMFAssetMgr* managerOf(VXCoreStackPane* pane) {
+    return pane && pane->host() ? pane->host()->assetManager() : nullptr;
+}
+
+// The entry whose text is exactly `text`, or -1.
+int exactText(const QComboBox* combo, const QString& text) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text) return i;
+    return -1;
+}
+
+int exactData(const QComboBox* combo, const QString& data) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString() == data) return i;
+    return -1;
+}
+
+} // namespace
+
+VXEffectsPaneAssets::VXEffectsPaneAssets(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const Kind& kind)
+    : QObject(nullptr), mPane(pane), mEdit(edit), mKind(kind) {}
+
+VXEffectsPaneAssets::~VXEffectsPaneAssets() {
+    disconnectManager();
+}
+
+void VXEffectsPaneAssets::attach(QComboBox* categories, QComboBox* items, QAbstractButton* import) {
+    mCategories = categories;
+    mItems = items;
+    mImport = import;
+    if (import) {
+        import->setCheckable(true);
+        connect(import, &QAbstractButton::clicked, this, &VXEffectsPaneAssets::importClicked);
+    }
+}
+
+VXCoreStackItem* VXEffectsPaneAssets::item() const {
+    return mPane && mPane->bundle()
+               ? mPane->bundle()->stackItemWithClassID(QString::fromLatin1(mKind.itemClass))
+               : nullptr;
+}
+
+void VXEffectsPaneAssets::disconnectManager() {
+    auto* manager = qobject_cast<KMFAssetMgr*>(mManager);
+    if (!manager) return;
+    manager->disconnectAssetsChanged(this, SLOT(assetsChanged()));
+    manager->disconnectAssetsDlgClosed(this, SLOT(assetsDlgClosed()));
+    mManager = nullptr;
+}
+
+void VXEffectsPaneAssets::setUp() {
+    KMFAssetMgr* manager = managerOf(mPane);
+    if (manager && manager != mManager) {
+        disconnectManager();
+        manager->connectAssetsChanged(this, SLOT(assetsChanged()));
+        manager->connectAssetsDlgClosed(this, SLOT(assetsDlgClosed()));
+        mManager = manager;
+    }
+    if (!manager || !mCategories) return;
+    const bool was = mCategories->blockSignals(true);
+    (mPane->*mKind.loadCategories)(mCategories);
+    mCategories->blockSignals(was);
+}
+
+void VXEffectsPaneAssets::write(const QString& category, const QString& name, bool user) {
+    VXCoreStackItem* it = item();
+    if (!it) return;
+    CFRef<CFStringRef> c = vxpanecf::string(category), n = vxpanecf::string(name);
+    it->setParamCFString(mKind.categoryKey, c.get());
+    it->setParamCFString(mKind.nameKey, n.get());
+    it->setParamBool(mKind.userKey, user);
+}
+
+bool VXEffectsPaneAssets::categoryChosen(const QString& text) {
+    VXCoreStackItem* it = item();
+    if (!it || !mCategories || !mItems) return false;
+    const int index = exactText(mCategories, text);
+    if (index < 0) return false;
+    const bool user = mCategories->itemData(index, Qt::UserRole + 1).toBool();
+    const QString current = mItems->currentText();
+    const bool was = mItems->blockSignals(true);
+    (mPane->*mKind.loadItems)(text, user, mItems);
+    CFRef<CFStringRef> c = vxpanecf::string(text);
+    it->setParamCFString(mKind.categoryKey, c.get());
+    it->setParamBool(mKind.userKey, user);
+    // The asset shown stays when the new list has one of that name (the
+    // bundle then names that entry's file), else the list's first.
+    const int kept = exactText(mItems, current);
+    const int chosen = kept >= 0 ? kept : mItems->count() > 0 ? 0 : -1;
+    CFRef<CFStringRef> n = vxpanecf::string(chosen >= 0 ? mItems->itemData(chosen).toString() : QString());
+    it->setParamCFString(mKind.nameKey, n.get());
+    mItems->setCurrentIndex(chosen);
+    mItems->blockSignals(was);
+    return true;
+}
+
+void VXEffectsPaneAssets::refresh() {
+    VXCoreStackItem* it = item();
+    if (!it || !mCategories || !mItems || !managerOf(mPane)) return;
+    const QString category = it->paramString(mKind.categoryKey);
+    const QString name = it->paramString(mKind.nameKey);
+    const bool user = it->paramBool(mKind.userKey);
+    const bool was = mItems->blockSignals(true), wasCategories = mCategories->blockSignals(true);
+    if (mCategories->count() == 0) (mPane->*mKind.loadCategories)(mCategories);
+    const int categoryIndex = exactText(mCategories, category);
+    if (mItems->count() == 0 || mCategories->currentIndex() != categoryIndex || exactData(mItems, name) < 0)
+        (mPane->*mKind.loadItems)(category, user, mItems);
+    if (categoryIndex >= 0 && mCategories->currentIndex() != categoryIndex)
+        mCategories->setCurrentIndex(categoryIndex);
+    // A name no entry carries (a document's, a removed asset) selects nothing new.
+    const int index = exactData(mItems, name);
+    if (index >= 0 && index != mItems->currentIndex()) mItems->setCurrentIndex(index);
+    mCategories->blockSignals(wasCategories);
+    mItems->blockSignals(was);
+}
+
+void VXEffectsPaneAssets::importClicked() {
+    KMFAssetMgr* manager = managerOf(mPane);
+    if (mImport) mImport->setChecked(manager != nullptr);
+    if (!manager) return;
+    // The dialog reports its end through assetsChanged() or assetsDlgClosed().
+    manager->runAssetDialog(mPane->window(), mKind.importRequest);
+}
+
+void VXEffectsPaneAssets::assetsDlgClosed() {
+    if (mImport) mImport->setChecked(false);
+}
+
+void VXEffectsPaneAssets::assetsChanged() {
+    if (mImport) mImport->setChecked(false);
+    VXCoreStackItem* it = item();
+    if (!it) return;
+    const QString c0 = it->paramString(mKind.categoryKey);
+    const QString n0 = it->paramString(mKind.nameKey);
+    const bool u0 = it->paramBool(mKind.userKey);
+    QString category = c0, name = n0;
+    bool user = u0;
+    if ((mPane->*mKind.reload)(category, name, user) != kVXNoErr) return;
+    if (mCategories) {
+        const bool was = mCategories->blockSignals(true);
+        mCategories->clear();
+        (mPane->*mKind.loadCategories)(mCategories);
+        mCategories->blockSignals(was);
+    }
+    if (mItems) {
+        const bool was = mItems->blockSignals(true);
+        mItems->clear();
+        mItems->blockSignals(was);
+    }
+    if (category == c0 && name == n0 && user == u0) {
+        write(category, name, user);
+    } else {
+        mEdit->begin();
+        write(category, name, user);
+        mEdit->commit(QCoreApplication::translate("VXCoreStackPane", mKind.undoName), QString());
+    }
+    mPane->updateFromBundle();
+}

@@ -1,0 +1,209 @@
+// The asset panes (borders, LUTs) over a small asset manager: the category
+// and asset lists follow the bundle, a category chosen writes category, user
+// flag and asset together as one entry, changed assets keep the bundle's
+// asset quietly or take the first one as one entry, and Import unchecks when
+// the extras manager closes.
+
+#include <QComboBox>
+#include <QSignalSpy>
+
+#include <functional>
+#include <vector>
+
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/widgets/TessolControls.h"
+#include "vxcorestackpaneborders.h"
+#include "vxcorestackpanecolortable.h"
+#include "vxpanecf.h"
+
+using namespace panestest;
+
+namespace {
+
+// Two stock categories and one of the user's; `lose` drops "Cold" from the
+// next reload.
+class LutBorderAssets : public KMFAssetMgr {
+public:
+    bool lose = false;
+    void changed() {
+        reloadLiveCollections({KMFAssetKind::kBorders, KMFAssetKind::kLuts});
+        emit assetsChanged();
+    }
+
+protected:
+    void loadCollection(KMFAssetKind, KMFAssetCollection* c) override {
+        c->addAsset(QStringLiteral("Stock"), QStringLiteral("Warm"),
+                    VXQtPath(QStringLiteral("/x/Stock/warm.png")), false);
+        if (!lose)
+            c->addAsset(QStringLiteral("Stock"), QStringLiteral("Cold"),
+                        VXQtPath(QStringLiteral("/x/Stock/cold.png")), false);
+        c->addAsset(QStringLiteral("Film"), QStringLiteral("Grain"),
+                    VXQtPath(QStringLiteral("/x/Film/grain.png")), false);
+        c->addAsset(QStringLiteral("Mine"), QStringLiteral("Warm"),
+                    VXQtPath(QStringLiteral("/y/Mine/my_warm.png")), true);
+    }
+};
+
+class LutBorderHost : public FakeModuleCtrlr {
+public:
+    LutBorderAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+struct AssetEditStack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    LutBorderHost host;
+    AssetEditStack() {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 16, 12}, 8, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+    }
+    ~AssetEditStack() { ctrlr->Release(); }
+};
+
+// The two panes as the cases see them.
+struct AssetKind {
+    const char* classID;
+    std::function<VXCoreStackPane*()> make;
+    const char* itemClass;
+    const char* category;
+    const char* name;
+    const char* user;
+    const char* itemCombo;
+    const char* separator;
+};
+const AssetKind kAssetKinds[] = {
+    {PCModel::kBundleBorders, [] { return new VXCoreStackPaneBorders(); }, "VXCoreFilterBorders",
+     "BordersCategory", "BordersName", "BordersUser", "borderComboBox", "--- My Borders ---"},
+    {PCModel::kBundleColorTable, [] { return new VXCoreStackPaneColorTable(); }, "VXCoreFilterColorTable",
+     "ColorTableCategory", "ColorTableName", "ColorTableUser", "tableComboBox", "--- My LUTs ---"},
+};
+
+struct BoundAssetPane {
+    AssetEditStack stack;
+    VXCoreStackBundle* bundle = nullptr;
+    VXCoreStackItem* item = nullptr;
+    PaneRef pane{nullptr};
+    QComboBox* categories = nullptr;
+    QComboBox* items = nullptr;
+    explicit BoundAssetPane(const AssetKind& k) {
+        EXPECT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupEffects, k.classID, -1, &bundle));
+        item = bundle->stackItemWithClassID(QString::fromLatin1(k.itemClass));
+        setString(k.category, "Stock");
+        setString(k.name, "cold.png");
+        pane.pane = k.make();
+        VXCoreStackPaneBindInfo info;
+        info.bundle = bundle;
+        info.stackCtrlr = stack.ctrlr;
+        info.undoStack = &stack.undo;
+        info.host = &stack.host;
+        EXPECT_EQ(0, pane->setup(info));
+        categories = pane->findChild<QComboBox*>(QStringLiteral("categoryComboBox"));
+        items = pane->findChild<QComboBox*>(QString::fromLatin1(k.itemCombo));
+    }
+    void setString(const char* key, const char* value) {
+        CFRef<CFStringRef> s = vxpanecf::string(QString::fromLatin1(value));
+        item->setParamCFString(key, s.get());
+    }
+    void choose(const char* category) {
+        const int index = categories->findText(QString::fromLatin1(category));
+        ASSERT_GE(index, 0) << category;
+        categories->setCurrentIndex(index);
+        emit categories->activated(index);
+    }
+};
+
+} // namespace
+
+TEST(AssetPanes, TheListsFollowTheBundle) {
+    for (const AssetKind& k : kAssetKinds) {
+        SCOPED_TRACE(k.classID);
+        BoundAssetPane b(k);
+        ASSERT_TRUE(b.categories && b.items);
+        QStringList texts;
+        for (int i = 0; i < b.categories->count(); ++i)
+            texts << b.categories->itemText(i);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Stock")) && texts.contains(QStringLiteral("Mine")));
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(k.separator)))
+            << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QStringLiteral("Stock"), b.categories->currentText());
+        EXPECT_EQ(QStringLiteral("Cold"), b.items->currentText());
+        // A name no entry carries (a document's) is kept, and no entry claims it.
+        b.setString(k.name, "../../etc/passwd");
+        b.pane->updateFromBundle();
+        EXPECT_LT(b.items->findData(QStringLiteral("../../etc/passwd")), 0);
+        EXPECT_EQ(QStringLiteral("../../etc/passwd"), b.item->paramString(k.name));
+        EXPECT_EQ(0, b.stack.undo.count());
+    }
+}
+
+TEST(AssetPanes, ACategoryWritesCategoryFlagAndAssetAsOneEntry) {
+    for (const AssetKind& k : kAssetKinds) {
+        SCOPED_TRACE(k.classID);
+        BoundAssetPane b(k);
+        // "Cold" is not in "Film": its first asset.
+        b.choose("Film");
+        ASSERT_EQ(1, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Film"), b.item->paramString(k.category));
+        EXPECT_EQ(QStringLiteral("grain.png"), b.item->paramString(k.name));
+        EXPECT_FALSE(b.item->paramBool(k.user));
+        // Back to the stock "Warm", then the user's category that has a
+        // "Warm" too: the category, its flag and that entry's file.
+        b.choose("Stock");
+        b.items->setCurrentIndex(b.items->findText(QStringLiteral("Warm")));
+        emit b.items->activated(b.items->currentIndex());
+        EXPECT_EQ(QStringLiteral("warm.png"), b.item->paramString(k.name));
+        const int before = b.stack.undo.count();
+        b.choose("Mine");
+        EXPECT_EQ(before + 1, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Mine"), b.item->paramString(k.category));
+        EXPECT_TRUE(b.item->paramBool(k.user));
+        EXPECT_EQ(QStringLiteral("my_warm.png"), b.item->paramString(k.name));
+        EXPECT_EQ(QStringLiteral("Warm"), b.items->currentText());
+        b.stack.undo.undo();
+        EXPECT_EQ(QStringLiteral("Stock"), b.item->paramString(k.category));
+        EXPECT_FALSE(b.item->paramBool(k.user));
+        EXPECT_EQ(QStringLiteral("warm.png"), b.item->paramString(k.name));
+    }
+}
+
+TEST(AssetPanes, ChangedAssetsKeepTheAssetQuietlyOrTakeTheFirstAsOneEntry) {
+    for (const AssetKind& k : kAssetKinds) {
+        SCOPED_TRACE(k.classID);
+        BoundAssetPane b(k);
+        b.stack.host.assets.changed();
+        EXPECT_EQ(0, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("cold.png"), b.item->paramString(k.name));
+        EXPECT_EQ(QStringLiteral("Cold"), b.items->currentText());
+        b.stack.host.assets.lose = true;
+        b.stack.host.assets.changed();
+        ASSERT_EQ(1, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Stock"), b.item->paramString(k.category));
+        EXPECT_EQ(QStringLiteral("Warm"), b.item->paramString(k.name)); // the asset's display name
+        b.stack.undo.undo();
+        EXPECT_EQ(QStringLiteral("cold.png"), b.item->paramString(k.name));
+    }
+}
+
+TEST(AssetPanes, ImportUnchecksWhenTheExtrasManagerCloses) {
+    for (const AssetKind& k : kAssetKinds) {
+        SCOPED_TRACE(k.classID);
+        BoundAssetPane b(k);
+        auto* import = b.pane->findChild<QAbstractButton*>(QStringLiteral("btnImport"));
+        ASSERT_NE(nullptr, import);
+        EXPECT_TRUE(import->isCheckable());
+        LogCapture log; // the stand-in dialog says it is not built
+        import->click();
+        EXPECT_FALSE(import->isChecked());
+        EXPECT_EQ(0, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("cold.png"), b.item->paramString(k.name));
+    }
+}
