@@ -119,6 +119,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
         {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
         {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
+        {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

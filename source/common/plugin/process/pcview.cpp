@@ -43,6 +43,7 @@
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
 #include "vxcorestackpanedynamiccontrast.h"
+#include "vxcorestackpaneeffectsblackandwhite.h"
 #include "vxcorestackpanecoloradjustment.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanelensblur.h"
@@ -111,9 +112,9 @@ public:
             {PCModel::kBundleCurves, factoryOf<VXCoreStackPaneCurves>()},
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPaneColorTable>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPaneBorders>()},
+            {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPaneEffectsBlackAndWhite>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
-            {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPane>()},
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
             {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},

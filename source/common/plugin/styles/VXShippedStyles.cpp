@@ -11,6 +11,7 @@
 #include "vx/corefoundation/CFString.h"
 #include "VXCurvePresets.h"
 #include "vx/framework/VXCoreStackBundleCrossProcess.h"
+#include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -353,6 +354,15 @@ template <class Bundle> VXCoreStackBundle* curveLook(const char* folder, const c
         b->setCurve(t, curves[t]);
         curves[t]->Release();
     }
+    return b;
+}
+
+// The six colour responses (red ... magenta) and a contrast.
+VXCoreStackBundle* blackAndWhite(std::vector<float> responses, float contrast) {
+    auto* b = new VXCoreStackBundleEffectsBlackAndWhite();
+    for (size_t i = 0; i < 6 && i < responses.size(); ++i)
+        b->colorResponseStackItem()->setParamFloat(kVXBlackAndWhiteResponseKeys[i], responses[i]);
+    b->blackAndWhiteStackItem()->setParamFloat("BlackAndWhiteContrast", contrast);
     return b;
 }
 
@@ -718,6 +728,24 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategoryBorders, "Borders", "Sloppy", false, [] { return border("Sloppy"); }},
             {kVXStyleCategoryBorders, "Borders", "Instant", false, [] { return border("Instant"); }},
             {kVXStyleCategoryBorders, "Borders", "Emulsion", false, [] { return border("Emulsion"); }},
+            // The classic lens filters of black-and-white film.
+            {kVXStyleCategoryBlackAndWhite, "Black & White", "Green", false,
+             [] {
+                 return blackAndWhite({-0.3f, 0.1f, 0.4f, 0.2f, -0.2f, -0.3f}, 0);
+             }},
+            {kVXStyleCategoryBlackAndWhite, "Black & White", "Yellow", true,
+             [] {
+                 return blackAndWhite({0.1f, 0.4f, 0.1f, -0.1f, -0.4f, 0.0f}, 0);
+             }},
+            {kVXStyleCategoryBlackAndWhite, "Black & White", "Red", false,
+             [] {
+                 return blackAndWhite({0.5f, 0.3f, -0.3f, -0.4f, -0.6f, 0.2f}, 0.1f);
+             }},
+            // Foliage glows, skies go dark.
+            {kVXStyleCategoryBlackAndWhite, "Black & White", "Infrared", false,
+             [] {
+                 return blackAndWhite({0.3f, 0.6f, 0.9f, -0.2f, -0.8f, 0.0f}, 0.25f);
+             }},
             // Straight curves: the photo as it is.
             {kVXStyleCategoryCurves, "Curves", "Default", true,
              [] { return static_cast<VXCoreStackBundle*>(new VXCoreStackBundleToneEnhancer()); }},

@@ -43,6 +43,7 @@ inline constexpr const char* kVXStyleCategoryCrossProcess = "crossprocess";
 inline constexpr const char* kVXStyleCategoryCurves = "curves";
 inline constexpr const char* kVXStyleCategoryColorTable = "colortable";
 inline constexpr const char* kVXStyleCategoryBorders = "borders";
+inline constexpr const char* kVXStyleCategoryBlackAndWhite = "blackandwhite";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
