@@ -561,7 +561,7 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     // ampersand).
     const char* const all =
         "Antique,Black && White,Bleach Bypass,Blur,Borders,Channel Mixer,Color Adjustment,"
-        "Color Balance,Cross Process,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,Lens Blur,LUT,"
+        "Color Balance,Cross Process,Curves,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,Lens Blur,LUT,"
         "Noise Reduction,Photo Filter,Replace Color,Sharpening,Skin Retouching,Split Tone,Sun "
         "Flare,Sunshine,Textures,Tone Enhancer,Vignette,"
         "Vintage,Weather";

@@ -193,11 +193,9 @@ void VXCoreStackPaneCurves::onHoveredStylesMenu(QAction* action) {
 void VXCoreStackPaneCurves::onTriggeredStylesMenu(QAction* action) {
     if (!action) return;
     if (!onStyleMenuTriggeredWithName(action, QString())) {
-        const QString id = action->data().toString();
-        if (id != mCheckedStyleID) {
-            mCheckedStyleID = id;
-            onStyleChanged(id);
-        }
+        // Applied there as one entry (the menu closed first, so no preview
+        // is open to complete).
+        mCheckedStyleID = action->data().toString();
         return;
     }
     // A command ran: when the checked style is gone, back to the defaults.
