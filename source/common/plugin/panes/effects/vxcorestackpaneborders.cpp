@@ -38,8 +38,8 @@ QString bordersTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPaneBorders", text);
 }
 
-TessolComboBox* comboRow(QWidget* pane, QFormLayout* form, int row, const char* labelName,
-                         const char* comboName, TessolLabel** label) {
+TessolComboBox* bordersComboRow(QWidget* pane, QFormLayout* form, int row, const char* labelName,
+                                const char* comboName, TessolLabel** label) {
     *label = new TessolLabel(pane);
     (*label)->setObjectName(QLatin1String(labelName));
     form->setWidget(row, QFormLayout::LabelRole, *label);
@@ -52,7 +52,7 @@ TessolComboBox* comboRow(QWidget* pane, QFormLayout* form, int row, const char* 
     return combo;
 }
 
-TessolCheckBox* checkBox(QWidget* parent, const char* name) {
+TessolCheckBox* bordersCheckBox(QWidget* parent, const char* name) {
     auto* box = new TessolCheckBox(parent);
     box->setObjectName(QLatin1String(name));
     return box;
@@ -120,12 +120,13 @@ void VXCoreStackPaneBorders::Form::setupUi(VXCoreStackPane* pane) {
     btnImport->setCheckable(true);
     h->addWidget(btnImport);
     span(formLayout, row++, borderRow);
-    categoryComboBox = comboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
+    categoryComboBox =
+        bordersComboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
     categoryComboBox->setAutoAdjustMinimumViewWidth(true);
-    borderComboBox = comboRow(pane, formLayout, row++, "borderLabel", "borderComboBox", &borderLabel);
+    borderComboBox = bordersComboRow(pane, formLayout, row++, "borderLabel", "borderComboBox", &borderLabel);
     borderComboBox->setAutoAdjustMinimumViewWidth(true);
     span(formLayout, row++, line(pane, "line_2"));
-    modeComboBox = comboRow(pane, formLayout, row++, "modeLabel", "modeComboBox", &modeLabel);
+    modeComboBox = bordersComboRow(pane, formLayout, row++, "modeLabel", "modeComboBox", &modeLabel);
     for (int i = 0; i < 9; ++i) {
         modeComboBox->addItem(QString());
         modeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),
@@ -142,10 +143,10 @@ void VXCoreStackPaneBorders::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, saturationSlider);
     hueSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "hueSlider");
     span(formLayout, row++, hueSlider);
-    cbInvert = checkBox(pane, "cbInvert");
+    cbInvert = bordersCheckBox(pane, "cbInvert");
     span(formLayout, row++, cbInvert);
     span(formLayout, row++, line(pane, "line_5"));
-    cbColorize = checkBox(pane, "cbColorize");
+    cbColorize = bordersCheckBox(pane, "cbColorize");
     span(formLayout, row++, cbColorize);
     colorizeWidget = new QWidget(pane);
     colorizeWidget->setObjectName(QStringLiteral("colorizeWidget"));
@@ -192,7 +193,7 @@ void VXCoreStackPaneBorders::Form::setupUi(VXCoreStackPane* pane) {
     }
     t->addStretch(1);
     span(formLayout, row++, transformRow);
-    cbFitToCanvas = checkBox(pane, "cbFitToCanvas");
+    cbFitToCanvas = bordersCheckBox(pane, "cbFitToCanvas");
     span(formLayout, row++, cbFitToCanvas);
     retranslateUi(pane);
     categoryComboBox->setCurrentIndex(-1);

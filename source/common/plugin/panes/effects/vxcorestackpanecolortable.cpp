@@ -28,7 +28,7 @@ const VXEffectsPaneAssets::Kind kColorTables = {
     QT_TRANSLATE_NOOP("VXCoreStackPane", "LUT"),
 };
 
-TessolComboBox* assetCombo(QWidget* parent, const char* name) {
+TessolComboBox* lutAssetCombo(QWidget* parent, const char* name) {
     auto* combo = new TessolComboBox(parent);
     combo->setObjectName(QLatin1String(name));
     combo->setComboStyle(0);
@@ -89,12 +89,12 @@ void VXCoreStackPaneColorTable::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, lutRow);
     categoryLabel = new TessolLabel(pane);
     categoryLabel->setObjectName(QStringLiteral("categoryLabel"));
-    categoryComboBox = assetCombo(pane, "categoryComboBox");
+    categoryComboBox = lutAssetCombo(pane, "categoryComboBox");
     formLayout->setWidget(row, QFormLayout::LabelRole, categoryLabel);
     formLayout->setWidget(row++, QFormLayout::FieldRole, categoryComboBox);
     tableLabel = new TessolLabel(pane);
     tableLabel->setObjectName(QStringLiteral("tableLabel"));
-    tableComboBox = assetCombo(pane, "tableComboBox");
+    tableComboBox = lutAssetCombo(pane, "tableComboBox");
     formLayout->setWidget(row, QFormLayout::LabelRole, tableLabel);
     formLayout->setWidget(row++, QFormLayout::FieldRole, tableComboBox);
     line2 = line(pane, "line2");

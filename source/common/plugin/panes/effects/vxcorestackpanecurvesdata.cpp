@@ -15,7 +15,7 @@
 
 namespace {
 
-QMap<QString, QString> translated(std::initializer_list<const char*> keys) {
+QMap<QString, QString> curvePresetMap(std::initializer_list<const char*> keys) {
     QMap<QString, QString> map;
     for (const char* key : keys)
         map.insert(QString::fromLatin1(key), QCoreApplication::translate("VXCoreStackPaneCurvesData", key));
@@ -24,7 +24,7 @@ QMap<QString, QString> translated(std::initializer_list<const char*> keys) {
 
 // A small picture of the look: a light-to-dark ramp through warm and cool
 // tones, drawn through the four curves, in a one-pixel dark grey frame.
-QIcon swatch(const VXCoreStackPaneCurvesData::CurvesData& data) {
+QIcon curveSwatch(const VXCoreStackPaneCurvesData::CurvesData& data) {
     QImage image(14, 12, QImage::Format_RGB32);
     image.fill(QColor(64, 64, 64));
     auto level = [](const VXBezierCurve* c, double v) { return c ? c->evaluate(v) : v; };
@@ -44,7 +44,7 @@ QIcon swatch(const VXCoreStackPaneCurvesData::CurvesData& data) {
     return QIcon(QPixmap::fromImage(image));
 }
 
-VXBezierCurve* copyOf(const VXBezierCurve* from, int type) {
+VXBezierCurve* curveCopy(const VXBezierCurve* from, int type) {
     auto* made =
         new VXBezierCurve(0, VXCoreStackBundleCurvesData::kGridSize, VXCoreStackBundleCurvesData::kSlotCount);
     if (from) *made = *from;
@@ -55,14 +55,14 @@ VXBezierCurve* copyOf(const VXBezierCurve* from, int type) {
 } // namespace
 
 const QMap<QString, QString>& VXDefaultCurvePresets() {
-    static const QMap<QString, QString> map = translated(
+    static const QMap<QString, QString> map = curvePresetMap(
         {"Cool", "Earth", "Iris", "Lavender", "Oatmeal", "Ocean", "Slurpee", "Split Pea", "Teal", "Warm"});
     return map;
 }
 
 const QMap<QString, QString>& VXCrossProcessCurvePresets() {
     static const QMap<QString, QString> map =
-        translated({"Blue", "Blue Strong", "Green", "Green Strong", "Yellow", "Yellow Strong"});
+        curvePresetMap({"Blue", "Blue Strong", "Green", "Green Strong", "Yellow", "Yellow Strong"});
     return map;
 }
 
@@ -90,7 +90,7 @@ void VXCoreStackPaneCurvesData::fillColorComboBox() {
     combo->setIconSize(QSize(16, 16));
     for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
         const CurvesData data = loadPreset(folder, it.key());
-        combo->addItem(swatch(data), it.value(), QVariant::fromValue(data));
+        combo->addItem(curveSwatch(data), it.value(), QVariant::fromValue(data));
     }
     combo->adjustMinimumViewWidth();
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
@@ -147,8 +147,8 @@ VXCoreStackPaneCurvesData::curvesDataOf(const VXCoreStackBundleCurvesData* set) 
 void VXCoreStackPaneCurvesData::applyCurvesData(const CurvesData& data, VXCoreStackBundleCurvesData* set,
                                                 const std::function<void(const CurvesData&)>& toFilter) {
     if (!set) return;
-    const CurvesData made{copyOf(data.composite, 0), copyOf(data.red, 1), copyOf(data.green, 2),
-                          copyOf(data.blue, 3)};
+    const CurvesData made{curveCopy(data.composite, 0), curveCopy(data.red, 1), curveCopy(data.green, 2),
+                          curveCopy(data.blue, 3)};
     for (int t = 0; t < 4; ++t)
         set->setCurve(t, made.at(t));
     if (toFilter) toFilter(made);

@@ -28,13 +28,13 @@ namespace {
 constexpr const char* kBWClass = "VXCoreFilterBlackAndWhite";
 constexpr const char* kResponseClass = "VXCoreFilterBlackAndWhiteColorResponse";
 // Pixels of drag (at 100 %) per unit of response.
-constexpr double kDragScale = 400.0;
+constexpr double kBWDragScale = 400.0;
 
 QString bwTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPaneEffectsBlackAndWhite", text);
 }
 
-QFormLayout* sectionLayout(QWidget* section) {
+QFormLayout* bwSectionLayout(QWidget* section) {
     auto* form = new QFormLayout(section);
     form->setContentsMargins(0, 0, 0, 0);
     form->setHorizontalSpacing(2);
@@ -44,7 +44,7 @@ QFormLayout* sectionLayout(QWidget* section) {
     return form;
 }
 
-QWidget* section(QWidget* pane, QVBoxLayout* layout, const char* name) {
+QWidget* bwSection(QWidget* pane, QVBoxLayout* layout, const char* name) {
     auto* w = new QWidget(pane);
     w->setObjectName(QLatin1String(name));
     w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -52,20 +52,20 @@ QWidget* section(QWidget* pane, QVBoxLayout* layout, const char* name) {
     return w;
 }
 
-TessolAdvancedWidget* header(QWidget* parent, const char* name) {
+TessolAdvancedWidget* bwHeader(QWidget* parent, const char* name) {
     auto* adv = new TessolAdvancedWidget(parent);
     adv->setObjectName(QLatin1String(name));
     adv->setExpanded(false);
     return adv;
 }
 
-struct SliderRow {
+struct BWSliderRow {
     const char* name;
     const char* label;
     const char* text;
     const char* tip;
 };
-const SliderRow kResponseRows[6] = {
+const BWSliderRow kResponseRows[6] = {
     {"redSlider", "redLabel", "Red", "Lighten or darken the red areas of the original"},
     {"yellowSlider", "yellowLabel", "Yellow", "Lighten or darken the yellow areas of the original"},
     {"greenSlider", "greenLabel", "Green", "Lighten or darken the green areas of the original"},
@@ -73,7 +73,7 @@ const SliderRow kResponseRows[6] = {
     {"blueSlider", "blueLabel", "Blue", "Lighten or darken the blue areas of the original"},
     {"magentaSlider", "magentaLabel", "Magenta", "Lighten or darken the magenta areas of the original"},
 };
-const SliderRow kToneRows[6] = {
+const BWSliderRow kToneRows[6] = {
     {"brightnessSlider", "brightnessLabel", "Brightness", "Set the overall brightness of the image"},
     {"contrastSlider", "contrastLabel", "Contrast",
      "Set the overall contrast or balance of lights and darks"},
@@ -164,8 +164,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     effectsBWLayout->setSpacing(1);
     effectsBWLayout->setContentsMargins(10, 9, 10, 12);
 
-    widget_6 = section(pane, effectsBWLayout, "widget_6");
-    QFormLayout* top = sectionLayout(widget_6);
+    widget_6 = bwSection(pane, effectsBWLayout, "widget_6");
+    QFormLayout* top = bwSectionLayout(widget_6);
     styleGroupWidget = styleGroup(widget_6, &horizontalLayout);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     greenButton = styleButton(styleGroupWidget, "greenButton", QStringLiteral("Green"), true);
@@ -189,8 +189,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     colorResponseComboBox->addItem(QString());
     top->setWidget(3, QFormLayout::LabelRole, colorResponseComboBox);
 
-    colorResponseWidget = section(pane, effectsBWLayout, "colorResponseWidget");
-    QFormLayout* response = sectionLayout(colorResponseWidget);
+    colorResponseWidget = bwSection(pane, effectsBWLayout, "colorResponseWidget");
+    QFormLayout* response = bwSectionLayout(colorResponseWidget);
     QHBoxLayout* h = nullptr;
     QWidget* widget_3 = rowWidget(colorResponseWidget, "widget_3", &h, 2);
     dropButton = new TessolToolButton(widget_3);
@@ -213,26 +213,26 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     }
     span(response, 7, line(colorResponseWidget, "line_5"));
 
-    channelMixerWidget = section(pane, effectsBWLayout, "channelMixerWidget");
-    QFormLayout* mixer = sectionLayout(channelMixerWidget);
+    channelMixerWidget = bwSection(pane, effectsBWLayout, "channelMixerWidget");
+    QFormLayout* mixer = bwSectionLayout(channelMixerWidget);
     filterSlider = slider<TessolGradientHSliderEditWidget>(channelMixerWidget, "filterSlider");
     span(mixer, 0, filterSlider);
     span(mixer, 1, line(channelMixerWidget, "line_2"));
 
     QHBoxLayout* toneRow = nullptr;
-    QWidget* widget_4 = section(pane, effectsBWLayout, "widget_4");
+    QWidget* widget_4 = bwSection(pane, effectsBWLayout, "widget_4");
     toneRow = new QHBoxLayout(widget_4);
     toneRow->setSpacing(2);
     toneRow->setContentsMargins(0, 0, 0, 0);
-    toneAdv = header(widget_4, "toneAdv");
+    toneAdv = bwHeader(widget_4, "toneAdv");
     toneRow->addWidget(toneAdv, 1);
     autoToneButton = new TessolButton(widget_4);
     autoToneButton->setObjectName(QStringLiteral("autoToneButton"));
     autoToneButton->setCheckable(true);
     autoToneButton->setMinimumSize(60, 20);
     toneRow->addWidget(autoToneButton);
-    toneWidget = section(pane, effectsBWLayout, "toneWidget");
-    QFormLayout* tone = sectionLayout(toneWidget);
+    toneWidget = bwSection(pane, effectsBWLayout, "toneWidget");
+    QFormLayout* tone = bwSectionLayout(toneWidget);
     for (int i = 0; i < 6; ++i) {
         toneSliders[i] = slider<TessolGradientSteppedHSliderEditWidget>(toneWidget, kToneRows[i].name);
         span(tone, i, toneSliders[i]);
@@ -240,13 +240,13 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     detailSlider = slider<TessolHSliderEditWidget>(toneWidget, "detailSlider");
     span(tone, 6, detailSlider);
 
-    QWidget* tonerAdvwidget = section(pane, effectsBWLayout, "tonerAdvwidget");
-    QFormLayout* tonerHead = sectionLayout(tonerAdvwidget);
+    QWidget* tonerAdvwidget = bwSection(pane, effectsBWLayout, "tonerAdvwidget");
+    QFormLayout* tonerHead = bwSectionLayout(tonerAdvwidget);
     span(tonerHead, 0, line(tonerAdvwidget, "line_3"));
-    tonerAdv = header(tonerAdvwidget, "tonerAdv");
+    tonerAdv = bwHeader(tonerAdvwidget, "tonerAdv");
     span(tonerHead, 1, tonerAdv);
-    tonerWidget = section(pane, effectsBWLayout, "tonerWidget");
-    QFormLayout* toner = sectionLayout(tonerWidget);
+    tonerWidget = bwSection(pane, effectsBWLayout, "tonerWidget");
+    QFormLayout* toner = bwSectionLayout(tonerWidget);
     QWidget* widget_2 = rowWidget(tonerWidget, "widget_2", &h, 2);
     tonerTypeLabel = new TessolLabel(widget_2);
     tonerTypeLabel->setObjectName(QStringLiteral("tonerTypeLabel"));
@@ -299,14 +299,14 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     cbPreserveWB->setMinimumWidth(154);
     toner->setWidget(8, QFormLayout::FieldRole, cbPreserveWB);
 
-    QWidget* filmGrainAdvWidget = section(pane, effectsBWLayout, "filmGrainAdvWidget");
-    QFormLayout* grainHead = sectionLayout(filmGrainAdvWidget);
+    QWidget* filmGrainAdvWidget = bwSection(pane, effectsBWLayout, "filmGrainAdvWidget");
+    QFormLayout* grainHead = bwSectionLayout(filmGrainAdvWidget);
     span(grainHead, 0, line(filmGrainAdvWidget, "line_4"));
-    filmGrainAdv = header(filmGrainAdvWidget, "filmGrainAdv");
+    filmGrainAdv = bwHeader(filmGrainAdvWidget, "filmGrainAdv");
     filmGrainAdv->setMaximumHeight(22);
     span(grainHead, 1, filmGrainAdv);
-    filmGrainWidget = section(pane, effectsBWLayout, "filmGrainWidget");
-    QFormLayout* grain = sectionLayout(filmGrainWidget);
+    filmGrainWidget = bwSection(pane, effectsBWLayout, "filmGrainWidget");
+    QFormLayout* grain = bwSectionLayout(filmGrainWidget);
     QWidget* widget_7 = rowWidget(filmGrainWidget, "widget_7", &h, 2);
     filmLabel = new TessolLabel(widget_7);
     filmLabel->setObjectName(QStringLiteral("filmLabel"));
@@ -654,7 +654,7 @@ void VXCoreStackPaneEffectsBlackAndWhite::targetBrightnessChangingSlot(QPointF c
         mDragRange = range;
     }
     const char* key = kVXBlackAndWhiteResponseKeys[range];
-    const double step = (current.x() - anchor.x()) / kDragScale;
+    const double step = (current.x() - anchor.x()) / kBWDragScale;
     const double value = double(item->paramFloat(key)) + (std::isfinite(step) ? step : 0.0);
     item->setParamFloat(key, float(std::clamp(value, -1.0, 1.0)));
     mEdit.live();
