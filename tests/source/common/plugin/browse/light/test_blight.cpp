@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "blctrlr.h"
+#include "blhdrmgr.h"
 #include "blview.h"
 #include "catalogphotos.h"
 #include "sxplugin.h"
@@ -373,3 +374,29 @@ TEST_F(LightFrontEnd, HandOffFileIsDeletedOnceAndItsKeyCleared) {
 }
 
 } // namespace
+
+// The HDR product's save for the catalog application: the format by
+// "LightroomFileType" (1 follows the document's own extension, as written),
+// and no save place without that application's session.
+TEST_F(LightFrontEnd, TheStandaloneHDRSaveRuleByItsTable) {
+    struct Row {
+        int32_t setting;
+        const char* document;
+        int32_t format;
+    } rows[] = {
+        {1, "/p/IMG_1.TIF", 3},  {1, "/p/IMG_1.tif", 3}, {1, "/p/IMG_1.tiff", 4}, {1, "/p/IMG_1.jpg", 2},
+        {1, "/p/IMG_1.jpeg", 4}, {1, "/p/IMG_1.CR2", 4}, {2, "/p/IMG_1.jpg", 3},  {3, "/p/IMG_1.tif", 2},
+        {0, "/p/IMG_1.tif", 4},  {4, "/p/IMG_1.tif", 4}, {5, "/p/IMG_1.tif", 4},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(BLHDRMgr::standaloneFormatFor(r.setting, r.document), r.format)
+            << r.setting << " " << r.document;
+    VXQtPath save;
+    int32_t format = 0;
+    EXPECT_EQ(BLHDRMgr::getStandaloneSaveInfo(VXQtPath(photoPath(0)), &save, &format), 1003)
+        << "no catalog-application session";
+    EXPECT_EQ(BLHDRMgr::getStandaloneSaveInfo(VXQtPath(), &save, &format), 1005);
+    EXPECT_EQ(BLHDRMgr::getStandaloneSaveInfo(VXQtPath(folderPath()), &save, &format), 1005);
+    EXPECT_TRUE(save.isEmpty());
+    EXPECT_TRUE(BLHDRMgr::getOriginalHdrStandalonePath().isEmpty()) << "no HDR module loaded";
+}
