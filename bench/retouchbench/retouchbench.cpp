@@ -10,7 +10,8 @@
 //    (goal: at most 1.0x);
 // 3. a 200-pixel clone stroke's commit (pixels, tiles for undo) against
 //    cv::Mat::copyTo with the stroke's mask (goal: at most 2x), and a
-//    blemish stroke beside cv::inpaint (Telea) on the same region;
+//    blemish stroke beside cv::inpaint (Telea) on the same region and
+//    against cv::seamlessClone of the same spot (goal: at most 1.2x);
 // 4. a transformed layer's render (bicubic) against cv::warpAffine with
 //    INTER_CUBIC (goal: at most 1.5x).
 
@@ -238,6 +239,20 @@ void retouch(int runs) {
         benchstats::medianTime(runs, [&] { cv::inpaint(region, spot, healed, 3, cv::INPAINT_TELEA); });
     std::printf("blemish, 200 px spot:           ours %7.1f ms, inpaint (Telea) %7.1f ms (side by side)\n",
                 blemish * 1e3, telea * 1e3);
+    // The same heal (source search and gradient-domain blend) against
+    // cv::seamlessClone of a source patch into the photo under the spot's
+    // mask (8-bit: what it takes), the source given.
+    cv::Mat photo8(kH, kW, CV_8UC3), cloned;
+    cv::randu(photo8, 0, 255);
+    const cv::Mat patch = photo8(cv::Rect(3000 - 400 - 110, 2000 - 110, 220, 220)).clone();
+    cv::Mat patchMask(220, 220, CV_8U, cv::Scalar(0));
+    cv::circle(patchMask, cv::Point(110, 110), 100, cv::Scalar(255), -1);
+    const double seamless = benchstats::medianTime(runs, [&] {
+        cv::seamlessClone(patch, photo8, patchMask, cv::Point(3000, 2000), cloned, cv::NORMAL_CLONE);
+    });
+    std::printf(
+        "heal, 200 px spot, 24 MP:       ours %7.1f ms, seamlessClone %7.1f ms, %.2fx (goal <= 1.2x)\n",
+        blemish * 1e3, seamless * 1e3, blemish / seamless);
 }
 
 void transform(int runs) {
