@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VXFileUtil.h"
+#include "scratch_folder.h"
 #include "unprivileged.h"
 
 namespace {
@@ -70,8 +71,9 @@ int plantLinks(const std::string& folder, const std::string& keep, const std::st
 } // namespace
 
 TEST(SaverTempFile, AnotherUserCannotSwapItForALinkInASharedFolder) {
-    char base[] = "/tmp/vx-tempfile-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(base));
+    const std::string scratch = scalora_test::scratchFolder("vx-tempfile");
+    ASSERT_FALSE(scratch.empty());
+    const char* base = scratch.c_str();
     const std::string root = base;
     const std::string shared = root + "/shared";
     const std::string mine = root + "/mine";
@@ -106,8 +108,9 @@ TEST(SaverTempFile, AnotherUserCannotSwapItForALinkInASharedFolder) {
 
 // A failed save leaves the target as it was and nothing of its own behind.
 TEST(SaverTempFile, WithoutACommitTheTargetStaysAndNothingIsLeft) {
-    char base[] = "/tmp/vx-tempfile-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(base));
+    const std::string scratch = scalora_test::scratchFolder("vx-tempfile");
+    ASSERT_FALSE(scratch.empty());
+    const char* base = scratch.c_str();
     const std::string root = base;
     const std::string target = root + "/Photo.png";
     spit(target, "the old photo");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vx/core/VXProduct.h"
+#include "scratch_folder.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/ipc/VXLink.h"
@@ -148,8 +149,9 @@ TEST_F(Communicator, ARefusedTokenIsFinal) {
 }
 
 TEST_F(Communicator, HandsOverTheExistingPhotosAndWaitsForTheRunOnlySoLong) {
-    char folder[] = "/tmp/vxcommunicator-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string scratch = scalora_test::scratchFolder("vxcommunicator");
+    ASSERT_FALSE(scratch.empty());
+    const char* folder = scratch.c_str();
     const std::string photo = std::string(folder) + "/a.jpg";
     std::ofstream(photo) << "x";
     ASSERT_EQ(0, chdir(folder));

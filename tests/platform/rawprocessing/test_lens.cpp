@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vx/rawprocessing/VXLumoraLens.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -168,8 +169,9 @@ TEST(Lens, AnUnknownLensOrNoDatabaseChangesNothing) {
     EXPECT_EQ(green(out.image), green(photo.image));
 
     // An empty folder stands for a missing or damaged database.
-    char folder[] = "/tmp/vx-lens-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string scratch = scalora_test::scratchFolder("vx-lens");
+    ASSERT_FALSE(scratch.empty());
+    const char* folder = scratch.c_str();
     VXLumoraSetLensDatabaseFolderForTesting(folder);
     std::vector<std::string> makers{"x"};
     EXPECT_EQ(VXLumoraCreateLensMakersList(&makers), kVXNoErr);
