@@ -19,9 +19,6 @@
 namespace {
 
 constexpr const char* kBordersClass = "VXCoreFilterBorders";
-// The composite eye-dropper of the tool controller.
-constexpr int kCompositeDropperTool = 12;
-
 const VXEffectsPaneAssets::Kind kBorders = {
     kBordersClass,
     "BordersCategory",
@@ -265,8 +262,7 @@ VXCoreStackPaneBorders::VXCoreStackPaneBorders(QWidget* parent)
     mForm->setupUi(this);
     mAssets.attach(mForm->categoryComboBox, mForm->borderComboBox, mForm->btnImport);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
-    connect(mForm->colorDropper, &QAbstractButton::clicked, this,
-            &VXCoreStackPaneBorders::onColorDropperClickedSlot);
+    mDropper.attach(mForm->colorDropper);
     connect(mForm->rotateButton, &QAbstractButton::clicked, this,
             [this] { transform("BordersRotation", "Rotate Border"); });
     connect(mForm->flipHorizontalButton, &QAbstractButton::clicked, this,
@@ -277,12 +273,7 @@ VXCoreStackPaneBorders::VXCoreStackPaneBorders(QWidget* parent)
 
 VXCoreStackPaneBorders::~VXCoreStackPaneBorders() {
     // A pane going while its dropper is armed ends the session it began.
-    if (!mDropper.isEmpty()) {
-        for (const QMetaObject::Connection& c : mDropper)
-            disconnect(c);
-        mDropper.clear();
-        if (host() && host()->toolController()) host()->toolController()->endOneShotTool();
-    }
+    if (mDropper.isRunning()) mDropper.finish();
     delete mForm;
 }
 
@@ -300,6 +291,7 @@ VXResult VXCoreStackPaneBorders::setup(const VXCoreStackPaneBindInfo& info) {
 }
 
 VXResult VXCoreStackPaneBorders::rebind(const VXCoreStackPaneBindInfo& info) {
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 
@@ -338,27 +330,6 @@ void VXCoreStackPaneBorders::transform(const char* key, const char* name) {
     updateFromBundle();
 }
 
-void VXCoreStackPaneBorders::onColorDropperClickedSlot(bool checked) {
-    IVXModuleToolCtrlr* tools = host() ? host()->toolController() : nullptr;
-    QObject* emitter = host() ? host()->emitter() : nullptr;
-    if (!tools || !emitter) {
-        mForm->colorDropper->setChecked(false);
-        return;
-    }
-    if (!checked) {
-        tools->endOneShotTool();
-        return;
-    }
-    // Begin first, then listen: the end of a session that ran before does
-    // not reach this one.
-    tools->beginOneShotTool(kCompositeDropperTool);
-    mDropper << connect(emitter, SIGNAL(compositeDropperColorChanging(VXColor)), this,
-                        SLOT(dropperChanging(VXColor)));
-    mDropper << connect(emitter, SIGNAL(compositeDropperColorChanged(VXColor)), this,
-                        SLOT(dropperChangedSlot(VXColor)));
-    mDropper << connect(emitter, SIGNAL(clearOneShotToolSession()), this, SLOT(oneShotToolSessionComplete()));
-}
-
 void VXCoreStackPaneBorders::dropperChanging(VXColor color) {
     if (!borders()) return;
     mEdit.begin();
@@ -371,17 +342,12 @@ void VXCoreStackPaneBorders::dropperChangedSlot(VXColor color) {
     if (!borders()) return;
     mColor.commit(QColor::fromRgbF(color.red, color.green, color.blue));
     // The colour is taken: the session ends (and unchecks the dropper).
-    if (mForm->colorDropper->isChecked() && host() && host()->toolController())
-        host()->toolController()->endOneShotTool();
+    mDropper.finish();
 }
 
 void VXCoreStackPaneBorders::oneShotToolSessionComplete() {
-    for (const QMetaObject::Connection& c : mDropper)
-        disconnect(c);
-    mDropper.clear();
-    mForm->colorDropper->setChecked(false);
     // A session ended without a final colour leaves nothing half done.
-    if (mEdit.isOpen()) mEdit.cancel();
+    mDropper.end();
 }
 
 #include "moc_vxcorestackpaneborders.cpp"

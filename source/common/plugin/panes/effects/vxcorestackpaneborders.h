@@ -79,7 +79,6 @@ public:
     VXEffectsPaneAssets& assets() { return mAssets; }
 
 public slots:
-    void onColorDropperClickedSlot(bool checked);
     void oneShotToolSessionComplete();
     void dropperChanging(VXColor color);
     void dropperChangedSlot(VXColor color);
@@ -96,5 +95,12 @@ protected:
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterBorders", "BordersColorizeColor", "Colorize Color"};
     VXEffectsPaneAssets mAssets;
-    QList<QMetaObject::Connection> mDropper;
+    // The composite eye-dropper of the tool controller, which picks the
+    // colorize colour.
+    static constexpr int kCompositeDropperTool = 12;
+    VXEffectsPaneSession mDropper{this,
+                                  &mEdit,
+                                  kCompositeDropperTool,
+                                  {{"compositeDropperColorChanging(VXColor)", "dropperChanging(VXColor)"},
+                                   {"compositeDropperColorChanged(VXColor)", "dropperChangedSlot(VXColor)"}}};
 };

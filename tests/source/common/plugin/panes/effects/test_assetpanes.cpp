@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panes_test_util.h"
+#include "vx/core/VXColor.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
@@ -47,10 +48,20 @@ protected:
     }
 };
 
+// The hub with the composite dropper's signals too.
+class CompositeDropperHub : public FakeEmitter {
+    Q_OBJECT
+signals:
+    void compositeDropperColorChanging(VXColor color);
+    void compositeDropperColorChanged(VXColor color);
+};
+
 class LutBorderHost : public FakeModuleCtrlr {
 public:
     LutBorderAssets assets;
+    CompositeDropperHub dropperHub;
     KMFAssetMgr* assetMgr() override { return &assets; }
+    QObject* emitter() override { return &dropperHub; }
 };
 
 struct AssetEditStack {
@@ -207,3 +218,43 @@ TEST(AssetPanes, ImportUnchecksWhenTheExtrasManagerCloses) {
         EXPECT_EQ(QStringLiteral("cold.png"), b.item->paramString(k.name));
     }
 }
+
+// The colorize colour picked on the photo with the composite dropper: the
+// live colours and the pick are one entry and end the session; a session
+// ended before its pick leaves the colour and records nothing.
+TEST(AssetPanes, TheBordersDropperPicksTheColorizeColourAsOneEntry) {
+    BoundAssetPane b(kAssetKinds[0]);
+    auto* dropper = b.pane->findChild<QAbstractButton*>(QStringLiteral("colorDropper"));
+    ASSERT_NE(nullptr, dropper);
+    auto& hub = b.stack.host.dropperHub;
+    // The dropper belongs to Colorize.
+    auto* colorize = b.pane->findChild<QAbstractButton*>(QStringLiteral("cbColorize"));
+    ASSERT_NE(nullptr, colorize);
+    if (!colorize->isChecked()) colorize->click();
+    ASSERT_TRUE(dropper->isEnabled());
+    const int before = b.stack.undo.count();
+    dropper->click();
+    ASSERT_EQ(std::vector<int>{12}, b.stack.host.tools.begun);
+    EXPECT_TRUE(dropper->isChecked());
+    emit hub.compositeDropperColorChanging(VXColor{0.2f, 0.3f, 0.4f, 1.0f});
+    emit hub.compositeDropperColorChanged(VXColor{0.5f, 0.25f, 1.0f, 1.0f});
+    ASSERT_EQ(before + 1, b.stack.undo.count());
+    const std::vector<float> picked = b.item->paramFloats("BordersColorizeColor");
+    ASSERT_EQ(3u, picked.size());
+    EXPECT_NEAR(0.5, picked[0], 1e-3);
+    EXPECT_NEAR(1.0, picked[2], 1e-3);
+    EXPECT_FALSE(dropper->isChecked());
+    EXPECT_EQ(1, b.stack.host.tools.ended);
+
+    dropper->click();
+    emit hub.compositeDropperColorChanging(VXColor{0.9f, 0.9f, 0.1f, 1.0f});
+    emit hub.clearOneShotToolSession();
+    emit hub.compositeDropperColorChanged(VXColor{0.9f, 0.9f, 0.1f, 1.0f});
+    EXPECT_EQ(before + 1, b.stack.undo.count());
+    EXPECT_FALSE(dropper->isChecked());
+    const std::vector<float> kept = b.item->paramFloats("BordersColorizeColor");
+    ASSERT_EQ(3u, kept.size());
+    EXPECT_NEAR(0.5, kept[0], 1e-3);
+}
+
+#include "test_assetpanes.moc"
