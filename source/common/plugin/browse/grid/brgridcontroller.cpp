@@ -504,6 +504,14 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
             if (current.isValid()) selectBrowseItem(current, true, 1);
         }
         refreshFilmstrip();
+        // Photos whose data changed while the search ran: the new set is
+        // tested for them (a rating that takes a photo out of a smart album
+        // would otherwise come back with a set read before it).
+        if (!mRetestAfterSearch.isEmpty())
+            QTimer::singleShot(0, this, [this, keys = std::exchange(mRetestAfterSearch, {})] {
+                for (const VXExploreKey& key : keys)
+                    if (gridKeysContains(key)) updateBrowserItemFilterSlot(key);
+            });
     } else {
         VX_LOG_EVENT(err);
     }
@@ -1029,6 +1037,9 @@ VXExploreKey BRGridController::successorSelection(const QList<VXExploreKey>& lea
 }
 
 void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
+    // The search running now may have read the catalog before this change:
+    // the key is tested again once its set shows.
+    if (searchRunning() && !mRetestAfterSearch.contains(key)) mRetestAfterSearch.append(key);
     IBRController* o = owner();
     if (!o) {
         VX_LOG_EVENT(kVXErrNoWorker);

@@ -391,6 +391,9 @@ private:
     std::atomic<int32_t> mCacheCells{0};
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
+    // Keys whose data changed while the grid's search ran: the set that
+    // search shows may have been read before the change.
+    QList<VXExploreKey> mRetestAfterSearch;
     // Previews that arrived before any render context asked for a size
     // (key, preset id), under their mutex.
     QList<QPair<VXExploreKey, QString>> mPendingImages;
