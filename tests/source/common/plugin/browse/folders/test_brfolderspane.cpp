@@ -236,7 +236,9 @@ TEST_F(FoldersPaneUi, ACatalogingRunBadgesItsRootUntilItEnds) {
         if (i == rootRow) badges << rootRow.data(BRFoldersPaneModel::kRoleBadge).toInt();
     });
     ASSERT_EQ(catalog->catalogFolderSync(folder("Shoot"), true), kVXNoErr);
-    for (int i = 0; i < 200 && (badges.isEmpty() || badges.last() != -1); ++i)
+    // The run's last messages come when they come: on two busy cores well
+    // after two seconds.
+    for (int i = 0; i < 2000 && (badges.isEmpty() || badges.last() != -1); ++i)
         settle(10);
     ASSERT_FALSE(badges.isEmpty());
     // Some step showed a progress image; the last repaint shows none.
