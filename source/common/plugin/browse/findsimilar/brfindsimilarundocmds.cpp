@@ -153,7 +153,7 @@ bool BRFindSimilarRejectUndoCmd::prepare() {
 
 VXResult BRFindSimilarRejectUndoCmd::work(bool reject) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return kVXErrNotSupported;
+    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     SXSettings* settings = SXSettings::sharedInstance();
     const uint32_t mask = !settings || settings->writeNonDestructiveSidecars() ? kVXExploreWriteSidecar
                                                                                : kVXExploreWriteProperties;
