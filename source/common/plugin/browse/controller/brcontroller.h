@@ -534,7 +534,8 @@ public:
     // Catalogues a folder and shows its photos in the grid (every photo,
     // the plain search); the number shown, -1 when it cannot be opened.
     Q_INVOKABLE int openFolderInGrid(const QString& path);
-    // The selection becomes the photos at these paths; how many were found.
+    // The selection becomes the photos at these paths the grid shows; how
+    // many were selected.
     Q_INVOKABLE int selectPaths(const QStringList& paths);
     // A time-lapse of the photos at these paths with the reference photo,
     // built with the parameters' JSON (empty: the dialog asks, through the

@@ -7,6 +7,7 @@
 // Only the menu handlers raise the auto-advance flag, so only their edits
 // move on to the next photo (when the user asked for that).
 
+#include <algorithm>
 #include <QAction>
 #include <QCoreApplication>
 #include <QPointer>
@@ -338,5 +339,9 @@ int BRController::selectPaths(const QStringList& paths) {
         if (mCatalog->keyFromPath(VXQtPath(path), &key) == kVXNoErr && key.isValid()) keys << key;
     }
     setSelectedKeys(keys, 1, true);
-    return keys.size();
+    // A photo the grid does not show yet (a file just written, before the
+    // folder's watch adds it) cannot be selected and is not counted.
+    if (!mGridController) return 0;
+    return int(std::count_if(keys.begin(), keys.end(),
+                             [&](const VXExploreKey& key) { return mGridController->isSelected(key); }));
 }

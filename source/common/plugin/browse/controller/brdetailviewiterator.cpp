@@ -296,8 +296,13 @@ void BRDetailViewIterator::onSelectionChanged() {
         mKeys = mController->sortedKeys();
         mIteratingSelection = false;
         const int32_t at = mCurrentKey.isValid() ? int32_t(mKeys.indexOf(mCurrentKey)) : -1;
+        const VXExploreKey picked = n == 1 ? mController->mostSelectedKey() : VXExploreKey();
         if (at >= 0)
             mIndex = at;
+        else if (picked.isValid() && mKeys.contains(picked))
+            // A photo picked in the grid: it becomes the current one (the
+            // caller sets it); nothing steps on from the old one.
+            checkCurrent = false;
         else
             // Another location: index and key wait for the next reset.
             checkCurrent = mLocationKey == gridLocationKey();

@@ -250,6 +250,18 @@ TEST_F(DetailIterator, ShownPhotoLeavingTheGridGivesWayToTheNextOne) {
     }
 }
 
+// The grid got new keys without the shown photo, and the user then picks one
+// of them: the picked photo is the current one and stays selected (it was
+// replaced by the first photo, as if the shown one had just left).
+TEST_F(DetailIterator, APhotoPickedAfterTheShownOneLeftStaysPicked) {
+    show("p0 p1 p2 p3", "p1");
+    controller->setKeys(ks("p4 p5 p6"));
+    controller->selectBrowseItems(ks("p6"), true, 1);
+    EXPECT_EQ(gridSelection(), "p6");
+    EXPECT_EQ(it->currentKey().value(), "p6");
+    EXPECT_EQ(empties, 0);
+}
+
 TEST_F(DetailIterator, DeselectingTheShownPhotoWalksOnOrEnds) {
     struct Case {
         const char* name;
