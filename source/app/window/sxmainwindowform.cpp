@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -172,9 +173,19 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewTopScrollArea = named(new TessolScrollArea(mHeaderWidget), "mPreviewTopScrollArea");
     mPreviewTopScrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     mPreviewTopScrollArea->setFrameShape(QFrame::NoFrame);
-    mPreviewTopScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A tool's bar wider than the room above the view (a small window, a
+    // bar with many controls) scrolls sideways instead of losing its last
+    // controls; the header grows by the scroll bar while it shows.
+    mPreviewTopScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mPreviewTopScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mPreviewTopScrollArea->setWidgetResizable(true);
+    QObject::connect(mPreviewTopScrollArea->horizontalScrollBar(), &QScrollBar::rangeChanged,
+                     mPreviewTopScrollArea, [area = mPreviewTopScrollArea](int, int maximum) {
+                         QWidget* bar = area->widget();
+                         const int content = bar ? bar->minimumSizeHint().height() : 0;
+                         const int extra = maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0;
+                         area->setMinimumHeight(content > 0 ? content + extra : 0);
+                     });
     // The holder of the tools' option bars never takes the focus itself: a
     // click on one of its buttons (which take none) would otherwise move
     // the focus here, out of the view or of a text box being edited.

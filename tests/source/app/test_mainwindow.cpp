@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -438,6 +440,32 @@ TEST(SXMainWindowForm, AClickOnAnOptionsBarButtonLeavesTheFocusWhereItWas) {
     EXPECT_EQ(QApplication::focusWidget(), editing);
     delete editing;
     delete bar;
+    w->hide();
+}
+
+TEST(SXMainWindowForm, ABarWiderThanTheRoomAboveTheViewScrollsSidewaysAndTheHeaderMakesRoom) {
+    SXMainWindow* w = window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QScrollArea* area = ui().mPreviewTopScrollArea;
+    QApplication::processEvents();
+    const int narrowHeight = area->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    // A bar twice as wide as the area: its far end is reached by scrolling.
+    auto* bar = new QWidget(ui().mPreviewTopArea);
+    bar->setMinimumSize(area->width() * 2 + 400, 30);
+    ui().mPreviewTopAreaLayout->addWidget(bar);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QScrollBar* scroll = area->horizontalScrollBar();
+    EXPECT_TRUE(scroll->isVisible());
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_GE(area->height(), 30 + scroll->height()) << "the bar keeps its height above the scroll bar";
+    EXPECT_GE(area->height(), narrowHeight);
+    delete bar;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
     w->hide();
 }
 
