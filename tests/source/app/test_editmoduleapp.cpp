@@ -261,6 +261,27 @@ TEST(EditModule, DoneStoresTheSettingsAndCancelDropsThem) {
     quit(app);
 }
 
+// Help > Getting Started..., Edit Photo and a photo chosen in the open
+// dialog: the photo opens in the edit module (the suite names no product
+// module; the page's choice did nothing but log "not available").
+TEST(EditModule, EditPhotoOnTheGettingStartedPageOpensThePhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-welcome");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ask("SXMainWindow.files.answerDialogs(['Edit Photo'])");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(jpeg) + "])");
+    ask("BRMenus.triggerItem(156)");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
+        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.targetDocumentPath()"), jpeg);
+    EXPECT_FALSE(AppHost::logText().contains("editFileInProductModule"));
+    quit(app);
+}
+
 // Develop settings render: exposure and saturation set on the colour-tone
 // bundle change the view as they should (brighter; grey), and the rendering
 // stored on leaving looks like the view, for a JPEG and a 16-bit TIFF.

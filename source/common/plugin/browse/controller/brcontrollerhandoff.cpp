@@ -135,7 +135,10 @@ QString BRController::productModuleID() {
 VXResult BRController::editFileInProductModule(VXPhotoLocation* location) {
     if (!location || !location->isValid()) return handoffLogged(kVXErrBadArgument, __LINE__);
     const QString module = productModuleID();
-    if (module.isEmpty()) return BRController::notInThisBuild("editFileInProductModule");
+    // The suite names no product module: the photo opens in the edit
+    // module's Develop persona, as an edit run without a persona does.
+    if (module.isEmpty() && SXHostConfig::sharedInstance()->isNoiseProduct())
+        return BRController::notInThisBuild("editFileInProductModule");
     return effectiveHandOffs().editPhoto(location, module);
 }
 
