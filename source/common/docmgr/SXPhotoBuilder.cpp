@@ -59,6 +59,13 @@ VXResult normalizeDoc(VXDocRef doc, bool load16Bit, bool addTransparency, VXDocR
     VXDocSetPath(made, VXDocGetPath(doc).c_str());
     VXDocSetName(made, VXDocGetName(doc).c_str());
     VXDocSetOriginalDepth(made, VXDocGetOriginalDepth(doc));
+    VXDocSetOptions(made, VXDocGetOptions(doc));
+    // An 8-bit file widened to work on keeps its depth for saving and says
+    // so in the window's title.
+    if (depth == 16 && VXDocGetDepth(doc) == 8) {
+        VXDocSetOptions(made, kVXDocOptionSave8Bit);
+        if (VXDocGetOriginalDepth(doc) <= 0) VXDocSetOriginalDepth(made, 8);
+    }
     VXDocSetStatus(made, VXDocGetStatus(doc));
     VXLayerRef target = VXDocGetTargetLayer(doc);
     for (int32_t i = 0; i < VXDocGetLayerCount(doc); ++i) {

@@ -215,8 +215,9 @@ TEST(StackDocBuilder, TilesGoToTheHostsEditedDocumentsFolder) {
     EXPECT_EQ(&host, stack->host());
 }
 
-// The photo builder widens 8-bit photos to 16 bits and adds transparency
-// when asked, and keeps a 16-bit photo's samples exactly.
+// The photo builder widens 8-bit photos to 16 bits (marked as 8-bit files
+// edited at 16 bits) and adds transparency when asked, and keeps a 16-bit
+// photo's samples exactly.
 TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
     const QString folder = freshDocFolder(QStringLiteral("depth"));
     const QString tiff = writePhoto(folder, "deep.tif", kVXImageFormatTIFF, 16, 1);
@@ -238,6 +239,10 @@ TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
     EXPECT_EQ(16, VXDocGetDepth(wide.doc()));
     EXPECT_EQ(16, VXImageGetDepth(widened));
     EXPECT_EQ(1, VXImageGetTransparency(widened));
+    // The widened photo keeps its 8 bits for saving and the title.
+    EXPECT_EQ(kVXDocOptionSave8Bit, VXDocGetOptions(wide.doc()));
+    EXPECT_EQ(8, VXDocGetOriginalDepth(wide.doc()));
+    EXPECT_NE(kVXDocOptionSave8Bit, VXDocGetOptions(deep.doc()));
     VXImageOwner eight(patternImage(96, 64, 8, 3, 0, 0));
     std::vector<uint16_t> want = planeValues(eight.get(), 1);
     for (uint16_t& v : want)
