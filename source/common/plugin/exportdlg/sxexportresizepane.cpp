@@ -414,6 +414,9 @@ void SXExportResizePane::loadParams(SXExportParams2* params) {
         showDimensions(r->mDimensionUnits, r->mWidth, r->mHeight);
     else
         showDimensions(r->mDimensionUnits, mReferenceWidth, mReferenceHeight);
+    // A preset without a size shows the photo's; that shown size is no
+    // change of the preset while nobody edits it and resizing stays off.
+    mShownPhotoSize = fixed ? QStringList() : QStringList{mWidthEdit->text(), mHeightEdit->text()};
     setLengthValidator(mWidthEdit, r->mDimensionUnits);
     setLengthValidator(mHeightEdit, r->mDimensionUnits);
     mDimensionUnit = r->mDimensionUnits;
@@ -465,7 +468,9 @@ void SXExportResizePane::saveParams(SXExportParams2* params) {
     switch (type) {
     case SXExportResizeParams::kRuleDimensions: {
         const float w = float(number(mWidthEdit->text())), h = float(number(mHeightEdit->text()));
-        if (r->mWidth != w || r->mHeight != h) {
+        const bool onlyShown =
+            !isOnOffChecked() && mShownPhotoSize == QStringList{mWidthEdit->text(), mHeightEdit->text()};
+        if (!onlyShown && (r->mWidth != w || r->mHeight != h)) {
             r->mWidth = w;
             r->mHeight = h;
             r->mChanged = true;

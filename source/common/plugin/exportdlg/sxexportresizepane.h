@@ -8,6 +8,7 @@
 // An emptied or zero resolution field is never stored: the preset keeps its
 // resolution, and unit conversions need a resolution above 0.
 
+#include <QStringList>
 #include <QValidator>
 
 #include "sxexportpane.h"
@@ -125,6 +126,9 @@ private:
     int32_t mResolutionUnit = 0;
     bool mLoading = false;
     bool mPaneEnabled = true;
+    // The width and height texts showing the photo's size for a preset
+    // that names none (empty when the preset names its own).
+    QStringList mShownPhotoSize;
 
     TessolComboBox* mResizeType;
     TessolStackedWidget* mStackedWidget;

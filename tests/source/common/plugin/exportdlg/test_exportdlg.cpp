@@ -373,45 +373,61 @@ TEST_F(ExportDlg, AnUnreadableStoredPresetIsLeftOutAndTheRestList) {
 namespace {
 
 // Every factory export preset, chosen and exported untouched, asks nothing:
-// loading it into the panes and reading it back changes none of its values.
+// loading it into the panes and reading it back changes none of its values,
+// whether it is current when the dialog opens or clicked in the list once the
+// dialog shows a photo's size.
 TEST_F(ExportDlg, AFactoryPresetExportedUntouchedIsNotChanged) {
     const QDir factory(QStringLiteral(SCALORA_FACTORY_EXPORT_PRESETS));
     const QStringList files = factory.entryList({"*.vxpreset"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty()) << factory.path().toStdString();
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        QFile f(factory.filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray text = f.readAll();
-        // A name line and a category line come before the settings.
-        const int json = text.indexOf('{');
-        ASSERT_GE(json, 0);
-        Owner<SXExportParams2> p(new SXExportParams2());
-        p.get()->fromJson(QJsonDocument::fromJson(text.mid(json)).object());
-        std::string id;
-        ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(p.get(), &id), kVXNoErr);
-        Owner<SXExportPhotoList> list(photos(2));
-        const QString uuid = QString::fromUtf8(p.get()->mUuid);
-        SXExportContext ctx = context(list.get(), {uuid}, uuid);
-        SXExportDlg2 dialog(ctx, nullptr);
-        boxes.clear();
-        QTimer::singleShot(0, &dialog, [&] {
-            ASSERT_NE(dialog.currentPreset(), nullptr);
-            SXExportParams2* current = dialog.currentPreset();
-            const QJsonObject before = current->toJson();
-            dialog.storeParams(current);
-            const QJsonObject after = current->toJson();
-            for (const QString& key : after.keys())
-                EXPECT_EQ(before.value(key), after.value(key)) << key.toStdString();
-            EXPECT_FALSE(current->isChanged());
-            dialog.onExport();
-        });
-        std::vector<SXExportParams2*> out;
-        dialog.run(&out);
-        for (SXExportParams2* o : out)
-            o->Release();
-        EXPECT_EQ(boxCount("Save Preset"), 0);
-    }
+    for (const bool clicked : {false, true})
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString() + (clicked ? " clicked" : " current"));
+            QFile f(factory.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            // A name line and a category line come before the settings.
+            const int json = text.indexOf('{');
+            ASSERT_GE(json, 0);
+            Owner<SXExportParams2> p(new SXExportParams2());
+            p.get()->fromJson(QJsonDocument::fromJson(text.mid(json)).object());
+            std::string id;
+            ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(p.get(), &id), kVXNoErr);
+            Owner<SXExportPhotoList> list(photos(2, 900, 600));
+            for (int32_t i = 0; i < list.get()->size(); ++i) {
+                auto metadata = std::make_shared<VXExploreMetadataProperties>(*list.get()->at(i)->mMetadata);
+                metadata->width = 900;
+                metadata->height = 600;
+                list.get()->at(i)->setMetadata(metadata);
+            }
+            const QString uuid = QString::fromUtf8(p.get()->mUuid);
+            SXExportContext ctx = clicked ? context(list.get()) : context(list.get(), {uuid}, uuid);
+            SXExportDlg2 dialog(ctx, nullptr);
+            boxes.clear();
+            QTimer::singleShot(0, &dialog, [&] {
+                if (clicked) {
+                    SXExportPresetListWidget* rows = dialog.presetList();
+                    SXExportParams2* row = rows->presetAt(rows->rowOfId(p.get()->mUuid));
+                    ASSERT_NE(row, nullptr);
+                    dialog.selectPreset(row);
+                    rows->setPresetChecked(row, true);
+                }
+                ASSERT_NE(dialog.currentPreset(), nullptr);
+                SXExportParams2* current = dialog.currentPreset();
+                const QJsonObject before = current->toJson();
+                dialog.storeParams(current);
+                const QJsonObject after = current->toJson();
+                for (const QString& key : after.keys())
+                    EXPECT_EQ(before.value(key), after.value(key)) << key.toStdString();
+                EXPECT_FALSE(current->isChanged());
+                dialog.onExport();
+            });
+            std::vector<SXExportParams2*> out;
+            dialog.run(&out);
+            for (SXExportParams2* o : out)
+                o->Release();
+            EXPECT_EQ(boxCount("Save Preset"), 0);
+        }
 }
 
 } // namespace
