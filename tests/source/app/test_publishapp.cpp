@@ -5,8 +5,11 @@
 // shared at Medium with their metadata (the photos rendered to fit 2000
 // pixels, the video byte for byte, one upload made to fail and reported once
 // when the job ends), the same photo at full size without metadata, no
-// network (a warning, no dialog) and a service lost in the middle of a job
-// (it stops after that item). SCALORA_SHOT_DIR keeps a picture of the dialog.
+// network (a warning, no dialog), a gallery made from the dialog taking
+// an upload and a service lost in the middle of a job
+// (it stops after that item), a refused sign-in and a server error (every
+// item fails with the reason in words). Only the uploads the service took
+// are recorded in the catalog. SCALORA_SHOT_DIR keeps a picture of the dialog.
 
 #include "apphost.h"
 
@@ -46,6 +49,11 @@ QJsonObject publish(const QStringList& paths, const QJsonArray& actions) {
                            quoted(QJsonDocument(actions)) + "));\nsuccess = true;\n";
     const QMap<QString, QString> answer = AppHost::runScript("publish.js", script, AppHost::testToken());
     return QJsonDocument::fromJson(answer.value("Test Message").toUtf8()).object();
+}
+
+// What the catalog records of a photo's uploads (BRPublish.published).
+QJsonObject publishedRecord(const QString& path) {
+    return QJsonDocument::fromJson(ask("BRPublish.published('" + path + "')").toUtf8()).object();
 }
 
 // A photo of that size with a title, a caption, keywords and a camera.
@@ -166,8 +174,20 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(first.value("errors").toArray(),
               (QJsonArray{QJsonObject{{"message", "Error uploading photo fails.jpg"}, {"code", 1092}}}));
     EXPECT_EQ(first.value("report").toString(),
-              "Error publishing to SmugMug: Error uploading photo fails.jpg (Code: 1092)");
+              "Error publishing to SmugMug: Error uploading photo fails.jpg (Code: 1092)\n"
+              "SmugMug could not take the upload. Try again later.");
     EXPECT_EQ(ask("BRPublish.hasStoredSignIn()"), "true");
+    // Only the uploads the service took are recorded in the catalog.
+    const QJsonObject harbourRecord = publishedRecord(photos + "/harbour.jpg");
+    EXPECT_EQ(harbourRecord.value("service").toInt(), 1);
+    ASSERT_EQ(harbourRecord.value("records").toArray().size(), 1);
+    const QJsonObject record = harbourRecord.value("records").toArray().at(0).toObject();
+    EXPECT_TRUE(record.value("remoteId").toString().startsWith("/api/v2/image/"))
+        << record.value("remoteId").toString().toStdString();
+    EXPECT_FALSE(record.value("date").toString().isEmpty());
+    EXPECT_EQ(publishedRecord(photos + "/clip.mp4").value("service").toInt(), 1);
+    EXPECT_EQ(publishedRecord(photos + "/fails.jpg").value("service").toInt(), 0);
+    EXPECT_TRUE(publishedRecord(photos + "/fails.jpg").value("records").toArray().isEmpty());
 
     Received got = received(uploads);
     ASSERT_EQ(got.bytes.keys(), (QStringList{"clip.mp4", "harbour.jpg", "small.jpg"})) << dump;
@@ -180,7 +200,8 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(got.headers["harbour.jpg"].value("title").toString(), "Harbour at dusk");
     EXPECT_EQ(got.headers["harbour.jpg"].value("caption").toString(), "Boats in Lisbon");
     EXPECT_EQ(got.headers["harbour.jpg"].value("keywords").toString(), "boats; harbour");
-    EXPECT_TRUE(got.headers["harbour.jpg"].value("album").toString().startsWith("/api/v2/album/"));
+    const QString lisbonAlbum = got.headers["harbour.jpg"].value("album").toString();
+    EXPECT_TRUE(lisbonAlbum.startsWith("/api/v2/album/"));
 
     // Full size without metadata: the rendering unchanged, nothing of the photo's metadata.
     QDir(uploads).removeRecursively();
@@ -194,6 +215,29 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(QImage::fromData(got.bytes["harbour.jpg"], "JPEG").size(), QSize(3000, 2000));
     EXPECT_FALSE(hasCamera(got.bytes["harbour.jpg"]));
     EXPECT_TRUE(got.headers["harbour.jpg"].value("title").toString().isEmpty());
+
+    // A gallery made from the dialog in a folder of the account joins the
+    // tree under it, is chosen and takes the upload.
+    QDir(uploads).removeRecursively();
+    const QJsonObject made =
+        publish({photos + "/small.jpg"},
+                {QJsonObject{{"do", "createGallery"}, {"name", "Porto"}, {"folder", "Travel"}},
+                 QJsonObject{{"do", "shot"}, {"path", shotPath("publish-created-gallery")}},
+                 QJsonObject{{"do", "size"}, {"value", 2}}, QJsonObject{{"do", "share"}}});
+    const std::string madeDump = QJsonDocument(made).toJson().toStdString();
+    const QJsonObject afterCreate = made.value("states").toArray().at(0).toObject();
+    const QString porto = QString("  ") + QChar(0x2B91) + "Porto";
+    EXPECT_EQ(afterCreate.value("selected").toString(), porto) << madeDump;
+    const QJsonArray madeRows = afterCreate.value("rows").toArray();
+    const int travelRow = madeRows.toVariantList().indexOf("Travel");
+    ASSERT_GE(travelRow, 0) << madeDump;
+    EXPECT_TRUE(madeRows.toVariantList().mid(travelRow).contains(porto)) << madeDump;
+    EXPECT_TRUE(made.value("errors").toArray().isEmpty()) << madeDump;
+    got = received(uploads);
+    ASSERT_TRUE(got.bytes.contains("small.jpg")) << madeDump;
+    const QString portoAlbum = got.headers["small.jpg"].value("album").toString();
+    EXPECT_TRUE(portoAlbum.startsWith("/api/v2/album/"));
+    EXPECT_NE(portoAlbum, lisbonAlbum);
 
     // No network: the warning and no dialog.
     ask("BRPublish.setNetworkUp(false)");
@@ -218,6 +262,44 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(stopped.value("errors").toArray(),
               (QJsonArray{QJsonObject{{"message", "SmugMug is no longer reachable."}, {"code", 1098}}}))
         << QJsonDocument(stopped).toJson().toStdString();
+    // The two shares that went through, none of the dropped one.
+    EXPECT_EQ(publishedRecord(photos + "/small.jpg").value("records").toArray().size(), 2);
+
+    // A service that refuses the sign-in or fails every upload: each photo
+    // fails with the reason in words, and nothing is recorded as published.
+    const struct {
+        const char* mode;
+        int code;
+        const char* reason;
+    } refusals[] = {
+        {"401", 1091, "SmugMug refused the sign-in. Sign out and sign in again."},
+        {"500", 1092, "SmugMug could not take the upload. Try again later."},
+    };
+    for (const auto& refusal : refusals) {
+        QProcess failing;
+        const QString at = startService(failing, {"--fail", QString("/upload:") + refusal.mode, ":Family"});
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_EQ(ask(QString("BRPublish.configure('%1', 'stubconsumerkey0123456789abcdefg', '%2', '')")
+                          .arg(at, kSecret)),
+                  "true");
+        const QJsonObject failed =
+            publish({photos + "/fails.jpg", photos + "/clip.mp4"},
+                    {QJsonObject{{"do", "gallery"}, {"name", "Family"}},
+                     QJsonObject{{"do", "size"}, {"value", 2}}, QJsonObject{{"do", "share"}}});
+        const std::string text = QJsonDocument(failed).toJson().toStdString();
+        EXPECT_EQ(
+            failed.value("errors").toArray(),
+            (QJsonArray{QJsonObject{{"message", "Error uploading photo fails.jpg"}, {"code", refusal.code}},
+                        QJsonObject{{"message", "Error uploading photo clip.mp4"}, {"code", refusal.code}}}))
+            << refusal.mode << text;
+        EXPECT_EQ(failed.value("report").toString(),
+                  QString("There were 2 errors publishing to SmugMug.\n") + refusal.reason)
+            << refusal.mode;
+        EXPECT_EQ(publishedRecord(photos + "/fails.jpg").value("service").toInt(), 0) << refusal.mode;
+        EXPECT_EQ(publishedRecord(photos + "/clip.mp4").value("records").toArray().size(), 1) << refusal.mode;
+        failing.kill();
+        failing.waitForFinished(5000);
+    }
 
     // Signing out forgets the sign-in.
     publish({photos + "/small.jpg"}, {QJsonObject{{"do", "signOut"}}, QJsonObject{{"do", "cancel"}}});

@@ -30,6 +30,14 @@ void VXExploreBaseItem::setNimbrelRoot(bool root) {
     changeField(mNimbrelRoot, root, kVXExploreWriteCloud);
 }
 
+VXResult VXExploreBaseItem::addPublishData(const VXExplorePublishData& record) {
+    if (record.service <= 0 || record.remoteId.isEmpty()) return kVXErrBadArgument;
+    mNewPublishData.append(record);
+    mPublishedService = record.service;
+    markChanged(kVXExploreWritePublish);
+    return kVXNoErr;
+}
+
 void VXExploreBaseItem::setSidecarConflict(bool conflict) {
     changeField(mSidecarConflict, conflict, kVXExploreWriteConflict);
 }
@@ -191,6 +199,8 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
     item->mNimbrelRoot = s.int32(first + 8) != 0;
     item->mMissing = s.int32(first + 18) != 0;
     item->mNimbrelRefs = s.int32(first + 19);
+    item->mPublishedService = s.int32(first + 22);
+    item->mNewPublishData.clear();
     item->mAlbums.clear();
     item->mMembershipSteps.clear();
     if (item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum) {
@@ -285,6 +295,21 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
         err = runUpdate(db, "UPDATE items SET missing = ? WHERE guid = ?", {item->mMissing}, guid);
     if (!err && (mask & kVXExploreWriteCloud))
         err = runUpdate(db, "UPDATE items SET nimbrel_refs = ? WHERE guid = ?", {item->mNimbrelRefs}, guid);
+    if (!err && (mask & kVXExploreWritePublish)) {
+        err = runUpdate(db, "UPDATE items SET published_service = ? WHERE guid = ?",
+                        {item->mPublishedService}, guid);
+        for (const VXExplorePublishData& record : item->mNewPublishData) {
+            if (err) break;
+            VXSQLiteStatement ins = db.prepare(
+                "INSERT INTO publish_records(item_guid, service, remote_id, web_address, published_at) "
+                "VALUES(?, ?, ?, ?, ?)");
+            ins.bind(1, guid).bind(2, record.service).bind(3, record.remoteId);
+            ins.bind(4, textOrNull(record.webAddress));
+            ins.bind(5, record.date.isValid() ? QVariant(record.date.toUTC().toString(Qt::ISODateWithMs))
+                                              : QVariant());
+            err = ins.exec();
+        }
+    }
     if (!err && (mask & kVXExploreWriteAlbum) && isAlbumItemType(item->type())) {
         const auto* a = static_cast<const VXExploreAlbum*>(item);
         err = runUpdate(

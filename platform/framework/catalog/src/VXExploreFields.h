@@ -23,7 +23,7 @@ class VXSQLiteStatement;
     "i.watch_count, i.preview_policy, i.preview_photo_guid, "                                                \
     "(SELECT pp.type FROM items pp WHERE pp.guid = i.preview_photo_guid), i.favorite, i.display_color, "     \
     "i.missing, i.nimbrel_refs, i.album_published, (SELECT pa.type FROM items pa WHERE pa.guid = "           \
-    "i.parent_guid) "
+    "i.parent_guid), i.published_service "
 
 struct VXExploreFieldsAccess {
     // Fills an item from a row whose added columns start at `first`.
@@ -55,6 +55,8 @@ struct VXExploreFieldsAccess {
     static VXResult fillMembership(VXSQLiteDatabase& db, VXExploreBaseItem* item);
     // The membership steps were written.
     static void membershipStored(VXExploreBaseItem* item) { item->mMembershipSteps.clear(); }
+    // The publish records added were written.
+    static void publishDataStored(VXExploreBaseItem* item) { item->mNewPublishData.clear(); }
 };
 
 // One item by GUID (null when there is none) with its album members and

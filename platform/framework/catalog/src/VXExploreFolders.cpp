@@ -354,6 +354,28 @@ VXResult VXExploreService::sidecarConflicts(QList<VXExploreKey>* photos) {
     return s.error();
 }
 
+VXResult VXExploreService::publishRecords(const VXExploreKey& item, QList<VXExplorePublishData>* records) {
+    if (!records) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    records->clear();
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    VXSQLiteStatement s = db->prepare(
+        "SELECT service, remote_id, web_address, published_at FROM publish_records WHERE item_guid = ? "
+        "ORDER BY id");
+    s.bind(1, item.value());
+    while (s.next()) {
+        VXExplorePublishData record;
+        record.service = s.int32(0);
+        record.remoteId = s.text(1);
+        record.webAddress = s.text(2);
+        const QString date = s.text(3);
+        if (!date.isEmpty()) record.date = QDateTime::fromString(date, Qt::ISODateWithMs);
+        records->append(record);
+    }
+    return s.error();
+}
+
 VXResult VXExploreService::writeXmpSidecar(const VXExploreKey& photo) {
     VXExploreBaseItem* item = nullptr;
     if (VXResult err = readCopy(photo, 0, &item)) return err;

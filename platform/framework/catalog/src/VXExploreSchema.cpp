@@ -250,11 +250,29 @@ INSERT OR IGNORE INTO keyword_list(path)
               instr('|' || h.value || '|', '|' || trim(s.word) || '|') > 0);
 )SQL";
 
+// 13: the uploads of items to outside photo-sharing services, oldest
+// first (the item's published_service is the service of its last); the
+// rows go with their item.
+const char* const kV13 = R"SQL(
+CREATE TABLE publish_records (
+    id           INTEGER PRIMARY KEY,
+    item_guid    TEXT NOT NULL,
+    service      INTEGER NOT NULL,
+    remote_id    TEXT NOT NULL,
+    web_address  TEXT,
+    published_at TEXT
+);
+CREATE INDEX publish_records_item ON publish_records(item_guid);
+CREATE TRIGGER publish_records_gone AFTER DELETE ON items BEGIN
+    DELETE FROM publish_records WHERE item_guid = OLD.guid;
+END;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2},   {3, kV3},   {4, kV4},
-                                                              {5, kV5}, {6, kV6},   {7, kV7},   {8, kV8},
-                                                              {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}};
+    static const std::vector<VXSQLiteMigration> migrations = {
+        {1, kV1}, {2, kV2}, {3, kV3},   {4, kV4},   {5, kV5},   {6, kV6},  {7, kV7},
+        {8, kV8}, {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}, {13, kV13}};
     return migrations;
 }

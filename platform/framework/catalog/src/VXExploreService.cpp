@@ -1794,6 +1794,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
         VXExploreStore::markStored(item);
         VXExploreFieldsAccess::childOrderStored(item);
         VXExploreFieldsAccess::membershipStored(item);
+        VXExploreFieldsAccess::publishDataStored(item);
         records.first().parent = VXExploreParentKey(d->db, item->guid());
     }
     // Queued, not delivered: the listeners run on the notifier thread.

@@ -22,6 +22,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreLensCorrection.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -1024,4 +1025,90 @@ TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
     ASSERT_TRUE(QDir(dir + "/shoot").removeRecursively());
     ASSERT_EQ(catalog->missingFolders(&missing), kVXNoErr);
     EXPECT_EQ(missing, (QList<VXExploreKey>{shoot}));
+}
+
+// An upload to a photo-sharing service is kept with the photo: where it was
+// published (which the Published criterion finds) and each record, oldest
+// first, after a reopen too; a record without a service or a remote name
+// is refused and writes nothing; the records go with their photo.
+TEST(Catalog, PublishRecordsStayWithTheirPhotoAndTheSearchFindsThePublished) {
+    const QString dir = testfiles::tempRoot("catalog-");
+    ASSERT_TRUE(QDir().mkpath(dir + "/store"));
+    VXExploreService& catalog = *new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(catalog.open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
+    int32_t added = 0;
+    ASSERT_EQ(catalog.addPhotos({VXQtPath("/shoot/a.jpg"), VXQtPath("/shoot/b.jpg")}, &added), kVXNoErr);
+    VXExploreKey a, b;
+    ASSERT_EQ(catalog.keyFromPath(VXQtPath("/shoot/a.jpg"), &a), kVXNoErr);
+    ASSERT_EQ(catalog.keyFromPath(VXQtPath("/shoot/b.jpg"), &b), kVXNoErr);
+
+    const QDateTime when(QDate(2026, 12, 31), QTime(23, 59, 58, 125), Qt::UTC);
+    auto addRecord = [&](const VXExploreKey& key, const VXExplorePublishData& record) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(catalog.readCopy(key, 0, &item), kVXNoErr);
+        VXExploreBaseItemOwner owner(item);
+        const VXResult made = item->addPublishData(record);
+        if (made) return made;
+        EXPECT_EQ(item->changedMask(), uint32_t(kVXExploreWritePublish));
+        return catalog.update(item, kVXExploreWritePublish, QString());
+    };
+    const struct {
+        VXExplorePublishData record;
+        VXResult result;
+    } cases[] = {
+        {{"/api/v2/image/one-0", 1, "https://photos.example/one", when}, kVXNoErr},
+        {{"/api/v2/image/one-1", 1, QString(), QDateTime()}, kVXNoErr},
+        {{QString(), 1, "https://photos.example/x", when}, kVXErrBadArgument},
+        {{"/api/v2/image/x", 0, QString(), when}, kVXErrBadArgument},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(addRecord(a, c.record), c.result) << c.record.remoteId.toStdString();
+
+    auto check = [&](VXExploreService& service) {
+        QList<VXExplorePublishData> records;
+        ASSERT_EQ(service.publishRecords(a, &records), kVXNoErr);
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_EQ(records[0].remoteId, "/api/v2/image/one-0");
+        EXPECT_EQ(records[0].service, 1);
+        EXPECT_EQ(records[0].webAddress, "https://photos.example/one");
+        EXPECT_EQ(records[0].date, when);
+        EXPECT_EQ(records[1].remoteId, "/api/v2/image/one-1");
+        EXPECT_TRUE(records[1].webAddress.isEmpty());
+        EXPECT_FALSE(records[1].date.isValid());
+        ASSERT_EQ(service.publishRecords(b, &records), kVXNoErr);
+        EXPECT_TRUE(records.isEmpty());
+        for (const auto& [key, service_] : {std::pair{a, 1}, std::pair{b, 0}}) {
+            VXExploreBaseItem* item = nullptr;
+            ASSERT_EQ(service.readCopy(key, 0, &item), kVXNoErr);
+            EXPECT_EQ(item->publishedService(), service_);
+            item->Release();
+        }
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        node.get()->leftParams().setPublishedToService(kVXExplorePublishedSmugMug);
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(service.searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->keys(), QList<VXExploreKey>{a});
+        view->Release();
+    };
+    check(catalog);
+    catalog.shutdown();
+    catalog.Release();
+    {
+        VXExploreService& reopened = *new VXExploreService();
+        ASSERT_EQ(reopened.open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
+        check(reopened);
+        EXPECT_EQ(reopened.removeItem(a, QString()), kVXNoErr);
+        reopened.shutdown();
+        reopened.Release();
+    }
+    VXSQLiteDatabase db;
+    int32_t version = 0;
+    bool created = false;
+    std::vector<VXSQLiteMigration> none{{VXExploreService::latestVersion(), "SELECT 1"}};
+    ASSERT_EQ(db.open(dir + "/store/ExploreService.db", none, false, "test", &version, &created), kVXNoErr);
+    VXSQLiteStatement left = db.prepare("SELECT count(*) FROM publish_records");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.int32(0), 0);
 }

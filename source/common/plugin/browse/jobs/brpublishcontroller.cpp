@@ -69,11 +69,32 @@ bool BRPublishController::createGallery(QWidget* parent, VXAuthorize* authorize,
 }
 
 QString BRPublishController::errorReportText(const BRPublishErrorList& errors) {
+    QString text;
     if (errors.size() == 1)
-        return tr("Error publishing to SmugMug: %1 (Code: %2)")
-            .arg(errors.first().message)
-            .arg(errors.first().code);
-    return tr("There were %1 errors publishing to SmugMug.").arg(errors.size());
+        text = tr("Error publishing to SmugMug: %1 (Code: %2)")
+                   .arg(errors.first().message)
+                   .arg(errors.first().code);
+    else
+        text = tr("There were %1 errors publishing to SmugMug.").arg(errors.size());
+    // What the user can do, when every item failed for the same reason.
+    const int32_t code = errors.isEmpty() ? 0 : errors.first().code;
+    for (const VXBackgroundTaskProgressError& error : errors)
+        if (error.code != code) return text;
+    const QString why = reasonFor(code);
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
+QString BRPublishController::reasonFor(int32_t code) {
+    switch (code) {
+    case kVXErrRemoteUnauthorized:
+        return tr("SmugMug refused the sign-in. Sign out and sign in again.");
+    case kVXErrRemoteServerError:
+        return tr("SmugMug could not take the upload. Try again later.");
+    case kVXErrRemoteBadAnswer:
+        return tr("SmugMug gave an answer that could not be read.");
+    default:
+        return QString();
+    }
 }
 
 void BRPublishController::onPublishErrors(const BRPublishErrorList& errors) {

@@ -52,6 +52,10 @@ public:
     // The message of a job's failures: the one failure's message and code,
     // or how many there were.
     static QString errorReportText(const BRPublishErrorList& errors);
+    // What the user can do about a failure of that code, in words (empty
+    // when there is nothing to add); the report ends with it when every
+    // item failed the same way.
+    static QString reasonFor(int32_t code);
 
     // Tests: whether the network is up (default: the service's address is
     // reachable as far as the network object knows).

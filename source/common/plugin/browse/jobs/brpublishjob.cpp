@@ -1,5 +1,6 @@
 #include "brpublishjob.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,6 +163,19 @@ VXResult BRPublishJob::publishItem(const VXExploreKey& key, VXRemotePublish* pub
     if (uploaded) return logged(uploaded, "the upload failed", filePath);
     VXLogWithParams(kVXLogInfo, kJobLog, kVXNoErr, "published %s as %s",
                     qUtf8Printable(QFileInfo(filePath).fileName()), qUtf8Printable(answer.imageUri));
+    // Only an upload the service took is recorded in the catalog.
+    VXExplorePublishData record;
+    record.remoteId = answer.imageUri;
+    record.service = kPublishedService;
+    record.webAddress = answer.webUrl;
+    record.date = QDateTime::currentDateTimeUtc();
+    VXResult written = kVXNoErr;
+    {
+        VXExploreItemLocker locker(item.get());
+        written = item->addPublishData(record);
+        if (!written) written = catalog->update(item.get(), kVXExploreWritePublish, QString());
+    }
+    if (written) return logged(written, "the published item could not be recorded in the catalog", filePath);
     return kVXNoErr;
 }
 

@@ -32,6 +32,8 @@ class BRPublishJob : public VXBackgroundTask {
 public:
     // The level of every error of this job: one item failed, the rest went on.
     static constexpr int32_t kErrorLevel = 2;
+    // The service an upload is recorded under in the catalog (SmugMug).
+    static constexpr int32_t kPublishedService = 1;
     // JPEG quality of the rendered photos.
     static constexpr int32_t kJpegQuality = 80;
 

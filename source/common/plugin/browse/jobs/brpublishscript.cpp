@@ -20,6 +20,7 @@
 #include "brpublishdlg.h"
 #include "brremoteservicesetup.h"
 #include "sxsettings.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolAuthorizeDlg.h"
@@ -91,6 +92,28 @@ void BRPublishScript::setNetworkUp(bool up) {
 
 bool BRPublishScript::hasStoredSignIn() const {
     return !SXSettings::sharedInstance()->smugMugAuth().isEmpty();
+}
+
+QString BRPublishScript::published(const QString& path) const {
+    QJsonObject answer{{QStringLiteral("service"), -1}};
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    VXExploreBaseItem* raw = nullptr;
+    if (!catalog || catalog->keyFromPath(VXQtPath(QFileInfo(path).absoluteFilePath()), &key) ||
+        !key.isValid() || catalog->readCopy(key, 0, &raw) || !raw)
+        return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    VXExploreBaseItemOwner item(raw);
+    answer.insert(QStringLiteral("service"), item->publishedService());
+    QList<VXExplorePublishData> records;
+    QJsonArray list;
+    if (!catalog->publishRecords(item->key(), &records))
+        for (const VXExplorePublishData& record : records)
+            list.append(QJsonObject{{QStringLiteral("service"), record.service},
+                                    {QStringLiteral("remoteId"), record.remoteId},
+                                    {QStringLiteral("webAddress"), record.webAddress},
+                                    {QStringLiteral("date"), record.date.toString(Qt::ISODate)}});
+    answer.insert(QStringLiteral("records"), list);
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 
 QString BRPublishScript::publish(const QString& pathsJson, const QString& actionsJson) {

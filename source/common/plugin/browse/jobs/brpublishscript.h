@@ -22,6 +22,11 @@ public:
     Q_INVOKABLE void setNetworkUp(bool up);
     // Whether a sign-in is kept (SmugMugAuth is not empty).
     Q_INVOKABLE bool hasStoredSignIn() const;
+    // What the catalog records of a photo's uploads, as JSON: "service" (0
+    // never published, 1 SmugMug) and "records" (each "service",
+    // "remoteId", "webAddress", "date"); "service" -1 when the photo is not
+    // catalogued.
+    Q_INVOKABLE QString published(const QString& path) const;
     // Publishes the photos (a JSON list of paths, catalogued first) working
     // the dialog with the JSON list of actions, each an object with "do":
     // "signIn" ("code": the verification code), "signOut", "gallery"

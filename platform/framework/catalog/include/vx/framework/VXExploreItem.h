@@ -54,6 +54,7 @@ enum VXExploreWriteMask : uint32_t {
     kVXExploreWriteFileFacts = 64,     // processing state, photo kind, raw tier, layer count
     kVXExploreWriteFolder = 512,       // a folder's roots, counters, preview policy and photo, favourite
     kVXExploreWriteConflict = 2048,    // the sidecar-conflict mark
+    kVXExploreWritePublish = 4096,     // the publish records added, and where the item was published
     kVXExploreWriteAll = 0xffffffffu,
 };
 
@@ -369,6 +370,17 @@ VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, 
 
 class VXExploreMetadataCopy;
 
+// One upload of an item to an outside photo-sharing service, as the catalog
+// keeps it: the service's own name of the uploaded item, the service (the
+// catalog's published-to-service value: 1 SmugMug), the address where
+// people see it and when it was published.
+struct VXExplorePublishData {
+    QString remoteId;
+    int32_t service = 0;
+    QString webAddress;
+    QDateTime date;
+};
+
 class VXExploreBaseItem : public CBaseCore {
 public:
     // A new item that is not in the catalog yet; update stores it. A new item
@@ -416,6 +428,12 @@ public:
     void setNimbrelPolicy(int32_t policy);
     void setNimbrelClientGUID(const QString& guid);
     void setNimbrelRoot(bool root);
+    // Where the item was last published (0 nowhere; the service of its last
+    // publish record). addPublishData adds a record, which update writes
+    // with kVXExploreWritePublish; VXExploreService::publishRecords reads
+    // them back. 1005 for a record without a service or remote name.
+    int32_t publishedService() const { return mPublishedService; }
+    VXResult addPublishData(const VXExplorePublishData& record);
     // Whether the photo's XMP sidecar was changed outside the catalog and
     // disagrees with it (kVXExploreWriteConflict).
     bool sidecarConflict() const { return mSidecarConflict; }
@@ -540,6 +558,8 @@ private:
     QList<MembershipStep> mMembershipSteps;
     bool mMissing = false;
     int32_t mNimbrelRefs = 0;
+    int32_t mPublishedService = 0;
+    QList<VXExplorePublishData> mNewPublishData;
 
 protected:
     // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads

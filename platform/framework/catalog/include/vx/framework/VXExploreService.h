@@ -642,6 +642,9 @@ public:
     // writes the catalog's into the sidecar, and clears the mark.
     VXResult checkSidecarConflict(const VXExploreKey& photo, bool* conflict);
     VXResult sidecarConflicts(QList<VXExploreKey>* photos);
+    // The publish records of an item, oldest first (empty for an item never
+    // published or not in the catalog).
+    VXResult publishRecords(const VXExploreKey& item, QList<VXExplorePublishData>* records);
     VXResult resolveSidecarConflict(const VXExploreKey& photo, bool useSidecar);
     // Writes a photo's catalog metadata into its XMP sidecar.
     VXResult writeXmpSidecar(const VXExploreKey& photo);

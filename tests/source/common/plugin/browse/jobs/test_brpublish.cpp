@@ -190,10 +190,25 @@ TEST(PublishTexts, IntroErrorsAndItemMessages) {
               "Are you sure you want to share 3 photos and 1 videos to SmugMug?");
     EXPECT_EQ(BRPublishDlg::introText(0, 2), "Are you sure you want to share 2 videos to SmugMug?");
     EXPECT_EQ(BRPublishDlg::introText(0, 0), "Are you sure you want to share  to SmugMug?");
-    EXPECT_EQ(BRPublishController::errorReportText({{"Error uploading photo a.jpg", 1092, 2}}),
-              "Error publishing to SmugMug: Error uploading photo a.jpg (Code: 1092)");
-    EXPECT_EQ(BRPublishController::errorReportText({{"a", 1092, 2}, {"b", 1003, 2}}),
-              "There were 2 errors publishing to SmugMug.");
+    // The report, with what the user can do when every item failed alike.
+    const struct {
+        BRPublishErrorList errors;
+        const char* report;
+    } reports[] = {
+        {{{"Error uploading photo a.jpg", 1003, 2}},
+         "Error publishing to SmugMug: Error uploading photo a.jpg (Code: 1003)"},
+        {{{"Error uploading photo a.jpg", 1092, 2}},
+         "Error publishing to SmugMug: Error uploading photo a.jpg (Code: 1092)\n"
+         "SmugMug could not take the upload. Try again later."},
+        {{{"a", 1091, 2}, {"b", 1091, 2}},
+         "There were 2 errors publishing to SmugMug.\nSmugMug refused the sign-in. Sign out and sign in "
+         "again."},
+        {{{"a", 1092, 2}, {"b", 1003, 2}}, "There were 2 errors publishing to SmugMug."},
+        {{{"SmugMug is no longer reachable.", 1098, 2}},
+         "Error publishing to SmugMug: SmugMug is no longer reachable. (Code: 1098)"},
+    };
+    for (const auto& r : reports)
+        EXPECT_EQ(BRPublishController::errorReportText(r.errors), r.report);
     struct Case {
         VXResult code;
         int origin;
