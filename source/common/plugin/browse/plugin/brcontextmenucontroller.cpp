@@ -32,6 +32,7 @@
 #include "sxhostconfig.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -184,15 +185,19 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     f.printOffered =
         config && (config->isSuiteProduct() || config->isResizeProduct() || config->isEffectsProduct() ||
                    config->isHDRProduct() || config->isPortraitProduct());
-    // The cloud-sync service cannot publish in this build.
-    f.cloudSyncEnabled = false;
+    // The cloud-sync entries: a product that offers cloud sync and a service
+    // that can publish (never without a cloud-sync back end).
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    VXNimbrelConfig* nimbrelConfig = nimbrel ? nimbrel->config() : nullptr;
+    f.cloudSyncEnabled =
+        !f.resizeProduct && nimbrelConfig && nimbrelConfig->isEnabled() && nimbrel->canPublish();
     f.syncDebug = mSyncDebug;
     f.cloudName = VXNimbrel::displayName();
     f.busy = isBusy();
     f.detailOrCompare = mDetailViewShown || mCompareViewShown;
     f.locationType = mViewLocation ? mViewLocation->locationType() : 0;
     f.showSubfolders = canShowSubfolders() && mShowSubfolders;
-    f.network = false;
+    f.network = f.cloudSyncEnabled && nimbrel->isNetworkReachable();
     if (mCatalog) {
         QList<VXExploreFolder*> roots;
         if (mCatalog->getRootCatalogedFolders(&roots) == kVXNoErr)

@@ -5,7 +5,9 @@
 // folder the catalog holds already is refused as the new place; the copy
 // to catalog's checks and a move into a new sub-folder that the browser
 // then shows; the cloud-sync commands tell that the service is not
-// available; the service's reset sends browse to its default source.
+// available; the service's reset sends browse to its default source;
+// with the service answering, the download of a cloud photo's original
+// from the context menu into a chosen folder, which the browser then shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <QTreeView>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -39,6 +43,7 @@
 #include "sxfileopservice.h"
 #include "sxmissingfoldersdlg.h"
 #include "sxrestoremissingfolders.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
@@ -531,3 +536,106 @@ TEST_F(BrowseCatalogCommands, ServiceResetOpensTheDefaultSource) {
 }
 
 } // namespace
+
+namespace {
+
+// A product that offers cloud sync (the suite's).
+class OfferedNimbrelConfig : public VXNimbrelConfig {
+public:
+    bool isEnabled() const override { return true; }
+};
+
+} // namespace
+
+// The download road as the grid offers it: "Download Original..." shows
+// only while the product offers cloud sync and the service can publish, and
+// is enabled for a cloud photo while the network is up; chosen, it asks for
+// the destination, writes the original there under the photo's name (a
+// name taken gets the next numbered one), catalogues it with the cloud
+// photo's metadata and shows the folder in the browser.
+TEST_F(BrowseCatalogCommands, DownloadOriginalFromTheContextMenuFillsTheChosenFolderAndShowsIt) {
+    // The suite's host configuration (the resize product offers no cloud
+    // sync), this product's again at the end.
+    SXHostConfig* product = SXHostConfig::sharedInstance();
+    ASSERT_EQ(product->loadFromText("<------,01,03,00,------>"), 0);
+    const std::shared_ptr<void> restore(nullptr, [product](void*) { product->load(); });
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    VXRefOwner<VXNimbrelConfig> config(new OfferedNimbrelConfig());
+    ASSERT_EQ(cloud.service()->initialize(nullptr, config.get(), nullptr), kVXNoErr);
+    const QString originals = p("cloud"), destination = p("downloads");
+    ASSERT_TRUE(QDir().mkpath(originals));
+    ASSERT_TRUE(QDir().mkpath(destination));
+    cloud.fake().setOriginalsFolder(originals);
+    ASSERT_TRUE(benchphoto::writeJpeg(destination + "/IMG_7.jpg", 8, 8)); // the name is taken
+
+    // A photo only in the service, in an album the grid can show.
+    VXRefOwner<VXExploreBaseItem> item(VXExploreBaseItem::create(kVXExploreItemPhoto));
+    item->setName(QStringLiteral("IMG_7.jpg"));
+    item->setNimbrel(true);
+    VXExploreMetadata metadata = item->metadata();
+    metadata.title = QStringLiteral("Harbour");
+    item->setMetadata(metadata);
+    ASSERT_EQ(catalog()->update(item, kVXExploreWriteAll, QString()), kVXNoErr);
+    ASSERT_TRUE(benchphoto::writeJpeg(originals + "/" + item->guid(), 48, 32));
+    VXExploreKey album;
+    ASSERT_EQ(catalog()->createAlbum("From the cloud", VXExploreKey(), {item->key()}, &album), kVXNoErr);
+    catalog()->flushMessages();
+    ASSERT_EQ(controller->openPath(album, true, true), kVXNoErr);
+    scalora_test::pumpUntil(
+        [&] { return controller->gridController()->allSelectedAndGroupedKeys().size() == 1; }, 5000);
+    ASSERT_EQ(controller->gridController()->allSelectedAndGroupedKeys(), QList<VXExploreKey>{item->key()});
+
+    auto entry = [&](QMenu* menu) -> QAction* {
+        for (QAction* action : menu->findChildren<QAction*>(QStringLiteral("ctxDownloadOriginal")))
+            if (action->text() == QLatin1String("Download Original...")) return action;
+        return nullptr;
+    };
+    // Hidden while the service cannot publish; disabled while offline.
+    struct State {
+        bool canPublish, reachable;
+        bool shown, enabled;
+    } const states[] = {{false, true, false, false}, {true, false, true, false}, {true, true, true, true}};
+    for (const State& s : states) {
+        cloud.fake().setSyncEnabled(true);
+        cloud.fake().setCanPublish(s.canPublish);
+        cloud.fake().setNetworkReachable(s.reachable);
+        std::unique_ptr<QMenu> menu(controller->createGridAndDetailContextMenu());
+        QAction* action = entry(menu.get());
+        EXPECT_EQ(action != nullptr, s.shown) << s.canPublish << s.reachable;
+        if (action) EXPECT_EQ(action->isEnabled(), s.enabled) << s.canPublish << s.reachable;
+    }
+
+    QStringList asked;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        asked << request.kind + ": " + request.title;
+        *value = destination;
+        return true;
+    });
+    requests.clear();
+    std::unique_ptr<QMenu> menu(controller->createGridAndDetailContextMenu());
+    QAction* action = entry(menu.get());
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_EQ(asked, QStringList{"folder: Destination Directory"});
+    EXPECT_TRUE(messageTitles().isEmpty()) << messageTitles().join(", ").toStdString();
+
+    const QString written = destination + "/IMG_7 original1.jpg";
+    ASSERT_TRUE(QFileInfo::exists(written))
+        << QDir(destination).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_EQ(QImage(written).size(), QSize(48, 32));
+    EXPECT_EQ(QImage(destination + "/IMG_7.jpg").size(), QSize(8, 8)); // nothing overwritten
+    const VXExploreKey downloaded = key("downloads/IMG_7 original1.jpg");
+    ASSERT_TRUE(downloaded.isValid());
+    VXExploreBaseItem* read = nullptr;
+    ASSERT_EQ(catalog()->readCopy(downloaded, 0, &read), kVXNoErr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->metadata().title, "Harbour");
+    read->Release();
+    // The browser shows the folder the originals went to.
+    scalora_test::pumpUntil([&] { return controller->currentFolder() == QDir::cleanPath(destination); },
+                            5000);
+    EXPECT_EQ(controller->currentFolder(), QDir::cleanPath(destination));
+    if (const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR"); !shots.isEmpty())
+        view->grab().save(shots + "/download-opened-folder.png", "PNG");
+}
