@@ -1,44 +1,23 @@
 #include "vx/framework/VXCoreStackBundleCrossProcess.h"
 
 #include "VXCoreStackCF.h"
-#include "vx/framework/VXCoreFilterCreative.h"
 
 VXCoreStackBundleCrossProcess::VXCoreStackBundleCrossProcess()
     : VXCoreStackBundleEffect({"VXCoreFilterCrossProcess"}) {}
 
 void VXCoreStackBundleCrossProcess::updateCurves(VXBezierCurve* composite, VXBezierCurve* red,
                                                  VXBezierCurve* green, VXBezierCurve* blue) {
-    const VXBezierCurve* given[4] = {composite, red, green, blue};
-    bool identity = true;
-    for (int32_t t = 0; t < 4; ++t) {
-        if (!given[t]) given[t] = curve(t);
-        if (given[t] && !given[t]->isIdentity()) identity = false;
-    }
-    std::array<std::vector<float>, 4> levels;
-    if (!identity)
-        for (size_t t = 0; t < 4; ++t) {
-            levels[t].resize(256);
-            for (size_t i = 0; i < 256; ++i)
-                levels[t][i] = given[t] ? float(given[t]->evaluate(double(i) / 255.0)) : float(i) / 255.0f;
-        }
-    {
-        std::lock_guard<std::mutex> lock(mLiveMutex);
-        mLive = std::move(levels);
-    }
+    mLive.update(*this, composite, red, green, blue);
     invalidate(2, 2);
 }
 
 std::array<std::vector<float>, 4> VXCoreStackBundleCrossProcess::liveLevels() {
-    std::lock_guard<std::mutex> lock(mLiveMutex);
-    return mLive;
+    return mLive.levels();
 }
 
 void VXCoreStackBundleCrossProcess::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
                                                   VXCoreFilter* filter, VXCoreImage*) {
-    auto* cross = dynamic_cast<VXCoreFilterCrossProcess*>(filter);
-    if (!cross) return;
-    std::lock_guard<std::mutex> lock(mLiveMutex);
-    cross->setCurves(mLive.data());
+    mLive.handTo(filter);
 }
 
 VXResult VXCoreStackBundleCrossProcess::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,

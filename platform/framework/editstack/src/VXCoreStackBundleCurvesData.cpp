@@ -1,6 +1,7 @@
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 
 #include "VXCoreStackCF.h"
+#include "vx/framework/VXCoreFilterCreative.h"
 
 using namespace vxstackcf;
 
@@ -94,4 +95,35 @@ void VXCoreStackBundleCurvesData::readCurvesInfo(CFDictionaryRef info) {
     }
     const int32_t type = toInt(static_cast<CFTypeRef>(CFDictionaryGetValue(dict, str("curveType").get())), 0);
     curveType = type >= 0 && type < 4 ? type : 0;
+}
+
+void VXCoreStackLiveCurves::update(const VXCoreStackBundleCurvesData& set, VXBezierCurve* composite,
+                                   VXBezierCurve* red, VXBezierCurve* green, VXBezierCurve* blue) {
+    const VXBezierCurve* given[4] = {composite, red, green, blue};
+    bool identity = true;
+    for (int32_t t = 0; t < 4; ++t) {
+        if (!given[t]) given[t] = set.curve(t);
+        if (given[t] && !given[t]->isIdentity()) identity = false;
+    }
+    std::array<std::vector<float>, 4> levels;
+    if (!identity)
+        for (size_t t = 0; t < 4; ++t) {
+            levels[t].resize(256);
+            for (size_t i = 0; i < 256; ++i)
+                levels[t][i] = given[t] ? float(given[t]->evaluate(double(i) / 255.0)) : float(i) / 255.0f;
+        }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLevels = std::move(levels);
+}
+
+std::array<std::vector<float>, 4> VXCoreStackLiveCurves::levels() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mLevels;
+}
+
+void VXCoreStackLiveCurves::handTo(VXCoreFilter* filter) const {
+    auto* cross = dynamic_cast<VXCoreFilterCrossProcess*>(filter);
+    if (!cross) return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    cross->setCurves(mLevels.data());
 }

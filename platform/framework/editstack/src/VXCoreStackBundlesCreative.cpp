@@ -419,3 +419,49 @@ void VXCoreStackBundleLensFlare::setCameraCenterPoint(float x, float y) {
     if (VXCoreStackItem* item = stackItemAtIndex(0))
         item->setParamFloats("LensFlareCamera", flarePoint(x, y, 0.5f, 0.5f));
 }
+
+void VXCoreStackBundleLensFlare::updateCurves(VXBezierCurve* composite, VXBezierCurve* red,
+                                              VXBezierCurve* green, VXBezierCurve* blue) {
+    mLive.update(*this, composite, red, green, blue);
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleLensFlare::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                               VXCoreFilter* filter, VXCoreImage*) {
+    mLive.handTo(filter);
+}
+
+VXResult VXCoreStackBundleLensFlare::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleColorKeys::createInfo(delegate, info)) return err;
+    // Written only for a chosen tint, so the settings of flares without one
+    // keep their bytes.
+    if (!curvesAreIdentity()) writeCurvesInfo(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleLensFlare::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleColorKeys::loadInfo(delegate, info)) return err;
+    readCurvesInfo(info);
+    updateCurves(nullptr, nullptr, nullptr, nullptr);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleLensFlare::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleColorKeys::reloadInfo(info)) return err;
+    readCurvesInfo(info);
+    updateCurves(nullptr, nullptr, nullptr, nullptr);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleLensFlare::reset() {
+    if (VXResult err = VXCoreStackBundleColorKeys::reset()) return err;
+    resetCurves();
+    updateCurves(nullptr, nullptr, nullptr, nullptr);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleLensFlare::operator==(const VXCoreStackBundle& other) const {
+    const auto* flare = dynamic_cast<const VXCoreStackBundleLensFlare*>(&other);
+    return flare && VXCoreStackBundle::operator==(other) && curvesEqual(*flare);
+}

@@ -224,7 +224,6 @@ void PCModalFilters::initializeFiltersTable() {
             mNamesByClassID.insert(classID, info->name);
         }
     QStringList names = collectFilterNames();
-    names.removeOne(pickerText("Lens Flare"));
     VXWidgetsSortStringList(names);
     mDefaultName = mNamesByClassID.value(kDefaultClassID);
     mShownName = mDefaultName;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
 #include "vx/corefoundation/CFNumber.h"
@@ -16,6 +17,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreStackNode.h"
 
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data) {
     if (!bundle || !data) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -136,6 +138,42 @@ template <class Bundle> VXCoreStackBundle* made(const std::function<void(VXCoreS
     return b;
 }
 
+// Gives `bundle` a mask of two linear gradients across the photo's height
+// (shares of it, so it fits any photo): full at `fullTop` and `fullBottom`,
+// none from `clearTop` to `clearBottom`. The effect then leaves a level
+// band across the middle as it was and reaches its full strength towards
+// the top and bottom edges: the look of a tilted lens.
+VXCoreStackBundle* withBandMask(VXCoreStackBundle* bundle, double fullTop, double clearTop,
+                                double clearBottom, double fullBottom) {
+    auto dict = [] {
+        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    };
+    auto number = [](CFMutableDictionaryRef d, CFStringRef key, double v) {
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
+        CFDictionarySetValue(d, key, n.get());
+    };
+    CFRef<CFMutableArrayRef> gradients(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const auto& [from, to] : {std::pair{fullTop, clearTop}, std::pair{fullBottom, clearBottom}}) {
+        CFRef<CFMutableDictionaryRef> g = dict();
+        number(g.get(), CFSTR("Type"), 0);
+        number(g.get(), CFSTR("StartX"), 0.5);
+        number(g.get(), CFSTR("StartY"), from);
+        number(g.get(), CFSTR("EndX"), 0.5);
+        number(g.get(), CFSTR("EndY"), to);
+        CFDictionarySetValue(g.get(), CFSTR("Relative"), kCFBooleanTrue);
+        CFArrayAppendValue(gradients.get(), g.get());
+    }
+    CFRef<CFMutableDictionaryRef> info = dict();
+    CFDictionarySetValue(info.get(), CFSTR("MaskGradients"), gradients.get());
+    number(info.get(), CFSTR("MaskDensity"), 100);
+    auto* group = new VXCoreStackMaskGroup();
+    bundle->setMaskGroup(group);
+    group->Release();
+    if (VXResult err = group->loadInfo(info.get())) VXLogEvent(err, __FILE__, __LINE__);
+    return bundle;
+}
+
 // The effects of the edit module's second half: one row per factory style,
 // as values of the effect's own parameters (colours RGB 0 ... 1).
 void addEffectStyles(QList<Shipped>* list) {
@@ -143,10 +181,13 @@ void addEffectStyles(QList<Shipped>* list) {
     const Shipped rows[] = {
         {kVXStyleCategoryLensBlur, "Lens Blur", "Tilt Shift", false,
          [] {
-             return floats("VXCoreFilterLensBlur", {{"LensBlurRadius", 24},
-                                                    {"LensBlurSides", 6},
-                                                    {"LensBlurOpticQuality", 0.3f},
-                                                    {"LensBlurContrast", 0.15f}});
+             // A sharp band across the middle fifth, the blur full from
+             // the top and bottom fifths outwards.
+             return withBandMask(floats("VXCoreFilterLensBlur", {{"LensBlurRadius", 24},
+                                                                 {"LensBlurSides", 6},
+                                                                 {"LensBlurOpticQuality", 0.3f},
+                                                                 {"LensBlurContrast", 0.15f}}),
+                                 0.2, 0.4, 0.6, 0.8);
          }},
         {kVXStyleCategoryLensBlur, "Lens Blur", "Sides", false,
          [] {

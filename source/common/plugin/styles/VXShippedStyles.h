@@ -65,7 +65,7 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // default), "Radial", "Motion", "Surface"; glow "Normal" (the default),
 // "Lighter", "Darker"; grunge "Normal" (the default), "Lighter", "Darker",
 // "Strong"; dynamic contrast "Natural", "Surreal", "Soft"; lens blur
-// "Tilt Shift", "Sides", "Round"; replace colour "Yellow-Green",
+// "Tilt Shift" (a sharp band across the middle), "Sides", "Round"; replace colour "Yellow-Green",
 // "Yellow-Red", "Blue-Purple", "Brown-Blue"; lens flare "Instant Gold",
 // "Upright", "Top Down"; noise reduction "Subtle", "Strong", "Blue Sky",
 // "Shadows"; photo filter "85", "ND Grad", "Warm Cool", "Center"; split

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QSpacerItem>
+#include <utility>
 
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/widgets/TessolControls.h"
@@ -112,6 +114,18 @@ void VXCoreStackPaneLensFlare::Form::setupUi(VXCoreStackPane* pane) {
     mLabel = groupLabel(pane, "mLabel");
     mLabel->setMinimumHeight(22);
     span(paneLayout, 10, mLabel);
+    widget_2 = rowWidget(pane, "widget_2", &horizontalLayout_3, 2);
+    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    colorLabel = new TessolLabel(widget_2);
+    colorLabel->setObjectName(QStringLiteral("colorLabel"));
+    horizontalLayout_3->addWidget(colorLabel);
+    colorComboBox = new TessolComboBox(widget_2);
+    colorComboBox->setObjectName(QStringLiteral("colorComboBox"));
+    colorComboBox->setComboStyle(0);
+    colorComboBox->setMinimumHeight(22);
+    horizontalLayout_3->addWidget(colorComboBox);
+    horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    paneLayout->setWidget(11, QFormLayout::FieldRole, widget_2);
     colorAmountSlider = slider<TessolHSliderEditWidget>(pane, "colorAmountSlider");
     span(paneLayout, 12, colorAmountSlider);
     vibranceSlider = slider<TessolGradientHSliderEditWidget>(pane, "vibranceSlider");
@@ -148,6 +162,9 @@ void VXCoreStackPaneLensFlare::Form::retranslateUi(VXCoreStackPane* pane) {
     cbShowRings->setText(tr("Show Rings"));
     cbShowRings->setToolTip(tr("Show the glare rings"));
     mLabel->setText(tr("Tint:"));
+    colorLabel->setText(tr("Color"));
+    colorLabel->setToolTip(tr("Select a color style to change the color"));
+    colorComboBox->setToolTip(tr("Select a color style to change the color"));
     label(colorAmountSlider, tr("Amount"), "colorAmountLabel",
           tr("Make the color style change stronger or weaker"));
     label(vibranceSlider, tr("Vibrance"), "vibranceLabel",
@@ -190,10 +207,96 @@ VXCoreStackPaneLensFlare::VXCoreStackPaneLensFlare(QWidget* parent)
     });
     mLight.attach(mForm->lightSrcCenterButton);
     mCamera.attach(mForm->cameraCenterButton);
+    fillColorComboBox();
+    TessolComboBox* combo = mForm->colorComboBox;
+    connect(combo, qOverload<int>(&QComboBox::highlighted), this,
+            &VXCoreStackPaneLensFlare::onColorComboBoxChanging);
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &VXCoreStackPaneLensFlare::onColorComboBoxChanged);
+    connect(combo, &TessolComboBoxBase::hidingPopup, this, &VXCoreStackPaneLensFlare::onColorPopupHidden);
 }
 
 VXCoreStackPaneLensFlare::~VXCoreStackPaneLensFlare() {
+    if (mForm && mForm->colorComboBox) mForm->colorComboBox->disconnect(this);
+    clearCurvesData();
     delete mForm;
+}
+
+TessolComboBox* VXCoreStackPaneLensFlare::colorComboBox() const {
+    return mForm ? mForm->colorComboBox : nullptr;
+}
+
+void VXCoreStackPaneLensFlare::beginChange(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackPane::beginChange(desc);
+    VXCoreStackBundleLensFlare* b = flareBundle();
+    VXCoreStackItem* tint = b ? b->tintStackItem() : nullptr;
+    if (!desc || !tint || desc->item() != tint || tint->enabled()) return;
+    tint->setEnabled(true);
+    b->invalidate(2, 2);
+}
+
+void VXCoreStackPaneLensFlare::selectPresetFromBundle() {
+    VXCoreStackBundleLensFlare* b = flareBundle();
+    TessolComboBox* combo = mForm->colorComboBox;
+    combo->setEnabled(b != nullptr);
+    if (!b) {
+        combo->setCurrentIndexAndBlockSignals(-1);
+        return;
+    }
+    int index = findCurvesIndex(curvesDataOf(b));
+    VXCoreStackItem* tint = b->tintStackItem();
+    // Curves the tint's own settings hold (a converted preset) are its
+    // colour: the bundle keeps them and no entry shows.
+    const bool ownCurves = tint && tint->paramFloats("CrossProcessCurves").size() == 1024;
+    if (index < 0 && b->curvesAreIdentity() && !ownCurves && combo->count() > 0) {
+        index = 0;
+        applyCurvesData(curvesDataAt(combo, 0), b, [b](const CurvesData& made) {
+            b->updateCurves(made.composite, made.red, made.green, made.blue);
+        });
+    }
+    combo->setCurrentIndexAndBlockSignals(index);
+}
+
+void VXCoreStackPaneLensFlare::onColorComboBoxChanging(int index) {
+    VXCoreStackBundleLensFlare* b = flareBundle();
+    const CurvesData data = curvesDataAt(mForm->colorComboBox, index);
+    if (!b || !data.complete()) return;
+    mPreviewing = true;
+    // A tint that is off shows no look: on while the list is open.
+    if (VXCoreStackItem* tint = b->tintStackItem(); tint && !tint->enabled()) {
+        tint->setEnabled(true);
+        mPreviewTurnedTintOn = true;
+    }
+    b->updateCurves(data.composite, data.red, data.green, data.blue);
+    b->invalidate(2, 2);
+    notifyStackChanged(false);
+}
+
+void VXCoreStackPaneLensFlare::onColorPopupHidden() {
+    // The list closed: whatever was previewed goes; a choice, reported
+    // after this, is applied to the bundle as it was.
+    VXCoreStackBundleLensFlare* b = flareBundle();
+    if (!std::exchange(mPreviewing, false) || !b) return;
+    if (std::exchange(mPreviewTurnedTintOn, false))
+        if (VXCoreStackItem* tint = b->tintStackItem()) tint->setEnabled(false);
+    b->updateCurves(nullptr, nullptr, nullptr, nullptr);
+    notifyStackChanged(false);
+}
+
+void VXCoreStackPaneLensFlare::onColorComboBoxChanged(int index) {
+    VXCoreStackBundleLensFlare* b = flareBundle();
+    const CurvesData data = curvesDataAt(mForm->colorComboBox, index);
+    if (!b || !data.complete()) return;
+    if (mPreviewing) onColorPopupHidden();
+    mEdit.begin();
+    applyCurvesData(data, b, [b](const CurvesData& made) {
+        b->updateCurves(made.composite, made.red, made.green, made.blue);
+    });
+    // A chosen colour is seen: the tint is on.
+    if (VXCoreStackItem* tint = b->tintStackItem()) tint->setEnabled(true);
+    b->invalidate(2, 2);
+    mEdit.commit(mForm->colorLabel->text(), mForm->colorComboBox->itemText(index));
+    updateFromBundle();
 }
 
 VXCoreStackBundleLensFlare* VXCoreStackPaneLensFlare::flareBundle() const {
@@ -265,6 +368,8 @@ VXResult VXCoreStackPaneLensFlare::setup(const VXCoreStackPaneBindInfo& info) {
 
 VXResult VXCoreStackPaneLensFlare::rebind(const VXCoreStackPaneBindInfo& info) {
     if (!info.bundle) return kVXNoErr;
+    mPreviewing = false;
+    mPreviewTurnedTintOn = false;
     mLight.end();
     mCamera.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
@@ -274,6 +379,7 @@ VXResult VXCoreStackPaneLensFlare::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     if (VXCoreStackBundleLensFlare* b = flareBundle())
         mForm->raysSlider->setValueAndBlockSignals(b->getRayCount());
+    selectPresetFromBundle();
     updateTypeVisibility();
     return result;
 }

@@ -2,11 +2,14 @@
 // The "Lens Flare" pane: the flare type (a sun spot with rays, or a lens
 // flare with a size, a camera angle and glare rings), its intensity, the
 // light source and the camera angle placed by dragging on the preview
-// (one-shot centring sessions), and the tint's amount, vibrance, fade and
-// blooming; three styles and the style menu. A drag, a ray count or a
-// reset is one entry.
+// (one-shot centring sessions), and the tint: a colour look from the
+// default curve looks, its amount, vibrance, fade and blooming; three styles
+// and the style menu. A drag, a ray count, a reset or a colour choice is one
+// entry; a look highlighted in the open list is previewed, and the list
+// closed without a choice leaves the tint as it was.
 
 #include "vxcorestackpane.h"
+#include "vxcorestackpanecurvesdata.h"
 #include "vxeffectspaneedit.h"
 
 class QFormLayout;
@@ -22,7 +25,7 @@ class TessolLightSourceCenteringToolButton;
 class TessolToolButtonItem;
 class VXCoreStackBundleLensFlare;
 
-class VXCoreStackPaneLensFlare : public VXCoreStackPane {
+class VXCoreStackPaneLensFlare : public VXCoreStackPane, public VXCoreStackPaneCurvesData {
     Q_OBJECT
 public:
     struct Form {
@@ -52,6 +55,10 @@ public:
         TessolCheckBox* cbShowRings = nullptr;
         QFrame* line3 = nullptr;
         TessolLabel* mLabel = nullptr;
+        QWidget* widget_2 = nullptr;
+        QHBoxLayout* horizontalLayout_3 = nullptr;
+        TessolLabel* colorLabel = nullptr;
+        TessolComboBox* colorComboBox = nullptr;
         TessolHSliderEditWidget* colorAmountSlider = nullptr;
         TessolGradientHSliderEditWidget* vibranceSlider = nullptr;
         QFrame* line = nullptr;
@@ -69,6 +76,10 @@ public:
     const Form& form() const { return *mForm; }
     // The rays field follows the amount field.
     void setTabFocusList(const QList<QWidget*>& widgets) override;
+    TessolComboBox* colorComboBox() const override;
+    // A change of the tint's amount turns a tint that is off on, in the
+    // same step: the amount is then seen.
+    void beginChange(VXCoreStackPaneItemDesc* desc) override;
 
     // The edit module's centring tool.
     static constexpr int kCenteringTool = 10;
@@ -78,6 +89,8 @@ public slots:
     void onLightSrcCenteringPointChanged(float x, float y);
     void onCameraCenteringPointChanging(float x, float y);
     void onCameraCenteringPointChanged(float x, float y);
+    void onColorComboBoxChanging(int index);
+    void onColorComboBoxChanged(int index);
 
 protected:
     ~VXCoreStackPaneLensFlare() override;
@@ -89,9 +102,17 @@ private:
     void updateTypeVisibility();
     void pointChanging(bool light, float x, float y);
     void pointChanged(bool light);
+    // Shows the look of the bundle's tint: its entry, or for a new bundle
+    // (identity curves and no curves of the tint's own) "Cool", which it
+    // then holds (no entry). Curves of no entry select nothing and stay.
+    void selectPresetFromBundle();
+    void onColorPopupHidden();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
+    bool mPreviewing = false;
+    // The tint was off and the open list turned it on to show the looks.
+    bool mPreviewTurnedTintOn = false;
     VXEffectsPaneSession mLight{
         this,
         &mEdit,

@@ -112,10 +112,11 @@ TEST(FilterPicker, SearchWordsPickTheFiltersByNameAndKeyword) {
         bool noResults;
     };
     const Case cases[] = {
-        // "&" doubled on the button so it shows; "Lens Flare" never listed;
-        // the class without a name makes no button.
-        {"", {"Black && White", "Film Grain", "Horizon", "Sky"}, false},
-        {"x", {"Black && White", "Film Grain", "Horizon", "Sky"}, false},
+        // "&" doubled on the button so it shows; the class without a name
+        // makes no button.
+        {"", {"Black && White", "Film Grain", "Horizon", "Lens Flare", "Sky"}, false},
+        {"x", {"Black && White", "Film Grain", "Horizon", "Lens Flare", "Sky"}, false},
+        {"flare", {"Lens Flare"}, false},
         {"a b sky", {"Horizon", "Sky"}, false},
         {"SKY", {"Horizon", "Sky"}, false},
         {"noise", {"Film Grain"}, false},

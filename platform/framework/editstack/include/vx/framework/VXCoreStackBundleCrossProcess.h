@@ -7,7 +7,6 @@
 // key: "CurvesData".
 
 #include <array>
-#include <mutex>
 #include <vector>
 
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
@@ -37,6 +36,5 @@ protected:
     void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
                        VXCoreFilter* filter, VXCoreImage* input) override;
 
-    std::mutex mLiveMutex;
-    std::array<std::vector<float>, 4> mLive; // read by the render thread under the lock
+    VXCoreStackLiveCurves mLive;
 };

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "vx/core/VXBezierCurve.h"
@@ -58,4 +59,27 @@ public:
 
 private:
     std::array<VXBezierCurve*, 4> mCurves{};
+};
+
+class VXCoreFilter;
+
+// The looks of a bundle whose cross-process filter renders its curve set (the
+// cross-process look, the lens flare's tint): the 256 output levels per
+// curve (composite, red, green, blue) the filter renders with now. A look
+// being previewed is set here only; a chosen one is stored in the set and
+// set here from it. Identities leave the levels empty, so the filter
+// renders the curves its own settings hold, or its built-in look.
+class VXCoreStackLiveCurves {
+public:
+    // From the given curves (null: that curve of `set`).
+    void update(const VXCoreStackBundleCurvesData& set, VXBezierCurve* composite, VXBezierCurve* red,
+                VXBezierCurve* green, VXBezierCurve* blue);
+    std::array<std::vector<float>, 4> levels() const;
+    // Gives them to a cross-process filter (another filter is left alone);
+    // called by the render thread.
+    void handTo(VXCoreFilter* filter) const;
+
+private:
+    mutable std::mutex mMutex;
+    std::array<std::vector<float>, 4> mLevels;
 };

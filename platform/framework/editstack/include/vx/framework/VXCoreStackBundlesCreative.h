@@ -6,6 +6,7 @@
 // filter.
 
 #include "vx/core/VXColor.h"
+#include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackNode.h"
 
 // A bundle of fixed stack items, in order; the items named in `disabled`
@@ -259,8 +260,12 @@ protected:
 
 // The lens flare with its tint: the flare, a cross-process look (off when
 // new) and vibrance. Light source and camera centre are fractions of the
-// image (outside 0 ... 1 allowed: a light beyond the frame).
-class VXCoreStackBundleLensFlare : public VXCoreStackBundleColorKeys {
+// image (outside 0 ... 1 allowed: a light beyond the frame). The tint's
+// colour is a curve set, as the cross-process bundle's (bundle key
+// "CurvesData"); while it holds only identities the cross-process item
+// renders the curves its own settings hold (converted presets) or its
+// built-in look.
+class VXCoreStackBundleLensFlare : public VXCoreStackBundleColorKeys, public VXCoreStackBundleCurvesData {
 public:
     VXCoreStackBundleLensFlare();
     int32_t getRayCount() const;
@@ -269,7 +274,23 @@ public:
     int32_t getLensFlareStype() const;
     void setLightSrcCenterPoint(float x, float y);
     void setCameraCenterPoint(float x, float y);
+    VXCoreStackItem* tintStackItem() const { return stackItemAtIndex(1); }
+
+    // Hands copies of the four curves to the tint (null: that curve of the
+    // set); the set is left alone.
+    void updateCurves(VXBezierCurve* composite, VXBezierCurve* red, VXBezierCurve* green,
+                      VXBezierCurve* blue);
+    std::array<std::vector<float>, 4> liveLevels() const { return mLive.levels(); }
+
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
 
 protected:
     ~VXCoreStackBundleLensFlare() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+    VXCoreStackLiveCurves mLive;
 };

@@ -3,8 +3,14 @@
 // "Sides" style button and "Sides" slider are different controls; the split
 // tone's colour gestures are one named entry each.
 
+#include <functional>
+#include <vector>
+
 #include "panes_test_util.h"
+#include "vx/core/VXBezierCurve.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -22,6 +28,26 @@ using namespace panestest;
 
 namespace {
 
+VXCoreStackBundle* addEffect(PCStackCtrlr* ctrlr, const char* classID) {
+    VXCoreStackBundle* made = nullptr;
+    EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupEffects, classID, -1, &made));
+    return made;
+}
+
+VXCoreStackPaneBindInfo bindInfo(PCStackCtrlr* ctrlr, KMFUndoStack* undo, VXCoreStackBundle* bundle,
+                                 const char* classID) {
+    VXCoreStackPaneBindInfo i;
+    i.bundle = bundle;
+    i.stackCtrlr = ctrlr;
+    i.undoStack = undo;
+    const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+        QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID));
+    i.categoryType = traits.categoryType;
+    i.categoryName = traits.categoryName;
+    i.pluginID = QStringLiteral("com.test.effects");
+    return i;
+}
+
 struct LooksStack {
     PCStackCtrlr* ctrlr = new PCStackCtrlr();
     VXImageOwner photo;
@@ -35,22 +61,9 @@ struct LooksStack {
         EXPECT_EQ(0, ctrlr->configure());
     }
     ~LooksStack() { ctrlr->Release(); }
-    VXCoreStackBundle* add(const char* classID) {
-        VXCoreStackBundle* made = nullptr;
-        EXPECT_EQ(0, ctrlr->insertBundle(PCModel::kGroupEffects, classID, -1, &made));
-        return made;
-    }
+    VXCoreStackBundle* add(const char* classID) { return addEffect(ctrlr, classID); }
     VXCoreStackPaneBindInfo info(VXCoreStackBundle* bundle, const char* classID) {
-        VXCoreStackPaneBindInfo i;
-        i.bundle = bundle;
-        i.stackCtrlr = ctrlr;
-        i.undoStack = &undo;
-        const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
-            QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID));
-        i.categoryType = traits.categoryType;
-        i.categoryName = traits.categoryName;
-        i.pluginID = QStringLiteral("com.test.effects");
-        return i;
+        return bindInfo(ctrlr, &undo, bundle, classID);
     }
 };
 
@@ -107,6 +120,169 @@ TEST(LensBlurPane, ShowsTheFiltersRangesAndTheSidesButtonIsNotTheSidesSlider) {
     EXPECT_EQ(5, item->paramInt("LensBlurSides"));
     EXPECT_EQ(20, item->paramInt("LensBlurRadius"));
     EXPECT_EQ(5, f.sidesSlider->value());
+}
+
+namespace {
+
+// An edit stack over a 16-bit photo whose pixels a test gives, rendered back
+// at 100 %.
+struct PixelStack {
+    int width, height;
+    std::vector<uint16_t> original;
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    PixelStack(int w, int h, const std::function<uint16_t(int x, int y, int c)>& pixel)
+        : width(w), height(h), original(size_t(w) * h * 3) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    original[(size_t(y) * w + x) * 3 + c] = pixel(x, y, c);
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        VXImageWrite2(photo.get(), VXRect{0, 0, w, h}, 0, -1, original.data(), 0, 0);
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+    }
+    ~PixelStack() { ctrlr->Release(); }
+    std::vector<uint16_t> render() const {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(0, ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out));
+        VXCoreImageOwner held(out);
+        std::vector<uint16_t> px(original.size());
+        if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, width, height}, 0, -1, px.data(), 0, 0);
+        return px;
+    }
+    // How far a row of `px` is from the photo's (mean absolute difference).
+    double rowChange(const std::vector<uint16_t>& px, int y) const {
+        double sum = 0;
+        const size_t row = size_t(y) * width * 3;
+        for (size_t i = 0; i < size_t(width) * 3; ++i)
+            sum += std::abs(int(px[row + i]) - int(original[row + i]));
+        return sum / (width * 3);
+    }
+    VXCoreStackBundle* add(const char* classID) { return addEffect(ctrlr, classID); }
+    VXCoreStackPaneBindInfo info(VXCoreStackBundle* bundle, const char* classID) {
+        return bindInfo(ctrlr, &undo, bundle, classID);
+    }
+};
+
+} // namespace
+
+// The "Tilt Shift" style blurs the top and bottom of the photo and leaves a
+// level band across the middle sharp; undo gives back the bundle as it was.
+TEST(LensBlurPane, TiltShiftKeepsAMiddleBandSharpAndBlursTheSides) {
+    StyleStore store;
+    // Two-pixel stripes from top to bottom: any blur changes every row.
+    PixelStack stack(48, 60, [](int x, int, int) { return uint16_t((x / 2) % 2 ? 60000 : 4000); });
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleLensBlur);
+    PaneRef pane{new VXCoreStackPaneLensBlur()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleLensBlur)));
+    const auto& f = static_cast<VXCoreStackPaneLensBlur*>(pane.get())->form();
+    const std::vector<uint16_t> plain = stack.render();
+    f.tiltShiftButton->click();
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_NE(nullptr, bundle->maskGroup());
+
+    const std::vector<uint16_t> shifted = stack.render();
+    for (int y : {27, 29, 30, 32}) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(stack.rowChange(shifted, y), 1.0); // the band is the photo's own
+    }
+    for (int y : {0, 5, 54, 59}) {
+        SCOPED_TRACE(y);
+        EXPECT_GT(stack.rowChange(shifted, y), 10000.0); // the stripes are blurred away
+    }
+    // Between them the blur grows towards the edges.
+    EXPECT_GT(stack.rowChange(shifted, 15), stack.rowChange(shifted, 21));
+    EXPECT_GT(stack.rowChange(shifted, 44), stack.rowChange(shifted, 38));
+
+    stack.undo.undo();
+    EXPECT_EQ(nullptr, bundle->maskGroup());
+    EXPECT_EQ(plain, stack.render());
+}
+
+// The tint's colour list: a new flare shows "Cool"; a highlighted look is
+// previewed and goes when the list closes; a choice is one entry "Color
+// <look>" that turns the tint on; curves of no look are left as they are.
+TEST(LensFlarePane, TheTintColourIsALookFromTheListAndCurvesOfNoLookStay) {
+    StyleStore store;
+    PixelStack stack(24, 8, [](int x, int, int c) { return uint16_t(2000 + x * 2400 + c * 3000); });
+    auto* bundle = dynamic_cast<VXCoreStackBundleLensFlare*>(stack.add(PCModel::kBundleLensFlare));
+    ASSERT_NE(nullptr, bundle);
+    // No flare drawn, so only the tint can change the picture.
+    bundle->stackItemAtIndex(0)->setParamFloat("LensFlareIntensity", 0.0f);
+    PaneRef pane{new VXCoreStackPaneLensFlare()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleLensFlare)));
+    auto* flare = static_cast<VXCoreStackPaneLensFlare*>(pane.get());
+    TessolComboBox* combo = flare->form().colorComboBox;
+    ASSERT_EQ(10, combo->count());
+    EXPECT_EQ(QStringLiteral("Cool"), combo->currentText());
+    EXPECT_EQ(QStringLiteral("Color"), flare->form().colorLabel->text());
+    EXPECT_EQ(0, stack.undo.count());
+    EXPECT_FALSE(bundle->curvesAreIdentity());
+    EXPECT_FALSE(bundle->tintStackItem()->enabled());
+    const std::vector<uint16_t> untinted = stack.render();
+
+    // A preview shows the look; closing the list unchosen takes it back.
+    const int warm = combo->findText(QStringLiteral("Warm"));
+    ASSERT_GE(warm, 0);
+    emit combo->highlighted(warm);
+    EXPECT_NE(untinted, stack.render());
+    emit combo->hidingPopup();
+    EXPECT_EQ(untinted, stack.render());
+    EXPECT_FALSE(bundle->tintStackItem()->enabled());
+    EXPECT_EQ(0, stack.undo.count());
+
+    combo->setCurrentIndex(warm);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Color Warm"), stack.undo.text(0));
+    EXPECT_TRUE(bundle->tintStackItem()->enabled());
+    const std::vector<uint16_t> tinted = stack.render();
+    EXPECT_NE(untinted, tinted);
+
+    // The look travels with the settings.
+    CFMutableDictionaryRef made = nullptr;
+    ASSERT_EQ(0, bundle->createInfoUndo(&made));
+    CFRef<CFMutableDictionaryRef> settings(made);
+    auto* copy = new VXCoreStackBundleLensFlare();
+    ASSERT_EQ(0, copy->reloadInfo(settings.get()));
+    EXPECT_TRUE(copy->curvesEqual(*bundle));
+    copy->Release();
+
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Cool"), combo->currentText());
+    EXPECT_EQ(untinted, stack.render());
+
+    // Moving the tint's amount shows the tint too, in that one step.
+    TessolHSliderEditWidget* amount = flare->form().colorAmountSlider;
+    emit amount->valueChanging(80);
+    emit amount->valueChanged(80);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_TRUE(bundle->tintStackItem()->enabled());
+    EXPECT_NE(untinted, stack.render());
+    stack.undo.undo();
+    EXPECT_FALSE(bundle->tintStackItem()->enabled());
+
+    // Curves of no look (a document's own, a converted preset's) select
+    // nothing and are kept, with no entry.
+    auto* mine =
+        new VXBezierCurve(2, VXCoreStackBundleCurvesData::kGridSize, VXCoreStackBundleCurvesData::kSlotCount);
+    mine->setControlPoints({{0.0f, 209.0f}, {100.0f, 60.0f}, {209.0f, 0.0f}});
+    bundle->setCurve(2, mine);
+    mine->Release();
+    pane->updateFromBundle();
+    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_FALSE(bundle->curve(2)->isIdentity());
+    bundle->resetCurves();
+    bundle->tintStackItem()->setParamFloats("CrossProcessCurves", std::vector<float>(1024, 0.5f));
+    pane->updateFromBundle();
+    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_TRUE(bundle->curvesAreIdentity());
+    EXPECT_EQ(1, stack.undo.count());
 }
 
 TEST(SplitTonePane, ColourGesturesAreOneNamedEntryEachAndTheHuesTravelWithASwap) {
