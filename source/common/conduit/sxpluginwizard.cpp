@@ -1,16 +1,27 @@
 #include "sxpluginwizard.h"
 
+#include <QApplication>
 #include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
+#include "SXStackDocBuilder.h"
 #include "sxconduitimagewriter.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
@@ -255,15 +266,84 @@ VXResult SXPluginWizard::pauseOnEveryPhoto(const SXPluginWizardFiles& files, con
     return kVXNoErr;
 }
 
+VXResult SXPluginWizard::makeFaceSettings(const VXQtPath& path, const std::function<bool()>& cancelled,
+                                          QByteArray* settings, int32_t* faces) {
+    settings->clear();
+    if (faces) *faces = 0;
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(path);
+    if (!location) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackDocBuilderOwner builder(new SXStackDocBuilder());
+    auto* b = static_cast<SXStackDocBuilder*>(builder.get());
+    b->setThreadCount(std::max(1, VXProcessGetNumProcessors()));
+    b->setUseSandbox(true);
+    VXResult err = b->loadDoc(location, nullptr, false);
+    location->Release();
+    if (err) return err; // logged where found
+    if (cancelled && cancelled()) return kVXErrCancelled;
+    PCStackDocCtrlr* made = nullptr;
+    if (VXResult e = b->createDocCtrlr(&made)) return VX_LOG_EVENT(e);
+    PCStackDocCtrlrOwner doc(made);
+    PCStackCtrlr* stack = made ? made->targetPCStackCtrlr() : nullptr;
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    // Every face of the photo gets its retouch; the batch then finds each
+    // photo's own faces for them (the retouch of a face belongs to it).
+    if (VXResult e = stack->retouchFacesOfPhoto(faces, [&](float) { return !(cancelled && cancelled()); }))
+        return e;
+    CFDataRef archive = nullptr;
+    if (VXResult e = made->createArchive(nullptr, archive)) return VX_LOG_EVENT(e);
+    CFRef<CFDataRef> owned(archive);
+    *settings =
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)), int(CFDataGetLength(archive)));
+    return kVXNoErr;
+}
+
 VXResult SXPluginWizard::autoSettingsForFaces(const SXPluginWizardFiles& files, QList<VXQtPath>* written) {
     if (written) written->clear();
     mMode = 6;
-    // The settings come from portrait face detection on the first photo;
-    // the edit module's portrait group is not part of this build, so no
-    // settings can be made and no batch runs on made-up settings.
-    VXLogWithParams(kVXLogError, kWizardCategory, kVXErrNotSupported,
-                    "SXPluginWizard::autoSettingsForFaces: face detection is not available");
-    return kVXErrNotSupported;
+    if (files.isEmpty() || !files.first()) {
+        logWizardFailure(kVXErrBadArgument, __LINE__);
+        return kVXErrBadArgument;
+    }
+    // The settings from the first photo, on a worker under the shared
+    // progress (its cancel button shown).
+    const VXQtPath first = files.first()->sourcePath;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const QString title = tr("Creating auto settings");
+    progress->beginProgress(QApplication::activeWindow(), 0);
+    progress->setCancelButtonVisible(true);
+    progress->setCancelEnabled(true);
+    progress->setTitle(title);
+    progress->setDelay(300);
+    QByteArray settings;
+    int32_t faces = 0;
+    std::atomic<VXResult> made{kVXNoErr};
+    std::thread worker([&] {
+        made = makeFaceSettings(
+            first, [progress] { return progress->cancelled(); }, &settings, &faces);
+        progress->endProgress();
+    });
+    progress->runProgressIndeterminate(title);
+    progress->endProgress();
+    worker.join();
+    VXResult err = made.load();
+    if (!err && progress->cancelled()) err = kVXErrCancelled;
+    if (err) {
+        if (err != kVXErrCancelled) logWizardFailure(err, __LINE__);
+        return err;
+    }
+    VXLogWithParams(kVXLogInfo, kWizardCategory, kVXNoErr,
+                    "SXPluginWizard::autoSettingsForFaces: %d faces in %s", int(faces),
+                    first.toString().toUtf8().constData());
+    // The settings are the edit module's: the batch renders every photo with
+    // them, its own faces retouched.
+    QList<SXConduitBatch::File> all;
+    for (SXPluginWizardFileDesc* f : files)
+        if (f) all.append({f->sourcePath, f->outputPath});
+    QList<VXQtPath> paths;
+    err = mBatch.get()->run(all, wizardPluginId(kVXKMFPluginIDProcess), settings, fileOptions, &paths);
+    if (written) written->append(paths);
+    if (err && err != kVXErrCancelled) logWizardFailure(err, __LINE__);
+    return err;
 }
 
 void SXPluginWizard::processNext() {

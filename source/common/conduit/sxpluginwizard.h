@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "sxconduitfileoptions.h"
 #include "sxconduitneighbours.h"
@@ -77,7 +78,17 @@ public:
                                const QString& personaID);
     VXResult pauseOnEveryPhoto(const SXPluginWizardFiles& files, const QString& moduleID,
                                const QString& personaID);
+    // Settings made from the first photo's faces (under the shared
+    // progress "Creating auto settings"), then the batch over every photo
+    // with them: each photo's own faces retouched. 1005 without files; the
+    // first photo's load failure or 1007 (nothing batched); else the
+    // batch's code, `written` holding what it wrote.
     VXResult autoSettingsForFaces(const SXPluginWizardFiles& files, QList<VXQtPath>* written);
+    // The edit settings of a photo with one retouch per face it shows (none
+    // for a photo without faces). Any thread; `cancelled` (may be empty) is
+    // asked between steps. `faces` (optional) receives the number found.
+    static VXResult makeFaceSettings(const VXQtPath& path, const std::function<bool()>& cancelled,
+                                     QByteArray* settings, int32_t* faces = nullptr);
 
     QList<VXQtPath> resultPaths() const { return mResultPaths; }
     bool active() const { return mActive; }

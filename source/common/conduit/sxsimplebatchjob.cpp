@@ -16,6 +16,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -131,6 +132,13 @@ VXResult SXSimpleBatchJob::buildEditDocCtrlr(PCStackDocCtrlr** outCtrlr) {
     // fail the file: the batch never writes a result without them.
     if (b->settingsResult()) return batchJobLogged(b->settingsResult(), __LINE__);
     if (VXResult refused = made->checkOutputRenderable()) return refused;
+    // Face retouches belong to the faces of the photo they were made on:
+    // on this photo they retouch its own faces (none when it shows none).
+    PCStackCtrlr* stack = made->targetPCStackCtrlr();
+    if (stack && stack->faceRetouchCount() > 0) {
+        if (VXResult err = stack->retouchFacesOfPhoto(nullptr, [this](float) { return !isCancelled(); }))
+            return batchJobLogged(err, __LINE__);
+    }
     *outCtrlr = doc.release();
     return kVXNoErr;
 }

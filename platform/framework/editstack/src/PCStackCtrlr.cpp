@@ -471,6 +471,46 @@ int32_t PCStackCtrlr::faceRetouchCount() const {
     return count;
 }
 
+VXResult PCStackCtrlr::addFaceRetouches(const std::vector<VXEffectsFace>& faces, float originX,
+                                        float originY) {
+    for (const VXEffectsFace& face : faces) {
+        FacePlace place;
+        place.x = face.x - originX;
+        place.y = face.y - originY;
+        place.width = face.width;
+        place.height = face.height;
+        const VXEffectsFacePoint* points[] = {&face.leftEye, &face.rightEye, &face.mouthLeft,
+                                              &face.mouthRight};
+        float* targets[] = {place.leftEye, place.rightEye, place.mouthLeft, place.mouthRight};
+        for (int k = 0; k < 4; ++k) {
+            targets[k][0] = points[k]->x - originX;
+            targets[k][1] = points[k]->y - originY;
+        }
+        place.hasFeatures = true;
+        if (VXResult err = addFaceRetouch(place, face.skinColor)) return err;
+    }
+    return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::retouchFacesOfPhoto(int32_t* found, const std::function<bool(float)>& progress) {
+    if (found) *found = 0;
+    VXImageRef image = base100Image();
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXEffectsFace> faces;
+    if (VXResult err = VXEffectsFindFaces(image, &faces, VXEffectsFaceOptions(), progress)) return err;
+    if (VXCoreStackGroup* group = portraitGroup()) {
+        for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (bundle->classID() == QLatin1String(PCModel::kBundleFaceRetouch))
+                if (VXResult err = group->removeNode(bundle)) return VX_LOG_EVENT(err);
+        }
+    }
+    const VXRect bounds = VXImageGetBounds(image);
+    if (VXResult err = addFaceRetouches(faces, float(bounds.x), float(bounds.y))) return err;
+    if (found) *found = int32_t(faces.size());
+    return kVXNoErr;
+}
+
 VXResult PCStackCtrlr::makeTextBundle(VXCoreStackBundleText** outBundle) {
     if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
     *outBundle = textBundle();

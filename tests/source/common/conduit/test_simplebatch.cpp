@@ -1,7 +1,8 @@
 // The simple batch: the resize module's settings applied to real files in
 // the background (JPEG and 16-bit TIFF, an unreadable file among them),
 // where and how each result is written, cancelling a run, an empty list,
-// and a module whose settings this product cannot apply.
+// a module whose settings this product cannot apply, and the face
+// retouch batch the plug-in wizard runs over portraits.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
 #include "edit_settings.h"
+#include "face_photos.h"
 #include "sxconduitimagewriter.h"
 #include "sxpluginwizard.h"
 #include "sxsimplebatchjob.h"
@@ -25,6 +27,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -378,4 +381,81 @@ TEST_F(SimpleBatchTest, TheEditModulesSettingsRenderIntoEachResult) {
     run({{jpeg, file("future.jpg")}}, future, SXConduitFileOptions(), &paths, editID);
     EXPECT_TRUE(paths.isEmpty());
     EXPECT_FALSE(QFile::exists(file("future.jpg")));
+}
+
+// The wizard's automatic face settings: made from the first photo, then
+// every photo rendered with them, each with its own faces retouched (the
+// first photo's face is not stamped onto the others).
+TEST_F(SimpleBatchTest, AutoFaceSettingsRetouchEachPhotosOwnFaces) {
+    const QString man = file("man.jpg"), group = file("group.jpg"), plain = file("plain.jpg");
+    ASSERT_TRUE(QFile::copy(scalora_test::facePhoto("portrait_man.jpg"), man));
+    ASSERT_TRUE(QFile::copy(scalora_test::facePhoto("four_faces.jpg"), group));
+    ASSERT_TRUE(writeGreyPhoto(plain, kVXImageFormatJPEG, 240, 180, 8));
+
+    struct Row {
+        QString photo;
+        int32_t faces;
+    };
+    for (const Row& row : {Row{man, 1}, Row{plain, 0}}) {
+        SCOPED_TRACE(row.photo.toStdString());
+        QByteArray settings;
+        int32_t faces = -1;
+        ASSERT_EQ(0, SXPluginWizard::makeFaceSettings(VXQtPath(row.photo), {}, &settings, &faces));
+        EXPECT_EQ(row.faces, faces);
+        EXPECT_FALSE(settings.isEmpty()); // a photo without faces still has settings
+    }
+
+    SXPluginWizard wizard;
+    SXPluginWizardFiles files{new SXPluginWizardFileDesc(man, file("man-out.jpg")),
+                              new SXPluginWizardFileDesc(group),
+                              new SXPluginWizardFileDesc(plain, file("plain-out.jpg"))};
+    QList<VXQtPath> written;
+    const VXResult err = wizard.autoSettingsForFaces(files, &written);
+    for (SXPluginWizardFileDesc* f : files)
+        f->Release();
+    ASSERT_EQ(0, err);
+    ASSERT_EQ(3, written.size());
+    EXPECT_EQ(file("man-out.jpg"), written[0].toString());
+    EXPECT_NE(group, written[1].toString()); // beside the source, never over it
+    EXPECT_EQ(6u, wizard.mode());
+
+    const QImage manIn = scalora_test::readBack(man), manOut = scalora_test::readBack(written[0].toString());
+    ASSERT_FALSE(manOut.isNull());
+    const double cheeks = scalora_test::meanDiff(manIn, manOut, QRect(95, 100, 60, 40));
+    const double corner = scalora_test::meanDiff(manIn, manOut, QRect(0, 0, 40, 40));
+    EXPECT_GT(cheeks, corner + 0.5) << "face " << cheeks << " corner " << corner;
+
+    // Every face of the second photo is retouched, where it is in that photo.
+    const QImage groupIn = scalora_test::readBack(group),
+                 groupOut = scalora_test::readBack(written[1].toString());
+    ASSERT_EQ(groupIn.size(), groupOut.size());
+    VXDocOwner doc;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(group.toUtf8().constData(), nullptr, nullptr, doc.out()));
+    std::vector<VXEffectsFace> found;
+    ASSERT_EQ(0, VXEffectsFindFaces(VXDocGetCompositeOrFirstLayerImage(doc.get()), &found));
+    ASSERT_GE(found.size(), 2u);
+    const double groupCorner = scalora_test::meanDiff(groupIn, groupOut, QRect(0, 0, 30, 30));
+    for (const VXEffectsFace& face : found) {
+        // The middle of the face below the eyes: the cheeks and the nose.
+        const QRect middle(int(face.x + face.width * 0.25), int(face.y + face.height * 0.55),
+                           int(face.width * 0.5), int(face.height * 0.15));
+        EXPECT_GT(scalora_test::meanDiff(groupIn, groupOut, middle), groupCorner + 0.3)
+            << "face at " << face.x << "," << face.y;
+    }
+
+    // The photo without faces comes out as it was (but for the JPEG save).
+    const QImage plainIn = scalora_test::readBack(plain),
+                 plainOut = scalora_test::readBack(written[2].toString());
+    EXPECT_LT(scalora_test::meanDiff(plainIn, plainOut, QRect(0, 0, 240, 180)), 1.0);
+
+    // No files, or a first photo that cannot be read: nothing runs.
+    EXPECT_EQ(kVXErrBadArgument, wizard.autoSettingsForFaces({}, &written));
+    EXPECT_TRUE(written.isEmpty());
+    SXPluginWizardFiles missing{new SXPluginWizardFileDesc(file("gone.jpg"), file("gone-out.jpg")),
+                                new SXPluginWizardFileDesc(man, file("man-again.jpg"))};
+    EXPECT_NE(0, wizard.autoSettingsForFaces(missing, &written));
+    for (SXPluginWizardFileDesc* f : missing)
+        f->Release();
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_FALSE(QFile::exists(file("man-again.jpg")));
 }

@@ -199,23 +199,7 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
             return VX_LOG_EVENT(err);
         PCStackCtrlr* stack = settings.get()->targetPCStackCtrlr();
         if (!stack) return VX_LOG_EVENT(kVXErrInternal);
-        for (const VXEffectsFace& face : found) {
-            PCStackCtrlr::FacePlace place;
-            const float ox = float(bounds.x), oy = float(bounds.y);
-            place.x = face.x - ox;
-            place.y = face.y - oy;
-            place.width = face.width;
-            place.height = face.height;
-            const VXEffectsFacePoint* points[] = {&face.leftEye, &face.rightEye, &face.mouthLeft,
-                                                  &face.mouthRight};
-            float* targets[] = {place.leftEye, place.rightEye, place.mouthLeft, place.mouthRight};
-            for (int k = 0; k < 4; ++k) {
-                targets[k][0] = points[k]->x - ox;
-                targets[k][1] = points[k]->y - oy;
-            }
-            place.hasFeatures = true;
-            if (VXResult err = stack->addFaceRetouch(place, face.skinColor)) return err;
-        }
+        if (VXResult err = stack->addFaceRetouches(found, float(bounds.x), float(bounds.y))) return err;
         CFDataRef made = nullptr;
         if (VXResult err = settings.get()->createArchive(nullptr, made)) return VX_LOG_EVENT(err);
         CFRef<CFDataRef> archive(made);

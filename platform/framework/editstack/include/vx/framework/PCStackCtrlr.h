@@ -16,7 +16,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 #include "vx/framework/PCModel.h"
+#include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
@@ -102,6 +106,18 @@ public:
                             VXCoreStackBundle** outBundle = nullptr);
     // The face-retouch bundles of the portrait group, in stack order.
     int32_t faceRetouchCount() const;
+    // One retouch per found face (faces in the pixels of an image whose
+    // top-left corner is at `originX`, `originY` of the stack's image), added
+    // in the order found, so the last found runs first.
+    VXResult addFaceRetouches(const std::vector<VXEffectsFace>& faces, float originX = 0, float originY = 0);
+    // The retouches of the faces this stack's photo shows: the face
+    // retouches it holds are dropped and the faces are found again in its
+    // base image (at 100 %), one retouch each. Settings made on one photo
+    // thus retouch another photo's own faces, never the place where the
+    // first photo had one. `found` (optional) receives the number of faces.
+    // 1026 without a base image; the face finder's codes (1016 missing
+    // cascades, 1007 cancelled through `progress`).
+    VXResult retouchFacesOfPhoto(int32_t* found = nullptr, const std::function<bool(float)>& progress = {});
 
     // The class of the local adjustment the Local persona's add button
     // makes (the current one).
