@@ -1175,9 +1175,11 @@ public:
     // The key is the shown location, or (with sub-folder contents shown)
     // an item under it; one catalog read, no walk.
     bool isKeyInCurrentView(const VXExploreKey& key);
-    // A folder moved on disk: the location follows when it is the folder
-    // or lies inside it (whole path components).
-    void folderPathChanged(const VXQtPath& oldPath, const VXQtPath& newPath);
+    // A folder renamed or moved on disk: the location follows when it is
+    // the folder or lies inside it (whole path components), whether the
+    // catalog already names the new place or the location still holds the
+    // old path; the location is saved (BRLocationFollower reports here).
+    void followRename(const VXQtPath& oldPath, const VXQtPath& newPath);
     // The source picked in the sources pane.
     // The show-sub-folder-contents option: the user's own order only while
     // it is off (a custom sort becomes the date order when it goes on); the

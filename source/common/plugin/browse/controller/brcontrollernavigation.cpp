@@ -830,15 +830,18 @@ void BRController::setCurrentSource(const VXQtPath& path, int32_t type, const QS
     mCurrentSourceText = text;
 }
 
-void BRController::folderPathChanged(const VXQtPath& oldPath, const VXQtPath& newPath) {
+void BRController::followRename(const VXQtPath& oldPath, const VXQtPath& newPath) {
     if (!mViewLocation || !mCatalog || oldPath.isEmpty() || newPath.isEmpty()) return;
-    VXQtPath current;
-    if (mCatalog->pathForKey(mViewLocation->key(), &current) != kVXNoErr)
-        current = mViewLocation->savedPath();
     const QString oldText = QDir::cleanPath(oldPath.toString());
-    const QString currentText = QDir::cleanPath(current.toString());
-    // "/a/b" moved holds "/a/b/c", never "/a/bc".
-    if (currentText.isEmpty() || !BRUtils::isSameOrInsidePath(currentText, oldText)) return;
+    // Where the location stands: the catalog's path of its key, unless the
+    // catalog already names the new place and only the stored path is the
+    // old one. "/a/b" moved holds "/a/b/c", never "/a/bc".
+    VXQtPath current;
+    if (mCatalog->pathForKey(mViewLocation->key(), &current) != kVXNoErr) current = VXQtPath();
+    QString currentText = QDir::cleanPath(current.toString());
+    if (current.isEmpty() || !BRUtils::isSameOrInsidePath(currentText, oldText))
+        currentText = QDir::cleanPath(mViewLocation->savedPath().toString());
+    if (!BRUtils::isSameOrInsidePath(currentText, oldText)) return;
     const QString rest = currentText.mid(oldText.size());
     const VXQtPath moved(QDir::cleanPath(newPath.toString()) + rest, true);
     VXExploreKey key;

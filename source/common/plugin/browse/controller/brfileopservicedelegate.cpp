@@ -9,6 +9,7 @@
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
+#include "brlocationfollower.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "brviewlocation.h"
@@ -181,6 +182,24 @@ VXResult BRFileOpServiceDelegate::didCopyOrMove(SXFileOpMsg& message) {
             VX_LOG_EVENT(mController->invalidateCachedPreview(first->key, true, true));
         if (!first->location.isFile && shown.isValid() && first->location.key == shown) shownMoved = true;
     }
+    // A moved folder that is the shown one or holds it: the location
+    // follows it to its new place.
+    if (message.type == kSXFileOpMove)
+        for (const SXFileOpItemGroup& group : message.groups.groups) {
+            const SXFileOpItem* first = group.firstPrimaryItem();
+            if (!first || first->location.isFile || !first->done) continue;
+            BRLocationFollower follower(mController);
+            VXQtPath moved = newPathOf(*first);
+            if (moved.isEmpty() && !group.destination.isEmpty())
+                moved = VXQtPath(
+                    QDir(group.destination.toString())
+                        .filePath(QFileInfo(QDir::cleanPath(previousPathOf(*first).toString())).fileName()),
+                    true);
+            follower.setRename(VXQtPath(previousPathOf(*first).toString(), true),
+                               VXQtPath(moved.toString(), true));
+        }
+    // The shown folder itself moved: browse stays on it (the grid keeps its
+    // photos), nothing of the grid to update.
     if (shownMoved) return kVXNoErr;
     const VXResult result = VX_LOG_EVENT(SXGridControllerFileOpDelegate::didCopyOrMove(message));
     // Photos moved out of the shown folder (into a new sub-folder, say)
@@ -299,10 +318,10 @@ VXResult BRFileOpServiceDelegate::didRename(SXFileOpMsg& message) {
         if (!first.done) continue;
         const VXQtPath oldPath = previousPathOf(first);
         const VXQtPath newPath = newPathOf(first);
-        BRViewLocation* location = mController->viewLocation();
-        VXQtPath shownPath;
-        if (location && mCatalog && mCatalog->pathForKey(location->key(), &shownPath) != kVXNoErr)
-            shownPath = location->path();
+        // The shown folder, or one inside the renamed folder, stays shown
+        // under its new path, and the remembered location follows (when the
+        // follower goes, after the steps below).
+        BRLocationFollower follower(mController);
         if (BRFoldersPaneModel* model = mController->foldersModel())
             model->onRenamePathsEnd({oldPath}, {newPath});
         VXExploreKey newKey;
@@ -324,11 +343,8 @@ VXResult BRFileOpServiceDelegate::didRename(SXFileOpMsg& message) {
             }
         }
         if (grid && grid->isKeyVisible(newKey)) grid->browserItemUpdate(newKey);
-        // The shown folder, or one inside the renamed folder, stays shown
-        // under its new path, and the remembered location follows.
-        if (!shownPath.isEmpty() && !oldPath.isEmpty() && !newPath.isEmpty())
-            mController->folderPathChanged(VXQtPath(oldPath.toString(), true),
-                                           VXQtPath(newPath.toString(), true));
+        if (!oldPath.isEmpty() && !newPath.isEmpty())
+            follower.setRename(VXQtPath(oldPath.toString(), true), VXQtPath(newPath.toString(), true));
     }
     mController->resort(1);
     return result;

@@ -10,6 +10,7 @@
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brdetailviewiterator.h"
 #include "brfolderspane.h"
 #include "brgridcontroller.h"
 #include "SXEmitter.h"
@@ -217,6 +218,50 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     return kVXNoErr;
 }
 
+BRPluginState::~BRPluginState() {
+    if (mLocation) mLocation->Release();
+}
+
+void BRPluginState::reset() {
+    setLocation(nullptr);
+    mWasDetailView = false;
+    mCurrentKey = VXExploreKey();
+    mSelection.clear();
+    mShowSubfolders = false;
+}
+
+void BRPluginState::setLocation(const BRViewLocation* location) {
+    BRViewLocation* copy = nullptr;
+    if (location) {
+        copy = new BRViewLocation();
+        // The saved form carries the type, key, path and smart album name.
+        if (copy->setData(location->getData()) != kVXNoErr) {
+            copy->Release();
+            copy = nullptr;
+        }
+    }
+    if (mLocation) mLocation->Release();
+    mLocation = copy;
+}
+
+QList<VXExploreKey> BRPluginState::selectedKeys(VXExploreKey* most) const {
+    QList<VXExploreKey> keys;
+    VXExploreKey first;
+    for (const auto& [key, state] : mSelection) {
+        if (!key.isValid()) continue;
+        if (state == kMostSelected && !first.isValid())
+            first = key;
+        else if (!keys.contains(key))
+            keys.append(key);
+    }
+    if (first.isValid()) {
+        keys.removeAll(first);
+        keys.prepend(first);
+    }
+    if (most) *most = first;
+    return keys;
+}
+
 int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     if (mController) mController->saveViewLocation(mController->viewLocation(), true);
     if (mPerformanceStatsTimer) mPerformanceStatsTimer->stop();
@@ -224,6 +269,18 @@ int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
         mState->reset();
         mState->mWasDetailView = mController ? (mController->isDetailView() || mTestDetailView) : false;
         mState->mShowSubfolders = mController && mController->showSubfolders();
+        if (mController) {
+            if (mState->mWasDetailView)
+                if (BRDetailViewIterator* iterator = mController->detailViewIterator())
+                    mState->mCurrentKey = iterator->currentKey();
+            mState->setLocation(mController->viewLocation());
+            if (BRGridController* grid = mController->gridController()) {
+                const VXExploreKey most = grid->mostSelectedKey();
+                if (most.isValid()) mState->mSelection.append({most, BRPluginState::kMostSelected});
+                for (const VXExploreKey& key : grid->selectionKeys())
+                    if (key != most) mState->mSelection.append({key, BRPluginState::kSelected});
+            }
+        }
         if (KMFHost* h = host()) {
             const QString tab = h->selectedLeftTabName();
             if (!tab.isEmpty()) mState->mLastBrowsedTab = tab;

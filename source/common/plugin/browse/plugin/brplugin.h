@@ -19,7 +19,9 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QScriptable>
 #include <QString>
@@ -33,6 +35,7 @@
 #include "vx/moduleframework/KMFPluginBase.h"
 #include "sxfileopitems.h"
 #include "sxgridcontrollerfileopdelegate.h"
+#include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreServiceChange.h"
 
 class BRController;
@@ -50,21 +53,31 @@ class VXConfig;
 struct VXColorProfile;
 struct VXImage;
 
-// What browse remembers between leaving it and entering it again.
+// What browse remembers between leaving it and entering it again: the view,
+// a copy of the location, the detail view's photo and the selection (each
+// key with its state: 2 the most selected photo, 1 another selected one),
+// the sub-folder switch and the last browsed tab.
 class BRPluginState : public CBaseCore {
 public:
+    enum : int32_t { kSelected = 1, kMostSelected = 2 };
     bool mWasDetailView = false;
+    BRViewLocation* mLocation = nullptr; // one reference, or null
+    VXExploreKey mCurrentKey;
+    QList<QPair<VXExploreKey, int32_t>> mSelection;
     bool mShowSubfolders = false;
     QString mLastBrowsedTab;
 
     // Clears everything but the last browsed tab.
-    void reset() {
-        mWasDetailView = false;
-        mShowSubfolders = false;
-    }
+    void reset();
+    // Keeps a copy of the location (null clears it): the controller's own
+    // object goes on changing while browse is away.
+    void setLocation(const BRViewLocation* location);
+    // The kept selection's keys, the most selected first; `most` (optional)
+    // receives that key (invalid when none was marked).
+    QList<VXExploreKey> selectedKeys(VXExploreKey* most = nullptr) const;
 
 protected:
-    ~BRPluginState() override = default;
+    ~BRPluginState() override;
 };
 
 // The browse module's place on the undo stack for a file operation that the

@@ -133,10 +133,16 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
     QList<VXExploreKey> selected = grid ? grid->selectionKeys() : QList<VXExploreKey>();
     if (most.isValid()) {
         selected.append(most);
-    } else if (s) {
+    } else if (s && s->browseMostSelectedKey().isValid()) {
         most = s->browseMostSelectedKey();
         selected = s->browseSelectedKeys();
+    } else {
+        // What browse kept when it was left (the grid let it go since, and
+        // the settings hold none).
+        selected = mState->selectedKeys(&most);
     }
+    // The detail view comes back on the photo it showed.
+    if (detail && mState->mCurrentKey.isValid()) most = mState->mCurrentKey;
     const int32_t primary = s ? s->browsePrimaryWindowViewMode() : 1;
     SXPluginMgr* mgr = SXPluginMgr::instance();
     if (SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr) {

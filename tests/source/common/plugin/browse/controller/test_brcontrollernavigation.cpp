@@ -24,6 +24,7 @@
 #include "brfolderspanemodel.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
+#include "brlocationfollower.h"
 #include "brlocalviewstrategies.h"
 #include "brplugin.h"
 #include "brpreview.h"
@@ -494,7 +495,7 @@ TEST_F(BrowseNavigation, AlbumPaneSelectionsOpenTheirAlbums) {
 TEST_F(BrowseNavigation, AMovedFolderIsComparedByWholePathComponents) {
     ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
     const VXExploreKey subway = shown();
-    controller->folderPathChanged(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
+    controller->followRename(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
     EXPECT_EQ(shown(), subway);
     EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), p("root/subway"));
 
@@ -506,10 +507,41 @@ TEST_F(BrowseNavigation, AMovedFolderIsComparedByWholePathComponents) {
     ASSERT_TRUE(QDir().rename(p("root/sub"), p("root/moved")));
     ASSERT_EQ(catalog()->moveItem(key("root/sub", true), VXQtPath(p("root/moved"), true), "test"), kVXNoErr);
     ASSERT_EQ(catalog()->resumeWatchers(false), kVXNoErr);
-    controller->folderPathChanged(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
+    controller->followRename(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
     EXPECT_EQ(shown(), key("root/moved/deep", true));
     EXPECT_EQ(QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString()).toStdString(),
               p("root/moved/deep").toStdString());
+}
+
+// The follower of a rename or move: made while the shown folder stands
+// where it was, it reports nothing until it is told of a rename; told, the
+// stored location follows the folder above the shown one to its new place
+// even though the catalog named that place already.
+TEST_F(BrowseNavigation, TheLocationFollowerReportsOnlyARenameItWasTold) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    const VXExploreKey deep = shown();
+    ASSERT_EQ(catalog()->pauseWatchers(), kVXNoErr);
+    ASSERT_TRUE(QDir().rename(p("root/sub"), p("root/moved")));
+    ASSERT_EQ(catalog()->moveItem(key("root/sub", true), VXQtPath(p("root/moved"), true), "test"), kVXNoErr);
+    ASSERT_EQ(catalog()->resumeWatchers(false), kVXNoErr);
+    const QString stored = QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString());
+    {
+        BRLocationFollower follower(controller.get());
+        EXPECT_FALSE(follower.currentPath().isEmpty());
+    }
+    EXPECT_EQ(QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString()), stored);
+    {
+        BRLocationFollower follower(controller.get());
+        follower.setRename(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
+    }
+    EXPECT_EQ(shown(), deep);
+    EXPECT_EQ(QDir::cleanPath(controller->viewLocation()->savedPath().toString()), p("root/moved/deep"));
+    EXPECT_EQ(QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString()),
+              p("root/moved/deep"));
+    // Without a controller there is nobody to tell.
+    BRLocationFollower nobody(nullptr);
+    nobody.setRename(VXQtPath(p("root/moved"), true), VXQtPath(p("root/again"), true));
+    EXPECT_TRUE(nobody.currentPath().isEmpty());
 }
 
 // The key of the shown source is in the view; what lies below it only with

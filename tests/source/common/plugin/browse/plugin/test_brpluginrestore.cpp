@@ -158,6 +158,47 @@ TEST_F(BrowseRestore, TheSavedFolderSelectionAndViewComeBack) {
     }
 }
 
+// Leaving browse keeps a copy of its location and its selection (the most
+// selected photo marked); when neither the grid nor the settings hold the
+// selection any more, coming back puts it back from what was kept. A reset
+// keeps only the last browsed tab.
+TEST_F(BrowseRestore, WhatLeavingKeptBringsTheFolderAndSelectionBack) {
+    saveLocation(BRViewLocation::kFolder, keyOf("shoot", true), p("shoot"));
+    activate();
+    controller()->selectKey(keyOf("shoot/c.jpg"));
+    controller()->setSelectedKeys({keyOf("shoot/a.jpg")}, 2, false);
+    ASSERT_EQ(grid()->mostSelectedKey(), keyOf("shoot/c.jpg"));
+    deactivate();
+    BRPluginState* state = mPlugin.state();
+    ASSERT_NE(state->mLocation, nullptr);
+    EXPECT_NE(state->mLocation, controller()->viewLocation()) << "a copy, not the live location";
+    EXPECT_EQ(state->mLocation->key(), keyOf("shoot", true));
+    VXExploreKey most;
+    EXPECT_EQ(state->selectedKeys(&most), (QList<VXExploreKey>{keyOf("shoot/c.jpg"), keyOf("shoot/a.jpg")}));
+    EXPECT_EQ(most, keyOf("shoot/c.jpg"));
+
+    settings()->setBrowseMostSelectedKey(VXExploreKey());
+    settings()->setBrowseSelectedKeys({});
+    controller()->selectNone();
+    activate();
+    EXPECT_FALSE(mPlugin.restoreOpenedDefaultSource());
+    EXPECT_EQ(shownFolder(), QFileInfo(p("shoot")).absoluteFilePath());
+    EXPECT_EQ(grid()->mostSelectedKey(), keyOf("shoot/c.jpg"));
+    QList<VXExploreKey> selected = grid()->selectionKeys();
+    std::sort(selected.begin(), selected.end());
+    QList<VXExploreKey> expected{keyOf("shoot/a.jpg"), keyOf("shoot/c.jpg")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    deactivate();
+
+    state->mLastBrowsedTab = "Browse";
+    state->reset();
+    EXPECT_EQ(state->mLocation, nullptr);
+    EXPECT_TRUE(state->mSelection.isEmpty());
+    EXPECT_FALSE(state->mCurrentKey.isValid());
+    EXPECT_EQ(state->mLastBrowsedTab, "Browse");
+}
+
 // Every saved location the restore cannot open ends in the default source
 // and never in a browser left on nothing; a selection whose photos are not
 // shown is not put back.
