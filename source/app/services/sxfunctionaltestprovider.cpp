@@ -1,5 +1,7 @@
 #include "sxfunctionaltestprovider.h"
 
+#include "brtestingutils.h"
+
 #include "blplugin.h"
 #include "blview.h"
 
@@ -143,7 +145,22 @@ QScriptValue scriptPath(QScriptContext* ctx, QScriptEngine* engine) {
     obj.setProperty("extension", path.extension());
     obj.setProperty("folder", path.pathOnly().toString());
     obj.setProperty("exists", path.exists());
+    obj.setProperty("isFolder", ctx->argumentCount() > 1 && ctx->argument(1).toBool());
     return obj;
+}
+
+// A path argument of an invokable method: a VXQtPath(...) value or text.
+QScriptValue pathToScript(QScriptEngine* engine, const VXQtPath& path) {
+    QScriptValue obj = engine->newObject();
+    obj.setProperty("path", path.toString());
+    obj.setProperty("filename", path.filename());
+    return obj;
+}
+void pathFromScript(const QScriptValue& value, VXQtPath& path) {
+    if (value.isObject() && value.property("path").isString())
+        path = VXQtPath(value.property("path").toString(), value.property("isFolder").toBool());
+    else
+        path = VXQtPath(value.toString());
 }
 
 // grabWindow(path): saves what the main window shows as a PNG at `path`;
@@ -338,6 +355,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("pendingDialogAnswers", engine->newFunction(SXDialogAnswerScriptPending));
     global.setProperty("duringNextProgress", engine->newFunction(SXDialogAnswerScriptDuringProgress));
     global.setProperty("progressExpressionResult", engine->newFunction(SXDialogAnswerScriptProgressResult));
+    qScriptRegisterMetaType<VXQtPath>(engine, pathToScript, pathFromScript);
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);
@@ -357,6 +375,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // started); its panes, grid controller and model join with them.
     if (BRPlugin* browse = BRPlugin::existingInstance()) {
         global.setProperty("BRPlugin", engine->newQObject(browse));
+        // Questions and actions on browse for the scripts alone.
+        global.setProperty("BRTestingUtils", engine->newQObject(new BRTestingUtils(browse, engine)));
         if (BRController* controller = browse->controller()) {
             global.setProperty("BRController", engine->newQObject(controller));
             // The HDR merge and the batch, driven by steps.

@@ -501,3 +501,61 @@ TEST(ScaloraBrowseNavigation, ManyNewPhotosShowFirstAndTheirFilesAreReadAfterwar
     sqlite3_close(db);
     quit(again);
 }
+
+// The scripts' browse hooks on a folder of three photos and a sub-folder:
+// the stopwatch, the first photo picked past the sub-folder, descriptions of
+// items, where the grid and the detail view stand, paging, the preview
+// check, catalogued folders, the disk cache off and on and emptied.
+TEST(ScaloraBrowseNavigation, TheScriptsBrowseHooksAnswer) {
+    prepareSettings();
+    const QString folder = makeNavFolder("hooks");
+    for (const char* name : {"one.jpg", "two.jpg", "three.jpg"})
+        writeNavPhoto(folder + "/" + name);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    const QString hooks = "BRTestingUtils.";
+    EXPECT_EQ(ask(hooks + "startTimer()"), "undefined");
+    EXPECT_EQ(ask(hooks + "timeElapsed() >= 0"), "true");
+    EXPECT_EQ(ask(hooks + "exploreInfoForPath('')"), "");
+    EXPECT_TRUE(
+        ask(hooks + "exploreInfoForPath(" + quoted(folder + "/two.jpg") + ")").contains("name=two.jpg"));
+    EXPECT_TRUE(
+        ask(hooks + "exploreInfoForPath(new VXQtPath(" + quoted(folder) + ", true))").contains("name=hooks"));
+    ask(hooks + "selectFirstPhoto()");
+    EXPECT_TRUE(waitFor(hooks + "exploreInfoForCurrentItem().indexOf('name=one.jpg') >= 0", "true"))
+        << ask(hooks + "exploreInfoForCurrentItem()").toStdString();
+    EXPECT_EQ(ask(hooks + "gridViewAtTop()"), "true");
+    ask(hooks + "pageDown()");
+    ask(hooks + "pageUp()");
+    EXPECT_EQ(ask(hooks + "gridViewAtTop()"), "true");
+    EXPECT_EQ(ask(hooks + "gridViewAtEnd()"), "true"); // four cells fit the grid
+    EXPECT_TRUE(waitFor(
+        hooks + "filesInGridViewHaveLQPreviews() && " + hooks + "filesInGridViewHaveHQPreviews()", "true"));
+    for (const char* state : {"isFileInDetailViewHQ()", "isFileInDetailViewFit()",
+                              "isFileInDetailViewComposite()", "startedWithCorruptDb()"})
+        EXPECT_EQ(ask(hooks + state), "false") << state;
+
+    ASSERT_EQ(ask("BRController.switchToViewMode(1)"), "true");
+    EXPECT_TRUE(waitFor(hooks + "detailViewAtTop()", "true"));
+    EXPECT_EQ(ask(hooks + "detailViewAtEnd()"), "false");
+    EXPECT_TRUE(ask(hooks + "exploreInfoForCurrentItem()").contains("name=one.jpg"));
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+
+    const QString path = "new VXQtPath(" + quoted(folder) + ", true)";
+    EXPECT_EQ(ask(hooks + "isFolderFavorited(" + path + ")"), "false");
+    ask(hooks + "addFavorite(" + path + ")");
+    EXPECT_TRUE(waitFor(hooks + "isFolderFavorited(" + path + ")", "true"));
+    ask(hooks + "removeFavorite(" + path + ")");
+    EXPECT_TRUE(waitFor(hooks + "isFolderFavorited(" + path + ")", "false"));
+
+    // The cache goes off (its preflight stopped first) and comes back; the
+    // grid still answers, and emptying the cache leaves browse working.
+    ask(hooks + "useDiskCache(false)");
+    ask(hooks + "useDiskCache(true)");
+    ask(hooks + "emptyDiskCache()");
+    EXPECT_TRUE(waitFor(hooks + "filesInGridViewHaveLQPreviews()", "true"));
+    EXPECT_TRUE(ask("BRController.navigationState()").startsWith("2 1 ")); // a folder is shown
+    quit(app);
+}

@@ -153,6 +153,9 @@ void BRController::releasePrimaryDiskCache() {
 }
 
 int BRController::setDiskCacheEnabled(bool enabled) {
+    // Running preflight workers read the cache: they stop (and are waited
+    // for) before it goes.
+    if (!enabled && mGridController) mGridController->stopPreflightWorkers();
     const VXResult err = enabled ? makeDiskCacheParams() : (releasePrimaryDiskCache(), VXResult(kVXNoErr));
     if (mModel) mModel->setImageCacheParams(mPrimaryParams);
     return err;
