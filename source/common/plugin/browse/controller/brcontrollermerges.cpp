@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 
 #include "brcontroller.h"
@@ -18,9 +19,11 @@
 #include "brplugin.h"
 #include "brmodeladaptor.h"
 #include "brstackmergeio.h"
+#include "brutils.h"
 #include "sxhostconfig.h"
 #include "sxpanoramamgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXKeySequence.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
@@ -48,9 +51,36 @@ VXResult BRController::showFindSimilar() {
     // "Current Photos" are the grid's photos.
     const QList<VXExploreKey> photos = mGridController ? mGridController->keys() : QList<VXExploreKey>();
     KMFHost* host = mHost;
+    BRFindSimilarHooks hooks;
+    hooks.showPreferences = [host](int page) { return host ? host->showPreferences(page) : 0; };
+    hooks.setDropsPaused = [plugin](bool paused) {
+        BRFileOpServiceDelegate* drops = plugin ? plugin->fileOpDelegate() : nullptr;
+        if (!drops) return;
+        if (paused)
+            drops->disconnectDrops();
+        else
+            drops->connectDrops();
+    };
+    // The label keys run browse's own commands (one undo step each).
+    QPointer<BRController> self(this);
+    hooks.setRating = [self](const QList<VXExploreKey>& keys, int32_t rating) {
+        if (self) self->setRatingForKeys(keys, rating);
+    };
+    hooks.setColorLabel = [self](const QList<VXExploreKey>& keys, const QString& label) {
+        if (self) self->setColorLabelForKeys(keys, label);
+    };
+    hooks.setLikeState = [self](const QList<VXExploreKey>& keys, int32_t state) {
+        if (self) self->setUserFlagForKeys(keys, state);
+    };
+    using K = VXKeySequence;
+    const QKeySequence stars[] = {K::kClearStars, K::kStars1, K::kStars2, K::kStars3, K::kStars4, K::kStars5};
+    const QKeySequence colours[] = {K::kRed, K::kYellow, K::kGreen, K::kBlue, K::kPurple};
+    for (int i = 0; i < 6; ++i)
+        hooks.labelShortcutIds.append({stars[i], BRUtils::kRatingMenuShortcutIds[i]});
+    for (int i = 0; i < 5; ++i)
+        hooks.labelShortcutIds.append({colours[i], BRUtils::kColorMenuShortcutIds[i + 1]});
     const VXResult result = BRFindSimilarDlg::showFindSimilar(
-        mHost ? mHost->mainWindow() : nullptr, plugin ? plugin->undoStack() : nullptr, photos, shift,
-        [host](int page) { return host ? host->showPreferences(page) : 0; });
+        mHost ? mHost->mainWindow() : nullptr, plugin ? plugin->undoStack() : nullptr, photos, shift, hooks);
     // Photos rejected, deleted or moved there leave the grid.
     updateSearch();
     return result == kVXErrCancelled ? kVXNoErr : result;

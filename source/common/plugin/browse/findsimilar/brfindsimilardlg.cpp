@@ -17,8 +17,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QPen>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
@@ -33,14 +37,24 @@
 #include "brfindsimilarautomark.h"
 #include "brfindsimilarcmd.h"
 #include "brfindsimilargridmodel.h"
+#include "brfindsimilarmetadatapane.h"
+#include "brfindsimilaroptionspane.h"
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
 #include "brfindsimilarwizarddlg.h"
 #include "SXRenameDialog.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXShortcutManager.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -231,8 +245,14 @@ void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QRect box = checkBoxRect(r);
     QStyleOptionButton check;
     check.rect = box;
+    check.palette = pal;
     check.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
     QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter);
+    // The dark theme draws an unchecked box nearly as dark as the cell: a
+    // light frame keeps every box in sight.
+    painter->setPen(QPen(pal.color(QPalette::Text), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->setPen(option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText)
                                                           : pal.color(QPalette::Text));
     const QString name = QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName();
@@ -308,18 +328,25 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
             mParams.parent_key = VXExploreKey();
         }
     }
-    mModel->setColumns(mParams.grid_columns);
-    setRejectMode(mParams.reject_mode);
-    {
-        const QSignalBlocker block(mAutoMark);
-        mAutoMark->setChecked(mParams.automark);
-    }
-    resize(1000, 700);
+    applyParams(mParams, true);
+    // Wide enough for a group's header buttons beside the side panes.
+    QSize size(1220, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
+    // The file info follows what undo and redo change.
+    if (mUndoStack) connect(mUndoStack, &QUndoStack::indexChanged, this, [this] { refreshPhotoInfo(); });
     updateCaption();
     updateActionButtons();
 }
 
 BRFindSimilarDlg::~BRFindSimilarDlg() {
+    if (VXShortcutManager* manager = VXShortcutManager::instance()) {
+        QList<QObject*> shortcuts;
+        for (QShortcut* shortcut : mShortcuts)
+            shortcuts.append(shortcut);
+        manager->unregisterShortcuts(shortcuts);
+    }
     // The strip goes before the leader and the page it lives on.
     if (mFilmstrip) mFilmstrip->setLeader(nullptr);
     delete mFilmstrip;
@@ -330,6 +357,15 @@ BRFindSimilarDlg::~BRFindSimilarDlg() {
 
 void BRFindSimilarDlg::buildForm() {
     auto* layout = new QVBoxLayout(this);
+    // The groups at the left, the search options and the photo's file info
+    // at the right.
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("mSplitter"));
+    splitter->setChildrenCollapsible(false);
+    auto* leftWidget = new QWidget(splitter);
+    leftWidget->setObjectName(QStringLiteral("mLeftWidget"));
+    auto* leftLayout = new QVBoxLayout(leftWidget);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout();
     mGridButton = new QToolButton(this);
     mGridButton->setObjectName(QStringLiteral("mGridButton"));
@@ -359,14 +395,9 @@ void BRFindSimilarDlg::buildForm() {
     top->addWidget(mNext);
     top->addStretch(1);
     top->addWidget(mNumberOfItemsLabel);
-    layout->addLayout(top);
+    leftLayout->addLayout(top);
 
     auto* options = new QHBoxLayout();
-    mSearch = new QPushButton(tr("Search..."), this);
-    mSearch->setObjectName(QStringLiteral("mSearch"));
-    mSearch->setAutoDefault(false);
-    options->addWidget(mSearch);
-    options->addSpacing(12);
     options->addWidget(new QLabel(tr("Reject Mode"), this));
     mRejectModeCombo = new QComboBox(this);
     mRejectModeCombo->setObjectName(QStringLiteral("mRejectMode"));
@@ -382,7 +413,7 @@ void BRFindSimilarDlg::buildForm() {
     mRules->setAutoDefault(false);
     options->addWidget(mRules);
     options->addStretch(1);
-    layout->addLayout(options);
+    leftLayout->addLayout(options);
 
     mPages = new QStackedWidget(this);
     mGrid = new QTableView(mPages);
@@ -444,7 +475,30 @@ void BRFindSimilarDlg::buildForm() {
     groupButtons->addWidget(mSkipGroup);
     compare->addLayout(groupButtons);
     mPages->addWidget(mComparePage);
-    layout->addWidget(mPages, 1);
+    leftLayout->addWidget(mPages, 1);
+    mPath = new QLabel(leftWidget);
+    mPath->setObjectName(QStringLiteral("mPath"));
+    mPath->setMinimumHeight(22);
+    mPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    leftLayout->addWidget(mPath);
+
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setObjectName(QStringLiteral("mTopRightScrollArea"));
+    scroll->setFrameShadow(QFrame::Plain);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumWidth(260);
+    scroll->setMaximumWidth(400);
+    auto* panes = new TessolPanes();
+    panes->setObjectName(QStringLiteral("mPanes"));
+    mOptionsPane = new BRFindSimilarOptionsPane(panes);
+    panes->addControlsWidget(mOptionsPane);
+    mMetadataPane = new BRFindSimiliarMetadataPane(panes);
+    panes->addControlsWidget(mMetadataPane);
+    scroll->setWidget(panes);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    layout->addWidget(splitter, 1);
 
     auto* footer = new QHBoxLayout();
     footer->addStretch(1);
@@ -471,15 +525,12 @@ void BRFindSimilarDlg::buildForm() {
     });
     connect(mRules, &QPushButton::clicked, this, [this] {
         const SXAutoMarkRuleList before = BRFindSimilarStoredRules();
-        if (mShowPreferences) mShowPreferences(6);
+        if (mHooks.showPreferences) mHooks.showPreferences(6);
         // The host does not say whether the preferences were accepted: the
         // rules are compared instead.
         if (BRFindSimilarStoredRules() != before && mAutoMark->isChecked()) applyAutoMark();
     });
-    connect(mSearch, &QPushButton::clicked, this, [this] {
-        BRFindSimilarParams params = mParams;
-        if (BRFindSimilarWizardDlg::run(&params, this)) runSearch(params, false);
-    });
+    connect(mOptionsPane, &BRFindSimilarOptionsPane::paramsChanged, this, &BRFindSimilarDlg::onParamsChanged);
     connect(mGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BRFindSimilarDlg::onGridSelectionChanged);
     connect(mGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -497,27 +548,155 @@ void BRFindSimilarDlg::buildForm() {
     connect(mDone, &QPushButton::clicked, this, &BRFindSimilarDlg::onDone);
     connect(mMatchAll, &QPushButton::clicked, this, [this] { refreshCompareView(); });
 
-    // Space marks (the grid would take it as a selection key), the arrows
-    // page through the groups while the compare view shows.
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    connect(space, &QShortcut::activated, this, &BRFindSimilarDlg::toggleCurrentMarks);
+    buildShortcuts();
+}
+
+void BRFindSimilarDlg::addShortcut(const QKeySequence& keys, int id, std::function<void()> action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setProperty("shortcutId", id);
+    connect(shortcut, &QShortcut::activated, this, std::move(action));
+    mShortcuts.append(shortcut);
+}
+
+void BRFindSimilarDlg::buildShortcuts() {
+    using K = VXKeySequence;
+    addShortcut(K::kViewModeCompare, Varnel::kShortcutKeyViewModeCompare, [this] {
+        if (mCompareButton->isEnabled()) setViewMode(kCompareView);
+    });
+    addShortcut(K::kViewModeThumbnail, Varnel::kShortcutKeyViewModeThumbnail,
+                [this] { setViewMode(kGridView); });
+    // Space marks (the grid would take it as a selection key).
+    addShortcut(QKeySequence(Qt::Key_Space), -1, [this] { toggleCurrentMarks(); });
+    addShortcut(K::kUndo, -1, [this] {
+        if (mUndoStack) mUndoStack->undo();
+    });
+    addShortcut(K::kRedo, -1, [this] {
+        if (mUndoStack) mUndoStack->redo();
+    });
+    // Ctrl+Shift+A: only the current photo stays selected.
+    addShortcut(K::kDeselect, -1, [this] {
+        const VXExploreKey current = mModel->keyAt(mGrid->selectionModel()->currentIndex());
+        if (current.isValid()) selectKeys({current});
+    });
+    // The arrows page through the groups while the compare view shows; in
+    // the grid they move the selection.
     auto* right = new QShortcut(QKeySequence(Qt::Key_Right), mComparePage);
     right->setContext(Qt::WidgetWithChildrenShortcut);
     connect(right, &QShortcut::activated, this, &BRFindSimilarDlg::onNextGroup);
     auto* left = new QShortcut(QKeySequence(Qt::Key_Left), mComparePage);
     left->setContext(Qt::WidgetWithChildrenShortcut);
     connect(left, &QShortcut::activated, this, &BRFindSimilarDlg::onPreviousGroup);
-    if (mUndoStack) {
-        auto* undo = new QShortcut(QKeySequence::Undo, this);
-        connect(undo, &QShortcut::activated, mUndoStack, &QUndoStack::undo);
-        auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-        connect(redo, &QShortcut::activated, mUndoStack, &QUndoStack::redo);
+    // The label keys act on the selected photos as in browse.
+    auto idOf = [this](const QKeySequence& keys) {
+        for (const auto& [sequence, id] : mHooks.labelShortcutIds)
+            if (sequence == keys) return id;
+        return -1;
+    };
+    auto photos = [this] {
+        QList<VXExploreKey> keys = selectedKeys();
+        if (mViewMode == kCompareView) {
+            QList<VXExploreKey> shown;
+            for (const VXExploreKey& key : keys)
+                if (mCompareKeys.contains(key)) shown.append(key);
+            keys = shown.isEmpty() ? mCompareKeys.mid(0, 1) : shown;
+        }
+        return keys;
+    };
+    const std::pair<QKeySequence, int32_t> stars[] = {{K::kClearStars, 0}, {K::kStars1, 1}, {K::kStars2, 2},
+                                                      {K::kStars3, 3},     {K::kStars4, 4}, {K::kStars5, 5}};
+    for (const auto& [keys, rating] : stars)
+        addShortcut(keys, idOf(keys), [this, photos, rating = rating] {
+            const QList<VXExploreKey> keys = photos();
+            if (!keys.isEmpty() && mHooks.setRating) mHooks.setRating(keys, rating);
+            refreshPhotoInfo();
+        });
+    const std::pair<QKeySequence, int32_t> likes[] = {
+        {K::kLike, 2}, {K::kDislike, 1}, {K::kClearLikeDislike, 0}};
+    for (const auto& [keys, state] : likes)
+        addShortcut(keys, idOf(keys), [this, photos, state = state] {
+            const QList<VXExploreKey> keys = photos();
+            if (!keys.isEmpty() && mHooks.setLikeState) mHooks.setLikeState(keys, state);
+            refreshPhotoInfo();
+        });
+    const std::pair<QKeySequence, const char*> labels[] = {{K::kRed, "Red"},
+                                                           {K::kYellow, "Yellow"},
+                                                           {K::kGreen, "Green"},
+                                                           {K::kBlue, "Blue"},
+                                                           {K::kPurple, "Purple"}};
+    for (const auto& [keys, label] : labels)
+        addShortcut(keys, idOf(keys), [this, photos, label = QString::fromLatin1(label)] {
+            const QList<VXExploreKey> keys = photos();
+            if (!keys.isEmpty() && mHooks.setColorLabel) mHooks.setColorLabel(keys, label);
+            refreshPhotoInfo();
+        });
+    if (VXShortcutManager* manager = VXShortcutManager::instance()) {
+        QList<QPair<QObject*, int>> bound;
+        for (QShortcut* shortcut : mShortcuts)
+            bound.append({shortcut, shortcut->property("shortcutId").toInt()});
+        manager->registerShortcuts(bound);
     }
+}
+
+void BRFindSimilarDlg::refreshPhotoInfo() {
+    // The file info shows the photo's new rating, label or like state.
+    const QList<VXExploreKey> selected = selectedKeys();
+    const VXExploreKey current = mModel->keyAt(mGrid->selectionModel()->currentIndex());
+    showPhotoInfo(current.isValid() && selected.contains(current)
+                      ? current
+                      : (selected.isEmpty() ? VXExploreKey() : selected.first()));
 }
 
 VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStack,
                                            const QList<VXExploreKey>& currentPhotos, bool skipWizard,
                                            std::function<int(int)> showPreferences) {
+    BRFindSimilarHooks hooks;
+    hooks.showPreferences = std::move(showPreferences);
+    return showFindSimilar(parent, undoStack, currentPhotos, skipWizard, hooks);
+}
+
+namespace {
+
+// Holds the cataloguer, cloud sync and browse's drops for as long as it
+// lives: the window's photos must not change under its groups. Only what
+// it paused is resumed.
+class BRFindSimilarPause {
+public:
+    explicit BRFindSimilarPause(std::function<void(bool)> setDropsPaused)
+        : mSetDropsPaused(std::move(setDropsPaused)) {
+        if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+            const VXResult err = catalog->pauseCataloger();
+            if (err) VXLogEvent(err, __FILE__, __LINE__);
+            mCataloger = err == kVXNoErr;
+        }
+        if (VXNimbrel* sync = VXNimbrel::sharedInstance(); sync && !sync->isPaused()) {
+            sync->setPaused(true, false);
+            mSync = true;
+        }
+        if (mSetDropsPaused) mSetDropsPaused(true);
+    }
+    ~BRFindSimilarPause() {
+        if (mSetDropsPaused) mSetDropsPaused(false);
+        if (VXNimbrel* sync = VXNimbrel::sharedInstance(); sync && mSync) sync->setPaused(false, false);
+        if (VXExploreService* catalog = VXExploreService::sharedInstance(); catalog && mCataloger) {
+            const VXResult err = catalog->resumeCataloger();
+            if (err) VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    BRFindSimilarPause(const BRFindSimilarPause&) = delete;
+    BRFindSimilarPause& operator=(const BRFindSimilarPause&) = delete;
+
+private:
+    std::function<void(bool)> mSetDropsPaused;
+    bool mCataloger = false;
+    bool mSync = false;
+};
+
+} // namespace
+
+VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStack,
+                                           const QList<VXExploreKey>& currentPhotos, bool skipWizard,
+                                           const BRFindSimilarHooks& hooks) {
     const bool scripted = scriptPending();
     QJsonObject script;
     if (scripted) {
@@ -538,7 +717,7 @@ VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStac
         return kVXErrCancelled;
     }
     BRFindSimilarDlg dialog(parent, undoStack, currentPhotos);
-    dialog.mShowPreferences = std::move(showPreferences);
+    dialog.mHooks = hooks;
     BRFindSimilarParams params = dialog.params();
     if (!skipWizard) {
         BRFindSimilarWizardDlg wizard(parent);
@@ -567,7 +746,15 @@ VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStac
             endScript();
             return kVXErrCancelled;
         }
-        wizard.getParams(&params);
+        BRFindSimilarParams chosen = params;
+        wizard.getParams(&chosen);
+        // The wizard's photos and search with the mode's matching values,
+        // as the options pane then shows them.
+        params.source_type = chosen.source_type;
+        params.parent_key = chosen.parent_key;
+        params.algorithm = chosen.algorithm;
+        dialog.applyParams(params, false);
+        params = dialog.readParams();
         if (params.source_type == BRFindSimilarParams::kSourcePhotos) params.photos = currentPhotos;
     }
     if (scripted) dialog.mScriptSteps = script.value("steps").toArray();
@@ -578,7 +765,10 @@ VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStac
         if (search) dialog.runSearch(params, true);
         if (scripted) dialog.runScriptSteps();
     });
-    dialog.exec();
+    {
+        const BRFindSimilarPause pause(hooks.setDropsPaused);
+        dialog.exec();
+    }
     dialog.saveParams();
     endScript();
     return kVXNoErr;
@@ -595,6 +785,54 @@ void BRFindSimilarDlg::runScriptSteps() {
     QTimer::singleShot(0, this, [this] { runScriptSteps(); });
 }
 
+BRFindSimilarParams BRFindSimilarDlg::readParams() const {
+    BRFindSimilarParams params = mParams;
+    mOptionsPane->getParams(&params);
+    params.grid_columns = mModel->columns();
+    params.reject_mode = mRejectMode;
+    params.automark = mAutoMark->isChecked();
+    if (params.source_type == BRFindSimilarParams::kSourcePhotos) params.photos = mCurrentPhotos;
+    return params;
+}
+
+void BRFindSimilarDlg::applyParams(const BRFindSimilarParams& params, bool withValues) {
+    mOptionsPane->setParams(params, withValues);
+    mModel->setColumns(std::clamp(params.grid_columns, 1, 12));
+    setRejectMode(params.reject_mode);
+    const QSignalBlocker block(mAutoMark);
+    mAutoMark->setChecked(params.automark);
+}
+
+void BRFindSimilarDlg::onParamsChanged() {
+    runSearch(readParams(), false);
+}
+
+void BRFindSimilarDlg::warnAboutCloudPhotos(const QList<VXExploreKey>& photos) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return;
+    for (const VXExploreKey& key : photos) {
+        VXExploreBaseItem* item = nullptr;
+        const VXResult err = catalog->readCopy(key, 64, &item);
+        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        if (err || !item) continue;
+        bool cloud = false;
+        {
+            VXExploreItemLocker lock(item);
+            cloud = item->isNimbrelObject();
+        }
+        item->Release();
+        if (!cloud) continue;
+        // The search runs all the same: such photos simply find nothing.
+        TessolMessageBox::warning(
+            this, tr("Content Warning"),
+            tr("Your selection includes photos from %1. These photos will not yield any "
+               "results.")
+                .arg(VXNimbrel::displayName()),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+}
+
 VXResult BRFindSimilarDlg::runSearch(const BRFindSimilarParams& requested, bool showWelcome) {
     BRFindSimilarParams params = requested;
     if (mViewMode == kCompareView) setViewMode(kGridView);
@@ -604,6 +842,9 @@ VXResult BRFindSimilarDlg::runSearch(const BRFindSimilarParams& requested, bool 
     params.threadCount = std::max(1, QThread::idealThreadCount());
     if (params.source_type == BRFindSimilarParams::kSourcePhotos && params.photos.isEmpty())
         params.photos = mCurrentPhotos;
+    // The options pane shows the search that runs.
+    mOptionsPane->setParams(params, true);
+    if (params.source_type == BRFindSimilarParams::kSourcePhotos) warnAboutCloudPhotos(params.photos);
     const SXAutoMarkRuleList rules = params.automark ? BRFindSimilarStoredRules() : SXAutoMarkRuleList();
     BRFindSimilarResults* results = nullptr;
     const VXResult err = BRFindSimilarCmd::execute(this, params, rules, &mCache, &results);
@@ -647,6 +888,8 @@ void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
     mCurrentGroup = mModel->nextVisibleGroup(-1, 1);
     updateCaption();
     updateActionButtons();
+    // No photo of the new results is selected yet.
+    refreshPhotoInfo();
 }
 
 void BRFindSimilarDlg::onLayoutRebuilt() {
@@ -775,11 +1018,23 @@ void BRFindSimilarDlg::selectKeys(const QList<VXExploreKey>& keys) {
     mGrid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+void BRFindSimilarDlg::showPhotoInfo(const VXExploreKey& key) {
+    if (!key.isValid()) {
+        mPath->clear();
+        mMetadataPane->clearInfo();
+        return;
+    }
+    mPath->setText(QDir::toNativeSeparators(BRFindSimilarThumbnails::pathOf(key)));
+    mMetadataPane->loadInfo(key);
+}
+
 void BRFindSimilarDlg::onGridSelectionChanged() {
     if (mSelecting) return;
     // The selection stays within one group: the group of the newest cell.
     const QModelIndex current = mGrid->selectionModel()->currentIndex();
     const VXExploreKey currentKey = mModel->keyAt(current);
+    // The file info follows the photo in focus (or the first selected).
+    refreshPhotoInfo();
     const int32_t group = currentKey.isValid()
                               ? mModel->groupForKey(currentKey)
                               : (selectedKeys().isEmpty() ? -1 : mModel->groupForKey(selectedKeys().first()));
@@ -933,7 +1188,7 @@ bool BRFindSimilarDlg::confirmAutoMark() {
     box.exec();
     if (settings && box.isDontShowMeThisAgainChecked()) settings->setShowSortelleAutoMarkHelper(false);
     if (box.clickedButton() == cancel) return false;
-    if (box.clickedButton() == rules && mShowPreferences) mShowPreferences(6);
+    if (box.clickedButton() == rules && mHooks.showPreferences) mHooks.showPreferences(6);
     return true;
 }
 
@@ -996,6 +1251,8 @@ void BRFindSimilarDlg::updateActionButtons() {
 }
 
 void BRFindSimilarDlg::saveParams() {
+    // What the options pane shows now is the next opening's search.
+    mOptionsPane->getParams(&mParams);
     mParams.grid_columns = mModel->columns();
     mParams.reject_mode = mRejectMode;
     mParams.automark = mAutoMark->isChecked();
@@ -1087,6 +1344,43 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
             params.parent_key = key;
         }
         runSearch(params, step.value("welcome").toBool(false));
+    } else if (name == QLatin1String("options")) {
+        // The options pane as a user sets it: mode, source (a folder through
+        // the chooser's answer), values; "search" presses Search.
+        if (step.contains("mode")) {
+            const int index = mOptionsPane->modeCombo()->findData(step.value("mode").toInt());
+            mOptionsPane->modeCombo()->setCurrentIndex(index);
+            mOptionsPane->onModeChanged(index);
+        }
+        if (step.contains("folder")) {
+            VXExploreService* catalog = VXExploreService::sharedInstance();
+            VXExploreKey key;
+            if (catalog) catalog->discoverFolder(VXQtPath(step.value("folder").toString(), true), &key);
+            mOptionsPane->setFolderKey(key);
+            BRFindSimilarOptionsPane::showChosenFolder(mOptionsPane->sourceCombo(),
+                                                       step.value("folder").toString());
+            emit mOptionsPane->valuesChanged();
+        } else if (step.contains("source")) {
+            const int index = mOptionsPane->sourceCombo()->findData(step.value("source").toInt());
+            mOptionsPane->sourceCombo()->setCurrentIndex(index);
+            mOptionsPane->onSourceChanged(index);
+        }
+        if (step.contains("nameRule"))
+            mOptionsPane->nameRuleCombo()->setCurrentIndex(
+                mOptionsPane->nameRuleCombo()->findData(step.value("nameRule").toInt()));
+        if (step.contains("matchingLevel"))
+            mOptionsPane->matchingLevel()->setValue(step.value("matchingLevel").toInt());
+        if (step.contains("timeGap")) mOptionsPane->timeGap()->setValue(step.value("timeGap").toInt());
+        if (step.contains("gpsDistance"))
+            mOptionsPane->gpsDistance()->setValue(step.value("gpsDistance").toInt());
+        if (step.contains("dimensions"))
+            mOptionsPane->dimensionsCombo()->setCurrentIndex(
+                mOptionsPane->dimensionsCombo()->findData(step.value("dimensions").toInt()));
+        if (step.value("reset").toBool()) mOptionsPane->onReset();
+        if (step.value("search").toBool()) {
+            ok = mOptionsPane->searchEnabled();
+            mOptionsPane->onSearch();
+        }
     } else if (name == QLatin1String("mark")) {
         mModel->setChecked(keysByName(step.value("photos")), step.value("on").toBool(true));
     } else if (name == QLatin1String("select")) {
@@ -1175,5 +1469,35 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("selected", keysJson(selectedKeys()));
     o.insert("title", windowTitle());
     o.insert("params", mParams.toJson());
+    {
+        // The options pane as the user sees it.
+        QJsonObject pane;
+        QJsonArray sources;
+        for (int i = 0; i < mOptionsPane->sourceCombo()->count(); ++i)
+            sources.append(mOptionsPane->sourceCombo()->itemText(i));
+        pane.insert("sources", sources);
+        pane.insert("source", mOptionsPane->sourceCombo()->currentText());
+        pane.insert("mode", mOptionsPane->modeCombo()->currentText());
+        pane.insert("nameRuleShown", !mOptionsPane->nameRuleCombo()->isHidden());
+        pane.insert("nameRule", mOptionsPane->nameRuleCombo()->currentText());
+        pane.insert("advancedShown", !mOptionsPane->advancedHeader()->isHidden());
+        pane.insert("matchingLevel", mOptionsPane->matchingLevel()->value());
+        pane.insert("timeGap", mOptionsPane->timeGap()->value());
+        pane.insert("gpsDistance", mOptionsPane->gpsDistance()->value());
+        pane.insert("dimensions", mOptionsPane->dimensionsCombo()->currentText());
+        pane.insert("searchEnabled", mOptionsPane->searchEnabled());
+        BRFindSimilarParams shown;
+        mOptionsPane->getParams(&shown);
+        pane.insert("params", shown.toJson());
+        o.insert("options", pane);
+    }
+    o.insert("path", mPath->text());
+    o.insert("fileInfo", mMetadataPane->infoNavigator()->fileName());
+    QJsonArray keys;
+    for (QShortcut* shortcut : mShortcuts)
+        keys.append(shortcut->key().toString(QKeySequence::PortableText));
+    o.insert("shortcuts", keys);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    o.insert("catalogerPaused", catalog && catalog->isCatalogerPaused());
     return o;
 }

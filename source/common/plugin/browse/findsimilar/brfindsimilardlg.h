@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QPair>
 #include <QList>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -34,6 +36,9 @@
 
 class BRFindSimilarAlgorithmCache;
 class BRFindSimilarGridModel;
+class BRFindSimilarOptionsPane;
+class BRFindSimiliarMetadataPane;
+class QShortcut;
 class BRMergeFilmstrip;
 class BRMergeFilmstripLeader;
 class QCheckBox;
@@ -97,6 +102,23 @@ private:
     int32_t mRejectMode = 2;
 };
 
+// What the window asks of browse, which opened it. Every member may be
+// empty.
+struct BRFindSimilarHooks {
+    // Opens the preferences at a page (6: the auto-mark rules).
+    std::function<int(int)> showPreferences;
+    // Browse takes no drops while the window is open (true), again after.
+    std::function<void(bool)> setDropsPaused;
+    // The label keys' commands on photos (browse's own, undoable there).
+    std::function<void(const QList<VXExploreKey>&, int32_t)> setRating;
+    std::function<void(const QList<VXExploreKey>&, const QString&)> setColorLabel;
+    std::function<void(const QList<VXExploreKey>&, int32_t)> setLikeState;
+    // The shortcut identifiers of label keys (a key the user chose for the
+    // menus' command applies in the window too); keys not listed keep their
+    // default.
+    QList<QPair<QKeySequence, int>> labelShortcutIds;
+};
+
 class BRFindSimilarDlg : public QDialog {
     Q_OBJECT
 public:
@@ -114,10 +136,25 @@ public:
     static VXResult showFindSimilar(QWidget* parent, QUndoStack* undoStack,
                                     const QList<VXExploreKey>& currentPhotos, bool skipWizard,
                                     std::function<int(int)> showPreferences = {});
+    // The same with all of browse's hooks. While the window is open the
+    // cataloguer, cloud sync and browse's drops are paused.
+    static VXResult showFindSimilar(QWidget* parent, QUndoStack* undoStack,
+                                    const QList<VXExploreKey>& currentPhotos, bool skipWizard,
+                                    const BRFindSimilarHooks& hooks);
 
     // Runs a search and installs its results; its code.
     VXResult runSearch(const BRFindSimilarParams& params, bool showWelcome);
     BRFindSimilarParams params() const { return mParams; }
+    // The parameters the window shows now (the options pane's values over
+    // the last search's).
+    BRFindSimilarParams readParams() const;
+    // Shows a record in the options pane and the window's own controls.
+    void applyParams(const BRFindSimilarParams& params, bool withValues);
+    BRFindSimilarOptionsPane* optionsPane() const { return mOptionsPane; }
+    BRFindSimiliarMetadataPane* metadataPane() const { return mMetadataPane; }
+    // The window's keys (QShortcut objects, in the window's context).
+    const QList<QShortcut*>& shortcuts() const { return mShortcuts; }
+    void setHooks(const BRFindSimilarHooks& hooks) { mHooks = hooks; }
     BRFindSimilarGridModel* model() const { return mModel; }
 
     // ---- views and groups
@@ -179,6 +216,8 @@ private slots:
     void onGridSelectionChanged();
     void onLayoutRebuilt();
     void onDone();
+    // The options pane's Search.
+    void onParamsChanged();
 
 private:
     void buildForm();
@@ -190,6 +229,13 @@ private:
     bool pushResolve(const QList<VXExploreKey>& photos);
     void runScriptSteps();
     QString askSubfolderName(const QString& folder);
+    void buildShortcuts();
+    void refreshPhotoInfo();
+    void addShortcut(const QKeySequence& keys, int id, std::function<void()> action);
+    // The photo the path line and the "File Info" pane show.
+    void showPhotoInfo(const VXExploreKey& key);
+    // "Content Warning" when the current photos hold cloud-sync photos.
+    void warnAboutCloudPhotos(const QList<VXExploreKey>& photos);
 
     QUndoStack* mUndoStack;
     QList<VXExploreKey> mCurrentPhotos;
@@ -212,7 +258,10 @@ private:
     QComboBox* mRejectModeCombo = nullptr;
     QCheckBox* mAutoMark = nullptr;
     QPushButton* mRules = nullptr;
-    QPushButton* mSearch = nullptr;
+    BRFindSimilarOptionsPane* mOptionsPane = nullptr;
+    BRFindSimiliarMetadataPane* mMetadataPane = nullptr;
+    QLabel* mPath = nullptr;
+    QList<QShortcut*> mShortcuts;
     QStackedWidget* mPages = nullptr;
     QTableView* mGrid = nullptr;
     QWidget* mComparePage = nullptr;
@@ -232,7 +281,7 @@ private:
     BRMergeItemFunctions mFunctions;
     QList<VXExploreKey> mCompareKeys;
 
-    std::function<int(int)> mShowPreferences;
+    BRFindSimilarHooks mHooks;
     QJsonArray mScriptSteps;
     QJsonArray mScriptAnswers;
     QString mPendingSubfolder;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "brfindsimilaroptionspane.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -61,8 +62,10 @@ BRFindSimilarWizardDlg::BRFindSimilarWizardDlg(QWidget* parent) : QDialog(parent
         button->setText(text);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setMinimumSize(48, 67);
-        button->setMaximumSize(maximum);
+        // Never narrower than its text: "Similar Appearance" was cut.
+        const int textWidth = button->fontMetrics().horizontalAdvance(text) + 20;
+        button->setMinimumSize(std::max(48, textWidth), 67);
+        button->setMaximumSize(std::max(maximum.width(), textWidth), maximum.height());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         mModes->addButton(button, id);
         modes->addWidget(button);
@@ -106,34 +109,7 @@ BRFindSimilarWizardDlg::BRFindSimilarWizardDlg(QWidget* parent) : QDialog(parent
 }
 
 void BRFindSimilarWizardDlg::fillSourceCombo(QComboBox* combo) {
-    combo->clear();
-    combo->addItem(tr("Current Photos"), int(kCurrentPhotos));
-    combo->addItem(tr("All Cataloged Folders"), int(kAllCatalogedFolders));
-    combo->addItem(tr("Folder..."), int(kFolder));
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    QList<VXExploreFolder*> roots;
-    if (catalog && catalog->getRootCatalogedFolders(&roots) == kVXNoErr && !roots.isEmpty()) {
-        struct Root {
-            QString path;
-            VXExploreKey key;
-        };
-        QList<Root> list;
-        for (VXExploreFolder* folder : roots) {
-            {
-                VXExploreItemLocker lock(folder);
-                list.append({folder->path().platformSpecificPath(), folder->key()});
-            }
-            folder->Release();
-        }
-        std::sort(list.begin(), list.end(), [](const Root& a, const Root& b) {
-            return QString::localeAwareCompare(a.path, b.path) < 0;
-        });
-        combo->insertSeparator(combo->count());
-        for (const Root& root : list) {
-            combo->addItem(tr("Search %1").arg(QDir::toNativeSeparators(root.path)), int(kRootFolder));
-            combo->setItemData(combo->count() - 1, root.key.toVariant(), kFolderKeyRole);
-        }
-    }
+    BRFindSimilarOptionsPane::fillSourceCombo(combo);
 }
 
 void BRFindSimilarWizardDlg::onModeClicked(QAbstractButton*) {
@@ -141,36 +117,12 @@ void BRFindSimilarWizardDlg::onModeClicked(QAbstractButton*) {
 }
 
 void BRFindSimilarWizardDlg::onSourceChanged(int index) {
-    const VXExploreKey previous = mFolderKey;
-    mFolderKey = VXExploreKey();
-    const int folderEntry = mSource->findData(int(kFolder));
-    if (mSource->itemData(index).toInt() == kFolder) {
-        QString start;
-        VXExploreService* catalog = VXExploreService::sharedInstance();
-        if (previous.isValid() && catalog) {
-            VXQtPath path;
-            if (catalog->pathFromKey(previous, &path) == kVXNoErr) start = path.platformSpecificPath();
-        }
-        const QString chosen = TessolDialogSeam::getExistingDirectory(this, tr("Select a folder"), start);
-        if (chosen.isEmpty() || !catalog) return;
-        VXExploreKey key;
-        const VXResult err = catalog->discoverFolder(VXQtPath(chosen, true), &key);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-        if (err || !key.isValid()) return;
-        chooseFolder(key, chosen);
-        return;
-    }
-    if (mSource->itemData(index).toInt() == kRootFolder)
-        mFolderKey = VXExploreKey::fromVariant(mSource->itemData(index, kFolderKeyRole));
-    if (folderEntry >= 0) mSource->setItemText(folderEntry, tr("Folder..."));
+    BRFindSimilarOptionsPane::chooseSource(mSource, index, &mFolderKey, this);
 }
 
 void BRFindSimilarWizardDlg::chooseFolder(const VXExploreKey& key, const QString& path) {
-    const int folderEntry = mSource->findData(int(kFolder));
     mFolderKey = key;
-    const QSignalBlocker block(mSource);
-    mSource->setCurrentIndex(folderEntry);
-    mSource->setItemText(folderEntry, tr("Folder: %1").arg(QDir::toNativeSeparators(path)));
+    BRFindSimilarOptionsPane::showChosenFolder(mSource, path);
 }
 
 void BRFindSimilarWizardDlg::getParams(BRFindSimilarParams* params) const {
@@ -194,26 +146,7 @@ void BRFindSimilarWizardDlg::getParams(BRFindSimilarParams* params) const {
     default:
         break;
     }
-    switch (mSource->currentData().toInt()) {
-    case kCurrentPhotos:
-        params->source_type = BRFindSimilarParams::kSourcePhotos;
-        break;
-    case kAllCatalogedFolders:
-        params->source_type = BRFindSimilarParams::kSourceCatalog;
-        break;
-    case kFolder:
-        params->source_type = BRFindSimilarParams::kSourceFolder;
-        params->parent_key = mFolderKey;
-        break;
-    case kRootFolder:
-        if (mFolderKey.isValid()) {
-            params->source_type = BRFindSimilarParams::kSourceFolder;
-            params->parent_key = mFolderKey;
-        }
-        break;
-    default:
-        break;
-    }
+    BRFindSimilarOptionsPane::readSource(mSource, mFolderKey, params);
 }
 
 bool BRFindSimilarWizardDlg::run(BRFindSimilarParams* params, QWidget* parent) {

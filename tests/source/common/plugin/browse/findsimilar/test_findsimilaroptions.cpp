@@ -1,0 +1,268 @@
+// The find-similar window's "Search Options" pane (each mode's layout and
+// defaults, the source list with its folder entries, Search enabled only
+// for a complete search, showing a stored record with or without its
+// values, Reset), its "File Info" pane, the window's keys and the pause of
+// the cataloguer while the window is open.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "brfindsimilardlg.h"
+#include "brfindsimilarmetadatapane.h"
+#include "brfindsimilaroptionspane.h"
+#include "brfindsimilarwizarddlg.h"
+#include "catalog_fixture.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolInfoNavigator.h"
+#include "vx/widgets/TessolSliders.h"
+
+namespace {
+
+class FindSimilarOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.filePath("store")), kVXNoErr);
+        mCatalog = VXExploreService::sharedInstance();
+        QDir().mkpath(mDir.filePath("shoot"));
+        TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
+            mAsked << r.kind + ": " + r.title;
+            if (mFolder.isEmpty()) return false;
+            *value = mFolder;
+            return true;
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setValueResponder({});
+        mCatalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    VXExploreKey photo(const QString& name) {
+        const QString path = mDir.filePath("shoot/" + name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg bytes");
+        f.close();
+        int32_t added = 0;
+        EXPECT_EQ(mCatalog->addPhotos({VXQtPath(path)}, &added), kVXNoErr);
+        VXExploreKey key;
+        EXPECT_EQ(mCatalog->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+        return key;
+    }
+    static void pickMode(BRFindSimilarOptionsPane& pane, int mode) {
+        const int index = pane.modeCombo()->findData(mode);
+        pane.modeCombo()->setCurrentIndex(index);
+        pane.onModeChanged(index);
+    }
+    static void pickSource(BRFindSimilarOptionsPane& pane, int data) {
+        const int index = pane.sourceCombo()->findData(data);
+        pane.sourceCombo()->setCurrentIndex(index);
+        pane.onSourceChanged(index);
+    }
+    static BRFindSimilarParams read(const BRFindSimilarOptionsPane& pane) {
+        BRFindSimilarParams params;
+        pane.getParams(&params);
+        return params;
+    }
+
+    QTemporaryDir mDir;
+    VXExploreService* mCatalog = nullptr;
+    QString mFolder;
+    QStringList mAsked;
+};
+
+} // namespace
+
+TEST_F(FindSimilarOptions, EachModeShowsItsControlsAndPutsInItsDefaults) {
+    struct Case {
+        int mode;
+        bool nameRule, advanced;
+        int matching, gap, distance; // -1: left as it was
+        int matchLevelRead;
+    };
+    const Case cases[] = {
+        {BRFindSimilarParams::kSimilarAppearance, false, true, 2, 60, 0, 2},
+        {BRFindSimilarParams::kGroupByTime, false, true, 0, 60, 0, 0},
+        {BRFindSimilarParams::kGroupByLocation, false, true, 0, 0, 16, 0},
+        // Duplicates keep the sliders, pick "Similar Names" and read its level.
+        {BRFindSimilarParams::kFindDuplicates, true, false, -1, -1, -1, 3},
+    };
+    BRFindSimilarOptionsPane pane;
+    pane.timeGap()->setValue(5);
+    pane.gpsDistance()->setValue(7);
+    pane.matchingLevel()->setValue(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const int before[] = {pane.matchingLevel()->value(), pane.timeGap()->value(),
+                              pane.gpsDistance()->value()};
+        pickMode(pane, c.mode);
+        EXPECT_EQ(!pane.nameRuleCombo()->isHidden(), c.nameRule);
+        EXPECT_EQ(!pane.advancedHeader()->isHidden(), c.advanced);
+        EXPECT_EQ(pane.matchingLevel()->value(), c.matching < 0 ? before[0] : c.matching);
+        EXPECT_EQ(pane.timeGap()->value(), c.gap < 0 ? before[1] : c.gap);
+        EXPECT_EQ(pane.gpsDistance()->value(), c.distance < 0 ? before[2] : c.distance);
+        const BRFindSimilarParams params = read(pane);
+        EXPECT_EQ(params.algorithm, c.mode);
+        EXPECT_EQ(params.match_level, c.matchLevelRead);
+        if (c.nameRule) EXPECT_EQ(pane.nameRuleCombo()->currentText(), "Similar Names");
+    }
+    // The advanced area opens only with its header, and only where shown.
+    pickMode(pane, BRFindSimilarParams::kSimilarAppearance);
+    EXPECT_TRUE(pane.advancedArea()->isHidden());
+    pane.advancedHeader()->setExpanded(true);
+    EXPECT_FALSE(pane.advancedArea()->isHidden());
+    pickMode(pane, BRFindSimilarParams::kFindDuplicates);
+    EXPECT_TRUE(pane.advancedArea()->isHidden());
+}
+
+TEST_F(FindSimilarOptions, SourcesAndFoldersDecideWhetherSearchIsPossible) {
+    BRFindSimilarOptionsPane pane;
+    QStringList texts;
+    for (int i = 0; i < pane.sourceCombo()->count(); ++i)
+        texts << pane.sourceCombo()->itemText(i);
+    ASSERT_GE(texts.size(), 4) << texts.join(", ").toStdString();
+    EXPECT_EQ(texts.mid(0, 3), (QStringList{"Current Photos", "All Cataloged Folders", "Folder..."}));
+    EXPECT_EQ(texts.at(3), "") << "a separator";
+
+    pickMode(pane, BRFindSimilarParams::kSimilarAppearance);
+    EXPECT_FALSE(pane.searchEnabled()) << "no source yet";
+    pickSource(pane, BRFindSimilarOptionsPane::kCurrentPhotos);
+    EXPECT_TRUE(pane.searchEnabled());
+    EXPECT_EQ(read(pane).source_type, BRFindSimilarParams::kSourcePhotos);
+
+    VXQtPath root;
+    // "Folder..." cancelled: no folder, no search.
+    mFolder.clear();
+    pickSource(pane, BRFindSimilarOptionsPane::kFolder);
+    EXPECT_EQ(mAsked.last(), "folder: Select a folder");
+    EXPECT_FALSE(pane.searchEnabled());
+    EXPECT_EQ(pane.sourceCombo()->itemText(2), "Folder...");
+    // A folder chosen: its path on the entry, and a search of it.
+    QDir().mkpath(mDir.filePath("other"));
+    mFolder = mDir.filePath("other");
+    pickSource(pane, BRFindSimilarOptionsPane::kFolder);
+    EXPECT_TRUE(pane.searchEnabled());
+    EXPECT_EQ(pane.sourceCombo()->itemText(2), "Folder: " + QDir::toNativeSeparators(mFolder));
+    ASSERT_EQ(mCatalog->pathFromKey(read(pane).parent_key, &root), kVXNoErr);
+    EXPECT_EQ(QDir(root.toString()), QDir(mFolder));
+    // Another entry puts the label back and forgets the folder.
+    pickSource(pane, BRFindSimilarOptionsPane::kAllCatalogedFolders);
+    EXPECT_EQ(pane.sourceCombo()->itemText(2), "Folder...");
+    EXPECT_FALSE(pane.folderKey().isValid());
+    EXPECT_EQ(read(pane).source_type, BRFindSimilarParams::kSourceCatalog);
+
+    // The wizard lists the same entries.
+    BRFindSimilarWizardDlg wizard;
+    EXPECT_EQ(wizard.sourceTexts(), texts);
+}
+
+TEST_F(FindSimilarOptions, AStoredRecordShowsWithItsValuesOrTheModesDefaults) {
+    BRFindSimilarParams stored;
+    stored.algorithm = BRFindSimilarParams::kGroupByTime;
+    stored.match_level = 3;
+    stored.time_gap = 300;
+    stored.gps_distance = 40;
+    stored.dimensions = 1;
+    stored.source_type = BRFindSimilarParams::kSourceCatalog;
+    for (const bool withValues : {true, false}) {
+        SCOPED_TRACE(withValues ? "with values" : "the mode's defaults");
+        BRFindSimilarOptionsPane pane;
+        pane.setParams(stored, withValues);
+        const BRFindSimilarParams shown = read(pane);
+        EXPECT_EQ(shown.algorithm, BRFindSimilarParams::kGroupByTime);
+        EXPECT_EQ(shown.source_type, BRFindSimilarParams::kSourceCatalog);
+        EXPECT_EQ(shown.dimensions, 1);
+        EXPECT_EQ(shown.match_level, withValues ? 3 : 0);
+        EXPECT_EQ(shown.time_gap, withValues ? 300 : 60);
+        EXPECT_EQ(shown.gps_distance, withValues ? 40 : 0);
+        EXPECT_TRUE(pane.searchEnabled());
+        // Reset: the mode's defaults and "Same Aspect Ratio"; mode and source stay.
+        pane.onReset();
+        const BRFindSimilarParams reset = read(pane);
+        EXPECT_EQ(reset.time_gap, 60);
+        EXPECT_EQ(reset.dimensions, 2);
+        EXPECT_EQ(reset.algorithm, BRFindSimilarParams::kGroupByTime);
+        EXPECT_EQ(reset.source_type, BRFindSimilarParams::kSourceCatalog);
+    }
+    // A stored folder that is gone: the first entry instead.
+    BRFindSimilarParams gone = stored;
+    gone.source_type = BRFindSimilarParams::kSourceFolder;
+    gone.parent_key = VXExploreKey(QStringLiteral("no such folder"), VXExploreKey::kOriginCatalog, 1);
+    BRFindSimilarOptionsPane pane;
+    pane.setParams(gone, true);
+    EXPECT_EQ(read(pane).source_type, BRFindSimilarParams::kSourcePhotos);
+}
+
+TEST_F(FindSimilarOptions, TheFileInfoPaneShowsThePhotoInFocusAndEmptiesWithoutOne) {
+    const VXExploreKey key = photo("IMG_0001.jpg");
+    BRFindSimiliarMetadataPane pane;
+    EXPECT_EQ(pane.objectName(), "BRFindSimilarMetadata");
+    EXPECT_EQ(pane.paneTitle(), "File Info");
+    pane.loadInfo(key);
+    EXPECT_EQ(pane.infoNavigator()->fileName(), "IMG_0001.jpg");
+    pane.clearInfo();
+    EXPECT_EQ(pane.infoNavigator()->fileName(), "");
+    pane.loadInfo(VXExploreKey());
+    EXPECT_EQ(pane.infoNavigator()->fileName(), "");
+}
+
+TEST_F(FindSimilarOptions, TheWindowsKeysUndoRedoAndTheCatalogerWaitsWhileItIsOpen) {
+    QUndoStack stack;
+    int done = 0;
+    struct Step : QUndoCommand {
+        int* count;
+        explicit Step(int* c) : count(c) {}
+        void redo() override { ++*count; }
+        void undo() override { --*count; }
+    };
+    stack.push(new Step(&done));
+    {
+        BRFindSimilarDlg dialog(nullptr, &stack, {});
+        QStringList keys;
+        for (QShortcut* s : dialog.shortcuts())
+            keys << s->key().toString(QKeySequence::PortableText);
+        for (const char* k : {"C", "G", "Space", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Shift+A", "0", "1", "5", "P",
+                              "X", "U", "6", "7", "8", "9", "V"})
+            EXPECT_TRUE(keys.contains(QString::fromLatin1(k))) << k;
+        auto activate = [&](const char* k) {
+            for (QShortcut* s : dialog.shortcuts())
+                if (s->key().toString(QKeySequence::PortableText) == QLatin1String(k)) emit s->activated();
+        };
+        activate("Ctrl+Z");
+        EXPECT_EQ(done, 0);
+        activate("Ctrl+Shift+Z");
+        EXPECT_EQ(done, 1) << "Ctrl+Shift+Z redoes";
+        // The panes are in the window.
+        EXPECT_NE(dialog.optionsPane(), nullptr);
+        EXPECT_NE(dialog.metadataPane(), nullptr);
+    }
+    // The window opened from browse (Shift: no wizard) holds the cataloguer.
+    BRFindSimilarDlg::setScript(
+        QJsonObject{{"shift", true}, {"steps", QJsonArray{QJsonObject{{"step", "done"}}}}});
+    bool dropsPaused = false;
+    QList<bool> dropCalls;
+    BRFindSimilarHooks hooks;
+    hooks.setDropsPaused = [&](bool paused) {
+        dropsPaused = paused;
+        dropCalls << paused;
+    };
+    EXPECT_EQ(BRFindSimilarDlg::showFindSimilar(nullptr, &stack, {}, true, hooks), kVXNoErr);
+    const QJsonArray states = BRFindSimilarDlg::lastScriptState().value("states").toArray();
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_TRUE(states.first().toObject().value("catalogerPaused").toBool());
+    EXPECT_FALSE(mCatalog->isCatalogerPaused()) << "resumed when the window closed";
+    EXPECT_EQ(dropCalls, (QList<bool>{true, false}));
+    EXPECT_FALSE(dropsPaused);
+}
