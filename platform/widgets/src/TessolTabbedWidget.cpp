@@ -14,7 +14,7 @@ QString tabSheet() {
     return VXWidgetsReplaceThemedProperties(QStringLiteral(
         "QToolButton { color: #a0a0a8; background: transparent; border: none; border-bottom: 2px solid "
         "transparent;"
-        " padding: 6px 8px 5px 8px; }"
+        " padding: 6px 6px 5px 6px; }"
         "QToolButton:hover { color: THEME_TEXT_COLOR; }"
         "QToolButton:checked { color: THEME_TEXT_COLOR; border-bottom: 2px solid THEME_ACCENT_COLOR; }"
         "QToolButton:disabled { color: #5a5a60; }"));
