@@ -139,6 +139,7 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
     info->addWidget(mComingSoonLabel);
     mStack->addWidget(mInfo);
     mStack->setCurrentWidget(mInfo);
+    fitStackToPage();
 
     connect(mListToggle, &QToolButton::toggled, this,
             &TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded);
@@ -166,6 +167,19 @@ void TessolNavigatorLoupeControlsWidget::initialize(VXCoreViewController* viewCo
     }
 }
 
+// The stack is as tall as the page it shows: a tall info list on a page
+// behind would otherwise leave an empty band under the navigator and take
+// the room of the panels below.
+void TessolNavigatorLoupeControlsWidget::fitStackToPage() {
+    for (int i = 0; i < mStack->count(); ++i) {
+        QWidget* page = mStack->widget(i);
+        const QSizePolicy::Policy policy =
+            page == mStack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(policy, policy);
+    }
+    mStack->updateGeometry();
+}
+
 void TessolNavigatorLoupeControlsWidget::select(int tab) {
     QWidget* page = tab == kTessolLoupeTabNavigator   ? mNavigatorPage
                     : tab == kTessolLoupeTabHistogram ? mHistogram
@@ -175,6 +189,7 @@ void TessolNavigatorLoupeControlsWidget::select(int tab) {
     if (!page) return;
     mTab = tab;
     mStack->setCurrentWidget(page);
+    fitStackToPage();
     if (tab == kTessolLoupeTabNavigator) emit navigatorSelected();
 }
 

@@ -109,6 +109,8 @@ signals:
     void enableClippingMask(bool on);
 
 private:
+    void fitStackToPage();
+
     QStackedWidget* mStack;
     QWidget* mNavigatorPage;
     QWidget* mZoomButtons;
