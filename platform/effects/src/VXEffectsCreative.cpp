@@ -513,6 +513,14 @@ void VXEffectsCrossProcessDefaultCurves(std::vector<float> curves[4]) {
     }
 }
 
+float VXEffectsSampleCurve(const std::vector<float>& c, float v) {
+    if (c.size() < 2) return clamp01(v);
+    const float pos = clamp01(v) * float(c.size() - 1);
+    const size_t i = std::min(size_t(pos), c.size() - 2);
+    const float f = pos - float(i);
+    return finite(c[i], 0, 1) * (1.0f - f) + finite(c[i + 1], 0, 1) * f;
+}
+
 VXResult VXEffectsCrossProcessRender(VXImageRef input, VXImageRef output, const VXEffectsCrossProcess& raw,
                                      const VXEffectsRenderOptions& options) {
     VXEffectsCrossProcess s = raw;
@@ -524,12 +532,7 @@ VXResult VXEffectsCrossProcessRender(VXImageRef input, VXImageRef output, const 
     VXEffectsCrossProcessDefaultCurves(fallback);
     for (int32_t k = 0; k < 4; ++k)
         if (s.curves[k].size() < 2) s.curves[k] = fallback[k];
-    auto sample = [](const std::vector<float>& c, float v) {
-        const float pos = clamp01(v) * float(c.size() - 1);
-        const size_t i = std::min(size_t(pos), c.size() - 2);
-        const float f = pos - float(i);
-        return finite(c[i], 0, 1) * (1.0f - f) + finite(c[i + 1], 0, 1) * f;
-    };
+    const auto& sample = VXEffectsSampleCurve;
     return VXEffectsRenderColorPixels(input, output, options, [&](float* r, float* g, float* b, size_t n) {
         float* planes[3] = {r, g, b};
         for (size_t i = 0; i < n; ++i)

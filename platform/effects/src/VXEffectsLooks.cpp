@@ -363,11 +363,22 @@ VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEff
     s.saturation = finite(s.saturation, -1, 1);
     s.grainAmount = finite(s.grainAmount, 0, 1);
     s.grainSize = finite(s.grainSize, 0.5f, 2.0f, 1.0f);
+    // Curves of their own only when all four are there.
+    const bool own = s.curves[0].size() >= 2 && s.curves[1].size() >= 2 && s.curves[2].size() >= 2 &&
+                     s.curves[3].size() >= 2;
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             const size_t n = t->count();
             float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
-            if (s.amount > 0)
+            if (s.amount > 0 && own)
+                for (int32_t c = 0; c < 3; ++c)
+                    for (size_t i = 0; i < n; ++i) {
+                        const float v = clamp01(p[c][i]);
+                        const float curved =
+                            VXEffectsSampleCurve(s.curves[1 + c], VXEffectsSampleCurve(s.curves[0], v));
+                        p[c][i] = v + s.amount * (curved - v);
+                    }
+            else if (s.amount > 0)
                 for (int32_t c = 0; c < 3; ++c)
                     for (size_t i = 0; i < n; ++i) {
                         const float v = clamp01(p[c][i]);

@@ -59,7 +59,6 @@ constexpr char kTableFilter[] = "VXCoreFilterColorTable";
 constexpr char kBordersFilter[] = "VXCoreFilterBorders";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
-constexpr char kVintageFilter[] = "VXCoreFilterVintage";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
@@ -82,7 +81,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleVignette, "Vignette", makeBundle<VXCoreStackBundleVignette>},
     {PCModel::kBundleSplitTone, "Split Tone", makeBundle<VXCoreStackBundleSplitTone>},
     {PCModel::kBundlePhotoFilter, "Photo Filter", makeBundle<VXCoreStackBundlePhotoFilter>},
-    {PCModel::kBundleVintage, "Vintage", makeEffect<kVintageFilter>},
+    {PCModel::kBundleVintage, "Vintage", makeBundle<VXCoreStackBundleVintage>},
     {PCModel::kBundleNoiseReduction, "Noise Reduction", makeBundle<VXCoreStackBundleNoiseReduction>},
     {PCModel::kBundleLensBlur, "Lens Blur", makeEffect<kLensBlurFilter>},
     {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},

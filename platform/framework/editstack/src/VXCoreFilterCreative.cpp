@@ -265,13 +265,17 @@ VXResult VXCoreFilterBleachBypass::renderCreative(VXImageRef input, VXImageRef o
     return VXEffectsBleachBypassRender(input, output, bleachOf(*this), options);
 }
 
-VXCoreFilterCrossProcess::VXCoreFilterCrossProcess()
-    : VXCoreFilterCreative(QStringLiteral("VXCoreFilterCrossProcess")) {}
-
-void VXCoreFilterCrossProcess::setCurves(const std::vector<float> curves[4]) {
+void VXCoreFilterCurveLook::setCurves(const std::vector<float> curves[4]) {
     for (int32_t k = 0; k < 4; ++k)
         mCurves[k] = curves ? curves[k] : std::vector<float>();
 }
+
+bool VXCoreFilterCurveLook::hasOwnCurves() const {
+    return !mCurves[0].empty() || !mCurves[1].empty() || !mCurves[2].empty() || !mCurves[3].empty();
+}
+
+VXCoreFilterCrossProcess::VXCoreFilterCrossProcess()
+    : VXCoreFilterCurveLook(QStringLiteral("VXCoreFilterCrossProcess")) {}
 
 bool VXCoreFilterCrossProcess::isNeutral() const {
     return !nonZero(paramFloat("CrossProcessAmount", 0.5f)) &&
@@ -289,7 +293,7 @@ VXResult VXCoreFilterCrossProcess::renderCreative(VXImageRef input, VXImageRef o
     // Curves a style gave the settings ("CrossProcessCurves": composite,
     // red, green, blue, 256 levels each) unless set on the filter itself.
     const std::vector<float> stored = paramFloats("CrossProcessCurves");
-    const bool own = !mCurves[0].empty() || !mCurves[1].empty() || !mCurves[2].empty() || !mCurves[3].empty();
+    const bool own = hasOwnCurves();
     for (int32_t k = 0; k < 4; ++k)
         s.curves[k] = own || stored.size() != 1024
                           ? mCurves[k]

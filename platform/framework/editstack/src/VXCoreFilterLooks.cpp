@@ -132,7 +132,7 @@ VXResult VXCoreFilterPhoto::renderCreative(VXImageRef input, VXImageRef output,
 
 // ---- vintage -------------------------------------------------------------------------------------
 
-VXCoreFilterVintage::VXCoreFilterVintage() : VXCoreFilterCreative(QStringLiteral("VXCoreFilterVintage")) {}
+VXCoreFilterVintage::VXCoreFilterVintage() : VXCoreFilterCurveLook(QStringLiteral("VXCoreFilterVintage")) {}
 
 namespace {
 VXEffectsVintage vintageOf(const VXCoreFilter& f) {
@@ -153,7 +153,10 @@ bool VXCoreFilterVintage::isNeutral() const {
 
 VXResult VXCoreFilterVintage::renderCreative(VXImageRef input, VXImageRef output,
                                              const VXEffectsRenderOptions& options) {
-    return VXEffectsVintageRender(input, output, vintageOf(*this), options);
+    VXEffectsVintage s = vintageOf(*this);
+    for (int32_t k = 0; k < 4; ++k)
+        s.curves[k] = mCurves[k];
+    return VXEffectsVintageRender(input, output, s, options);
 }
 
 // ---- noise reduction -------------------------------------------------------------------------------

@@ -122,8 +122,8 @@ std::array<std::vector<float>, 4> VXCoreStackLiveCurves::levels() const {
 }
 
 void VXCoreStackLiveCurves::handTo(VXCoreFilter* filter) const {
-    auto* cross = dynamic_cast<VXCoreFilterCrossProcess*>(filter);
-    if (!cross) return;
+    auto* look = dynamic_cast<VXCoreFilterCurveLook*>(filter);
+    if (!look) return;
     std::lock_guard<std::mutex> lock(mMutex);
-    cross->setCurves(mLevels.data());
+    look->setCurves(mLevels.data());
 }

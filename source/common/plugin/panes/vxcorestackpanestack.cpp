@@ -117,6 +117,8 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
         {PCModel::kBundleCrossProcess, kVXStyleCategoryCrossProcess, "Cross Process"},
         {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
+        {PCModel::kBundleToneEnhancer, kVXStyleCategoryToneEnhancer, "Tone Enhancer"},
+        {PCModel::kBundleVintage, kVXStyleCategoryVintage, "Vintage"},
         {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
         {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
         {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},

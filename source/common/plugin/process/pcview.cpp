@@ -61,6 +61,8 @@
 #include "vxcorestackpanesharpening.h"
 #include "vxcorestackpaneskinretouching.h"
 #include "vxcorestackpanetextures.h"
+#include "vxcorestackpanetoneenhancer.h"
+#include "vxcorestackpanevintage.h"
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
@@ -117,7 +119,7 @@ public:
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
             {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
-            {PCModel::kBundleVintage, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleVintage, factoryOf<VXCoreStackPaneVintage>()},
             {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
             {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
             {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
@@ -125,8 +127,7 @@ public:
             {PCModel::kBundleSunshine, factoryOf<VXCoreStackPaneSunshine>()},
             {PCModel::kBundleWeather, factoryOf<VXCoreStackPaneWeather>()},
             {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPaneSunFlare>()},
-            // Converted legacy presets put a tone enhancer into the effects.
-            {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPane>()},
+            {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPaneToneEnhancer>()},
         };
         for (const auto& [id, factory] : classes) {
             const QString classID = QString::fromLatin1(id);

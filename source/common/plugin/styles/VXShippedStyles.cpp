@@ -398,6 +398,23 @@ template <class Bundle> VXCoreStackBundle* curveLook(const char* folder, const c
     return b;
 }
 
+VXCoreStackBundle* vintage(const char* look, float amount, float saturation, float grain) {
+    VXCoreStackBundle* b = curveLook<VXCoreStackBundleVintage>("CurvesStylePresets", look);
+    if (VXCoreStackItem* item = b->stackItemAtIndex(0)) {
+        item->setParamFloat("VintageAmount", amount);
+        item->setParamFloat("VintageSaturation", saturation);
+        item->setParamFloat("VintageGrainAmount", grain);
+    }
+    return b;
+}
+
+VXCoreStackBundle* toneEnhancer(std::initializer_list<std::pair<const char*, float>> params) {
+    auto* b = new VXCoreStackBundleToneEnhancer();
+    for (const auto& [key, value] : params)
+        b->toneStackItem()->setParamFloat(key, value);
+    return b;
+}
+
 // The six colour responses (red ... magenta) and a contrast.
 VXCoreStackBundle* blackAndWhite(std::vector<float> responses, float contrast) {
     auto* b = new VXCoreStackBundleEffectsBlackAndWhite();
@@ -758,6 +775,32 @@ const QList<Shipped>& shipped() {
              [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Green"); }},
             {kVXStyleCategoryCrossProcess, "Cross Process", "Yellow", false,
              [] { return curveLook<VXCoreStackBundleCrossProcess>("CrossProcessStylePresets", "Yellow"); }},
+            // Vintage: a look of the curve presets, its amount and some grain.
+            {kVXStyleCategoryVintage, "Vintage", "Blue-Yellow", false,
+             [] { return vintage("Teal", 0.6f, -0.1f, 0.15f); }},
+            {kVXStyleCategoryVintage, "Vintage", "Cool", true, [] { return vintage("Cool", 0.5f, 0, 0.1f); }},
+            {kVXStyleCategoryVintage, "Vintage", "Red-Yellow", false,
+             [] { return vintage("Earth", 0.6f, -0.1f, 0.15f); }},
+            {kVXStyleCategoryVintage, "Vintage", "Warm", false,
+             [] { return vintage("Warm", 0.5f, 0, 0.1f); }},
+            // Tone enhancer: the automatic exposure, a firmer contrast, more
+            // local contrast.
+            {kVXStyleCategoryToneEnhancer, "Tone Enhancer", "Auto", true,
+             [] {
+                 auto* b = new VXCoreStackBundleToneEnhancer();
+                 b->setAutoAdjust(true, true);
+                 return static_cast<VXCoreStackBundle*>(b);
+             }},
+            {kVXStyleCategoryToneEnhancer, "Tone Enhancer", "Contrast", false,
+             [] {
+                 return toneEnhancer({{"ToneEnhancerContrast", 0.3f},
+                                      {"ToneEnhancerWhites", 0.1f},
+                                      {"ToneEnhancerBlacks", -0.1f}});
+             }},
+            {kVXStyleCategoryToneEnhancer, "Tone Enhancer", "Clarity", false,
+             [] {
+                 return toneEnhancer({{"ToneEnhancerClarity", 0.4f}, {"ToneEnhancerDetail", 0.2f}});
+             }},
             // The stock colour tables, one style each.
             {kVXStyleCategoryColorTable, "LUTs", "Blues", true, [] { return colorTable("Blues"); }},
             {kVXStyleCategoryColorTable, "LUTs", "Aachen", false, [] { return colorTable("Aachen"); }},

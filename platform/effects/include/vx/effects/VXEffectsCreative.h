@@ -135,6 +135,9 @@ VXResult VXEffectsCrossProcessRender(VXImageRef input, VXImageRef output, const 
 
 // Shared tone steps of the looks on one encoded value.
 float VXEffectsApplyContrast(float v, float contrast);
+// A curve of levels (at least two, spread over 0 ... 1) at `v`, linear
+// between them; levels outside 0 ... 1 or NaN are clamped.
+float VXEffectsSampleCurve(const std::vector<float>& levels, float v);
 void VXEffectsApplySaturation(float saturation, float* r, float* g, float* b, size_t n);
 
 // ---- blurs and glows -------------------------------------------------------------

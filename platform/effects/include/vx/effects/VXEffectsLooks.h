@@ -113,12 +113,13 @@ VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const V
 
 // ---- vintage -----------------------------------------------------------------------------
 
-// The vintage look's four curves (composite, red, green, blue: faded
-// blacks, warm mids, cool shadows) mixed in by `amount` (0 ... 1), then
-// saturation (-1 ... 1) and film grain (amount 0 ... 1, size 0.5 ... 2)
-// anchored to the image at 100 %.
+// The vintage look's four curves (composite, red, green, blue, 256 levels
+// each; empty: the built-in faded blacks, warm mids, cool shadows) mixed in
+// by `amount` (0 ... 1), then saturation (-1 ... 1) and film grain (amount
+// 0 ... 1, size 0.5 ... 2) anchored to the image at 100 %.
 struct VXEffectsVintage {
     float amount = 0.5f, saturation = 0, grainAmount = 0, grainSize = 1;
+    std::vector<float> curves[4];
     uint32_t grainSeed = 0;
     float scale = 1;
 };

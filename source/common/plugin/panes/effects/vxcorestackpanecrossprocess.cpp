@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 
 #include "vx/core/VXLog.h"
-#include "vx/framework/VXCoreStackBundleCrossProcess.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
@@ -100,8 +99,7 @@ VXCoreStackPaneCrossProcess::VXCoreStackPaneCrossProcess(QWidget* parent)
                             &VXCoreStackPaneCrossProcess::onColorComboBoxChanging);
     mConnections << connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
                             &VXCoreStackPaneCrossProcess::onColorComboBoxChanged);
-    mConnections << connect(combo, &TessolComboBoxBase::hidingPopup, this,
-                            &VXCoreStackPaneCrossProcess::onColorPopupHidden);
+    mLook.attach(combo);
 }
 
 VXCoreStackPaneCrossProcess::~VXCoreStackPaneCrossProcess() {
@@ -115,72 +113,36 @@ TessolComboBox* VXCoreStackPaneCrossProcess::colorComboBox() const {
     return mForm ? mForm->colorComboBox : nullptr;
 }
 
-VXCoreStackBundleCrossProcess* VXCoreStackPaneCrossProcess::crossBundle() const {
-    return dynamic_cast<VXCoreStackBundleCrossProcess*>(bundle());
-}
-
 VXResult VXCoreStackPaneCrossProcess::setup(const VXCoreStackPaneBindInfo& info) {
     return vxeffectspane::setUpBound(this, info, bindingTable());
 }
 
 VXResult VXCoreStackPaneCrossProcess::rebind(const VXCoreStackPaneBindInfo& info) {
-    mPreviewing = false;
+    mLook.forget();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 
 VXResult VXCoreStackPaneCrossProcess::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
+    // Curves that match no look (a new bundle, a document's own curves)
+    // select nothing: the bundle keeps them.
     if (result == kVXNoErr)
-        selectPresetFromBundle();
+        mLook.select();
     else if (result != kVXErrCancelled)
         VX_LOG_EVENT(result);
     return result;
 }
 
-void VXCoreStackPaneCrossProcess::selectPresetFromBundle() {
-    VXCoreStackBundleCrossProcess* cross = crossBundle();
-    TessolComboBox* combo = mForm->colorComboBox;
-    // Curves that match no look (a new bundle, a document's own curves)
-    // select nothing: the bundle keeps them.
-    const int index = cross ? findCurvesIndex(curvesDataOf(cross)) : -1;
-    combo->setCurrentIndexAndBlockSignals(index);
-    combo->setEnabled(cross != nullptr);
-}
-
 void VXCoreStackPaneCrossProcess::onColorComboBoxChanging(int index) {
-    VXCoreStackBundleCrossProcess* cross = crossBundle();
-    const CurvesData data = curvesDataAt(mForm->colorComboBox, index);
-    if (!cross || !data.complete()) return;
-    mPreviewing = true;
-    cross->updateCurves(data.composite, data.red, data.green, data.blue);
-    notifyStackChanged(false);
-}
-
-void VXCoreStackPaneCrossProcess::onColorPopupHidden() {
-    // The list closed: whatever was previewed goes; a choice, reported
-    // after this, is applied from the bundle's own curves.
-    VXCoreStackBundleCrossProcess* cross = crossBundle();
-    if (!std::exchange(mPreviewing, false) || !cross) return;
-    cross->updateCurves(nullptr, nullptr, nullptr, nullptr);
-    notifyStackChanged(false);
+    mLook.preview(index);
 }
 
 void VXCoreStackPaneCrossProcess::onColorComboBoxChanged(int index) {
-    VXCoreStackBundleCrossProcess* cross = crossBundle();
-    const CurvesData data = curvesDataAt(mForm->colorComboBox, index);
-    if (!cross || !data.complete()) return;
-    mPreviewing = false;
-    mEdit.begin();
-    applyCurvesData(data, cross, [cross](const CurvesData& made) {
-        cross->updateCurves(made.composite, made.red, made.green, made.blue);
-    });
-    mEdit.commit(tr("Color"), mForm->colorComboBox->itemText(index));
-    updateFromBundle();
+    mLook.choose(index, tr("Color"));
 }
 
 void VXCoreStackPaneCrossProcess::bundleDidChange(VXCoreStackBundle* changed) {
-    if (auto* cross = dynamic_cast<VXCoreStackBundleCrossProcess*>(changed))
-        cross->updateCurves(nullptr, nullptr, nullptr, nullptr);
+    VXEffectsPaneCurveLook::follow(changed);
 }
 
 #include "moc_vxcorestackpanecrossprocess.cpp"

@@ -9,6 +9,7 @@
 
 #include "vxcorestackpane.h"
 #include "vxcorestackpanecurvesdata.h"
+#include "vxeffectspanecurvelook.h"
 #include "vxeffectspaneedit.h"
 
 class QFormLayout;
@@ -21,7 +22,6 @@ class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolSteppedHSliderEditWidget;
 class TessolToolButtonItem;
-class VXCoreStackBundleCrossProcess;
 
 class VXCoreStackPaneCrossProcess : public VXCoreStackPane, public VXCoreStackPaneCurvesData {
     Q_OBJECT
@@ -65,12 +65,9 @@ public slots:
 protected:
     ~VXCoreStackPaneCrossProcess() override;
     void bundleDidChange(VXCoreStackBundle* bundle) override;
-    VXCoreStackBundleCrossProcess* crossBundle() const;
-    void selectPresetFromBundle();
-    void onColorPopupHidden();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
-    bool mPreviewing = false;
+    VXEffectsPaneCurveLook mLook{this, &mEdit};
     QList<QMetaObject::Connection> mConnections;
 };

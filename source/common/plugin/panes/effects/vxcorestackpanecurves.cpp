@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <algorithm>
+#include <functional>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -95,12 +96,7 @@ VXResult VXCoreStackPaneCurves::setup(const VXCoreStackPaneBindInfo& info) {
 
 VXResult VXCoreStackPaneCurves::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
-    if (VXCoreStackBundleToneEnhancer* curves = curvesBundle()) {
-        for (int t = 0; t < 4; ++t)
-            mForm->curvesWidget->setCurve(VXBezierCurveType(t), curves->curve(t));
-        mForm->curvesWidget->setCurveType(VXBezierCurveType(std::clamp(curves->curveType, 0, 3)));
-    }
-    mForm->curvesWidget->setEnabled(curvesBundle() != nullptr);
+    vxtonecurves::show(mForm->curvesWidget, curvesBundle());
     onStyleUpdateButtonTextIfModified(nullptr);
     return result;
 }
@@ -123,49 +119,80 @@ void VXCoreStackPaneCurves::onUpdateSelectedStyle(const QString& id, const QStri
 }
 
 void VXCoreStackPaneCurves::onCurvesChanging(VXBezierCurveType type, VXBezierCurve* curve) {
-    VXCoreStackBundleToneEnhancer* curves = curvesBundle();
-    if (!curves) return;
-    curves->updateCurves(int32_t(type), curve);
-    notifyStackChanged(false);
+    vxtonecurves::preview(this, curvesBundle(), type, curve);
 }
 
-void VXCoreStackPaneCurves::commitCurveChange(
-    VXBezierCurveType type, const std::function<void(VXCoreStackBundleToneEnhancer*)>& change) {
-    VXCoreStackBundleToneEnhancer* curves = curvesBundle();
-    if (!curves) return;
-    auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(curves), curves);
+void VXCoreStackPaneCurves::onCurvesChanged(VXBezierCurveType type, VXBezierCurve* curve) {
+    vxtonecurves::commitCurve(this, curvesBundle(), type, curve);
+}
+
+void VXCoreStackPaneCurves::onCurveTypeChanged(VXBezierCurveType type) {
+    vxtonecurves::commitCurveType(this, curvesBundle(), type);
+}
+
+// --- Shared curve edits ----------------------------------------------------
+
+namespace {
+
+// One undo step: `change` runs between the settings from before and after.
+void commitCurveChange(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* curves, VXBezierCurveType type,
+                       const std::function<void(VXCoreStackBundleToneEnhancer*)>& change) {
+    if (!pane || !curves) return;
+    auto* cmd =
+        new VXCoreStackCmdBundleChange(pane->stackCtrlr(), VXCoreStackGroupFromBundle(curves), curves);
     // The live steps touched only the filter: the set is still as before.
     cmd->loadOrigInfoFromBundle();
     change(curves);
     cmd->setValueTextCurve(int32_t(type));
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
-    if (KMFUndoStack* undo = undoStack())
+    if (KMFUndoStack* undo = pane->undoStack())
         undo->push(cmd);
     else
         delete cmd;
-    updateFromBundle();
-    notifyStackChanged(false);
+    pane->updateFromBundle();
+    pane->notifyStackChanged(false);
 }
 
-void VXCoreStackPaneCurves::onCurvesChanged(VXBezierCurveType type, VXBezierCurve* curve) {
+} // namespace
+
+void vxtonecurves::preview(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* curves,
+                           VXBezierCurveType type, VXBezierCurve* curve) {
+    if (!pane || !curves || type < 0 || type > 3) return;
+    curves->updateCurves(int32_t(type), curve);
+    pane->notifyStackChanged(false);
+}
+
+void vxtonecurves::commitCurve(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* curves,
+                               VXBezierCurveType type, VXBezierCurve* curve) {
     if (type < 0 || type > 3) return;
-    commitCurveChange(type, [type, curve](VXCoreStackBundleToneEnhancer* curves) {
+    commitCurveChange(pane, curves, type, [type, curve](VXCoreStackBundleToneEnhancer* b) {
         // The set keeps a copy: the editor goes on editing its own curve.
         auto* kept = new VXBezierCurve(int32_t(type), VXCoreStackBundleCurvesData::kGridSize,
                                        VXCoreStackBundleCurvesData::kSlotCount);
         if (curve) *kept = *curve;
         kept->setType(int32_t(type));
-        curves->setCurve(int32_t(type), kept);
+        b->setCurve(int32_t(type), kept);
         kept->Release();
-        curves->updateCurves(int32_t(type), curves->curve(int32_t(type)));
+        b->updateCurves(int32_t(type), b->curve(int32_t(type)));
     });
 }
 
-void VXCoreStackPaneCurves::onCurveTypeChanged(VXBezierCurveType type) {
+void vxtonecurves::commitCurveType(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* curves,
+                                   VXBezierCurveType type) {
     if (type < 0 || type > 3) return;
-    commitCurveChange(type,
-                      [type](VXCoreStackBundleToneEnhancer* curves) { curves->curveType = int32_t(type); });
+    commitCurveChange(pane, curves, type,
+                      [type](VXCoreStackBundleToneEnhancer* b) { b->curveType = int32_t(type); });
+}
+
+void vxtonecurves::show(TessolCurvesWidget* editor, const VXCoreStackBundleToneEnhancer* curves) {
+    if (!editor) return;
+    if (curves) {
+        for (int t = 0; t < 4; ++t)
+            editor->setCurve(VXBezierCurveType(t), curves->curve(t));
+        editor->setCurveType(VXBezierCurveType(std::clamp(curves->curveType, 0, 3)));
+    }
+    editor->setEnabled(curves != nullptr);
 }
 
 // --- Styles menu -----------------------------------------------------------

@@ -8,7 +8,6 @@
 // the curves no longer match it.
 
 #include <QString>
-#include <functional>
 
 #include "vx/core/VXBezierCurve.h"
 #include "vxcorestackpane.h"
@@ -21,6 +20,20 @@ class TessolLabel;
 class TessolMenu;
 class TessolPopupMenuButton;
 class VXCoreStackBundleToneEnhancer;
+
+// The curve edits of the panes over a tone-enhancer bundle's four curves
+// (this pane, the tone enhancer's): a drag's steps go to the filter alone;
+// a finished curve and a switch of the edited channel are one entry each,
+// after which the pane refreshes.
+namespace vxtonecurves {
+void preview(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* bundle, VXBezierCurveType type,
+             VXBezierCurve* curve);
+void commitCurve(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* bundle, VXBezierCurveType type,
+                 VXBezierCurve* curve);
+void commitCurveType(VXCoreStackPane* pane, VXCoreStackBundleToneEnhancer* bundle, VXBezierCurveType type);
+// The editor shows the bundle's curves and channel (disabled without one).
+void show(TessolCurvesWidget* editor, const VXCoreStackBundleToneEnhancer* bundle);
+} // namespace vxtonecurves
 
 class VXCoreStackPaneCurves : public VXCoreStackPane {
     Q_OBJECT
@@ -58,9 +71,6 @@ public slots:
 protected:
     ~VXCoreStackPaneCurves() override;
     VXCoreStackBundleToneEnhancer* curvesBundle() const;
-    // One undo step: `change` runs between the settings from before and after.
-    void commitCurveChange(VXBezierCurveType type,
-                           const std::function<void(VXCoreStackBundleToneEnhancer*)>& change);
 
     Form* mForm = nullptr;
     TessolMenu* mMenu = nullptr;

@@ -108,6 +108,10 @@ void VXCoreStackPaneTextures::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, cbColorize);
     QHBoxLayout* h = nullptr;
     colorizeWidget = rowWidget(pane, "colorizeWidget", &h, 2);
+    colorDropper = new TessolDropperToolButton(colorizeWidget);
+    colorDropper->setObjectName(QStringLiteral("colorDropper"));
+    colorDropper->setCheckable(true);
+    h->addWidget(colorDropper);
     mLabel_3 = new TessolLabel(colorizeWidget);
     mLabel_3->setObjectName(QStringLiteral("mLabel_3"));
     h->addWidget(mLabel_3);
@@ -181,6 +185,7 @@ void VXCoreStackPaneTextures::Form::retranslateUi(VXCoreStackPane* pane) {
     cbColorize->setText(texturesTr("Colorize"));
     cbColorize->setToolTip(texturesTr("Colorize the texture"));
     mLabel_3->setText(texturesTr("Color:"));
+    colorDropper->setToolTip(texturesTr("Capture colorize color"));
     colorButton->setToolTip(texturesTr("Adjust the colorize color selection"));
     colorButton->setDialogTitle(texturesTr("Colorize Color"));
     label(hueColorSlider, texturesTr("Hue Fill"), "hueColorLabel",
@@ -200,6 +205,7 @@ VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
+    mDropper.attach(mForm->colorDropper);
     mOverlay.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->cbFitToCanvas);
     connect(mForm->transformButtons, &TessolTransformButtons::rotateClockwiseClicked, this,
             [this] { mOverlay.rotateOrFlip("TexturizerRotation", texturesTr("Rotate Texture")); });
@@ -231,6 +237,8 @@ void VXCoreStackPaneTextures::setParamString(VXCoreStackPaneItemDesc* desc, cons
 void VXCoreStackPaneTextures::checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) {
     VXCoreStackPane::checkboxChanged(desc, checked);
     mOverlay.checkboxChanged(desc);
+    // Colorize switched off: a dropper still picking has nothing to colour.
+    if (desc && desc->widget == mForm->cbColorize && !checked) mDropper.end();
 }
 
 void VXCoreStackPaneTextures::onImportButtonClicked() {
@@ -298,18 +306,39 @@ VXResult VXCoreStackPaneTextures::setup(const VXCoreStackPaneBindInfo& info) {
 }
 
 VXResult VXCoreStackPaneTextures::rebind(const VXCoreStackPaneBindInfo& info) {
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
+}
+
+void VXCoreStackPaneTextures::colorChanging(const QColor& color) {
+    if (!color.isValid()) return;
+    mColor.changing(QColor(color.red(), color.green(), color.blue()));
+}
+
+void VXCoreStackPaneTextures::colorChanged(const QColor& color) {
+    if (color.isValid()) mColor.commit(QColor(color.red(), color.green(), color.blue()));
+    mDropper.finish();
 }
 
 VXResult VXCoreStackPaneTextures::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     mOverlay.refresh();
     mColor.refresh();
-    // Colorize off: its colour, hue and amount rest.
-    mForm->colorizeWidget->setEnabled(mForm->cbColorize->isChecked());
-    mForm->hueColorSlider->setEnabled(mForm->cbColorize->isChecked());
-    mForm->amountColorSlider->setEnabled(mForm->cbColorize->isChecked());
+    applyColorizeRule();
     return result;
+}
+
+void VXCoreStackPaneTextures::applyColorizeRule() {
+    // Colorize off: its dropper, colour, hue and amount rest.
+    const bool on = mForm->cbColorize->isChecked();
+    mForm->colorizeWidget->setEnabled(on);
+    mForm->hueColorSlider->setEnabled(on);
+    mForm->amountColorSlider->setEnabled(on);
+}
+
+void VXCoreStackPaneTextures::didChangeItem(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackPane::didChangeItem(desc);
+    if (desc && desc->widget == mForm->cbColorize) applyColorizeRule();
 }
 
 void VXCoreStackPaneTextures::updateHeaderThumbnail() {

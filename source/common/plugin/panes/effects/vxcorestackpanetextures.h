@@ -11,6 +11,7 @@
 #include "vxcorestackpane.h"
 #include "vxeffectspaneedit.h"
 #include "vxeffectspaneoverlay.h"
+#include "vxmodulectrlr.h"
 
 class QFormLayout;
 class QHBoxLayout;
@@ -18,6 +19,7 @@ class TessolButton;
 class TessolCheckBox;
 class TessolColorPickerButton;
 class TessolComboBox;
+class TessolDropperToolButton;
 class TessolGradientHSliderEditWidget;
 class TessolGradientSteppedHSliderEditWidget;
 class TessolHSliderEditWidget;
@@ -52,6 +54,7 @@ public:
         TessolCheckBox* cbInvert = nullptr;
         TessolCheckBox* cbColorize = nullptr;
         QWidget* colorizeWidget = nullptr;
+        TessolDropperToolButton* colorDropper = nullptr;
         TessolLabel* mLabel_3 = nullptr;
         TessolColorPickerButton* colorButton = nullptr;
         TessolGradientHSliderEditWidget* hueColorSlider = nullptr;
@@ -78,15 +81,21 @@ public slots:
     void onImportButtonClicked();
     void textureAssetsChanged();
     void textureAssetsDlgClosed();
+    // The dropper's colours picked on the photo: live steps, then the final
+    // one as one entry, which ends the dropper's session.
+    void colorChanging(const QColor& color);
+    void colorChanged(const QColor& color);
     const Form& form() const { return *mForm; }
 
 protected:
     ~VXCoreStackPaneTextures() override;
     void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) override;
     void checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) override;
+    void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
 
 private:
     VXCoreStackItem* texturizer() const;
+    void applyColorizeRule();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
@@ -95,4 +104,9 @@ private:
     KMFAssetMgr* mListening = nullptr; // the manager whose notices the pane takes
     VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterTexturizer", "TexturizerColorizeColor",
                               "Colorize Color"};
+    VXEffectsPaneSession mDropper{this,
+                                  &mEdit,
+                                  kVXModuleToolColorDropper,
+                                  {{"dropperColorChanging(QColor)", "colorChanging(QColor)"},
+                                   {"dropperColorChanged(QColor)", "colorChanged(QColor)"}}};
 };

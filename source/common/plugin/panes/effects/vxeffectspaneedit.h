@@ -83,11 +83,12 @@ public:
     void write(const QColor& color);
     // The controls from the bundle, enabled only with the item.
     void refresh();
-    // Writes `color` as one entry (a swap, a reset).
+    // Writes `color` as one entry (a swap, a reset, a dropper's pick).
     void commit(const QColor& color);
+    // A live step (the picker's drag, a dropper moving over the photo).
+    void changing(const QColor& color);
 
 private:
-    void changing(const QColor& color);
     void changed(const QColor& color);
     void canceled();
 

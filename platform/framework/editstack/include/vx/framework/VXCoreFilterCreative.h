@@ -164,16 +164,25 @@ VX_CREATIVE_FILTER(VXCoreFilterGrunge)
 // The quarter turns of a stored "BordersRotation".
 int32_t VXCoreFilterBordersQuarterTurns(int32_t rotation);
 
-class VXCoreFilterCrossProcess : public VXCoreFilterCreative {
+// A creative filter whose colour look is four curves its bundle hands it.
+class VXCoreFilterCurveLook : public VXCoreFilterCreative {
+public:
+    using VXCoreFilterCreative::VXCoreFilterCreative;
+    // Composite, red, green, blue: 256 samples each (0 ... 1); empty
+    // curves are the filter's built-in look.
+    void setCurves(const std::vector<float> curves[4]);
+
+protected:
+    bool hasOwnCurves() const;
+    std::vector<float> mCurves[4];
+};
+
+class VXCoreFilterCrossProcess : public VXCoreFilterCurveLook {
 public:
     VXCoreFilterCrossProcess();
     bool isNeutral() const override;
-    // Composite, red, green, blue: 256 samples each (0 ... 1); empty
-    // curves are the built-in look's.
-    void setCurves(const std::vector<float> curves[4]);
 
 protected:
     VXResult renderCreative(VXImageRef input, VXImageRef output,
                             const VXEffectsRenderOptions& options) override;
-    std::vector<float> mCurves[4];
 };

@@ -23,7 +23,8 @@
 //     "PhotoTransitionAmount" (0.5); the centre "PhotoRadialSize" (0.5),
 //     "PhotoRadialDirection" 1 centre, 0 edges, "PhotoCenter".
 //   VXCoreFilterVintage: "VintageAmount" (0.5), "VintageSaturation" -1 ... 1,
-//     "VintageGrainAmount", "VintageGrainSize" 0.5 ... 2 (1).
+//     "VintageGrainAmount", "VintageGrainSize" 0.5 ... 2 (1); the colour
+//     look: the curves its bundle hands it, else the built-in one.
 //   VXCoreFilterNoiseReduction: "NoiseReductionLumaAmount",
 //     "NoiseReductionColorAmount", "NoiseReductionDetailAmount" (0.2),
 //     "NoiseReductionView" 0 the photo, 1 the luminance, 2 the edges.
@@ -56,7 +57,15 @@
 
 VX_CREATIVE_FILTER(VXCoreFilterSplitTone)
 VX_CREATIVE_FILTER(VXCoreFilterPhoto)
-VX_CREATIVE_FILTER(VXCoreFilterVintage)
+class VXCoreFilterVintage : public VXCoreFilterCurveLook {
+public:
+    VXCoreFilterVintage();
+    bool isNeutral() const override;
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
 VX_CREATIVE_FILTER(VXCoreFilterNoiseReduction)
 VX_CREATIVE_FILTER(VXCoreFilterLensBlur)
 VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)

@@ -63,8 +63,8 @@ private:
 
 class VXCoreFilter;
 
-// The looks of a bundle whose cross-process filter renders its curve set (the
-// cross-process look, the lens flare's tint): the 256 output levels per
+// The looks of a bundle whose filter renders its curve set (the cross-process
+// and vintage looks, the lens flare's tint): the 256 output levels per
 // curve (composite, red, green, blue) the filter renders with now. A look
 // being previewed is set here only; a chosen one is stored in the set and
 // set here from it. Identities leave the levels empty, so the filter
@@ -75,8 +75,8 @@ public:
     void update(const VXCoreStackBundleCurvesData& set, VXBezierCurve* composite, VXBezierCurve* red,
                 VXBezierCurve* green, VXBezierCurve* blue);
     std::array<std::vector<float>, 4> levels() const;
-    // Gives them to a cross-process filter (another filter is left alone);
-    // called by the render thread.
+    // Gives them to a filter whose look is curves (cross process, vintage;
+    // another filter is left alone); called by the render thread.
     void handTo(VXCoreFilter* filter) const;
 
 private:

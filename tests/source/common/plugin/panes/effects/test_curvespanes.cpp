@@ -1,5 +1,6 @@
-// The curve panes on a real edit stack: the cross-process look list and the
-// curves editor with its styles menu. Previews reach the picture alone, every
+// The curve panes on a real edit stack: the cross-process and vintage look
+// lists, the curves editor with its styles menu, and the tone enhancer's
+// Auto button and curves. Previews reach the picture alone, every
 // finished gesture is one undo entry, and a list or menu closed without a
 // choice leaves the bundle and the picture as they were.
 
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+#include <functional>
 #include <vector>
 
 #include "panes_test_util.h"
@@ -19,10 +21,13 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCurvesWidget.h"
 #include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanecrossprocess.h"
 #include "vxcorestackpanecurves.h"
 #include "vxcorestackpanestack.h"
+#include "vxcorestackpanetoneenhancer.h"
+#include "vxcorestackpanevintage.h"
 
 using namespace panestest;
 
@@ -295,4 +300,248 @@ TEST(CurvesPane, TheMenuStepsOverDisabledEntriesAndAClosedPreviewLeavesNothing) 
     raised->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
     emit curves->form().curvesWidget->curveChanged(kVXBezierCurveComposite, raised);
     EXPECT_EQ(QStringLiteral("Default*"), curves->form().styleMenuPopup->text());
+}
+
+// --- Tone enhancer ---------------------------------------------------------
+
+namespace {
+
+void slide(TessolHSliderEditWidgetBase* slider, int value) {
+    slider->setValueAndBlockSignals(value);
+    emit slider->valueChanging(value);
+    emit slider->valueChanged(value);
+}
+
+struct TonePane {
+    StyleStore store;
+    EditStack stack;
+    VXCoreStackBundleToneEnhancer* bundle = nullptr;
+    PaneRef pane{nullptr};
+    TonePane() {
+        bundle = dynamic_cast<VXCoreStackBundleToneEnhancer*>(stack.add(PCModel::kBundleToneEnhancer));
+        pane.pane = new VXCoreStackPaneToneEnhancer();
+        EXPECT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleToneEnhancer)));
+    }
+    const VXCoreStackPaneToneEnhancer::Form& form() const {
+        return static_cast<VXCoreStackPaneToneEnhancer*>(pane.get())->form();
+    }
+};
+
+} // namespace
+
+TEST(ToneEnhancerPane, ExposureStepsOverTheFiltersRange) {
+    TonePane t;
+    ASSERT_NE(nullptr, t.bundle);
+    const QList<double> steps = t.form().exposureSlider->steppedValues();
+    ASSERT_EQ(201, steps.size()); // -5 ... 5 EV
+    EXPECT_DOUBLE_EQ(-5.0, steps.front());
+    EXPECT_DOUBLE_EQ(5.0, steps.back());
+    EXPECT_NEAR(0.05, steps[1] - steps[0], 1e-6);
+    EXPECT_EQ(2, t.form().exposureSlider->decimals());
+}
+
+TEST(ToneEnhancerPane, AutoIsOneEntryAndOnlyTheToneSlidersSwitchItOff) {
+    TonePane t;
+    const auto& form = t.form();
+    EXPECT_EQ(QStringLiteral("Auto Off"), form.autoButton->text());
+    const std::vector<uint16_t> before = t.stack.render();
+    form.autoButton->click();
+    ASSERT_EQ(1, t.stack.undo.count());
+    EXPECT_TRUE(t.stack.undo.text(0).startsWith(QStringLiteral("Auto Tone")));
+    EXPECT_TRUE(t.bundle->autoAdjust());
+    EXPECT_TRUE(form.autoButton->isChecked());
+    EXPECT_EQ(QStringLiteral("Auto On"), form.autoButton->text());
+    EXPECT_NE(before, t.stack.render());
+    t.stack.undo.undo();
+    t.pane->updateFromBundle();
+    EXPECT_FALSE(t.bundle->autoAdjust());
+    EXPECT_EQ(QStringLiteral("Auto Off"), form.autoButton->text());
+    EXPECT_EQ(before, t.stack.render());
+    t.stack.undo.redo();
+    t.pane->updateFromBundle();
+    ASSERT_TRUE(t.bundle->autoAdjust());
+
+    // Clarity leaves Auto on; contrast switches it off within its own entry.
+    slide(form.claritySlider, 40);
+    EXPECT_EQ(2, t.stack.undo.count());
+    EXPECT_TRUE(t.bundle->autoAdjust());
+    slide(form.contrastSlider, 30);
+    EXPECT_EQ(3, t.stack.undo.count());
+    EXPECT_FALSE(t.bundle->autoAdjust());
+    EXPECT_FALSE(form.autoButton->isChecked());
+    EXPECT_EQ(QStringLiteral("Auto Off"), form.autoButton->text());
+    // Undo brings Auto back with the old contrast; redo leaves it off again.
+    t.stack.undo.undo();
+    EXPECT_TRUE(t.bundle->autoAdjust());
+    t.stack.undo.redo();
+    EXPECT_FALSE(t.bundle->autoAdjust());
+
+    // Exposure switches it off too.
+    form.autoButton->click();
+    ASSERT_TRUE(t.bundle->autoAdjust());
+    TessolSteppedHSliderDoubleEditWidgetBase* exposure = form.exposureSlider;
+    exposure->setValueAndBlockSignals(0.5);
+    emit exposure->TessolSteppedHSliderDoubleEditWidgetBase::valueChanging(0.5);
+    emit exposure->TessolSteppedHSliderDoubleEditWidgetBase::valueChanged(0.5);
+    EXPECT_EQ(5, t.stack.undo.count());
+    EXPECT_FALSE(t.bundle->autoAdjust());
+    EXPECT_NEAR(0.5, t.bundle->toneStackItem()->paramFloat("ToneEnhancerExposure"), 1e-6);
+}
+
+TEST(ToneEnhancerPane, CurvesPreviewLiveCommitOnReleaseAndStartFolded) {
+    TonePane t;
+    const auto& form = t.form();
+    t.pane->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.curvesAdvancedWidget->isExpanded());
+    EXPECT_TRUE(form.curvesWidget->isHidden());
+    form.curvesAdvancedWidget->setExpanded(true);
+    EXPECT_FALSE(form.curvesWidget->isHidden());
+
+    const std::vector<uint16_t> before = t.stack.render();
+    VXBezierCurve* red = form.curvesWidget->curve(kVXBezierCurveRed);
+    red->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
+    emit form.curvesWidget->curveChanging(kVXBezierCurveRed, red);
+    const std::vector<uint16_t> dragged = t.stack.render();
+    EXPECT_NE(before, dragged);
+    EXPECT_EQ(0, t.stack.undo.count());
+    EXPECT_TRUE(t.bundle->curve(1)->isIdentity());
+    emit form.curvesWidget->curveChanged(kVXBezierCurveRed, red);
+    ASSERT_EQ(1, t.stack.undo.count());
+    EXPECT_TRUE(*t.bundle->curve(1) == *red);
+    EXPECT_EQ(dragged, t.stack.render());
+
+    // Choosing a channel is an entry of its own.
+    form.curvesWidget->channelComboBox()->setCurrentIndex(2);
+    emit form.curvesWidget->channelComboBox()->activated(2);
+    ASSERT_EQ(2, t.stack.undo.count());
+    EXPECT_EQ(2, t.bundle->curveType);
+    t.stack.undo.undo();
+    t.stack.undo.undo();
+    t.pane->updateFromBundle();
+    EXPECT_EQ(0, t.bundle->curveType);
+    EXPECT_TRUE(t.bundle->curve(1)->isIdentity());
+    EXPECT_EQ(before, t.stack.render());
+}
+
+// --- Vintage ---------------------------------------------------------------
+
+namespace {
+
+struct VintagePane {
+    StyleStore store;
+    EditStack stack;
+    VXCoreStackBundleVintage* bundle = nullptr;
+    PaneRef pane{nullptr};
+    explicit VintagePane(const std::function<void(VXCoreStackBundleVintage*)>& before = {}) {
+        bundle = dynamic_cast<VXCoreStackBundleVintage*>(stack.add(PCModel::kBundleVintage));
+        if (bundle && before) before(bundle);
+        pane.pane = new VXCoreStackPaneVintage();
+        EXPECT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleVintage)));
+    }
+    TessolComboBox* combo() const {
+        return static_cast<VXCoreStackPaneVintage*>(pane.get())->form().colorComboBox;
+    }
+};
+
+// The preset's curves, owned by the caller.
+void setLook(VXCoreStackBundleCurvesData* set, const char* key) {
+    const Curves look =
+        VXCoreStackPaneCurvesData::loadPreset(QStringLiteral("CurvesStylePresets"), QString::fromLatin1(key));
+    for (int t = 0; t < 4; ++t) {
+        set->setCurve(t, look.at(t));
+        look.at(t)->Release();
+    }
+}
+
+} // namespace
+
+TEST(VintagePane, ListsTheTenLooksAndANewBundleTakesCoolWithoutAnEntry) {
+    VintagePane v;
+    ASSERT_NE(nullptr, v.bundle);
+    TessolComboBox* combo = v.combo();
+    const QStringList looks = {"Cool",  "Earth",   "Iris",      "Lavender", "Oatmeal",
+                               "Ocean", "Slurpee", "Split Pea", "Teal",     "Warm"};
+    ASSERT_EQ(looks.size(), combo->count());
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_EQ(looks[i], combo->itemText(i));
+    EXPECT_EQ(0, combo->currentIndex());
+    EXPECT_EQ(0, v.stack.undo.count());
+    EXPECT_FALSE(v.bundle->curvesAreIdentity());
+    EXPECT_TRUE(sameCurves(VXCoreStackPaneCurvesData::curvesDataAt(combo, 0),
+                           VXCoreStackPaneCurvesData::curvesDataOf(v.bundle)));
+    // Copies, never the list's own curves.
+    for (int t = 0; t < 4; ++t)
+        EXPECT_NE(VXCoreStackPaneCurvesData::curvesDataAt(combo, 0).at(t), v.bundle->curve(t));
+}
+
+TEST(VintagePane, AChoiceIsOneEntryAndUndoRestores) {
+    VintagePane v;
+    TessolComboBox* combo = v.combo();
+    const std::vector<uint16_t> cool = v.stack.render();
+    const int teal = combo->findText(QStringLiteral("Teal"));
+    combo->setCurrentIndex(teal);
+    ASSERT_EQ(1, v.stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Color Teal"), v.stack.undo.text(0));
+    EXPECT_TRUE(sameCurves(VXCoreStackPaneCurvesData::curvesDataAt(combo, teal),
+                           VXCoreStackPaneCurvesData::curvesDataOf(v.bundle)));
+    EXPECT_NE(cool, v.stack.render());
+    v.stack.undo.undo();
+    v.pane->updateFromBundle();
+    EXPECT_EQ(0, combo->currentIndex());
+    EXPECT_EQ(cool, v.stack.render());
+    EXPECT_EQ(1, v.stack.undo.count());
+}
+
+TEST(VintagePane, ARefreshShowsTheBundlesLookAndKeepsCurvesOfItsOwn) {
+    VintagePane ocean([](VXCoreStackBundleVintage* b) { setLook(b, "Ocean"); });
+    EXPECT_EQ(QStringLiteral("Ocean"), ocean.combo()->currentText());
+
+    // Curves that match no look select nothing and stay as they are.
+    VXBezierCurve* own = nullptr;
+    VintagePane converted([&own](VXCoreStackBundleVintage* b) {
+        own = new VXBezierCurve(1, VXCoreStackBundleCurvesData::kGridSize,
+                                VXCoreStackBundleCurvesData::kSlotCount);
+        own->setControlPoints({{0, 30}, {120, 100}, {209, 180}});
+        b->setCurve(1, own);
+    });
+    EXPECT_EQ(-1, converted.combo()->currentIndex());
+    ASSERT_NE(nullptr, own);
+    EXPECT_TRUE(*converted.bundle->curve(1) == *own);
+    EXPECT_TRUE(converted.bundle->curve(0)->isIdentity());
+    EXPECT_EQ(0, converted.stack.undo.count());
+    own->Release();
+}
+
+TEST(VintagePane, HoveringPreviewsEachLookAndClosingUnchosenRestores) {
+    VintagePane v;
+    TessolComboBox* combo = v.combo();
+    const std::vector<uint16_t> cool = v.stack.render();
+    const Curves stored = VXCoreStackPaneCurvesData::curvesDataOf(v.bundle);
+    combo->showPopup();
+    emit combo->highlighted(combo->findText(QStringLiteral("Warm")));
+    const std::vector<uint16_t> warm = v.stack.render();
+    EXPECT_NE(cool, warm);
+    emit combo->highlighted(combo->findText(QStringLiteral("Lavender")));
+    EXPECT_NE(warm, v.stack.render());
+    EXPECT_TRUE(sameCurves(stored, VXCoreStackPaneCurvesData::curvesDataOf(v.bundle)));
+    combo->hidePopup();
+    EXPECT_EQ(cool, v.stack.render());
+    EXPECT_EQ(0, v.stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Cool"), combo->currentText());
+}
+
+TEST(VintagePane, AShippedStyleBringsItsLook) {
+    VintagePane v;
+    const auto& form = static_cast<VXCoreStackPaneVintage*>(v.pane.get())->form();
+    const std::vector<uint16_t> before = v.stack.render();
+    v.pane->onStyleChanging(form.warmButton->uuid());
+    const std::vector<uint16_t> previewed = v.stack.render();
+    EXPECT_NE(before, previewed);
+    v.pane->onStyleChanged(form.warmButton->uuid());
+    ASSERT_EQ(1, v.stack.undo.count());
+    EXPECT_EQ(previewed, v.stack.render());
+    v.pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Warm"), form.colorComboBox->currentText());
+    EXPECT_GT(v.bundle->vintageStackItem()->paramFloat("VintageGrainAmount"), 0.0f);
 }

@@ -224,3 +224,57 @@ TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesStillShow) {
     stack.undo.undo();
     EXPECT_EQ(flipped, item->paramBool("TexturizerFlipHorizontal"));
 }
+
+TEST(TexturesPane, TheColorizeDropperPicksFromThePhotoDuringItsSessionOnly) {
+    EffectsStack stack;
+    AssetHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterTexturizer"));
+    ASSERT_NE(nullptr, item);
+    item->setParamBool("TexturizerTextureColorize", true);
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    const auto& f = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
+    ASSERT_TRUE(f.colorDropper->isEnabled());
+    const VXVec3F before = item->paramVXVec3F("TexturizerColorizeColor");
+
+    // Nothing reaches the pane before the dropper is armed.
+    emit host.hub.dropperColorChanged(QColor(10, 200, 30));
+    EXPECT_EQ(0, stack.undo.count());
+
+    // Live colours, then the pick: one entry, the session over.
+    f.colorDropper->click();
+    ASSERT_EQ(std::vector<int>{11}, host.tools.begun);
+    emit host.hub.dropperColorChanging(QColor(200, 40, 40));
+    EXPECT_TRUE(same(vec(QColor(200, 40, 40)), item->paramVXVec3F("TexturizerColorizeColor")));
+    emit host.hub.dropperColorChanging(QColor(210, 60, 40));
+    emit host.hub.dropperColorChanged(QColor(220, 80, 40));
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_TRUE(same(vec(QColor(220, 80, 40)), item->paramVXVec3F("TexturizerColorizeColor")));
+    EXPECT_EQ(QColor(220, 80, 40), f.colorButton->color());
+    EXPECT_FALSE(f.colorDropper->isChecked());
+    EXPECT_EQ(1, host.tools.ended);
+    stack.undo.undo();
+    EXPECT_TRUE(same(before, item->paramVXVec3F("TexturizerColorizeColor")));
+    stack.undo.redo();
+
+    // A single click on the photo: one entry of its own.
+    f.colorDropper->click();
+    emit host.hub.dropperColorChanged(QColor(30, 60, 250));
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_TRUE(same(vec(QColor(30, 60, 250)), item->paramVXVec3F("TexturizerColorizeColor")));
+
+    // Ended before its pick (Escape, another tool): the colour from before,
+    // no entry, and later colours reach nothing.
+    f.colorDropper->click();
+    emit host.hub.dropperColorChanging(QColor(250, 250, 0));
+    emit host.hub.clearOneShotToolSession();
+    emit host.hub.dropperColorChanged(QColor(250, 250, 0));
+    EXPECT_EQ(2, stack.undo.count());
+    EXPECT_TRUE(same(vec(QColor(30, 60, 250)), item->paramVXVec3F("TexturizerColorizeColor")));
+    EXPECT_FALSE(f.colorDropper->isChecked());
+
+    // Colorize off rests the dropper with the rest of its section.
+    f.cbColorize->click();
+    EXPECT_FALSE(f.colorDropper->isEnabled());
+}
