@@ -22,7 +22,28 @@ QString suffixAfter(const QString& fileName, const QString& baseName) {
                                                : QFileInfo(fileName).suffix();
 }
 
+SXFileOpCopy::CloudCopy& cloudCopy() {
+    static SXFileOpCopy::CloudCopy copy;
+    return copy;
+}
+
+// Whether the chosen item is a photo the catalog keeps only in the
+// cloud-sync service (a cloud-sync object: no file of its own here).
+bool isCloudOnly(const SXFileOpItem& item) {
+    if (item.kind != SXFileOpItem::kChosen || !item.location.isFile || !item.location.key.isValid())
+        return false;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreBaseItem* raw = nullptr;
+    if (!catalog || catalog->readCopy(item.location.key, 64, &raw) || !raw) return false;
+    VXExploreBaseItemOwner entry(raw);
+    return entry->isNimbrelObject();
+}
+
 } // namespace
+
+void SXFileOpCopy::setCloudCopy(CloudCopy copy) {
+    cloudCopy() = std::move(copy);
+}
 
 SXFileOpCopy::SXFileOpCopy(const SXFileOpItemGroups& groups, int32_t type) : SXFileOp(type, groups) {}
 
@@ -119,6 +140,22 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
     for (int i = 0; i < group.items.size(); ++i) {
         SXFileOpItem& item = group.items[i];
         if (const VXResult err = step(index, item.location.path.filename())) return rollBack(err);
+        if (isCloudOnly(item)) {
+            // Its original is downloaded into the folder instead.
+            if (!cloudCopy()) return rollBack(VX_LOG_EVENT(kVXErrNotSupported));
+            VXQtPath downloaded;
+            VXExploreKey key;
+            if (const VXResult err =
+                    cloudCopy()(item.location.key, VXQtPath(folder, true), &downloaded, &key))
+                return rollBack(VX_LOG_EVENT(err));
+            written.append(i);
+            mTaken << downloaded.toString();
+            item.destinationPath = downloaded;
+            item.key = key;
+            item.done = true;
+            contentStamp(downloaded.toString(), &item.copiedSize, &item.copiedTime);
+            continue;
+        }
         if (item.location.isVersion) continue;
         const VXQtPath source = item.location.path;
         const VXQtPath target =

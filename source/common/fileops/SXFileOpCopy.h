@@ -16,6 +16,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "sxfileop.h"
 
 class SXFileOpCopy : public SXFileOp {
@@ -37,6 +39,14 @@ public:
     // file below it plus the number of entries, and the latest modification
     // time of any entry (the folder's own included). Links are not followed.
     static void contentStamp(const QString& path, qint64* size, qint64* time);
+
+    // How a photo the catalog keeps only in the cloud-sync service is
+    // copied: its original downloaded into the folder (the path written and
+    // the new file's key). Browse installs it; without it such a photo
+    // fails with 1025.
+    using CloudCopy = std::function<VXResult(const VXExploreKey& key, const VXQtPath& folder,
+                                             VXQtPath* written, VXExploreKey* newKey)>;
+    static void setCloudCopy(CloudCopy copy);
 
     // A name in the folder that is neither on disk nor in `taken`.
     static QString uniqueBaseName(const QString& folder, const QString& baseName, const QStringList& suffixes,

@@ -18,6 +18,7 @@
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXQtErrorText.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolApplication.h"
@@ -239,6 +240,13 @@ bool SXFileOp::askReplace(int conflicts, SXFileOpItemGroup& group, bool* applyTo
 
 QString SXFileOp::errorText(VXResult code) const {
     if (isBusyError(code)) return tr("A folder or file is currently busy.  Try again later.");
+    if (code == kVXErrNetworkUnreachable)
+        return tr("The source is not available. If you are copying from %1, please make sure you are "
+                  "connected "
+                  "to the internet.")
+            .arg(VXNimbrel::displayName());
+    if (code == kVXErrRemoteUnavailable)
+        return tr("The original of this photo is not available from %1.").arg(VXNimbrel::displayName());
     return VXQtErrorText::getFileSystemErrorText(code);
 }
 

@@ -151,6 +151,29 @@ VXResult BRNimbrelDownloadOriginalCmd::download(const QList<VXExploreKey>& keys,
     return last;
 }
 
+VXResult BRNimbrelDownloadOriginalCmd::copyIntoFolder(const VXExploreKey& key, const VXQtPath& folder,
+                                                      VXQtPath* written, VXExploreKey* newKey) {
+    if (written) *written = VXQtPath();
+    if (newKey) *newKey = VXExploreKey();
+    BRNimbrelDownloadOriginalCmd cmd;
+    bool available = false;
+    // Without a parent the check tells nothing; offline it answers 1080.
+    if (const VXResult err = cmd.download({key}, nullptr, &available)) return err;
+    if (!available) {
+        VXLogWithParams(kVXLogError, kLog, kVXErrRemoteUnavailable,
+                        "Could not copy original for %s from %s: the service holds none.",
+                        qUtf8Printable(key.show()), qUtf8Printable(VXNimbrel::displayName()));
+        return kVXErrRemoteUnavailable;
+    }
+    int32_t downloaded = 0, failed = 0;
+    if (const VXResult err = cmd.downloadNow({key}, folder, &downloaded, &failed)) return err;
+    const VXExploreBaseItem* item = cmd.itemForKey(key);
+    if (downloaded == 0 || !item) return kVXErrRemoteUnavailable;
+    if (written) *written = cmd.pathForKey(key);
+    if (newKey) *newKey = item->key();
+    return kVXNoErr;
+}
+
 VXResult BRNimbrelDownloadOriginalCmd::downloadWithProgress(const QList<VXExploreKey>& keys,
                                                             const VXQtPath& folder, int32_t* downloaded,
                                                             int32_t* failed) {

@@ -55,6 +55,14 @@ public:
     // The path written for a downloaded photo (empty when none).
     VXQtPath pathForKey(const VXExploreKey& key) const { return mPaths.value(key); }
 
+    // The file operations' copy of a photo kept only in the cloud-sync
+    // service: its original downloaded into `folder` and catalogued; the
+    // path written and the new file's catalog key. 1080 when the network is
+    // not reachable, 1101 when the service holds no original to download
+    // (nothing is written either way).
+    static VXResult copyIntoFolder(const VXExploreKey& key, const VXQtPath& folder, VXQtPath* written,
+                                   VXExploreKey* newKey);
+
     // The file name a cloud photo's name gives: its last component, or
     // empty when that is no name a file may take ("", ".", "..", NUL).
     static QString safeFileName(const QString& cloudName);

@@ -1,4 +1,6 @@
 #include "brcontroller.h"
+#include "SXFileOpCopy.h"
+#include "brnimbreldownloadoriginalcmd.h"
 #include "bralbummenumodel.h"
 #include "brcomparecontroller.h"
 #include "brfolderspanemodel.h"
@@ -440,6 +442,9 @@ VXResult BRController::startup(QGraphicsView* gridView) {
     startupPreviewGeneration();
     startupFullScreenPreview();
     startupViewModes();
+    // A copy of a photo kept only in the cloud-sync service downloads its
+    // original into the target folder.
+    SXFileOpCopy::setCloudCopy(&BRNimbrelDownloadOriginalCmd::copyIntoFolder);
     mStarted = true;
     return kVXNoErr;
 }

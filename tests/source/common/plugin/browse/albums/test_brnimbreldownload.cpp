@@ -4,7 +4,8 @@
 // take nothing of the user's, cloud names that would leave the folder, a
 // version's master, a missing original, a full disk and a lost network
 // midway, the metadata and every settings type following the photo, the
-// settings sidecar only while sidecars are written.
+// settings sidecar only while sidecars are written; a copy of a cloud photo
+// with the file operations downloading its original.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "SXFileOpCopy.h"
 #include "brnimbreldownloadoriginalcmd.h"
 #include "catalog_fixture.h"
 #include "nimbrel_fake.h"
@@ -335,4 +337,80 @@ TEST_F(DownloadOriginals, MetadataAndEverySettingsTypeFollowAndTheSidecarOnlyWhe
         }
         EXPECT_EQ(QFileInfo::exists(dest(name) + ".vxsettings"), sidecars) << name.toStdString();
     }
+}
+
+namespace {
+
+// What a copy of one photo into the destination answers, and the error
+// text the file operations show for it.
+struct CopyAnswer {
+    VXResult result = kVXNoErr;
+    QString text;
+    QList<SXFileOpItem> items;
+};
+CopyAnswer copyWithTheFileOperations(const VXExploreKey& photo, const QString& folder) {
+    SXFileOpLocation location;
+    location.key = photo;
+    location.isFile = true;
+    SXFileOpItemGroups groups;
+    SXFileOpItemGroup group;
+    group.addItem(location, VXQtPath(), false);
+    group.destination = VXQtPath(folder, true);
+    groups.groups.append(group);
+    SXFileOpCopy copy(groups);
+    CopyAnswer answer;
+    answer.result = copy.perform();
+    answer.text = answer.result ? copy.errorText(answer.result) : QString();
+    answer.items = copy.resultItemGroups().allItems(SXFileOpItem::kChosen);
+    return answer;
+}
+
+} // namespace
+
+// Copying a photo kept only in the cloud-sync service with the file
+// operations downloads its original into the target folder (catalogued,
+// the copy's key and path those of the new file); offline it says to
+// connect, and one without an original says so: nothing is written then.
+TEST_F(DownloadOriginals, ACopyOfACloudPhotoWithTheFileOperationsDownloadsItsOriginal) {
+    SXFileOpCopy::setCloudCopy(&BRNimbrelDownloadOriginalCmd::copyIntoFolder);
+    const VXExploreKey photo = cloudPhoto(QStringLiteral("IMG_2.jpg"), QByteArray(2048, 'x'));
+    const VXExploreKey missing = cloudPhoto(QStringLiteral("IMG_3.jpg"), QByteArray(16, 'y'));
+    cloud->fake().setOriginalAvailable(missing.value(), false);
+
+    const CopyAnswer copied = copyWithTheFileOperations(photo, dest());
+    EXPECT_EQ(copied.result, kVXNoErr) << copied.text.toStdString();
+    EXPECT_EQ(destNames(), QStringList{QStringLiteral("IMG_2.jpg")});
+    EXPECT_EQ(readAll(dest("IMG_2.jpg")), QByteArray(2048, 'x'));
+    ASSERT_EQ(copied.items.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(copied.items[0].destinationPath.toString()),
+              QDir::cleanPath(dest("IMG_2.jpg")));
+    VXExploreKey onDisk;
+    ASSERT_EQ(VXExploreService::sharedInstance()->keyFromPath(VXQtPath(dest("IMG_2.jpg")), &onDisk),
+              kVXNoErr);
+    EXPECT_EQ(copied.items[0].key, onDisk);
+
+    const struct {
+        const char* what;
+        VXExploreKey key;
+        bool online;
+        VXResult result;
+        const char* text;
+    } refusals[] = {
+        {"offline", photo, false, kVXErrNetworkUnreachable,
+         "The source is not available. If you are copying from Varnel Sync, please make sure you are "
+         "connected "
+         "to the internet."},
+        {"no original", missing, true, kVXErrRemoteUnavailable,
+         "The original of this photo is not available from Varnel Sync."},
+    };
+    for (const auto& r : refusals) {
+        cloud->fake().setNetworkReachable(r.online);
+        const CopyAnswer refused = copyWithTheFileOperations(r.key, dest());
+        EXPECT_EQ(refused.result, r.result) << r.what;
+        EXPECT_EQ(refused.text, QString::fromLatin1(r.text)) << r.what;
+        EXPECT_TRUE(refused.items.isEmpty()) << r.what;
+        EXPECT_EQ(destNames(), QStringList{QStringLiteral("IMG_2.jpg")}) << r.what << ": nothing written";
+    }
+    cloud->fake().setNetworkReachable(true);
+    SXFileOpCopy::setCloudCopy({});
 }
