@@ -234,6 +234,16 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     EXPECT_EQ(sorted(names(groupOf(first, "lake1.jpg").value("photos"))),
               (QStringList{"lake1.jpg", "lake1_small.jpg"}));
     EXPECT_FALSE(first.value("buttons").toObject().value("Reject All Marked").toBool(true));
+    // The options pane shows the wizard's search with its mode's values;
+    // the cataloguer waits while the window is open.
+    const QJsonObject options = first.value("options").toObject();
+    EXPECT_EQ(options.value("source").toString(), "Folder: " + QDir::toNativeSeparators(root));
+    EXPECT_EQ(options.value("mode").toString(), "Find Similar Appearance");
+    EXPECT_EQ(options.value("matchingLevel").toInt(), 2);
+    EXPECT_EQ(options.value("timeGap").toInt(), 60);
+    EXPECT_FALSE(options.value("nameRuleShown").toBool(true));
+    EXPECT_TRUE(options.value("searchEnabled").toBool());
+    EXPECT_TRUE(first.value("catalogerPaused").toBool());
 
     const QJsonObject marked = states[1].toObject();
     EXPECT_EQ(names(groupOf(marked, "lake0.jpg").value("marked")), QStringList{"lake0_small.jpg"});
@@ -283,5 +293,31 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     EXPECT_EQ(last.value("params").toObject().value("algorithm").toInt(), 2);
     EXPECT_TRUE(last.value("groups").toArray().isEmpty());
     EXPECT_TRUE(again.value("boxes").toArray().isEmpty()) << "no welcome box without a search";
+    EXPECT_EQ(last.value("options").toObject().value("mode").toString(), "Find Similar Appearance");
+
+    // A search of the options pane: duplicates by name in the same folder,
+    // the photo picked in the grid shown under "File Info"; the next opening
+    // keeps it.
+    const QJsonObject byName = runWindow(
+        {{"shift", true},
+         {"steps",
+          QJsonArray{step("options", {{"mode", 1}, {"folder", root}, {"nameRule", 3}, {"search", true}}),
+                     step("select", {{"photos", QJsonArray{"lake1.jpg"}}}), step("state"), step("done")}}});
+    const QJsonArray byNameStates = byName.value("states").toArray();
+    ASSERT_EQ(byNameStates.size(), 2) << QJsonDocument(byName).toJson().toStdString();
+    const QJsonObject searched = byNameStates[0].toObject();
+    EXPECT_TRUE(byName.value("stepResults").toArray().first().toBool()) << "Search was enabled";
+    EXPECT_EQ(searched.value("params").toObject().value("algorithm").toInt(), 1);
+    EXPECT_EQ(searched.value("options").toObject().value("nameRule").toString(), "Similar Names");
+    EXPECT_TRUE(searched.value("options").toObject().value("nameRuleShown").toBool());
+    if (!searched.value("groups").toArray().isEmpty()) {
+        EXPECT_EQ(searched.value("fileInfo").toString(), "lake1.jpg");
+        EXPECT_EQ(QFileInfo(searched.value("path").toString()).fileName(), "lake1.jpg");
+    }
+    const QJsonObject third = runWindow({{"shift", true}, {"steps", QJsonArray{step("done")}}});
+    ASSERT_EQ(third.value("states").toArray().size(), 1);
+    EXPECT_EQ(
+        third.value("states").toArray()[0].toObject().value("options").toObject().value("mode").toString(),
+        "Find Duplicates");
     quit(app);
 }

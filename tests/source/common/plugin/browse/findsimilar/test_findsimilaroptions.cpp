@@ -2,7 +2,8 @@
 // defaults, the source list with its folder entries, Search enabled only
 // for a complete search, showing a stored record with or without its
 // values, Reset), its "File Info" pane, the window's keys and the pause of
-// the cataloguer while the window is open.
+// the cataloguer while the window is open, the content warning for cloud
+// photos.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "brfindsimilaroptionspane.h"
 #include "brfindsimilarwizarddlg.h"
 #include "catalog_fixture.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -265,4 +267,45 @@ TEST_F(FindSimilarOptions, TheWindowsKeysUndoRedoAndTheCatalogerWaitsWhileItIsOp
     EXPECT_FALSE(mCatalog->isCatalogerPaused()) << "resumed when the window closed";
     EXPECT_EQ(dropCalls, (QList<bool>{true, false}));
     EXPECT_FALSE(dropsPaused);
+}
+
+TEST_F(FindSimilarOptions, CloudPhotosAmongTheCurrentPhotosGiveOneContentWarning) {
+    const VXExploreKey local = photo("local.jpg"), cloud1 = photo("cloud1.jpg"), cloud2 = photo("cloud2.jpg");
+    for (const VXExploreKey& key : {cloud1, cloud2})
+        scalora_test::updateCatalogItem(mCatalog, key, kVXExploreWriteCloud,
+                                        [](VXExploreBaseItem* item) { item->setNimbrel(true); });
+    QStringList shown;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        shown << r.title + ": " + r.text;
+        return int(QMessageBox::Ok);
+    });
+    struct Case {
+        const char* what;
+        int source;
+        QList<VXExploreKey> photos;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"local photos only", BRFindSimilarParams::kSourcePhotos, {local}, 0},
+        {"two cloud photos: one warning", BRFindSimilarParams::kSourcePhotos, {local, cloud1, cloud2}, 1},
+        {"a folder search never warns", BRFindSimilarParams::kSourceCatalog, {cloud1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        BRFindSimilarDlg dialog(nullptr, nullptr, c.photos);
+        BRFindSimilarParams params;
+        params.algorithm = BRFindSimilarParams::kFindDuplicates;
+        params.match_level = BRFindSimilarParams::kSameFileName;
+        params.source_type = c.source;
+        params.photos = c.photos;
+        dialog.runSearch(params, false);
+        EXPECT_EQ(shown.filter("Content Warning").size(), c.warnings) << shown.join(" / ").toStdString();
+        if (c.warnings)
+            EXPECT_TRUE(
+                shown.contains("Content Warning: Your selection includes photos from Varnel Sync. These "
+                               "photos will not yield any results."))
+                << shown.join(" / ").toStdString();
+    }
+    TessolDialogSeam::setResponder({});
 }
