@@ -81,7 +81,7 @@ void SXFileOpUndoCmd::redo() {
     // What the run did, also when it stopped half way: undo reverses that.
     mUndoGroups = op->workGroups();
     if (mResult != kVXNoErr) {
-        op->showErrors(mResult, SXFileOp::titleForType(mType));
+        if (mShowsErrors) op->showErrors(mResult, SXFileOp::titleForType(mType));
         if (mRunCount > 0) SXFileOpService::instance()->clearUndoStackLater();
     }
     ++mRunCount;

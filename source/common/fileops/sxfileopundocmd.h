@@ -26,6 +26,9 @@ public:
     int32_t type() const { return mType; }
     void setOptions(int32_t options) { mOptions = options; }
     void setRunInPlace(bool inPlace) { mRunInPlace = inPlace; }
+    // Off: a failed forward run shows no box of its own (its caller tells
+    // the user in its own words); on by default.
+    void setShowsErrors(bool on) { mShowsErrors = on; }
     const SXFileOpItemGroups& undoGroups() const { return mUndoGroups; }
 
     // The groups of the forward run seen from where it left the items: each
@@ -42,6 +45,7 @@ protected:
     int32_t mType;
     int32_t mOptions = 0;
     bool mRunInPlace = false;
+    bool mShowsErrors = true;
     int mRunCount = 0;
     VXResult mResult = kVXNoErr;
     SXFileOpItemGroups mGroups;

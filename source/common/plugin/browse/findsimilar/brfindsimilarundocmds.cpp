@@ -327,7 +327,11 @@ void BRFindSimilarMoveCmd::redo() {
         }
         mMadeFolder = true;
     }
-    if (!mMove) mMove = std::make_unique<SXFileOpUndoCmdMove>(mGroups);
+    if (!mMove) {
+        mMove = std::make_unique<SXFileOpUndoCmdMove>(mGroups);
+        // One box for a failed move: "Cannot Move Photos" below.
+        mMove->setShowsErrors(false);
+    }
     mMove->redo();
     mResult = mMove->result();
     if (mModel) mModel->setKeysHidden(photosWhere(pathsOf(mGroups), mPhotos, false), true);

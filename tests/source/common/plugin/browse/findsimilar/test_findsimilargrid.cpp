@@ -382,6 +382,21 @@ TEST_F(FindSimilarCommands, MoveIntoANewSubFolderAndBackRemovesOnlyTheFolderItMa
     EXPECT_FALSE(QFileInfo::exists(mDir.filePath("outside")));
 }
 
+TEST_F(FindSimilarCommands, AFailedMoveSaysSoOnce) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
+    install({a, b});
+    auto* move = new BRFindSimilarMoveCmd(mModel.get(), nullptr, {a}, "Similar");
+    ASSERT_TRUE(move->prepare());
+    // The photo goes from the disk before the move runs.
+    ASSERT_TRUE(QFile::remove(path("a.jpg")));
+    mAsked.clear();
+    mStack.push(move);
+    EXPECT_NE(move->result(), kVXNoErr);
+    ASSERT_EQ(mAsked.size(), 1) << mAsked.join(" / ").toStdString();
+    EXPECT_TRUE(mAsked.first().startsWith("Cannot Move Photos: Sorry, an error occured moving the photos ("))
+        << mAsked.first().toStdString();
+}
+
 TEST_F(FindSimilarCommands, SkipAndUndoAfterTheModelIsGoneTouchOnlyTheCatalog) {
     const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
     install({a, b});
