@@ -849,6 +849,64 @@ TEST(EditModule, CreativeEffectsRenderInThePreviewAndTheSavedPhoto) {
     quit(app);
 }
 
+// Lens Blur's "Tilt Shift" from its style button: the saved photo is blurred
+// above and below and keeps a level band across the middle sharp. The lens
+// flare's tint colour chosen from its list is one entry named for it.
+TEST(EditModule, TiltShiftKeepsAMiddleBandSharpAndTheFlareTintIsChosenFromItsList) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-tiltshift");
+    // Squares of 8 pixels: every row has edges a blur takes away.
+    QImage checks(480, 320, QImage::Format_RGB32);
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixelColor(x, y, (x / 8 + y / 8) % 2 ? QColor(230, 220, 200) : QColor(30, 40, 60));
+    const QString jpeg = photos + "/checks.jpg";
+    ASSERT_TRUE(checks.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    auto add = [](const char* name, const char* bundleClass) {
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(name)), "true");
+        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(bundleClass), "true"))
+            << AppHost::logText().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(add("Lens Blur", "PCBundleLensBlur"));
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneLensBlur', 'tiltShiftButton')"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Style Tilt Shift");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleLensBlur')").left(4), "mask");
+    ASSERT_NO_FATAL_FAILURE(add("Lens Flare", "PCBundleLensFlare"));
+    // No flare drawn: the tint alone shows.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleLensFlare', 'LensFlareIntensity', 0)"), "0");
+    EXPECT_EQ(ask("PCPanes.controlState('VXCoreStackPaneLensFlare', 'colorComboBox')").contains("text=Cool"),
+              true)
+        << ask("PCPanes.controlState('VXCoreStackPaneLensFlare', 'colorComboBox')").toStdString();
+    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneLensFlare', 'colorComboBox', [3, 9], true)"),
+              "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Color Warm");
+    shot("edit-module-tilt-shift-and-tint");
+    backToBrowse();
+    const QString rendered = folderUnderTmp("edit-tiltshift-saved") + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_EQ(saved.size(), checks.size());
+    // The edges left in a row: the mean step between neighbouring pixels.
+    auto edges = [&](int y) {
+        double sum = 0;
+        for (int x = 1; x < saved.width(); ++x)
+            sum += std::abs(qGray(saved.pixel(x, y)) - qGray(saved.pixel(x - 1, y)));
+        return sum / (saved.width() - 1);
+    };
+    const double band = edges(saved.height() / 2 + 3);
+    EXPECT_GT(band, 10.0);
+    for (int y : {4, 20, saved.height() - 20, saved.height() - 4}) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(edges(y), band / 4);
+    }
+    quit(app);
+}
+
 // The finishing looks from the picker: each changes the preview with its
 // defaults (or the settings a style would give); a kept vignette darkens
 // the saved photo's corners and leaves its centre.
@@ -897,6 +955,7 @@ TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
         {"Replace Color",
          "PCBundleReplaceColor",
          {"setBundleValue('PCBundleReplaceColor', 'ReplaceColorSourceColorRange', 1)"}},
+        {"Lens Flare", "PCBundleLensFlare", {"setBundleValue('PCBundleLensFlare', 'LensFlareStyle', 1)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -916,14 +975,6 @@ TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
             ASSERT_EQ(ask("PCPlugin.undo()"), "0");
         EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
     }
-    // The picker leaves the lens flare out; the stack takes it.
-    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleLensFlare')"), "0");
-    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleLensFlare', 'LensFlareStyle', 1)"), "0");
-    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/PCBundleLensFlare.png") + ")"), "true");
-    EXPECT_NE(QImage(dir + "/PCBundleLensFlare.png"), before);
-    shot("edit-module-PCBundleLensFlare");
-    for (int i = ask("PCPlugin.undoCount()").toInt(); i > 0; --i)
-        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
     ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
     ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
     ASSERT_EQ(ask("PCPlugin.pickFilter('Vignette')"), "true");
