@@ -136,14 +136,18 @@ QVariantMap VXBatchSaveDlg::toMap() const {
             {"quality", p.jpegQuality}};
 }
 
-void VXBatchSaveDlg::fromMap(const QVariantMap& map) {
-    VXBatchSaveParams p = params();
+VXBatchSaveParams VXBatchSaveDlg::paramsFromMap(const QVariantMap& map, const VXBatchSaveParams& base) {
+    VXBatchSaveParams p = base;
     if (map.contains("source")) p.sourcePath = map.value("source").toString();
     if (map.contains("subfolders")) p.includeSubfolders = map.value("subfolders").toBool();
     if (map.contains("destination")) p.destinationPath = map.value("destination").toString();
     if (map.contains("fileType")) p.fileType = map.value("fileType").toInt();
     if (map.contains("quality")) p.jpegQuality = map.value("quality").toInt();
-    setParams(p);
+    return p;
+}
+
+void VXBatchSaveDlg::fromMap(const QVariantMap& map) {
+    setParams(paramsFromMap(map, params()));
 }
 
 int VXBatchSaveDlg::exec() {

@@ -559,3 +559,29 @@ TEST(ScaloraBrowseNavigation, TheScriptsBrowseHooksAnswer) {
     EXPECT_TRUE(ask("BRController.navigationState()").startsWith("2 1 ")); // a folder is shown
     quit(app);
 }
+
+// The test route's portrait batch over a folder with a face photo and one
+// without: both saved in the save folder, the face retouched; empty paths
+// answer 1034 and write nothing.
+TEST(ScaloraBrowseNavigation, TheTestRoutesPortraitBatchRetouchesAFolder) {
+    prepareSettings();
+    const QString folder = makeNavFolder("portrait batch");
+    const QString saved = folder + "/saved";
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/faces/portrait_man.jpg",
+                    folder + "/man.jpg"));
+    writeNavPhoto(folder + "/cat.jpg");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    EXPECT_EQ(ask("BRController.runPortraitBatch({source: '', destination: ''})"), "1034");
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    EXPECT_EQ(ask("BRController.runPortraitBatch({source: " + quoted(folder) +
+                  ", destination: " + quoted(saved) + ", subfolders: false, fileType: 2, quality: 90})"),
+              "0");
+    EXPECT_TRUE(QFileInfo::exists(saved + "/man_Varnel.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(saved + "/cat_Varnel.jpg"));
+    EXPECT_TRUE(AppHost::logText().contains("Portrait Batch: 2 photos, 2 saved, 1 without faces, 0 failed"))
+        << AppHost::logText().toStdString();
+    quit(app);
+}

@@ -46,6 +46,9 @@ public:
     VXBatchSaveParams params() const;
     QVariantMap toMap() const;
     void fromMap(const QVariantMap& map);
+    // The values a map names ("source", "subfolders", "destination",
+    // "fileType", "quality") over `base`; the others stay base's.
+    static VXBatchSaveParams paramsFromMap(const QVariantMap& map, const VXBatchSaveParams& base);
 
     int exec() override;
 

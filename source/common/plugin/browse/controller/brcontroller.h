@@ -1665,6 +1665,13 @@ public:
     // for a preset without edit settings (a warning says so).
     VXResult applyPresetById(const QString& presetId, int32_t mode) override;
     VXResult applyPresetToSelection(const QString& presetId);
+    // The test route's roads: a preset applied to the detail photo or the
+    // selection, as a double click in the preset browser does; the portrait
+    // batch with the options dialog's values ("source", "subfolders",
+    // "destination", "fileType", "quality"), its summary shown as the
+    // dialog road shows it. The codes of those roads.
+    Q_INVOKABLE int applyPreset(const QString& presetId) { return applyPresetToSelection(presetId); }
+    Q_INVOKABLE int runPortraitBatch(const QVariantMap& options);
     // Whether the grid's current photo has photo settings (what updating a
     // preset from it needs).
     bool currentPhotoHasSettings();

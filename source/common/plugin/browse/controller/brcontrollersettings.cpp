@@ -14,6 +14,7 @@
 #include "brundocmdapplypreset.h"
 #include "brgridcontroller.h"
 #include "brplugin.h"
+#include "brportraitbatch.h"
 #include "pcundocmdsettings.h"
 #include "SXCopyPasteBuffer.h"
 #include "sxhostconfig.h"
@@ -199,6 +200,12 @@ int32_t BRController::pasteArchive(const QByteArray& archive, bool withDialog) {
     auto* command = new PCUndoCmdPaste(archive, !replace, groups, mLastSettingsTargets,
                                        settingsChangedCallback(mLastSettingsTargets));
     return pushSettingsCommand(command);
+}
+
+int BRController::runPortraitBatch(const QVariantMap& options) {
+    BRPortraitBatchMgr batch;
+    return batch.runWithParams(mHost ? mHost->mainWindow() : nullptr,
+                               VXBatchSaveDlg::paramsFromMap(options, BRPortraitBatchMgr::storedParams()));
 }
 
 VXResult BRController::applyPresetToSelection(const QString& presetId) {
