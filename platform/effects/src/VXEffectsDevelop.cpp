@@ -140,6 +140,24 @@ void VXEffectsRelativeWhiteBalanceGains(float temperature, float tint, const flo
         gains[c] = float(g[c] / y);
 }
 
+bool VXEffectsRelativeTemperatureAndTintForGray(const float rgb[3], float temperatureMin,
+                                                float temperatureMax, float tintMin, float tintMax,
+                                                float* temperature, float* tint) {
+    for (int32_t c = 0; c < 3; ++c)
+        if (!(std::isfinite(rgb[c]) && rgb[c] > 0)) return false;
+    if (!(temperatureMin <= temperatureMax) || !(tintMin <= tintMax)) return false;
+    // The gains are 2^(t + m/2), 2^(-m), 2^(-t + m/2) (before the common
+    // luminance factor): equal products with red, green and blue give t
+    // from red against blue, then m from red against green.
+    const double lr = std::log2(double(rgb[0])), lg = std::log2(double(rgb[1])),
+                 lb = std::log2(double(rgb[2]));
+    const double t = (lb - lr) / 2;
+    const double m = (lg - lr - t) / 1.5;
+    *temperature = float(std::clamp(t / 0.125, double(temperatureMin), double(temperatureMax)));
+    *tint = float(std::clamp(m / 0.1, double(tintMin), double(tintMax)));
+    return true;
+}
+
 namespace {
 
 void mul3(const double a[9], const double b[9], double out[9]) {

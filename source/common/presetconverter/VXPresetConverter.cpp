@@ -43,7 +43,7 @@ constexpr const char* kUserType = "User";
 // Bundle classes of filters whose bundles the edit stack does not offer in
 // every build yet: a layer of such a filter is named in the log and left
 // out.
-constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
+constexpr const char* kBundleColorEnhancer = PCModel::kBundleColorEnhancer;
 constexpr const char* kBundleHDRLookFx = PCModel::kBundleHDRLook;
 constexpr const char* kBundleSkinRetouching = PCModel::kBundleSkinRetouching;
 constexpr const char* kBundleTextures = PCModel::kBundleTextures;

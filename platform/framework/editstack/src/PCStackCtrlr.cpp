@@ -77,6 +77,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleColorTable, "LUT", makeEffect<kTableFilter>},
     {PCModel::kBundleBorders, "Borders", makeEffect<kBordersFilter>},
     {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},
+    {PCModel::kBundleColorEnhancer, "Color Enhancer", makeBundle<VXCoreStackBundleColor>},
     {PCModel::kBundleEmpty, "Empty", makeBundle<VXCoreStackBundleEmpty>},
     {PCModel::kBundleVignette, "Vignette", makeBundle<VXCoreStackBundleVignette>},
     {PCModel::kBundleSplitTone, "Split Tone", makeBundle<VXCoreStackBundleSplitTone>},

@@ -10,9 +10,11 @@
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsLooks.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreImage.h"
 
@@ -73,6 +75,52 @@ bool VXCoreStackBundleEffect::isItemEnabled(const char* className) const {
 VXCoreStackBundleEffectsBlackAndWhite::VXCoreStackBundleEffectsBlackAndWhite()
     : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens, kFxGrain}) {
     addOwnFlag("AutoAdjust", &mAutoAdjust, false);
+    addOwnFlag("AutoTone", &mAutoTone, false);
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::takeSnapshots() {
+    VXCoreStackItem* response = colorResponseStackItem();
+    VXCoreStackItem* tone = blackAndWhiteStackItem();
+    mResponseSnapshot.reset(mAutoAdjust && response ? response->copyInfo() : nullptr);
+    mToneSnapshot.reset(mAutoTone && tone ? tone->copyInfo() : nullptr);
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::settingsRead(CFDictionaryRef info) {
+    if (info && !get(info, "AutoTone")) mAutoTone = mAutoAdjust;
+    takeSnapshots();
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
+                                                         CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::loadInfo(delegate, info)) return err;
+    settingsRead(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::reloadInfo(info)) return err;
+    settingsRead(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleEffectsBlackAndWhite::reset() {
+    if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
+    takeSnapshots();
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::setAutoColorResponse(bool on) {
+    if (mAutoAdjust == on) return;
+    mAutoAdjust = on;
+    takeSnapshots();
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::setAutoTone(bool on) {
+    if (mAutoTone == on) return;
+    mAutoTone = on;
+    takeSnapshots();
+    invalidate(2, 2);
 }
 
 bool VXCoreStackBundleEffectsBlackAndWhite::isColorResponseEnabled() const {
@@ -101,8 +149,9 @@ void VXCoreStackBundleEffectsBlackAndWhite::resetShadowColor() {
 }
 
 void VXCoreStackBundleEffectsBlackAndWhite::setAutoAdjust(bool on, bool) {
-    if (mAutoAdjust == on) return;
-    mAutoAdjust = on;
+    if (mAutoAdjust == on && mAutoTone == on) return;
+    mAutoAdjust = mAutoTone = on;
+    takeSnapshots();
     invalidate(2, 2);
 }
 
@@ -130,12 +179,12 @@ std::vector<float> reducedRGB(VXImageRef image) {
 void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreateImageParams&,
                                                           VXCoreStackItem* item, VXCoreFilter* filter,
                                                           VXCoreImage* input) {
-    if (!mAutoAdjust || !input || !filter) return;
-    if (item->classID() == QLatin1String(kFxResponse)) {
+    if (!input || !filter) return;
+    if (mAutoAdjust && item->classID() == QLatin1String(kFxResponse)) {
         const VXEffectsColorResponse r = VXEffectsAutoColorResponse(reducedRGB(input->vxImage()));
         for (int32_t k = 0; k < 6; ++k)
             filter->setParamFloat(kVXBlackAndWhiteResponseKeys[k], r.response[k]);
-    } else if (item->classID() == QLatin1String(kFxBW)) {
+    } else if (mAutoTone && item->classID() == QLatin1String(kFxBW)) {
         // The input is grey here (after the colour response).
         const std::vector<float> rgb = reducedRGB(input->vxImage());
         std::vector<float> grey;
@@ -148,6 +197,128 @@ void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreat
         filter->setParamFloat("BlackAndWhiteBlacks", blacks);
         filter->setParamFloat("BlackAndWhiteWhites", whites);
     }
+}
+
+// ---- colour enhancer ----------------------------------------------------------------
+
+VXCoreStackBundleColor::VXCoreStackBundleColor() : VXCoreStackBundleEffect({kFxColorEnhancer}) {
+    addOwnFlag("AutoAdjust", &mAutoAdjust, false);
+    takeSnapshots();
+}
+
+bool VXCoreStackBundleColor::presetTemperatureAndTint(int32_t preset, float* temperature, float* tint) {
+    if (preset == kVXWBAsShot) {
+        *temperature = *tint = 0;
+        return true;
+    }
+    const float kelvin = VXCoreFilterRAWDecodeStage2::presetKelvin(preset);
+    if (kelvin <= 0) return false;
+    VXCoreFilterRAWDecodeStage2::kelvinToRelative(kelvin, 0, temperature, tint);
+    return true;
+}
+
+void VXCoreStackBundleColor::takeSnapshots() {
+    VXCoreStackItem* item = colorStackItem();
+    const bool fixed = mWhiteBalance != kVXWBAuto && mWhiteBalance != kVXWBCustom;
+    mPresetSnapshot.reset(item && fixed ? item->copyInfo() : nullptr);
+    mAutoSnapshot.reset(item && mAutoAdjust ? item->copyInfo() : nullptr);
+}
+
+void VXCoreStackBundleColor::setWhiteBalance(int32_t preset) {
+    VXCoreStackItem* item = colorStackItem();
+    if (!item || preset < kVXWBAsShot || preset > kVXWBCustom) return;
+    mWhiteBalance = preset;
+    float temperature = 0, tint = 0;
+    if (presetTemperatureAndTint(preset, &temperature, &tint)) {
+        item->setParamFloat("ColorEnhancerTemp", temperature);
+        item->setParamFloat("ColorEnhancerTint", tint);
+    }
+    if (preset == kVXWBAuto) mAutoAdjust = true;
+    takeSnapshots();
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleColor::setAutoAdjust(bool on, bool) {
+    if (on == mAutoAdjust && (on || mWhiteBalance != kVXWBAuto)) return;
+    mAutoAdjust = on;
+    if (!on && mWhiteBalance == kVXWBAuto) mWhiteBalance = kVXWBAsShot;
+    takeSnapshots();
+    invalidate(2, 2);
+}
+
+bool VXCoreStackBundleColor::keepsWhiteBalanceOf(CFDictionaryRef snapshot) const {
+    VXCoreStackItem* item = colorStackItem();
+    CFTypeRef params = snapshot ? get(snapshot, "Params") : nullptr;
+    if (!item || !params || CFGetTypeID(params) != kCFDictionaryTypeID) return false;
+    for (const char* key : {"ColorEnhancerTemp", "ColorEnhancerTint"})
+        if (item->paramFloat(key) != float(toDouble(get(CFDictionaryRef(params), key), 0))) return false;
+    return true;
+}
+
+bool VXCoreStackBundleColor::solveAutoColor(const std::vector<float>& rgb, float* temperature, float* tint) {
+    // Grey world over the mid tones: clipped and near-black pixels say
+    // nothing of the light.
+    double sum[3] = {0, 0, 0};
+    size_t used = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const float hi = std::max({rgb[i], rgb[i + 1], rgb[i + 2]});
+        const float lo = std::min({rgb[i], rgb[i + 1], rgb[i + 2]});
+        if (!(hi < 0.97f) || !(lo > 0.03f)) continue;
+        for (int32_t c = 0; c < 3; ++c)
+            sum[c] += std::pow(double(rgb[i + size_t(c)]), 2.2);
+        ++used;
+    }
+    if (used == 0) return false;
+    const float mean[3] = {float(sum[0] / double(used)), float(sum[1] / double(used)),
+                           float(sum[2] / double(used))};
+    return VXEffectsRelativeTemperatureAndTintForGray(mean, kTemperatureMin, kTemperatureMax, kTemperatureMin,
+                                                      kTemperatureMax, temperature, tint);
+}
+
+void VXCoreStackBundleColor::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                           VXCoreFilter* filter, VXCoreImage* input) {
+    if (!mAutoAdjust || !filter || !input) return;
+    float temperature = 0, tint = 0;
+    if (!solveAutoColor(reducedRGB(input->vxImage()), &temperature, &tint)) return;
+    filter->setParamFloat("ColorEnhancerTemp", temperature);
+    filter->setParamFloat("ColorEnhancerTint", tint);
+}
+
+void VXCoreStackBundleColor::readWhiteBalance(CFDictionaryRef info) {
+    const int32_t preset = toInt(get(info, "WhiteBalance"), kVXWBAsShot);
+    mWhiteBalance = preset >= kVXWBAsShot && preset <= kVXWBCustom ? preset : kVXWBCustom;
+    takeSnapshots();
+}
+
+VXResult VXCoreStackBundleColor::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                            CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::createInfo(delegate, info)) return err;
+    setInt(info, "WhiteBalance", mWhiteBalance);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleColor::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::loadInfo(delegate, info)) return err;
+    readWhiteBalance(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleColor::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::reloadInfo(info)) return err;
+    readWhiteBalance(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleColor::reset() {
+    if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
+    mWhiteBalance = kVXWBAsShot;
+    takeSnapshots();
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleColor::operator==(const VXCoreStackBundle& other) const {
+    const auto* color = dynamic_cast<const VXCoreStackBundleColor*>(&other);
+    return color && VXCoreStackBundle::operator==(other) && color->mWhiteBalance == mWhiteBalance;
 }
 
 // ---- blur -------------------------------------------------------------------------------

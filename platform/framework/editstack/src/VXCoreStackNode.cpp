@@ -350,6 +350,18 @@ bool VXCoreStackItem::operator==(const VXCoreStackItem& other) const {
     return mClassID == other.mClassID && mEnabled == other.mEnabled && CFEqual(mParams, other.mParams);
 }
 
+bool VXCoreStackItem::compareInfo(CFDictionaryRef info) const {
+    if (!info) return false;
+    CFRef<CFDictionaryRef> now(copyInfo());
+    return now && CFEqual(now.get(), info);
+}
+
+CFDictionaryRef VXCoreStackItem::copyInfo() const {
+    CFRef<CFMutableDictionaryRef> info(newDict());
+    if (createInfo(info.get())) return nullptr;
+    return info.release();
+}
+
 VXResult VXCoreStackItem::createFilter(VXCoreFilter** outFilter) const {
     const VXResult err = VXCoreFilter::createFilterWithClassName(mClassID, outFilter);
     if (err) return err;

@@ -122,6 +122,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
         {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
         {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
+        {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

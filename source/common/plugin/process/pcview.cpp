@@ -45,6 +45,7 @@
 #include "vxcorestackpanedynamiccontrast.h"
 #include "vxcorestackpaneeffectsblackandwhite.h"
 #include "vxcorestackpanecoloradjustment.h"
+#include "vxcorestackpanecolorenhancer.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanelensblur.h"
 #include "vxcorestackpanelensflare.h"
@@ -107,6 +108,7 @@ public:
             {PCModel::kBundleGrunge, factoryOf<VXCoreStackPaneGrunge>()},
             {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPaneDynamicContrast>()},
             {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPaneColorAdjustment>()},
+            {PCModel::kBundleColorEnhancer, factoryOf<VXCoreStackPaneColorEnhancer>()},
             {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPanePhotoFilter>()},
             {PCModel::kBundleTextures, factoryOf<VXCoreStackPaneTextures>()},
             {PCModel::kBundleSkinRetouching, factoryOf<VXCoreStackPaneSkinRetouching>()},

@@ -424,6 +424,29 @@ VXCoreStackBundle* blackAndWhite(std::vector<float> responses, float contrast) {
     return b;
 }
 
+// A colour enhancer: white balance, then (key, value) of its item and
+// (range, hue, saturation, brightness) of its colour ranges; the first
+// range is the one selected.
+struct RangeLook {
+    int32_t range;
+    float hue, sat, brightness;
+};
+VXCoreStackBundle* colorEnhancer(int32_t whiteBalance, std::vector<std::pair<const char*, float>> params,
+                                 std::vector<RangeLook> ranges) {
+    auto* b = new VXCoreStackBundleColor();
+    b->setWhiteBalance(whiteBalance);
+    VXCoreStackItem* item = b->colorStackItem();
+    for (const auto& [key, value] : params)
+        item->setParamFloat(key, value);
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
+        item->setParamInt("ColorEnhancerColorIndex", r->range);
+        item->setParamFloat("ColorEnhancerHue", r->hue);
+        item->setParamFloat("ColorEnhancerSat", r->sat);
+        item->setParamFloat("ColorEnhancerBrightness", r->brightness);
+    }
+    return b;
+}
+
 // A stock colour table of the suite's extras (category "Stock").
 VXCoreStackBundle* colorTable(const char* name) {
     return effect("VXCoreFilterColorTable", [name](VXCoreStackItem* item) {
@@ -829,6 +852,33 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategoryBlackAndWhite, "Black & White", "Infrared", false,
              [] {
                  return blackAndWhite({0.3f, 0.6f, 0.9f, -0.2f, -0.8f, 0.0f}, 0.25f);
+             }},
+            // Colour enhancer looks: automatic colour, and warm autumn
+            // leaves, deep skies, warm sand and lush greens.
+            {kVXStyleCategoryColorEnhancer, "Color Enhancer", "Auto", false,
+             [] { return colorEnhancer(1, {}, {}); }},
+            {kVXStyleCategoryColorEnhancer, "Color Enhancer", "Fall", false,
+             [] {
+                 return colorEnhancer(0, {{"ColorEnhancerTemp", 0.6f}, {"ColorEnhancerVibrance", 0.3f}},
+                                      {{1, 0, 0.35f, 0}, {2, -0.1f, 0.25f, 0}, {0, 0, 0.2f, 0}});
+             }},
+            {kVXStyleCategoryColorEnhancer, "Color Enhancer", "Sky", false,
+             [] {
+                 return colorEnhancer(0, {{"ColorEnhancerVibrance", 0.2f}},
+                                      {{5, 0, 0.4f, -0.2f}, {4, 0.1f, 0.25f, -0.1f}});
+             }},
+            {kVXStyleCategoryColorEnhancer, "Color Enhancer", "Desert", false,
+             [] {
+                 return colorEnhancer(0,
+                                      {{"ColorEnhancerTemp", 0.8f},
+                                       {"ColorEnhancerTint", 0.2f},
+                                       {"ColorEnhancerSaturation", -0.1f}},
+                                      {{1, 0, 0.25f, 0.05f}, {2, 0, 0.15f, 0.05f}});
+             }},
+            {kVXStyleCategoryColorEnhancer, "Color Enhancer", "Foliage", false,
+             [] {
+                 return colorEnhancer(0, {{"ColorEnhancerVibrance", 0.25f}},
+                                      {{3, 0, 0.35f, 0}, {2, 0.15f, 0.2f, 0}});
              }},
             // Straight curves: the photo as it is.
             {kVXStyleCategoryCurves, "Curves", "Default", true,

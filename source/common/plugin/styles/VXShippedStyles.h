@@ -46,6 +46,7 @@ inline constexpr const char* kVXStyleCategoryVintage = "vintage";
 inline constexpr const char* kVXStyleCategoryColorTable = "colortable";
 inline constexpr const char* kVXStyleCategoryBorders = "borders";
 inline constexpr const char* kVXStyleCategoryBlackAndWhite = "blackandwhite";
+inline constexpr const char* kVXStyleCategoryColorEnhancer = "colorenhancer";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
@@ -76,7 +77,8 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // default), "Strong", "Glow"; sun flare "Bokeh", "Sun Flare" (the default),
 // "Sun Star"; textures "Bokeh", "Grunge" (the default), "Leak", "Postcard",
 // on the stock flares and textures; weather "Foghorn" (the default),
-// "Eugene", "Blizzard" (fog, rain, snow). The values are our own.
+// "Eugene", "Blizzard" (fog, rain, snow); colour enhancer "Auto", "Fall",
+// "Sky", "Desert", "Foliage". The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -108,6 +108,12 @@ void VXEffectsPaintColorLinear(const float srgb[3], const VXEffectsToneCurve& cu
 // Relative temperature and tint (-4 ... 4) as gains of red, green and blue
 // with unit luminance.
 void VXEffectsRelativeWhiteBalanceGains(float temperature, float tint, const float luma[3], float gains[3]);
+// The inverse: the relative temperature and tint whose gains make linear
+// `rgb` grey, each clamped to its range (min ... max); false (outputs
+// untouched) for a colour that is not finite and positive in all three.
+bool VXEffectsRelativeTemperatureAndTintForGray(const float rgb[3], float temperatureMin,
+                                                float temperatureMax, float tintMin, float tintMax,
+                                                float* temperature, float* tint);
 // The chromaticity (CIE 1960 u, v) of a light of `kelvin` moved by `tint`
 // across the Planckian locus.
 void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v);

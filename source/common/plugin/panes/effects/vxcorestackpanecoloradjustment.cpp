@@ -235,7 +235,7 @@ QObject* VXCoreStackPaneColorAdjustment::dropperTool() const {
 VXResult VXCoreStackPaneColorAdjustment::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (colorItem())
-        if (VXResult err = parseBindingJson(bundle(), bindingTable()))
+        if (VXResult err = parseBindingJson(bundle(), paneBindingTable()))
             return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return updateFromBundle();
 }
@@ -331,6 +331,7 @@ void VXCoreStackPaneColorAdjustment::finishDrag() {
     if (name.isEmpty()) name = mForm->comboHSB->currentText();
     mEdit.commit(name, value);
     mDragKey.clear();
+    dragCommitted();
     updateFromBundle();
 }
 

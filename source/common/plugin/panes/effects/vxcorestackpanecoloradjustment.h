@@ -81,15 +81,20 @@ public slots:
 
 protected:
     ~VXCoreStackPaneColorAdjustment() override;
+    // The table setup binds (a pane that adds controls above the ranges
+    // binds them with the ranges').
+    virtual QByteArray paneBindingTable() const { return bindingTable(); }
+    // After a drag was pushed as one entry.
+    virtual void dragCommitted() {}
+    VXCoreStackItem* colorItem() const;
+    Form* mForm = nullptr;
+    VXEffectsPaneEdit mEdit{this};
 
 private:
-    VXCoreStackItem* colorItem() const;
     QObject* dropperTool() const;
     // Ends a drag that has its value written: pushes it as one entry.
     void finishDrag();
 
-    Form* mForm = nullptr;
-    VXEffectsPaneEdit mEdit{this};
     QByteArray mDragKey; // the parameter a running drag changes
     QList<QMetaObject::Connection> mToolConnections;
 };

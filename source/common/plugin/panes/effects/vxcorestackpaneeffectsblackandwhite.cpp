@@ -388,7 +388,13 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::retranslateUi(VXCoreStackPane* p
 VXCoreStackPaneEffectsBlackAndWhite::VXCoreStackPaneEffectsBlackAndWhite(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()),
       mHilite(this, &mEdit, kBWClass, "BlackAndWhiteHiliteColor", "Toner Highlights Color"),
-      mShadow(this, &mEdit, kBWClass, "BlackAndWhiteShadowColor", "Toner Shadows Color") {
+      mShadow(this, &mEdit, kBWClass, "BlackAndWhiteShadowColor", "Toner Shadows Color"),
+      mResponseMemory({kVXBlackAndWhiteResponseKeys[0], kVXBlackAndWhiteResponseKeys[1],
+                       kVXBlackAndWhiteResponseKeys[2], kVXBlackAndWhiteResponseKeys[3],
+                       kVXBlackAndWhiteResponseKeys[4], kVXBlackAndWhiteResponseKeys[5]}),
+      mToneMemory({"BlackAndWhiteBrightness", "BlackAndWhiteContrast", "BlackAndWhiteHilites",
+                   "BlackAndWhiteShadows", "BlackAndWhiteWhites", "BlackAndWhiteBlacks",
+                   "BlackAndWhiteDetail"}) {
     mForm->setupUi(this);
     mForm->toneAdv->setText(bwTr("Tone"));
     mForm->tonerAdv->setText(bwTr("Toner"));
@@ -405,6 +411,8 @@ VXCoreStackPaneEffectsBlackAndWhite::VXCoreStackPaneEffectsBlackAndWhite(QWidget
             &VXCoreStackPaneEffectsBlackAndWhite::onTypeComboBoxCurrentIndexChanged);
     connect(mForm->autoColorResponseButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneEffectsBlackAndWhite::onAutoColorResponseButtonClicked);
+    connect(mForm->autoToneButton, &QAbstractButton::clicked, this,
+            &VXCoreStackPaneEffectsBlackAndWhite::onAutoToneButtonClicked);
     connect(mForm->dropButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneEffectsBlackAndWhite::onTargetBrightnessButtonClicked);
     connect(mForm->tonerTypeComboBox, qOverload<int>(&QComboBox::highlighted), this,
@@ -425,9 +433,6 @@ VXCoreStackPaneEffectsBlackAndWhite::VXCoreStackPaneEffectsBlackAndWhite(QWidget
     mEdit.bindResetLabel(
         mForm->shadowHueSlider->label(), [this] { return bwBundle() != nullptr; },
         [this] { bwBundle()->resetShadowColor(); }, [] { return bwTr("Toner Shadows Color"); });
-    // There is no automatic tone of its own: the automatic colour response
-    // also sets the blacks and whites.
-    mForm->autoToneButton->hide();
 }
 
 VXCoreStackPaneEffectsBlackAndWhite::~VXCoreStackPaneEffectsBlackAndWhite() {
@@ -483,11 +488,13 @@ VXResult VXCoreStackPaneEffectsBlackAndWhite::rebind(const VXCoreStackPaneBindIn
 VXResult VXCoreStackPaneEffectsBlackAndWhite::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     VXCoreStackBundleEffectsBlackAndWhite* bw = bwBundle();
-    const bool automatic = bw && bw->autoAdjust();
-    {
-        const QSignalBlocker blocker(mForm->autoColorResponseButton);
-        mForm->autoColorResponseButton->setChecked(automatic);
-        mForm->autoColorResponseButton->setText(automatic ? bwTr("Auto On") : bwTr("Auto Off"));
+    const std::pair<TessolButton*, bool> switches[] = {
+        {mForm->autoColorResponseButton, bw && bw->autoColorResponse()},
+        {mForm->autoToneButton, bw && bw->autoTone()}};
+    for (const auto& [button, on] : switches) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(on);
+        button->setText(on ? bwTr("Auto On") : bwTr("Auto Off"));
     }
     mForm->dropButton->setEnabled(bw && dropperTool() != nullptr);
     mHilite.refresh();
@@ -548,13 +555,53 @@ void VXCoreStackPaneEffectsBlackAndWhite::onAutoColorResponseButtonClicked() {
     if (!bw) return;
     const bool on = mForm->autoColorResponseButton->isChecked();
     mEdit.begin();
-    bw->setAutoAdjust(on, true);
+    // On remembers the six responses; off by hand gives them back (nothing
+    // when the switch was on already when the photo was opened).
+    if (on)
+        mResponseMemory.remember(bw->colorResponseStackItem());
+    else
+        mResponseMemory.restore(bw->colorResponseStackItem());
+    bw->setAutoColorResponse(on);
     mEdit.commit(bwTr("Color Response"), on ? bwTr("Auto On") : bwTr("Auto Off"));
     updateFromBundle();
 }
 
+void VXCoreStackPaneEffectsBlackAndWhite::onAutoToneButtonClicked() {
+    VXCoreStackBundleEffectsBlackAndWhite* bw = bwBundle();
+    if (!bw) return;
+    const bool on = mForm->autoToneButton->isChecked();
+    mEdit.begin();
+    if (on)
+        mToneMemory.remember(bw->blackAndWhiteStackItem());
+    else
+        mToneMemory.restore(bw->blackAndWhiteStackItem());
+    bw->setAutoTone(on);
+    mEdit.commit(bwTr("Tone"), on ? bwTr("Auto On") : bwTr("Auto Off"));
+    updateFromBundle();
+}
+
+bool VXCoreStackPaneEffectsBlackAndWhite::leaveAutomatic() {
+    VXCoreStackBundleEffectsBlackAndWhite* bw = bwBundle();
+    if (!bw || !bw->autoAdjust()) return false;
+    bool left = false;
+    // The memories stay: the new values are the user's now, and a later
+    // switch on remembers afresh.
+    if (bw->autoColorResponseSnapshot() &&
+        !bw->colorResponseStackItem()->compareInfo(bw->autoColorResponseSnapshot())) {
+        bw->setAutoColorResponse(false);
+        left = true;
+    }
+    if (bw->autoToneSnapshot() && !bw->blackAndWhiteStackItem()->compareInfo(bw->autoToneSnapshot())) {
+        bw->setAutoTone(false);
+        left = true;
+    }
+    if (left) updateFromBundle();
+    return left;
+}
+
 void VXCoreStackPaneEffectsBlackAndWhite::didChangeItem(VXCoreStackPaneItemDesc* desc) {
     if (!desc) return;
+    leaveAutomatic();
     if (desc->widget == mForm->filmGrainComboBox) updateFilmGrainEnabled();
     if (desc->widget == mForm->hiliteAmountSlider || desc->widget == mForm->shadowAmountSlider ||
         desc->widget == mForm->balanceSlider)
@@ -670,7 +717,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::finishDrag() {
             desc->valueText(name, value);
     mEdit.commit(name.isEmpty() ? bwTr("Color Response") : name, value);
     mDragRange = -1;
-    updateFromBundle();
+    // A drag on the photo is a change by hand like a slider's.
+    if (!leaveAutomatic()) updateFromBundle();
 }
 
 void VXCoreStackPaneEffectsBlackAndWhite::targetBrightnessChangedSlot(int) {

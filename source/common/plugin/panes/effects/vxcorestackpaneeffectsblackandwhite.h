@@ -18,6 +18,7 @@
 
 #include "vxcorestackpane.h"
 #include "vxcorestackpanecolordata.h"
+#include "vxeffectspaneautomemory.h"
 #include "vxeffectspaneedit.h"
 
 class QFormLayout;
@@ -108,6 +109,7 @@ public slots:
     void onFilmGrainWidgetExpanded(bool expanded);
     void onTypeComboBoxCurrentIndexChanged(int index);
     void onAutoColorResponseButtonClicked();
+    void onAutoToneButtonClicked();
     void onTargetBrightnessButtonClicked();
     void onTonerTypeComboBoxChanging(int index);
     void onTonerTypeComboBoxChanged(int index);
@@ -129,12 +131,18 @@ protected:
     void syncToner();
     void onTonerPopupHidden();
     void finishDrag();
+    // A committed change that moved an automatically set item away from
+    // what the automatic setting left switches that setting off (no entry
+    // of its own); true when one was switched off.
+    bool leaveAutomatic();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneColor mHilite;
     VXEffectsPaneColor mShadow;
     bool mTonerPreview = false;
+    VXEffectsPaneAutoMemory mResponseMemory;
+    VXEffectsPaneAutoMemory mToneMemory;
     int mDragRange = -1;
     QList<QMetaObject::Connection> mToolConnections;
 };

@@ -60,6 +60,7 @@ public:
     static constexpr const char* kBundleDynamicContrast = "PCBundleDynamicContrast";
     static constexpr const char* kBundleEmpty = "PCBundleEmpty";
     static constexpr const char* kBundleColorAdjustment = "PCBundleColorAdjustment";
+    static constexpr const char* kBundleColorEnhancer = "PCBundleColorEnhancer";
     static constexpr const char* kBundleCrossProcess = "PCBundleCrossProcess";
     static constexpr const char* kBundleColorTable = "PCBundleColorTable";
     static constexpr const char* kBundleBorders = "PCBundleBorders";

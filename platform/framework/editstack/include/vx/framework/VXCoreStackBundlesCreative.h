@@ -5,7 +5,10 @@
 // bundle. An item's enabled state is the bundle's "enable flag" of that
 // filter.
 
+#include <vector>
+
 #include "vx/core/VXColor.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackNode.h"
 
@@ -59,15 +62,39 @@ public:
     void resetHiliteColor();
     void resetShadowColor();
 
-    // "AutoAdjust" in the settings.
-    bool autoAdjust() const override { return mAutoAdjust; }
+    // Automatic colour response ("AutoAdjust" in the settings) and
+    // automatic tone ("AutoTone"; settings without it take the colour
+    // response's flag, as both were one switch before). Switching one on,
+    // and loading settings with it on, keeps a snapshot of its item's
+    // settings (colour response, black and white) to tell later whether
+    // the user has moved that item's values since; off drops it.
+    bool autoColorResponse() const { return mAutoAdjust; }
+    void setAutoColorResponse(bool on);
+    bool autoTone() const { return mAutoTone; }
+    void setAutoTone(bool on);
+    // The snapshots (borrowed), null when the switch is off.
+    CFDictionaryRef autoColorResponseSnapshot() const { return mResponseSnapshot.get(); }
+    CFDictionaryRef autoToneSnapshot() const { return mToneSnapshot.get(); }
+    // Either switch; setAutoAdjust sets both.
+    bool autoAdjust() const override { return mAutoAdjust || mAutoTone; }
     void setAutoAdjust(bool on, bool apply) override;
+
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
 
 protected:
     ~VXCoreStackBundleEffectsBlackAndWhite() override = default;
     void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
                        VXCoreFilter* filter, VXCoreImage* input) override;
+    // After settings were read: an archive without "AutoTone" follows the
+    // colour response, and the snapshots follow the switches.
+    void settingsRead(CFDictionaryRef info);
+    void takeSnapshots();
     bool mAutoAdjust = false;
+    bool mAutoTone = false;
+    CFRef<CFDictionaryRef> mResponseSnapshot;
+    CFRef<CFDictionaryRef> mToneSnapshot;
 };
 
 // The blurs: Gaussian, motion, radial, surface and box, of which a new
@@ -106,6 +133,66 @@ public:
 protected:
     ~VXCoreStackBundleColorAdjustment() override = default;
     void setRanged(const char* key, int32_t range, float value);
+};
+
+// The colour enhancer: white balance, automatic colour, saturation,
+// vibrance, purity and the nine colour ranges of its one stack item, the
+// colour enhancer filter (VXCoreFilterDevelop.h). The white balance is a
+// preset (VXWhiteBalancePreset, kept as "WhiteBalance"): As Shot leaves the
+// colours (temperature and tint 0), Daylight ... Flash set temperature and
+// tint to what adapts from that light to daylight, Custom keeps them, Auto
+// is automatic colour. Automatic colour ("AutoAdjust") solves temperature
+// and tint from the photo at each render (the mean colour of its mid tones
+// made grey); the item keeps the manual ones.
+//
+// Two snapshots of the item's settings tell whether the user has moved its
+// values away from what a preset or automatic colour left: the one the
+// current preset produced (null for Auto and Custom) and the one taken when
+// automatic colour came on (null while off). Both follow loaded settings.
+class VXCoreStackBundleColor : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleColor();
+    VXCoreStackItem* colorStackItem() const { return stackItemAtIndex(0); }
+    // The limits of temperature and tint (relative units).
+    static constexpr float kTemperatureMin = -4, kTemperatureMax = 4;
+
+    int32_t whiteBalance() const { return mWhiteBalance; }
+    // Applies a preset (outside 0 ... 8: ignored). Auto switches automatic
+    // colour on; any other leaves it as it is.
+    void setWhiteBalance(int32_t preset);
+    // The relative temperature and tint of a fixed preset (As Shot and
+    // Daylight ... Flash); false for Auto, Custom and unknown ones.
+    static bool presetTemperatureAndTint(int32_t preset, float* temperature, float* tint);
+    // Switching off leaves the Auto preset for As Shot.
+    bool autoAdjust() const override { return mAutoAdjust; }
+    void setAutoAdjust(bool on, bool apply) override;
+    CFDictionaryRef whiteBalanceSnapshot() const { return mPresetSnapshot.get(); }
+    CFDictionaryRef autoSnapshot() const { return mAutoSnapshot.get(); }
+    // Whether the item's temperature and tint are still those of a
+    // snapshot (false for null): the other colour values are no part of
+    // the white balance.
+    bool keepsWhiteBalanceOf(CFDictionaryRef snapshot) const;
+    // The temperature and tint automatic colour finds for an image
+    // (encoded 0 ... 1 samples, three a pixel); false when it has no mid
+    // tones to measure.
+    static bool solveAutoColor(const std::vector<float>& rgb, float* temperature, float* tint);
+
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+
+protected:
+    ~VXCoreStackBundleColor() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+    void readWhiteBalance(CFDictionaryRef info);
+    void takeSnapshots();
+    int32_t mWhiteBalance = 0;
+    bool mAutoAdjust = false;
+    CFRef<CFDictionaryRef> mPresetSnapshot;
+    CFRef<CFDictionaryRef> mAutoSnapshot;
 };
 
 // ---- the finishing looks (VXCoreFilterLooks.h) -------------------------------------

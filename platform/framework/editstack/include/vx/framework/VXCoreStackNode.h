@@ -180,6 +180,11 @@ public:
     // Reads "Enabled" and "Params" (unknown keys are kept as given).
     VXResult loadInfo(CFDictionaryRef info);
     bool operator==(const VXCoreStackItem& other) const;
+    // Whether the item's settings (what createInfo writes) equal `info`;
+    // false for null.
+    bool compareInfo(CFDictionaryRef info) const;
+    // A new dictionary of createInfo (one reference for the caller).
+    CFDictionaryRef copyInfo() const;
 
     // A filter of the item's class carrying its parameters (one reference).
     VXResult createFilter(VXCoreFilter** outFilter) const;

@@ -9,6 +9,7 @@
 
 #include "PCMagicDropperToolCtrlr.h"
 #include "panes_test_util.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreImage.h"
@@ -209,4 +210,114 @@ TEST_F(BlackAndWhitePane, ATargetDragRaisesThePressedColourAsOneEntry) {
     emit dropper->colorResponseChangedSignal(-1);
     EXPECT_EQ(1, undo.count());
     EXPECT_FALSE(form().dropButton->isChecked());
+}
+
+namespace {
+void commitToneSlider(TessolHSliderEditWidgetBase* slider, int value) {
+    slider->setValueAndBlockSignals(value);
+    emit slider->valueChanging(value);
+    emit slider->valueChanged(value);
+}
+} // namespace
+
+TEST_F(BlackAndWhitePane, EachAutomaticSwitchRemembersItsValuesAndGivesThemBack) {
+    // Colour response (six responses) and tone (seven tone values) are two
+    // switches, each one entry on and one off, each giving back its own
+    // values only.
+    const struct {
+        TessolButton* button;
+        VXCoreStackItem* item;
+        const char* key;
+        bool (VXCoreStackBundleEffectsBlackAndWhite::*on)() const;
+        bool (VXCoreStackBundleEffectsBlackAndWhite::*other)() const;
+    } cases[] = {
+        {form().autoColorResponseButton, bundle->colorResponseStackItem(), "BlackAndWhiteColorResponseYellow",
+         &VXCoreStackBundleEffectsBlackAndWhite::autoColorResponse,
+         &VXCoreStackBundleEffectsBlackAndWhite::autoTone},
+        {form().autoToneButton, bundle->blackAndWhiteStackItem(), "BlackAndWhiteDetail",
+         &VXCoreStackBundleEffectsBlackAndWhite::autoTone,
+         &VXCoreStackBundleEffectsBlackAndWhite::autoColorResponse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_FALSE(c.button->isHidden());
+        c.item->setParamFloat(c.key, 0.25f);
+        undo.reset();
+        c.button->click();
+        EXPECT_TRUE((bundle->*c.on)());
+        EXPECT_FALSE((bundle->*c.other)());
+        EXPECT_EQ(QStringLiteral("Auto On"), c.button->text());
+        // Something else moves the value while it is on (a style, a script).
+        c.item->setParamFloat(c.key, -0.5f);
+        c.button->click();
+        EXPECT_FALSE((bundle->*c.on)());
+        EXPECT_EQ(QStringLiteral("Auto Off"), c.button->text());
+        EXPECT_FLOAT_EQ(0.25f, c.item->paramFloat(c.key));
+        EXPECT_EQ(2, undo.count());
+        undo.undo();
+        pane->updateFromBundle();
+        EXPECT_TRUE((bundle->*c.on)());
+        EXPECT_TRUE(c.button->isChecked());
+        undo.undo();
+        pane->updateFromBundle();
+        EXPECT_FALSE((bundle->*c.on)());
+    }
+}
+
+TEST_F(BlackAndWhitePane, LoadedWithAutomaticToneUncheckingKeepsTheValues) {
+    VXCoreStackItem* tone = bundle->blackAndWhiteStackItem();
+    tone->setParamFloat("BlackAndWhiteContrast", 0.4f);
+    bundle->setAutoTone(true);
+    pane->updateFromBundle();
+    EXPECT_TRUE(form().autoToneButton->isChecked());
+    form().autoToneButton->click();
+    EXPECT_FALSE(bundle->autoTone());
+    EXPECT_FLOAT_EQ(0.4f, tone->paramFloat("BlackAndWhiteContrast"));
+}
+
+TEST_F(BlackAndWhitePane, ACommittedChangeLeavingTheAutomaticValuesSwitchesThatSettingOff) {
+    form().autoColorResponseButton->click();
+    form().autoToneButton->click();
+    ASSERT_TRUE(bundle->autoColorResponse() && bundle->autoTone());
+    const int entries = undo.count();
+    // A tone slider: tone leaves automatic, the colour response stays.
+    commitToneSlider(form().toneSliders[1], 30);
+    EXPECT_EQ(entries + 1, undo.count());
+    EXPECT_FALSE(bundle->autoTone());
+    EXPECT_FALSE(form().autoToneButton->isChecked());
+    EXPECT_EQ(QStringLiteral("Auto Off"), form().autoToneButton->text());
+    EXPECT_TRUE(bundle->autoColorResponse());
+    // A drag on the photo is a change by hand too.
+    form().dropButton->click();
+    emit dropper->colorResponseChangingSignal(QPointF(5000, 0), 1, QPointF(0, 0));
+    emit dropper->colorResponseChangedSignal(1);
+    EXPECT_EQ(entries + 2, undo.count());
+    EXPECT_FALSE(bundle->autoColorResponse());
+    EXPECT_EQ(QStringLiteral("Auto Off"), form().autoColorResponseButton->text());
+}
+
+TEST(BlackAndWhiteBundle, OldSettingsWithOneAutomaticSwitchTurnBothOnAndNewOnesKeepThemApart) {
+    VXCoreStackBundleOwner made(new VXCoreStackBundleEffectsBlackAndWhite());
+    auto* bw = static_cast<VXCoreStackBundleEffectsBlackAndWhite*>(made.get());
+    bw->setAutoColorResponse(true);
+    CFRef<CFMutableDictionaryRef> info;
+    ASSERT_EQ(0, bw->createInfoUndo(info.out()));
+    ASSERT_TRUE(CFDictionaryContainsKey(info.get(), CFSTR("AutoTone")));
+    CFDictionaryRemoveValue(info.get(), CFSTR("AutoTone"));
+    bw->setAutoAdjust(false, false);
+    ASSERT_EQ(0, bw->reloadInfo(info.get()));
+    EXPECT_TRUE(bw->autoColorResponse());
+    EXPECT_TRUE(bw->autoTone());
+    EXPECT_NE(nullptr, bw->autoToneSnapshot());
+    // Settings that name both keep them apart.
+    bw->setAutoTone(false);
+    ASSERT_EQ(0, bw->createInfoUndo(info.out()));
+    bw->setAutoColorResponse(false);
+    ASSERT_EQ(0, bw->reloadInfo(info.get()));
+    EXPECT_TRUE(bw->autoColorResponse());
+    EXPECT_FALSE(bw->autoTone());
+    EXPECT_EQ(nullptr, bw->autoToneSnapshot());
+    EXPECT_TRUE(bw->colorResponseStackItem()->compareInfo(bw->autoColorResponseSnapshot()));
+    bw->colorResponseStackItem()->setParamFloat("BlackAndWhiteColorResponseRed", 0.9f);
+    EXPECT_FALSE(bw->colorResponseStackItem()->compareInfo(bw->autoColorResponseSnapshot()));
 }
