@@ -582,8 +582,8 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     // ampersand).
     const char* const all =
         "Antique,Black && White,Bleach Bypass,Blur,Borders,Channel Mixer,Color Adjustment,"
-        "Color Balance,Cross Process,Curves,Dynamic Contrast,Film Grain,Glow,Grunge,HDR Look,Lens Blur,Lens "
-        "Flare,LUT,"
+        "Color Balance,Color Enhancer,Cross Process,Curves,Dynamic Contrast,Film Grain,Glow,Grunge,HDR "
+        "Look,Lens Blur,Lens Flare,LUT,"
         "Noise Reduction,Photo Filter,Replace Color,Sharpening,Skin Retouching,Split Tone,Sun "
         "Flare,Sunshine,Textures,Tone Enhancer,Vignette,"
         "Vintage,Weather";
