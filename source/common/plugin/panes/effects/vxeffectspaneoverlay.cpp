@@ -10,6 +10,7 @@
 #include "vxcorestackpane.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxeffectspaneedit.h"
+#include "vxmodulectrlr.h"
 #include "vxpanecf.h"
 
 namespace {
