@@ -18,6 +18,18 @@
 
 namespace {
 
+const VXEffectsPaneAssets::Kind kTextureAssets = {
+    "VXCoreFilterTexturizer",
+    "TexturizerCategoryName",
+    "TexturizerTextureName",
+    "TexturizerUserTexture",
+    &VXCoreStackPane::loadTextureCategoryCombo,
+    &VXCoreStackPane::loadTextureItemCombo,
+    &VXCoreStackPane::reloadTextureAssets,
+    VXCoreStackPaneTextures::kTexturesPage,
+    QT_TRANSLATE_NOOP("VXCoreStackPane", "Texture Changed"),
+};
+
 constexpr const char* kTexturizerClass = "VXCoreFilterTexturizer";
 
 QString texturesTr(const char* text) {
@@ -202,7 +214,7 @@ void VXCoreStackPaneTextures::Form::retranslateUi(VXCoreStackPane* pane) {
 }
 
 VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
-    : VXCoreStackPane(parent), mForm(new Form()) {
+    : VXCoreStackPane(parent), mForm(new Form()), mAssets(this, &mEdit, kTextureAssets) {
     mForm->setupUi(this);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
     mDropper.attach(mForm->colorDropper);
@@ -214,15 +226,12 @@ VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
     });
     connect(mForm->transformButtons, &TessolTransformButtons::flipVerticalClicked, this,
             [this] { mOverlay.rotateOrFlip("TexturizerFlipVertical", texturesTr("Flip Texture Vertical")); });
-    connect(mForm->btnImport, &QAbstractButton::clicked, this,
-            &VXCoreStackPaneTextures::onImportButtonClicked);
+    // Import, and the extras changed under the pane: the texture kept, or
+    // the first one as one entry.
+    mAssets.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->btnImport);
 }
 
 VXCoreStackPaneTextures::~VXCoreStackPaneTextures() {
-    if (mListening) {
-        mListening->disconnectAssetsChanged(this, SLOT(textureAssetsChanged()));
-        mListening->disconnectAssetsDlgClosed(this, SLOT(textureAssetsDlgClosed()));
-    }
     delete mForm;
 }
 
@@ -242,60 +251,20 @@ void VXCoreStackPaneTextures::checkboxChanged(VXCoreStackPaneItemDesc* desc, boo
 }
 
 void VXCoreStackPaneTextures::onImportButtonClicked() {
-    KMFAssetMgr* assets = host() ? host()->assetManager() : nullptr;
-    if (!assets) {
-        mForm->btnImport->setChecked(false);
-        return;
-    }
-    mForm->btnImport->setChecked(true);
-    assets->runAssetDialog(window(), kTexturesPage);
+    mAssets.importClicked();
 }
 
 void VXCoreStackPaneTextures::textureAssetsDlgClosed() {
-    mForm->btnImport->setChecked(false);
+    mAssets.assetsDlgClosed();
 }
 
 void VXCoreStackPaneTextures::textureAssetsChanged() {
-    mForm->btnImport->setChecked(false);
-    VXCoreStackItem* item = texturizer();
-    if (!item) return;
-    const QString category = item->paramString("TexturizerCategoryName");
-    const QString texture = item->paramString("TexturizerTextureName");
-    const bool user = item->paramBool("TexturizerUserTexture");
-    QString c = category, t = mForm->textureComboBox->currentText();
-    bool u = user;
-    // Without a manager or a collection nothing changes (1026, logged once
-    // where it is found).
-    if (reloadTextureAssets(c, t, u) != kVXNoErr) return;
-    {
-        const QSignalBlocker categories(mForm->categoryComboBox);
-        const QSignalBlocker textures(mForm->textureComboBox);
-        mForm->categoryComboBox->clear();
-        mForm->textureComboBox->clear();
-        mOverlay.loadCategories();
-    }
-    if (c == category && t == texture && u == user) {
-        updateFromBundle();
-        return;
-    }
-    // The texture is gone: the first category that has one, as one entry.
-    mEdit.begin();
-    CFRef<CFStringRef> cc = vxpanecf::string(c);
-    CFRef<CFStringRef> tt = vxpanecf::string(t);
-    item->setParamCFString("TexturizerCategoryName", cc.get());
-    item->setParamCFString("TexturizerTextureName", tt.get());
-    item->setParamBool("TexturizerUserTexture", u);
-    mEdit.commit(texturesTr("Texture Changed"), QString());
-    updateFromBundle();
+    mAssets.assetsChanged();
 }
 
 VXResult VXCoreStackPaneTextures::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (KMFAssetMgr* assets = host() ? host()->assetManager() : nullptr; assets && !mListening) {
-        mListening = assets;
-        assets->connectAssetsChanged(this, SLOT(textureAssetsChanged()));
-        assets->connectAssetsDlgClosed(this, SLOT(textureAssetsDlgClosed()));
-    }
+    mAssets.setUp();
     // No extras at hand (1026, logged where found): the lists show what the
     // bundle holds.
     mOverlay.loadCategories();

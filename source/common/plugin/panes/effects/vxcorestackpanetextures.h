@@ -9,6 +9,7 @@
 // extras changed under the pane keep its texture or take the first one.
 
 #include "vxcorestackpane.h"
+#include "vxeffectspaneassets.h"
 #include "vxeffectspaneedit.h"
 #include "vxeffectspaneoverlay.h"
 #include "vxmodulectrlr.h"
@@ -101,7 +102,7 @@ private:
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneOverlay mOverlay{this, &mEdit, VXEffectsPaneOverlay::Kind::kTextures,
                                   "VXCoreFilterTexturizer"};
-    KMFAssetMgr* mListening = nullptr; // the manager whose notices the pane takes
+    VXEffectsPaneAssets mAssets; // the Extras Manager's road: Import, changed extras
     VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterTexturizer", "TexturizerColorizeColor",
                               "Colorize Color"};
     VXEffectsPaneSession mDropper{this,

@@ -92,21 +92,34 @@ bool VXEffectsPaneAssets::categoryChosen(const QString& text) {
     const int index = exactText(mCategories, text);
     if (index < 0) return false;
     const bool user = mCategories->itemData(index, Qt::UserRole + 1).toBool();
-    const QString current = mItems->currentText();
-    const bool was = mItems->blockSignals(true);
-    (mPane->*mKind.loadItems)(text, user, mItems);
-    CFRef<CFStringRef> c = vxpanecf::string(text);
-    it->setParamCFString(mKind.categoryKey, c.get());
-    it->setParamBool(mKind.userKey, user);
-    // The asset shown stays when the new list has one of that name (the
-    // bundle then names that entry's file), else the list's first.
-    const int kept = exactText(mItems, current);
-    const int chosen = kept >= 0 ? kept : mItems->count() > 0 ? 0 : -1;
-    CFRef<CFStringRef> n = vxpanecf::string(chosen >= 0 ? mItems->itemData(chosen).toString() : QString());
-    it->setParamCFString(mKind.nameKey, n.get());
-    mItems->setCurrentIndex(chosen);
-    mItems->blockSignals(was);
+    takeCategory(
+        it, text, user, mItems, mKind.categoryKey, mKind.nameKey, mKind.userKey,
+        [this](const QString& category, bool u) { (mPane->*mKind.loadItems)(category, u, mItems); }, false);
     return true;
+}
+
+void VXEffectsPaneAssets::takeCategory(VXCoreStackItem* it, const QString& category, bool user,
+                                       QComboBox* items, const char* categoryKey, const char* nameKey,
+                                       const char* userKey,
+                                       const std::function<void(const QString&, bool)>& load,
+                                       bool keepWhenEmpty) {
+    if (!it || !items) return;
+    const QString shown = items->currentText();
+    const bool was = items->blockSignals(true);
+    load(category, user);
+    CFRef<CFStringRef> c = vxpanecf::string(category);
+    it->setParamCFString(categoryKey, c.get());
+    it->setParamBool(userKey, user);
+    // The entry shown stays when the new list has one of that name (the
+    // bundle then names that entry's file: the same look), else the first.
+    const int kept = exactText(items, shown);
+    const int chosen = kept >= 0 ? kept : items->count() > 0 ? 0 : -1;
+    if (chosen >= 0 || !keepWhenEmpty) {
+        CFRef<CFStringRef> n = vxpanecf::string(chosen >= 0 ? items->itemData(chosen).toString() : QString());
+        it->setParamCFString(nameKey, n.get());
+        items->setCurrentIndex(chosen);
+    }
+    items->blockSignals(was);
 }
 
 void VXEffectsPaneAssets::refresh() {

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "vx/core/VXResult.h"
 
@@ -47,6 +48,15 @@ public:
     bool categoryChosen(const QString& text);
     // The asset list for the bundle's category, its asset selected; quiet.
     void refresh();
+    // The choice of `category` (`user`: the user's own) for the extras
+    // lists of any pane: `items` reloaded for it by `load` with its signals
+    // blocked, then the item's category, user flag and name written: the
+    // entry of the name shown before when the new list has one, else its
+    // first. An empty list clears the name, or with `keepWhenEmpty` leaves
+    // name and list as they were.
+    static void takeCategory(VXCoreStackItem* item, const QString& category, bool user, QComboBox* items,
+                             const char* categoryKey, const char* nameKey, const char* userKey,
+                             const std::function<void(const QString&, bool)>& load, bool keepWhenEmpty);
     VXCoreStackItem* item() const;
 
 public slots:

@@ -9,6 +9,7 @@
 #include "vx/framework/VXCoreStackNode.h"
 #include "vxcorestackpane.h"
 #include "vxcorestackpaneitemdesc.h"
+#include "vxeffectspaneassets.h"
 #include "vxeffectspaneedit.h"
 #include "vxmodulectrlr.h"
 #include "vxpanecf.h"
@@ -102,23 +103,9 @@ bool VXEffectsPaneOverlay::choose(VXCoreStackPaneItemDesc* desc, const QString& 
     const int at = mCategories->findData(value);
     if (at < 0) return true; // a heading or a name nobody lists
     const bool user = mCategories->itemData(at, kOverlayUserRole).toBool();
-    const QString shown = mPictures->currentText();
-    loadPictures(value, user);
-    CFRef<CFStringRef> category = vxpanecf::string(value);
-    it->setParamCFString(kOverlayCategoryKey, category.get());
-    it->setParamBool(kOverlayUserKey, user);
-    const int same = mPictures->findText(shown);
-    const QSignalBlocker blocker(mPictures);
-    if (same >= 0) {
-        // The picture of that name in the new category: the same look.
-        CFRef<CFStringRef> name = vxpanecf::string(mPictures->itemData(same).toString());
-        it->setParamCFString(kOverlayTextureKey, name.get());
-        mPictures->setCurrentIndex(same);
-    } else if (mPictures->count() > 0) {
-        CFRef<CFStringRef> first = vxpanecf::string(mPictures->itemData(0).toString());
-        it->setParamCFString(kOverlayTextureKey, first.get());
-        mPictures->setCurrentIndex(0);
-    }
+    VXEffectsPaneAssets::takeCategory(
+        it, value, user, mPictures, kOverlayCategoryKey, kOverlayTextureKey, kOverlayUserKey,
+        [this](const QString& category, bool u) { loadPictures(category, u); }, true);
     return true;
 }
 
