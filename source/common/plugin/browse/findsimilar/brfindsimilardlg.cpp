@@ -447,7 +447,8 @@ void BRFindSimilarDlg::buildForm() {
     if (mFilmstrip->initController(&mFunctions) == kVXNoErr) {
         mLeader = new BRMergeFilmstripLeader(&mFunctions);
         mFilmstrip->setLeader(mLeader);
-        mFilmstrip->widget()->setFixedHeight(120);
+        // Tall enough for a whole cell with its check box and photo.
+        mFilmstrip->widget()->setFixedHeight(170);
         compare->addWidget(mFilmstrip->widget());
     }
     auto* groupButtons = new QHBoxLayout();
@@ -976,12 +977,17 @@ void BRFindSimilarDlg::refreshCompareView() {
     if (n == 0) return;
     const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
     const int rows = (n + columns - 1) / columns;
-    const QSize area = mComparePage->size() - QSize(20, 200);
+    // The room above the filmstrip and the group's buttons.
+    const int below = (mFilmstrip ? mFilmstrip->widget()->height() : 0) + 80;
+    const QSize area = mComparePage->size() - QSize(20, below);
     const QSize each(std::max(120, area.width() / columns - 12), std::max(90, area.height() / rows - 36));
     for (int i = 0; i < n; ++i) {
         const VXExploreKey key = mCompareKeys[i];
         auto* image = new QLabel(mComparePage);
         image->setAlignment(Qt::AlignCenter);
+        // A photo never widens the page it is fitted to (the window grew
+        // with each refresh).
+        image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         QImageReader reader(BRFindSimilarThumbnails::pathOf(key));
         reader.setAutoTransform(true);
         if (reader.size().isValid()) reader.setScaledSize(reader.size().scaled(each, Qt::KeepAspectRatio));
