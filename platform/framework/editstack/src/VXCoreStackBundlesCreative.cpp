@@ -11,12 +11,14 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsLooks.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 
 using namespace vxstackcf;
 
@@ -273,6 +275,18 @@ bool VXCoreStackBundleColor::solveAutoColor(const std::vector<float>& rgb, float
                            float(sum[2] / double(used))};
     return VXEffectsRelativeTemperatureAndTintForGray(mean, kTemperatureMin, kTemperatureMax, kTemperatureMin,
                                                       kTemperatureMax, temperature, tint);
+}
+
+bool VXCoreStackBundleColor::grayPointCorrection(const float srgb[3], float* temperature, float* tint) const {
+    VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    const auto curve = VXEffectsToneCurve::forProfile(ctrlr ? ctrlr->colorProfile() : nullptr);
+    float linear[3];
+    VXEffectsPaintColorLinear(srgb, *curve, linear);
+    // Twice the range: the correction adds to the current values, which
+    // the caller keeps inside theirs.
+    return VXEffectsRelativeTemperatureAndTintForGray(linear, 2 * kTemperatureMin, 2 * kTemperatureMax,
+                                                      2 * kTemperatureMin, 2 * kTemperatureMax, temperature,
+                                                      tint);
 }
 
 void VXCoreStackBundleColor::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,

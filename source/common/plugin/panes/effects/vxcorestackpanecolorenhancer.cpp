@@ -42,11 +42,6 @@ constexpr const char* kWhiteBalanceTexts[] = {
     QT_TRANSLATE_NOOP("VXCoreStackPaneColorEnhancer", "Flash"),
     QT_TRANSLATE_NOOP("VXCoreStackPaneColorEnhancer", "Custom")};
 
-// A screen colour (sRGB-encoded) as linear light.
-float linearOf(double encoded) {
-    return float(encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4));
-}
-
 } // namespace
 
 QByteArray VXCoreStackPaneColorEnhancer::bindingTable() {
@@ -357,13 +352,12 @@ bool VXCoreStackPaneColorEnhancer::writeGray(const QColor& color) {
     VXCoreStackBundleColor* b = colorBundle();
     VXCoreStackItem* item = b ? b->colorStackItem() : nullptr;
     if (!item || !color.isValid()) return false;
-    const float rgb[3] = {linearOf(color.redF()), linearOf(color.greenF()), linearOf(color.blueF())};
+    const float srgb[3] = {float(color.redF()), float(color.greenF()), float(color.blueF())};
     float temperature = 0, tint = 0;
     const float lo = VXCoreStackBundleColor::kTemperatureMin, hi = VXCoreStackBundleColor::kTemperatureMax;
     // The dropper reads the photo as shown, this correction included: the
     // correction that makes the colour grey adds to the current one.
-    if (!VXEffectsRelativeTemperatureAndTintForGray(rgb, 2 * lo, 2 * hi, 2 * lo, 2 * hi, &temperature, &tint))
-        return false;
+    if (!b->grayPointCorrection(srgb, &temperature, &tint)) return false;
     mGrayEdit.begin();
     // A picked grey is a white balance by hand: automatic colour ends (in
     // the same entry, so undo brings it back).

@@ -176,6 +176,11 @@ public:
     // (encoded 0 ... 1 samples, three a pixel); false when it has no mid
     // tones to measure.
     static bool solveAutoColor(const std::vector<float>& rgb, float* temperature, float* tint);
+    // The temperature and tint to add to the current ones so that a colour
+    // picked on the photo as shown (sRGB-encoded, 0 ... 1 each) becomes
+    // grey: measured in the stack's working colours, where the filter
+    // works. False for a colour without light.
+    bool grayPointCorrection(const float srgb[3], float* temperature, float* tint) const;
 
     VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
     VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;

@@ -13,6 +13,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/VXCoreImage.h"
@@ -155,13 +156,15 @@ TEST_F(ColorEnhancerPane, AGreyPickIsOneEntryAndEndsTheSession) {
     EXPECT_EQ(kVXWBCustom, bundle->whiteBalance());
     EXPECT_FALSE(form().grayDropperButton->isChecked());
     EXPECT_FALSE(enhancer()->grayPointRunning());
-    // The colour with the new correction applied is grey.
-    float gains[3];
-    VXEffectsRelativeWhiteBalanceGains(temp(), tint(), kVXEffectsLuma, gains);
-    auto lin = [](double v) { return std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
-    const double r = lin(110) * gains[0], g = lin(120) * gains[1], b = lin(150) * gains[2];
-    EXPECT_NEAR(r / g, 1.0, 0.01);
-    EXPECT_NEAR(b / g, 1.0, 0.01);
+    // The picked colour, in the working colours the filter works in, is
+    // grey with the new correction.
+    const auto curve = VXEffectsToneCurve::forProfile(ctrlr->colorProfile());
+    const float srgb[3] = {110 / 255.0f, 120 / 255.0f, 150 / 255.0f};
+    float linear[3], gains[3];
+    VXEffectsPaintColorLinear(srgb, *curve, linear);
+    VXEffectsRelativeWhiteBalanceGains(temp(), tint(), curve->lumaWeights(), gains);
+    EXPECT_NEAR(linear[0] * gains[0] / (linear[1] * gains[1]), 1.0, 0.01);
+    EXPECT_NEAR(linear[2] * gains[2] / (linear[1] * gains[1]), 1.0, 0.01);
     undo.undo();
     EXPECT_FLOAT_EQ(0, temp());
 }
