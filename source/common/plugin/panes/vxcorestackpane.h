@@ -185,6 +185,16 @@ public:
     VXResult reloadSkyAssets(QString& category, QString& item, bool& user);
     VXResult reloadSunFlareAssets(QString& category, QString& item, bool& user);
     VXResult reloadTextureAssets(QString& category, QString& item, bool& user);
+    // The same under the names the effect panes use.
+    VXResult loadAssetCombo(const QString& category, bool user, QComboBox* combo) {
+        return loadTextureItemCombo(category, user, combo);
+    }
+    VXResult loadSunFlareCombo(const QString& category, bool user, QComboBox* combo) {
+        return loadSunFlareItemCombo(category, user, combo);
+    }
+    VXResult resolveTextureAsset(QString& category, QString& item, bool& user) {
+        return reloadTextureAssets(category, item, user);
+    }
 
     // --- Stepped slider values ---
     // Positions min, min + step ... max; 1005 (slider unchanged) for a step

@@ -15,6 +15,7 @@ public:
     static QColor PANE_BACKGROUND_COLOR;        // behind a settings pane's controls
     static QColor PANE_HEADER_BACKGROUND_COLOR; // a settings pane's header
     static QColor BORDER_COLOR;                 // frames of thumbnails and panes
+    static QColor SLIDER_GROOVE_COLOR;          // a slider's plain groove, where colour tracks start
     static QColor POPUP_BACKGROUND_COLOR;       // pop-ups and hovered rows of pickers
     // A colour as stylesheet text: "#rrggbb", or "rgba(r, g, b, a)" when it
     // is not opaque.

@@ -48,18 +48,22 @@ public:
     virtual ~VXCoreStackPaneCurvesData() = default;
 
     virtual TessolComboBox* colorComboBox() const = 0;
+    TessolComboBox* presetComboBox() const { return colorComboBox(); }
     virtual QString presetFolder() const { return QString::fromLatin1(kDefaultCurvePresetFolder); }
     virtual QMap<QString, QString> presetList() const { return VXDefaultCurvePresets(); }
 
     // Fills the (empty) combo with the list in key order, item 0 current,
     // emitting nothing.
     void fillColorComboBox();
+    void loadCurvePresets() { fillColorComboBox(); }
     // The first entry whose four curves equal the record's, or -1.
     int findCurvesIndex(const CurvesData& data) const;
+    int findCurvePreset(const CurvesData& data) const { return findCurvesIndex(data); }
     static int findCurvesIndex(const QComboBox* combo, const CurvesData& data);
     // Releases every entry's curves and empties the entries' records; the
     // static form answers the number of entries.
     void clearCurvesData();
+    void releaseCurvePresets() { clearCurvesData(); }
     static int clearCurvesData(QComboBox* combo);
 
     // The record of an entry (four null curves for an entry without one).

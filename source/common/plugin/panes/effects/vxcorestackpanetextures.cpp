@@ -13,6 +13,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/widgets/TessolTransformButtons.h"
+#include "vx/widgets/VXTheme.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vxcorestackpanestyleform.h"
 
@@ -217,6 +218,10 @@ VXCoreStackPaneTextures::VXCoreStackPaneTextures(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()), mAssets(this, &mEdit, kTextureAssets) {
     mForm->setupUi(this);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
+    // Hue Fill's label: held, the default colour shows until released; a
+    // double-click puts it back as one entry.
+    mColor.bindHueLabelReset(QT_TRANSLATE_NOOP("VXCoreStackPane", "Reset Colorize Color"));
+    mColor.setAmountTrack(mForm->amountColorSlider, VXTheme::SLIDER_GROOVE_COLOR);
     mDropper.attach(mForm->colorDropper);
     mOverlay.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->cbFitToCanvas);
     connect(mForm->transformButtons, &TessolTransformButtons::rotateClockwiseClicked, this,

@@ -278,3 +278,36 @@ TEST(TexturesPane, TheColorizeDropperPicksFromThePhotoDuringItsSessionOnly) {
     f.cbColorize->click();
     EXPECT_FALSE(f.colorDropper->isEnabled());
 }
+
+TEST(TexturesPane, HueFillsLabelShowsTheDefaultWhileHeldAndResetsOnADoubleClick) {
+    EffectsStack stack;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterTexturizer"));
+    ASSERT_NE(nullptr, item);
+    item->setParamBool("TexturizerTextureColorize", true);
+    const VXVec3F standard = item->paramVXVec3F("TexturizerColorizeColor");
+    item->setParamVXVec3F("TexturizerColorizeColor", vec(QColor(20, 40, 200)));
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
+    const auto& f = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
+    TessolLabel* label = f.hueColorSlider->label();
+
+    emit label->holdLabelPressed();
+    EXPECT_TRUE(same(standard, item->paramVXVec3F("TexturizerColorizeColor")));
+    emit label->holdLabelReleased();
+    EXPECT_TRUE(same(vec(QColor(20, 40, 200)), item->paramVXVec3F("TexturizerColorizeColor")));
+    EXPECT_EQ(0, stack.undo.count());
+
+    emit label->doubleClicked();
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_TRUE(same(standard, item->paramVXVec3F("TexturizerColorizeColor")));
+    stack.undo.undo();
+    EXPECT_TRUE(same(vec(QColor(20, 40, 200)), item->paramVXVec3F("TexturizerColorizeColor")));
+
+    // A grey has no hue to turn: Hue Fill keeps it grey.
+    item->setParamVXVec3F("TexturizerColorizeColor", vec(QColor(128, 128, 128)));
+    pane->updateFromBundle();
+    f.hueColorSlider->setValueAndBlockSignals(200);
+    emit f.hueColorSlider->valueChanged(200);
+    EXPECT_TRUE(same(vec(QColor(128, 128, 128)), item->paramVXVec3F("TexturizerColorizeColor")));
+}
