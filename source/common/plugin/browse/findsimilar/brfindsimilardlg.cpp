@@ -994,6 +994,11 @@ void BRFindSimilarDlg::refreshCompareView() {
         image->setPixmap(QPixmap::fromImage(reader.read()));
         auto* check = new QCheckBox(QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName(), mComparePage);
         check->setChecked(mModel->isChecked(key));
+        // A framed box, filled when marked: the theme's unchecked box is
+        // hardly seen on the dark page.
+        check->setStyleSheet(QStringLiteral(
+            "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid palette(text); "
+            "background: palette(base); } QCheckBox::indicator:checked { background: palette(highlight); }"));
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) { mModel->setChecked({key}, on); });
         mCompareLayout->addWidget(image, (i / columns) * 2, i % columns);
         mCompareLayout->addWidget(check, (i / columns) * 2 + 1, i % columns, Qt::AlignHCenter);
