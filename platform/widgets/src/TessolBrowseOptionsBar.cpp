@@ -140,8 +140,14 @@ bool TessolBrowseOptionsBar::clickBreadcrumb(int index) {
 }
 
 void TessolBrowseOptionsBar::rebuildTrail() {
+    // The old crumbs go out of sight at once: their deletion waits for the
+    // event loop, and under a dialog's own loop (the first-run page) they
+    // stayed drawn beneath the new ones.
     while (QLayoutItem* item = mTrailLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (int i = 0; i < mCrumbs.size(); ++i) {

@@ -34,6 +34,9 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include <QToolButton>
+#include <QTimer>
+#include <QEventLoop>
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -122,6 +125,32 @@ TEST_F(Crumbs, AFolderTrailIsItsPathWithEachFoldersOwnKey) {
     crumbs.updateBreadcrumbs(BRBreadcrumbMgr::kSourceSearch, sub);
     EXPECT_EQ(texts(bar), QStringList{"Search Results"});
     EXPECT_FALSE(bar.breadcrumbs().first().second.isValid());
+}
+
+// A new trail hides the old crumbs at once: under a dialog's own event loop
+// their deletion waits, and they stayed drawn beneath the new ones.
+TEST_F(Crumbs, ANewTrailShowsOnlyItsOwnCrumbsBeforeTheOldOnesAreDeleted) {
+    TessolBrowseOptionsBar bar;
+    bar.resize(600, 30);
+    bar.show();
+    QStringList shown;
+    // The trail changes inside the application's loop, and a dialog's own
+    // loop runs on: the new crumbs show, the old ones' deletion waits.
+    QEventLoop appLoop;
+    QTimer::singleShot(0, &appLoop, [&] {
+        bar.setBreadcrumbs({{QStringLiteral("/"), VXExploreKey()}, {QStringLiteral("tmp"), VXExploreKey()}});
+        bar.setBreadcrumbs({{QStringLiteral("tmp"), VXExploreKey()},
+                            {QStringLiteral("lt"), VXExploreKey()},
+                            {QStringLiteral("photos"), VXExploreKey()}});
+        QEventLoop dialogLoop;
+        QTimer::singleShot(50, &dialogLoop, &QEventLoop::quit);
+        dialogLoop.exec();
+        for (QToolButton* b : bar.breadcrumbBar()->findChildren<QToolButton*>())
+            if (b->isVisibleTo(&bar)) shown << b->text();
+        appLoop.quit();
+    });
+    appLoop.exec();
+    EXPECT_EQ(shown, (QStringList{"tmp", "lt", "photos"}));
 }
 
 // The user's desktop and pictures folders show the system's names for them
