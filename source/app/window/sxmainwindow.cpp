@@ -1,4 +1,6 @@
 #include "sxmainwindow.h"
+
+#include <algorithm>
 #include "sxrestoremissingfolders.h"
 #include "blctrlr.h"
 #include "blplugin.h"
@@ -69,6 +71,7 @@
 #include "sxfunctionaltestprovider.h"
 #include "sximagecachemovecmd.h"
 #include "sximagecachepurgecmd.h"
+#include "sxfirstrunspringboard.h"
 #include "sxhostconfig.h"
 #include "sxlocalserverrouter.h"
 #include "sxmainwindowfiles.h"
@@ -908,6 +911,11 @@ void SXMainWindow::openPendingFiles() {
     }
     for (const QStringList& files : lists) {
         SXUtils::logMessage(QStringLiteral("SXMainWindow::openFiles> ") + files.join(QStringLiteral(" | ")));
+        // Photos handed over while the first-run page is up: they are what
+        // the user does now, and the page would stay over them.
+        if (std::any_of(files.begin(), files.end(),
+                        [](const QString& f) { return !f.startsWith(QLatin1String("--")); }))
+            SXFirstRunSpringboard::dismissShown();
         mFiles->openFileList(files);
         // The start's own request has shown its module (the home module,
         // or the one its photos opened in): that module's first run, at

@@ -1,8 +1,11 @@
 #include "sxfirstrunspringboard.h"
 
+#include <QPointer>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -119,9 +122,22 @@ QString SXFirstRunSpringboard::samplePhotoPath() {
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
+namespace {
+// The page on screen, while its own loop runs.
+QPointer<SXFirstRunSpringboard> gShown;
+} // namespace
+
+void SXFirstRunSpringboard::dismissShown() {
+    if (gShown) gShown->reject();
+}
+
 bool SXFirstRunSpringboard::run() {
-    if (!TessolDialogSeam::hasResponder() && !TessolDialogSeam::answersWithoutShowing())
-        return exec() == QDialog::Accepted;
+    if (!TessolDialogSeam::hasResponder() && !TessolDialogSeam::answersWithoutShowing()) {
+        gShown = this;
+        const bool accepted = exec() == QDialog::Accepted;
+        gShown = nullptr;
+        return accepted;
+    }
     // Asked again after an action stayed open (a refused folder), as the
     // dialog stays on screen for another choice.
     for (int attempt = 0; attempt < 8; ++attempt) {

@@ -33,6 +33,9 @@ public:
 
     // The product's sample photo, empty when none ships with this build.
     static QString samplePhotoPath();
+    // Closes the page shown on screen, choosing nothing (photos handed over
+    // from outside meanwhile have chosen what the user does).
+    static void dismissShown();
 
     // The actions of the rows (public for the seam's answers).
     void onCatalogFolder();

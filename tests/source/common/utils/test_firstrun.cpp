@@ -4,6 +4,7 @@
 // choice.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -214,3 +215,19 @@ TEST_F(Springboard, ClosingChoosesNothingAndClearsTheSetting) {
 }
 
 } // namespace
+
+// The page shown on screen (no seam answers it) closes choosing nothing
+// when photos handed over from outside dismiss it.
+TEST(SpringboardOnScreen, PhotosHandedOverCloseThePage) {
+    SXFirstRunSpringboard board;
+    QTimer::singleShot(0, [] { SXFirstRunSpringboard::dismissShown(); });
+    // Should the dismissal not come, the page is closed a while later
+    // (and the test fails on its result).
+    QTimer::singleShot(5000, &board, [&board] {
+        ADD_FAILURE() << "the page stayed open";
+        board.done(QDialog::Accepted);
+    });
+    EXPECT_FALSE(board.run());
+    EXPECT_EQ(board.choice(), SXFirstRunSpringboard::kNone);
+    SXFirstRunSpringboard::dismissShown(); // nothing shown: nothing happens
+}
