@@ -888,6 +888,21 @@ void BRGridController::computeGridExtents() {
 void BRGridController::updatePositions(bool resized) {
     BRGridControllerBase::updatePositions(resized);
     if (BRModelAdaptor* m = browseModel()) m->clearRequestTimes();
+    // The folder's preflight began at the last cell then in view; a layout
+    // that settles with fewer cells in view (the panels beside the grid
+    // taking their width) leaves cells that neither the view nor the
+    // preflight asks for: they are asked for now, from the new last one.
+    int32_t first = 0, last = -1;
+    visibleRange(&first, &last);
+    if (mPreflightFrom <= 0 || last < first || last >= mPreflightFrom) return;
+    BRModelAdaptor* m = browseModel();
+    QList<VXExploreKey> keys;
+    for (int32_t i = last; i < mPreflightFrom && i < gridKeysCount(); ++i) {
+        const VXExploreKey key = keyAt(i);
+        if (key.isValid() && !(m && m->isContainer(key))) keys.append(key);
+    }
+    mPreflightFrom = last;
+    if (!keys.isEmpty()) startPreflightWorker(keys);
 }
 
 void BRGridController::scrollBarMovedSelf(int32_t value) {

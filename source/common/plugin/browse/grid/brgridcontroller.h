@@ -278,7 +278,7 @@ public:
     bool preflightAll();
     bool preflightPreviewsNow(int32_t before, int32_t after);
     // The keys a preflight pass would ask for (no containers).
-    QList<VXExploreKey> preflightKeys(int32_t before, int32_t after) const;
+    QList<VXExploreKey> preflightKeys(int32_t before, int32_t after, int32_t* from = nullptr) const;
     // Any thread.
     void onNewImageReady(const BRGridPreviewInfo& info);
     void onPreviewError(const BRGridPreviewInfo& info);
@@ -389,6 +389,9 @@ private:
     // changed on the GUI thread.
     std::atomic<int32_t> mSearchesRunning{0};
     std::atomic<int32_t> mCacheCells{0};
+    // Where the folder's preflight window began (-1: none): a first screen
+    // that settles with fewer cells asks for the ones between as well.
+    int32_t mPreflightFrom = -1;
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
     // Keys whose data changed while the grid's search ran: the set that

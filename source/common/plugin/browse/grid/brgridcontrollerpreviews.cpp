@@ -98,12 +98,14 @@ bool BRGridController::preflightPreviewsNow(int32_t before, int32_t after) {
     // Some sources (the cloud's) render nothing ahead of being shown.
     IBRViewStrategy* strategy = owner() ? owner()->currentViewStrategy() : nullptr;
     if (strategy && !strategy->allowsPreviewPreflight()) return false;
-    const QList<VXExploreKey> keys = preflightKeys(before, after);
+    int32_t from = -1;
+    const QList<VXExploreKey> keys = preflightKeys(before, after, &from);
+    mPreflightFrom = keys.isEmpty() ? -1 : from;
     if (!keys.isEmpty()) startPreflightWorker(keys);
     return false;
 }
 
-QList<VXExploreKey> BRGridController::preflightKeys(int32_t before, int32_t after) const {
+QList<VXExploreKey> BRGridController::preflightKeys(int32_t before, int32_t after, int32_t* fromOut) const {
     QList<VXExploreKey> keys;
     const int32_t count = gridKeysCount();
     if (count == 0) return keys;
@@ -116,6 +118,7 @@ QList<VXExploreKey> BRGridController::preflightKeys(int32_t before, int32_t afte
     const int32_t shown = last - first + 1;
     const int32_t from = std::max(0, last - before);
     const int32_t to = std::min(count, last + after + shown);
+    if (fromOut) *fromOut = from;
     BRModelAdaptor* m = browseModel();
     for (int32_t i = from; i < to; ++i) {
         const VXExploreKey key = keyAt(i);
