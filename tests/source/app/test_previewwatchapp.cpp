@@ -80,10 +80,20 @@ TEST(ScaloraPreviewWatch, AShownFolderChangingOnDiskIsFollowed) {
     copyPhoto("cat.jpg", other + "/d.jpg");
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(other) + ")", "0"));
     ASSERT_TRUE(waitFor("BRController.previewWatchState().watched.join('|')", other));
+    // The new folder's own first changes (the catalog reading it, a sidecar
+    // written beside its photo) may run the callback once more: it is let
+    // settle first (seen once in a full parallel run in a fresh root).
+    int settled = callbacks();
+    for (int i = 0; i < 10; ++i) {
+        QThread::msleep(2600);
+        const int now = callbacks();
+        if (now == settled) break;
+        settled = now;
+    }
     ASSERT_TRUE(QFile::remove(photos[2]));
     QThread::msleep(2600);
-    EXPECT_EQ(callbacks(), before + 1) << "a folder no longer shown is not followed\n"
-                                       << AppHost::logText().toStdString();
+    EXPECT_EQ(callbacks(), settled) << "a folder no longer shown is not followed\n"
+                                    << AppHost::logText().toStdString();
     quit(app);
 }
 
