@@ -9,11 +9,105 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
 
+#include "brfocusstackstackctrlr.h"
 #include "vx/core/VXLog.h"
-#include "vx/framework/VXCoreImageUtils.h"
 #include "vx/effects/VXEffectsRender.h"
+#include "vx/framework/VXCoreFilterFocus.h"
+#include "vx/framework/VXCoreImageUtils.h"
+#include "vx/framework/VXCoreStackParams.h"
+
+BRFocusStackItems::BRFocusStackItems() = default;
+
+BRFocusStackItems::~BRFocusStackItems() {
+    if (mStackCtrlr) {
+        mStackCtrlr->setItems(nullptr);
+        mStackCtrlr->Release();
+    }
+}
+
+VXResult BRFocusStackItems::createStackCtrlr() {
+    if (mItems.empty() || !mItems[size_t(mReference)].proxy) return VX_LOG_EVENT(kVXErrNotFound);
+    if (mStackCtrlr) {
+        mStackCtrlr->setItems(nullptr);
+        mStackCtrlr->Release();
+        mStackCtrlr = nullptr;
+    }
+    VXImageRef proxy = mItems[size_t(mReference)].proxy.get();
+    auto* ctrlr = new BRFocusStackStackCtrlr();
+    ctrlr->setWorkerCount(int32_t(std::max(1u, std::thread::hardware_concurrency())));
+    VXCoreStackImageParams image;
+    image.setBaseImage(proxy);
+    image.setRect(VXRectF{0.0f, 0.0f, float(VXImageGetWidth(proxy)), float(VXImageGetHeight(proxy))});
+    VXResult err = ctrlr->loadImage(&image);
+    if (!err) {
+        ctrlr->setItems(this);
+        err = ctrlr->configure();
+    }
+    if (err) {
+        ctrlr->setItems(nullptr);
+        ctrlr->Release();
+        return VX_LOG_EVENT(err);
+    }
+    mStackCtrlr = ctrlr;
+    ++mChangeCount;
+    return kVXNoErr;
+}
+
+double BRFocusStackItems::fullScale() const {
+    if (!mFullInput || mItems.empty()) return 1.0;
+    const BRFocusStackItem& ref = mItems[size_t(activeReference())];
+    return ref.proxy && ref.full ? double(VXImageGetWidth(ref.full)) / VXImageGetWidth(ref.proxy) : 1.0;
+}
+
+VXImageRef BRFocusStackItems::focusPhotoInput(int32_t index) const {
+    if (index < 0 || index >= count()) return nullptr;
+    const BRFocusStackItem& item = mItems[size_t(index)];
+    return mFullInput ? item.full.get() : item.proxy.get();
+}
+
+VXEffectsHomography BRFocusStackItems::focusPhotoAlignTransform(int32_t index) const {
+    if (index < 0 || index >= count()) return VXEffectsHomography();
+    const VXEffectsHomography& h = mItems[size_t(index)].alignTransform;
+    const double s = fullScale();
+    if (s == 1.0 || h.isIdentity()) return h;
+    // The proxies' map at the full size: S H S^-1.
+    const VXEffectsHomography S = VXEffectsHomography::scaling(s, s);
+    VXEffectsHomography Sinv;
+    S.inverse(&Sinv);
+    return S * h * Sinv;
+}
+
+int32_t BRFocusStackItems::activeReference() const {
+    if (isActive(mReference)) return mReference;
+    for (int32_t i = 0; i < count(); ++i)
+        if (isActive(i)) return i;
+    return mReference;
+}
+
+int32_t BRFocusStackItems::focusReferenceIndex() const {
+    int32_t k = 0;
+    for (int32_t i = 0; i < count(); ++i) {
+        if (!isActive(i)) continue;
+        if (i == activeReference()) return k;
+        ++k;
+    }
+    return 0;
+}
+
+VXCoreStackFocusSettings BRFocusStackItems::focusSettings() const {
+    // The radii are at the proxies' size; the merge renders larger pixels.
+    const double s = fullScale();
+    VXCoreStackFocusSettings out;
+    out.simplify = float(mParams.despeckle * s / 100.0);
+    out.paramA = mParams.threshold;
+    out.paramB = float(mParams.sensitivity * s / 100.0);
+    out.paramC = float(mParams.feather * s / 100.0);
+    out.showMasks = mShowMasks;
+    return out;
+}
 
 QString BRFocusStackItem::focusDistanceText() const {
     if (photo.focusDistance < 0) return QStringLiteral("\u2013");
@@ -75,6 +169,7 @@ VXResult BRFocusStackItems::setPhotos(const VXExploreKey& current, const QList<V
     mParams.reference = mReference;
     mNear = 0;
     mFar = std::max(0, count() - 1);
+    ++mChangeCount;
     return kVXNoErr;
 }
 
@@ -82,6 +177,7 @@ void BRFocusStackItems::setDepthRange(int32_t nearIndex, int32_t farIndex) {
     const int32_t last = std::max(0, count() - 1);
     mNear = std::clamp(std::min(nearIndex, farIndex), 0, last);
     mFar = std::clamp(std::max(nearIndex, farIndex), 0, last);
+    ++mChangeCount;
 }
 
 bool BRFocusStackItems::isActive(int32_t i) const {
@@ -97,6 +193,7 @@ int32_t BRFocusStackItems::activeCount() const {
 
 bool BRFocusStackItems::setIncluded(int32_t i, bool included) {
     if (i < 0 || i >= count()) return false;
+    ++mChangeCount;
     if (!included) {
         int32_t others = 0;
         for (int32_t k = 0; k < count(); ++k)
@@ -108,6 +205,7 @@ bool BRFocusStackItems::setIncluded(int32_t i, bool included) {
 }
 
 VXResult BRFocusStackItems::loadImages(bool fullSize, VXProgress* progress) {
+    ++mChangeCount;
     VXProgressDoProgressBeginStage(progress, "Loading Images", count());
     for (int32_t i = 0; i < count(); ++i) {
         BRFocusStackItem& item = mItems[size_t(i)];
@@ -116,7 +214,8 @@ VXResult BRFocusStackItems::loadImages(bool fullSize, VXProgress* progress) {
         VXImageOwner image;
         VXColorProfileOwner profile;
         if (VXResult err = BRStackMergeIO::loadImage(item.photo, fullSize ? 0 : kProxyLongSide, image.out(),
-                                                     profile.out())) {
+                                                     profile.out(), progress)) {
+            if (err == kVXErrCancelled) return err;
             VXLogWithParams(kVXLogError, "FocusStack", err, "Focus stack: %s could not be loaded",
                             item.photo.path.toUtf8().constData());
             return err;
@@ -143,6 +242,7 @@ VXResult BRFocusStackItems::loadImages(bool fullSize, VXProgress* progress) {
 }
 
 VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
+    ++mChangeCount;
     for (BRFocusStackItem& item : mItems) {
         item.alignTransform = VXEffectsHomography();
         item.alignScore = 0.0;
@@ -238,7 +338,10 @@ VXResult BRFocusStackItems::alignedActive(bool full, std::vector<VXImageOwner>* 
     out->clear();
     indices->clear();
     if (mItems.empty()) return VX_LOG_EVENT(kVXErrNullObject);
-    const BRFocusStackItem& ref = mItems[size_t(mReference)];
+    // The frame every photo is laid into: the reference photo's (the
+    // alignment maps lead there), of the size of whichever active photo
+    // serves as the reference now.
+    const BRFocusStackItem& ref = mItems[size_t(activeReference())];
     const VXImageRef refImage = full ? ref.full.get() : ref.proxy.get();
     const VXImageRef refProxy = ref.proxy.get();
     for (int32_t i = 0; i < count(); ++i) {
@@ -274,69 +377,99 @@ VXResult BRFocusStackItems::alignedActive(bool full, std::vector<VXImageOwner>* 
     return kVXNoErr;
 }
 
+namespace {
+
+// One render of the focus stack (a new reference), at `depth` bits.
+VXResult renderFocusStack(BRFocusStackStackCtrlr* ctrlr, const char* renderID, bool segments, int32_t depth,
+                          VXImageRef* outImage) {
+    *outImage = nullptr;
+    VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(renderID));
+    if (segments) params.setImageType(QString::fromLatin1(kVXCoreStackFocusMaskImageType));
+    VXCoreImage* rendered = nullptr;
+    if (VXResult err = ctrlr->createImage(params, &rendered)) return err;
+    VXCoreImageOwner held(rendered);
+    VXImageRef image = rendered ? rendered->vxImage() : nullptr;
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXImageGetDepth(image) == depth) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    return VXImageConvertToDepth(image, depth, outImage);
+}
+
+} // namespace
+
 VXResult BRFocusStackItems::fusePreview(VXImageRef* outImage, VXImageRef* outSegments, VXProgress* progress) {
     *outImage = nullptr;
     if (outSegments) *outSegments = nullptr;
-    std::vector<VXImageOwner> images;
-    std::vector<int32_t> indices;
-    if (VXResult err = alignedActive(false, &images, &indices, progress)) return err;
-    if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXImageRef> refs;
-    for (const VXImageOwner& i : images)
-        refs.push_back(i.get());
-    VXEffectsFocusParams p = mParams;
-    p.reference = -1;
-    for (size_t k = 0; k < indices.size(); ++k)
-        if (indices[k] == mReference) p.reference = int32_t(k);
-    if (p.reference < 0) p.reference = 0;
-    if (refs.size() == 1) {
-        *outImage = VXImageRetain(refs[0]);
-        return kVXNoErr;
+    if (activeCount() == 0 || mItems.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!mStackCtrlr)
+        if (VXResult err = createStackCtrlr()) return err;
+    mFullInput = false;
+    const VXImageRef proxy = mItems[size_t(activeReference())].proxy.get();
+    const int32_t depth = proxy ? VXImageGetDepth(proxy) : 8;
+    VXImageOwner fused;
+    if (VXResult err = renderFocusStack(mStackCtrlr, "FocusStackPreview", false, depth, fused.out()))
+        return err;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (outSegments) {
+        VXImageOwner segments;
+        if (VXResult err = renderFocusStack(mStackCtrlr, "FocusStackPreview", true, 8, segments.out()))
+            return err;
+        *outSegments = segments.release();
     }
-    VXImageOwner segments;
-    if (VXResult err = VXEffectsFocusSegments(refs, p, segments.out(), progress)) return err;
-    std::vector<VXImageOwner> masks;
-    if (VXResult err = VXEffectsFocusMasks(segments, int32_t(refs.size()), p.feather, &masks)) return err;
-    std::vector<VXImageRef> maskRefs;
-    for (const VXImageOwner& m : masks)
-        maskRefs.push_back(m.get());
-    if (VXResult err = VXEffectsFocusBlend(refs, maskRefs, outImage, progress)) return err;
-    if (outSegments) *outSegments = segments.release();
+    *outImage = fused.release();
     return kVXNoErr;
 }
 
 VXResult BRFocusStackItems::createMergedDocument(bool layered, VXDocRef* outDoc, VXProgress* progress) {
     *outDoc = nullptr;
+    if (mItems.empty()) return VX_LOG_EVENT(kVXErrNotFound);
+    const BRFocusStackItem& ref = mItems[size_t(activeReference())];
+    if (!ref.full || !ref.proxy) return VX_LOG_EVENT(kVXErrNotFound);
+    if (!mStackCtrlr)
+        if (VXResult err = createStackCtrlr()) return err;
+    VXProgressDoProgressBeginStage(progress, "Merging", 0);
+    // The segment image at full size, through the same bundle as the
+    // preview; its full-size wavelets are dropped at once.
+    mFullInput = true;
+    ++mChangeCount;
+    VXImageOwner segments;
+    VXResult segmentErr = renderFocusStack(mStackCtrlr, "FocusStackApply", true, 8, segments.out());
+    mFullInput = false;
+    ++mChangeCount;
+    if (VXCoreStackBundleFocusStack* bundle = mStackCtrlr->focusBundle()) bundle->clearCaches();
+    if (segmentErr) return segmentErr;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
     std::vector<VXImageOwner> images;
     std::vector<int32_t> indices;
     if (VXResult err = alignedActive(true, &images, &indices, progress)) return err;
     if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
-    VXProgressDoProgressBeginStage(progress, "Merging", 0);
-    // The farthest photo at the base: the fusion and the layers go far to
-    // near.
+    const double s = double(VXImageGetWidth(ref.full)) / VXImageGetWidth(ref.proxy);
+    // Each photo's soft mask from the segment image, in stack order.
+    std::vector<VXImageOwner> masks;
+    if (images.size() > 1) {
+        VXHandle<VXCoreFilterFocusFusionMask*, VXCoreRelease<VXCoreFilterFocusFusionMask>> maskFilter(
+            new VXCoreFilterFocusFusionMask());
+        VXCoreImageOwner segment(VXCoreImage::imageFromVXImage(segments.get()));
+        for (size_t k = 0; k < images.size(); ++k) {
+            maskFilter.get()->setIndex(int32_t(k), int32_t(images.size()));
+            maskFilter.get()->setFeather(float(mParams.feather * s));
+            maskFilter.get()->setSegmentImage(segment.get());
+            VXCoreImage* mask = nullptr;
+            if (VXResult err = maskFilter.get()->outputImage(&mask)) return err;
+            VXCoreImageOwner heldMask(mask);
+            masks.emplace_back(mask->copyVXImage());
+        }
+    }
+    // The farthest photo at the base: the layers go far to near.
     std::reverse(images.begin(), images.end());
     std::reverse(indices.begin(), indices.end());
+    std::reverse(masks.begin(), masks.end());
     std::vector<VXImageRef> refs;
     for (const VXImageOwner& i : images)
         refs.push_back(i.get());
-    VXEffectsFocusParams p = mParams;
-    p.reference = 0;
-    for (size_t k = 0; k < indices.size(); ++k)
-        if (indices[k] == mReference) p.reference = int32_t(k);
-    // The proxies' radii at this size.
-    const BRFocusStackItem& ref = mItems[size_t(mReference)];
-    const double s =
-        ref.proxy && ref.full ? double(VXImageGetWidth(ref.full)) / VXImageGetWidth(ref.proxy) : 1.0;
-    p.sensitivity = float(p.sensitivity * s);
-    p.feather = float(p.feather * s);
-    p.despeckle = int32_t(p.despeckle * s + 0.5);
-
-    std::vector<VXImageOwner> masks;
-    if (refs.size() > 1) {
-        VXImageOwner segments;
-        if (VXResult err = VXEffectsFocusSegments(refs, p, segments.out(), progress)) return err;
-        if (VXResult err = VXEffectsFocusMasks(segments, int32_t(refs.size()), p.feather, &masks)) return err;
-    }
     const VXImageRef base = refs[0];
     const VXRect bounds{0, 0, VXImageGetWidth(base), VXImageGetHeight(base)};
     const int32_t depth = VXImageGetDepth(base);

@@ -23,7 +23,10 @@
 #include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsFocusStack.h"
 #include "vx/effects/VXEffectsWarp.h"
+#include "vx/framework/VXCoreStackBundleFocusStack.h"
 #include "vx/imaging/VXImage.h"
+
+class BRFocusStackStackCtrlr;
 
 class BRFocusStackItem {
 public:
@@ -44,14 +47,15 @@ public:
     QString focusDistanceText() const;
 };
 
-class BRFocusStackItems {
+class BRFocusStackItems : public IVXCoreStackFocusItems {
 public:
     static constexpr int32_t kMinPhotos = 2;
     static constexpr int32_t kMaxPhotos = 14;
     // The proxies' long side.
     static constexpr int32_t kProxyLongSide = 1280;
 
-    BRFocusStackItems() = default;
+    BRFocusStackItems();
+    ~BRFocusStackItems() override;
     BRFocusStackItems(const BRFocusStackItems&) = delete;
     BRFocusStackItems& operator=(const BRFocusStackItems&) = delete;
 
@@ -68,6 +72,9 @@ public:
     // The index of the reference photo (the current key's when it belongs,
     // else the first).
     int32_t referenceIndex() const { return mReference; }
+    // The photo the fusion keeps where none is clearly sharper: the
+    // reference photo while it is active, else the first active photo.
+    int32_t activeReference() const;
 
     // The depth range (clamped to the photos; lo <= hi).
     void setDepthRange(int32_t nearIndex, int32_t farIndex);
@@ -80,17 +87,52 @@ public:
     // for the last one.
     bool setIncluded(int32_t i, bool included);
 
-    VXEffectsFocusParams& params() { return mParams; }
+    // The fusion settings at the proxies' size. Taking them to change them
+    // counts as a change.
+    VXEffectsFocusParams& params() {
+        ++mChangeCount;
+        return mParams;
+    }
     const VXEffectsFocusParams& params() const { return mParams; }
-    void setAlignEnabled(bool on) { mAlignEnabled = on; }
+    void setAlignEnabled(bool on) {
+        mAlignEnabled = on;
+        ++mChangeCount;
+    }
     bool alignEnabled() const { return mAlignEnabled; }
+    // The preview shows the grey segment image instead of the fusion.
+    void setShowMasks(bool on) {
+        mShowMasks = on;
+        ++mChangeCount;
+    }
+    bool showMasks() const { return mShowMasks; }
+    // Raised by every change of the photos, their flags or the settings.
+    int64_t changeCount() const { return mChangeCount; }
+
+    // The edit stack that renders the preview and the merge's segment
+    // image (made by createStackCtrlr over the reference proxy; the set
+    // keeps one reference and detaches itself when it goes).
+    VXResult createStackCtrlr();
+    BRFocusStackStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
+
+    // What the focus-stack bundle reads: the active photos, their proxies
+    // (their full-size pixels while the merge renders) and alignment maps.
+    int32_t focusPhotoCount() const override { return count(); }
+    bool focusPhotoUsable(int32_t index) const override { return isActive(index); }
+    VXImageRef focusPhotoInput(int32_t index) const override;
+    VXEffectsHomography focusPhotoAlignTransform(int32_t index) const override;
+    int32_t focusReferenceIndex() const override;
+    bool focusAlignEnabled() const override { return mAlignEnabled; }
+    int64_t focusChangeCount() const override { return mChangeCount; }
+    VXCoreStackFocusSettings focusSettings() const override;
 
     // The proxies (fullSize false) or the full-size pixels.
     VXResult loadImages(bool fullSize, VXProgress* progress);
     // Aligns the proxies on the reference photo (when alignment is on).
     VXResult alignImages(VXProgress* progress);
-    // The fused proxy of the active photos; with `segments`, also the
-    // segment image the masks came from.
+    // The fused proxy of the active photos as the focus-stack bundle
+    // renders it (the grey segment image with showMasks); with `segments`,
+    // also the segment image the masks come from. GUI thread or the
+    // manager's worker, one at a time.
     VXResult fusePreview(VXImageRef* outImage, VXImageRef* outSegments, VXProgress* progress);
     // The full-size result as a document: layered (one layer per active
     // photo with its mask, the farthest photo at the base) or one blended
@@ -104,7 +146,15 @@ private:
     // reference; `scale` is the images' size over the proxies'.
     VXResult alignedActive(bool full, std::vector<VXImageOwner>* out, std::vector<int32_t>* indices,
                            VXProgress* progress);
+    // The full-size pixels over the proxies' (1 while the preview renders).
+    double fullScale() const;
     std::vector<BRFocusStackItem> mItems;
+    BRFocusStackStackCtrlr* mStackCtrlr = nullptr; // one reference
+    int64_t mChangeCount = 0;
+    bool mShowMasks = false;
+    // The stack renders the full-size pixels (the merge) instead of the
+    // proxies.
+    bool mFullInput = false;
     bool mAllHaveFocusDistance = false;
     int32_t mReference = 0;
     int32_t mNear = 0;

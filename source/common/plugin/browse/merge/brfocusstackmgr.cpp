@@ -1,5 +1,7 @@
 #include "brfocusstackmgr.h"
 
+#include "brfocusstackstackctrlr.h"
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,7 +65,9 @@ VXResult BRFocusStackMgr::loadPreview(QWidget* parent) {
         [items](TessolProgressMgr* mgr) -> VXResult {
             BRStackMergeProgress bridge(mgr, "BRFocusStackMgr");
             if (VXResult err = items->loadImages(false, bridge.progress())) return err;
-            return items->alignImages(bridge.progress());
+            if (VXResult err = items->alignImages(bridge.progress())) return err;
+            // The edit stack that renders the dialog's preview.
+            return items->createStackCtrlr();
         },
         parent);
 }
@@ -84,6 +88,10 @@ VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
         box.addButton(QMessageBox::Ok);
         box.exec();
         return kVXNoErr;
+    }
+    if (VXResult err = BRFocusStackStackCtrlr::registerFocusStackBundle()) {
+        showError(parent, err);
+        return err;
     }
     mItems = std::make_unique<BRFocusStackItems>();
     mItems->setAlignEnabled(true);

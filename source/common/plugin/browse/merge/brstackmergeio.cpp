@@ -6,18 +6,29 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "SXDoc.h"
+#include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -117,21 +128,158 @@ VXResult readPhoto(const VXExploreKey& key, BRStackMergePhoto* photo) {
     return kVXNoErr;
 }
 
+namespace {
+
+// One render of the preview service, waited for. The callback may come on
+// the service's thread after a cancelled wait: it shares this state.
+struct RenderWait {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    VXResult result = kVXNoErr;
+    VXImageOwner image;
+    VXColorProfileOwner profile;
+};
+
+// The photo as the preview service renders it (the file's pixels in its
+// own orientation and colour profile; a raw photo developed by the raw
+// stages), at full size or fitted into a square of `longSide`, then
+// through the photo's saved edit settings when it has any
+// (*outWithSettings).
+VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePhoto& photo, int32_t longSide,
+                                     VXProgress* progress, VXImageRef* outImage,
+                                     VXColorProfileRef* outProfile, bool* outWithSettings) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    *outWithSettings = false;
+    const int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    SXPhotoBuilder builder;
+    builder.setThreadCount(threads);
+    VXPreviewSvcParams* made = nullptr;
+    if (VXResult err = builder.makeParams(photo.key, &made))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    std::unique_ptr<VXPreviewSvcParams, void (*)(VXPreviewSvcParams*)> params(
+        made, [](VXPreviewSvcParams* p) { p->Release(); });
+    const QString guid = builder.photoGuid();
+    CFRef<CFDataRef> settings;
+    if (!guid.isEmpty()) {
+        CFDataRef found = nullptr;
+        // Settings that cannot be read must not merge the photo without the
+        // user's edits.
+        if (VXResult err = SXStackDocBuilder::editSettingsForGuid(guid, &found)) return VX_LOG_EVENT(err);
+        settings.reset(found);
+    }
+    const bool withSettings = settings.get() != nullptr;
+    // Edit settings are laid out on the photo's own pixels (their crop and
+    // lengths are at 100 %): such a photo is rendered whole, then reduced.
+    const QSize box = withSettings || longSide <= 0 ? QSize() : QSize(longSide, longSide);
+    params->setJobFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+    params->setHighQualityThumbnailSize(box);
+    params->setUserRequestID(QStringLiteral("BRStackMerge"));
+    params->setPriority(110);
+    params->setThreads(threads);
+    params->setUseMatchRef(false);
+    auto wait = std::make_shared<RenderWait>();
+    params->setJobDoneCallback([wait](const VXPreviewSvcJobResult& result) {
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        if (result.cancelled || result.result) {
+            wait->result = result.cancelled ? kVXErrCancelled : result.result;
+        } else if (result.images.empty() || !result.images.front()) {
+            wait->result = kVXErrNotFound;
+        } else {
+            wait->image.reset(VXImageRetain(result.images.front()));
+            if (!result.colorProfileICC.isEmpty())
+                VXColorProfileCreateWithICCData(
+                    reinterpret_cast<const uint8_t*>(result.colorProfileICC.constData()),
+                    size_t(result.colorProfileICC.size()), wait->profile.out());
+        }
+        wait->done = true;
+        wait->wake.notify_all();
+    });
+    int32_t jobID = -1;
+    if (VXResult err = service->queueJob(params.get(), &jobID)) return VX_LOG_EVENT(err);
+    {
+        std::unique_lock<std::mutex> lock(wait->mutex);
+        while (!wait->done) {
+            wait->wake.wait_for(lock, std::chrono::milliseconds(50));
+            if (wait->done) break;
+            lock.unlock();
+            const bool cancelled = VXProgressCheck(progress) == kVXErrCancelled;
+            lock.lock();
+            if (cancelled && !wait->done) {
+                // The job reports its cancel; its callback is waited for
+                // (briefly) so no render outlives the load that asked.
+                lock.unlock();
+                service->cancelJob(jobID);
+                lock.lock();
+                wait->wake.wait_for(lock, std::chrono::seconds(10), [&] { return wait->done; });
+                return kVXErrCancelled;
+            }
+        }
+    }
+    if (wait->result) return wait->result == kVXErrCancelled ? wait->result : VX_LOG_EVENT(wait->result);
+    VXImageOwner image = std::move(wait->image);
+    VXColorProfileOwner profile = std::move(wait->profile);
+    if (withSettings) {
+        VXNDService* service = VXNDService::sharedInstanceAddRef();
+        if (!service) return VX_LOG_EVENT(kVXErrNullObject);
+        VXNDApplyParams apply;
+        apply.sourceImage = image.get();
+        apply.photoSettings.data = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(settings.get())),
+                                              int(CFDataGetLength(settings.get())));
+        apply.photoSettings.usage = 1;
+        apply.documentBounds = VXImageGetBounds(image.get());
+        apply.colorProfile = profile.get();
+        apply.depth = VXImageGetDepth(image.get()) == 16 ? 16 : 8;
+        apply.threads = threads;
+        apply.progress = progress;
+        VXImageOwner rendered;
+        const VXResult err = service->applySync(&apply, rendered.out());
+        service->Release();
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+        image = std::move(rendered);
+    }
+    *outImage = image.release();
+    *outProfile = profile.release();
+    *outWithSettings = withSettings;
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef* outImage,
-                   VXColorProfileRef* outProfile) {
+                   VXColorProfileRef* outProfile, VXProgress* progress) {
     *outImage = nullptr;
     if (outProfile) *outProfile = nullptr;
     const int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
     VXImageOwner decoded;
     VXColorProfileOwner profile;
-    VXImageFormatThumbInfo info;
-    if (VXResult err = VXImageFormatDecodeForThumbnail(photo.path.toUtf8().constData(), std::max(0, longSide),
-                                                       kVXThumbDecodeAccurate, threads, decoded.out(),
-                                                       profile.out(), &info))
-        return err;
+    int32_t orientation = photo.orientation;
+    VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
+    if (service && !service->isShutDown()) {
+        bool withSettings = false;
+        if (VXResult err = renderThroughPreviewService(service, photo, longSide, progress, decoded.out(),
+                                                       profile.out(), &withSettings))
+            return err;
+        // Settings that turned the photo already (its sides are the upright
+        // ones) are not turned again.
+        const bool swapped = orientation >= 5 && orientation <= 8;
+        if (withSettings && swapped && VXImageGetWidth(decoded) == photo.width &&
+            VXImageGetHeight(decoded) == photo.height && photo.width != photo.height)
+            orientation = 1;
+    } else {
+        // No preview service in this process (tools, tests): the file as it
+        // is.
+        VXImageFormatThumbInfo info;
+        if (VXResult err = VXImageFormatDecodeForThumbnail(photo.path.toUtf8().constData(),
+                                                           std::max(0, longSide), kVXThumbDecodeAccurate,
+                                                           threads, decoded.out(), profile.out(), &info))
+            return err;
+        if (info.orientation >= 1) orientation = info.orientation;
+    }
     if (!decoded) return VX_LOG_EVENT(kVXErrFormatCorrupt);
     VXImageOwner upright;
-    const int32_t orientation = info.orientation >= 1 ? info.orientation : photo.orientation;
     if (VXResult err = VXImageFormatOrientImage(decoded, orientation, upright.out())) return err;
     VXImageOwner rgb;
     {

@@ -63,11 +63,15 @@ float parseIso(const QString& text);
 float parseShutter(const QString& text);
 float parseAperture(const QString& text);
 
-// The photo's pixels turned upright, RGB, 8 or 16 bits as the file holds
-// them, fitted so the long side is `longSide` (0: full size; never
-// enlarged), and the colour profile it embeds (may be null; one reference).
+// The photo's pixels as the user sees it in browse and Develop: rendered by
+// the preview service (a raw photo through the raw stages) with the edit
+// settings saved for it, turned upright, RGB, 8 or 16 bits, fitted so the
+// long side is `longSide` (0: full size; never enlarged), and the colour
+// profile the pixels are in (may be null; one reference). Without a
+// preview service in the process (tools, tests) the file is decoded as it
+// is. A cancelled progress ends the wait with 1007.
 VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef* outImage,
-                   VXColorProfileRef* outProfile);
+                   VXColorProfileRef* outProfile, VXProgress* progress = nullptr);
 
 // "<folder>/<base><suffix>.vxphoto", numbered (" 2", " 3", ...) when taken.
 QString uniqueResultPath(const QString& folder, const QString& base, const QString& suffix);

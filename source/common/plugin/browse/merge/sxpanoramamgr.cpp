@@ -166,7 +166,8 @@ VXResult SXPanoramaMgr::loadImages(VXProgress* progress) {
         VXImageOwner image;
         VXColorProfileOwner profile;
         if (VXResult err = BRStackMergeIO::loadImage(photo, mHalfSize ? std::max(2, (longSide + 1) / 2) : 0,
-                                                     image.out(), profile.out())) {
+                                                     image.out(), profile.out(), progress)) {
+            if (err == kVXErrCancelled) return err;
             VXLogWithParams(kVXLogError, "Panorama", err, "Panorama: %s could not be loaded",
                             photo.path.toUtf8().constData());
             return err == kVXErrFileNotFound ? VXResult(kVXErrNoWorkingFolder) : err;

@@ -194,6 +194,13 @@ TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAnd
     ASSERT_EQ(items.fusePreview(one.out(), nullptr, nullptr), 0);
     // (resampled onto the reference by its alignment).
     EXPECT_GT(psnr(toQImage(one), scene(w, h, 2, n)), 28.0);
+    // A range that leaves the reference photo out still merges at full
+    // size (the first active photo stands in for it).
+    ASSERT_EQ(items.loadImages(true, nullptr), 0);
+    VXDocOwner outside;
+    ASSERT_EQ(items.createMergedDocument(true, outside.out(), nullptr), 0);
+    EXPECT_EQ(VXDocGetLayerCount(outside), 1);
+    items.releaseFullImages();
     items.setDepthRange(0, n - 1);
 
     for (bool layered : {true, false}) {
