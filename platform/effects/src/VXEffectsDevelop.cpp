@@ -492,14 +492,19 @@ void applyDehaze(VXEffectsLinearTile& t, float amount, int32_t r) {
     const int32_t w = t.rect.width, h = t.rect.height;
     const size_t n = size_t(w) * size_t(h);
     float *pr = t.plane(0), *pg = t.plane(1), *pb = t.plane(2);
-    std::vector<float> dark(n);
+    std::vector<float> own(n);
     for (size_t i = 0; i < n; ++i)
-        dark[i] = std::clamp(std::min({pr[i], pg[i], pb[i]}), 0.0f, 1.0f);
+        own[i] = std::clamp(std::min({pr[i], pg[i], pb[i]}), 0.0f, 1.0f);
+    std::vector<float> dark = own;
     vxeffects::blurPlane(dark, w, h, r);
     for (size_t i = 0; i < n; ++i) {
         if (amount > 0) {
-            // J = (I - A (1 - T)) / T with the air light A at white.
-            const float haze = std::min(0.9f, amount * 0.9f * dark[i]);
+            // J = (I - A (1 - T)) / T with the air light A at white. A pixel
+            // holds no more haze than its own darkest channel: near a bright
+            // sky the blurred estimate is far above a dark edge's, and taking
+            // it out would push the edge's weaker channels below zero (black
+            // halos, and pure red or yellow where one channel is left).
+            const float haze = std::min(0.9f, amount * 0.9f * std::min(dark[i], own[i]));
             const float tr = 1.0f - haze;
             for (float* p : {pr + i, pg + i, pb + i})
                 *p = std::max(0.0f, (*p - haze) / tr);

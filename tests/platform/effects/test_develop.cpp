@@ -271,6 +271,38 @@ TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
         ASSERT_EQ(reference[i], in[i]);
 }
 
+// Dehaze on a dark roof under a bright sky: the haze taken out of a pixel is
+// never more than the pixel's own darkest channel holds, so the dark edge
+// keeps its colour and light (the blurred haze of the sky used to push its
+// weaker channels below zero: black halos and pure red and yellow specks).
+TEST(Develop, DehazeKeepsDarkEdgesUnderABrightSky) {
+    constexpr int32_t w = 120, h = 80, horizon = 30;
+    Img photo;
+    makeImage(&photo, w, h, 16, 3, [](int32_t, int32_t y, int32_t p) {
+        const int32_t sky[3] = {60000, 62000, 65000}, roof[3] = {40 * 257, 30 * 257, 25 * 257};
+        return y < horizon ? sky[p] : roof[p];
+    });
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (const float exposure : {0.0f, 2.0f}) {
+        VXEffectsDevelopSettings s;
+        s.exposure = exposure;
+        s.dehaze = 0.15f;
+        s.vibrance = 0.3f;
+        Img out;
+        render(photo.image, s, &out);
+        const std::vector<uint16_t> v = samples(out.image);
+        auto lin = [&](int32_t x, int32_t y, int32_t p) {
+            return curve->decode(v[(size_t(y) * w + x) * 3 + p]);
+        };
+        const float far[3] = {lin(60, h - 5, 0), lin(60, h - 5, 1), lin(60, h - 5, 2)};
+        ASSERT_GT(far[2], 0.0f);
+        for (int32_t y = horizon; y < horizon + 20; ++y)
+            for (int32_t p = 0; p < 3; ++p)
+                EXPECT_NEAR(lin(60, y, p), far[p], 0.1f * far[p])
+                    << "exposure " << exposure << " row " << y << " plane " << p;
+    }
+}
+
 TEST(Develop, VectorKernelsGiveThePortableBytes) {
     VXEffectsPixelProgram p;
     p.gain[0] = 1.3f;

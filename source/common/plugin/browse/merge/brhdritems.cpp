@@ -14,6 +14,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
 namespace {
@@ -99,8 +101,29 @@ bool BRHDRItem::matchesShot(const BRHDRItem& o) const {
            same(focalLength, o.focalLength) && same(aperture, o.aperture);
 }
 
-VXResult BRHDRItem::decode(VXImageRef* outImage) {
+VXResult BRHDRItem::decodeRaw(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage) {
     *outImage = nullptr;
+    // Half size when that still covers the working image.
+    const bool half = preview && std::max(width, height) >= 2 * kPreviewSide;
+    if (VXResult err = VXLumoraDecodeForHDR(path.toStdString(), half, 0, cancel, outImage)) return err;
+    VXMetaDataRef meta = nullptr;
+    if (VXMetaDataCreateFromFile(path.toStdString(), &meta) == kVXNoErr && meta) mMeta.reset(meta);
+    return 0;
+}
+
+VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage) {
+    *outImage = nullptr;
+    // Raw files through the raw stages, linear; a file they cannot read
+    // takes the general road.
+    linear = false;
+    if (isRaw) {
+        const VXResult err = decodeRaw(preview, cancel, outImage);
+        if (err == kVXNoErr) {
+            linear = true;
+            return 0;
+        }
+        if (err == kVXErrCancelled) return err;
+    }
     SXPhotoBuilder builder;
     builder.setLoadComposite(true);
     builder.setLoad16Bit(false);
@@ -130,24 +153,28 @@ VXResult BRHDRItem::prepareForMerge(bool fullSize, const std::atomic<bool>* canc
     if (cancel && cancel->load()) return kVXErrCancelled;
     if (fullSize ? mFull.get() != nullptr : mWorking.get() != nullptr) return 0;
     VXImageRef image = nullptr;
-    if (VXResult err = decode(&image)) return err;
+    if (VXResult err = decode(!fullSize, cancel, &image)) return err;
     VXImageOwner decoded(image);
     if (cancel && cancel->load()) return kVXErrCancelled;
-    width = VXImageGetWidth(image);
-    height = VXImageGetHeight(image);
+    const int32_t w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    // A half-size raw decode leaves the photo's own size as it was.
+    if (fullSize || !linear || std::max(w, h) >= std::max(width, height)) {
+        width = w;
+        height = h;
+    }
     if (fullSize) {
         mFull = std::move(decoded);
         return 0;
     }
-    const int32_t longer = std::max(width, height);
+    const int32_t longer = std::max(w, h);
     if (longer <= kPreviewSide) {
         mWorking = std::move(decoded);
         return 0;
     }
     const double k = double(kPreviewSide) / longer;
     VXImageRef scaled = nullptr;
-    if (VXResult err = VXImageCreateScaledImage2(image, std::max(1, int32_t(std::lround(width * k))),
-                                                 std::max(1, int32_t(std::lround(height * k))), &scaled))
+    if (VXResult err = VXImageCreateScaledImage2(image, std::max(1, int32_t(std::lround(w * k))),
+                                                 std::max(1, int32_t(std::lround(h * k))), &scaled))
         return VX_LOG_EVENT(err);
     mWorking.reset(scaled);
     return 0;
@@ -306,7 +333,7 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
     for (size_t n = 0; n < included.size(); ++n) {
         BRHDRItem* i = included[n];
         VXImageRef pixels = fullSize ? i->fullImage() : i->workingImage();
-        if (!set.add(pixels, i->exposure.exposureValue, false)) return VX_LOG_EVENT(kVXErrBadArgument);
+        if (!set.add(pixels, i->exposure.exposureValue, i->linear)) return VX_LOG_EVENT(kVXErrBadArgument);
         if (i->isReference) set.mReferenceIndex = int32_t(n);
         if (i->key == mKey) baseIndex = int32_t(n);
     }
@@ -315,6 +342,9 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
     merger.setCancelPtr(cancel);
     merger.setGhostLevel(mGhostLevel);
     merger.mAlign = mAlign;
+    // The light through the sRGB curve (finer steps in the shadows), as
+    // the look's stack and the saved photo are told.
+    merger.mOutput = kVXRawHDROutputSRGB;
     // An excluded base leaves the merger to take the middle bracket.
     merger.mBaseIndex = baseIndex;
     VXImageRef merged = nullptr;

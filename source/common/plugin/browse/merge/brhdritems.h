@@ -54,6 +54,9 @@ public:
     int32_t width = 0, height = 0, orientation = 1;
     BRExposureValueCalculator exposure;
     bool isRaw = false;
+    // The decoded pixels are proportional to light (a raw file through the
+    // raw stages); otherwise display-referred.
+    bool linear = false;
     bool included = true;
     bool isReference = false;
 
@@ -68,7 +71,9 @@ protected:
     ~BRHDRItem() override = default;
 
 private:
-    VXResult decode(VXImageRef* outImage);
+    // `preview`: a raw file may decode at half size.
+    VXResult decode(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage);
+    VXResult decodeRaw(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage);
     VXImageOwner mWorking, mFull;
     VXMetaDataOwner mMeta;
 };

@@ -2,8 +2,9 @@
 // tables, the set's order, base and reference, inclusion and ranges, the
 // four default looks on a real edit stack, the save name beside the base
 // bracket, a merge of JPEG brackets written at test time (without
-// exposure metadata: the exposures are read from the pictures), and the
-// batch over folders of them.
+// exposure metadata: the exposures are read from the pictures), raw
+// brackets (CFA DNGs) through the raw stages, and the batch over folders
+// of them.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "brhdritems.h"
 #include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
+#include "raw_brackets.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -420,4 +422,118 @@ TEST(BRHDRMgr, TheSavedPhotoIsTaggedWithTheProfileOfItsSamples) {
     ASSERT_EQ(VXImageFormatCreateDocFromFile(out.toUtf8().constData(), nullptr, nullptr, &doc), 0);
     EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc)), kVXColorProfileSRGB);
     VXDocRelease(doc);
+}
+
+TEST(BRHDRItems, MergesRawBracketsThroughTheRawStages) {
+    QTemporaryDir dir;
+    constexpr int w = 120, h = 80;
+    QList<VXExploreKey> keys;
+    const char* times[] = {"1/250", "1/60", "1/15"};
+    for (int i = 0; i < 3; ++i) {
+        stng::testing::RawBracketSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.seed = uint32_t(i + 7);
+        spec.exposureTime = times[i];
+        const double gain = std::exp2(2.0 * (i - 1));
+        spec.light = [gain](int x, int, int p) {
+            return std::exp2(-9.0 + 12.0 * x / w) * gain * (p == 0 ? 0.9 : p == 1 ? 0.8 : 0.6);
+        };
+        const QString path = dir.filePath(QStringLiteral("raw%1.dng").arg(i));
+        ASSERT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
+        keys << VXExploreKey(path, VXExploreKey::kOriginClient);
+    }
+    BRHDRItems* items = new BRHDRItems();
+    ASSERT_EQ(items->load(keys), 0);
+    ASSERT_EQ(items->size(), 3);
+    // The exposures come from the files: two stops apart.
+    EXPECT_NEAR(items->itemAt(2)->exposure.exposureValue - items->itemAt(0)->exposure.exposureValue, 4.0f,
+                0.2f);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full size" : "preview");
+        ASSERT_EQ(items->merge(full, nullptr), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(items->itemAt(i)->linear);
+        VXImageRef merged = items->mergedImage();
+        ASSERT_TRUE(merged);
+        ASSERT_EQ(VXImageGetWidth(merged), w);
+        EXPECT_GT(items->mergeLevel(), 1.5f);
+        // The merged light is the scene's, written through the sRGB curve
+        // (as the look's stack reads it) with the base's white mergeLevel
+        // stops below 1; the colour kept.
+        const std::vector<uint16_t> px = [&] {
+            std::vector<uint16_t> v(size_t(w) * h * 3);
+            VXImageRead2(merged, VXRect{0, 0, w, h}, 0, -1, v.data(), 0, 0);
+            return v;
+        }();
+        auto lin = [&](int x, int p) {
+            const double s = px[(size_t(h / 2) * w + x) * 3 + p] / 65535.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        // (Equal steps of light across: 1.2 stops every 12 pixels.)
+        for (const int x : {30, 42, 54, 78, 90})
+            EXPECT_NEAR(std::log2(lin(x, 1) / lin(66, 1)), 12.0 * (x - 66) / w, 0.2) << "x " << x;
+        EXPECT_NEAR(lin(60, 2) / lin(60, 1), 0.6 / 0.8, 0.08);
+    }
+    items->Release();
+}
+
+// Every look over a merge of a dark roof under a bright sky: the roof next
+// to the sky keeps the light and colour it has further down (the surreal
+// looks used to draw black halos and red and yellow specks along dark
+// edges there).
+TEST(BRHDRMgr, LooksKeepDarkEdgesUnderABrightSky) {
+    constexpr int w = 160, h = 120, horizon = 40;
+    VXImageRef merged = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &merged),
+              0);
+    VXImageOwner heldMerged(merged);
+    {
+        // Samples through the sRGB curve, as the merge writes them; the
+        // base's white two stops below the merge's.
+        auto code = [](double linear) {
+            const double v = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+            return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+        };
+        std::vector<uint16_t> px(size_t(w) * h * 3);
+        const double sky[3] = {0.8, 0.9, 1.0}, roof[3] = {0.012, 0.008, 0.006};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int p = 0; p < 3; ++p)
+                    px[(size_t(y) * w + x) * 3 + p] = code(y < horizon ? sky[p] : roof[p]);
+        ASSERT_EQ(VXImageWrite2(merged, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0), 0);
+    }
+    for (const int look : {BRHDRMgr::kLookNatural, BRHDRMgr::kLookNaturalAuto, BRHDRMgr::kLookSurreal,
+                           BRHDRMgr::kLookSurrealAuto}) {
+        SCOPED_TRACE(BRHDRMgr::lookNames()[look].toStdString());
+        PCStackCtrlr* stack = nullptr;
+        ASSERT_EQ(BRHDRMgr::createLookStack(merged, &stack), 0);
+        PCStackCtrlrOwner held(stack);
+        ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, look, 2.0f), 0);
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("test")), &out), 0);
+        VXCoreImageOwner heldOut(out);
+        VXImageRef image = out->vxImage();
+        ASSERT_EQ(VXImageGetWidth(image), w);
+        std::vector<uint16_t> px(size_t(w) * h * 3);
+        ASSERT_EQ(VXImageGetNumPlanes(image), 3);
+        ASSERT_EQ(VXImageGetPlaneBytes(image), 2);
+        VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
+        auto at = [&](int y, int p) { return double(px[(size_t(y) * w + w / 2) * 3 + p]); };
+        const int far = h - 10;
+        ASSERT_GT(at(far, 2), 200.0);
+        for (int y = horizon + 1; y < horizon + 25; ++y) {
+            // Near the edge a look may lift or lower the roof a little
+            // (local contrast), never to black, and keep its colour.
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_GT(at(y, p), 0.5 * at(far, p)) << "row " << y << " plane " << p;
+                EXPECT_LT(at(y, p), 2.0 * at(far, p)) << "row " << y << " plane " << p;
+            }
+            EXPECT_NEAR(at(y, 0) / at(y, 1), at(far, 0) / at(far, 1), 0.15 * at(far, 0) / at(far, 1))
+                << "row " << y;
+            EXPECT_NEAR(at(y, 2) / at(y, 1), at(far, 2) / at(far, 1), 0.15 * at(far, 2) / at(far, 1))
+                << "row " << y;
+        }
+    }
 }

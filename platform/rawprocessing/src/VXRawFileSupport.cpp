@@ -1,0 +1,299 @@
+#include "vx/rawprocessing/VXRawFileSupport.h"
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "vx/core/VXLog.h"
+
+struct VXRawFileSupport::Impl {
+    LibRaw raw;
+};
+
+VXRawFileSupport::VXRawFileSupport() : mImpl(std::make_unique<Impl>()) {}
+
+VXRawFileSupport::~VXRawFileSupport() {
+    mImpl->raw.recycle();
+}
+
+bool VXRawFileSupport::parseFile(const std::string& path) {
+    mImpl->raw.recycle();
+    mParsed = mDecoded = false;
+    if (cancelled() || path.empty()) return false;
+    if (mImpl->raw.open_file(path.c_str()) != LIBRAW_SUCCESS) return false;
+    const libraw_image_sizes_t& s = mImpl->raw.imgdata.sizes;
+    if (s.width < 2 || s.height < 2) return false;
+    mParsed = true;
+    return true;
+}
+
+bool VXRawFileSupport::decodeFile() {
+    if (!mParsed || cancelled()) return false;
+    if (!mDecoded) mDecoded = mImpl->raw.unpack() == LIBRAW_SUCCESS;
+    return mDecoded;
+}
+
+int32_t VXRawFileSupport::width() const {
+    return mParsed ? int32_t(mImpl->raw.imgdata.sizes.width) : 0;
+}
+
+int32_t VXRawFileSupport::height() const {
+    return mParsed ? int32_t(mImpl->raw.imgdata.sizes.height) : 0;
+}
+
+namespace {
+
+// Each band of rows on its own thread; the first error (or the cancel) wins.
+template <typename F>
+VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel, F band) {
+    if (threads <= 0) threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::clamp(threads, 1, std::max(1, rows / 16));
+    std::vector<std::thread> pool;
+    std::atomic<VXResult> first{0};
+    const int32_t step = (rows + threads - 1) / threads;
+    auto work = [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; y += 16) {
+            if ((cancel && cancel->load()) || first.load()) return;
+            band(y, std::min(to, y + 16));
+        }
+    };
+    try {
+        for (int32_t t = 1; t < threads; ++t)
+            pool.emplace_back(work, t * step, std::min(rows, (t + 1) * step));
+    } catch (const std::system_error&) {
+        first = kVXErrSystemObject;
+    }
+    work(0, std::min(rows, step));
+    for (std::thread& t : pool)
+        t.join();
+    if (cancel && cancel->load()) return kVXErrCancelled;
+    return first.load();
+}
+
+// The colour plane (0 red, 1 green, 2 blue) of a 2x2 mosaic's sensor site.
+struct Mosaic {
+    int32_t colour[2][2];
+};
+
+bool twoByTwoMosaic(LibRaw& raw, Mosaic* m) {
+    const libraw_iparams_t& id = raw.imgdata.idata;
+    if (id.filters < 1000 || id.colors != 3 || !raw.imgdata.rawdata.raw_image) return false;
+    // Fujifilm's turned sensors keep their mosaic on a diagonal.
+    if (std::strncmp(id.make, "Fujifilm", 8) == 0) return false;
+    bool seen[3] = {false, false, false};
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t c = 0; c < 2; ++c) {
+            int32_t k = raw.COLOR(r, c);
+            if (k == 3) k = 1;
+            if (k < 0 || k > 2) return false;
+            if (r < 2) {
+                m->colour[r][c] = k;
+                seen[k] = true;
+            } else if (k != m->colour[r % 2][c]) {
+                return false;
+            }
+        }
+    return seen[0] && seen[1] && seen[2];
+}
+
+} // namespace
+
+VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool halfSize, int32_t threads,
+                                             VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outImage = nullptr;
+    if (!file.decoded()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (cancelled()) return kVXErrCancelled;
+    LibRaw& raw = file.impl()->raw;
+    const libraw_image_sizes_t& sz = raw.imgdata.sizes;
+    const libraw_colordata_t& col = raw.imgdata.color;
+
+    // White balance as shot (the camera's daylight balance without one),
+    // green 1; the smallest gain 1, so every channel clips at white.
+    float wb[3] = {col.cam_mul[0], col.cam_mul[1], col.cam_mul[2]};
+    if (!(wb[0] > 0 && wb[1] > 0 && wb[2] > 0)) std::copy(col.pre_mul, col.pre_mul + 3, wb);
+    if (!(wb[0] > 0 && wb[1] > 0 && wb[2] > 0)) wb[0] = wb[1] = wb[2] = 1;
+    for (float& g : wb)
+        g /= std::min({wb[0], wb[1], wb[2]});
+    for (int32_t c = 0; c < 3; ++c)
+        mWhiteBalance[c] = wb[c] / wb[1];
+
+    Mosaic mosaic{};
+    std::vector<uint16_t> rgb;
+    int32_t w = 0, h = 0;
+    try {
+        if (twoByTwoMosaic(raw, &mosaic)) {
+            const int32_t vw = sz.width, vh = sz.height;
+            w = halfSize ? vw / 2 : vw;
+            h = halfSize ? vh / 2 : vh;
+            if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrNotFound);
+            const uint16_t* sensor = raw.imgdata.rawdata.raw_image;
+            const size_t pitch = sz.raw_pitch / 2;
+            // Black per site (the level, the per-colour offsets and the
+            // repeating pattern some cameras add), and the white above it.
+            auto black = [&](int32_t r, int32_t c, int32_t k) {
+                float b = float(col.black + col.cblack[k]);
+                if (col.cblack[4] > 0 && col.cblack[5] > 0 && col.cblack[4] * col.cblack[5] <= 4096 - 6)
+                    b += float(col.cblack[6 + (r % col.cblack[4]) * col.cblack[5] + c % col.cblack[5]]);
+                return b;
+            };
+            const float white = float(col.maximum);
+            if (!(white > float(col.black))) return VX_LOG_EVENT(kVXErrNotFound);
+            // Camera to sRGB; a matrix that does not keep white white (a
+            // camera LibRaw has no colour data for) is left out.
+            float m[3][3];
+            bool usable = true;
+            for (int32_t r = 0; r < 3; ++r) {
+                for (int32_t c = 0; c < 3; ++c)
+                    m[r][c] = col.rgb_cam[r][c];
+                const float sum = m[r][0] + m[r][1] + m[r][2];
+                if (!std::isfinite(sum) || std::abs(sum - 1.0f) > 0.05f) usable = false;
+            }
+            if (!usable)
+                for (int32_t r = 0; r < 3; ++r)
+                    for (int32_t c = 0; c < 3; ++c)
+                        m[r][c] = r == c ? 1.0f : 0.0f;
+            auto site = [&](int32_t r, int32_t c, int32_t k) {
+                const float v = float(sensor[size_t(r + sz.top_margin) * pitch + size_t(c + sz.left_margin)]);
+                const float b = black(r, c, k);
+                return std::min(1.0f, std::max(0.0f, v - b) / (white - b) * wb[k]);
+            };
+            auto put = [&](size_t at, const float cam[3]) {
+                for (int32_t r = 0; r < 3; ++r) {
+                    const float v = m[r][0] * cam[0] + m[r][1] * cam[1] + m[r][2] * cam[2];
+                    rgb[at + size_t(r)] = uint16_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f));
+                }
+            };
+            rgb.resize(size_t(w) * size_t(h) * 3);
+            VXResult err = 0;
+            if (halfSize) {
+                err = runBands(h, threads, mCancel, [&](int32_t from, int32_t to) {
+                    for (int32_t y = from; y < to; ++y)
+                        for (int32_t x = 0; x < w; ++x) {
+                            float sum[3] = {0, 0, 0}, count[3] = {0, 0, 0};
+                            for (int32_t dy = 0; dy < 2; ++dy)
+                                for (int32_t dx = 0; dx < 2; ++dx) {
+                                    const int32_t r = 2 * y + dy, c = 2 * x + dx;
+                                    const int32_t k = mosaic.colour[r & 1][c & 1];
+                                    sum[k] += site(r, c, k);
+                                    count[k] += 1;
+                                }
+                            const float cam[3] = {sum[0] / count[0], sum[1] / count[1], sum[2] / count[2]};
+                            put((size_t(y) * w + x) * 3, cam);
+                        }
+                });
+            } else {
+                // Each missing colour the mean of the 3x3 neighbours of that
+                // colour (on a 2x2 mosaic every 3x3 window holds all three).
+                err = runBands(h, threads, mCancel, [&](int32_t from, int32_t to) {
+                    for (int32_t y = from; y < to; ++y)
+                        for (int32_t x = 0; x < w; ++x) {
+                            const int32_t own = mosaic.colour[y & 1][x & 1];
+                            float sum[3] = {0, 0, 0}, count[3] = {0, 0, 0};
+                            for (int32_t dy = -1; dy <= 1; ++dy) {
+                                const int32_t r = y + dy;
+                                if (r < 0 || r >= h) continue;
+                                for (int32_t dx = -1; dx <= 1; ++dx) {
+                                    const int32_t c = x + dx;
+                                    if (c < 0 || c >= w) continue;
+                                    const int32_t k = mosaic.colour[r & 1][c & 1];
+                                    if (k == own && (dx || dy)) continue;
+                                    sum[k] += site(r, c, k);
+                                    count[k] += 1;
+                                }
+                            }
+                            float cam[3];
+                            for (int32_t k = 0; k < 3; ++k)
+                                cam[k] = count[k] > 0 ? sum[k] / count[k] : 0.0f;
+                            put((size_t(y) * w + x) * 3, cam);
+                        }
+                });
+            }
+            if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        } else {
+            // Other sensors: LibRaw's interpolation, kept linear and as shot.
+            libraw_output_params_t& p = raw.imgdata.params;
+            p.output_bps = 16;
+            p.gamm[0] = p.gamm[1] = 1.0;
+            p.no_auto_bright = 1;
+            p.use_camera_wb = 1;
+            p.output_color = 1;
+            p.half_size = halfSize ? 1 : 0;
+            p.user_flip = 0;
+            if (raw.dcraw_process() != LIBRAW_SUCCESS) return VX_LOG_EVENT(kVXErrNotFound);
+            int errc = 0;
+            libraw_processed_image_t* image = raw.dcraw_make_mem_image(&errc);
+            if (!image) return VX_LOG_EVENT(kVXErrNotFound);
+            const bool usable = image->type == LIBRAW_IMAGE_BITMAP && image->colors == 3 && image->bits == 16;
+            if (usable) {
+                w = image->width;
+                h = image->height;
+                rgb.resize(size_t(w) * size_t(h) * 3);
+                std::memcpy(rgb.data(), image->data, rgb.size() * 2);
+            }
+            LibRaw::dcraw_clear_mem(image);
+            if (!usable) return VX_LOG_EVENT(kVXErrNotFound);
+            // Already upright.
+            VXImageRef out = nullptr;
+            if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
+                                                        kVXImageInterleaved, &out))
+                return VX_LOG_EVENT(err);
+            if (VXResult err = VXImageWrite2(out, VXRect{0, 0, w, h}, 0, -1, rgb.data(), 0, 0)) {
+                VXImageRelease(out);
+                return VX_LOG_EVENT(err);
+            }
+            *outImage = out;
+            return 0;
+        }
+
+        // Upright by the file's orientation (3 half a turn, 5 a quarter turn
+        // left, 6 a quarter turn right; bit 4 swaps rows and columns).
+        const int32_t flip = sz.flip;
+        const int32_t ow = (flip & 4) ? h : w, oh = (flip & 4) ? w : h;
+        std::vector<uint16_t> turned;
+        if (flip & 7) {
+            turned.resize(rgb.size());
+            for (int32_t row = 0; row < oh; ++row)
+                for (int32_t c = 0; c < ow; ++c) {
+                    int32_t sr = row, sc = c;
+                    if (flip & 4) std::swap(sr, sc);
+                    if (flip & 2) sr = h - 1 - sr;
+                    if (flip & 1) sc = w - 1 - sc;
+                    std::memcpy(&turned[(size_t(row) * ow + c) * 3], &rgb[(size_t(sr) * w + sc) * 3], 6);
+                }
+            rgb.swap(turned);
+        }
+        VXImageRef out = nullptr;
+        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, ow, oh}, 16, 3, kVXColorSpaceRGB, 0,
+                                                    kVXImageInterleaved, &out))
+            return VX_LOG_EVENT(err);
+        if (VXResult err = VXImageWrite2(out, VXRect{0, 0, ow, oh}, 0, -1, rgb.data(), 0, 0)) {
+            VXImageRelease(out);
+            return VX_LOG_EVENT(err);
+        }
+        *outImage = out;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+}
+
+VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t threads,
+                              const std::atomic<bool>* cancel, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outImage = nullptr;
+    VXRawFileSupport file;
+    file.setCancelPtr(cancel);
+    if (!file.parseFile(path) || !file.decodeFile()) {
+        if (cancel && cancel->load()) return kVXErrCancelled;
+        return VX_LOG_EVENT(kVXErrNotFound);
+    }
+    VXRawProxyBuilder builder;
+    builder.setCancelPtr(cancel);
+    return builder.buildLinearImage(file, halfSize, threads, outImage);
+}

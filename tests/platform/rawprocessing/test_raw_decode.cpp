@@ -1,0 +1,179 @@
+// Raw files through our own stages: CFA DNGs of a known linear scene
+// decode to that light (white balanced, in sRGB primaries) at full and half
+// size and upright by their orientation; brackets of them merge to the
+// scene's light; bad files and a raised cancel answer their codes and give
+// no image.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "raw_brackets.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
+#include "vx/rawprocessing/VXRawMergeHDR.h"
+
+namespace {
+
+using stng::testing::RawBracketSpec;
+using stng::testing::writeCfaDng;
+
+constexpr int kRawW = 96, kRawH = 64;
+
+// A folder of its own, removed with everything in it.
+struct RawTempDir {
+    std::filesystem::path root;
+    RawTempDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "rawdecodeXXXXXX").string();
+        root = mkdtemp(t.data()) ? t : std::string();
+    }
+    ~RawTempDir() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    std::string filePath(const std::string& name) const { return (root / name).string(); }
+};
+
+// Four colour patches over a left-to-right ramp of six stops.
+double rawPatchLight(int x, int y, int plane) {
+    static const double colours[4][3] = {{0.8, 0.8, 0.8}, {0.9, 0.3, 0.2}, {0.2, 0.7, 0.3}, {0.25, 0.3, 0.9}};
+    const int patch = (x >= kRawW / 2 ? 1 : 0) + (y >= kRawH / 2 ? 2 : 0);
+    return colours[patch][plane] * std::exp2(-6.0 + 6.0 * (x % (kRawW / 2)) / (kRawW / 2));
+}
+
+double rawSample(VXImageRef image, int x, int y, int plane) {
+    return *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(image, x, y, plane)) / 65535.0;
+}
+
+} // namespace
+
+TEST(RawDecode, CfaDngGivesTheScenesLightAtEverySizeAndOrientation) {
+    RawTempDir dir;
+    struct Case {
+        const char* name;
+        int orientation;
+        bool half;
+        double maxStops; // at half size red and blue come from one site of a cell
+    } cases[] = {
+        {"full size", 1, false, 0.15}, {"half size", 1, true, 0.3}, {"turned right", 6, false, 0.15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawBracketSpec spec;
+        spec.width = kRawW;
+        spec.height = kRawH;
+        spec.orientation = c.orientation;
+        spec.light = rawPatchLight;
+        const std::string path = dir.filePath(std::to_string(c.orientation) + ".dng");
+        ASSERT_TRUE(writeCfaDng(path, spec));
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXLumoraDecodeForHDR(path, c.half, 3, nullptr, &image), 0);
+        VXImageOwner held(image);
+        const bool turned = c.orientation == 6;
+        const int k = c.half ? 2 : 1;
+        ASSERT_EQ(VXImageGetWidth(image), (turned ? kRawH : kRawW) / k);
+        ASSERT_EQ(VXImageGetHeight(image), (turned ? kRawW : kRawH) / k);
+        ASSERT_EQ(VXImageGetPlaneBytes(image), 2);
+        // Inside each patch, away from its edges, the light and its colour.
+        double worst = 0;
+        for (int y = 4; y < kRawH - 4; y += 3)
+            for (int x = 4; x < kRawW - 4; x += 3) {
+                if (std::abs(x - kRawW / 2) < 3 || std::abs(y - kRawH / 2) < 3 || x % (kRawW / 2) < 8)
+                    continue;
+                // Orientation 6: the stored row y is shown as column (h - 1 - y).
+                const int ox = turned ? (kRawH - 1 - y) : x, oy = turned ? x : y;
+                for (int p = 0; p < 3; ++p) {
+                    // At half size a pixel is its 2x2 cell's light.
+                    double truth = rawPatchLight(x, y, p);
+                    if (c.half)
+                        truth = (rawPatchLight(x & ~1, y & ~1, p) + rawPatchLight(x | 1, y & ~1, p) +
+                                 rawPatchLight(x & ~1, y | 1, p) + rawPatchLight(x | 1, y | 1, p)) /
+                                4;
+                    const double got = rawSample(image, ox / k, oy / k, p);
+                    worst = std::max(worst, std::abs(std::log2(std::max(got, 1e-6) / truth)));
+                }
+            }
+        EXPECT_LT(worst, c.maxStops);
+    }
+}
+
+TEST(RawDecode, RawBracketsMergeToTheScenesLight) {
+    RawTempDir dir;
+    VXRawFileSet set;
+    const char* times[] = {"1/240", "1/60", "1/15"};
+    for (int i = 0; i < 3; ++i) {
+        RawBracketSpec spec;
+        spec.width = kRawW;
+        spec.height = kRawH;
+        spec.seed = uint32_t(i + 1);
+        spec.exposureTime = times[i];
+        const double gain = std::exp2(2.0 * (i - 1));
+        // Twelve stops across: the bright end clips in the base frame.
+        spec.light = [gain](int x, int, int) { return std::exp2(-9.0 + 12.0 * x / kRawW) * gain; };
+        const std::string path = dir.filePath("b" + std::to_string(i) + ".dng");
+        ASSERT_TRUE(writeCfaDng(path, spec));
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXLumoraDecodeForHDR(path, false, 0, nullptr, &image), 0);
+        VXImageOwner held(image);
+        ASSERT_TRUE(set.add(image, float(2 * (i - 1)), true));
+    }
+    VXRawMergeHDR merger;
+    merger.mAlign = false;
+    merger.setGhostLevel(0);
+    VXImageRef merged = nullptr;
+    ASSERT_EQ(merger.mergeSet(set, false, &merged), 0);
+    VXImageOwner held(merged);
+    EXPECT_GT(merger.mLevel, 1.5f);
+    const double k = std::exp2(double(merger.mLevel));
+    double sum = 0;
+    int count = 0;
+    for (int y = 4; y < kRawH - 4; ++y)
+        for (int x = 4; x < kRawW - 4; ++x) {
+            const double truth = std::exp2(-9.0 + 12.0 * x / kRawW);
+            if (truth < std::exp2(-7.0) || truth > 3.5) continue;
+            sum += std::abs(std::log2(std::max(rawSample(merged, x, y, 1) * k, 1e-9)) - std::log2(truth));
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(sum / count, 0.1);
+}
+
+TEST(RawDecode, BadFilesAndCancelAnswerTheirCodes) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.light = rawPatchLight;
+    const std::string good = dir.filePath("good.dng");
+    ASSERT_TRUE(writeCfaDng(good, spec));
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    auto write = [&](const char* name, const std::string& data) {
+        const std::string path = dir.filePath(name);
+        std::ofstream(path, std::ios::binary) << data;
+        return path;
+    };
+    const std::string cases[] = {
+        dir.filePath("missing.dng"),
+        write("text.dng", "not a raw file at all"),
+        write("empty.nef", std::string()),
+        write("cut.dng", bytes.substr(0, bytes.size() / 3)),
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        VXImageRef image = reinterpret_cast<VXImageRef>(1);
+        EXPECT_NE(VXLumoraDecodeForHDR(path, false, 0, nullptr, &image), 0);
+        EXPECT_EQ(image, nullptr);
+    }
+    std::atomic<bool> cancel{true};
+    VXImageRef image = nullptr;
+    EXPECT_EQ(VXLumoraDecodeForHDR(good, false, 0, &cancel, &image), 1007);
+    EXPECT_EQ(image, nullptr);
+    // A builder without a decoded file.
+    VXRawFileSupport file;
+    VXRawProxyBuilder builder;
+    EXPECT_EQ(builder.buildLinearImage(file, false, 0, &image), 1005);
+}
