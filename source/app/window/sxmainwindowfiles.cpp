@@ -1,6 +1,7 @@
 #include "sxmainwindowfiles.h"
 
 #include "blctrlr.h"
+#include "blhdrmgr.h"
 #include "sxassetmgr.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 
@@ -738,6 +739,20 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
                 break;
             }
         }
+    } else if (config->isHDRProduct() && SXPluginMgr::instance()->isHdrForCatalogHost()) {
+        // The catalog application takes the result back at the path it
+        // sent, in the format its setting names; without a usable path
+        // nothing is written (never over the document's own file).
+        VXQtPath savePath;
+        int32_t format = 0;
+        const VXQtPath original = info.recordedPath.isEmpty() ? docPath : info.recordedPath;
+        if (VXResult err = BLHDRMgr::getStandaloneSaveInfo(original, &savePath, &format)) {
+            options.nothingWritten = true;
+            return err;
+        }
+        name = savePath.toString();
+        type = format;
+        if (type == kJPEG || type == kTIFF) options.flatCopy = true;
     } else {
         name = docPath.toString();
         type = currentType;
@@ -1032,6 +1047,12 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             if (location) opened->setExploreKey(location->key());
             DocInfo info = docInfo(opened);
             info.recordedPath = opened->path();
+            // The HDR product working for the catalog application: the
+            // merged photo stands for the first bracket it was given.
+            if (SXPluginMgr::instance()->isHdrForCatalogHost()) {
+                const VXQtPath original = BLHDRMgr::getOriginalHdrStandalonePath();
+                if (!original.isEmpty()) info.recordedPath = original;
+            }
             info.inPlace = true;
             info.origin = options.mode;
             info.converted = converted;

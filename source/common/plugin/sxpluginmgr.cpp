@@ -555,12 +555,16 @@ void SXPluginMgr::saveOptionsForPreset(SXDocSaveOptions* out, SXDoc*, VXNDPreset
     out->flatCopy = flatCopy;
     // The catalog application and Capture One take the edited file back
     // where they handed it over: the HDR product's result is written there.
-    const int32_t host = mRunState->conduitHost();
-    SXHostConfig* config = SXHostConfig::sharedInstance();
-    const bool hdrForCatalogHost = config && config->isHDRProduct() &&
-                                   (host == kKMFConduitHostLightroom || host == kKMFConduitHostCaptureOne);
+    const bool hdrForCatalogHost = isHdrForCatalogHost();
     out->askForLocation = !hdrForCatalogHost;
     out->saveAsNewFile = !hdrForCatalogHost;
+}
+
+bool SXPluginMgr::isHdrForCatalogHost() const {
+    const int32_t host = mRunState->conduitHost();
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    return config && config->isHDRProduct() &&
+           (host == kKMFConduitHostLightroom || host == kKMFConduitHostCaptureOne);
 }
 
 void SXPluginMgr::importPresetFiles(const QList<VXQtPath>& paths) {

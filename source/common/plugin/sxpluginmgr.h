@@ -110,6 +110,9 @@ public:
     // Who the current run is for (a KMFConduitHost; kKMFConduitHostNone
     // for a run of the user's own).
     int32_t conduitHostForRun() const;
+    // The HDR product working for the catalog application or Capture One:
+    // its result goes back where they handed the photos over.
+    bool isHdrForCatalogHost() const;
     static bool isBrowseLightPlugin(const SXPlugin* p) { return SXPlugin::isBrowseLightPlugin(p); }
     static bool isBrowseOrBrowseLightPlugin(const SXPlugin* p) { return SXPlugin::isAnyBrowsePlugin(p); }
     static bool isProcessPlugin(const SXPlugin* p) { return SXPlugin::isProcessPlugin(p); }

@@ -91,8 +91,32 @@ VXResult BLHDRMgr::getStandaloneSaveInfo(const VXQtPath& documentPath, VXQtPath*
     if (config && config->isHDRProduct() && catalogApplicationSession())
         target = SXConduitMgr::instance()->savePath();
     if (target.isEmpty()) return logged(1003, __LINE__);
-    if (savePath) *savePath = target;
     const SXSettings* settings = SXSettings::sharedInstance();
-    if (formatCode) *formatCode = standaloneFormatFor(settings ? settings->lightroomFileType() : 0, document);
+    const int32_t format = standaloneFormatFor(settings ? settings->lightroomFileType() : 0, document);
+    // The peer's path is written to only when it names a file of that
+    // format in a folder that exists and takes files.
+    if (!standaloneSavePathIsUsable(target.toString(), format)) return logged(kVXErrBadArgument, __LINE__);
+    if (savePath) *savePath = target;
+    if (formatCode) *formatCode = format;
     return kVXNoErr;
+}
+
+bool BLHDRMgr::standaloneSavePathIsUsable(const QString& path, int32_t formatCode) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute() || file.isDir() || file.fileName().startsWith(QLatin1Char('.')))
+        return false;
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) return false;
+    if (file.exists() && (!file.isFile() || file.isSymLink())) return false;
+    const QString ext = file.suffix().toLower();
+    switch (formatCode) {
+    case 2:
+        return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
+    case 3:
+        return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
+    case 4:
+        return ext == QLatin1String("psd");
+    default:
+        return false;
+    }
 }

@@ -21,13 +21,19 @@ public:
     // module or a photo).
     static VXQtPath getOriginalHdrStandalonePath();
     // The catalog application's save place and format for the document at
-    // `documentPath`: 1005 without a usable document path, 1003 without a
-    // save path (not the HDR product, or no catalog-application session).
+    // `documentPath`: 1005 without a usable document path or when the
+    // peer's path is not one to write (standaloneSavePathIsUsable), 1003
+    // without a save path (not the HDR product, or no catalog-application
+    // session).
     // `formatCode`: 2 JPEG, 3 TIFF, 4 PSD, by "LightroomFileType".
     static VXResult getStandaloneSaveInfo(const VXQtPath& documentPath, VXQtPath* savePath,
                                           int32_t* formatCode);
     // The format rule alone (tests): the setting's value and the document.
     static int32_t standaloneFormatFor(int32_t lightroomFileType, const QString& documentPath);
+    // Whether the peer's save path may be written as `formatCode`: an
+    // absolute path of a plain (or new) file with the format's extension
+    // in an existing, writable folder (else the save answers 1005).
+    static bool standaloneSavePathIsUsable(const QString& path, int32_t formatCode);
 
 signals:
     void successSelectKey(const VXExploreKey& key);

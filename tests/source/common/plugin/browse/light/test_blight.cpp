@@ -400,3 +400,33 @@ TEST_F(LightFrontEnd, TheStandaloneHDRSaveRuleByItsTable) {
     EXPECT_TRUE(save.isEmpty());
     EXPECT_TRUE(BLHDRMgr::getOriginalHdrStandalonePath().isEmpty()) << "no HDR module loaded";
 }
+
+// The path the catalog application sends is written only when it names a
+// file of the save's format in a folder that exists: never a relative
+// path, a folder, a link or another kind of file.
+TEST_F(LightFrontEnd, TheStandaloneSavePathMustNameAFileOfItsFormat) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    QFile existing(folder + "/old.tif");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    ASSERT_TRUE(QFile::link(folder + "/old.tif", folder + "/link.tif"));
+    ASSERT_TRUE(QDir(folder).mkdir("sub.psd"));
+    struct Row {
+        QString path;
+        int32_t format;
+        bool usable;
+    } rows[] = {
+        {folder + "/IMG_1_HDR.jpg", 2, true},  {folder + "/IMG_1_HDR.JPEG", 2, true},
+        {folder + "/IMG_1_HDR.tif", 3, true},  {folder + "/old.tif", 3, true},
+        {folder + "/IMG_1_HDR.psd", 4, true},  {folder + "/IMG_1_HDR.psd", 3, false},
+        {folder + "/IMG_1_HDR.jpg", 4, false}, {folder + "/IMG_1_HDR.exe", 2, false},
+        {"IMG_1_HDR.jpg", 2, false},           {folder + "/missing/IMG_1_HDR.jpg", 2, false},
+        {folder + "/sub.psd", 4, false},       {folder + "/link.tif", 3, false},
+        {folder + "/.jpg", 2, false},          {QString(), 2, false},
+        {folder + "/IMG_1_HDR.jpg", 0, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(BLHDRMgr::standaloneSavePathIsUsable(r.path, r.format), r.usable)
+            << r.path.toStdString() << " as " << r.format;
+}
