@@ -105,6 +105,7 @@ VXResult readPhoto(const VXExploreKey& key, BRStackMergePhoto* photo) {
     const VXExploreMetadata& m = item->metadata();
     photo->path = item->path().toString();
     photo->name = QFileInfo(photo->path).fileName();
+    photo->guid = item->guid();
     photo->orientation = m.orientation >= 1 && m.orientation <= 8 ? m.orientation : 1;
     photo->width = sidesSwapped(photo->orientation) ? m.height : m.width;
     photo->height = sidesSwapped(photo->orientation) ? m.width : m.height;
@@ -160,16 +161,25 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     std::unique_ptr<VXPreviewSvcParams, void (*)(VXPreviewSvcParams*)> params(
         made, [](VXPreviewSvcParams* p) { p->Release(); });
-    const QString guid = builder.photoGuid();
+    // The settings are the ones browse renders the photo's thumbnail with:
+    // those the settings service keeps under the photo's identity.
+    QString guid = photo.guid;
+    if (guid.isEmpty() && photo.key.origin() != VXExploreKey::kOriginClient) {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        if (catalog && !catalog->isShutDown()) catalog->guidForKey(photo.key, &guid);
+    }
     CFRef<CFDataRef> settings;
     if (!guid.isEmpty()) {
         CFDataRef found = nullptr;
         // Settings that cannot be read must not merge the photo without the
         // user's edits.
-        if (VXResult err = SXStackDocBuilder::editSettingsForGuid(guid, &found)) return VX_LOG_EVENT(err);
+        if (VXResult err = SXStackDocBuilder::editSettingsForGuid(guid, &found))
+            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
         settings.reset(found);
     }
     const bool withSettings = settings.get() != nullptr;
+    VXLog("BRStackMergeIO::loadImage> %s (%s): %s\n", photo.name.toUtf8().constData(),
+          guid.toUtf8().constData(), withSettings ? "with its edit settings" : "without edit settings");
     // Edit settings are laid out on the photo's own pixels (their crop and
     // lengths are at 100 %): such a photo is rendered whole, then reduced.
     const QSize box = withSettings || longSide <= 0 ? QSize() : QSize(longSide, longSide);
@@ -225,9 +235,7 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
         if (!service) return VX_LOG_EVENT(kVXErrNullObject);
         VXNDApplyParams apply;
         apply.sourceImage = image.get();
-        apply.photoSettings.data = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(settings.get())),
-                                              int(CFDataGetLength(settings.get())));
-        apply.photoSettings.usage = 1;
+        apply.photoGuid = guid;
         apply.documentBounds = VXImageGetBounds(image.get());
         apply.colorProfile = profile.get();
         apply.depth = VXImageGetDepth(image.get()) == 16 ? 16 : 8;

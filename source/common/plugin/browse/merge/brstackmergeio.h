@@ -23,6 +23,9 @@ struct BRStackMergePhoto {
     VXExploreKey key;
     QString path;
     QString name;
+    // The catalog's identity of the photo, which its edit settings are kept
+    // under (empty outside the catalog).
+    QString guid;
     // The upright size (sides swapped for orientations 5 ... 8) and the
     // EXIF orientation (1 when the file gives none).
     int32_t width = 0;
