@@ -373,6 +373,9 @@ void TessolDoubleLineEdit::showValue() {
 }
 
 void TessolDoubleLineEdit::finishEditing() {
+    // Text left as shown keeps the exact value: a rounded 2.67 read back
+    // would change 2.6667 (and the pixels it stands for) on a mere tab.
+    if (text() == QLocale().toString(mValue, 'f', mDecimals)) return;
     bool ok = false;
     const double v = QLocale().toDouble(text().trimmed(), &ok);
     if (!ok || !std::isfinite(v)) {

@@ -259,6 +259,12 @@ TEST(ValueControls, NoChangeIsNoChangedSignal) {
     EXPECT_DOUBLE_EQ(edit.value(), 1.0);
     typeAndFinish(&edit, "1");
     EXPECT_EQ(editChanged.count(), 1);
+    // A field left as it shows keeps its exact value: 2/3 shown as 0.67
+    // is not rounded by an edit that changed nothing.
+    edit.setValueAndBlockSignals(2.0 / 3.0);
+    emit edit.editingFinished();
+    EXPECT_DOUBLE_EQ(edit.value(), 2.0 / 3.0);
+    EXPECT_EQ(editChanged.count(), 1);
     EXPECT_FALSE(edit.setRange(2, 1));
 }
 
