@@ -334,8 +334,14 @@ void GXPaneDocumentSize::setWidthValue(double value) {
 int GXPaneDocumentSize::widthUnitIndex() const {
     return mUi->widthComboBox->currentIndex();
 }
+// Pixels are whole; lengths and percentages show two decimals.
+static int decimalsForUnitIndex(int index) {
+    return index == 0 ? 0 : 2;
+}
+
 void GXPaneDocumentSize::setWidthUnitIndex(int index) {
     mUi->widthComboBox->setCurrentIndexAndBlockSignals(index);
+    mUi->widthEdit->setDecimals(decimalsForUnitIndex(index));
 }
 double GXPaneDocumentSize::heightValue() const {
     return mUi->heightEdit->value();
@@ -348,6 +354,7 @@ int GXPaneDocumentSize::heightUnitIndex() const {
 }
 void GXPaneDocumentSize::setHeightUnitIndex(int index) {
     mUi->heightComboBox->setCurrentIndexAndBlockSignals(index);
+    mUi->heightEdit->setDecimals(decimalsForUnitIndex(index));
 }
 double GXPaneDocumentSize::resolutionValue() const {
     return mUi->resolutionEdit->value();

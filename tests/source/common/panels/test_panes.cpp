@@ -68,6 +68,13 @@ TEST_F(ResizePanes, RefreshAccessorsShowValuesAndSendNothing) {
     EXPECT_EQ(1, c.doc->heightUnitIndex());
     EXPECT_EQ(1, c.doc->resolutionUnitIndex());
     EXPECT_EQ(240, c.doc->resolutionValue());
+    EXPECT_EQ("13.50", doc.widthEdit->text());
+    // Pixels show whole, other units two decimals.
+    c.doc->setWidthValue(1200);
+    c.doc->setWidthUnitIndex(0);
+    EXPECT_EQ(QLocale().toString(1200.0, 'f', 0), doc.widthEdit->text());
+    c.doc->setWidthUnitIndex(4);
+    EXPECT_EQ(QLocale().toString(1200.0, 'f', 2), doc.widthEdit->text());
     EXPECT_EQ(3, wrap.typeComboBox->currentIndex());
     EXPECT_EQ(40, wrap.opacitySlider->value());
     EXPECT_TRUE(c.wrap->isOnOffChecked());
