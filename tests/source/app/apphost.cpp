@@ -70,10 +70,15 @@ QString AppHost::logText() {
     // The tests' own polling scripts log a line each; a failure's message
     // shows what the application did instead.
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    lines.erase(
-        std::remove_if(lines.begin(), lines.end(),
-                       [](const QString& l) { return l.contains(QLatin1String("Running ECMA Script")); }),
-        lines.end());
+    // So does a watcher of the test's temporary folder, telling of those
+    // scripts' files every time one is written.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& l) {
+                                   return l.contains(QLatin1String("Running ECMA Script")) ||
+                                          l.contains(QLatin1String("/ask.js)")) ||
+                                          l.contains(QLatin1String("/quit.js)"));
+                               }),
+                lines.end());
     return lines.join('\n');
 }
 

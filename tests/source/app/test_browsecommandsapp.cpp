@@ -274,7 +274,8 @@ TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
                         "1", 30000));
     EXPECT_TRUE(
         waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 30000))
-        << ask("BRController.statusText()").toStdString();
+        << ask("BRController.statusText()").toStdString() << " in "
+        << ask("BRController.navigationState()").toStdString();
     // A photo another program deletes leaves the grid the same way.
     ASSERT_TRUE(QFile::remove(shoot + "/c.jpg"));
     EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/c.jpg"}) + ")", "0", 30000));
