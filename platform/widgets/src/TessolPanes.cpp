@@ -335,6 +335,9 @@ void TessolPane::refreshHeader() {
     mHeaderBar->setVisible(mBody->isHeaderVisible());
     if (!mNameEdit->hasFocus()) mNameEdit->setText(mBody->headerName());
     mNameEdit->setReadOnly(!mBody->isHeaderNameEditable());
+    // A name that cannot be edited is part of the header bar: a click on
+    // it reaches the pane.
+    mNameEdit->setAttribute(Qt::WA_TransparentForMouseEvents, mNameEdit->isReadOnly());
     mOnOffBox->setVisible(mBody->isOnOffVisible());
     mOnOffBox->setEnabled(mBody->isOnOffEnabled());
     mOnOffBox->setChecked(mBody->isOnOffChecked());
@@ -346,6 +349,7 @@ void TessolPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         mDragging = mMoveable;
         mDragStartY = event->pos().y();
+        mPressedOnHeader = mHeaderBar->isVisible() && mHeaderBar->geometry().contains(event->pos());
         emit paneClicked(this);
     }
     TessolPaneBase::mousePressEvent(event);
@@ -357,16 +361,24 @@ void TessolPane::mouseMoveEvent(QMouseEvent* event) {
 
 void TessolPane::mouseReleaseEvent(QMouseEvent* event) {
     TessolPaneBase::mouseReleaseEvent(event);
-    if (!mDragging || event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton) return;
+    const bool inPlace = std::abs(event->pos().y() - mDragStartY) < 4;
+    const bool headerClick = mPressedOnHeader && inPlace && mHeaderBar->geometry().contains(event->pos());
+    const bool dropped = mDragging && !inPlace;
+    mPressedOnHeader = false;
     mDragging = false;
-    // Where the pane was dropped: the index of the pane under the release
-    // point among the column's panes.
     auto* panes = [this]() -> TessolPanes* {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
             if (auto* p = qobject_cast<TessolPanes*>(w)) return p;
         return nullptr;
     }();
-    if (!panes || std::abs(event->pos().y() - mDragStartY) < 4) return;
+    // A click on the header (its name, the bar around it) opens or closes
+    // the pane, as its arrow does (where clicks select panes, it selects
+    // too).
+    if (headerClick) setExpanded(!isExpanded());
+    if (!dropped || !panes) return;
+    // Where the pane was dropped: the index of the pane under the release
+    // point among the column's panes.
     const int from = panes->indexOfPane(this);
     const QPoint at = mapTo(panes, event->pos());
     int to = panes->paneCount();

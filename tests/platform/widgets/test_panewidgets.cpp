@@ -603,6 +603,46 @@ TEST(TessolPane, DraggingAMoveablePaneReportsTheMove) {
     EXPECT_EQ(moved.first().at(1).toInt(), 3);
 }
 
+// A click on a pane's name opens and closes it, as its arrow does, sent
+// through the window as a user's click is; in a column whose clicks select
+// panes it selects too, and an editable name takes the click for editing.
+TEST(TessolPane, AClickOnTheNameOpensAndClosesThePane) {
+    ensureApp();
+    TessolPanes panes;
+    panes.resize(200, 300);
+    auto* body = new TessolPaneControlsWidget();
+    body->setHeaderName("Document Size");
+    body->setMinimumHeight(60);
+    auto* pane = new TessolPane();
+    pane->setBody(body);
+    panes.addPane(pane);
+    panes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panes));
+    auto clickName = [&] {
+        QLineEdit* name = pane->nameEdit();
+        const QPoint at = name->mapTo(&panes, name->rect().center());
+        QTest::mouseClick(panes.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(body->isExpanded());
+    clickName();
+    EXPECT_FALSE(body->isExpanded());
+    clickName();
+    EXPECT_TRUE(body->isExpanded());
+
+    panes.setPanesSelectable(true);
+    QSignalSpy clicked(pane, SIGNAL(paneClicked(TessolPane*)));
+    clickName();
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_FALSE(body->isExpanded());
+    clickName();
+
+    panes.setPanesSelectable(false);
+    body->setHeaderNameEditable(true);
+    clickName();
+    EXPECT_TRUE(body->isExpanded());
+}
+
 TEST(TessolToolButtonGroup, SelectionMarksAndTheEntryMenu) {
     ensureApp();
     TessolToolButtonGroup group;

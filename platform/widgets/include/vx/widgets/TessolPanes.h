@@ -185,6 +185,9 @@ private:
     bool mMoveable = false;
     bool mDragging = false;
     int mDragStartY = 0;
+    // A press on the header bar of a pane that is not selected by clicks:
+    // its release in place opens or closes the pane.
+    bool mPressedOnHeader = false;
 };
 
 // The column; it scrolls in the scroll area it is put in.
