@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* kPresetListSource = "sxexportpresetlistwidget.qt";
+// The width of a row's summary column, where long texts are cut in the middle.
+constexpr int kSummaryWidth = 215;
 
 VXResult logPresetListFailure(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, kPresetListSource, line);
@@ -171,8 +173,7 @@ void SXExportPresetEntry::setPathText(TessolLabel* label, const QString& path) {
         text = QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     if (text.isEmpty()) text = QStringLiteral(" ");
     label->setToolTip(path);
-    const int width = 215; // the row's summary column
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, kSummaryWidth));
 }
 
 void SXExportPresetEntry::updateTexts() {
@@ -191,12 +192,19 @@ void SXExportPresetEntry::updateTexts() {
     const QString line1 = QStringLiteral("%1  %2  %3").arg(fileTypeText(p), profile, detail);
     mInfo[0]->setToolTip(line1);
     mInfo[0]->setText(line1);
+    // The sub-folder a preset writes into is named after its destination.
+    const QString subfolder = p->mSubfolderEnabled && !p->mSubfolder.isEmpty() ? p->mSubfolder : QString();
+    auto place = [&](const QString& name) {
+        const QString text = subfolder.isEmpty() ? name : name + QLatin1Char('/') + subfolder;
+        mInfo[1]->setToolTip(text);
+        mInfo[1]->setText(mInfo[1]->fontMetrics().elidedText(text, Qt::ElideMiddle, kSummaryWidth));
+    };
     switch (p->mDest) {
     case SXExportParams2::kDestSameFolder:
-        mInfo[1]->setText(tr("Current Folder"));
+        place(tr("Current Folder"));
         break;
     case SXExportParams2::kDestDesktop:
-        mInfo[1]->setText(tr("Desktop"));
+        place(tr("Desktop"));
         break;
     case SXExportParams2::kDestAsk:
         mInfo[1]->setText(tr("Asking When Exporting..."));

@@ -63,6 +63,14 @@ TEST_F(PresetList, SummaryLinesFollowThePreset) {
     EXPECT_TRUE(row->infoLabel(2)->toolTip().endsWith("/out/prints"))
         << row->infoLabel(2)->toolTip().toStdString();
     EXPECT_FALSE(row->infoLabel(3)->text().isEmpty());
+    // Beside the photos too, the sub-folder is named.
+    tif.get()->mDest = SXExportParams2::kDestSameFolder;
+    tif.get()->mSubfolder = "Full Size";
+    row->setParams(tif.get());
+    EXPECT_EQ(row->infoLabel(2)->text(), "Current Folder/Full Size");
+    tif.get()->mSubfolderEnabled = false;
+    row->setParams(tif.get());
+    EXPECT_EQ(row->infoLabel(2)->text(), "Current Folder");
 
     struct Case {
         int32_t type;
