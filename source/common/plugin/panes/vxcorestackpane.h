@@ -22,6 +22,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFBase.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/widgets/TessolPanes.h"
 #include "VXCoreStyleDialogs.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
@@ -349,6 +350,9 @@ private:
     KMFAssetCollection* mAssets[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     KMFUndoStack* mUndoStack = nullptr;
     VXCoreStackCmdBundleChange* mPendingChange = nullptr;
+    // The mask the last style laid, as it was laid: a style without a mask
+    // takes it away while nobody changed it since.
+    CFRef<CFMutableDictionaryRef> mStyleMask;
     VXCoreStackCtrlr* mStackCtrlr = nullptr;
     VXCoreStackBundle* mBundle = nullptr; // one reference
     VXCoreStackGroup* mGroup = nullptr;

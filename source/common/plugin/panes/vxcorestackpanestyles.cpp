@@ -288,14 +288,22 @@ void VXCoreStackPane::applyStyleDictionary(CFDictionaryRef dict) {
     // the user's.
     const bool enabled = mBundle->enabled();
     // A style without a mask leaves the bundle's (a painted local
-    // adjustment keeps where it was painted).
+    // adjustment keeps where it was painted), unless an earlier style laid
+    // it and it is still as laid (Tilt Shift's band, then "Round").
+    const bool styleMasks = vxpanecf::get(dict, "Mask") != nullptr;
     CFRef<CFMutableDictionaryRef> keptMask;
-    if (mBundle->maskGroup() && !vxpanecf::get(dict, "Mask")) {
+    if (mBundle->maskGroup() && !styleMasks) {
         CFMutableDictionaryRef mask = nullptr;
         if (mBundle->maskGroup()->createInfo(&mask) == kVXNoErr) keptMask.reset(mask);
+        if (keptMask && mStyleMask && CFEqual(keptMask.get(), mStyleMask.get())) keptMask.reset(nullptr);
     }
-    if (mBundle->maskGroup() && vxpanecf::get(dict, "Mask")) mBundle->setMaskGroup(nullptr);
+    if (mBundle->maskGroup() && styleMasks) mBundle->setMaskGroup(nullptr);
     mBundle->reloadInfo(dict);
+    mStyleMask.reset(nullptr);
+    if (styleMasks && mBundle->maskGroup()) {
+        CFMutableDictionaryRef laid = nullptr;
+        if (mBundle->maskGroup()->createInfo(&laid) == kVXNoErr) mStyleMask.reset(laid);
+    }
     if (keptMask && mStackCtrlr) {
         VXCoreStackMaskGroup* group = nullptr;
         if (mStackCtrlr->makeMask(mBundle, group) == kVXNoErr && group) group->loadInfo(keptMask.get());

@@ -199,7 +199,27 @@ TEST(LensBlurPane, TiltShiftKeepsAMiddleBandSharpAndBlursTheSides) {
     EXPECT_GT(stack.rowChange(shifted, 15), stack.rowChange(shifted, 21));
     EXPECT_GT(stack.rowChange(shifted, 44), stack.rowChange(shifted, 38));
 
+    // A band the user changed is the user's: another style leaves it.
+    CFMutableDictionaryRef changed = nullptr;
+    ASSERT_EQ(0, bundle->maskGroup()->createInfo(&changed));
+    CFRef<CFMutableDictionaryRef> held(changed);
+    const double density = 60;
+    CFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberDoubleType, &density));
+    CFDictionarySetValue(changed, CFSTR("MaskDensity"), number.get());
+    ASSERT_EQ(0, bundle->maskGroup()->loadInfo(changed));
+    f.sidesButton->click();
+    EXPECT_NE(nullptr, bundle->maskGroup());
     stack.undo.undo();
+    // A band as the style laid it goes with the style: "Round" blurs the
+    // whole photo.
+    f.tiltShiftButton->click();
+    stack.render();
+    f.roundButton->click();
+    EXPECT_EQ(nullptr, bundle->maskGroup());
+    EXPECT_GT(stack.rowChange(stack.render(), 30), 10000.0);
+
+    for (int i = 0; i < 3; ++i)
+        stack.undo.undo();
     EXPECT_EQ(nullptr, bundle->maskGroup());
     EXPECT_EQ(plain, stack.render());
 }
