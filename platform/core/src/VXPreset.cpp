@@ -21,7 +21,9 @@ CFMutableDictionaryRef newDictionary() {
 }
 
 CFRef<CFStringRef> keyString(const char* key) {
-    return CFRef<CFStringRef>(VXCFStringCreateFromStd(key ? key : ""));
+    // Keys are asked for over and over (every setting of every filter):
+    // the thread's shared string of the name, retained.
+    return CFRef<CFStringRef>::retain(VXCFStringKey(key ? key : ""));
 }
 
 // A number or boolean as a double; false for anything else (and for NaN,

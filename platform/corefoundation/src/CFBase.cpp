@@ -120,19 +120,35 @@ size_t utf8Sequence(const unsigned char* p, size_t left) {
 
 } // namespace
 
-bool cfValidUtf8(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    size_t left = text.size();
-    while (left > 0) {
-        size_t n = utf8Sequence(p, left);
-        if (n == 0) return false;
-        p += n;
-        left -= n;
+namespace {
+
+// The length of the well-formed prefix of the text (all of it when valid).
+size_t validUtf8Prefix(const unsigned char* p, size_t size) {
+    size_t at = 0;
+    while (at < size) {
+        // ASCII runs, the bulk of keys and names, a byte at a time without
+        // decoding.
+        if (p[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t n = utf8Sequence(p + at, size - at);
+        if (n == 0) return at;
+        at += n;
     }
-    return true;
+    return at;
+}
+
+} // namespace
+
+bool cfValidUtf8(const std::string& text) {
+    return validUtf8Prefix(reinterpret_cast<const unsigned char*>(text.data()), text.size()) == text.size();
 }
 
 std::string cfSanitizeUtf8(std::string_view text) {
+    // Valid text, nearly always, is copied whole.
+    if (validUtf8Prefix(reinterpret_cast<const unsigned char*>(text.data()), text.size()) == text.size())
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());

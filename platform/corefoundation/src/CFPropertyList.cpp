@@ -2,7 +2,9 @@
 
 #include <plist/plist.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -129,10 +131,10 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
     bool mutableContainers = mutability != kCFPropertyListImmutable;
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
+        // Read in place: the node keeps its text until the tree is freed.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
         std::string text = s ? s : "";
-        free(s);
         if (!cfValidUtf8(text)) {
             *why = "a string that is not UTF-8";
             return nullptr;
@@ -158,9 +160,8 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
         return b ? kCFBooleanTrue : kCFBooleanFalse;
     }
     case PLIST_DATA: {
-        char* bytes = nullptr;
         uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
+        const char* bytes = plist_get_data_ptr(node, &length);
         CFTypeRef d = mutability == kCFPropertyListMutableContainersAndLeaves
                           ? static_cast<CFTypeRef>(CFDataCreateMutable(nullptr, 0))
                           : nullptr;
@@ -169,7 +170,6 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
                               reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
         else
             d = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
-        free(bytes);
         return d;
     }
     case PLIST_DATE: {
@@ -283,6 +283,136 @@ int xmlNestingDepth(const char* p, size_t n) {
     return deepest;
 }
 
+// The XML text of a property list, written straight from the CF values in
+// the layout the libplist writer gives (tab indents, "<dict/>" for an empty
+// container, reals as "%.17g" with "0.0" for zero, the integer's signed
+// value, "&", "<" and ">" escaped, other control characters than tab, line
+// feed and return as character references). False for anything it does not
+// write in that same layout (data, dates, non-finite reals, plain-pointer
+// containers, keys that are no strings, nesting past the limit): such a
+// list goes through the node tree instead.
+class XmlWriter {
+public:
+    explicit XmlWriter(std::string& out) : mOut(out) {}
+
+    bool value(CFTypeRef v, int depth) {
+        if (!v || depth > kVXPropertyListMaxDepth) return false;
+        switch (CFGetTypeID(v)) {
+        case kCFStringTypeID:
+            indent(depth);
+            mOut += "<string>";
+            text(reinterpret_cast<const __CFString*>(v)->utf8);
+            mOut += "</string>\n";
+            return true;
+        case kCFNumberTypeID: {
+            const auto* n = reinterpret_cast<const __CFNumber*>(v);
+            char buf[40];
+            int len = 0;
+            indent(depth);
+            if (n->isReal) {
+                if (!std::isfinite(n->d)) return false;
+                if (n->d == 0.0) {
+                    mOut += "<real>0.0</real>\n";
+                    return true;
+                }
+                // As "%.17g" in the C locale gives it (a point for the mark).
+                const auto r = std::to_chars(buf, buf + sizeof buf, n->d, std::chars_format::general, 17);
+                len = int(r.ptr - buf);
+                mOut += "<real>";
+                mOut.append(buf, size_t(len));
+                mOut += "</real>\n";
+            } else {
+                len = int(std::to_chars(buf, buf + sizeof buf, n->i).ptr - buf);
+                mOut += "<integer>";
+                mOut.append(buf, size_t(len));
+                mOut += "</integer>\n";
+            }
+            return true;
+        }
+        case kCFBooleanTypeID:
+            indent(depth);
+            mOut += CFBooleanGetValue(static_cast<CFBooleanRef>(v)) ? "<true/>\n" : "<false/>\n";
+            return true;
+        case kCFArrayTypeID: {
+            const auto* a = reinterpret_cast<const __CFArray*>(v);
+            if (a->callBacks.retain != kCFTypeArrayCallBacks.retain) return false;
+            indent(depth);
+            if (a->values.empty()) {
+                mOut += "<array/>\n";
+                return true;
+            }
+            mOut += "<array>\n";
+            for (const void* child : a->values)
+                if (!value(child, depth + 1)) return false;
+            indent(depth);
+            mOut += "</array>\n";
+            return true;
+        }
+        case kCFDictionaryTypeID: {
+            const auto* d = reinterpret_cast<const __CFDictionary*>(v);
+            if (d->valueCallBacks.retain != kCFTypeDictionaryValueCallBacks.retain) return false;
+            indent(depth);
+            if (d->keys.empty()) {
+                mOut += "<dict/>\n";
+                return true;
+            }
+            mOut += "<dict>\n";
+            for (size_t i = 0; i < d->keys.size(); ++i) {
+                if (!cfIs(d->keys[i], kCFStringTypeID)) return false;
+                indent(depth + 1);
+                mOut += "<key>";
+                text(reinterpret_cast<const __CFString*>(d->keys[i])->utf8);
+                mOut += "</key>\n";
+                if (!value(d->values[i], depth + 1)) return false;
+            }
+            indent(depth);
+            mOut += "</dict>\n";
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    void indent(int depth) { mOut.append(size_t(depth), '\t'); }
+    // Up to a NUL, as the node tree takes a C string.
+    void text(const std::string& s) {
+        static const char hex[] = "0123456789ABCDEF";
+        const char* run = s.data();
+        const char* const end = s.data() + s.size();
+        for (const char* p = run; p < end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            const bool plain =
+                c >= 0x20 ? c != '&' && c != '<' && c != '>' : c == '\t' || c == '\n' || c == '\r';
+            if (plain) continue;
+            mOut.append(run, size_t(p - run));
+            run = p + 1;
+            if (c == 0) return;
+            if (c == '&') {
+                mOut += "&amp;";
+            } else if (c == '<') {
+                mOut += "&lt;";
+            } else if (c == '>') {
+                mOut += "&gt;";
+            } else {
+                mOut += "&#x";
+                mOut += hex[c >> 4];
+                mOut += hex[c & 15];
+                mOut += ';';
+            }
+        }
+        mOut.append(run, size_t(end - run));
+    }
+    std::string& mOut;
+};
+
+constexpr const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                  "<plist version=\"1.0\">\n";
+constexpr const char kXmlTail[] = "</plist>\n";
+
 } // namespace
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {
@@ -298,6 +428,16 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPr
     if (format != kCFPropertyListXMLFormat_v1_0) {
         setError(errorString, "only XML property lists are written");
         return nullptr;
+    }
+    {
+        std::string direct;
+        direct.reserve(4096);
+        direct += kXmlHead;
+        if (XmlWriter(direct).value(plist, 0)) {
+            direct += kXmlTail;
+            return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(direct.data()),
+                                static_cast<CFIndex>(direct.size()));
+        }
     }
     const char* why = "not a property list";
     std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));

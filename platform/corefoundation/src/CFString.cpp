@@ -1,6 +1,8 @@
 #include "cf_private.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -426,4 +428,22 @@ std::string VXCFStringToStd(CFStringRef text) {
 
 CFStringRef VXCFStringCreateFromStd(std::string_view text) {
     return new __CFString(cfSanitizeUtf8(text));
+}
+
+CFStringRef VXCFStringKey(const char* text) {
+    if (!text) text = "";
+    // Slots by the text's address; a slot is used again only when it
+    // holds that same text (an address may be reused for another).
+    struct Slot {
+        const char* at = nullptr;
+        CFRef<CFStringRef> string;
+    };
+    thread_local std::array<Slot, 512> slots;
+    Slot& slot = slots[(reinterpret_cast<uintptr_t>(text) >> 3) % slots.size()];
+    if (slot.at == text && slot.string &&
+        std::strcmp(reinterpret_cast<const __CFString*>(slot.string.get())->utf8.c_str(), text) == 0)
+        return slot.string.get();
+    slot.string = CFRef<CFStringRef>(VXCFStringCreateFromStd(text));
+    slot.at = text;
+    return slot.string.get();
 }

@@ -390,6 +390,28 @@ CFDataRef VXPresetConverter::createStackArchive(const std::vector<VXCoreStackBun
 
 // ---- folder and file conversion ---------------------------------------------------------
 
+void VXPresetConverter::savePending(std::vector<PendingPreset>* pending) {
+    if (pending->empty()) return;
+    std::vector<VXNDPresetWrapper*> presets;
+    presets.reserve(pending->size());
+    for (const PendingPreset& p : *pending)
+        presets.push_back(p.preset.get());
+    std::vector<VXResult> results;
+    mService->savePresets(presets, QString(), &results);
+    for (size_t i = 0; i < pending->size(); ++i) {
+        const PendingPreset& p = (*pending)[i];
+        if (i < results.size() && results[i] == kVXNoErr) {
+            ++mConverted;
+            continue;
+        }
+        ++mErrors;
+        VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
+                        "Could not save preset '%s' for category '%s', file '%s'", u8(p.name).constData(),
+                        u8(p.category).constData(), u8(p.path).constData());
+    }
+    pending->clear();
+}
+
 bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
     mFound = mConverted = mErrors = 0;
     const QDir root(rootFolder);
@@ -404,6 +426,7 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
         QMap<QString, QPair<QString, QString>> existing;
         if (existingPresets(category, &existing)) continue; // logged there
         VXNDCategoryOwner folderCategory;
+        std::vector<PendingPreset> pending;
         const QFileInfoList files =
             QDir(folder.filePath())
                 .entryInfoList({QStringLiteral("*.VXEffects")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
@@ -444,19 +467,21 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
             } else {
                 // The category is found (or made) once a folder.
                 VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, archive.get()));
-                if (!preset || mService->savePreset(preset.get(), false, QString())) {
+                if (!preset) {
                     ++mErrors;
                     VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
                                     "Could not save preset '%s' for category '%s', file '%s'",
                                     u8(name).constData(), u8(category).constData(), u8(path).constData());
                 } else {
-                    ++mConverted;
+                    pending.push_back({std::move(preset), name, category, path});
+                    if (pending.size() >= kSaveBatch) savePending(&pending);
                 }
             }
             for (VXCoreStackBundle* b : bundles)
                 b->Release();
             pumpEvents();
         }
+        savePending(&pending);
         pumpEvents();
     }
     mReport = QString::asprintf(

@@ -35,6 +35,7 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXNDService.h"
 
 class CXFilterData;
 class CXPresetCurves;
@@ -125,6 +126,15 @@ public:
     static QString legacySystemDataPath();
 
 private:
+    // Converted presets of one folder waiting to be stored: saved a batch
+    // at a time, each batch one transaction (short, so other threads'
+    // reads of the store wait little).
+    struct PendingPreset {
+        VXNDPresetOwner preset;
+        QString name, category, path;
+    };
+    static constexpr size_t kSaveBatch = 64;
+    void savePending(std::vector<PendingPreset>* pending);
     void convertCurves(const CXPresetCurves* curves, VXCoreStackBundleCurvesData* data);
     void applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle);
     // The layer's mask points as the bundle's mask.

@@ -1,8 +1,14 @@
 #include "vx/corefoundation/CoreFoundation.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 #include <string>
 
 namespace {
@@ -284,4 +290,142 @@ TEST(CFPropertyList, ControlCharactersAreEscapedAndReadBack) {
     auto back = parse(t);
     ASSERT_TRUE(back);
     EXPECT_TRUE(CFEqual(back, d));
+}
+
+namespace {
+
+// One value as a CF value and as a libplist node, built side by side.
+struct Pair {
+    CFRef<CFTypeRef> cf;
+    plist_t node;
+};
+
+Pair number(double d) {
+    return {CFRef<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &d)), plist_new_real(d)};
+}
+
+Pair integer(int64_t i) {
+    return {CFRef<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt64Type, &i)),
+            plist_new_uint(static_cast<uint64_t>(i))};
+}
+
+Pair string(const std::string& s) {
+    return {CFRef<CFTypeRef>(VXCFStringCreateFromStd(s)), plist_new_string(s.c_str())};
+}
+
+// libplist's text with control characters other than tab, line feed and
+// return as character references, the way property lists are written.
+std::string libplistText(plist_t node) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    std::string out;
+    for (uint32_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(xml[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            char ref[8];
+            std::snprintf(ref, sizeof ref, "&#x%02X;", c);
+            out += ref;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    free(xml);
+    return out;
+}
+
+} // namespace
+
+// The writer gives exactly the text the libplist writer gives for the same
+// values: stored archives and presets stay byte for byte what they were.
+TEST(CFPropertyList, WrittenTextIsTheLibplistWritersText) {
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
+    plist_t root = plist_new_dict();
+    CFRef<CFMutableArrayRef> reals(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    plist_t realNodes = plist_new_array();
+    const double kReals[] = {1.0,     0.0,  -0.0,   0.1f,   1e21,  1e-7,   -2.5,    123456789.0,
+                             1.0 / 3, 1e16, 5e-324, -1e300, 0.64f, 1.5625, 65535.0, 0.009999999776482582};
+    for (double r : kReals) {
+        Pair p = number(r);
+        CFArrayAppendValue(reals, p.cf);
+        plist_array_append_item(realNodes, p.node);
+    }
+    // Doubles of every magnitude, from a fixed seed.
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 300; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        double r = 0;
+        uint64_t bits = seed & 0xBFFFFFFFFFFFFFFFull; // finite
+        std::memcpy(&r, &bits, sizeof r);
+        Pair p = number(i % 2 ? r : double(float(seed % 100000) / 1000.0f));
+        CFArrayAppendValue(reals, p.cf);
+        plist_array_append_item(realNodes, p.node);
+    }
+    CFDictionarySetValue(d, CFSTR("reals"), reals);
+    plist_dict_set_item(root, "reals", realNodes);
+    const int64_t kInts[] = {0, 1, -1, -5'000'000'000LL, INT64_MAX, INT64_MIN, 1935897198};
+    CFRef<CFMutableArrayRef> ints(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    plist_t intNodes = plist_new_array();
+    for (int64_t v : kInts) {
+        Pair p = integer(v);
+        CFArrayAppendValue(ints, p.cf);
+        plist_array_append_item(intNodes, p.node);
+    }
+    CFDictionarySetValue(d, CFSTR("ints"), ints);
+    plist_dict_set_item(root, "ints", intNodes);
+    const std::string kStrings[] = {"",
+                                    "plain",
+                                    "a&<>\"'k ]]> x",
+                                    "tab\there\nline\rret",
+                                    "\x01\x1f bell\x07",
+                                    "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"};
+    for (size_t i = 0; i < std::size(kStrings); ++i) {
+        Pair p = string(kStrings[i]);
+        const std::string key = kStrings[i] + "#" + std::to_string(i);
+        CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
+        CFDictionarySetValue(d, k, p.cf);
+        plist_dict_set_item(root, key.c_str(), p.node);
+    }
+    CFDictionarySetValue(d, CFSTR("yes"), kCFBooleanTrue);
+    plist_dict_set_item(root, "yes", plist_new_bool(1));
+    CFDictionarySetValue(d, CFSTR("no"), kCFBooleanFalse);
+    plist_dict_set_item(root, "no", plist_new_bool(0));
+    CFRef<CFMutableArrayRef> empty(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFDictionarySetValue(d, CFSTR("emptyArray"), empty);
+    plist_dict_set_item(root, "emptyArray", plist_new_array());
+    CFRef<CFMutableDictionaryRef> emptyDict(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableArrayRef> nested(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(nested, emptyDict);
+    CFArrayAppendValue(nested, CFSTR("inner"));
+    plist_t nestedNodes = plist_new_array();
+    plist_array_append_item(nestedNodes, plist_new_dict());
+    plist_array_append_item(nestedNodes, plist_new_string("inner"));
+    CFDictionarySetValue(d, CFSTR("nested"), nested);
+    plist_dict_set_item(root, "nested", nestedNodes);
+
+    CFRef<CFDataRef> ours(CFPropertyListCreateXMLData(nullptr, d));
+    ASSERT_TRUE(ours);
+    const std::string expected = libplistText(root);
+    plist_free(root);
+    EXPECT_EQ(text(ours), expected);
+    // And it reads back as the same values.
+    auto back = parse(text(ours));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(CFEqual(back, d));
+
+    // A top-level string and an empty array.
+    std::vector<Pair> tops;
+    tops.push_back(string("top & <bottom>"));
+    tops.push_back(
+        {CFRef<CFTypeRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)), plist_new_array()});
+    for (Pair& p : tops) {
+        CFRef<CFDataRef> one(CFPropertyListCreateXMLData(nullptr, p.cf));
+        ASSERT_TRUE(one);
+        EXPECT_EQ(text(one), libplistText(p.node));
+        plist_free(p.node);
+    }
 }

@@ -82,12 +82,18 @@ inline std::vector<float> toFloats(CFTypeRef value) {
     return out;
 }
 
-inline CFTypeRef get(CFDictionaryRef dict, const char* key) {
-    if (!dict) return nullptr;
-    return CFDictionaryGetValue(dict, str(key).get());
+// Keys named in code are shared strings of this thread (every read and
+// write of a setting asks for one).
+inline CFStringRef key(const char* text) {
+    return VXCFStringKey(text);
 }
-inline void set(CFMutableDictionaryRef dict, const char* key, CFTypeRef value) {
-    if (dict && value) CFDictionarySetValue(dict, str(key).get(), value);
+
+inline CFTypeRef get(CFDictionaryRef dict, const char* name) {
+    if (!dict) return nullptr;
+    return CFDictionaryGetValue(dict, key(name));
+}
+inline void set(CFMutableDictionaryRef dict, const char* name, CFTypeRef value) {
+    if (dict && value) CFDictionarySetValue(dict, key(name), value);
 }
 inline void setFloat(CFMutableDictionaryRef d, const char* key, float v) {
     set(d, key, number(v).get());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -85,14 +86,23 @@ VXResult VXCoreStackNode::makeUnique(const QString& oldID, const QString& newID)
 
 namespace {
 
-// The parameter's entry in a filter description, or null.
+// The parameter's entry in a filter description, or null. Every setter
+// asks for it: the keys are made once and the names compared as they are
+// stored, without a string made per entry.
 CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
-    CFArrayRef params = description ? CFArrayRef(get(description, "FilterParams")) : nullptr;
-    const CFIndex n = params ? CFArrayGetCount(params) : 0;
-    const QString name = QString::fromUtf8(key);
+    static const CFRef<CFStringRef> kParams = str("FilterParams");
+    static const CFRef<CFStringRef> kName = str("FilterParameterName");
+    if (!description || !key) return nullptr;
+    CFTypeRef list = CFDictionaryGetValue(description, kParams.get());
+    if (!list || CFGetTypeID(list) != kCFArrayTypeID) return nullptr;
+    CFArrayRef params = CFArrayRef(list);
+    const CFIndex n = CFArrayGetCount(params);
     for (CFIndex i = 0; i < n; ++i) {
         CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
-        if (toQString(get(p, "FilterParameterName")) == name) return p;
+        CFTypeRef name = p ? CFDictionaryGetValue(p, kName.get()) : nullptr;
+        if (!name || CFGetTypeID(name) != kCFStringTypeID) continue;
+        const char* text = CFStringGetCStringPtr(CFStringRef(name), kCFStringEncodingUTF8);
+        if (text && std::strcmp(text, key) == 0) return p;
     }
     return nullptr;
 }

@@ -984,63 +984,107 @@ VXResult VXNDService::getPresetCopy(const QString& id, VXNDPresetWrapper** prese
     return kVXNoErr;
 }
 
+VXResult VXNDService::storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed) {
+    if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (preset->name().trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    *existed = false;
+    QString id = preset->getUUID();
+    if (!id.isEmpty()) {
+        VXSQLiteStatement e = d->db.prepare("SELECT id FROM presets WHERE id = ?");
+        e.bind(1, id);
+        *existed = e.next();
+        if (VXResult err = e.error()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    if (mustExist && !*existed) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    for (const QString& category : preset->categoryIDs()) {
+        VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
+        c.bind(1, category);
+        if (!c.next()) return VXLogEvent(c.error() ? c.error() : kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The record and its memberships change together or not at all.
+    if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+    VXSQLiteStatement s =
+        d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, factory, "
+                      "modified, usage, visible, plugins) VALUES(?, ?, '', ?, ?, ?, ?, ?, ?)");
+    s.bind(1, id)
+        .bind(2, preset->name())
+        .bind(3, preset->data())
+        .bind(4, preset->isFactory() ? 1 : 0)
+        .bind(5, nowText())
+        .bind(6, preset->usage())
+        .bind(7, preset->isVisibleToUser() ? 1 : 0)
+        .bind(8, joinIDs(preset->pluginIDs()));
+    VXResult err = s.exec();
+    if (!err) {
+        VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE preset_id = ?");
+        m.bind(1, id);
+        err = m.exec();
+    }
+    for (int i = 0; !err && i < preset->categoryIDs().size(); ++i) {
+        VXSQLiteStatement m =
+            d->db.prepare("INSERT INTO preset_category_members(preset_id, category_id) VALUES(?, ?)");
+        m.bind(1, id).bind(2, preset->categoryIDs()[i]);
+        err = m.exec();
+    }
+    if (!err) err = d->db.commit();
+    if (err) {
+        d->db.rollback();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    preset->setUUID(id);
+    return kVXNoErr;
+}
+
 VXResult VXNDService::savePreset(VXNDPresetWrapper* preset, bool mustExist, const QString& context) {
     if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (preset->name().trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     bool existed = false;
-    QString id = preset->getUUID();
     {
         VX_ND_GUARD();
-        if (!id.isEmpty()) {
-            VXSQLiteStatement e = d->db.prepare("SELECT id FROM presets WHERE id = ?");
-            e.bind(1, id);
-            existed = e.next();
-            if (VXResult err = e.error()) return VXLogEvent(err, __FILE__, __LINE__);
-        }
-        if (mustExist && !existed) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-        for (const QString& category : preset->categoryIDs()) {
-            VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
-            c.bind(1, category);
-            if (!c.next()) return VXLogEvent(c.error() ? c.error() : kVXErrBadArgument, __FILE__, __LINE__);
-        }
-        if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        // The record and its memberships change together or not at all.
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
-        VXSQLiteStatement s =
-            d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, factory, "
-                          "modified, usage, visible, plugins) VALUES(?, ?, '', ?, ?, ?, ?, ?, ?)");
-        s.bind(1, id)
-            .bind(2, preset->name())
-            .bind(3, preset->data())
-            .bind(4, preset->isFactory() ? 1 : 0)
-            .bind(5, nowText())
-            .bind(6, preset->usage())
-            .bind(7, preset->isVisibleToUser() ? 1 : 0)
-            .bind(8, joinIDs(preset->pluginIDs()));
-        VXResult err = s.exec();
-        if (!err) {
-            VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE preset_id = ?");
-            m.bind(1, id);
-            err = m.exec();
-        }
-        for (int i = 0; !err && i < preset->categoryIDs().size(); ++i) {
-            VXSQLiteStatement m =
-                d->db.prepare("INSERT INTO preset_category_members(preset_id, category_id) VALUES(?, ?)");
-            m.bind(1, id).bind(2, preset->categoryIDs()[i]);
-            err = m.exec();
-        }
-        if (!err) err = d->db.commit();
-        if (err) {
-            d->db.rollback();
-            return VXLogEvent(err, __FILE__, __LINE__);
-        }
-        preset->setUUID(id);
+        if (VXResult err = storePreset(preset, mustExist, &existed)) return err;
     }
     VXNDServiceMsg msg;
-    msg.records.append(
-        {existed ? VXNDServiceRecord::kPresetChanged : VXNDServiceRecord::kPresetAdded, id, context});
+    msg.records.append({existed ? VXNDServiceRecord::kPresetChanged : VXNDServiceRecord::kPresetAdded,
+                        preset->getUUID(), context});
     d->bus.post(msg);
     return kVXNoErr;
+}
+
+VXResult VXNDService::savePresets(const std::vector<VXNDPresetWrapper*>& presets, const QString& context,
+                                  std::vector<VXResult>* results) {
+    if (results) results->assign(presets.size(), kVXNoErr);
+    if (presets.empty()) return kVXNoErr;
+    VXResult first = kVXNoErr;
+    VXNDServiceMsg msg;
+    {
+        VX_ND_GUARD();
+        // Each preset is a savepoint of the one transaction: a preset that
+        // fails is undone alone.
+        const bool own = !d->db.inBatch();
+        if (own)
+            if (VXResult err = d->db.beginBatch()) return VXLogEvent(err, __FILE__, __LINE__);
+        for (size_t i = 0; i < presets.size(); ++i) {
+            bool existed = false;
+            VXResult err = presets[i] ? storePreset(presets[i], false, &existed)
+                                      : VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+            if (results) (*results)[i] = err;
+            if (err) {
+                if (!first) first = err;
+                continue;
+            }
+            msg.records.append({existed ? VXNDServiceRecord::kPresetChanged : VXNDServiceRecord::kPresetAdded,
+                                presets[i]->getUUID(), context});
+        }
+        if (own)
+            if (VXResult err = d->db.commitBatch()) {
+                // Rolled back: nothing of the batch is stored.
+                if (results) results->assign(presets.size(), err);
+                return VXLogEvent(err, __FILE__, __LINE__);
+            }
+    }
+    if (!msg.records.isEmpty()) d->bus.post(msg);
+    return first;
 }
 
 VXResult VXNDService::searchPresets(const VXNDSearchParams& params, std::vector<VXNDPresetOwner>* presets) {

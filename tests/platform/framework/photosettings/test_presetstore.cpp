@@ -244,3 +244,58 @@ TEST_F(PresetStore, ShippedStylesInstallOnceAsFactoryStylesWithTheirDefault) {
     EXPECT_EQ(service->installDefaultStyles({{"", "x", "fx", "Nameless type", "d", false}}),
               kVXErrBadArgument);
 }
+
+namespace {
+
+class MessageCounter : public IVXNDServiceListener {
+public:
+    void messageReceived(const VXNDServiceMsg& message) override {
+        ++messages;
+        records += int(message.records.size());
+    }
+    int messages = 0, records = 0;
+};
+
+} // namespace
+
+// Many presets in one transaction: one that cannot be stored is left out
+// alone, the others are stored (and stay after a reopen), told in one
+// message.
+TEST_F(PresetStore, PresetsSavedTogetherLeaveOutOnlyTheOneThatFails) {
+    const QString cat = makeCategory("grain", "p");
+    auto* counter = new MessageCounter();
+    service->addListener(counter);
+    std::vector<VXNDPresetOwner> owned;
+    for (const char* category : {"good", "no-such-category", "good"}) {
+        VXNDPresetOwner s(new VXNDPresetWrapper("archive", kVXNDUsageStyle));
+        s.get()->setName(QStringLiteral("Batch %1").arg(owned.size()));
+        s.get()->addCategoryID(QLatin1String(category) == QLatin1String("good") ? cat : QString(category));
+        owned.push_back(std::move(s));
+    }
+    std::vector<VXNDPresetWrapper*> presets;
+    for (const VXNDPresetOwner& p : owned)
+        presets.push_back(p.get());
+    std::vector<VXResult> results;
+    EXPECT_EQ(service->savePresets(presets, QString(), &results), kVXErrBadArgument);
+    EXPECT_EQ(results, (std::vector<VXResult>{kVXNoErr, kVXErrBadArgument, kVXNoErr}));
+    EXPECT_TRUE(owned[1].get()->getUUID().isEmpty());
+    EXPECT_EQ(counter->messages, 1);
+    EXPECT_EQ(counter->records, 2);
+    service->removeListener(counter);
+    counter->Release();
+
+    close();
+    open();
+    std::vector<VXNDPresetOwner> list;
+    ASSERT_EQ(service->presetsByCategoryCopy(cat, &list), kVXNoErr);
+    EXPECT_EQ(names(list), (QStringList{"Batch 0", "Batch 2"}));
+    for (int i : {0, 2}) {
+        VXNDPresetWrapper* back = nullptr;
+        ASSERT_EQ(service->getPresetCopy(owned[size_t(i)].get()->getUUID(), &back), kVXNoErr);
+        EXPECT_EQ(back->data(), QByteArray("archive"));
+        back->Release();
+    }
+    // Nothing to store is no failure.
+    EXPECT_EQ(service->savePresets({}, QString(), &results), kVXNoErr);
+    EXPECT_TRUE(results.empty());
+}

@@ -57,3 +57,9 @@ std::string VXCFStringToStd(CFStringRef text);
 // A new string from UTF-8 bytes; invalid sequences are replaced by U+FFFD so
 // that outside text never yields a null string.
 CFStringRef VXCFStringCreateFromStd(std::string_view text);
+// The string of a key named in code (a dictionary key such as "Params"),
+// for a lookup or a store made at once: kept by this thread and handed out
+// again for the same text at the same address, so reading and writing
+// settings by name makes no string each time. Not owned by the caller
+// (retain it to keep it); valid until this thread's next call.
+CFStringRef VXCFStringKey(const char* text);

@@ -507,6 +507,14 @@ public:
     // more; pass false for a new preset). 1005 for an
     // empty name or a category that does not exist.
     VXResult savePreset(VXNDPresetWrapper* preset, bool mustExist, const QString& context);
+    // Stores new presets as savePreset does, in one transaction written
+    // once, with one message for all of them; a preset that cannot be
+    // stored is left out alone (its code in *results, one per preset, 0
+    // for a stored one). Answers the first failure's code, 0 when all
+    // were stored, the database's code when the transaction cannot be
+    // written (then none is stored).
+    VXResult savePresets(const std::vector<VXNDPresetWrapper*>& presets, const QString& context,
+                         std::vector<VXResult>* results);
     VXResult searchPresets(const VXNDSearchParams& params, std::vector<VXNDPresetOwner>* presets);
     // Installs shipped styles (creating their categories); see
     // VXNDDefaultStyle.
@@ -575,6 +583,9 @@ private:
     // and the open transaction.
     VXResult storeIngestedPreset(const QString& path, const QString& name, const QString& category,
                                  const QByteArray& archive, bool factory);
+
+    // One preset's record and memberships; the caller holds the lock.
+    VXResult storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed);
 
     struct Impl;
     std::unique_ptr<Impl> d;
