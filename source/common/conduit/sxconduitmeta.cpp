@@ -9,6 +9,7 @@
 
 #include "sxconduitmgr.h"
 #include "sxsettings.h"
+#include "sxundocmdcreateversion.h"
 #include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -237,19 +238,11 @@ QString SXConduitMgr::nextAlbumName(const QString& taken) {
 }
 
 VXResult SXConduitMgr::versionNumber(const QString& photoName, const QString& versionName, int* number) {
-    if (photoName.isEmpty() || versionName.isEmpty() || !number) return kVXErrBadArgument;
-    const QString photoBase = VXQtPath(photoName).baseName();
-    const QString versionBase = VXQtPath(versionName).baseName();
-    if (!versionBase.startsWith(photoBase)) return kVXErrVersionName;
-    *number = 0;
-    static const QRegularExpression re(QStringLiteral("(v\\d+)"));
-    const QRegularExpressionMatch m = re.match(versionBase.mid(photoBase.size()));
-    if (!m.hasMatch()) return kVXErrVersionName;
-    bool ok = false;
-    const int n = m.captured(1).mid(1).toInt(&ok);
-    if (!ok) return kVXErrVersionName;
-    *number = n;
-    return kVXNoErr;
+    if (!number) return kVXErrBadArgument;
+    int32_t n = -1;
+    const VXResult err = SXUndoCmdCreateVersion::parseVersionNumber(photoName, versionName, &n);
+    if (n >= 0) *number = n;
+    return err;
 }
 
 VXResult SXConduitMgr::existingVersionNames(const SXConduitCatalogItem& photo, QStringList* names) {
@@ -283,26 +276,12 @@ VXResult SXConduitMgr::uniqueVersionName(QString* out, const SXConduitCatalogIte
     if (photo.path.isEmpty()) return VXLogEvent(kVXErrBadArgument, "sxconduitmeta.qt", __LINE__);
     QStringList names;
     if (VXResult err = existingVersionNames(photo, &names)) return err;
-    const QString fileName = photo.path.filename();
-    int highest = 0;
-    bool any = false;
-    for (const QString& name : names) {
-        int n = 0;
-        if (versionNumber(fileName, name, &n) == kVXNoErr) {
-            highest = any ? std::max(highest, n) : n;
-            any = true;
-        }
-    }
-    int next = any ? highest + 1 : 1;
-    const QString base = photo.path.baseName();
-    const QString suffix = photo.path.extension();
+    // The browse module's versions are named the same way.
     const VXQtPath folder = photo.path.pathOnly();
-    for (int attempt = 0; attempt < 100; ++attempt, ++next) {
-        const QString name = QStringLiteral("%1v%2.%3").arg(base).arg(next).arg(suffix);
-        if (folder.append(name).exists() || names.contains(name)) continue;
-        *out = name;
-        return kVXNoErr;
-    }
+    *out =
+        SXUndoCmdCreateVersion::makeVersionName(photo.path.filename(), names, [&folder](const QString& name) {
+            return folder.append(name).exists();
+        });
     return kVXNoErr;
 }
 

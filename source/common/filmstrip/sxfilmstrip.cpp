@@ -16,6 +16,7 @@
 #include "sxfileutils.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/IVXNDProgressProvider.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -402,19 +403,17 @@ bool SXFilmstrip::disconnectItemsInitialized(QObject* receiver, const char* memb
 
 void SXFilmstrip::createPhotoVersions(const QList<VXExploreKey>& keys,
                                       const QList<VXNDPresetWrapper*>& settings) {
-    Q_UNUSED(settings);
-    if (keys.isEmpty() || !browseController() || !mUndoStack || !mProgress) {
+    IBRController* browse = browseController();
+    if (keys.isEmpty() || !browse || !mUndoStack || !mProgress) {
         VX_LOG_EVENT(kVXErrBadArgument);
         return;
     }
-    // Photo versions are made by the browse controller's version command,
-    // which this build does not have yet.
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VXLogWithParams(kVXLogError, "SXFilmstrip", kVXErrNotSupported,
-                        "createPhotoVersions: the browse module cannot create photo versions yet");
-    }
+    // The open edits of the photos, when the module hands one per photo.
+    QList<QByteArray> archives;
+    for (VXNDPresetWrapper* preset : settings)
+        if (preset) archives.append(preset->data());
+    if (archives.size() != keys.size()) archives.clear();
+    browse->createVersions(keys, archives);
 }
 
 void SXFilmstrip::centerSelection() {

@@ -147,6 +147,17 @@ VXResult PCStackDocCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* deleg
     return stack->createArchive(delegate, data);
 }
 
+VXResult PCStackDocCtrlr::createUniqueArchive(CFDataRef archive, CFDataRef& unique) {
+    unique = nullptr;
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    PCStackDocCtrlr* doc = new PCStackDocCtrlr();
+    VXResult err = doc->loadArchive(archive);
+    if (!err) err = doc->makeUnique();
+    if (!err) err = doc->createArchive(nullptr, unique);
+    doc->Release();
+    return err;
+}
+
 VXCoreStackDocCtrlr* PCStackDocCtrlr::makeNewInstance() const {
     return new PCStackDocCtrlr();
 }

@@ -129,6 +129,15 @@ VXResult VXCoreStackDocCtrlr::loadArchive(CFDataRef archive) {
     return ctrlr->loadArchive(archive);
 }
 
+VXResult VXCoreStackDocCtrlr::makeUnique() {
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* ctrlr = layer ? layer->imageStackCtrlr() : nullptr;
+        if (!ctrlr) continue;
+        if (VXResult err = ctrlr->makeUnique()) return err;
+    }
+    return kVXNoErr;
+}
+
 namespace {
 
 // Where a point of a canvas of w x h lands after the pixels turn by

@@ -1636,6 +1636,17 @@ public:
     VXResult showFindSimilar();
     VXResult createPanorama();
     VXResult openAsLayers();
+    // Photo versions (brcontrollerversions.cpp): one undoable step that makes
+    // a version of each photo (SXUndoCmdCreateVersion), placed after its
+    // photo in the album shown; `settings` (one archive per photo, else
+    // ignored) gives the versions settings of their own. 1005 (logged) for
+    // no photos or without the module's undo stack; 1007 when the check
+    // refused; otherwise the command's result.
+    VXResult createVersions(const QList<VXExploreKey>& keys, const QList<QByteArray>& settings) override;
+    // The grid's and detail view's "Create Version": the selected photos.
+    Q_INVOKABLE void createVersionForTargets();
+    // Test route: versions of the photos at the paths; the command's code.
+    Q_INVOKABLE int createVersion(const QStringList& paths);
     // The time-lapse of the selected photos (suite): the dialog, then the
     // build beside the reference photo (brcontrollertimelapse.cpp).
     VXResult createTimelapse();

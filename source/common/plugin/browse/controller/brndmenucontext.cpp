@@ -166,14 +166,16 @@ void BRNDMenuContext::menuItemVisibleState(QMap<int, int32_t>& states) {
 
 BRNDProgressProvider::BRNDProgressProvider(BRController* controller) : mController(controller) {}
 
-TessolProgressMgr* BRNDProgressProvider::beginProgress(const QString& title, bool cancelEnabled) {
+bool BRNDProgressProvider::beginProgress(const QString& title, bool cancelEnabled) {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (!progress) return nullptr;
+    if (!progress) return false;
     KMFHost* host = mController ? mController->host() : nullptr;
-    progress->setTitle(title);
     progress->beginProgress(host ? host->mainWindow() : nullptr, 0);
+    progress->setDelay(1000);
+    progress->setTitle(title);
     progress->setCancelEnabled(cancelEnabled);
-    return progress;
+    progress->setCancelButtonVisible(cancelEnabled);
+    return true;
 }
 
 int32_t BRNDProgressProvider::runProgress() {
@@ -185,4 +187,9 @@ int32_t BRNDProgressProvider::runProgress() {
 
 void BRNDProgressProvider::endProgress() {
     if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+}
+
+bool BRNDProgressProvider::progressCancelled() const {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->cancelled();
 }

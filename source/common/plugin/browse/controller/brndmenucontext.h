@@ -15,6 +15,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/IVXNDPluginMenuContext.h"
+#include "vx/framework/IVXNDProgressProvider.h"
 
 class BRController;
 class TessolProgressMgr;
@@ -57,15 +58,17 @@ private:
     BRController* mController;
 };
 
-class BRNDProgressProvider : public CBaseCore {
+class BRNDProgressProvider : public IVXNDProgressProvider {
 public:
     explicit BRNDProgressProvider(BRController* controller);
 
-    // The shared progress with the title over the main window; answers the
-    // progress manager (null without one).
-    TessolProgressMgr* beginProgress(const QString& title, bool cancelEnabled);
-    int32_t runProgress();
-    void endProgress();
+    // The shared progress with the title over the main window (shown after
+    // a second, so short runs flash nothing); false without a progress
+    // manager.
+    bool beginProgress(const QString& title, bool cancelEnabled) override;
+    int32_t runProgress() override;
+    void endProgress() override;
+    bool progressCancelled() const override;
 
 protected:
     ~BRNDProgressProvider() override = default;

@@ -32,6 +32,7 @@
 // GUI thread only, except browserModel (also read by the folder-preview
 // discovery thread).
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -171,6 +172,14 @@ public:
     }
     // 46
     virtual void updateForSelection() {}
+
+    // Photo versions of the keys as one undoable step (settings: one
+    // archive per key for the versions, else each gets its photo's); 1025 by
+    // default.
+    virtual VXResult createVersions(const QList<VXExploreKey>& keys, const QList<QByteArray>& settings) {
+        (void)keys, (void)settings;
+        return kVXErrNotSupported;
+    }
 
     // After the slots: the chooser's meaning of slot 25.
     virtual int32_t reprioritizePreviewJobs(const QList<VXExploreKey>& keys) {

@@ -729,7 +729,10 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
         item->Release();
         return kVXNoErr;
     }
-    const VXQtPath path = item->path();
+    VXQtPath path = item->path();
+    // A version is read from the file of the photo it was made from.
+    if (t == kVXExploreItemVersion && path.isEmpty())
+        if (mExploreService) mExploreService->pathForKey(key, &path);
     if (path.toString().isEmpty()) {
         item->Release();
         return kVXNoErr;

@@ -67,7 +67,9 @@ void BRPreflightWorker::run() {
         if (!item) continue;
         const int32_t type = item->type();
         auto* photo = dynamic_cast<VXExplorePhoto*>(item);
-        const VXQtPath path = item->path();
+        VXQtPath path = item->path();
+        // A version is read from the file of the photo it was made from.
+        if (type == kVXExploreItemVersion && path.isEmpty()) mCatalog->pathForKey(key, &path);
         if (!isPreviewable(type) || (photo && photo->corrupt()) || path.toString().isEmpty()) {
             item->Release();
             continue;

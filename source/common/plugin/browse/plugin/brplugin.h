@@ -280,6 +280,8 @@ public slots:
     void createPano() override;
     void createHDR() override;
     void createFocusStack() override;
+    // The second window's and Settings menu's Create Version: the selection.
+    void createPhotoVersion() override;
     void doStartupGreetingFinishedActions() override;
     void onGroupRawPlusJpgChanged();
 

@@ -170,6 +170,10 @@ void BRPlugin::createTimelapse() {
     if (mController) mController->createTimelapse();
 }
 
+void BRPlugin::createPhotoVersion() {
+    if (mController) mController->createVersionForTargets();
+}
+
 void BRPlugin::createPano() {
     if (mController) mController->createPanorama();
 }

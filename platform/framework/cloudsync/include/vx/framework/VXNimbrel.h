@@ -269,6 +269,15 @@ public:
     // Whether the servers can be reached at all (a backend is installed).
     // The browse commands tell the user when they cannot.
     bool isServiceAvailable() const { return backend() != nullptr; }
+    // Whether a version of a synced photo can be made now: the photo's
+    // original must be reachable, which needs the servers. 1005 for an
+    // empty GUID.
+    VXResult canCreateVersion(const QString& guid, bool* ready) const {
+        if (ready) *ready = false;
+        if (guid.isEmpty() || !ready) return kVXErrBadArgument;
+        *ready = isServiceAvailable();
+        return kVXNoErr;
+    }
 
     // Signing in needs the servers: logs once that it is not available.
     void loginAsync();

@@ -60,6 +60,10 @@ public:
     // layers first gets one empty edit-stack layer. 1005 for null data, 1003
     // for data that is not an archive.
     VXResult loadArchive(CFDataRef archive) override;
+    // A copy of a settings archive whose stack and nodes carry new model
+    // identifiers (`unique` receives new data the caller releases). 1005 for
+    // null data, 1003 for data that is not an archive. Any thread.
+    static VXResult createUniqueArchive(CFDataRef archive, CFDataRef& unique);
     // What saved settings leave of a photo: `rect` comes in as the photo's
     // rectangle (orientation 1) and goes out as the area after the settings'
     // turn and crop. `outSettings` (optional) receives the parsed settings

@@ -106,6 +106,10 @@ public:
     // Loads the archive into the target layer's stack (1005 for null data,
     // 1026 without a target layer).
     virtual VXResult loadArchive(CFDataRef archive);
+    // Gives every layer's stack a new model identifier (a copy of settings
+    // that must not share identifiers with the stack it came from, e.g. a
+    // photo version's); the first failure is passed up.
+    virtual VXResult makeUnique();
     // Turns every layer's stack; the first failure is passed up.
     virtual VXResult rotate(int32_t orientation, bool keepCrop, bool flag);
     virtual VXResult rotateDirection(int32_t direction, bool keepCrop, bool flag);

@@ -239,9 +239,9 @@ TEST_F(BrowseDiagnostics, SendToHandsTheSelectedPhotosToTheProgram) {
 
 TEST_F(BrowseDiagnostics, CommandsNotBuiltAnswer1025Once) {
     scalora_test::LogCapture log;
-    EXPECT_EQ(controller->runContextCommand("createVersionForTargets"), kVXErrNotSupported);
-    EXPECT_EQ(controller->runContextCommand("createVersionForTargets"), kVXErrNotSupported);
-    EXPECT_EQ(log.count("createVersionForTargets is not built yet"), 1);
+    EXPECT_EQ(controller->runContextCommand("commandOfANewerVersion"), kVXErrNotSupported);
+    EXPECT_EQ(controller->runContextCommand("commandOfANewerVersion"), kVXErrNotSupported);
+    EXPECT_EQ(log.count("commandOfANewerVersion is not built yet"), 1);
     // An operation of this controller by its entry's name runs.
     EXPECT_EQ(controller->runContextCommand("onSyncDebugDialog"), kVXNoErr);
 }
