@@ -1,7 +1,8 @@
 // The host's preset operations the preset browser's menu reaches: Import
 // Presets (the preset import with its file dialog, at once) and Export
-// Category (every preset of a category written into a folder as the preset
-// files Import Presets reads back).
+// Category (the category, its sub-categories, presets and the user's extras
+// they use packed into "<name>.VXPreset" inside the chosen folder, which the
+// preset-package installer reads back).
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,11 @@
 #include "sxmainwindow.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXNDService.h"
-#include "vx/framework/VXNDUndoCmdExportPreset.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
+#include "sxundocmdexportpresetcategory.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/widgets/browser/TessolPresetBrowserFacade.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
@@ -83,26 +85,17 @@ int SXMainWindow::exportPresetCategoryTo(const QString& category, const QString&
     if (!found.get())
         return refuse(kVXErrNotFound, tr("There is no preset category \"%1\" to export.").arg(category));
     const QString name = found.get()->name();
-
-    std::vector<VXNDPresetOwner> presets;
-    if (VXResult err = service->presetsByCategoryCopy(found.get()->getUUID(), &presets))
-        return VX_LOG_EVENT(err);
-    QList<VXNDPresetWrapper*> list;
-    for (const VXNDPresetOwner& p : presets)
-        if (p.get()) list.append(p.get());
-    if (list.isEmpty())
-        return refuse(kVXErrNotFound, tr("The preset category \"%1\" holds no presets to export.").arg(name));
     if (folder.isEmpty() || !folderTakesFiles(folder))
         return refuse(kVXErrFileWrite, tr("The presets of \"%1\" could not be exported: the folder \"%2\" "
                                           "does not exist or cannot be written to. Choose another folder.")
                                            .arg(name, QDir::toNativeSeparators(folder)));
-    QStringList written;
-    QString failed;
-    if (VXResult err = VXNDUndoCmdExportPreset::writePresetsToFolder(list, folder, &written, &failed))
-        return refuse(err, tr("The preset \"%1\" could not be saved to \"%2\", so no preset of \"%3\" was "
-                              "exported. Choose another folder.")
-                               .arg(failed, QDir::toNativeSeparators(folder), name));
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "exported %d presets of '%s'", int(written.size()),
-                    name.toUtf8().constData());
-    return kVXNoErr;
+    // The package goes into a new folder of the category's name inside the
+    // chosen one: "<folder>/<name>/<name>.VXPreset".
+    const QString target = QDir(folder).filePath(KMFAssetNames::safeComponent(name, tr("Presets")));
+    SXUndoCmdExportPresetCategory command(this, found.get()->getUUID(), target);
+    command.redo();
+    if (command.result() == kVXNoErr)
+        VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "exported the preset category '%s' to %s",
+                        name.toUtf8().constData(), command.zipPath().toUtf8().constData());
+    return command.result();
 }

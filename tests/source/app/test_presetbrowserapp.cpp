@@ -118,9 +118,9 @@ TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
 // In the browse module the browser's menu is browse's: its context (kind 1)
 // is registered, the View menu's preset-browser modes switch the browser,
 // and after a visit to the resize module (which registers its own) browse's
-// context is the registered one again. Export Category writes the
-// category's presets where asked and refuses a category that is not there
-// in words.
+// context is the registered one again. Export Category packs the category
+// into a preset package where asked and refuses a category that is not
+// there in words.
 TEST_F(PresetBrowserApp, BrowseOwnsTheBrowsersMenuWhileItIsActive) {
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -135,8 +135,14 @@ TEST_F(PresetBrowserApp, BrowseOwnsTheBrowsersMenuWhileItIsActive) {
 
     QTemporaryDir out(qEnvironmentVariable("SCALORA_TEST_TMP") + "/pbexport-XXXXXX");
     ASSERT_TRUE(out.isValid());
+    ask("SXMainWindow.files.answerDialogs([])");
     EXPECT_EQ(ask("SXMainWindow.exportPresetCategoryTo('Looks', " + apptest::quoted(out.path()) + ")"), "0");
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"Warm.vxrawpreset"});
+    // One package in a folder of the category's name, holding its preset in
+    // the store's own format.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Looks"});
+    EXPECT_EQ(QDir(out.path() + "/Looks").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"Looks.VXPreset"});
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"), "Success");
     ask("(SXMainWindow.files.answerDialogs([]), SXMainWindow.files.takeShownDialogs())");
     EXPECT_EQ(ask("SXMainWindow.exportPresetCategoryTo('No Such', " + apptest::quoted(out.path()) + ")"),
               "1016");
@@ -144,7 +150,8 @@ TEST_F(PresetBrowserApp, BrowseOwnsTheBrowsersMenuWhileItIsActive) {
     EXPECT_EQ(
         ask("SXMainWindow.exportPresetCategoryTo('Looks', " + apptest::quoted(out.path() + "/missing") + ")"),
         "1202");
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"Warm.vxrawpreset"}) << "nothing partial";
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Looks"})
+        << "nothing partial";
 
     AppHost second({"--plugin=" + apptest::kResizeModule, photo});
     second.waitForExit(60000);

@@ -1,6 +1,11 @@
 #include "vx/framework/VXNDPresetFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include <vector>
@@ -154,6 +159,101 @@ VXResult writePresetFile(const QString& path, const QStringList& types,
     if (!file.open(QIODevice::WriteOnly)) return VX_LOG_EVENT(kVXErrFileWrite);
     file.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), CFDataGetLength(xml.get()));
     return file.commit() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
+}
+
+namespace {
+
+QJsonArray jsonList(const QStringList& list) {
+    QJsonArray a;
+    for (const QString& s : list)
+        a.append(s);
+    return a;
+}
+
+QStringList stringList(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray())
+        if (e.isString()) out.append(e.toString());
+    return out;
+}
+
+} // namespace
+
+VXResult writePreset(VXNDPresetWrapper* preset, const QString& path, VXNDPresetCategory* category,
+                     const QMap<QString, VXNDPresetCategory*>& exported) {
+    if (!preset || !category || path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    // The chain from the preset's category up to the package's top category
+    // (at most as many steps as there are categories: a cycle stops it).
+    QList<VXNDPresetCategory*> chain{category};
+    for (int guard = 0; guard < exported.size(); ++guard) {
+        VXNDPresetCategory* parent = exported.value(chain.first()->parentUUID(), nullptr);
+        if (!parent || chain.contains(parent)) break;
+        chain.prepend(parent);
+    }
+    QJsonArray entries;
+    for (VXNDPresetCategory* c : chain)
+        entries.append(QJsonObject{{"id", c->getUUID()},
+                                   {"parent", c->parentUUID()},
+                                   {"name", c->name()},
+                                   {"usage", c->usage()},
+                                   {"type", c->type()},
+                                   {"plugins", jsonList(c->pluginIDs())}});
+    const QJsonObject line{{"preset", preset->getUUID()},
+                           {"usage", preset->usage()},
+                           {"plugins", jsonList(preset->pluginIDs())},
+                           {"chain", entries}};
+    QByteArray name = preset->name().toUtf8();
+    name.replace('\n', ' ').replace('\r', ' ');
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    file.write(name + '\n');
+    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    file.write(preset->data());
+    if (!file.commit()) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+bool parseCategoryLine(const QString& line, CategoryLine* out) {
+    *out = CategoryLine();
+    if (!line.startsWith(QLatin1Char('{'))) return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    const QJsonObject o = doc.object();
+    if (!o.value("chain").isArray()) return false;
+    out->presetID = o.value("preset").toString();
+    out->usage = o.value("usage").toInt();
+    out->plugins = stringList(o.value("plugins"));
+    for (const QJsonValue& v : o.value("chain").toArray()) {
+        const QJsonObject c = v.toObject();
+        ChainEntry e;
+        e.id = c.value("id").toString();
+        e.parent = c.value("parent").toString();
+        e.name = c.value("name").toString();
+        e.type = c.value("type").toString();
+        e.usage = c.value("usage").toInt();
+        e.plugins = stringList(c.value("plugins"));
+        if (e.id.isEmpty() || e.name.isEmpty()) return false;
+        out->chain.append(e);
+    }
+    return !out->chain.isEmpty();
+}
+
+VXResult readCategoryPreview(VXNDService* service, const QString& categoryID, QByteArray* png) {
+    if (!png) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    png->clear();
+    if (!service || categoryID.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXNDServiceParams* params = service->params();
+    if (!params || params->userPresetFileLocation().isEmpty()) return kVXNoErr;
+    // The identifier is a file name of its own only when it is a plain one.
+    if (categoryID.contains(QLatin1Char('/')) || categoryID.startsWith(QLatin1Char('.'))) return kVXNoErr;
+    const QString path = QDir(params->userPresetFileLocation().toString())
+                             .filePath(QStringLiteral("Category Previews/%1.png").arg(categoryID));
+    if (!QFileInfo::exists(path)) return kVXNoErr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    *png = file.readAll();
+    return kVXNoErr;
 }
 
 } // namespace VXNDPresetFile

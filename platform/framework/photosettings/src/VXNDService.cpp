@@ -16,6 +16,7 @@
 #include "vx/core/VXSharedInstance.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDPresetFile.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/framework/VXQtPathUtils.h"
 
@@ -473,7 +474,16 @@ VXResult VXNDService::ingestFolders(const std::vector<std::pair<QString, bool>>&
                     // ingestion; without it the store would still hold it,
                     // so the record is written either way and the failure
                     // only reported.
-                    const QString target = copyTo + "/" + QFileInfo(path).fileName();
+                    // A package's preset keeps its own identifier as its
+                    // file's name: two packages' presets of one name do not
+                    // replace each other.
+                    VXNDPresetFile::CategoryLine line;
+                    const bool own = VXNDPresetFile::parseCategoryLine(category, &line) &&
+                                     VXQtPathUtils::checkNewName(line.presetID) == kVXNoErr;
+                    const QString target =
+                        copyTo + "/" +
+                        (own ? line.presetID + QLatin1String(VXNDPresetFile::kStorePresetExtension)
+                             : QFileInfo(path).fileName());
                     QFile::remove(target);
                     if (!QFile::copy(path, target)) {
                         VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
@@ -617,6 +627,56 @@ bool pluginsMatch(const QStringList& plugins, const QString& wanted) {
 
 VXResult VXNDService::storeIngestedPreset(const QString& path, const QString& name, const QString& category,
                                           const QByteArray& archive, bool factory) {
+    // A preset of a preset package carries its identifier and its category
+    // chain (see VXNDPresetFile::writePreset): the chain's categories are
+    // made where missing, each under its parent, and the preset joins the
+    // last. A category of the package whose name is taken in its parent by
+    // another (the same category exported and installed on this computer)
+    // is that one: its presets and sub-categories join it.
+    VXNDPresetFile::CategoryLine line;
+    if (VXNDPresetFile::parseCategoryLine(category, &line)) {
+        QMap<QString, QString> placedAs; // the package's identifier -> the store's
+        QString leaf;
+        for (const VXNDPresetFile::ChainEntry& e : std::as_const(line.chain)) {
+            const QString parent = e.parent.isEmpty() ? QString() : placedAs.value(e.parent, e.parent);
+            VXNDCategoryOwner found;
+            if (VXResult err = getCategoryByUUIDCopy(e.id, found.out())) return err;
+            if (!found) {
+                std::vector<VXNDCategoryOwner> siblings;
+                if (subCategoriesCopy(parent, true, true, &siblings) == kVXNoErr)
+                    for (VXNDCategoryOwner& c : siblings)
+                        if (c.get() && c.get()->name() == e.name && c.get()->type() == e.type) {
+                            found.reset(c.get());
+                            c.get()->AddRef();
+                            break;
+                        }
+            }
+            if (!found) {
+                found.reset(new VXNDPresetCategory());
+                found.get()->setUUID(e.id);
+                found.get()->setName(e.name);
+                found.get()->setUsage(e.usage > 0 ? e.usage : 1);
+                found.get()->setType(
+                    e.type.isEmpty() ? QString::fromLatin1(VXNDPresetCategory::kUserCategoryType) : e.type);
+                found.get()->setPluginIDs(e.plugins);
+                found.get()->setParentUUID(parent);
+                if (VXResult err = saveCategory(found.get(), QString())) return err;
+            }
+            placedAs.insert(e.id, found.get()->getUUID());
+            leaf = found.get()->getUUID();
+        }
+        const QString presetID = line.presetID.isEmpty() ? QFileInfo(path).completeBaseName() : line.presetID;
+        VXSQLiteStatement s = d->db.prepare(
+            "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified, usage, "
+            "visible, plugins) VALUES(?, ?, ?, ?, ?, ?, ?, 1, ?)");
+        s.bind(1, presetID).bind(2, name).bind(3, line.chain.last().name).bind(4, archive);
+        s.bind(5, factory).bind(6, nowText()).bind(7, line.usage).bind(8, joinIDs(line.plugins));
+        if (VXResult err = s.exec()) return err;
+        VXSQLiteStatement m = d->db.prepare(
+            "INSERT OR IGNORE INTO preset_category_members(preset_id, category_id) VALUES(?, ?)");
+        m.bind(1, presetID).bind(2, leaf);
+        return m.exec();
+    }
     const QString id = QFileInfo(path).completeBaseName();
     // "usage;type;plug-in;name[;hidden]": a member of that category. The category is
     // found as getCategoryCopy finds it and made when missing, so a preset
