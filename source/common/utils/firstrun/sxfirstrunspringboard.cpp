@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -89,6 +92,70 @@ SXFirstRunSpringboard::SXFirstRunSpringboard(QWidget* parent)
     connect(mSamplePhotoLabel, &QLabel::linkActivated, this, [this](const QString&) { onSamplePhoto(); });
 }
 
+namespace {
+
+// The rows' pictures, drawn at 86 x 86 in the theme's light grey: a photo
+// (the single photo), a folder (browsing) and a stack of photos (the
+// catalog).
+QPixmap rowPicture(const char* row, qreal ratio) {
+    const int side = 86;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0xc8, 0xc8, 0xc8);
+    const QColor accent(0x0a, 0x7f, 0xfb);
+    QPen pen(ink, 3);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    auto photo = [&](const QRectF& r) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 4, 4);
+        QPainterPath hills;
+        hills.moveTo(r.left() + 4, r.bottom() - 4);
+        hills.lineTo(r.left() + r.width() * 0.38, r.top() + r.height() * 0.45);
+        hills.lineTo(r.left() + r.width() * 0.58, r.top() + r.height() * 0.68);
+        hills.lineTo(r.left() + r.width() * 0.72, r.top() + r.height() * 0.55);
+        hills.lineTo(r.right() - 4, r.bottom() - 4);
+        p.drawPath(hills);
+        p.setBrush(accent);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.28), r.width() * 0.08,
+                      r.width() * 0.08);
+        p.setPen(pen);
+    };
+    const QByteArray name(row);
+    if (name == "mBrowseWidget") {
+        QPainterPath folder;
+        folder.moveTo(10, 24);
+        folder.lineTo(32, 24);
+        folder.lineTo(38, 31);
+        folder.lineTo(76, 31);
+        folder.lineTo(76, 70);
+        folder.lineTo(10, 70);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        p.setPen(QPen(accent, 3));
+        p.drawLine(QPointF(10, 40), QPointF(76, 40));
+    } else if (name == "mCatalogWidget") {
+        p.setPen(QPen(ink.darker(140), 3));
+        p.drawRoundedRect(QRectF(26, 12, 50, 38), 4, 4);
+        p.setPen(QPen(ink.darker(115), 3));
+        p.drawRoundedRect(QRectF(18, 22, 50, 38), 4, 4);
+        p.setPen(pen);
+        QRectF front(10, 32, 50, 40);
+        p.setBrush(VXTheme::PANE_BACKGROUND_COLOR);
+        p.drawRoundedRect(front, 4, 4);
+        photo(front);
+    } else {
+        photo(QRectF(10, 18, 66, 50));
+    }
+    return pixmap;
+}
+
+} // namespace
+
 QWidget* SXFirstRunSpringboard::makeRow(const char* name, const QString& heading, const QString& text,
                                         QPushButton* button, QLabel* below) {
     auto* row = new QWidget(this);
@@ -99,7 +166,10 @@ QWidget* SXFirstRunSpringboard::makeRow(const char* name, const QString& heading
                                 VXTheme::PANE_BACKGROUND_COLOR.name()));
     auto* h = new QHBoxLayout(row);
     auto* icon = new QLabel(row);
+    icon->setObjectName(QString::fromLatin1(name) + QStringLiteral("Picture"));
     icon->setMinimumSize(86, 86);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(rowPicture(name, devicePixelRatioF()));
     h->addWidget(icon);
     h->addItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Minimum));
     auto* description = new QLabel(richText(heading, text), row);
