@@ -426,12 +426,15 @@ bool VXPresetConverter::convertSharpening(CXFilterData* d, VXCoreStackBundle* b)
     progressive->setParamFloat("SharpenProgressiveAmount", strength);
     progressive->setParamFloat("SharpenProgressiveHalo", float(sh->halo()));
     progressive->setParamFloat("SharpenProgressiveDetail", div100(sh->detail()));
-    progressive->setParamFloat("SharpenProgressiveSmoothing", float(sh->progressiveProtection()) / 64.0f);
+    // Our unsharp mask counts its strength in per cent and its threshold,
+    // like the progressive smoothing, in the older product's own levels:
+    // those go as they are (shares of one there would barely sharpen).
+    progressive->setParamFloat("SharpenProgressiveSmoothing", float(sh->progressiveProtection()));
     // The older product's halo is sixtieths of the radius, cut to pixels.
     const float halo = sh->unsharpHalo();
     unsharp->setParamFloat("UnsharpMaskRadius", std::isfinite(halo) ? float(int32_t(halo / 60.0f)) : 0.0f);
-    unsharp->setParamFloat("UnsharpMaskStrength", strength);
-    unsharp->setParamFloat("UnsharpMaskThreshold", float(sh->unsharpMaskProtection()) / 64.0f);
+    unsharp->setParamFloat("UnsharpMaskStrength", float(sh->strength()));
+    unsharp->setParamFloat("UnsharpMaskThreshold", float(sh->unsharpMaskProtection()));
     protect->setParamFloat("ProtectColorsProtectDarks", float(sh->protectDarks()) / 64.0f);
     protect->setParamFloat("ProtectColorsProtectLites", float(sh->protectLights()) / 64.0f);
     protect->setParamFloat("ProtectColorsProtectSkin", float(sh->protectSkin()) / 255.0f);

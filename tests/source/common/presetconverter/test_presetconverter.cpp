@@ -620,10 +620,12 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
         {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerSmoothing", 0.4f},
         {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerShine", 0.1f},
         {3, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerSkinRange", 1.2f},
-        // Unsharp mask with type 2's default strength 150; halo 120 / 60.
-        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 1.5f},
+        // Unsharp mask with type 2's default strength 150 (per cent, as our
+        // filter counts it: 1.5 there barely sharpens); halo 120 / 60; the
+        // threshold in the older product's levels, as our filter keeps it.
+        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 150.0f},
         {4, "VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 2.0f},
-        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 0.5f},
+        {4, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 32.0f},
         {4, "VXCoreFilterSharpenHighPass", "SharpenHighPassRadius", 12.0f},
         {4, "VXCoreFilterSharpenProgressive", "SharpenProgressiveDetail", 0.4f},
         {4, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.25f},
