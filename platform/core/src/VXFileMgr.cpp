@@ -229,6 +229,9 @@ int writeNewFile(const std::string& target, const void* data, size_t size) {
         done += size_t(n);
     }
     if (!syncDeferred() && ::fsync(fd) != 0) return fail(errno);
+    // One whose sync is deferred starts on its way to the disk now, so the
+    // sync that makes it durable finds less left to write.
+    if (syncDeferred()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     // Linked by its descriptor's name under /proc (AT_EMPTY_PATH would
     // need a privilege); a link fails when anything is at the target.
     const std::string viaFd = "/proc/self/fd/" + std::to_string(fd);

@@ -155,7 +155,7 @@ void removeWhatCan(int dirFd, const std::string& name, const std::string& shown,
 
 // Copies the regular file `from` to the new file `to` (created exclusively).
 int copyRegular(const std::string& from, const std::string& to, const struct stat& st,
-                const VXQtPathUtils::CancelCheck& cancelled, bool sync) {
+                const VXQtPathUtils::CancelCheck& cancelled, bool sync, bool startWriteback = true) {
     Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.fd < 0) return errno;
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -190,7 +190,7 @@ int copyRegular(const std::string& from, const std::string& to, const struct sta
     if (sync && ::fsync(out.fd) != 0) return errno;
     // A copy its caller syncs later with others (kCallerSyncs) starts on
     // its way to the disk now, so that sync finds less left to write.
-    if (!sync) ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!sync && startWriteback) ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd, times);
     const int fd = out.fd;
@@ -314,13 +314,19 @@ VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target,
         if (S_ISREG(st.st_mode)) {
             // Created exclusively: a name taken meanwhile answers "exists"
             // and is left alone.
-            const int err = copyRegular(from, to, st, cancelled, false);
+            const int err = copyRegular(from, to, st, cancelled, false, false);
             if (err != 0 && err != EEXIST) removePath(to);
             return codeFor(err, "copy", to);
         }
     }
     return codeFor(copyIntoPlace(bytes(source), to, cancelled, durability == Durability::kSynced), "copy",
                    to);
+}
+
+bool VXQtPathUtils::startWriteback(const VXQtPath& file) {
+    if (file.isEmpty()) return false;
+    Fd fd(::open(bytes(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.fd >= 0 && ::sync_file_range(fd.fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
 }
 
 VXResult VXQtPathUtils::syncFileSystem(const VXQtPath& path) {

@@ -777,6 +777,10 @@ VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteM
     mStatements->db = db;
     mPath = path;
     execScript("PRAGMA foreign_keys = ON");
+    // Statement journals (every write inside a savepoint, as a batch's
+    // nested transactions are) and sort scratch stay in memory: on a file
+    // each costs a temporary file's writes and truncation per statement.
+    execScript("PRAGMA temp_store = MEMORY");
     if (!readOnly) {
         execScript("PRAGMA journal_mode = WAL");
         execScript("PRAGMA synchronous = NORMAL");

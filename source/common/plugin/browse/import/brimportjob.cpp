@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -123,6 +126,50 @@ VXResult syncFileSystemsOf(const QStringList& folders) {
         if (VXResult err = VXQtPathUtils::syncFileSystem(VXQtPath(folder, true))) return err;
     }
     return kVXNoErr;
+}
+
+// Work handed on as it comes: one producer pushes indices while helpers
+// take them; take() answers -1 once the queue is closed and empty, so a
+// helper that runs only after the producer ended (no thread of its own)
+// drains what is left and never waits.
+class HandOver {
+public:
+    void push(qsizetype index) {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mIndices.push_back(index);
+        }
+        mWake.notify_one();
+    }
+    void close() {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mClosed = true;
+        }
+        mWake.notify_all();
+    }
+    qsizetype take() {
+        std::unique_lock<std::mutex> lock(mLock);
+        mWake.wait(lock, [this] { return !mIndices.empty() || mClosed; });
+        if (mIndices.empty()) return -1;
+        const qsizetype index = mIndices.front();
+        mIndices.pop_front();
+        return index;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<qsizetype> mIndices;
+    bool mClosed = false;
+};
+
+// The helper threads a batch's side work (metadata reads, sidecars) runs
+// on: enough to keep up with the one thread that copies or catalogues (a
+// photo's metadata takes a few times its copy), few enough to leave that
+// thread its processor on a busy machine.
+int helperThreads() {
+    return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
 }
 
 } // namespace
@@ -379,50 +426,63 @@ VXResult BRImportJob::run() {
         QList<BRImportJobItem*> staged;
         qint64 stagedBytes = 0;
         QList<BRImportJobItem*> fetched;
-        while (next < total && !stopped && !userCancelled && fetched.size() < kBatchItems &&
-               stagedBytes < kBatchBytes) {
-            const int32_t i = next++;
-            BRImportJobItem* item = mItems[i];
-            if (!mSynchronous) {
-                if (isCancelled()) {
+        // b on this thread, one file after another (parallel copies only
+        // wait for each other in the kernel); c, each fetched file's
+        // metadata, read on helper threads meanwhile.
+        std::vector<BRImportJobItem*> toRead(size_t(kBatchItems), nullptr);
+        std::vector<VXResult> extracted(size_t(kBatchItems), kVXNoErr);
+        HandOver reads;
+        VXThreads::runParts(helperThreads() + 1, "reading the metadata of imported photos", [&](int part) {
+            if (part > 0) {
+                for (qsizetype k = reads.take(); k >= 0; k = reads.take()) {
+                    BRImportJobItem* item = toRead[size_t(k)];
+                    extracted[size_t(k)] = extractMetadata(item);
+                    // The import's own copy starts on its way to the disk
+                    // here, off the copying thread.
+                    if (VXQtPathUtils::isPathInsideFolder(item->workingPath.toString(), mWorkingFolder))
+                        VXQtPathUtils::startWriteback(item->workingPath);
+                }
+                return;
+            }
+            while (next < total && !stopped && !userCancelled && fetched.size() < kBatchItems &&
+                   stagedBytes < kBatchBytes) {
+                const int32_t i = next++;
+                BRImportJobItem* item = mItems[i];
+                if (!mSynchronous) {
+                    if (isCancelled()) {
+                        userCancelled = true;
+                        break;
+                    }
+                    reportProgress(total ? double(i) / total : 0.0);
+                }
+                if (mBeforeItemHook) mBeforeItemHook(i);
+                lastFailed = true;
+                lastTried = item;
+                switch (stageItem(i, item)) {
+                case kStepDone:
+                    toRead[size_t(fetched.size())] = item;
+                    reads.push(fetched.size());
+                    fetched << item;
+                    if (!item->workingPath.isEmpty())
+                        stagedBytes += QFileInfo(item->workingPath.toString()).size();
+                    // Near a full destination the batch ends early: what is
+                    // staged keeps the room its sidecars need.
+                    if (freeBytes(mWorkingFolder) < kSidecarReserve * (fetched.size() + 1))
+                        stagedBytes = kBatchBytes;
+                    break;
+                case kStepSkipped:
+                    break;
+                case kStepStop:
+                    stopped = true;
+                    break;
+                case kStepCancelled:
                     userCancelled = true;
                     break;
                 }
-                reportProgress(total ? double(i) / total : 0.0);
             }
-            if (mBeforeItemHook) mBeforeItemHook(i);
-            lastFailed = true;
-            lastTried = item;
-            switch (stageItem(i, item)) {
-            case kStepDone:
-                fetched << item;
-                if (!item->workingPath.isEmpty())
-                    stagedBytes += QFileInfo(item->workingPath.toString()).size();
-                // Near a full destination the batch ends early: what is
-                // staged keeps the room its sidecars need.
-                if (freeBytes(mWorkingFolder) < kSidecarReserve * (fetched.size() + 1))
-                    stagedBytes = kBatchBytes;
-                break;
-            case kStepSkipped:
-                break;
-            case kStepStop:
-                stopped = true;
-                break;
-            case kStepCancelled:
-                userCancelled = true;
-                break;
-            }
-        }
-        // c: the fetched files' metadata, read on several threads; d to f
-        // (folders, names, metadata changes) in item order.
-        std::vector<VXResult> extracted(size_t(fetched.size()), kVXNoErr);
-        std::atomic<qsizetype> nextRead{0};
-        const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        VXThreads::runParts(int(std::clamp<qsizetype>(fetched.size() / 8, 1, cores)),
-                            "reading the metadata of imported photos", [&](int) {
-                                for (qsizetype k = nextRead++; k < fetched.size(); k = nextRead++)
-                                    extracted[size_t(k)] = extractMetadata(fetched[k]);
-                            });
+            reads.close();
+        });
+        // d to f (folders, names, metadata changes) in item order.
         for (qsizetype k = 0; k < fetched.size(); ++k)
             if (finishStaging(fetched[k], extracted[size_t(k)]) == kStepDone) staged << fetched[k];
         // One sync makes this batch's staged copies durable before any of
@@ -578,8 +638,10 @@ void BRImportJob::stageBackup(BRImportJobItem* item) {
     mWrittenUnsynced = true;
     if (VXQtPathUtils::copyFile(
             item->workingPath, target, [this] { return cancelled(); },
-            VXQtPathUtils::Durability::kPrivateCallerSyncs) == kVXNoErr)
+            VXQtPathUtils::Durability::kPrivateCallerSyncs) == kVXNoErr) {
         item->backupStaged = target;
+        VXQtPathUtils::startWriteback(target);
+    }
 }
 
 struct BRImportJob::SidecarWrite {
@@ -609,52 +671,73 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     }
     // h: the catalog learns them a few dozen at a time, each group in one
     // transaction (others wait for the catalog meanwhile, so a group stays
-    // short); then their sidecars are written on several threads, off the
-    // catalog's lock.
+    // short); each group's sidecars are written on helper threads, off the
+    // catalog's lock, while the next group is catalogued.
     const bool movesItems = !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty();
     QList<BRImportJobItem*> catalogued;
+    // At most two sidecars an item (its copy's and its backup's): with the
+    // room kept, adding one never moves those the helpers are writing.
     std::vector<SidecarWrite> sidecars;
-    for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
-        const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
-        VXExploreService::WriteBatch batch(mCatalog);
-        // New copies are added together, without reading their files again:
-        // registerCopy writes each one's whole record (read when it was
-        // staged); a photo moved out of a catalogued folder keeps its item
-        // instead.
-        QList<VXQtPath> copies;
-        for (BRImportJobItem* item : group) {
-            if (!movesItems || !item->sourceKey.isValid())
-                copies << item->destinationFolder.append(item->finalName);
-            if (!item->backupName.isEmpty()) copies << item->backupFolder.append(item->backupName);
-        }
-        if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr, false);
-        QList<BRImportJobItem*> done;
-        const size_t groupSidecars = sidecars.size();
-        for (BRImportJobItem* item : group) {
-            if (VXResult err =
-                    registerCopy(item, item->destinationFolder.append(item->finalName), false, &sidecars)) {
-                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
-                continue;
+    sidecars.reserve(size_t(inPlace.size()) * 2);
+    HandOver writes;
+    VXThreads::runParts(helperThreads() + 1, "writing the sidecars of imported photos", [&](int part) {
+        if (part > 0) {
+            // Each sidecar reaches the disk with the batch's sync, before
+            // the import counts its copy as imported.
+            VXFileMgr::DeferredSync batched;
+            for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
+                SidecarWrite& w = sidecars[size_t(k)];
+                w.result =
+                    VXExploreMetadataWriteSidecar(w.image, w.properties, w.previous ? &*w.previous : nullptr);
             }
-            if (!item->backupName.isEmpty())
-                if (VXResult err =
-                        registerCopy(item, item->backupFolder.append(item->backupName), true, &sidecars)) {
-                    record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
+            return;
+        }
+        for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
+            const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
+            VXExploreService::WriteBatch batch(mCatalog);
+            // New copies are added together, without reading their files
+            // again: registerCopy writes each one's whole record (read when
+            // it was staged); a photo moved out of a catalogued folder keeps
+            // its item instead.
+            QList<VXQtPath> copies;
+            for (BRImportJobItem* item : group) {
+                if (!movesItems || !item->sourceKey.isValid())
+                    copies << item->destinationFolder.append(item->finalName);
+                if (!item->backupName.isEmpty()) copies << item->backupFolder.append(item->backupName);
+            }
+            if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr, false);
+            QList<BRImportJobItem*> done;
+            const size_t groupSidecars = sidecars.size();
+            for (BRImportJobItem* item : group) {
+                if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false,
+                                                &sidecars)) {
+                    record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
                     continue;
                 }
-            done << item;
+                if (!item->backupName.isEmpty())
+                    if (VXResult err = registerCopy(item, item->backupFolder.append(item->backupName), true,
+                                                    &sidecars)) {
+                        record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
+                        continue;
+                    }
+                done << item;
+            }
+            if (VXResult err = batch.commit()) {
+                // The files stay in place; none of the group counts as
+                // imported, and no sidecar of it is written.
+                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(group.first()->newName));
+                sidecars.resize(groupSidecars);
+                *stopped = true;
+                break;
+            }
+            catalogued << done;
+            for (size_t k = groupSidecars; k < sidecars.size(); ++k)
+                writes.push(qsizetype(k));
         }
-        if (VXResult err = batch.commit()) {
-            // The files stay in place; none of the group counts as imported.
-            record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(group.first()->newName));
-            sidecars.resize(groupSidecars);
-            *stopped = true;
-            break;
-        }
-        catalogued << done;
-    }
+        writes.close();
+    });
     if (!sidecars.empty()) {
-        const QSet<BRImportJobItem*> failed = writeSidecars(sidecars);
+        const QSet<BRImportJobItem*> failed = recordSidecars(sidecars);
         if (!failed.isEmpty())
             catalogued.erase(std::remove_if(catalogued.begin(), catalogued.end(),
                                             [&](BRImportJobItem* item) { return failed.contains(item); }),
@@ -1087,7 +1170,8 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
         // A photo moved out of a catalogued folder keeps its key, albums
         // and settings.
         key = item->sourceKey;
-    } else {
+    } else if (mCatalog->keyFromPath(target, &key) != kVXNoErr) {
+        // A copy the group's addition did not take is discovered alone.
         bool found = false;
         if (VXResult err = mCatalog->discoverPhoto(target, &found))
             return VXLogEvent(err, __FILE__, __LINE__);
@@ -1142,21 +1226,7 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
     return result;
 }
 
-QSet<BRImportJobItem*> BRImportJob::writeSidecars(std::vector<SidecarWrite>& sidecars) {
-    std::atomic<size_t> next{0};
-    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    VXThreads::runParts(int(std::clamp<size_t>(sidecars.size() / 8, 1, size_t(cores))),
-                        "writing the sidecars of imported photos", [&](int) {
-                            // Each sidecar reaches the disk with the batch's
-                            // sync, before the import counts its copy as
-                            // imported.
-                            VXFileMgr::DeferredSync batched;
-                            for (size_t k = next++; k < sidecars.size(); k = next++) {
-                                SidecarWrite& s = sidecars[k];
-                                s.result = VXExploreMetadataWriteSidecar(s.image, s.properties,
-                                                                         s.previous ? &*s.previous : nullptr);
-                            }
-                        });
+QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrite>& sidecars) {
     // The catalog is in step with what was written: the sidecars' new times
     // are no changes from outside.
     QSet<BRImportJobItem*> failed;

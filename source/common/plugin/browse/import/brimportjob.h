@@ -189,9 +189,9 @@ private:
     struct SidecarWrite;
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
                           std::vector<SidecarWrite>* sidecars);
-    // Writes the sidecars on several threads, off the catalog's lock, and
-    // records their times in the catalog; the items whose sidecar failed.
-    QSet<BRImportJobItem*> writeSidecars(std::vector<SidecarWrite>& sidecars);
+    // Records the written sidecars' times in the catalog; the items whose
+    // sidecar failed.
+    QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars);
     VXResult assignPreset(const QString& guid);
     VXResult finish();
     void record(int32_t level, VXResult code, const QString& message);

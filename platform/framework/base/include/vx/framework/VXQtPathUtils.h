@@ -93,10 +93,16 @@ public:
     // straight under its name, without the temporary and its rename (two
     // journalled changes of the folder fewer); a copy that fails or is
     // cancelled is removed, one cut short by a kill stays for the folder's
-    // owner to remove with the folder.
+    // owner to remove with the folder. A kCallerSyncs copy starts on its
+    // way to the disk as it is made; a kPrivateCallerSyncs one is left to
+    // its caller (startWriteback), who may do that off the copying thread.
     enum class Durability { kSynced, kCallerSyncs, kPrivateCallerSyncs };
     static VXResult copyFile(const VXQtPath& source, const VXQtPath& target,
                              const CancelCheck& cancelled = {}, Durability durability = Durability::kSynced);
+    // Starts writing a file's bytes to its disk without waiting for them, so
+    // the later sync of its file system finds less left to write; false when
+    // the file cannot be opened.
+    static bool startWriteback(const VXQtPath& file);
     // Writes every change of the file system that holds `path` to its disk
     // (syncfs): file bytes, names and renames alike.
     static VXResult syncFileSystem(const VXQtPath& path);
