@@ -454,6 +454,18 @@ void BRController::openAfterFolderGone(const VXQtPath& parent) {
     // same folder, or the user opened something else meanwhile).
     const VXQtPath shown = mViewLocation ? mViewLocation->path() : VXQtPath();
     if (!shown.isEmpty() && QFileInfo(shown.toString()).isDir()) return;
+    // The shown folder's record is gone from the catalog (its key reads no
+    // path) while the folder is still on the disk: the folder itself opens
+    // again, under a new record, rather than the one above it.
+    if (shown.isEmpty() && mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder) {
+        const QString saved = mViewLocation->savedPath().toString();
+        if (!saved.isEmpty() && QFileInfo(saved).isDir()) {
+            VXLogWithParams(kVXLogInfo, nullptr, kVXNoErr,
+                            "BRController: the shown folder %s lost its catalog record; it opens again",
+                            qPrintable(saved));
+            if (openNearestFolder(VXQtPath(saved, true))) return;
+        }
+    }
     if (!openNearestFolder(parent)) openFirstSource();
 }
 
