@@ -1,6 +1,7 @@
 #include "VXLumoraImage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "vx/imaging/VXImagingTypes.h"
 
@@ -17,21 +18,27 @@ template <class Fn> bool forEachPixel(VXImageRef image, Fn&& fn) {
     const size_t col = VXImageGetColBytes(image);
     const float scale = sixteen ? 1.0f / 65535.0f : 1.0f / 255.0f;
     const int used = std::min(planes, 3);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p[3] = {};
+    // The rows' sample pointers first (on this thread), then the rows in
+    // bands on OpenCV's threads.
+    std::vector<const uint8_t*> rows(size_t(h) * 3, nullptr);
+    for (int y = 0; y < h; ++y)
         for (int c = 0; c < used; ++c) {
-            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
-            if (!p[c]) return false;
+            rows[size_t(y) * 3 + size_t(c)] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+            if (!rows[size_t(y) * 3 + size_t(c)]) return false;
         }
-        for (int x = 0; x < w; ++x) {
-            float v[3];
-            for (int c = 0; c < used; ++c) {
-                const uint8_t* s = p[c] + size_t(x) * col;
-                v[c] = sixteen ? float(*reinterpret_cast<const uint16_t*>(s)) * scale : float(*s) * scale;
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& range) {
+        for (int y = range.start; y < range.end; ++y) {
+            const uint8_t* const* p = &rows[size_t(y) * 3];
+            for (int x = 0; x < w; ++x) {
+                float v[3];
+                for (int c = 0; c < used; ++c) {
+                    const uint8_t* s = p[c] + size_t(x) * col;
+                    v[c] = sixteen ? float(*reinterpret_cast<const uint16_t*>(s)) * scale : float(*s) * scale;
+                }
+                fn(y, x, v, used);
             }
-            fn(y, x, v, used);
         }
-    }
+    });
     return true;
 }
 

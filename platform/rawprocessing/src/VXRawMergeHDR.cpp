@@ -40,6 +40,55 @@ float weightOf(float z) {
     return std::exp(-12.5f * d * d) + 1e-4f;
 }
 
+// The curves as tables, built once: the per-pixel powers, logarithms and
+// exponentials cost more than the rest of the merge.
+struct Tables {
+    static constexpr int kWeights = 4096;
+    static constexpr int kFine = 1 << 20; // linear light in 0 ... 1, for the 16-bit sRGB codes
+    float weight[kWeights + 1];
+    std::vector<float> toLinear16;  // sRGB 16-bit code -> linear
+    std::vector<uint16_t> toSrgb16; // linear (kFine steps) -> sRGB 16-bit code
+    uint8_t toSrgb8[65536];         // linear (16-bit steps) -> sRGB 8-bit code
+    Tables() : toLinear16(65536), toSrgb16(size_t(kFine) + 1) {
+        for (int i = 0; i <= kWeights; ++i) {
+            // The table's own clipping: a value rounds onto a step whose
+            // weight is 0 only when the value itself has none.
+            const float z = float(i) / kWeights;
+            weight[i] = weightOf(z);
+        }
+        for (int i = 0; i < 65536; ++i) {
+            toLinear16[size_t(i)] = srgbToLinear(float(i) / 65535.0f);
+            toSrgb8[i] = uint8_t(std::lround(linearToSrgb(float(i) / 65535.0f) * 255.0f));
+        }
+        for (int i = 0; i <= kFine; ++i)
+            toSrgb16[size_t(i)] = uint16_t(std::lround(linearToSrgb(float(i) / kFine) * 65535.0f));
+    }
+    // Clipped values keep a weight of 0 (the table's steps would round
+    // some of them inside).
+    float weightAt(float z) const {
+        if (!(z < kClipHigh) || !(z > kClipLow)) return 0.0f;
+        return weight[int(z * kWeights + 0.5f)];
+    }
+    uint8_t srgb8(float linear) const {
+        return toSrgb8[int(std::clamp(linear, 0.0f, 1.0f) * 65535.0f + 0.5f)];
+    }
+    uint16_t srgb16(float linear) const {
+        return toSrgb16[size_t(std::clamp(linear, 0.0f, 1.0f) * float(kFine) + 0.5f)];
+    }
+};
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// Rows of an image, a band at a time on OpenCV's threads.
+template <class Fn> void forRows(int h, Fn&& fn) {
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& r) {
+        for (int y = r.start; y < r.end; ++y)
+            fn(y);
+    });
+}
+
 struct Frame {
     cv::Mat linear;  // CV_32FC3, linear light of the frame as shot (its own white = 1)
     cv::Mat display; // CV_32F, the largest display value of a pixel's channels (clipping shows there)
@@ -197,21 +246,24 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             cv::Mat& lin = frames[size_t(i)].linear;
             cv::Mat& disp = frames[size_t(i)].display;
             disp.create(h, w, CV_32F);
+            const Tables& t = tables();
             if (f.linear) {
                 lin = rgb;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const cv::Vec3f p = lin.at<cv::Vec3f>(y, x);
-                        disp.at<float>(y, x) = linearToSrgb(std::max({p[0], p[1], p[2]}));
-                    }
+                forRows(h, [&](int y) {
+                    const cv::Vec3f* p = lin.ptr<cv::Vec3f>(y);
+                    float* d = disp.ptr<float>(y);
+                    for (int x = 0; x < w; ++x)
+                        d[x] = float(t.srgb16(std::max({p[x][0], p[x][1], p[x][2]}))) * (1.0f / 65535.0f);
+                });
             } else {
                 displayRgb[size_t(i)] = rgb;
                 anyEightBitDisplay = anyEightBitDisplay || isEightBit(f.image);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const cv::Vec3f p = rgb.at<cv::Vec3f>(y, x);
-                        disp.at<float>(y, x) = std::max({p[0], p[1], p[2]});
-                    }
+                forRows(h, [&](int y) {
+                    const cv::Vec3f* p = rgb.ptr<cv::Vec3f>(y);
+                    float* d = disp.ptr<float>(y);
+                    for (int x = 0; x < w; ++x)
+                        d[x] = std::max({p[x][0], p[x][1], p[x][2]});
+                });
             }
         }
 
@@ -234,20 +286,21 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             const cv::Mat& rgb = displayRgb[size_t(i)];
             lin.create(h, w, CV_32FC3);
             const bool eight = isEightBit(set.frame(i).image) && !curve.empty();
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const cv::Vec3f p = rgb.at<cv::Vec3f>(y, x);
-                    cv::Vec3f o;
+            const Tables& t = tables();
+            forRows(h, [&](int y) {
+                const cv::Vec3f* p = rgb.ptr<cv::Vec3f>(y);
+                cv::Vec3f* o = lin.ptr<cv::Vec3f>(y);
+                for (int x = 0; x < w; ++x)
                     for (int c = 0; c < 3; ++c) {
                         if (eight) {
-                            const int code = std::clamp(int(std::lround(p[c] * 255.0f)), 0, 255);
-                            o[c] = curve[size_t(code)][c];
+                            const int code = std::clamp(int(p[x][c] * 255.0f + 0.5f), 0, 255);
+                            o[x][c] = curve[size_t(code)][c];
                         } else {
-                            o[c] = srgbToLinear(p[c]);
+                            o[x][c] =
+                                t.toLinear16[size_t(std::clamp(int(p[x][c] * 65535.0f + 0.5f), 0, 65535))];
                         }
                     }
-                    lin.at<cv::Vec3f>(y, x) = o;
-                }
+            });
         };
         if (usable) {
             for (int i = 0; i < n; ++i)
@@ -289,14 +342,14 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             cv::Ptr<cv::AlignMTB> mtb = cv::createAlignMTB(bits, 4, true);
             auto grey8 = [&](int i) {
                 cv::Mat grey(h, w, CV_8U);
-                const float k = 1.0f / rel[size_t(i)];
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const cv::Vec3f p = frames[size_t(i)].linear.at<cv::Vec3f>(y, x);
-                        const float v =
-                            linearToSrgb(std::clamp((p[0] + p[1] + p[2]) * (1.0f / 3.0f) * k, 0.0f, 1.0f));
-                        grey.at<uint8_t>(y, x) = uint8_t(std::lround(v * 255.0f));
-                    }
+                const float k = 1.0f / (3.0f * rel[size_t(i)]);
+                const Tables& t = tables();
+                forRows(h, [&](int y) {
+                    const cv::Vec3f* p = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    uint8_t* g = grey.ptr<uint8_t>(y);
+                    for (int x = 0; x < w; ++x)
+                        g[x] = t.srgb8((p[x][0] + p[x][1] + p[x][2]) * k);
+                });
                 return grey;
             };
             const cv::Mat baseGrey = grey8(base);
@@ -327,29 +380,42 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             if (rel[size_t(i)] < rel[size_t(darkest)]) darkest = i;
             if (rel[size_t(i)] > rel[size_t(brightest)]) brightest = i;
         }
-        cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
-            for (int y = rows.start; y < rows.end; ++y)
-                for (int x = 0; x < w; ++x) {
-                    cv::Vec3f sum(0, 0, 0);
-                    float wsum = 0;
-                    for (int i = 0; i < n; ++i) {
-                        const float wt = weightOf(frames[size_t(i)].display.at<float>(y, x));
-                        if (wt <= 0) continue;
-                        sum += frames[size_t(i)].linear.at<cv::Vec3f>(y, x) * (wt / rel[size_t(i)]);
-                        wsum += wt;
-                    }
-                    if (wsum > 0) {
-                        radiance.at<cv::Vec3f>(y, x) = sum / wsum;
-                    } else {
-                        // No frame exposed it well: bright places come from the
-                        // darkest frame, dark ones from the brightest.
-                        const int pick = frames[size_t(darkest)].display.at<float>(y, x) >= kClipHigh
-                                             ? darkest
-                                             : brightest;
-                        radiance.at<cv::Vec3f>(y, x) =
-                            frames[size_t(pick)].linear.at<cv::Vec3f>(y, x) / rel[size_t(pick)];
-                    }
+        std::vector<float> inverse(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            inverse[size_t(i)] = 1.0f / rel[size_t(i)];
+        const Tables& tab = tables();
+        forRows(h, [&](int y) {
+            // This row of every frame.
+            constexpr int kMaxFrames = 64;
+            const float* disp[kMaxFrames];
+            const cv::Vec3f* lin[kMaxFrames];
+            const int used = std::min(n, kMaxFrames);
+            for (int i = 0; i < used; ++i) {
+                disp[i] = frames[size_t(i)].display.ptr<float>(y);
+                lin[i] = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+            }
+            cv::Vec3f* out = radiance.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < w; ++x) {
+                float r = 0, g = 0, b = 0, wsum = 0;
+                for (int i = 0; i < used; ++i) {
+                    const float wt = tab.weightAt(disp[i][x]);
+                    if (wt <= 0) continue;
+                    const float k = wt * inverse[size_t(i)];
+                    r += lin[i][x][0] * k;
+                    g += lin[i][x][1] * k;
+                    b += lin[i][x][2] * k;
+                    wsum += wt;
                 }
+                if (wsum > 0) {
+                    const float k = 1.0f / wsum;
+                    out[x] = cv::Vec3f(r * k, g * k, b * k);
+                } else {
+                    // No frame exposed it well: bright places come from the
+                    // darkest frame, dark ones from the brightest.
+                    const int pick = disp[darkest][x] >= kClipHigh ? darkest : brightest;
+                    out[x] = lin[pick][x] * inverse[size_t(pick)];
+                }
+            }
         });
         if (cancelled()) return kVXErrCancelled;
 
@@ -360,13 +426,13 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         if (mGhostLevel > 0) {
             auto logLum = [&](int i) {
                 cv::Mat out(h, w, CV_32F);
-                const float k = 1.0f / rel[size_t(i)];
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const cv::Vec3f p = frames[size_t(i)].linear.at<cv::Vec3f>(y, x);
-                        out.at<float>(y, x) =
-                            std::log2(std::max((p[0] + p[1] + p[2]) * (1.0f / 3.0f) * k, 1e-6f));
-                    }
+                const float k = 1.0f / (3.0f * rel[size_t(i)]);
+                forRows(h, [&](int y) {
+                    const cv::Vec3f* p = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    float* o = out.ptr<float>(y);
+                    for (int x = 0; x < w; ++x)
+                        o[x] = std::log2(std::max((p[x][0] + p[x][1] + p[x][2]) * k, 1e-6f));
+                });
                 // Light averaged over a few pixels, so noise alone seldom
                 // reads as movement.
                 cv::blur(out, out, cv::Size(5, 5));
@@ -378,15 +444,19 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 if (i == base) continue;
                 if (cancelled()) return kVXErrCancelled;
                 const cv::Mat other = logLum(i);
-                for (int y = 0; y < h; ++y)
+                forRows(h, [&](int y) {
+                    const float* zbs = frames[size_t(base)].display.ptr<float>(y);
+                    const float* zis = frames[size_t(i)].display.ptr<float>(y);
+                    const float* ol = other.ptr<float>(y);
+                    const float* bl = baseLog.ptr<float>(y);
+                    uint8_t* gm = ghost.ptr<uint8_t>(y);
                     for (int x = 0; x < w; ++x) {
-                        const float zb = frames[size_t(base)].display.at<float>(y, x);
-                        const float zi = frames[size_t(i)].display.at<float>(y, x);
-                        if (weightOf(zi) < 0.05f || weightOf(zb) <= 0) continue;
+                        const float zb = zbs[x], zi = zis[x];
+                        if (tab.weightAt(zi) < 0.05f || tab.weightAt(zb) <= 0) continue;
                         const float allow = stops + kGhostNoise / std::max(std::min(zi, zb), 0.01f);
-                        if (std::abs(other.at<float>(y, x) - baseLog.at<float>(y, x)) > allow)
-                            ghost.at<uint8_t>(y, x) = 255;
+                        if (std::abs(ol[x] - bl[x]) > allow) gm[x] = 255;
                     }
+                });
             }
             // Single pixels are noise; places are grown a little so their
             // borders are covered.
@@ -395,16 +465,18 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             cv::Mat soft;
             ghost.convertTo(soft, CV_32F, 1.0 / 255.0);
             cv::GaussianBlur(soft, soft, cv::Size(0, 0), 2.0);
-            for (int y = 0; y < h; ++y)
+            forRows(h, [&](int y) {
+                const float* sa = soft.ptr<float>(y);
+                const float* zbs = frames[size_t(base)].display.ptr<float>(y);
+                const cv::Vec3f* bs = frames[size_t(base)].linear.ptr<cv::Vec3f>(y);
+                cv::Vec3f* rs = radiance.ptr<cv::Vec3f>(y);
                 for (int x = 0; x < w; ++x) {
-                    const float a = std::min(1.0f, soft.at<float>(y, x) * 1.5f);
+                    const float a = std::min(1.0f, sa[x] * 1.5f);
                     if (a <= 0) continue;
-                    const float zb = frames[size_t(base)].display.at<float>(y, x);
-                    if (zb >= kClipHigh) continue; // the base has no light to give there
-                    const cv::Vec3f b = frames[size_t(base)].linear.at<cv::Vec3f>(y, x);
-                    cv::Vec3f& r = radiance.at<cv::Vec3f>(y, x);
-                    r = r * (1.0f - a) + b * a;
+                    if (zbs[x] >= kClipHigh) continue; // the base has no light to give there
+                    rs[x] = rs[x] * (1.0f - a) + bs[x] * a;
                 }
+            });
         }
 
         // 6. Scale so the scene's brightest part fits, and write 16 bits.
@@ -424,19 +496,19 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
                                                     kVXImageInterleaved, out.out()))
             return VX_LOG_EVENT(err);
-        std::vector<uint16_t> row(size_t(w) * 3);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const cv::Vec3f p = radiance.at<cv::Vec3f>(y, x);
+        std::vector<uint16_t> samples(size_t(w) * size_t(h) * 3);
+        const bool srgbOut = mOutput == kVXRawHDROutputSRGB;
+        forRows(h, [&](int y) {
+            const cv::Vec3f* p = radiance.ptr<cv::Vec3f>(y);
+            uint16_t* row = samples.data() + size_t(y) * size_t(w) * 3;
+            for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {
-                    float v = std::clamp(p[c] * scale, 0.0f, 1.0f);
-                    if (mOutput == kVXRawHDROutputSRGB) v = linearToSrgb(v);
-                    row[size_t(x) * 3 + size_t(c)] = uint16_t(std::lround(v * 65535.0f));
+                    const float v = std::clamp(p[x][c] * scale, 0.0f, 1.0f);
+                    row[size_t(x) * 3 + size_t(c)] = srgbOut ? tab.srgb16(v) : uint16_t(v * 65535.0f + 0.5f);
                 }
-            }
-            if (VXResult err = VXImageWrite2(out.get(), VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0))
-                return VX_LOG_EVENT(err);
-        }
+        });
+        if (VXResult err = VXImageWrite2(out.get(), VXRect{0, 0, w, h}, 0, 2, samples.data(), 0, 0))
+            return VX_LOG_EVENT(err);
         mLevel = std::log2(white);
         mShifts = std::move(shifts);
         mRelativeExposures = std::move(rel);
