@@ -644,6 +644,9 @@ bool VXPresetConverter::convertFilter(int32_t id, CXFilterData* data, VXCoreStac
     case 6:
         done = convertBorders(data, bundle);
         break;
+    case 9:
+        done = convertColorEnhancer(data, bundle);
+        break;
     case 10:
         done = convertCrossProcess(data, bundle);
         break;

@@ -144,6 +144,7 @@ private:
     bool convertBleachBypass(CXFilterData* d, VXCoreStackBundle* b);
     bool convertBlur(CXFilterData* d, VXCoreStackBundle* b);
     bool convertBorders(CXFilterData* d, VXCoreStackBundle* b);
+    bool convertColorEnhancer(CXFilterData* d, VXCoreStackBundle* b);
     bool convertCrossProcess(CXFilterData* d, VXCoreStackBundle* b);
     bool convertClarity(CXFilterData* d, VXCoreStackBundle* b);
     bool convertGlow(CXFilterData* d, VXCoreStackBundle* b);

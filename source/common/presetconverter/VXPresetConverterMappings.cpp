@@ -219,6 +219,35 @@ bool VXPresetConverter::convertCrossProcess(CXFilterData* d, VXCoreStackBundle* 
     return true;
 }
 
+bool VXPresetConverter::convertColorEnhancer(CXFilterData* d, VXCoreStackBundle* b) {
+    auto* c = dynamic_cast<CXFilterDataColorEnhancer*>(d);
+    VXCoreStackItem* f = item(b, "VXCoreFilterColorEnhancer");
+    if (!c || !f) return false;
+    const auto percent = [](int32_t v) { return remapValue(float(v), -100.0f, 100.0f, -1.0f, 1.0f); };
+    f->setParamFloat("ColorEnhancerTemp", remapValue(float(c->intKey("temperature")), -400, 400, -4, 4));
+    f->setParamFloat("ColorEnhancerTint", remapValue(float(c->intKey("tint")), -400, 400, -4, 4));
+    f->setParamFloat("ColorEnhancerVibrance", percent(c->intKey("vibrance")));
+    f->setParamBool("ColorEnhancerProtectSkin", c->boolKey("protectSkin"));
+    f->setParamFloat("ColorEnhancerHilites", div100(c->intKey("highlights")));
+    f->setParamFloat("ColorEnhancerShadows", div100(c->intKey("shadows")));
+    // The nine colour ranges, each through the range it belongs to; a
+    // ninth entry that is not 0 stands for all nine.
+    const std::vector<int32_t> hue = c->values("hue"), sat = c->values("saturation"),
+                               light = c->values("lightness");
+    const auto entry = [](const std::vector<int32_t>& list, size_t i) {
+        return list[8] != 0 ? list[8] : list[i];
+    };
+    for (size_t i = 0; i < 9; ++i) {
+        f->setParamInt("ColorEnhancerColorIndex", int32_t(i));
+        f->setParamFloat("ColorEnhancerHue", percent(entry(hue, i)));
+        f->setParamFloat("ColorEnhancerSat", percent(entry(sat, i)));
+        f->setParamFloat("ColorEnhancerBrightness", percent(entry(light, i)));
+    }
+    // The range the file had chosen shows.
+    f->setParamInt("ColorEnhancerColorIndex", c->intKey("colorRange"));
+    return true;
+}
+
 bool VXPresetConverter::convertClarity(CXFilterData* d, VXCoreStackBundle* b) {
     auto* c = dynamic_cast<CXFilterDataClarity*>(d);
     VXCoreStackItem* f = item(b, "VXCoreFilterDynamicContrast");

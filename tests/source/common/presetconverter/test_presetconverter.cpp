@@ -570,6 +570,48 @@ protected:
 
 } // namespace
 
+// A Color Enhancer layer sets its colour filter: temperature and tint of
+// -400 ... 400 onto -4 ... 4, the rest in hundredths, each of the nine
+// colour ranges its own hue, saturation and lightness (a ninth entry that
+// is not 0 stands for all nine; a short list or an entry that is no number
+// reads 0), and the file's chosen range shows.
+TEST(VXPresetConverter, ColorEnhancerLayersSetEveryColourRange) {
+    Store store;
+    VXPresetConverter converter;
+    ASSERT_EQ(converter.convertPresetFile("Legacy", "Ranges", fixture("Color Ranges.VXEffects")), kVXNoErr);
+    PCStackCtrlrOwner stack = reopen(store.preset("Legacy", "Ranges").get());
+    VXCoreStackGroup* effects = stack.get()->effectsGroup();
+    ASSERT_TRUE(effects);
+    ASSERT_EQ(bundleClasses(effects), (QStringList{PCModel::kBundleColorEnhancer}));
+    VXCoreStackItem* f = effects->bundleAtIndex(0)->stackItemWithClassID("VXCoreFilterColorEnhancer");
+    ASSERT_TRUE(f);
+    const std::pair<const char*, float> scalars[] = {
+        {"ColorEnhancerTemp", 2.0f},    {"ColorEnhancerTint", -1.0f},   {"ColorEnhancerVibrance", 0.4f},
+        {"ColorEnhancerHilites", 0.3f}, {"ColorEnhancerShadows", 0.2f},
+    };
+    for (const auto& [key, value] : scalars)
+        EXPECT_FLOAT_EQ(f->paramFloat(key, -99.0f), value) << key;
+    EXPECT_TRUE(f->paramBool("ColorEnhancerProtectSkin"));
+    EXPECT_EQ(f->paramInt("ColorEnhancerColorIndex", -1), 3);
+    const std::vector<float> zeros(9, 0.0f);
+    std::vector<float> hue = zeros, light = zeros;
+    hue[0] = 0.1f, hue[1] = 0.2f, hue[2] = 0.3f;
+    light[0] = -0.4f;
+    const std::pair<const char*, std::vector<float>> lists[] = {
+        {"ColorEnhancerHueByIndex", hue},
+        {"ColorEnhancerSatByIndex", std::vector<float>(9, 0.5f)},
+        {"ColorEnhancerBrightnessByIndex", light},
+    };
+    for (const auto& [key, want] : lists) {
+        const std::vector<float> got = f->paramFloats(key);
+        ASSERT_EQ(got.size(), 9u) << key;
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_FLOAT_EQ(got[i], want[i]) << key << " " << i;
+    }
+    // The shown range's own values.
+    EXPECT_FLOAT_EQ(f->paramFloat("ColorEnhancerSat", -99.0f), 0.5f);
+}
+
 TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
     Store store;
     TextureMgr textures;
