@@ -202,6 +202,13 @@ VXResult SXCameraMgr::connectWithRetries(int count) {
         if (i > 0) pause(mTimings.connectPauseMs);
         err = connectOnce();
         if (!err) return kVXNoErr;
+        // The program we started has ended (it refused to run): nobody will
+        // ever answer, so the user is not kept waiting for the last try.
+        if (mLaunchedByUs && mProcessID > 0 && !VXProcessIsAlive(mProcessID)) {
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound,
+                            "The capture program ended before it could be reached");
+            return kVXErrNotFound;
+        }
     }
     return err;
 }

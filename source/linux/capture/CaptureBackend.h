@@ -28,6 +28,10 @@ public:
 
     // "get_camera_server_info".
     virtual bool ready() { return true; }
+    // "set_camera_make": the make the client looks for (0 Canon, 1 Nikon).
+    virtual void setMake(int32_t /*make*/) {}
+    // "set_picture_folder_path": where the client wants pictures.
+    virtual void setPictureFolder(const std::string& /*folder*/) {}
     // Camera dictionaries of every camera present.
     virtual VXResult cameras(std::vector<CFRef<CFDictionaryRef>>* out) = 0;
     virtual VXResult camera(const std::string& id, CFRef<CFDictionaryRef>* out) = 0;

@@ -180,8 +180,11 @@ void CaptureServer::handleRequest(VXServerConnectionRef connection, VXHttpMessag
     } else if (command == kCmdLocalClientInfo) {
         int32_t pid = 0;
         if (VXHttpMessageGetParamInt(request, kProcessID, &pid) == kVXNoErr && pid > 0) mClientPID = pid;
+    } else if (command == kCmdCameraMake) {
+        mBackend->setMake(paramInt(kCameraMakeParam, 0));
     } else if (command == kCmdPictureFolder) {
         const std::string path = param(kPath);
+        mBackend->setPictureFolder(path);
         std::lock_guard<std::mutex> guard(mLock);
         mPictureFolder = path;
     } else if (command == kCmdGetCameras) {

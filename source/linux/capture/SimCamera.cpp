@@ -131,10 +131,10 @@ VXResult SimCamera::parse(const std::string& text) {
                 if (mImageExtension.empty() || mImageExtension.find('/') != std::string::npos)
                     mImageExtension = "jpg";
             }
-        } else if (word == "open_error") {
+        } else if (word == "open_error" || word == "count_error") {
             int64_t v = 0;
             ok = toInt(rest, &v);
-            mOpenError = static_cast<uint32_t>(v);
+            (word == "open_error" ? mOpenError : mCountError) = static_cast<uint32_t>(v);
         } else if (word == "on") {
             std::istringstream args(rest);
             std::string command, actions;
@@ -197,10 +197,20 @@ CFRef<CFDictionaryRef> SimCamera::dictionaryOf(const Camera& c) const {
     return CFRef<CFDictionaryRef>(d.release());
 }
 
+void SimCamera::setMake(int32_t make) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mMake = make;
+}
+
+void SimCamera::setPictureFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mFolder = folder;
+}
+
 VXResult SimCamera::cameras(std::vector<CFRef<CFDictionaryRef>>* out) {
     std::lock_guard<std::mutex> guard(mLock);
     for (const auto& c : mCameras)
-        out->push_back(dictionaryOf(c));
+        if (mMake < 0 || c.make == mMake) out->push_back(dictionaryOf(c));
     return kVXNoErr;
 }
 
@@ -229,6 +239,7 @@ VXResult SimCamera::closeSession(const std::string& id) {
 
 VXResult SimCamera::imageCount(int32_t* total) {
     std::lock_guard<std::mutex> guard(mLock);
+    if (mCountError) return static_cast<VXResult>(mCountError);
     *total = mPictures;
     return kVXNoErr;
 }

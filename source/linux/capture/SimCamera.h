@@ -4,7 +4,8 @@
 // tests and benchmarks describe the cameras and what each request makes
 // happen. One directive a line; "#" starts a comment.
 //
-//   camera <id> <make> <model name>   a camera (make 0 Canon, 1 Nikon)
+//   camera <id> <make> <model name>   a camera (make 0 Canon, 1 Nikon); once the
+//                                     client names a make, only its cameras are listed
 //   field <key> <integer>             a field of the last camera
 //   avail <key> <v>,<v>,...           the values it offers ("<key>_avail")
 //   not_ready <n>                     the first n readiness questions say "not yet"
@@ -13,11 +14,14 @@
 //   image_bytes <n>                   size of a picture (default 65536)
 //   image_file <path>                 pictures are copies of this file (its extension kept)
 //   open_error <code>                 "open_session" fails with the code (0x... or decimal)
+//   count_error <code>                "image_count" fails with the code (with no camera
+//                                     listed, the client cannot tell what is there)
 //   on <command> <action>[; <action>...]
 //                                     the next such request runs these actions
 //                                     after its reply (lines are used in order)
 //
-// Actions: picture (a file in the picture folder and its "live_view_image");
+// Actions: picture (a file in the picture folder and its "live_view_image";
+// also after a bulb exposure, "on bulb_end picture");
 // picture_outside <path> (a "live_view_image" naming the path as it is);
 // props <key>=<v> ... ("camera_properties_changed"); fail <error> <task>
 // ("task_failed"); shutdown; cameras_added; auto_focus_needed;
@@ -41,6 +45,8 @@ public:
     VXResult parse(const std::string& text);
 
     bool ready() override;
+    void setMake(int32_t make) override;
+    void setPictureFolder(const std::string& folder) override;
     VXResult cameras(std::vector<CFRef<CFDictionaryRef>>* out) override;
     VXResult camera(const std::string& id, CFRef<CFDictionaryRef>* out) override;
     VXResult openSession(const std::string& id, std::string* session) override;
@@ -67,13 +73,15 @@ private:
 
     std::mutex mLock;
     std::vector<Camera> mCameras;
-    std::string mOpen; // the camera of the open session
+    std::string mOpen;  // the camera of the open session
+    int32_t mMake = -1; // the make the client asked for; -1 before it did
     std::string mFolder;
     int mNotReady = 0;
     size_t mImageBytes = 65536;
     std::string mImageFile; // the bytes of every picture when set
     std::string mImageExtension;
     uint32_t mOpenError = 0;
+    uint32_t mCountError = 0;
     int mPictures = 0;
     std::vector<std::string> mSilent, mGarbage;
     std::map<std::string, std::deque<std::string>> mOn;

@@ -232,9 +232,10 @@ TEST(TetheredApp, SwitchedOnWithoutSettingsItAsksAndKeepsOneSubfolderForEveryBat
     quit(app);
 }
 
-// A camera that cannot be opened shows the box of its kind (answered
-// headless and logged), and the pane stays off the camera. The capture program reads its
-// script at each start, so one run tries every case.
+// A camera that cannot be opened, listed or reached shows the box of its
+// kind (answered headless and logged), and the pane stays off the camera.
+// The capture program reads its script at each start, so one run tries
+// every case.
 TEST(TetheredApp, ACameraThatCannotBeOpenedShowsTheBoxOfItsKind) {
     const QString root = startFolder("TetheredFailures");
     const QString pictures = root + "/Pictures";
@@ -246,15 +247,21 @@ TEST(TetheredApp, ACameraThatCannotBeOpenedShowsTheBoxOfItsKind) {
     const struct {
         const char* directive;
         const char* title;
+        const char* camera;
     } cases[] = {
-        {"open_error 0x30001", "Camera not supported"},
-        {"open_error 0x20001", "Error opening session"},
+        {"open_error 0x30001", "Camera not supported", "0 Canon EOS 5D Mark II"},
+        {"open_error 0x20001", "Error opening session", "0 Canon EOS 5D Mark II"},
+        // Only a Nikon there while a Canon is looked for, and the picture
+        // count failing: what is there cannot be listed.
+        {"count_error 0x20005", "Failed to get cameras", "1 Nikon D800"},
+        // A script the program refuses: it ends before the link is up.
+        {"frobnicate", "Failed to connect", "0 Canon EOS 5D Mark II"},
     };
     for (const auto& c : cases) {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("camera cam-1 0 Canon EOS 5D Mark II\nfield battery_level 80\n%1\n")
-                    .arg(QLatin1String(c.directive))
+        f.write(QStringLiteral("camera cam-1 %2\nfield battery_level 80\n%1\n")
+                    .arg(QLatin1String(c.directive), QLatin1String(c.camera))
                     .toUtf8());
         f.close();
         camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}}}});
@@ -268,5 +275,134 @@ TEST(TetheredApp, ACameraThatCannotBeOpenedShowsTheBoxOfItsKind) {
         EXPECT_FALSE(paneState().value("connected").toBool()) << c.directive;
         camera({{"action", "stop"}});
     }
+    quit(app);
+}
+
+namespace {
+
+// Waits until the log holds the box of that title; the log's tail on failure.
+bool waitForBox(const QString& title, int timeoutMs = 30000) {
+    const QString box = QStringLiteral("Answered message \"%1\"").arg(title);
+    for (int waited = 0; waited < timeoutMs; waited += 200) {
+        if (AppHost::logText().contains(box)) return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+int boxCount(const QString& title) {
+    return int(AppHost::logText().count(QStringLiteral("Answered message \"%1\"").arg(title)));
+}
+
+} // namespace
+
+// The camera going away while the pane is on: the camera's own shutdown
+// message leaves the pane on without a camera ("Lost Connection to
+// Camera", Ok); the capture program ending asks to retry, and the answer
+// Cancel switches the pane off. Each case is a new start of the program
+// with its own script.
+TEST(TetheredApp, ACameraOrProgramLostWhileOnShowsItsBoxAndLeavesThePaneAsTheAnswerSays) {
+    const QString root = startFolder("TetheredLost");
+    const QString pictures = root + "/Pictures";
+    SimulatedCamera simulated(root);
+    const QString script = qEnvironmentVariable("SCALORA_CAPTURE_SIMULATE");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    const struct {
+        const char* action;
+        bool staysOn;
+    } cases[] = {
+        {"shutdown", true},
+        {"exit", false},
+    };
+    const QString title = QStringLiteral("Lost Connection to Camera");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("camera cam-1 0 Canon EOS 5D Mark II\nfield battery_level 80\n"
+                               "on take_picture %1\n")
+                    .arg(QLatin1String(c.action))
+                    .toUtf8());
+        f.close();
+        const int before = boxCount(title);
+        ASSERT_EQ(camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}}}}),
+                  (QJsonObject{{"success", true}}));
+        ASSERT_TRUE(waitForState("connected", true)) << AppHost::logText().right(3000).toStdString();
+        EXPECT_EQ(camera({{"action", "fire"}}), (QJsonObject{{"success", true}}));
+        ASSERT_TRUE(waitForState("connected", false)) << AppHost::logText().right(3000).toStdString();
+        EXPECT_TRUE(waitForBox(title));
+        EXPECT_EQ(boxCount(title), before + 1) << "one box for one loss";
+        EXPECT_TRUE(waitForState("on", c.staysOn)) << QJsonDocument(paneState()).toJson().toStdString();
+        const QJsonObject state = paneState();
+        EXPECT_FALSE(state.value("fireEnabled").toBool());
+        EXPECT_TRUE(photosUnder(pictures).isEmpty());
+        camera({{"action", "stop"}});
+        ASSERT_TRUE(waitForState("on", false));
+    }
+    quit(app);
+}
+
+// A Canon in bulb mode: Fire starts the exposure (the button counts its
+// time), Fire again ends it and the picture it made is imported and
+// selected. Changing the make to Nikon reconnects to the Nikon, whose bulb
+// or time mode cannot be run from here: Fire shows that box and shoots
+// nothing. A download folder that has gone away refuses the shot with
+// "Path Not Writeable" and opens the import settings.
+TEST(TetheredApp, BulbExposureMakeChangeAndALostDownloadFolder) {
+    const QString root = startFolder("TetheredBulb");
+    const QString pictures = root + "/Pictures";
+    SimulatedCamera simulated(root);
+    const QString script = qEnvironmentVariable("SCALORA_CAPTURE_SIMULATE");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("field bulb_mode 1\nfield live_preview 0\n"
+                "on bulb_start props exposure_mode=1 exposure_time=5\n"
+                "on bulb_end props exposure_mode=0 exposure_time=0; picture\n"
+                "camera nik-1 1 Nikon D800\nfield battery_level 60\nfield bulb_mode 2\n"
+                "field shutter_speed 1\nfield ae_mode 4\n");
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}}}}),
+              (QJsonObject{{"success", true}}));
+    ASSERT_TRUE(waitForState("connected", true)) << AppHost::logText().right(3000).toStdString();
+    EXPECT_EQ(paneState().value("label").toString(), "Canon EOS 5D Mark II (80% Bat)");
+
+    // Bulb: started, counting, ended; the exposure's picture imported.
+    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+    ASSERT_TRUE(waitForState("fireText", "00:05")) << QJsonDocument(paneState()).toJson().toStdString();
+    EXPECT_TRUE(paneState().value("fireCheckable").toBool());
+    EXPECT_TRUE(photosUnder(pictures).isEmpty()) << "nothing before the exposure ends";
+    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+    ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", pictures + "/SIM_1.jpg", 60000))
+        << photosUnder(pictures).join(",").toStdString() << AppHost::logText().right(3000).toStdString();
+    EXPECT_TRUE(waitForState("fireText", "Fire"));
+
+    // The make: Nikon, reconnected to the Nikon.
+    ask("BRTetheredShootingPane.chooseMake(1)");
+    ASSERT_TRUE(waitForState("label", "Nikon D800 (60% Bat)"))
+        << QJsonDocument(paneState()).toJson().toStdString() << AppHost::logText().right(3000).toStdString();
+    EXPECT_TRUE(paneState().value("connected").toBool());
+    EXPECT_EQ(paneState().value("make").toInt(), 1);
+    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "true");
+    EXPECT_TRUE(waitForBox("Bulb or Time is Not Available"));
+    QThread::msleep(1000);
+    EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1.jpg"})) << "the Nikon shot nothing";
+
+    // The download folder gone: the shot is refused and the import
+    // settings open (cancelled here); the settings stay as they were.
+    const QString download = paneState().value("downloadFolder").toString();
+    ASSERT_FALSE(download.isEmpty());
+    ASSERT_TRUE(QDir(download).removeRecursively());
+    EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify({cancel: true}))"), "true");
+    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "true");
+    EXPECT_TRUE(waitForBox("Path Not Writeable"));
+    EXPECT_EQ(paneState().value("destination").toString(), pictures);
+    EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1.jpg"}));
+    camera({{"action", "stop"}});
     quit(app);
 }

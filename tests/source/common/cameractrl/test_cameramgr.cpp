@@ -436,6 +436,15 @@ TEST_F(CameraMgr, AMessageBeyondTheLinksCapsIsRefusedAsABrokenLink) {
     EXPECT_TRUE(logHas("1040")) << "refused as a bad message, before its body";
 }
 
+// A program that refuses to run (here: a script it cannot read) ends at
+// once; the start gives up then, not after every connection try.
+TEST_F(CameraMgr, AProgramThatEndsAtItsStartEndsTheConnectionAttempt) {
+    script("frobnicate\n");
+    EXPECT_NE(offGui([this] { return mgr->start(); }), 0);
+    EXPECT_TRUE(logHas("The capture program ended before it could be reached"));
+    EXPECT_FALSE(mgr->isConnected());
+}
+
 TEST_F(CameraMgr, TheCameraMakeGoesToTheProgramAndTheSettings) {
     EXPECT_EQ(mgr->setCameraMake(0), 0); // without a link: only stored
     EXPECT_EQ(SXSettings::sharedInstance()->tetheredShootingMake(), 0);

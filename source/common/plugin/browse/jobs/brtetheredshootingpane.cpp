@@ -313,9 +313,12 @@ SXCameraResult BRTetheredShootingPane::connectWorker(BRTetheredShootingPane* pan
                                                      VXQtPath folder) {
     SXCameraResult result;
     SXCameraMgr* mgr = pane ? pane->mCameraMgr : SXCameraMgr::instance();
+    // No link to the capture program, or one that refuses the make or the
+    // folder: the connection failed before any camera was asked for.
     auto fail = [&](VXResult err) {
         logUnlessCancelled(err, __LINE__);
         result.code = err;
+        result.kind = SXCameraResult::kKindConnectFailed;
     };
     if (VXResult err = mgr->startLink()) {
         fail(err);
