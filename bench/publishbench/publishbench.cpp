@@ -4,27 +4,42 @@
 //    of the same bytes held in memory;
 //  - tree: the gallery list and one node chain per gallery merged into the
 //    tree (BRPublishDlg::buildTreeFromAlbums) against as many bare signed
-//    GETs of the same addresses.
+//    GETs of the same addresses;
+//  - render: a catalogued photo of --mp megapixels rendered for the upload
+//    at Medium and at Large (BRPublishJob::renderForUpload: the catalog's
+//    settings looked up and applied, fitted, sRGB, JPEG) against a bare
+//    decode, the same smooth resize and a JPEG encode with our image layers.
 // Prints the median of several runs of each and their ratio.
-//   publishbench [--megabytes 64] [--galleries 500] [--runs 5]
+//   publishbench [--megabytes 64] [--galleries 500] [--mp 24] [--runs 9]
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "benchphoto.h"
 #include "benchstats.h"
 #include "brpublishdlg.h"
+#include "brpublishjob.h"
+#include "brpublishparams.h"
+#include "catalog_fixture.h"
 #include "remote_service_stub.h"
 #include "vx/core/VXHandle.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/framework/VXAuthorize.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXHttp.h"
 #include "vx/framework/VXRemoteAlbum.h"
 #include "vx/framework/VXRemotePublish.h"
 #include "vx/framework/VXRemoteServiceMgr.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 
 using scalora_test::RemoteServiceStub;
 
@@ -48,13 +63,42 @@ struct Service {
     }
 };
 
+// Decode, fit into `limit` with the smooth resize, encode as JPEG.
+bool bareRender(const QString& src, int32_t limit, int32_t quality, const QString& dst) {
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(src).constData(), options.get(), nullptr, doc.out()))
+        return false;
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    if (!image) return false;
+    const VXRect b = VXImageGetBounds(image);
+    const double scale = std::min(double(limit) / b.width, double(limit) / b.height);
+    const VXRect target{0, 0, int32_t(std::lround(b.width * scale)), int32_t(std::lround(b.height * scale))};
+    VXImageOwner fitted;
+    if (VXImageCreateWithParams2(target, 8, VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image), 0,
+                                 kVXImageInterleaved, fitted.out()) ||
+        VXImageBlit(image, b, fitted.get(), target, kVXBlitSmooth))
+        return false;
+    VXDocOwner out(
+        VXDocCreateWithParams(target, kVXColorSpaceRGB, 8, VXImageGetNumPlanes(fitted.get()), 1, 72, 72));
+    VXLayerRef layer = VXDocAddLayerParams(out.get(), "photo", target, 1, 0, 0, -1);
+    VXLayerSetImage(layer, fitted.get());
+    VXDocSetCompositeImage(out.get(), fitted.get());
+    VXImageFormatOptionsSetJpegQuality(options.get(), quality);
+    return VXImageFormatSaveDoc(QFile::encodeName(dst).constData(), kVXImageFormatJPEG, options.get(),
+                                out.get(), nullptr) == kVXNoErr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int megapixels = benchstats::argValue(argc, argv, "--mp", 24);
     const int megabytes = benchstats::argValue(argc, argv, "--megabytes", 64);
     const int galleries = benchstats::argValue(argc, argv, "--galleries", 500);
-    const int runs = benchstats::argValue(argc, argv, "--runs", 5);
+    const int runs = benchstats::argValue(argc, argv, "--runs", 9);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("upload.jpg"));
     QByteArray bytes(megabytes * 1024 * 1024, Qt::Uninitialized);
@@ -73,26 +117,34 @@ int main(int argc, char** argv) {
         QList<VXRemoteAlbum*> listed;
         if (s.publish->listAlbums(&listed) || listed.isEmpty()) return 1;
         VXRefOwner<VXRemoteAlbum> album(listed.takeFirst());
-        auto start = benchstats::Clock::now();
-        if (s.publish->uploadFile(path, QStringLiteral("upload.jpg"), nullptr, album, nullptr)) {
-            std::fprintf(stderr, "upload failed\n");
-            return 1;
-        }
-        upload.push_back(benchstats::ms(start));
-
+        auto ours = [&] {
+            const auto start = benchstats::Clock::now();
+            if (s.publish->uploadFile(path, QStringLiteral("upload.jpg"), nullptr, album, nullptr))
+                return false;
+            upload.push_back(benchstats::ms(start));
+            return true;
+        };
         VXHttp http;
         const QUrl url(s.stub.address() + QStringLiteral("/upload"));
         http.setUrl(url);
         http.setMaxBodyBytes(1 << 20);
-        start = benchstats::Clock::now();
-        http.setHeader("Authorization", s.auth->authorizationHeader("POST", url));
-        http.setHeader("X-Smug-AlbumUri", album->uri().toUtf8());
-        http.setHeader("Content-MD5", QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-        if (http.post(bytes, "image/jpeg") || http.httpResultCode() != 200) {
-            std::fprintf(stderr, "plain POST failed\n");
+        auto plain = [&] {
+            const auto start = benchstats::Clock::now();
+            http.clearHeaders();
+            http.setHeader("Authorization", s.auth->authorizationHeader("POST", url));
+            http.setHeader("X-Smug-AlbumUri", album->uri().toUtf8());
+            http.setHeader("Content-MD5", QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+            if (http.post(bytes, "image/jpeg") || http.httpResultCode() != 200) return false;
+            post.push_back(benchstats::ms(start));
+            return true;
+        };
+        // Each goes first in every other run: neither gains from the other
+        // having warmed the connection or the caches.
+        const bool oursFirst = run % 2 == 0;
+        if (!(oursFirst ? ours() : plain()) || !(oursFirst ? plain() : ours())) {
+            std::fprintf(stderr, "an upload failed\n");
             return 1;
         }
-        post.push_back(benchstats::ms(start));
     }
     for (int run = 0; run < runs; ++run) {
         Service s;
@@ -128,6 +180,64 @@ int main(int argc, char** argv) {
         for (VXRemoteAlbum* a : albums)
             a->Release();
     }
+    // Rendering for the upload against the bare road.
+    struct RenderRow {
+        const char* name;
+        int32_t size;
+        std::vector<double> ours, bare;
+    } renders[] = {{"Medium", BRPublishParams::kSizeMedium, {}, {}},
+                   {"Large", BRPublishParams::kSizeLarge, {}, {}}};
+    {
+        const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+        int32_t w = 0, h = 0;
+        benchphoto::sizeForMegapixels(megapixels, &w, &h);
+        if (!benchphoto::writeJpeg(photo, w, h)) return 1;
+        if (scalora_test::startSharedCatalog(dir.filePath(QStringLiteral("store")))) return 1;
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        bool found = false;
+        VXExploreKey key;
+        VXExploreBaseItem* item = nullptr;
+        if (catalog->discoverPhoto(VXQtPath(photo), &found) || !found ||
+            catalog->keyFromPath(VXQtPath(photo), &key) || catalog->readCopy(key, 0, &item) || !item)
+            return 1;
+        VXRefOwner<VXExploreBaseItem> owned(item);
+        const QString out = dir.filePath(QStringLiteral("rendered.jpg"));
+        for (int run = 0; run < runs; ++run)
+            for (RenderRow& row : renders) {
+                VXRefOwner<BRPublishParams> params(new BRPublishParams());
+                params->photoSize = row.size;
+                VXRefOwner<BRPublishJob> job(new BRPublishJob());
+                job->setParams(params);
+                const int32_t limit = BRPublishParams::longSideLimit(row.size);
+                auto timeOurs = [&] {
+                    const auto start = benchstats::Clock::now();
+                    const VXResult made = job->renderForUpload(item, out);
+                    row.ours.push_back(benchstats::ms(start));
+                    return made == kVXNoErr;
+                };
+                auto timeBare = [&] {
+                    const auto start = benchstats::Clock::now();
+                    const bool made = bareRender(photo, limit, BRPublishJob::kJpegQuality, out);
+                    row.bare.push_back(benchstats::ms(start));
+                    return made;
+                };
+                const bool oursFirst = run % 2 == 0;
+                if (!(oursFirst ? timeOurs() : timeBare()) || !(oursFirst ? timeBare() : timeOurs())) {
+                    std::fprintf(stderr, "rendering at %s failed\n", row.name);
+                    return 1;
+                }
+            }
+        catalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    for (const RenderRow& row : renders) {
+        const double o = benchstats::median(row.ours), b = benchstats::median(row.bare);
+        std::printf(
+            "%d MP photo rendered at %s: renderForUpload %.1f ms, bare decode + resize + encode %.1f ms, "
+            "ratio %.2f\n",
+            megapixels, row.name, o, b, b > 0 ? o / b : 0);
+    }
+
     const double u = benchstats::median(upload), p = benchstats::median(post);
     const double t = benchstats::median(tree), g = benchstats::median(gets);
     std::printf("%d MB upload: uploadFile %.1f ms, plain POST %.1f ms, ratio %.2f\n", megabytes, u, p,

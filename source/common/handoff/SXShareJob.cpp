@@ -94,34 +94,74 @@ void SXShareImage::Finished(VXResult) {
     mJob->imageFinished();
 }
 
+namespace {
+
+// The photo decoded for sharing and the edit settings the catalog keeps for
+// it (none for a photo without a catalog key). Settings of another module
+// refuse (1025): shared without them it would pass for the edited photo.
+VXResult loadForSharing(VXPhotoLocation* location, VXCoreDocExportParams* params, VXProgress* progress,
+                        SXPhotoBuilder* builder, CFRef<CFDataRef>* editSettings) {
+    builder->setLoad16Bit(false);
+    builder->setLoadComposite(true);
+    builder->setThreadCount(VXProcessGetNumProcessors());
+    builder->setProgress(progress);
+    if (VXResult err = builder->loadFromInfo(location)) return err;
+    if (!builder->doc()) return kVXErrNullObject;
+    if (location->key().isValid()) {
+        CFDataRef found = nullptr;
+        if (VXResult err = SXStackDocBuilder::editSettingsForKey(location->key(), &found)) return err;
+        editSettings->reset(found);
+    }
+    if (!*editSettings && builder->photoSettings()) return kVXErrNotSupported;
+    if (builder->metadata()) params->setMetaData(builder->metadata());
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult SXShareImage::renderDocument(VXPhotoLocation* location, VXCoreDocExportParams* params,
                                       VXProgress* progress, VXDocRef* outDoc) {
     *outDoc = nullptr;
     if (!location || !params) return kVXErrBadArgument;
     SXPhotoBuilder builder;
-    builder.setLoad16Bit(false);
-    builder.setLoadComposite(true);
-    builder.setThreadCount(VXProcessGetNumProcessors());
-    builder.setProgress(progress);
-    if (VXResult err = builder.loadFromInfo(location)) return err;
-    if (!builder.doc()) return kVXErrNullObject;
-    // A catalog photo is shared with the edit settings saved for it (settings
-    // holding filters this build lacks refuse, 1025). Settings of another
-    // module are reported instead of shared without them.
     CFRef<CFDataRef> editSettings;
-    if (location->key().isValid()) {
-        CFDataRef found = nullptr;
-        if (VXResult err = SXStackDocBuilder::editSettingsForKey(location->key(), &found)) return err;
-        editSettings.reset(found);
-    }
-    if (!editSettings && builder.photoSettings()) return kVXErrNotSupported;
-    if (builder.metadata()) params->setMetaData(builder.metadata());
+    if (VXResult err = loadForSharing(location, params, progress, &builder, &editSettings)) return err;
     if (editSettings)
         return VXCoreDocExporter::createDocWithSettings(builder.doc(), editSettings.get(), location->key(),
                                                         params, false, progress, outDoc);
     VXCoreDocLayerStack stack(builder.doc());
     stack.setKey(location->key());
     return VXCoreDocExporter::createDocFromStack(&stack, params, false, progress, outDoc);
+}
+
+VXResult SXShareImage::renderImage(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                   VXProgress* progress, VXImageRef* outImage,
+                                   VXColorProfileRef* outProfile) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    if (!location || !params) return kVXErrBadArgument;
+    SXPhotoBuilder builder;
+    CFRef<CFDataRef> editSettings;
+    if (VXResult err = loadForSharing(location, params, progress, &builder, &editSettings)) return err;
+    VXDocOwner edited;
+    if (editSettings) {
+        if (VXResult err = VXCoreDocExporter::createDocWithSettings(
+                builder.doc(), editSettings.get(), location->key(), params, false, progress, edited.out()))
+            return err;
+        if (!edited) return kVXErrNullObject;
+    }
+    // Without edits the decoded photo is the rendering: its pixels as they
+    // are, never widened to a working depth the caller would narrow again.
+    VXDocRef doc = edited ? edited.get() : builder.doc();
+    VXImageOwner image;
+    if (VXImageRef composite = VXDocGetCompositeImage(doc))
+        image.reset(VXImageRetain(composite));
+    else if (VXResult err = VXDocCreateFlattenedImage(doc, image.out()))
+        return err;
+    if (!image) return kVXErrNullObject;
+    if (VXColorProfileRef profile = VXDocGetColorProfile(doc)) *outProfile = VXColorProfileRetain(profile);
+    *outImage = image.release();
+    return kVXNoErr;
 }
 
 VXResult SXShareImage::renderPhoto() {

@@ -57,6 +57,12 @@ public:
     // refuse (1025); settings of another module are refused too.
     static VXResult renderDocument(VXPhotoLocation* location, VXCoreDocExportParams* params,
                                    VXProgress* progress, VXDocRef* doc);
+    // The same rendering as one flat image in the photo's own depth (8 bits
+    // for a JPEG without edits) and its colour profile (null when the photo
+    // has none: sRGB), each one reference for the caller; the metadata in
+    // `params` as above. Cheaper than a document when only pixels are needed.
+    static VXResult renderImage(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                VXProgress* progress, VXImageRef* image, VXColorProfileRef* profile);
     // A one-layer document of the image written as a JPEG of that quality,
     // with the metadata when given.
     static VXResult writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata,

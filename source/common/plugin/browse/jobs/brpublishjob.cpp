@@ -186,34 +186,42 @@ VXResult BRPublishJob::renderForUpload(VXExploreBaseItem* photo, const QString& 
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
     params->fileType = 2;
     params->threads = std::max(1, VXProcessGetNumProcessors());
-    VXDocOwner doc;
-    VXResult err = SXShareImage::renderDocument(location, params, nullptr, doc.out());
+    VXImageOwner image;
+    VXColorProfileOwner profile;
+    VXResult err = SXShareImage::renderImage(location, params, nullptr, image.out(), profile.out());
     VXMetaDataRef metadata = params->metaData;
     auto done = [&](VXResult code) {
         params->Release();
         return code;
     };
     if (err) return done(err);
-    VXImageRef image = doc ? VXDocGetCompositeOrFirstLayerImage(doc.get()) : nullptr;
     if (!image) return done(kVXErrNoMemory);
-    const VXRect bounds = VXImageGetBounds(image);
-    VXImageOwner fitted(VXImageRetain(image));
+    // Fitted first: every later step works on the smaller image.
+    const VXRect bounds = VXImageGetBounds(image.get());
+    VXImageOwner fitted(VXImageRetain(image.get()));
     if (limit > 0 && (bounds.width > limit || bounds.height > limit)) {
         const VXRect target = fitInto(bounds.width, bounds.height, limit);
         VXImageOwner made;
-        if ((err = VXImageCreateWithParams2(target, VXImageGetDepth(image), VXImageGetNumPlanes(image),
-                                            VXImageGetColorSpaceType(image), VXImageGetTransparency(image),
-                                            kVXImageInterleaved, made.out())))
+        if ((err = VXImageCreateWithParams2(
+                 target, VXImageGetDepth(image.get()), VXImageGetNumPlanes(image.get()),
+                 VXImageGetColorSpaceType(image.get()), VXImageGetTransparency(image.get()),
+                 kVXImageInterleaved, made.out())))
             return done(err);
-        if ((err = VXImageBlit(image, bounds, made.get(), target, kVXBlitSmooth))) return done(err);
+        if ((err = VXImageBlit(image.get(), bounds, made.get(), target, kVXBlitSmooth))) return done(err);
         fitted = std::move(made);
     }
+    image.reset();
     VXImageOwner eight;
-    if ((err = VXImageConvertToDepthWithTransparency(fitted.get(), 8, eight.out()))) return done(err);
+    if (VXImageGetDepth(fitted.get()) == 8) {
+        eight = std::move(fitted);
+    } else if ((err = VXImageConvertToDepthWithTransparency(fitted.get(), 8, eight.out()))) {
+        return done(err);
+    }
     VXColorProfileOwner srgb;
     if ((err = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()))) return done(err);
-    if (VXColorProfileRef profile = VXDocGetColorProfile(doc.get())) {
-        if ((err = VXColorProfileConvertProfile2(profile, srgb.get(), eight.get(), eight.get(),
+    // A photo without a profile of its own is taken as sRGB already.
+    if (profile && !VXColorProfileEqual(profile.get(), srgb.get())) {
+        if ((err = VXColorProfileConvertProfile2(profile.get(), srgb.get(), eight.get(), eight.get(),
                                                  VXImageGetBounds(eight.get()), params->threads, 0)))
             return done(err);
     }
