@@ -465,9 +465,12 @@ VXResult BRImportJob::run() {
                     fetched << item;
                     if (!item->workingPath.isEmpty())
                         stagedBytes += QFileInfo(item->workingPath.toString()).size();
-                    // Near a full destination the batch ends early: what is
-                    // staged keeps the room its sidecars need.
-                    if (freeBytes(mWorkingFolder) < kSidecarReserve * (fetched.size() + 1))
+                    // Near a full destination or backup the batch ends
+                    // early: what is staged keeps the room its sidecars
+                    // need.
+                    if (freeBytes(mWorkingFolder) < kSidecarReserve * (fetched.size() + 1) ||
+                        (!mBackupWorkingFolder.isEmpty() &&
+                         freeBytes(mBackupWorkingFolder) < kSidecarReserve * (fetched.size() + 1)))
                         stagedBytes = kBatchBytes;
                     break;
                 case kStepSkipped:
@@ -737,7 +740,9 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         writes.close();
     });
     if (!sidecars.empty()) {
-        const QSet<BRImportJobItem*> failed = recordSidecars(sidecars);
+        bool full = false;
+        const QSet<BRImportJobItem*> failed = recordSidecars(sidecars, &full);
+        if (full) *stopped = true;
         if (!failed.isEmpty())
             catalogued.erase(std::remove_if(catalogued.begin(), catalogued.end(),
                                             [&](BRImportJobItem* item) { return failed.contains(item); }),
@@ -1226,7 +1231,7 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
     return result;
 }
 
-QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrite>& sidecars) {
+QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full) {
     // The catalog is in step with what was written: the sidecars' new times
     // are no changes from outside.
     QSet<BRImportJobItem*> failed;
@@ -1239,10 +1244,27 @@ QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrit
         }
         if (!err || failed.contains(s.item)) continue;
         VXLogEvent(err, __FILE__, __LINE__);
+        failed.insert(s.item);
+        // A sidecar that found no room: the volume is full, said once, and
+        // the run stops with this batch.
+        if (freeBytes(QFileInfo(QString::fromStdString(s.image)).path()) < kSidecarReserve) {
+            *full = true;
+            const QString full =
+                s.backup
+                    ? tr("Backup %1 is out of space.").arg(volumeOf(mParams->mBackupFolder.toString()))
+                    : tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString()));
+            bool said = false;
+            {
+                std::lock_guard<std::mutex> lock(mRecordsLock);
+                for (const VXBackgroundTaskProgressError& e : mErrors)
+                    said = said || e.message == full;
+            }
+            if (!said) record(kLevelFatal, kVXErrOutOfSpace, full);
+            continue;
+        }
         record(kLevelFatal, err,
                (s.backup ? tr("Error saving %1 to backup.") : tr("Error saving %1 to destination."))
                    .arg(s.item->newName));
-        failed.insert(s.item);
     }
     if (VXResult err = batch.commit()) VXLogEvent(err, __FILE__, __LINE__);
     return failed;

@@ -190,8 +190,8 @@ private:
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
                           std::vector<SidecarWrite>* sidecars);
     // Records the written sidecars' times in the catalog; the items whose
-    // sidecar failed.
-    QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars);
+    // sidecar failed (*full: one failed for want of room).
+    QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full);
     VXResult assignPreset(const QString& guid);
     VXResult finish();
     void record(int32_t level, VXResult code, const QString& message);

@@ -373,6 +373,62 @@ TEST_F(Import, ASecondImportOfTheSameCardFindsEverythingImportedAndTakesNothing)
     EXPECT_EQ(checked, QStringList{card + "/DCIM/100TEST/IMG_0007.JPG"});
 }
 
+// What the start refuses, in the words the user reads, and the one question
+// it asks: a backup folder that is not there goes on only on "Yes".
+TEST_F(Import, TheStartRefusesWhatCannotRunAndAsksBeforeGoingOnWithoutTheBackup) {
+    const QString card = openCard(makeCard(), false);
+    struct Case {
+        const char* name;
+        std::function<void(BRImportParams*)> change;
+        int answer; // the question's answer, 0 when none is asked
+        bool starts;
+        const char* message;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"nothing to import",
+         [this](BRImportParams* p) {
+             p->mSourceId.clear();
+             p->mSourceFolder = VXQtPath(root, true);
+         },
+         0, false, "No items to import are selected.", nullptr},
+        {"no destination", [this](BRImportParams* p) { p->mDestination = VXQtPath(root + "/Nowhere", true); },
+         0, false, "The destination does not exist.", nullptr},
+        {"a new subfolder that is not one folder", [](BRImportParams* p) { p->mNewSubfolder = "../x"; }, 0,
+         false, "The new subfolder \"../x\" is not a folder name.", nullptr},
+        {"no backup folder, No", nullptr, int(QMessageBox::No), false, "",
+         "Import Backup: The backup location Gone is not available. Do you want to continue?"},
+        {"no backup folder, Yes", nullptr, int(QMessageBox::Yes), true, "",
+         "Import Backup: The backup location Gone is not available. Do you want to continue?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        const int answer = c.answer;
+        TessolDialogSeam::setResponder([this, answer](const TessolDialogRequest& r) {
+            asked << r.title + ": " + r.text;
+            return answer;
+        });
+        BRImportParams* params = cardParams(card);
+        if (c.change) {
+            c.change(params);
+        } else {
+            params->mBackupEnabled = true;
+            params->mBackupFolder = VXQtPath(root + "/Gone", true);
+        }
+        auto* job = new BRImportJob(QStringLiteral("Import test"));
+        job->setSourceManager(params->mSourceFolder.isEmpty() ? ManagerRef().m : nullptr);
+        job->setParams(params);
+        QString message;
+        EXPECT_EQ(job->canStart(nullptr, &message), c.starts);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_EQ(asked, c.asked ? QStringList{QString::fromUtf8(c.asked)} : QStringList());
+        job->Release();
+        params->Release();
+    }
+    EXPECT_TRUE(filesUnder(dest).isEmpty()) << filesUnder(dest).join(",").toStdString();
+}
+
 // The failures: what is recorded, at which level and code, and whether the
 // run goes on.
 TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
@@ -383,6 +439,7 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
         int code;
         const char* message;
         int imported;
+        bool backup = false; // with a backup folder (a small volume)
     };
     const Case cases[] = {
         {"a file deleted after queueing",
@@ -412,6 +469,8 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
              volumes.addVolume(small);
          },
          3, int(kVXErrOutOfSpace), nullptr, -1},
+        // A backup folder of four pages: the run stops there too.
+        {"the backup full", [](const QString&, BRImportJob*) {}, 3, int(kVXErrOutOfSpace), nullptr, -1, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -423,20 +482,38 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
         QDir().mkpath(dest);
         BRImportParams* params = cardParams(card);
         params->mEjectWhenDone = true;
+        const QString backup = root + QStringLiteral("/Backup%1").arg(n);
+        if (c.backup) {
+            QDir().mkpath(backup);
+            ASSERT_TRUE(smallVolume(backup, 16 * 1024)) << "no small volume could be mounted";
+            VXVolumeInfo small;
+            small.rootPath = backup;
+            small.name = "small backup";
+            volumes.addVolume(small);
+            params->mBackupEnabled = true;
+            params->mBackupFolder = VXQtPath(backup, true);
+        }
         const QJsonObject report = runBackground(params, [&](BRImportJob* job) { c.setup(card, job); });
         params->Release();
         const QJsonArray records = report.value("records").toArray();
         ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
         EXPECT_EQ(records[0].toObject().value("level").toInt(), c.level);
         EXPECT_EQ(records[0].toObject().value("code").toInt(), c.code);
-        const QString message = c.message ? QString::fromUtf8(c.message)
-                                          : QStringLiteral("Destination %1 is out of space.").arg(dest);
+        const QString message = c.message  ? QString::fromUtf8(c.message)
+                                : c.backup ? QStringLiteral("Backup %1 is out of space.").arg(backup)
+                                           : QStringLiteral("Destination %1 is out of space.").arg(dest);
         EXPECT_EQ(records[0].toObject().value("message").toString(), message);
         const int imported = c.imported >= 0 ? c.imported : report.value("imported").toInt();
         if (c.imported < 0) EXPECT_LT(imported, 6);
         EXPECT_EQ(report.value("imported").toInt(), imported);
-        // Every file there is a whole copy of its source.
-        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), imported);
+        // Every file there is a whole copy of its source; the one whose
+        // backup found no room stays in the destination, not counted.
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(),
+                  imported + (c.backup ? 1 : 0));
+        if (c.backup) {
+            EXPECT_EQ(filesUnder(backup).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), imported);
+            EXPECT_FALSE(holdsTemporary(backup));
+        }
         for (const QString& f : filesUnder(dest).filter(QRegularExpression("\\.JPG$"))) {
             QString source = card + "/DCIM/100TEST/" + f;
             if (!QFileInfo::exists(source)) source = card + ".gone/DCIM/100TEST/" + f;
@@ -453,7 +530,8 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
     QCoreApplication::processEvents();
     EXPECT_EQ(BRImportMgr::instance()->boxesShown(),
               (QStringList{"Import Error: It appears the Import source has gone offline.",
-                           "Import Error: Destination " + root + "/Pictures3 is out of space."}));
+                           "Import Error: Destination " + root + "/Pictures3 is out of space.",
+                           "Import Error: Backup " + root + "/Backup4 is out of space."}));
 }
 
 // A fatal error while a modal progress runs: its box waits for the
