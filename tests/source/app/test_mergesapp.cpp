@@ -100,7 +100,7 @@ TEST(MergesApp, FocusStackFromTheFileMenuWritesTheLayeredPhotoBesideTheSources) 
     // The dialog's answer: the range narrowed to the last three, layered.
     ask("SXMainWindow.files.answerValueDialogs([JSON.stringify([{range: [1, 3]}, {layered: true}, {save: "
         "true}])])");
-    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(item)), "true");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(item)), "true") << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("SXMainWindow.files.takeShownDialogs().indexOf('Focus Stacking') >= 0", "true"));
     QString result;
     for (int i = 0; i < 600 && result.isEmpty(); ++i) {

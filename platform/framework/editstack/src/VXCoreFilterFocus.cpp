@@ -2,15 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "VXCoreFilterRegistry.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/effects/VXEffectsFocusStack.h"
 
 namespace {
 
 constexpr int32_t kDetailZero = 32768;
+
+// Runs rows(first, end) over [0, rows) in bands of whole 2 x 2 blocks, one
+// band a processor (the loops below only write their own rows).
+void forRowPairs(int32_t rows, const std::function<void(int32_t, int32_t)>& work) {
+    const int32_t pairs = (rows + 1) / 2;
+    const int32_t parts =
+        std::clamp(int32_t(std::thread::hardware_concurrency()), 1, std::max(1, pairs / 16));
+    if (parts <= 1) {
+        work(0, rows);
+        return;
+    }
+    VXThreads::runParts(parts, "VXCoreFilterFocus", [&](int part) {
+        const int32_t first = 2 * int32_t(int64_t(pairs) * part / parts);
+        const int32_t end = std::min(rows, 2 * int32_t(int64_t(pairs) * (part + 1) / parts));
+        if (first < end) work(first, end);
+    });
+}
 
 // Row `y` (0-based in the image's bounds) of plane `p`: its first sample and
 // the step between pixels in samples.
@@ -176,36 +196,38 @@ VXResult VXCoreFilterHaarWavelet::outputImage(VXCoreImage** outImage) {
         return err;
     const Plane16 in(source.get()), o(out.get());
     const int32_t w = area.width, h = area.height;
-    for (int32_t y = 0; y < h; y += 2) {
-        const bool second = y + 1 < h;
-        for (int32_t p = 0; p < planes; ++p) {
-            const uint16_t* r0 = in.row(y, p);
-            const uint16_t* r1 = second ? in.row(y + 1, p) : r0;
-            uint16_t* o0 = o.row(y, p);
-            uint16_t* o1 = second ? o.row(y + 1, p) : nullptr;
-            for (int32_t x = 0; x < w; x += 2) {
-                const bool right = x + 1 < w;
-                const size_t i0 = size_t(x) * in.step, i1 = size_t(right ? x + 1 : x) * in.step;
-                const size_t j0 = size_t(x) * o.step, j1 = size_t(x + 1) * o.step;
-                if (!inverse) {
-                    const double a = r0[i0], b = r0[i1], c = r1[i0], d = r1[i1];
-                    o0[j0] = clamp16((a + b + c + d) / 4.0);
-                    if (right) o0[j1] = clamp16((a - b + c - d) / 4.0 + kDetailZero);
-                    if (o1) o1[j0] = clamp16((a + b - c - d) / 4.0 + kDetailZero);
-                    if (o1 && right) o1[j1] = clamp16((a - b - c + d) / 4.0 + kDetailZero);
-                } else {
-                    const double l = r0[i0];
-                    const double hd = right ? double(r0[i1]) - kDetailZero : 0.0;
-                    const double vd = second ? double(r1[i0]) - kDetailZero : 0.0;
-                    const double dd = second && right ? double(r1[i1]) - kDetailZero : 0.0;
-                    o0[j0] = clamp16(l + hd + vd + dd);
-                    if (right) o0[j1] = clamp16(l - hd + vd - dd);
-                    if (o1) o1[j0] = clamp16(l + hd - vd - dd);
-                    if (o1 && right) o1[j1] = clamp16(l - hd - vd + dd);
+    forRowPairs(h, [&](int32_t firstRow, int32_t endRow) {
+        for (int32_t y = firstRow; y < endRow; y += 2) {
+            const bool second = y + 1 < h;
+            for (int32_t p = 0; p < planes; ++p) {
+                const uint16_t* r0 = in.row(y, p);
+                const uint16_t* r1 = second ? in.row(y + 1, p) : r0;
+                uint16_t* o0 = o.row(y, p);
+                uint16_t* o1 = second ? o.row(y + 1, p) : nullptr;
+                for (int32_t x = 0; x < w; x += 2) {
+                    const bool right = x + 1 < w;
+                    const size_t i0 = size_t(x) * in.step, i1 = size_t(right ? x + 1 : x) * in.step;
+                    const size_t j0 = size_t(x) * o.step, j1 = size_t(x + 1) * o.step;
+                    if (!inverse) {
+                        const double a = r0[i0], b = r0[i1], c = r1[i0], d = r1[i1];
+                        o0[j0] = clamp16((a + b + c + d) / 4.0);
+                        if (right) o0[j1] = clamp16((a - b + c - d) / 4.0 + kDetailZero);
+                        if (o1) o1[j0] = clamp16((a + b - c - d) / 4.0 + kDetailZero);
+                        if (o1 && right) o1[j1] = clamp16((a - b - c + d) / 4.0 + kDetailZero);
+                    } else {
+                        const double l = r0[i0];
+                        const double hd = right ? double(r0[i1]) - kDetailZero : 0.0;
+                        const double vd = second ? double(r1[i0]) - kDetailZero : 0.0;
+                        const double dd = second && right ? double(r1[i1]) - kDetailZero : 0.0;
+                        o0[j0] = clamp16(l + hd + vd + dd);
+                        if (right) o0[j1] = clamp16(l - hd + vd - dd);
+                        if (o1) o1[j0] = clamp16(l + hd - vd - dd);
+                        if (o1 && right) o1[j1] = clamp16(l - hd - vd + dd);
+                    }
                 }
             }
         }
-    }
+    });
     *outImage = VXCoreImage::imageAdoptingVXImage(out.release());
     return kVXNoErr;
 }
@@ -291,32 +313,34 @@ VXResult VXCoreFilterFocusFusion::outputImage(VXCoreImage** outImage) {
     std::vector<Plane16> ins;
     for (VXImageRef image : wavelets)
         ins.emplace_back(image);
-    std::vector<const uint8_t*> mrow(static_cast<size_t>(count));
-    std::vector<size_t> mstep(static_cast<size_t>(count));
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t i = 0; i < count; ++i) {
-            VXImageRef m = masks[size_t(i)].get();
-            mrow[size_t(i)] =
-                VXImageGetSamplePointer(m, VXImageGetBounds(m).x, VXImageGetBounds(m).y + y / 2, 0);
-            mstep[size_t(i)] = VXImageGetColBytes(m);
-        }
-        for (int32_t p = 0; p < planes; ++p) {
-            uint16_t* d = o.row(y, p);
-            for (int32_t x = 0; x < w; ++x) {
-                // Averages blend as they are, details around their zero: the
-                // inverse of the sum is the photos blended by the masks.
-                const double zero = (x % 2) == 0 && (y % 2) == 0 ? 0.0 : double(kDetailZero);
-                double sum = 0.0;
-                for (int32_t i = 0; i < count; ++i) {
-                    const double weight = mrow[size_t(i)][size_t(x / 2) * mstep[size_t(i)]] / 255.0;
-                    if (weight > 0.0)
-                        sum += weight *
-                               (double(ins[size_t(i)].row(y, p)[size_t(x) * ins[size_t(i)].step]) - zero);
+    forRowPairs(h, [&](int32_t firstRow, int32_t endRow) {
+        std::vector<const uint8_t*> mrow(static_cast<size_t>(count));
+        std::vector<size_t> mstep(static_cast<size_t>(count));
+        for (int32_t y = firstRow; y < endRow; ++y) {
+            for (int32_t i = 0; i < count; ++i) {
+                VXImageRef m = masks[size_t(i)].get();
+                mrow[size_t(i)] =
+                    VXImageGetSamplePointer(m, VXImageGetBounds(m).x, VXImageGetBounds(m).y + y / 2, 0);
+                mstep[size_t(i)] = VXImageGetColBytes(m);
+            }
+            for (int32_t p = 0; p < planes; ++p) {
+                uint16_t* d = o.row(y, p);
+                for (int32_t x = 0; x < w; ++x) {
+                    // Averages blend as they are, details around their zero: the
+                    // inverse of the sum is the photos blended by the masks.
+                    const double zero = (x % 2) == 0 && (y % 2) == 0 ? 0.0 : double(kDetailZero);
+                    double sum = 0.0;
+                    for (int32_t i = 0; i < count; ++i) {
+                        const double weight = mrow[size_t(i)][size_t(x / 2) * mstep[size_t(i)]] / 255.0;
+                        if (weight > 0.0)
+                            sum += weight *
+                                   (double(ins[size_t(i)].row(y, p)[size_t(x) * ins[size_t(i)].step]) - zero);
+                    }
+                    d[size_t(x) * o.step] = clamp16(sum + zero);
                 }
-                d[size_t(x) * o.step] = clamp16(sum + zero);
             }
         }
-    }
+    });
     *outImage = VXCoreImage::imageAdoptingVXImage(out.release());
     return kVXNoErr;
 }

@@ -254,7 +254,7 @@ void BRFocusStackDlg::onFilmstripItemChanged(QListWidgetItem* entry) {
 }
 
 void BRFocusStackDlg::updatePreview() {
-    if (!mItems) return;
+    if (!mItems || mMerging) return;
     mPreviewTimer->stop();
     syncRange();
     VXImageOwner fused;
@@ -262,7 +262,7 @@ void BRFocusStackDlg::updatePreview() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const VXResult err = mItems->fusePreview(fused.out(), nullptr, nullptr);
         QApplication::restoreOverrideCursor();
-        if (err) VX_LOG_EVENT(err);
+        if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     }
     ++mPreviewCount;
     if (!fused) {
@@ -278,8 +278,16 @@ void BRFocusStackDlg::updatePreview() {
 void BRFocusStackDlg::onSave() {
     if (!mManager) return;
     mSaveButton->setEnabled(false);
+    // The settings as the controls show them now, then no preview while
+    // the merge renders.
+    syncRange();
+    const bool previewDue = mPreviewTimer->isActive();
+    mPreviewTimer->stop();
+    mMerging = true;
     mSaveResult = mManager->merge(this, layeredResults(), mManager->outputPath());
+    mMerging = false;
     mSaveButton->setEnabled(true);
+    if (mSaveResult != 0 && previewDue) mPreviewTimer->start();
     if (mSaveResult == 0) {
         accept();
         return;

@@ -92,4 +92,7 @@ private:
     VXResult mSaveResult = 0;
     int32_t mPreviewCount = 0;
     bool mFilling = false;
+    // A merge runs behind the modal progress: the preview waits for it (the
+    // two would render the same edit stack at once).
+    bool mMerging = false;
 };

@@ -64,8 +64,8 @@ double BRFocusStackItems::fullScale() const {
 
 VXImageRef BRFocusStackItems::focusPhotoInput(int32_t index) const {
     if (index < 0 || index >= count()) return nullptr;
-    const BRFocusStackItem& item = mItems[size_t(index)];
-    return mFullInput ? item.full.get() : item.proxy.get();
+    if (mFullInput) return size_t(index) < mMergeInputs.size() ? mMergeInputs[size_t(index)].get() : nullptr;
+    return mItems[size_t(index)].proxy.get();
 }
 
 VXEffectsHomography BRFocusStackItems::focusPhotoAlignTransform(int32_t index) const {
@@ -283,7 +283,7 @@ VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
         std::vector<float> scores;
         for (;;) {
             int32_t reference = 0;
-            if (VXResult err = VXProgressCheck(progress)) return err;
+            if (cancelled.load()) return kVXErrCancelled;
             if (VXResult err =
                     VXCoreImageUtils::alignImages(attempt, pair, reference, transforms, scores, &cancelled))
                 return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
@@ -301,14 +301,52 @@ VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
         *score = scores.size() > 1 ? scores[1] : 1.0;
         return kVXNoErr;
     };
+    // Every photo onto its next neighbour towards the reference at once (the
+    // pairs do not depend on each other); a photo that leaves the stack makes
+    // the one beyond it be matched again past it, below.
+    struct Pair {
+        VXEffectsHomography toAnchor;
+        double score = 1.0;
+        VXResult result = kVXNoErr;
+    };
+    std::vector<Pair> pairs(static_cast<size_t>(n));
+    {
+        std::atomic<int32_t> next{0};
+        auto work = [&] {
+            for (int32_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+                if (i == mReference) continue;
+                const int32_t onto = i < mReference ? i + 1 : i - 1;
+                Pair& p = pairs[size_t(i)];
+                p.result = alignPair(i, onto, &p.toAnchor, &p.score);
+                if (p.result) cancelled.store(true); // the others stop too
+            }
+        };
+        const int32_t workers =
+            std::clamp(int32_t(std::thread::hardware_concurrency()), 1, std::max(1, n - 1));
+        std::vector<std::thread> threads;
+        for (int32_t t = 1; t < workers; ++t)
+            threads.emplace_back(work);
+        // The calling thread works too and watches the progress's cancel.
+        work();
+        for (std::thread& t : threads)
+            t.join();
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        for (const Pair& p : pairs)
+            if (p.result && p.result != kVXErrCancelled) return p.result;
+        for (const Pair& p : pairs)
+            if (p.result) return p.result;
+    }
     mItems[size_t(mReference)].included = true;
     for (int32_t direction : {-1, 1}) {
         int32_t anchor = mReference;
         for (int32_t i = mReference + direction; i >= 0 && i < n; i += direction) {
             BRFocusStackItem& item = mItems[size_t(i)];
-            VXEffectsHomography toAnchor;
-            double score = 1.0;
-            if (VXResult err = alignPair(i, anchor, &toAnchor, &score)) return err;
+            VXEffectsHomography toAnchor = pairs[size_t(i)].toAnchor;
+            double score = pairs[size_t(i)].score;
+            if (anchor != i - direction) {
+                if (VXResult err = VXProgressCheck(progress)) return err;
+                if (VXResult err = alignPair(i, anchor, &toAnchor, &score)) return err;
+            }
             item.alignTransform = mItems[size_t(anchor)].alignTransform * toAnchor;
             item.alignScore = score;
             // A photo the search could not lay over its neighbour is of
@@ -403,6 +441,8 @@ VXResult BRFocusStackItems::fusePreview(VXImageRef* outImage, VXImageRef* outSeg
     *outImage = nullptr;
     if (outSegments) *outSegments = nullptr;
     if (activeCount() == 0 || mItems.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    std::unique_lock<std::mutex> rendering(mRenderMutex, std::try_to_lock);
+    if (!rendering.owns_lock()) return kVXErrCancelled;
     if (!mStackCtrlr)
         if (VXResult err = createStackCtrlr()) return err;
     mFullInput = false;
@@ -427,25 +467,32 @@ VXResult BRFocusStackItems::createMergedDocument(bool layered, VXDocRef* outDoc,
     if (mItems.empty()) return VX_LOG_EVENT(kVXErrNotFound);
     const BRFocusStackItem& ref = mItems[size_t(activeReference())];
     if (!ref.full || !ref.proxy) return VX_LOG_EVENT(kVXErrNotFound);
+    std::lock_guard<std::mutex> rendering(mRenderMutex);
     if (!mStackCtrlr)
         if (VXResult err = createStackCtrlr()) return err;
     VXProgressDoProgressBeginStage(progress, "Merging", 0);
-    // The segment image at full size, through the same bundle as the
-    // preview; its full-size wavelets are dropped at once.
+    // The photos laid over the reference once; the bundle renders the
+    // full-size segment image from these (alignment already applied) and
+    // its full-size wavelets are dropped at once.
+    std::vector<VXImageOwner> images;
+    std::vector<int32_t> indices;
+    if (VXResult err = alignedActive(true, &images, &indices, progress)) return err;
+    if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    mMergeInputs.clear();
+    mMergeInputs.resize(mItems.size());
+    for (size_t k = 0; k < indices.size(); ++k)
+        mMergeInputs[size_t(indices[k])].reset(VXImageRetain(images[k].get()));
     mFullInput = true;
     ++mChangeCount;
     VXImageOwner segments;
-    VXResult segmentErr = renderFocusStack(mStackCtrlr, "FocusStackApply", true, 8, segments.out());
+    const VXResult segmentErr = renderFocusStack(mStackCtrlr, "FocusStackApply", true, 8, segments.out());
     mFullInput = false;
+    mMergeInputs.clear();
     ++mChangeCount;
     if (VXCoreStackBundleFocusStack* bundle = mStackCtrlr->focusBundle()) bundle->clearCaches();
     if (segmentErr) return segmentErr;
     if (VXResult err = VXProgressCheck(progress)) return err;
 
-    std::vector<VXImageOwner> images;
-    std::vector<int32_t> indices;
-    if (VXResult err = alignedActive(true, &images, &indices, progress)) return err;
-    if (images.empty()) return VX_LOG_EVENT(kVXErrNullObject);
     const double s = double(VXImageGetWidth(ref.full)) / VXImageGetWidth(ref.proxy);
     // Each photo's soft mask from the segment image, in stack order.
     std::vector<VXImageOwner> masks;

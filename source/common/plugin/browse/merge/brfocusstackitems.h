@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <mutex>
 #include <vector>
 
 #include "brstackmergeio.h"
@@ -121,7 +122,9 @@ public:
     VXImageRef focusPhotoInput(int32_t index) const override;
     VXEffectsHomography focusPhotoAlignTransform(int32_t index) const override;
     int32_t focusReferenceIndex() const override;
-    bool focusAlignEnabled() const override { return mAlignEnabled; }
+    // (The merge hands the bundle its photos laid over the reference
+    // already.)
+    bool focusAlignEnabled() const override { return mAlignEnabled && !mFullInput; }
     int64_t focusChangeCount() const override { return mChangeCount; }
     VXCoreStackFocusSettings focusSettings() const override;
 
@@ -155,6 +158,12 @@ private:
     // The stack renders the full-size pixels (the merge) instead of the
     // proxies.
     bool mFullInput = false;
+    // The active photos' full-size pixels laid over the reference, by photo
+    // index, while the merge renders.
+    std::vector<VXImageOwner> mMergeInputs;
+    // One render of the edit stack at a time: a preview asked for while the
+    // merge renders is skipped (1007).
+    std::mutex mRenderMutex;
     bool mAllHaveFocusDistance = false;
     int32_t mReference = 0;
     int32_t mNear = 0;

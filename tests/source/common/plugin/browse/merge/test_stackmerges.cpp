@@ -194,6 +194,19 @@ TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAnd
     ASSERT_EQ(items.fusePreview(one.out(), nullptr, nullptr), 0);
     // (resampled onto the reference by its alignment).
     EXPECT_GT(psnr(toQImage(one), scene(w, h, 2, n)), 28.0);
+    // The reference photo excluded: the others merge without it.
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    ASSERT_TRUE(items.setIncluded(0, false));
+    ASSERT_EQ(items.loadImages(true, nullptr), 0);
+    VXDocOwner withoutReference;
+    ASSERT_EQ(items.createMergedDocument(false, withoutReference.out(), nullptr), 0);
+    items.releaseFullImages();
+    ASSERT_EQ(items.setPhotos(keys[1], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    items.setDepthRange(2, 2);
     // A range that leaves the reference photo out still merges at full
     // size (the first active photo stands in for it).
     ASSERT_EQ(items.loadImages(true, nullptr), 0);
