@@ -2738,12 +2738,7 @@ void SXMainWindow::testCrash() {
 }
 
 bool SXMainWindow::canWriteToLocation(const QString& path) {
-    if (path.isEmpty()) return false;
-    QFileInfo info(path);
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!QFileInfo(folder).isDir()) return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".scalora-write-XXXXXX")));
-    return probe.open();
+    return SXUtils::canWriteToLocation(path);
 }
 
 KMFSettings* SXMainWindow::settingsStore() {

@@ -140,6 +140,40 @@ public:
     // "SkyDrive" or "Documents/SkyDrive", the first that exists. False (and
     // folder untouched) when there is none; folder may be null.
     static bool findOneDriveFolder(QString* folder);
+    // The Dropbox and Google Drive folders the same way: the one located in
+    // the preferences, else the home folder's "Dropbox" / "Google Drive".
+    static bool findDropboxFolder(QString* folder);
+    static bool findGoogleDriveFolder(QString* folder);
+
+    // ---- Paths and folders (sxutilspaths.cpp; any thread unless said) ----
+    // Whether a folder, or the nearest existing folder of a file path that
+    // may not exist yet, takes new files: false for an empty text, for the
+    // extras folders (the Extras Manager keeps them) and where a file cannot
+    // be made (a read-only mount refuses root too). A path whose folders are
+    // all missing up to a root that is no folder gives whether it exists.
+    static bool canWriteToLocation(const QString& path);
+    static bool canWriteToPath(const VXQtPath& path);
+    // Whether a path lies in the user's or the product's extras folders. The
+    // extras manager names them (setExtrasPathTest); without it none is.
+    static bool isInExtrasFolder(const QString& path);
+    static bool isExtrasPath(const QString& path) { return isInExtrasFolder(path); }
+    using ExtrasPathTest = std::function<bool(const QString& path)>;
+    static void setExtrasPathTest(ExtrasPathTest test);
+    // The folders pane's filter (GUI thread): "/." and "/.." are hidden;
+    // inside the extras folders the small copies' folders ("Small" as a
+    // whole path component) are hidden and their siblings shown.
+    static bool shouldShowFolder(const QString& path);
+    // The absolute file path of each entry, in order.
+    static QStringList absoluteFilePaths(const QStringList& paths);
+    // A URL's local file path (empty for one that is not a local file).
+    static QString localFileFromUrl(const QUrl& url);
+    // A path filter that lets every path through.
+    static bool acceptAnyPath(const QString& path, const QString& context, int32_t flags);
+    // Replaces the list with the existing files and folders the clipboard
+    // names; 0.
+    static int32_t replaceWithClipboardPaths(QList<VXQtPath>* paths);
+    // Whether Alt is held now (asked of the window system).
+    static bool isAltKeyDown();
 
     // The text of an export or batch report: how many photos were written,
     // how many steps failed (the Show Log button is offered only when some

@@ -1790,8 +1790,10 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         EXPECT_EQ(host->groupButton(12345), nullptr);
         host->clickGroupButton(12345);
         EXPECT_FALSE(host->canWriteToLocation(""));
-        EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
         EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
+        // Folders still to be made are answered for by the first that exists.
+        EXPECT_TRUE(
+            host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP") + "/no/such/folder/x.tif"));
         EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
         EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrBadArgument);       // nothing to export
         // The filmstrip answers the open documents: none here.

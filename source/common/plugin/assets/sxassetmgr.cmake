@@ -8,7 +8,7 @@ set_target_properties(sx_assetmgr PROPERTIES AUTOMOC ON)
 target_include_directories(sx_assetmgr PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(sx_assetmgr
   PUBLIC scalora::vx_kmf scalora::vx_fw_catalog scalora::vx_core Qt5::Core Qt5::Widgets
-  PRIVATE scalora::sx_hostconfig)
+  PRIVATE scalora::sx_hostconfig scalora::sx_utils)
 include(GNUInstallDirs)
 # Staged in the build tree's data folder too, so a run from the tree (which
 # finds it through XDG_DATA_DIRS) has the factory logos.

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "sxhostconfig.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/framework/VXCoreFilterCreative.h"
@@ -64,6 +65,9 @@ SXAssetMgr::SXAssetMgr() {
     VXCoreFilterCreative::setAssetProduct(this->product());
     // Code without a host (the legacy preset converter) finds it too.
     KMFAssetMgr::setApplicationManager(this);
+    // The shared utilities keep no one from the extras folders but by this.
+    SXUtils::setExtrasPathTest(
+        [](const QString& path) { return SXAssetMgr::instance()->isExtrasPath(path); });
 }
 
 int SXAssetMgr::standardType(KMFAssetKind kind) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "sxsettings.h"
+#include "unprivileged.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -219,3 +222,93 @@ TEST(SXUtilsExportReport, SentencesFollowTheNumbers) {
     EXPECT_TRUE(
         SXUtils::exportReportText(3, 0, 1, "batch").contains("a photo of this batch was not replaced"));
 }
+
+namespace {
+
+// Whether places take new files: the folder itself, a file's folder, a
+// missing chain climbing to the first folder that exists, the extras
+// folders, and a folder the user may not write (as the unprivileged user).
+TEST(SXUtilsPaths, CanWriteToLocation) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/canwrite-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    QDir().mkpath(root + "/extras/Borders");
+    QDir().mkpath(root + "/locked");
+    QFile(root + "/photo.jpg").open(QIODevice::WriteOnly);
+    SXUtils::setExtrasPathTest([root](const QString& p) { return p.startsWith(root + "/extras"); });
+    const struct {
+        QString path;
+        bool writable;
+    } rows[] = {
+        {QString(), false},
+        {root, true},
+        {root + "/photo.jpg", true},
+        {root + "/a/b/c/d/e/new.tif", true},
+        {root + "/extras/Borders", false},
+        {root + "/extras/Borders/new.png", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(SXUtils::canWriteToLocation(r.path), r.writable) << r.path.toStdString();
+    EXPECT_TRUE(SXUtils::canWriteToPath(VXQtPath(root + "/photo.jpg", false)));
+    scalora_test::handToUnprivilegedUser((root + "/locked").toStdString());
+    QFile::setPermissions(root + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        scalora_test::AsUnprivilegedUser nobody;
+        ASSERT_TRUE(nobody.ok());
+        EXPECT_FALSE(SXUtils::canWriteToLocation(root + "/locked/new.jpg"));
+        EXPECT_FALSE(SXUtils::canWriteToLocation(root + "/locked/missing/new.jpg"));
+    }
+    QFile::setPermissions(root + "/locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SXUtils::setExtrasPathTest({});
+    EXPECT_TRUE(SXUtils::canWriteToLocation(root + "/extras/Borders"));
+}
+
+TEST(SXUtilsPaths, FoldersPaneFilterAndSmallHelpers) {
+    SXUtils::setExtrasPathTest([](const QString& p) { return p.startsWith("/x/extras"); });
+    const struct {
+        const char* path;
+        bool shown;
+    } rows[] = {{"/home/u/.", false},
+                {"/home/u/..", false},
+                {"/home/u", true},
+                {"/x/extras/Borders", true},
+                {"/x/extras/Borders/Small", false},
+                {"/x/extras/Small Prints", true},
+                {"/home/u/Small", true}};
+    for (const auto& r : rows)
+        EXPECT_EQ(SXUtils::shouldShowFolder(r.path), r.shown) << r.path;
+    SXUtils::setExtrasPathTest({});
+    EXPECT_EQ(SXUtils::localFileFromUrl(QUrl::fromLocalFile("/home/localhost/a b.jpg")),
+              "/home/localhost/a b.jpg");
+    EXPECT_TRUE(SXUtils::localFileFromUrl(QUrl("https://example.com/a.jpg")).isEmpty());
+    EXPECT_EQ(SXUtils::absoluteFilePaths({"/a/b.jpg"}), QStringList{"/a/b.jpg"});
+    EXPECT_TRUE(SXUtils::acceptAnyPath("/anything", QString(), 0));
+}
+
+// The cloud folders: the located one first, else the home folder's
+// defaults in their order.
+TEST(SXUtilsPaths, CloudDriveFoldersByTheirOrder) {
+    QTemporaryDir home(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/home-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QString folder;
+    EXPECT_FALSE(SXUtils::findDropboxFolder(&folder));
+    EXPECT_TRUE(folder.isEmpty());
+    QDir().mkpath(home.path() + "/Dropbox");
+    QDir().mkpath(home.path() + "/Google Drive");
+    QDir().mkpath(home.path() + "/Documents/SkyDrive");
+    EXPECT_TRUE(SXUtils::findDropboxFolder(&folder));
+    EXPECT_EQ(folder, home.path() + "/Dropbox");
+    EXPECT_TRUE(SXUtils::findGoogleDriveFolder(&folder));
+    EXPECT_EQ(folder, home.path() + "/Google Drive");
+    EXPECT_TRUE(SXUtils::findOneDriveFolder(&folder));
+    EXPECT_EQ(folder, home.path() + "/Documents/SkyDrive");
+    QDir().mkpath(home.path() + "/OneDrive");
+    EXPECT_TRUE(SXUtils::findOneDriveFolder(&folder));
+    EXPECT_EQ(folder, home.path() + "/OneDrive");
+    qputenv("HOME", saved);
+}
+
+} // namespace
