@@ -7,19 +7,28 @@
 //   align     the merge with alignment on minus off, against a bare
 //             AlignMTB::process on the same frames;
 //   ghosts    the ghost map's overlap with an object that moved in one
-//             frame, per level, at preview size.
+//             frame, per level, at preview size;
+//   raw       our raw stages (VXLumoraDecodeForHDR, full size, all cores)
+//             against LibRaw's open, unpack and dcraw_process (16-bit
+//             linear) of the same 24 MP CFA DNG.
 // Usage: hdrbench [--mp 12] [--runs 3] [--frames 3,5,7 as --maxframes 7]
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
+#include <libraw/libraw.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "benchstats.h"
+#include "raw_brackets.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
 namespace {
@@ -219,6 +228,43 @@ int main(int argc, char** argv) {
         std::printf("%11d %13.4f %15.3f %12.1f\n", level, total > 0 ? marked / total : 0,
                     double(inside) / g.object.area(), t * 1000);
         if (merged) VXImageRelease(merged);
+    }
+    // The raw stages against LibRaw's development of the same file.
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "hdrbenchXXXXXX").string();
+        if (mkdtemp(folder.data())) {
+            const std::string path = folder + "/bench.dng";
+            stng::testing::RawBracketSpec spec;
+            spec.width = 6000;
+            spec.height = 4000;
+            spec.light = [](int x, int y, int) { return std::min(1.0, scene(x, y, 6000, 4000) * 32.0); };
+            if (stng::testing::writeCfaDng(path, spec)) {
+                const double ours = benchstats::medianTime(runs, [&] {
+                    VXImageRef image = nullptr;
+                    VXLumoraDecodeForHDR(path, false, 0, nullptr, &image);
+                    if (image) VXImageRelease(image);
+                });
+                const double half = benchstats::medianTime(runs, [&] {
+                    VXImageRef image = nullptr;
+                    VXLumoraDecodeForHDR(path, true, 0, nullptr, &image);
+                    if (image) VXImageRelease(image);
+                });
+                const double theirs = benchstats::medianTime(runs, [&] {
+                    LibRaw raw;
+                    raw.imgdata.params.output_bps = 16;
+                    raw.imgdata.params.gamm[0] = raw.imgdata.params.gamm[1] = 1.0;
+                    raw.imgdata.params.no_auto_bright = 1;
+                    raw.imgdata.params.use_camera_wb = 1;
+                    if (raw.open_file(path.c_str()) == LIBRAW_SUCCESS && raw.unpack() == LIBRAW_SUCCESS)
+                        raw.dcraw_process();
+                });
+                std::printf(
+                    "\nraw 24 MP  ours %.3f s (half size %.3f s)  LibRaw dcraw_process %.3f s  ratio %.2f\n",
+                    ours, half, theirs, ours / theirs);
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
     }
     std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
     return 0;
