@@ -707,6 +707,14 @@ void SXMainWindow::initializeSharing() {
     auto* menu = new QMenu(mShareButton);
     menu->setObjectName(QStringLiteral("mShareMenu"));
     addShareItems(menu);
+    // In browse only publishing has something to share.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const bool browse =
+            currentModuleIs(kVXKMFPluginIDBrowse) || currentModuleIs(kVXKMFPluginIDBrowseLight);
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->objectName() != QLatin1String("mSharePublishSmugMug"))
+                action->setEnabled(!browse || mShareFiller);
+    });
     mShareButton->setMenu(menu);
     mShareButton->setPopupMode(QToolButton::InstantPopup);
     addToolWellButton(mShareButton, kKMFToolWellRightBottom);
@@ -1664,6 +1672,9 @@ void SXMainWindow::onUpdateRightBottomUtilityToolWellButtons() {
                 connect(controller, &BRController::printableSelectionChanged, this,
                         &SXMainWindow::onUpdateRightBottomUtilityToolWellButtons, Qt::UniqueConnection);
                 printable = controller->canPrintSelection();
+                // Sharing from browse publishes its selection; the other
+                // services share a document, which browse has none of.
+                share = !controller->targetKeys(true, false).isEmpty();
             }
         } else if (currentModuleIs(kVXKMFPluginIDBrowseLight)) {
             share = printable = false;

@@ -10,14 +10,22 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "SXShareJob.h"
+#include "VXCoreDocExporter.h"
 #include "SXDocMgr.h"
 #include "docmgr_open.h"
 #include "docmgr_support.h"
 #include "mainwindow_support.h"
 #include "qt_pump.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -155,4 +163,47 @@ TEST(Share, Picture) {
     QPixmap both = window()->grab(QRect(at - QPoint(300, 200), QSize(420, 320)));
     both.save(QDir(dir).filePath("share-button.png"));
     menu->hide();
+}
+
+// Publishing takes the rendering as one flat image: for a photo without
+// edits it is the decoded photo in its own depth (8-bit RGB, no alpha
+// plane), with the very pixels the shared document carries.
+TEST(Share, AnUneditedPhotoRendersAsItsOwnPixelsLikeTheSharedDocument) {
+    const QString photo = QDir(freshFolder("share-render")).filePath("flat.jpg");
+    ASSERT_EQ(0, writePhoto(photo, kVXImageFormatJPEG, 40, 30));
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(photo));
+    VXCoreDocExportParams* imageParams = new VXCoreDocExportParams();
+    VXCoreDocExportParams* docParams = new VXCoreDocExportParams();
+    VXImageRef image = nullptr;
+    VXColorProfileRef profile = nullptr;
+    VXDocRef doc = nullptr;
+    ASSERT_EQ(0, SXShareImage::renderImage(location, imageParams, nullptr, &image, &profile));
+    ASSERT_EQ(0, SXShareImage::renderDocument(location, docParams, nullptr, &doc));
+    ASSERT_NE(nullptr, image);
+    ASSERT_NE(nullptr, doc);
+    EXPECT_EQ(8, VXImageGetDepth(image));
+    EXPECT_EQ(3, VXImageGetNumPlanes(image));
+    EXPECT_EQ(0, VXImageGetTransparency(image));
+    VXImageRef composite = VXDocGetCompositeOrFirstLayerImage(doc);
+    ASSERT_NE(nullptr, composite);
+    const VXRect bounds = VXImageGetBounds(image);
+    ASSERT_EQ(40, bounds.width);
+    ASSERT_EQ(30, bounds.height);
+    EXPECT_EQ(40, VXImageGetBounds(composite).width);
+    VXImageRef narrowed = nullptr;
+    ASSERT_EQ(0, VXImageConvertToDepth(composite, 8, &narrowed));
+    std::vector<uint8_t> ours(size_t(40) * 30 * 3), shared(ours.size());
+    ASSERT_EQ(0, VXImageRead2(image, bounds, 0, 2, ours.data(), 40 * 3, 0));
+    ASSERT_EQ(0, VXImageRead2(narrowed, bounds, 0, 2, shared.data(), 40 * 3, 0));
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::abs(int(ours[i]) - int(shared[i])));
+    EXPECT_LE(worst, 1) << "the same pixels, but for the document's trip through 16 bits";
+    VXImageRelease(narrowed);
+    VXImageRelease(image);
+    if (profile) VXColorProfileRelease(profile);
+    VXDocRelease(doc);
+    imageParams->Release();
+    docParams->Release();
+    location->Release();
 }
