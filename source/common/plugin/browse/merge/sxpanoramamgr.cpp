@@ -1,5 +1,7 @@
 #include "sxpanoramamgr.h"
 
+#include "sxsettings.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
@@ -27,7 +29,7 @@
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
-const char* const SXPanoramaMgr::kHelpUrl = "https://scalora.app/help/panorama";
+const char* const SXPanoramaMgr::kHelpUrl = "https://en.wikipedia.org/wiki/Image_stitching";
 
 namespace {
 
@@ -82,8 +84,20 @@ bool SXPanoramaMgr::isOpenableHelpUrl(const QString& url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QString SXPanoramaMgr::helpUrl() {
+    const SXSettings* settings = SXSettings::sharedInstance();
+    const QString configured = settings ? settings->panoramaHelpUrl().trimmed() : QString();
+    if (!configured.isEmpty()) {
+        if (isOpenableHelpUrl(configured)) return configured;
+        VXLogWithParams(kVXLogError, "Panorama", kVXErrBadArgument,
+                        "Panorama: the help address setting is not a web address: %s",
+                        configured.toUtf8().constData());
+    }
+    return QString::fromLatin1(kHelpUrl);
+}
+
 void SXPanoramaMgr::onLearnMoreClicked() {
-    const QString url = QString::fromLatin1(kHelpUrl);
+    const QString url = helpUrl();
     if (!isOpenableHelpUrl(url)) {
         VXLogWithParams(kVXLogError, "Panorama", kVXErrBadArgument, "Panorama: not a web address: %s",
                         url.toUtf8().constData());

@@ -60,8 +60,12 @@ class SXPanoramaMgr : public QObject {
 public:
     static constexpr int32_t kMinPhotos = 2;
     static constexpr int32_t kMaxPhotos = 40;
-    // Where "Learn More" leads.
+    // Where "Learn More" leads unless the setting PanoramaHelpUrl names
+    // another web page: an article on what a stitch needs of its photos.
     static const char* const kHelpUrl;
+    // The address "Learn More" opens: the setting's when it is a web address
+    // (http or https with a host), else kHelpUrl.
+    static QString helpUrl();
 
     struct Browse {
         std::function<void()> refreshGrid;

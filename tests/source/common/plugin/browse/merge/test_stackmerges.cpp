@@ -20,6 +20,7 @@
 #include "brfocusstackitems.h"
 #include "brstackmergeio.h"
 #include "sxpanoramamgr.h"
+#include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -337,4 +338,15 @@ TEST(Panorama, FailureTextsAndTheHelpAddress) {
                 {"ftp://example.org/a", false}};
     for (const auto& u : urls)
         EXPECT_EQ(SXPanoramaMgr::isOpenableHelpUrl(u.url), u.open) << u.url;
+    // The address is a setting; one that is not a web address gives way to
+    // the built-in article.
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    for (const auto& u : urls) {
+        settings->setPanoramaHelpUrl(QString::fromLatin1(u.url));
+        EXPECT_EQ(SXPanoramaMgr::helpUrl(), QString::fromLatin1(u.open ? u.url : SXPanoramaMgr::kHelpUrl))
+            << u.url;
+    }
+    settings->setPanoramaHelpUrl(QString());
+    EXPECT_EQ(SXPanoramaMgr::helpUrl(), QString::fromLatin1(SXPanoramaMgr::kHelpUrl));
 }
