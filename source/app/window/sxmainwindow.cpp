@@ -46,6 +46,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <functional>
 #include <set>
 
 #include "sxapplication.h"
@@ -942,6 +943,9 @@ QList<QStringList> SXMainWindow::openFilesQueue() const {
 // =====================================================================================
 
 bool SXMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        refreshMenusForShortcut(static_cast<QKeyEvent*>(event));
     // Without a window manager nobody hands the keyboard back when the
     // active dialog closes: the focus falls to the screen's root and the
     // window's keys (Ctrl+Q, Ctrl+B) do nothing until it is clicked.
@@ -955,6 +959,37 @@ bool SXMainWindow::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, &SXMainWindow::takeFocusBackFromClosedDialog);
     }
     return TessolMainWindow::eventFilter(watched, event);
+}
+
+void SXMainWindow::refreshMenusForShortcut(const QKeyEvent* key) {
+    const int code = key->key();
+    if (!mMenuBar || code == 0 || code == Qt::Key_unknown || code == Qt::Key_Shift ||
+        code == Qt::Key_Control || code == Qt::Key_Alt || code == Qt::Key_Meta)
+        return;
+    const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | code);
+    // The menus from the bar down to the item with these keys.
+    QList<QMenu*> stale;
+    std::function<bool(QMenu*)> holds = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (QMenu* sub = a->menu()) {
+                if (holds(sub)) {
+                    stale.prepend(menu);
+                    return true;
+                }
+            } else if (a->shortcuts().contains(pressed)) {
+                stale.prepend(menu);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (QAction* top : mMenuBar->actions()) {
+        QMenu* menu = top->menu();
+        if (menu && holds(menu)) break;
+    }
+    // As when the menus open: each one's own update runs.
+    for (QMenu* menu : std::as_const(stale))
+        QMetaObject::invokeMethod(menu, "aboutToShow", Qt::DirectConnection);
 }
 
 void SXMainWindow::takeFocusBackFromClosedDialog() {

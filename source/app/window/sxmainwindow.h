@@ -50,6 +50,7 @@ class SXDoc;
 class SXLocalServerRouter;
 class SXMainWindowFiles;
 class BRSecondaryWindowController;
+class QKeyEvent;
 class QMenuBar;
 class KMFPluginInfo;
 class KMFPluginInterface;
@@ -558,6 +559,11 @@ protected:
     // A dialog that had the keyboard closed: the window takes it back when
     // it is on the screen and nothing else of ours is active.
     void takeFocusBackFromClosedDialog();
+    // The menus set what their items allow as they open: a key pressed for
+    // an item has that item's menus brought up to date first, so its
+    // shortcut works (or not) as the opened menu would show it, also before
+    // the menu was ever opened.
+    void refreshMenusForShortcut(const QKeyEvent* key);
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

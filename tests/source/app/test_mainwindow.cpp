@@ -497,6 +497,34 @@ TEST(SXMainWindowForm, InitBuildsTheTitleMenuBarAndBumperButtons) {
     EXPECT_FALSE(static_cast<VXCoreView*>(ui().mPreviewNew)->usesOpenGL());
 }
 
+// A module's menu sets what its items allow as it opens. The keys of an
+// item still disabled from before (nothing was selected then) work at once,
+// and those of an item that is no longer allowed do nothing: the menu is
+// brought up to date before the shortcut is looked up.
+TEST(SXMainWindowForm, TheKeysOfAnItemWhoseMenuWasNeverOpenedWork) {
+    SXMainWindow* w = window();
+    QMenu* menu = w->appMenuBar()->addMenu(QStringLiteral("Stale"));
+    QAction* item = menu->addAction(QStringLiteral("Export..."));
+    item->setShortcut(QKeySequence(int(Qt::SHIFT) | int(Qt::Key_E)));
+    item->setEnabled(false);
+    bool allowed = true;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { item->setEnabled(allowed); });
+    QSignalSpy triggered(item, &QAction::triggered);
+    w->show();
+    QApplication::setActiveWindow(w);
+    auto* field = new QLineEdit(w);
+    field->show();
+    field->setFocus();
+    QTest::keyClick(w, Qt::Key_E, Qt::ShiftModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    // An item its menu now disables: the key does nothing.
+    allowed = false;
+    QTest::keyClick(w, Qt::Key_E, Qt::ShiftModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    delete field;
+    delete menu;
+}
+
 TEST(SXMainWindowForm, ALanguageChangeRetitlesTheFormsTexts) {
     SXMainWindow* w = window();
     ui().mButtonSync->setText("x");
