@@ -198,7 +198,7 @@ TEST(NewFileDialog, ResolutionIsHeldPerInchAndResizesThePrintedSize) {
     };
     const Row rows[] = {
         {SXDensityUnitComboBox::kPerInch, 150, 150},
-        {SXDensityUnitComboBox::kPerCentimeter, 118.11, 118.11 * 2.54},
+        {SXDensityUnitComboBox::kPerCentimeter, 120, 120 * 2.54},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(int(r.densityUnit));
@@ -213,6 +213,9 @@ TEST(NewFileDialog, ResolutionIsHeldPerInchAndResizesThePrintedSize) {
     child<SXDensityUnitComboBox>(&d, "mResolutionComboBox")
         ->setDensityUnit(SXDensityUnitComboBox::kPerCentimeter);
     EXPECT_NEAR(child<TessolDoubleLineEdit>(&d, "mResolutionEdit")->value(), 118.11, 0.005);
+    EXPECT_DOUBLE_EQ(d.resolution(), 300);
+    // The shown 118.11 typed again is no change: 300 per inch stays exact.
+    typeInto(child<TessolDoubleLineEdit>(&d, "mResolutionEdit"), QStringLiteral("118.11"));
     EXPECT_DOUBLE_EQ(d.resolution(), 300);
 }
 
