@@ -379,26 +379,38 @@ bool SXCameraMgr::isOurCaptureProgram(int32_t pid) const {
     return !expected.isEmpty() && QString::fromUtf8(target) == expected;
 }
 
-void SXCameraMgr::endProgram() {
+int32_t SXCameraMgr::endProgram() {
     const int32_t pid = std::exchange(mProcessID, 0);
     const bool ours = std::exchange(mLaunchedByUs, false);
-    if (pid <= 0) return;
+    if (pid <= 0) return 0;
     if (ours) {
         // Our own child: VXProcessKill refuses an id it no longer tracks and
         // reaps one that has ended, so a reused id is never signalled.
-        if (VXProcessIsTrackedChild(pid)) VXProcessKill(pid);
-        return;
+        if (!VXProcessIsTrackedChild(pid) || VXProcessKill(pid) != kVXNoErr) return 0;
+        return VXProcessIsTrackedChild(pid) ? pid : 0;
     }
     if (!isOurCaptureProgram(pid)) {
         VXLogWithParams(kVXLogTrace, kLogCategory, 0,
                         "Capture program %d not ended: the process is not the capture program", pid);
-        return;
+        return 0;
     }
-    if (::kill(pid, SIGTERM) != 0) VXLogEvent(errno, __FILE__, __LINE__);
+    if (::kill(pid, SIGTERM) != 0) {
+        VXLogEvent(errno, __FILE__, __LINE__);
+        return 0;
+    }
+    return pid;
+}
+
+void SXCameraMgr::waitForProgramEnd(int32_t pid) {
+    if (pid <= 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (VXProcessIsAlive(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (VXProcessIsTrackedChild(pid)) VXProcessKill(pid); // reaped once it has ended
 }
 
 void SXCameraMgr::stopLink(bool join) {
-    endProgram();
+    const int32_t ending = endProgram();
     for (const QMetaObject::Connection& c : mConnections)
         disconnect(c);
     mConnections.clear();
@@ -408,15 +420,21 @@ void SXCameraMgr::stopLink(bool join) {
         mAPI->Release();
         mAPI = nullptr;
     }
-    if (!join || mInReaderCall || !isRunning() || QThread::currentThread() == this) return;
-    if (QThread::currentThread() == thread()) {
-        // The reader may be waiting in a blocking signal for this thread:
-        // deliver it (the handler sees mStopping and returns) while waiting.
-        while (!wait(20))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    } else {
-        wait();
+    if (!join || mInReaderCall || QThread::currentThread() == this) return;
+    if (isRunning()) {
+        if (QThread::currentThread() == thread()) {
+            // The reader may be waiting in a blocking signal for this
+            // thread: deliver it (the handler sees mStopping and returns)
+            // while waiting.
+            while (!wait(20))
+                QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        } else {
+            wait();
+        }
     }
+    // The program ends before a next session may start (another camera
+    // make): that one must never reach the old program on its port.
+    waitForProgramEnd(ending);
 }
 
 void SXCameraMgr::stop() {

@@ -194,8 +194,12 @@ private:
     VXResult connectionSequence();
     VXResult launchProgram();
     VXResult waitUntilReady();
-    // Kills the program when it is ours to kill; forgets its id.
-    void endProgram();
+    // Kills the program when it is ours to kill; forgets its id. Answers
+    // the id of a program it signalled (0 for none).
+    int32_t endProgram();
+    // Waits a few seconds at most for a signalled program to end, and
+    // reaps it when it was our child.
+    static void waitForProgramEnd(int32_t pid);
     // Whether a process id (from the runtime file) is the capture program
     // of our program folder, by its /proc/<pid>/exe.
     bool isOurCaptureProgram(int32_t pid) const;

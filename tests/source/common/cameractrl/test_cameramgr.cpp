@@ -210,9 +210,10 @@ TEST_F(CameraMgr, FirstConnectFailsThenTheProgramIsLaunchedWaitedForAndTheFirstC
     mgr->stop();
     EXPECT_FALSE(mgr->isConnected());
     EXPECT_EQ(mgr->processID(), 0);
-    // Our child was ended: the next kill finds nothing of it to signal.
-    EXPECT_TRUE(
-        pumpUntil([&] { return VXProcessKill(pid) == kVXNoErr && !VXProcessIsTrackedChild(pid); }, 5000));
+    // Our child was ended and reaped by the stop: nothing of it is left
+    // to signal.
+    EXPECT_FALSE(VXProcessIsAlive(pid));
+    EXPECT_FALSE(VXProcessIsTrackedChild(pid));
 }
 
 TEST_F(CameraMgr, PropertyChangesWithAndWithoutAEModeGiveTheKeyLists) {
@@ -452,6 +453,21 @@ TEST_F(CameraMgr, TheCameraMakeGoesToTheProgramAndTheSettings) {
     EXPECT_EQ(offGui([this] { return mgr->setCameraMake(1); }), 0);
     EXPECT_EQ(SXSettings::sharedInstance()->tetheredShootingMake(), 1);
     EXPECT_EQ(mgr->setCameraMake(0), 0);
+}
+
+// A stop ends the program before it returns: the next session (another
+// camera make) starts a new program and never reaches the old one.
+TEST_F(CameraMgr, AStopEndsTheProgramBeforeTheNextSessionStarts) {
+    openCamera(kCanon);
+    const int32_t first = mgr->processID();
+    ASSERT_GT(first, 0);
+    mgr->stop();
+    EXPECT_FALSE(VXProcessIsAlive(first));
+    script(kCanon);
+    ASSERT_EQ(offGui([this] { return mgr->start(); }), 0);
+    EXPECT_EQ(offGui([this] { return mgr->openFirstCamera(); }).status, 0);
+    EXPECT_NE(mgr->processID(), first);
+    EXPECT_TRUE(VXProcessIsAlive(mgr->processID()));
 }
 
 TEST_F(CameraMgr, AStopFromInsideAMessageBoxDoesNotWaitForTheReader) {
