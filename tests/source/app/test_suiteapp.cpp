@@ -1,14 +1,20 @@
 // The full suite's executable, started as a new user would (no settings
 // file): the same program as the product under the suite's own name and
 // configuration. Its browse menus offer no cloud-sync menu while the
-// service cannot be reached, and it ends cleanly.
+// service cannot be reached, and it ends cleanly; the cloud-sync download
+// command, run through the test route, says the service is not available.
+// With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
+// under xvfb-run) the box is photographed.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <future>
 
 using namespace apptest;
 
@@ -33,4 +39,36 @@ TEST(ScaloraSuite, ANewUserStartsTheSuiteUnderItsOwnNameAndMenus) {
     int code = -1;
     ASSERT_TRUE(app.waitForExit(30000, &code));
     EXPECT_EQ(code, 0);
+}
+
+// Downloading originals needs the cloud-sync service, whose servers this
+// computer cannot reach: the command says so under its title and changes
+// nothing.
+TEST(ScaloraSuite, DownloadingOriginalsSaysTheCloudServiceIsNotAvailable) {
+    const QString folder = folderUnderTmp("cloud originals");
+    copyPhotos(folder, 1);
+    const QString photo = folder + "/photo 000.jpg";
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_TRUE(
+        waitFor("(BRController.selectPaths([" + quoted(photo) + "]), BRController.selectedCount())", "1"));
+    // On a screen the box waits for OK: the command runs beside it.
+    auto run =
+        std::async(std::launch::async, [] { return ask("BRController.downloadOriginalsOfSelection()"); });
+    if (onScreen()) {
+        QThread::msleep(1500);
+        screenshot("cloud-download-not-available.png");
+        QProcess::execute("xdotool", {"search", "--sync", "--name", "Download from Varnel Sync",
+                                      "windowactivate", "--sync"});
+        QProcess::execute("xdotool", {"key", "Return"});
+    }
+    EXPECT_EQ(run.get(), "1025");
+    if (!onScreen())
+        EXPECT_TRUE(AppHost::logText().contains(
+            "\"Download from Varnel Sync\" / \"Varnel Sync is not available on this computer.\""))
+            << AppHost::logText().right(4000).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"photo 000.jpg"});
+    quit(app);
 }

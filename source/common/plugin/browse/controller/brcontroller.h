@@ -1209,6 +1209,8 @@ public:
     // folder left selected, and where the grid is: "<strategy type>
     // <location type> <path>".
     Q_INVOKABLE int navigateToPath(const QString& path) { return openPath(VXQtPath(path), true, true); }
+    // The grid's "Download Original..." on the selection (its answer).
+    Q_INVOKABLE int downloadOriginalsOfSelection() { return onSyncDownloadOriginal(); }
     Q_INVOKABLE int runTile(const QString& action) { return runTileAction(action); }
     Q_INVOKABLE int navigateUp();
     Q_INVOKABLE QString navigationState() const;
