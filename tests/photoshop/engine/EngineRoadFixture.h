@@ -34,8 +34,11 @@ inline int32_t collectPrompt(const VXProxyPrompt& prompt, void* context) {
 class EngineRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/psengine.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        // Under the test's own temporary folder: a folder coming and going
+        // in /tmp itself is seen by the application tests browsing there.
+        const char* base = std::getenv("SCALORA_TEST_TMP");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/psengine.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         tmp = pattern;
         const char* old = std::getenv("TMPDIR");
         oldTmp = old ? old : "";
