@@ -410,11 +410,14 @@ void SXCameraMgr::waitForProgramEnd(int32_t pid) {
 }
 
 void SXCameraMgr::stopLink(bool join) {
+    // Stopping before the program is ended: the reader takes the broken
+    // stream for the stop it is, never for an emergency (which would stop
+    // the session started next).
+    mStopping = true;
     const int32_t ending = endProgram();
     for (const QMetaObject::Connection& c : mConnections)
         disconnect(c);
     mConnections.clear();
-    mStopping = true;
     if (mAPI) {
         mAPI->Disconnect();
         mAPI->Release();

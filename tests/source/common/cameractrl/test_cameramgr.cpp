@@ -463,6 +463,8 @@ TEST_F(CameraMgr, AStopEndsTheProgramBeforeTheNextSessionStarts) {
     ASSERT_GT(first, 0);
     mgr->stop();
     EXPECT_FALSE(VXProcessIsAlive(first));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mEmergencies.load(), 0) << "the program ended by the stop is no emergency";
     script(kCanon);
     ASSERT_EQ(offGui([this] { return mgr->start(); }), 0);
     EXPECT_EQ(offGui([this] { return mgr->openFirstCamera(); }).status, 0);
