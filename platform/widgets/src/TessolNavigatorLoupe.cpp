@@ -106,6 +106,11 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
         if (QLatin1String(text) == QLatin1String("Clipping")) {
             b->setCheckable(true);
             connect(b, &QToolButton::toggled, this, &TessolNavigatorLoupeControlsWidget::enableClippingMask);
+        } else {
+            const bool fit = QLatin1String(text) == QLatin1String("Fit");
+            b->setObjectName(fit ? QStringLiteral("navigatorFitButton")
+                                 : QStringLiteral("navigatorActualButton"));
+            connect(b, &QToolButton::clicked, this, [this, fit] { emit zoomRequested(fit); });
         }
     }
     nav->addWidget(mZoomButtons);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "sxrestoremissingfolders.h"
+#include "sxnavigator.h"
 #include "blctrlr.h"
 #include "blplugin.h"
 #include "brhdrplugin.h"
@@ -3312,6 +3313,24 @@ bool SXMainWindow::clickFooterButton(const QString& text) {
             return true;
         }
     return false;
+}
+
+bool SXMainWindow::clickNavigatorButton(const QString& text) {
+    auto* navigator = dynamic_cast<SXNavigatorCtrlr*>(navigatorCtrlr());
+    if (!navigator || !navigator->pane()) return false;
+    // The pane holds the header's tabs (Navigator, Info ...) and the body.
+    for (QAbstractButton* b : navigator->pane()->findChildren<QAbstractButton*>())
+        if (b->text() == text) {
+            if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+double SXMainWindow::viewMagnification() const {
+    VXCoreViewController* view = const_cast<SXMainWindow*>(this)->viewController();
+    return view ? double(view->effectiveMag()) : 0.0;
 }
 
 void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {

@@ -201,6 +201,12 @@ public:
     // Clicks the footer's button with the text (Done, Cancel, Reset All) when
     // it is shown and enabled, as a user can; false otherwise.
     Q_INVOKABLE bool clickFooterButton(const QString& text);
+    // Clicks the navigator pane's button with the text (its tabs: Navigator,
+    // Info ...; under the overview: Fit, 100%, Clipping) when it is shown
+    // and enabled; false otherwise.
+    Q_INVOKABLE bool clickNavigatorButton(const QString& text);
+    // The magnification the main view draws at (1 at actual pixels).
+    Q_INVOKABLE double viewMagnification() const;
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

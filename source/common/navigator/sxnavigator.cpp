@@ -67,6 +67,20 @@ SXNavigatorEnvironment SXNavigatorEnvironment::fromApplication() {
         SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
         if (current && current->pluginInterface()) current->pluginInterface()->showClippingView(on);
     };
+    env.zoomView = [](bool fit) {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
+        const VXResult err = current && current->pluginInterface()
+                                 ? current->pluginInterface()->zoomPreview(fit)
+                                 : kVXErrNotSupported;
+        if (err == kVXErrNotSupported) {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                VXLogWithParams(kVXLogInfo, "SXNavigator", err, "The current module has no view to zoom");
+            }
+        }
+    };
     return env;
 }
 
@@ -284,6 +298,9 @@ VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewControll
     if (mEnvironment.startedByImageEditor) mPane->header()->button(kTessolLoupeTabInfo)->hide();
     mNavigatorView = navigatorController;
     mNavigator->setupBody(viewController, navigatorController);
+    if (mEnvironment.zoomView)
+        connect(mNavigator->loupe(), &TessolNavigatorLoupeControlsWidget::zoomRequested, this,
+                [f = mEnvironment.zoomView](bool fit) { f(fit); });
     return kVXNoErr;
 }
 

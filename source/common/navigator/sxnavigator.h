@@ -40,6 +40,9 @@ struct SXNavigatorEnvironment {
     bool startedByImageEditor = false;
     // Tells the current module to show or hide its clipping view.
     std::function<void(bool)> showClippingView;
+    // Tells the current module to fit its view (true) or show it at
+    // actual pixels (false).
+    std::function<void(bool)> zoomView;
     // Switches to the module that edits a display setting; the path is
     // "<group>/<filter>" (the edit module's persona of the group).
     std::function<void(const QString&)> editDisplaySetting;

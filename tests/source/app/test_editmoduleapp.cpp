@@ -1253,6 +1253,20 @@ TEST(EditModule, MaskCommandsChangeTheFilterAndCompareShowsTheOriginal) {
     for (const auto& [stop, mag] : {std::make_pair("z50p", "0.5"), std::make_pair("z25p", "0.25"),
                                     std::make_pair("zAct", "1"), std::make_pair("zFit", "0")})
         EXPECT_EQ(ask(QString("PCPlugin.zoomStop('%1')").arg(stop)), mag) << stop;
+
+    // The navigator's buttons reach the view: 100% shows actual pixels, Fit
+    // the whole photo, Clipping the clipping view as the menu's entry does.
+    const double fitted = ask("SXMainWindow.viewMagnification()").toDouble();
+    ASSERT_GT(fitted, 0.0);
+    ASSERT_NE(fitted, 1.0) << "the photo must not fit at actual pixels for this check";
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('100%')"), "true");
+    EXPECT_EQ(ask("SXMainWindow.viewMagnification()"), "1");
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('Fit')"), "true");
+    EXPECT_EQ(ask("SXMainWindow.viewMagnification()").toDouble(), fitted);
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('Clipping')"), "true");
+    EXPECT_EQ(menu(52), "ecv");
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('Clipping')"), "true");
+    EXPECT_EQ(menu(52), "e-v");
     backToBrowse();
     quit(app);
 }

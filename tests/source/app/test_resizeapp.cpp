@@ -401,6 +401,32 @@ int pixelsNear(const QString& grab, QRgb colour, int tolerance) {
 
 } // namespace
 
+// The navigator's Fit and 100% buttons zoom the module's view, as the View
+// menu's Fit to Screen and Actual Pixels do.
+TEST(ScaloraResizeModule, TheNavigatorsFitAnd100ButtonsZoomTheView) {
+    const QString dir = folder("resize-navigator");
+    {
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        photo.fill(qRgb(90, 140, 200));
+        ASSERT_TRUE(photo.save(dir + "/wide.png"));
+    }
+    prepareSettings();
+    AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, dir + "/wide.png"});
+    ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("GXPlugin.viewMagnification() > 0", "true"));
+    const double fitted = ask("GXPlugin.viewMagnification()").toDouble();
+    ASSERT_LT(fitted, 1.0) << "a 3000-pixel photo is shown smaller than actual pixels";
+    // The buttons are on the Navigator tab; the user opens it first.
+    ASSERT_EQ(ask("SXMainWindow.clickNavigatorButton('Navigator')"), "true");
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('100%')"), "true");
+    EXPECT_TRUE(waitFor("GXPlugin.viewMagnification()", "1"));
+    EXPECT_EQ(ask("SXMainWindow.clickNavigatorButton('Fit')"), "true");
+    EXPECT_TRUE(waitFor("GXPlugin.viewMagnification() == " + QString::number(fitted, 'g', 17), "true"))
+        << ask("GXPlugin.viewMagnification()").toStdString();
+    quit(app);
+}
+
 TEST(ScaloraResizeModule, SoftProofingShowsThePrintersColoursAndGreysWhatItCannotPrint) {
     // A printer profile installed as a user installs one.
     const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";

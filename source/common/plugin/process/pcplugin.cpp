@@ -493,6 +493,17 @@ void PCPlugin::didChangeSoftProofMode() {
     if (mState == QLatin1String("ready")) mController->docChanged(false);
 }
 
+void PCPlugin::showClippingView(bool on) {
+    if (host()) host()->setClippingMaskVisible(on);
+}
+
+VXResult PCPlugin::zoomPreview(bool fit) {
+    PCView* view = mController ? mController->moduleView() : nullptr;
+    if (!view || !viewController()) return kVXErrNotSupported;
+    view->setPreviewZoom(fit ? VXFourCharCode("zFit") : VXFourCharCode("zAct"));
+    return kVXNoErr;
+}
+
 VXCoreViewController* PCPlugin::viewController() {
     return host() ? host()->viewController() : nullptr;
 }

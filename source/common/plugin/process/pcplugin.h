@@ -80,6 +80,8 @@ public:
     void didChangeMaskPreviewMode() override;
     // The preview is rendered again through the new soft proof (or without).
     void didChangeSoftProofMode() override;
+    void showClippingView(bool on) override;
+    VXResult zoomPreview(bool fit) override;
     VXCoreViewController* secondViewController() override;
     int pendingLoadCount() const override { return mPendingLoads; }
     // The preset browser shows the open photo as it is now with each preset:

@@ -691,6 +691,15 @@ void GXPlugin::showClippingView(bool on) {
     if (host()) host()->setClippingMaskVisible(on);
 }
 
+VXResult GXPlugin::zoomPreview(bool fit) {
+    if (!mController || !mController->controllerView()) return kVXErrNotSupported;
+    if (fit)
+        mController->onFitButton(0, 0, 0.0);
+    else
+        mController->onActualSizeButton(0, 0, 0.0);
+    return kVXNoErr;
+}
+
 void GXPlugin::didChangeSoftProofMode() {
     if (IGXControllerView* view = mController ? mController->controllerView() : nullptr)
         view->updatePreview(true, true, true);
@@ -828,6 +837,11 @@ void GXPlugin::setTilingEnabled(bool on, const QString& folder) {
 
 void GXPlugin::answerTileFolderWith(const QString& folder) {
     setTileFolderChooser([folder](QWidget*, const QString&) { return folder; });
+}
+
+double GXPlugin::viewMagnification() const {
+    VXCoreViewController* view = mController ? mController->coreViewController() : nullptr;
+    return view ? double(view->effectiveMag()) : 0.0;
 }
 
 QString GXPlugin::outputSize() const {

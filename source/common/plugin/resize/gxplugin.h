@@ -102,6 +102,7 @@ public:
     // knows; the others keep what the host put in.
     void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
     void showClippingView(bool on) override;
+    VXResult zoomPreview(bool fit) override;
     // The preview is drawn again through the new soft proof (or without).
     void didChangeSoftProofMode() override;
 
@@ -191,6 +192,9 @@ public:
     Q_INVOKABLE int tileFolderQuestions() const { return mTileQuestions; }
     // The output size in pixels as "width x height" (empty without a photo).
     Q_INVOKABLE QString outputSize() const;
+    // The magnification the module's view draws at (1 at actual pixels, 0
+    // without a view).
+    Q_INVOKABLE double viewMagnification() const;
     // A resize message as a pane sends it (35/36 bracket an undoable change
     // of the document size); the controller's answer.
     Q_INVOKABLE int sendResizeMessage(int message, double integer, double real);

@@ -173,4 +173,8 @@ public:
     virtual void didChangeMaskPreviewMode() {}
     virtual void didChangeSoftProofMode() {}
     virtual void showClippingView(bool) {}
+    // The navigator's Fit and 100% buttons: the module's view fitted into
+    // its area (true) or at actual pixels (false). A module without a view
+    // that zooms answers 1025.
+    virtual VXResult zoomPreview(bool /*fit*/) { return kVXErrNotSupported; }
 };

@@ -107,6 +107,8 @@ signals:
     // and Qt::UserRole), else its text.
     void displaySettingChosen(const QString& path);
     void enableClippingMask(bool on);
+    // The Fit (true) or 100% (false) button was clicked.
+    void zoomRequested(bool fit);
 
 private:
     void fitStackToPage();
