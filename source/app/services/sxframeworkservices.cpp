@@ -445,8 +445,10 @@ VXResult SXFrameworkStartupServices::previewInitialize(const QString& productNam
     if (err) return err;
     if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) {
         p->setPreferredNDESettingsKey(QString());
-        auto* tools = new MetadataToolsBridge(SXSettings::hasSharedInstance() &&
-                                              SXSettings::sharedInstance()->applyLensCorrectionToRaw());
+        const bool lens =
+            SXSettings::hasSharedInstance() && SXSettings::sharedInstance()->applyLensCorrectionToRaw();
+        VXPreviewSvc::setApplyLensCorrection(lens);
+        auto* tools = new MetadataToolsBridge(lens);
         p->setMetadataTools(tools);
         tools->Release();
         // The tracker keeps the files that failed a decoder, and hands the

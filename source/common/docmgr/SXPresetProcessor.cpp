@@ -9,6 +9,7 @@
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreStackTypes.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -26,6 +27,21 @@ CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
 }
 
+// The metadata naming the camera and lens whose correction the develop
+// settings apply: the document's own, else its file's. None when the lens is
+// not to be corrected; unreadable metadata name no lens (the render goes on).
+VXMetaDataOwner lensMetaData(const VXNDApplyParams* params) {
+    VXMetaDataOwner md;
+    if (!params->lensCorrection) return md;
+    if (VXMetaDataRef own = params->doc ? VXDocGetMetaData(params->doc) : nullptr) {
+        md.reset(VXMetaDataRetain(own));
+        return md;
+    }
+    if (!params->sourcePath.empty() && VXMetaDataReadFromFile(params->sourcePath, md.out()) != kVXNoErr)
+        md.reset();
+    return md;
+}
+
 // The pixels through the photo's edit stack with its settings and the
 // preset merged over them, back in `profile` (the source's): the one render
 // of saved settings the export shares.
@@ -33,7 +49,8 @@ VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorPr
                             VXImageRef* outImage) {
     *outImage = nullptr;
     VXDocOwner source;
-    if (VXResult err = VXCoreDocExporter::createDocFromImage(image, profile, nullptr, source.out()))
+    const VXMetaDataOwner lens = lensMetaData(params);
+    if (VXResult err = VXCoreDocExporter::createDocFromImage(image, profile, lens.get(), source.out()))
         return err;
     CFRef<CFDataRef> settings, preset;
     if (!params->photoSettings.isEmpty()) settings = dataOf(params->photoSettings.data);
@@ -42,6 +59,7 @@ VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorPr
         new VXCoreDocExportParams());
     if (params->threads > 0) exportParams.get()->threads = params->threads;
     exportParams.get()->useGPU = params->useGPU;
+    exportParams.get()->lensCorrection = params->lensCorrection;
     VXDocOwner rendered;
     if (VXResult err = VXCoreDocExporter::createDocWithSettings(source.get(), settings.get(), VXExploreKey(),
                                                                 exportParams.get(), false, params->progress,

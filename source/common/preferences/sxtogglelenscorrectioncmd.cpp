@@ -28,8 +28,11 @@ SXToggleLensCorrectionCmd::~SXToggleLensCorrectionCmd() {
     wait();
 }
 
-VXResult SXToggleLensCorrectionCmd::execute(bool) {
+VXResult SXToggleLensCorrectionCmd::execute(bool applyLensCorrection) {
     mResult = kVXNoErr;
+    // Previews made from here on correct lenses (or not) as the edit module
+    // now does; the ones cached before are dropped below.
+    VXPreviewSvc::setApplyLensCorrection(applyLensCorrection);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->setTitle(tr("Updating Raw Corrections"));
     progress->beginProgress(TessolApplication::dialogParent(), 0);

@@ -17,9 +17,9 @@ public:
     ~SXToggleLensCorrectionCmd() override;
 
     // Runs the command under the progress and waits for it. The flag (the
-    // new state of the lens-correction box) does not change the work: both
-    // states make every raw preview stale. Failures inside are logged
-    // only, so the answer is 0.
+    // new state of the lens-correction box) goes to the preview service;
+    // it does not change the work: both states make every raw preview
+    // stale. Failures inside are logged only, so the answer is 0.
     VXResult execute(bool applyLensCorrection);
 
     // The stage steps the run reports: every hundredth photo, from 0.

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 
@@ -30,7 +31,20 @@ namespace {
 thread_local bool tInsideListenerCall = false;
 } // namespace
 
-void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& thumbnail) {
+namespace {
+std::atomic<bool> sApplyLensCorrection{true};
+} // namespace
+
+void VXPreviewSvc::setApplyLensCorrection(bool on) {
+    sApplyLensCorrection.store(on);
+}
+
+bool VXPreviewSvc::applyLensCorrection() {
+    return sApplyLensCorrection.load();
+}
+
+void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
+                                    VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return;
@@ -41,6 +55,9 @@ void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profi
     apply.depth = VXImageGetDepth(thumbnail.get()) == 16 ? 16 : 8;
     apply.threads = 1;
     apply.disableNoiseAndSharpen = true;
+    // The lens the edit module corrects is the one the file's metadata names.
+    apply.lensCorrection = VXPreviewSvc::applyLensCorrection();
+    if (apply.lensCorrection) apply.sourcePath = QFile::encodeName(path).toStdString();
     VXImageOwner rendered;
     if (settings->applySync(&apply, rendered.out()) == kVXNoErr && rendered) thumbnail = std::move(rendered);
     settings->Release();
@@ -898,7 +915,9 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
                                     upright, full.width(), full.height(), bw, bh, thumbnail.out())
                               : VXImageFormatCreateThumbnailFromImage(upright, bw, bh, thumbnail.out());
             }
-            if (!err) VXPreviewSvcApplySavedSettings(params.photoGUID(), profile.get(), thumbnail);
+            if (!err)
+                VXPreviewSvcApplySavedSettings(params.photoGUID(), profile.get(), params.url().toString(),
+                                               thumbnail);
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
                 std::lock_guard<std::mutex> guard(entry->mLock);

@@ -25,8 +25,10 @@ struct VXPreviewSvcEngineJob;
 // photo's own profile), so it shows the photo as it was edited: the grid's
 // thumbnails and the queued jobs that name the photo's GUID. A photo
 // without settings keeps the file's pixels; so does a render that fails
-// (the renderer logs why).
-void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, VXImageOwner& preview);
+// (the renderer logs why). `path` is the photo's file: its metadata names
+// the lens the settings correct while the service applies lens corrections.
+void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
+                                    VXImageOwner& preview);
 
 struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     explicit VXPreviewSvcEngine(int32_t fsmClientID);

@@ -246,7 +246,7 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
     VXColorProfileRef sourceProfile = doc ? VXDocGetColorProfile(doc) : reducedProfile.get();
     // A job that names the photo shows it with its saved edit settings.
     if (!params.photoGUID().isEmpty())
-        VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, fitted);
+        VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, params.url().toString(), fitted);
     VXColorProfileOwner inProfile;
     if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),
                                              params.threads(), inProfile.out(), outDisplay))

@@ -6,10 +6,15 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "SXDocMgr.h"
 #include "SXPresetProcessor.h"
+#include "VXCoreDocExporter.h"
 #include "sxhostconfig.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -18,6 +23,8 @@
 #include "sxpluginneighbours.h"
 #include "vx/core/VXLog.h"
 #include "docmgr_support.h"
+#include "photo_fixture.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 
 using namespace docmgrtest;
 
@@ -238,4 +245,117 @@ TEST(SXPresetProcessorTest, PhotosWithSavedEditSettingsRenderWithThem) {
     EXPECT_NE(got, plain);
     service->shutdown();
     VXNDService::setSharedInstance(nullptr);
+}
+
+namespace {
+
+// Red, green and blue as 16-bit samples (a render that gained transparency
+// keeps its colours in the first three planes).
+std::vector<uint16_t> samples16(VXImageRef image) {
+    const VXRect b = VXImageGetBounds(image);
+    const size_t planes = size_t(VXImageGetNumPlanes(image)), pixels = size_t(b.width) * size_t(b.height);
+    std::vector<uint16_t> all(pixels * planes), rgb;
+    VXImageRead2(image, b, 0, 2, all.data(), 0, 0);
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t c = 0; c < 3 && c < planes; ++c)
+            rgb.push_back(all[i * planes + c]);
+    return rgb;
+}
+
+int32_t largestDifference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    if (a.size() != b.size()) return INT32_MAX;
+    int32_t most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(int32_t(a[i]) - int32_t(b[i])));
+    return most;
+}
+
+} // namespace
+
+// Previews of a photo edited in Develop (the grid's, the detail and compare
+// views') correct the lens its file names, as the edit module and the
+// saved photo do; with lens correction switched off, or no lens to be read,
+// they do not, again like the saved photo.
+TEST(SXPresetProcessorTest, SavedDevelopSettingsCorrectTheLensTheFileNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("wide.jpg");
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", path,
+                                              {{"Exif.Image.Make", "Canon"},
+                                               {"Exif.Image.Model", "Canon EOS 650D"},
+                                               {"Exif.Photo.LensMake", "Canon"},
+                                               {"Exif.Photo.LensModel", "Canon EF-S 10-22mm f/3.5-4.5 USM"},
+                                               {"Exif.Photo.FocalLength", "10/1"},
+                                               {"Exif.Photo.FNumber", "4/1"}}),
+              "");
+    VXDocRef read = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &read),
+              kVXNoErr);
+    VXDocOwner doc(read);
+    VXImageRef source = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_TRUE(source);
+
+    // The settings: the develop bundle switched on (a change of exposure).
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    VXCoreStackBundle* bundle = nullptr;
+    ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1,
+                                                       &bundle),
+              kVXNoErr);
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
+    ASSERT_TRUE(tone);
+    tone->setExposure(0.3f);
+    CFDataRef madeArchive = nullptr;
+    ASSERT_EQ(made->createArchive(nullptr, madeArchive), kVXNoErr);
+    CFRef<CFDataRef> archive(madeArchive);
+    const QByteArray settings(reinterpret_cast<const char*>(CFDataGetBytePtr(archive.get())),
+                              int(CFDataGetLength(archive.get())));
+
+    // The photo as it is saved, with and without lens correction.
+    const auto saved = [&](bool lens) {
+        VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+            new VXCoreDocExportParams());
+        params.get()->lensCorrection = lens;
+        VXDocOwner out;
+        EXPECT_EQ(VXCoreDocExporter::createDocWithSettings(doc.get(), archive.get(), VXExploreKey(),
+                                                           params.get(), false, nullptr, out.out()),
+                  kVXNoErr);
+        VXImageRef image = out ? VXDocGetCompositeOrFirstLayerImage(out.get()) : nullptr;
+        return image ? samples16(image) : std::vector<uint16_t>();
+    };
+    const std::vector<uint16_t> corrected = saved(true), uncorrected = saved(false);
+    ASSERT_FALSE(corrected.empty());
+    // The database knows the lens: the wide zoom's barrel is taken out.
+    ASSERT_GT(largestDifference(corrected, uncorrected), 4000);
+
+    Processor proc;
+    const struct {
+        const char* name;
+        QString file;
+        bool lensCorrection;
+        const std::vector<uint16_t>& expected;
+    } cases[] = {
+        {"lens named, correction on", path, true, corrected},
+        {"lens named, correction off", path, false, uncorrected},
+        {"no file", QString(), true, uncorrected},
+        {"file gone", dir.filePath("gone.jpg"), true, uncorrected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXNDApplyParams apply;
+        apply.sourceImage = source;
+        apply.colorProfile = VXDocGetColorProfile(doc.get());
+        apply.photoSettings = {settings, 1};
+        apply.sourcePath = QFile::encodeName(c.file).toStdString();
+        apply.lensCorrection = c.lensCorrection;
+        apply.depth = 16;
+        VXImageRef out = nullptr;
+        ASSERT_EQ(proc.p->createRenderedImage(&apply, &out), kVXNoErr);
+        VXImageOwner rendered(out);
+        // Within a level of an 8-bit photo.
+        EXPECT_LE(largestDifference(samples16(rendered.get()), c.expected), 257);
+    }
 }

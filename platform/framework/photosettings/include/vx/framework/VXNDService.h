@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -238,6 +239,13 @@ struct VXNDApplyParams {
     bool useGPU = false;
     bool applyColorProfile = false;
     bool disableNoiseAndSharpen = false;
+    // The photo's file: its metadata names the camera and lens whose
+    // correction the develop settings apply (read only when settings
+    // render). Empty: no lens is known and none is corrected.
+    std::string sourcePath;
+    // Correct the lens from the lens database (the "ApplyLensCorrectionToRaw"
+    // setting, as the edit module and the output renders follow it).
+    bool lensCorrection = true;
     // Reported back: the rendered rectangle at 100 %.
     VXRect filteredRectAt100{0, 0, 0, 0};
     void setFilteredRectAt100(const VXRect& rect) { filteredRectAt100 = rect; }

@@ -275,6 +275,11 @@ public:
                                  VXColorProfile** outProfile, VXPreviewSvcDecodeInfo* info);
     // Tests: called at the start of every decodeForKey (may block).
     static void setDecodeHookForTesting(std::function<void(const VXQtPath&)> hook);
+    // Whether previews of photos with edit settings correct the lens their
+    // metadata names, as the edit module does (the application's
+    // "ApplyLensCorrectionToRaw"; on until told otherwise). Any thread.
+    static void setApplyLensCorrection(bool on);
+    static bool applyLensCorrection();
 
 protected:
     ~VXPreviewSvc() override;
