@@ -50,6 +50,9 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.paintMode = s.paintMode >= 0 && s.paintMode <= 2 ? s.paintMode : -1;
     for (float& v : c.paintColor)
         v = clampValue(v, 0, 1);
+    if (s.detailView < VXEffectsDevelopSettings::kDetailViewNone ||
+        s.detailView > VXEffectsDevelopSettings::kDetailViewEdges)
+        c.detailView = VXEffectsDevelopSettings::kDetailViewNone;
     return c;
 }
 
@@ -68,7 +71,7 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == s.referenceTint)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
            s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s) && s.grain == 0 &&
-           s.paintMode < 0;
+           s.paintMode < 0 && s.detailView == VXEffectsDevelopSettings::kDetailViewNone;
 }
 
 void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& raw, float r, float g, float b,
@@ -423,7 +426,8 @@ int32_t detailMargin(const VXEffectsDevelopSettings& s) {
     int32_t m = 0;
     if (s.denoiseChroma > 0) m += 3 * chromaNoiseRadius(s);
     if (s.denoiseLuma > 0) m += 2 * lumaNoiseRadius(s);
-    if (s.sharpness > 0) m += 3 * sharpenRadius(s) + 3 * sharpenRadius(s);
+    if (s.sharpness > 0 || s.detailView == VXEffectsDevelopSettings::kDetailViewEdges)
+        m += 3 * sharpenRadius(s) + 3 * sharpenRadius(s);
     return m;
 }
 
@@ -621,7 +625,8 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
         for (size_t i = 0; i < n; ++i)
             nv[i] = v[i] + (smooth[i] - v[i]) * s.denoiseLuma;
     }
-    if (s.sharpness > 0) {
+    const bool edgesView = s.detailView == VXEffectsDevelopSettings::kDetailViewEdges;
+    if (s.sharpness > 0 || edgesView) {
         const int32_t r = sharpenRadius(s);
         std::vector<float> blurred = nv, edges(n);
         vxeffects::blurPlane(blurred, w, h, r, 3, 0.0f, pt.vMax);
@@ -632,16 +637,50 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
         for (size_t i = 0; i < n; ++i) {
             const float mask =
                 s.masking > 0 ? std::clamp((edges[i] - threshold) / threshold, 0.0f, 1.0f) : 1.0f;
+            if (edgesView) {
+                // The mask itself, white where the sharpening acts fully.
+                pr[i] = mask;
+                if (cp >= 3) pg[i] = pb[i] = mask;
+                continue;
+            }
             nv[i] = std::max(0.0f, nv[i] + 1.5f * s.sharpness * mask * (nv[i] - blurred[i]));
         }
+        if (edgesView) return;
     }
+    const bool lumaView = s.detailView == VXEffectsDevelopSettings::kDetailViewLuma;
     for (size_t i = 0; i < n; ++i) {
+        if (lumaView) {
+            const float shown = pt.toY(nv[i]);
+            pr[i] = shown;
+            if (cp >= 3) pg[i] = pb[i] = shown;
+            continue;
+        }
         const float g = y[i] > 1e-7f ? pt.toY(nv[i]) / y[i] : 1.0f;
         pr[i] *= g;
         if (cp >= 3) {
             pg[i] *= g;
             pb[i] *= g;
         }
+    }
+}
+
+// A detail view in place of the photo: the luminance and edge views come
+// out of the luminance pass itself; the colour view shows the colour the
+// colour pass left at middle grey's luminance.
+void showDetailView(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
+                    const VXEffectsDevelopSettings& s) {
+    if (s.detailView != VXEffectsDevelopSettings::kDetailViewChroma) {
+        applyLumaDetail(t, cp, luma, s);
+        return;
+    }
+    const size_t n = size_t(t.rect.width) * size_t(t.rect.height);
+    constexpr float kMiddleGrey = 0.18f;
+    float* p[3] = {t.plane(0), cp >= 3 ? t.plane(1) : t.plane(0), cp >= 3 ? t.plane(2) : t.plane(0)};
+    for (size_t i = 0; i < n; ++i) {
+        const float y = cp >= 3 ? luma[0] * p[0][i] + luma[1] * p[1][i] + luma[2] * p[2][i] : p[0][i];
+        const float k = y > 1e-5f ? kMiddleGrey / y : 0.0f;
+        for (int32_t c = 0; c < (cp >= 3 ? 3 : 1); ++c)
+            p[c][i] = y > 1e-5f ? std::min(p[c][i] * k, 1.0f) : kMiddleGrey;
     }
 }
 
@@ -850,6 +889,10 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                     if (s.dehaze != 0) applyDehaze(t, s.dehaze, reach);
                     if (s.clarity != 0) applyClarity(t, luma, s.clarity, reach);
                     if (s.denoiseChroma > 0) applyChromaNoise(t, luma, s.denoiseChroma, chromaNoiseRadius(s));
+                    if (s.detailView != VXEffectsDevelopSettings::kDetailViewNone) {
+                        showDetailView(t, cp, luma, s);
+                        return VXEffectsEncodeTile(t, tile, curve, input, output);
+                    }
                     if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                     if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
                     if (hasColorRanges(s)) applyColorRanges(t, luma, s, tile);
@@ -872,6 +915,10 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                         std::fill(zero2.begin(), zero2.end(), 0.0f);
                         VXEffectsRunPixelProgram(grey, t.row(0, y), zero.data(), zero2.data(),
                                                  size_t(area.width));
+                    }
+                    if (s.detailView != VXEffectsDevelopSettings::kDetailViewNone) {
+                        showDetailView(t, cp, luma, s);
+                        return VXEffectsEncodeTile(t, tile, curve, input, output);
                     }
                     if (s.denoiseLuma > 0 || s.sharpness > 0) applyLumaDetail(t, cp, luma, s);
                     if (s.grain > 0) applyGrain(t, cp, luma, s.grain, s.scale, tile);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -481,6 +482,76 @@ TEST(Develop, DetailSharpensAndReducesNoise) {
                                      VXEffectsRenderOptions{16, 8, 0}),
               kVXNoErr);
     EXPECT_EQ(samples(tiled.image), samples(whole.image));
+}
+
+// The views a Details slider shows while dragged with Alt held: the
+// luminance after the detail passes as grey, the colour at middle grey's
+// luminance, the sharpening's edge mask (white on the edge, black where a
+// threshold keeps sharpening off); tiles and threads change none of them.
+TEST(Develop, DetailViewsShowTheLuminanceTheColourOrTheEdges) {
+    Img edge;
+    makeImage(&edge, 64, 32, 16, 3, [](int32_t x, int32_t y, int32_t p) {
+        uint32_t h = uint32_t(x * 7919 + y * 104729 + p * 31);
+        h ^= h >> 7;
+        h *= 2654435761u;
+        const int32_t noise = int32_t(h >> 24) * 24 - 3072;
+        // A warm left half, a noisy right half.
+        return std::clamp((x < 32 ? 20000 + 4000 * (2 - p) : 44000) + (x > 40 ? noise : 0), 0, 65535);
+    });
+    auto at = [](const std::vector<uint16_t>& v, int32_t x, int32_t y, int32_t c) {
+        return int32_t(v[(size_t(y) * 64 + x) * 3 + c]);
+    };
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    const int32_t middleGrey = curve->encode(0.18f);
+    struct Case {
+        int32_t view;
+        std::function<void(const std::vector<uint16_t>&)> check;
+    };
+    const Case cases[] = {
+        {VXEffectsDevelopSettings::kDetailViewLuma,
+         [&](const std::vector<uint16_t>& v) {
+             for (int32_t x : {4, 20, 44, 60}) {
+                 EXPECT_EQ(at(v, x, 9, 0), at(v, x, 9, 1)) << x;
+                 EXPECT_EQ(at(v, x, 9, 2), at(v, x, 9, 1)) << x;
+             }
+             EXPECT_LT(at(v, 10, 9, 1), at(v, 50, 9, 1)); // the dark half stays darker
+         }},
+        {VXEffectsDevelopSettings::kDetailViewChroma,
+         [&](const std::vector<uint16_t>& v) {
+             EXPECT_GT(at(v, 10, 9, 0), at(v, 10, 9, 2) + 2000); // the warm colour, at
+             EXPECT_NEAR(at(v, 10, 9, 1), middleGrey, 6000);     // about middle grey
+             EXPECT_NEAR(at(v, 36, 9, 1), middleGrey, 400);      // the grey as middle grey
+             EXPECT_NEAR(at(v, 36, 9, 0), at(v, 36, 9, 2), 400);
+         }},
+        {VXEffectsDevelopSettings::kDetailViewEdges,
+         [&](const std::vector<uint16_t>& v) {
+             EXPECT_EQ(at(v, 31, 9, 1), 65535); // on the edge: sharpened fully
+             EXPECT_EQ(at(v, 10, 9, 1), 0);     // flat: the threshold keeps it off
+             EXPECT_EQ(at(v, 31, 9, 0), at(v, 31, 9, 2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        VXEffectsDevelopSettings s;
+        s.denoiseLuma = 0.5f;
+        s.sharpness = 0.5f;
+        s.masking = 0.5f;
+        s.detailView = c.view;
+        EXPECT_FALSE(VXEffectsDevelopIsNeutral(s));
+        Img whole, tiled;
+        render(edge.image, s, &whole, VXEffectsRenderOptions{0, 1000, 1});
+        render(edge.image, s, &tiled, VXEffectsRenderOptions{16, 8, 0});
+        const std::vector<uint16_t> shown = samples(whole.image);
+        EXPECT_EQ(samples(tiled.image), shown);
+        c.check(shown);
+    }
+    // A view is shown even when the slider's own amount is still 0.
+    VXEffectsDevelopSettings edgesAlone;
+    edgesAlone.masking = 0.5f;
+    edgesAlone.detailView = VXEffectsDevelopSettings::kDetailViewEdges;
+    Img alone;
+    render(edge.image, edgesAlone, &alone);
+    EXPECT_EQ(at(samples(alone.image), 31, 9, 1), 65535);
 }
 
 // Tone curves on the encoded samples: an inverting composite curve, a red

@@ -194,6 +194,7 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->highlightRecovery = paramBool("RAWDecodeHighlightRecoveryV2Key");
     s->referenceKelvin = mReferenceKelvin;
     s->referenceTint = mReferenceTint;
+    s->detailView = mDetailView;
     const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
     if (const float k = presetKelvin(preset); k > 0) {
         s->kelvin = k;

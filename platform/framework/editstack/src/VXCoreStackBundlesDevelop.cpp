@@ -7,6 +7,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -341,6 +342,10 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
             float refK = 0, refT = 0;
             referenceWhite(&refK, &refT);
             raw->setReferenceWhite(refK, refT);
+            raw->setDetailView(mDetailView);
+        } else if (mDetailView != VXEffectsDevelopSettings::kDetailViewNone) {
+            // A detail view shows what the detail passes made, nothing after.
+            continue;
         }
         if (autoEV != 0 && item == rawStackItem())
             filter.get()->setParamFloat(
@@ -425,6 +430,27 @@ VXResult correctLensWith(VXCoreImage* input, VXColorProfileRef profile, const VX
 }
 
 } // namespace
+
+bool VXCoreStackBundleColorTone::showDetailView(int32_t view, bool on) {
+    const int32_t next =
+        on ? view : (mDetailView == view ? int32_t(VXEffectsDevelopSettings::kDetailViewNone) : mDetailView);
+    if (next == mDetailView) return false;
+    mDetailView = next;
+    invalidate(0, 0);
+    return true;
+}
+
+bool VXCoreStackBundleColorTone::setShowLumaOnly(bool on) {
+    return showDetailView(VXEffectsDevelopSettings::kDetailViewLuma, on);
+}
+
+bool VXCoreStackBundleColorTone::setShowChromaOnly(bool on) {
+    return showDetailView(VXEffectsDevelopSettings::kDetailViewChroma, on);
+}
+
+bool VXCoreStackBundleColorTone::setShowEdgesOnly(bool on) {
+    return showDetailView(VXEffectsDevelopSettings::kDetailViewEdges, on);
+}
 
 VXResult VXCoreStackBundleColorTone::correctLens(VXCoreImage* input, VXColorProfileRef profile, float scale,
                                                  VXCoreImageOwner* out) const {

@@ -72,6 +72,19 @@ struct VXEffectsDevelopSettings {
     // is sRGB-encoded, 0 ... 1 each; the render takes it into the image's RGB.
     int32_t paintMode = -1;
     float paintColor[3] = {0, 0, 0};
+    // What the detail passes are judged by while a detail slider is dragged
+    // with Alt held, shown instead of the photo (no setting: never stored):
+    // the luminance after noise reduction and sharpening as grey, the
+    // colour after colour noise reduction at one middle luminance, or the
+    // sharpening's edge mask (white where it sharpens fully). The passes
+    // after the detail ones are left out.
+    enum DetailView : int32_t {
+        kDetailViewNone = 0,
+        kDetailViewLuma = 1,
+        kDetailViewChroma = 2,
+        kDetailViewEdges = 3
+    };
+    int32_t detailView = kDetailViewNone;
     float scale = 1; // the render scale
 };
 

@@ -3,11 +3,13 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -147,10 +149,57 @@ void VXCoreStackPaneDetails::Form::retranslateUi(VXCoreStackPane* pane) {
           tr("Controls the threshold mask to reduce sharpening on areas of low detail."));
 }
 
+namespace {
+
+VXCoreStackPaneDetails::ModifierSource& modifierSource() {
+    static VXCoreStackPaneDetails::ModifierSource source;
+    return source;
+}
+
+} // namespace
+
+void VXCoreStackPaneDetails::setModifierSource(ModifierSource source) {
+    modifierSource() = std::move(source);
+}
+
 VXCoreStackPaneDetails::VXCoreStackPaneDetails(QWidget* parent) : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     // The AI method needs a model this build does not ship.
     mForm->highNoiseButton->setEnabled(false);
+    // Connected before the binder's own connections: the view ends before
+    // the change is committed and rendered.
+    for (TessolHSliderEditWidget* slider :
+         {mForm->lumaNoiseSlider, mForm->lumaNoiseRadiusSlider, mForm->chromaNoiseSlider,
+          mForm->chromaNoiseRadiusSlider, mForm->sharpnessSlider, mForm->thresholdSlider})
+        connect(slider, &TessolHSliderEditWidgetBase::valueChanged, this,
+                &VXCoreStackPaneDetails::onSliderReleased);
+}
+
+void VXCoreStackPaneDetails::itemValueChanging(VXCoreStackPaneItemDesc* desc) {
+    sliderValueChanging(desc);
+}
+
+void VXCoreStackPaneDetails::sliderValueChanging(VXCoreStackPaneItemDesc* desc) {
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    if (!tone || !desc) return;
+    const Qt::KeyboardModifiers held =
+        modifierSource() ? modifierSource()() : QGuiApplication::queryKeyboardModifiers();
+    const bool alt = held.testFlag(Qt::AltModifier);
+    // The live value's own notice renders the view.
+    const QObject* w = desc->widget;
+    if (w == mForm->sharpnessSlider || w == mForm->lumaNoiseSlider || w == mForm->lumaNoiseRadiusSlider)
+        tone->setShowLumaOnly(alt);
+    else if (w == mForm->chromaNoiseSlider || w == mForm->chromaNoiseRadiusSlider)
+        tone->setShowChromaOnly(alt);
+    else if (w == mForm->thresholdSlider)
+        tone->setShowEdgesOnly(alt);
+}
+
+void VXCoreStackPaneDetails::onSliderReleased() {
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    if (!tone) return;
+    if (tone->setShowLumaOnly(false) || tone->setShowChromaOnly(false) || tone->setShowEdgesOnly(false))
+        notifyStackChanged(false);
 }
 
 VXCoreStackPaneDetails::~VXCoreStackPaneDetails() {

@@ -6,6 +6,8 @@
 // model ships with this build. Its Reset puts back its own settings only,
 // as one undo entry. GUI thread only.
 
+#include <functional>
+
 #include "vxcorestackpane.h"
 
 class QButtonGroup;
@@ -56,12 +58,22 @@ public:
     // The raw item's keys the pane edits.
     static QList<QByteArray> ownKeys();
     const Form& form() const { return *mForm; }
+    // Where the pane reads the keyboard's modifiers (tests give their own;
+    // empty: the keyboard's).
+    using ModifierSource = std::function<Qt::KeyboardModifiers()>;
+    static void setModifierSource(ModifierSource source);
 
 public slots:
     void onResetClicked() override;
+    // While a slider moves: Alt held shows the view of what the slider
+    // acts on (the luminance, the colour or the edges) instead of the photo.
+    void sliderValueChanging(VXCoreStackPaneItemDesc* desc);
+    // The slider let go: the view ends and the photo is shown again.
+    void onSliderReleased();
 
 protected:
     ~VXCoreStackPaneDetails() override;
+    void itemValueChanging(VXCoreStackPaneItemDesc* desc) override;
 
     Form* mForm = nullptr;
 };

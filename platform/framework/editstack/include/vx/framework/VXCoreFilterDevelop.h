@@ -96,10 +96,14 @@ public:
     void setReferenceWhite(float kelvin, float tint);
     float referenceKelvin() const { return mReferenceKelvin; }
     float referenceTint() const { return mReferenceTint; }
+    // The detail view shown instead of the photo (VXEffectsDevelopSettings'
+    // kDetailView*; not a setting).
+    void setDetailView(int32_t view) { mDetailView = view; }
 
 private:
     float mReferenceKelvin = kReferenceKelvin;
     float mReferenceTint = 0;
+    int32_t mDetailView = 0;
 };
 
 class VXCoreFilterColorEnhancer : public VXCoreFilterDevelopBase {

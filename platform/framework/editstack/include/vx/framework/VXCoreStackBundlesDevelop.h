@@ -86,6 +86,15 @@ public:
     void setIsRaw(bool raw) { mIsRaw = raw; }
     bool supportsCameraProfiles() const { return false; }
 
+    // The Details pane's views while a slider moves with Alt held: the
+    // luminance, the colour or the sharpening's edges instead of the photo
+    // (one at a time; not stored). Each answers whether the view changed.
+    bool setShowLumaOnly(bool on);
+    bool setShowChromaOnly(bool on);
+    bool setShowEdgesOnly(bool on);
+    // VXEffectsDevelopSettings' kDetailView*.
+    int32_t shownDetailView() const { return mDetailView; }
+
     VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
     VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
     VXResult reloadInfo(CFDictionaryRef info) override;
@@ -114,6 +123,10 @@ protected:
     bool mAutoColor = false;
     bool mIsRaw = false;
     float mAsShotKelvin = 0, mAsShotTint = 0; // 0 Kelvin: none kept
+    int32_t mDetailView = 0;
+
+private:
+    bool showDetailView(int32_t view, bool on);
 };
 
 // The tone enhancer (also the curves bundle): one stack item, the tone

@@ -16,6 +16,7 @@
 #include "panes_test_util.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterDevelop.h"
+#include "vx/effects/VXEffectsDevelop.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolNotify.h"
@@ -404,6 +405,70 @@ TEST(DevelopPanes, DetailsChangesAndItsResetAreOneEntryEachAndLeaveTheToneAlone)
     EXPECT_EQ(d.lumaNoiseSlider->value(), 0);
     undo.undo();
     EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.6f);
+}
+
+// Alt held while a Details slider moves shows what that slider acts on in
+// place of the photo (the luminance as grey, the colour, the sharpening's
+// edges); letting Alt go mid-drag or releasing the slider shows the photo
+// again. The views are no setting: each drag is its one entry, and the
+// stored values never hold a view.
+TEST(DevelopPanes, DetailsAltDragsShowTheirViewUntilTheRelease) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DevelopHost host;
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    VXCoreStackPaneDetails::setModifierSource([&held] { return held; });
+    const auto rendered = [&] {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(stack.ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner owner(out);
+        std::vector<uint16_t> px(size_t(64) * 48 * 3);
+        if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, 64, 48}, 0, 2, px.data(), 0, 0);
+        return px;
+    };
+    const auto grey = [](const std::vector<uint16_t>& px) { return px[0] == px[1] && px[1] == px[2]; };
+    struct Case {
+        TessolHSliderEditWidgetBase* slider;
+        int32_t view; // while Alt is held
+    };
+    const Case cases[] = {
+        {d.lumaNoiseSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+        {d.lumaNoiseRadiusSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+        {d.sharpnessSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+        {d.chromaNoiseSlider, VXEffectsDevelopSettings::kDetailViewChroma},
+        {d.chromaNoiseRadiusSlider, VXEffectsDevelopSettings::kDetailViewChroma},
+        {d.thresholdSlider, VXEffectsDevelopSettings::kDetailViewEdges},
+    };
+    int32_t entries = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider->objectName().toStdString());
+        held = Qt::AltModifier;
+        c.slider->setValueAndBlockSignals(30);
+        emit c.slider->valueChanging(30);
+        EXPECT_EQ(stack.tone->shownDetailView(), c.view);
+        const std::vector<uint16_t> view = rendered();
+        if (c.view == VXEffectsDevelopSettings::kDetailViewLuma)
+            EXPECT_TRUE(grey(view)); // the warm photo in grey
+        if (c.view == VXEffectsDevelopSettings::kDetailViewEdges) EXPECT_EQ(view[1], 0); // flat: no edges
+        held = Qt::NoModifier; // Alt let go mid-drag: the next step shows the photo
+        c.slider->setValueAndBlockSignals(35);
+        emit c.slider->valueChanging(35);
+        EXPECT_EQ(stack.tone->shownDetailView(), VXEffectsDevelopSettings::kDetailViewNone);
+        held = Qt::AltModifier;
+        c.slider->setValueAndBlockSignals(40);
+        emit c.slider->valueChanging(40);
+        emit c.slider->valueChanged(40);
+        EXPECT_EQ(stack.tone->shownDetailView(),
+                  VXEffectsDevelopSettings::kDetailViewNone); // the release ends it
+        const std::vector<uint16_t> photo = rendered();
+        EXPECT_FALSE(grey(photo));
+        EXPECT_GT(photo[0], photo[2]); // warm again
+        EXPECT_EQ(undo.count(), ++entries);
+    }
+    VXCoreStackPaneDetails::setModifierSource({});
 }
 
 TEST(DevelopPanes, RebindFollowsTheNewBundlesOwnAutomaticModesAndRecordsNothing) {
