@@ -264,6 +264,10 @@ std::pair<int32_t, int32_t> filePixelSize(const Exiv2::Image& image) {
 }
 
 VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md) {
+    // Our layered photo keeps its blocks inside its archive.
+    if (VXImageFormatGetTypeFromData(data, size) == kVXImageFormatVXPhoto)
+        if (const FormatEntry* entry = entryForType(kVXImageFormatVXPhoto))
+            return entry->factory()->readOwnMetaData(data, size, md) ? kVXErrMetadata : kVXNoErr;
     initExiv2();
     VXResult result = kVXNoErr;
     std::pair<int32_t, int32_t> pixelSize{0, 0};

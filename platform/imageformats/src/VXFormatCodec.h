@@ -43,6 +43,16 @@ public:
                            const VXImageFormatOptions& options) {
         return kVXErrNotSupported;
     }
+    // For a format whose metadata blocks the general reader (Exiv2) does not
+    // find: the blocks, the named values and the pixel size.
+    virtual VXResult readOwnMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) {
+        return kVXErrNotSupported;
+    }
+    // For a format without a header reader of its own: what the file holds
+    // (pixel size, samples, depth) without decoding its pixels.
+    virtual VXResult readOwnInfo(const uint8_t* data, size_t size, VXImageFormatImageInfo* info) {
+        return kVXErrNotSupported;
+    }
 };
 
 struct FormatEntry {

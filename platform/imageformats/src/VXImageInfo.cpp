@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "VXFileUtil.h"
+#include "VXFormatCodec.h"
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImagingTypes.h"
@@ -246,6 +248,15 @@ VXResult VXImageFormatGetImageInfo(const char* path, VXImageFormatImageInfo* out
     case kVXImageFormatCameraRaw:
         err = rawInfo(path, &info);
         break;
+    case kVXImageFormatVXPhoto: {
+        // The size is in the archive's manifest, at its end.
+        vxformats::MappedFile file;
+        err = file.open(path);
+        const vxformats::FormatEntry* entry = vxformats::entryForType(info.type);
+        if (!err)
+            err = entry ? entry->factory()->readOwnInfo(file.data(), file.size(), &info) : kVXErrNotSupported;
+        break;
+    }
     case kVXImageFormatNone:
         return kVXErrFormatUnknown;
     default: {

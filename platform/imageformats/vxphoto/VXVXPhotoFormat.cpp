@@ -217,38 +217,91 @@ public:
                std::memcmp(data + contentAt, kMimeType, sizeof kMimeType - 1) == 0;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
-                  VXDocRef* outDoc) override {
+    // The metadata blocks and the pixel size, read from the archive without
+    // decoding a layer (for the catalog and the Info pane).
+    VXResult readOwnMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) override {
         Archive archive(data, size);
+        PlistHolder manifest;
+        Description d;
+        if (VXResult err = openManifest(archive, &manifest, &d)) return err;
+        readMetaBlocks(archive, manifest.p, d, md);
+        return kVXNoErr;
+    }
+
+    VXResult readOwnInfo(const uint8_t* data, size_t size, VXImageFormatImageInfo* info) override {
+        Archive archive(data, size);
+        PlistHolder manifest;
+        Description d;
+        if (VXResult err = openManifest(archive, &manifest, &d)) return err;
+        info->width = d.width;
+        info->height = d.height;
+        info->channels = d.colorPlanes + 1;
+        info->bytesPerSample = d.depth / 8;
+        info->colorSpace = d.colorSpace;
+        return kVXNoErr;
+    }
+
+private:
+    // What the manifest says of the document as a whole.
+    struct Description {
+        int32_t width = 0, height = 0, depth = 16, colorSpace = kVXColorSpaceRGB, colorPlanes = 3;
+    };
+
+    static VXResult openManifest(Archive& archive, PlistHolder* manifest, Description* d) {
         if (!archive.ok())
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "not a readable archive");
         std::vector<uint8_t> manifestBytes;
         if (!archive.entry("manifest.plist", &manifestBytes, 16u << 20))
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no manifest");
-        PlistHolder manifest;
         plist_from_xml(reinterpret_cast<const char*>(manifestBytes.data()), uint32_t(manifestBytes.size()),
-                       &manifest.p);
-        if (!manifest.p || plist_get_node_type(manifest.p) != PLIST_DICT)
+                       &manifest->p);
+        if (!manifest->p || plist_get_node_type(manifest->p) != PLIST_DICT)
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "unreadable manifest");
-        const int64_t version = dictInt(manifest.p, "version", 0);
+        const int64_t version = dictInt(manifest->p, "version", 0);
         if (version < 1) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no format version");
         if (version > int64_t(kFormatVersion))
             return logCodecError(kVXErrFormatUnknown, "Layered Photo", "a newer format version");
-        const int64_t width = dictInt(manifest.p, "width", 0), height = dictInt(manifest.p, "height", 0);
-        const int64_t depth = dictInt(manifest.p, "depth", 16),
-                      cs = dictInt(manifest.p, "colorSpace", kVXColorSpaceRGB);
+        const int64_t width = dictInt(manifest->p, "width", 0), height = dictInt(manifest->p, "height", 0);
+        const int64_t depth = dictInt(manifest->p, "depth", 16),
+                      cs = dictInt(manifest->p, "colorSpace", kVXColorSpaceRGB);
         if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || cs < kVXColorSpaceGray ||
             cs > kVXColorSpaceLab)
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad document description");
         if (VXResult err = VXImageCheckDimensions(width, height, int32_t(depth), 4))
             return logCodecError(err, "Layered Photo", "too large");
-        const int32_t colour = cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
+        d->width = int32_t(width);
+        d->height = int32_t(height);
+        d->depth = int32_t(depth);
+        d->colorSpace = int32_t(cs);
+        d->colorPlanes = cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
+        return kVXNoErr;
+    }
+
+    static void readMetaBlocks(Archive& archive, plist_t manifest, const Description& d, VXMetaDataRef md) {
+        std::vector<uint8_t> bytes;
+        if (archive.entry("metadata/exif", &bytes, 64u << 20)) VXMetaDataSetExif(md, bytes);
+        if (archive.entry("metadata/iptc", &bytes, 64u << 20)) VXMetaDataSetIPTC(md, bytes);
+        if (archive.entry("metadata/xmp", &bytes, 64u << 20))
+            VXMetaDataSetRawXMP(md, std::string(bytes.begin(), bytes.end()));
+        deriveNamedValues(md);
+        if (const int64_t o = dictInt(manifest, "orientation", 0); o >= 1 && o <= 8)
+            VXMetaDataSetOrientation(md, int32_t(o));
+        VXMetaDataSetDimensions(md, d.width, d.height);
+    }
+
+public:
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
+        Archive archive(data, size);
+        PlistHolder manifest;
+        Description d;
+        if (VXResult err = openManifest(archive, &manifest, &d)) return err;
         VXDocOwner doc(VXDocCreateWithParams(
-            VXRect{0, 0, int32_t(width), int32_t(height)}, int32_t(cs), int32_t(depth), colour + 1,
+            VXRect{0, 0, d.width, d.height}, d.colorSpace, d.depth, d.colorPlanes + 1,
             int32_t(dictInt(manifest.p, "densityUnit", kVXDensityUnitInch)),
             dictReal(manifest.p, "densityX", 72), dictReal(manifest.p, "densityY", 72)));
         if (!doc) return kVXErrNoMemory; // the create call logged why
-        VXDocSetOriginalDepth(doc, int32_t(depth));
+        VXDocSetOriginalDepth(doc, d.depth);
         VXDocSetOptions(doc, int32_t(dictInt(manifest.p, "options", 0)));
         std::vector<uint8_t> bytes;
         if (!dictString(manifest.p, "profile").empty() &&
@@ -256,15 +309,8 @@ public:
             VXColorProfileOwner profile(profileFromICC(bytes.data(), bytes.size()));
             VXDocSetColorProfile(doc, profile);
         }
-        VXMetaDataRef md = VXDocGetMetaData(doc);
-        if (archive.entry("metadata/exif", &bytes, 64u << 20)) VXMetaDataSetExif(md, bytes);
-        if (archive.entry("metadata/iptc", &bytes, 64u << 20)) VXMetaDataSetIPTC(md, bytes);
-        if (archive.entry("metadata/xmp", &bytes, 64u << 20))
-            VXMetaDataSetRawXMP(md, std::string(bytes.begin(), bytes.end()));
-        deriveNamedValues(md);
-        if (const int64_t o = dictInt(manifest.p, "orientation", 0); o >= 1 && o <= 8)
-            VXMetaDataSetOrientation(md, int32_t(o));
-        VXMetaDataSetDimensions(md, int32_t(width), int32_t(height));
+        readMetaBlocks(archive, manifest.p, d, VXDocGetMetaData(doc));
+        const int32_t cs = d.colorSpace, depth = d.depth;
 
         plist_t layers = plist_dict_get_item(manifest.p, "layers");
         const uint32_t count =

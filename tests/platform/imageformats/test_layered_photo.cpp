@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "format_test_util.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 using namespace fmttest;
 
@@ -31,6 +32,52 @@ TEST(LayeredPhoto, RoundTripKeepsLayersMasksProfileAndMetadata) {
         // No scratch files are left beside the file.
         for (const auto& name : filesIn(tempDir()))
             EXPECT_EQ(name.rfind(".vxphoto-", 0), std::string::npos) << name;
+    }
+}
+
+// The catalog and the Info pane read a layered photo's metadata and size
+// from its archive, as they read a JPEG's from its header, without
+// decoding a layer; a damaged archive gives its code and nothing.
+TEST(LayeredPhoto, ItsMetadataAndSizeAreReadWithoutDecodingIt) {
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        DocPtr doc = layeredDoc(depth);
+        const std::string path = tempPath("info" + std::to_string(depth) + ".vxphoto");
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+        const VXRect bounds = VXDocGetBounds(doc.get());
+        VXMetaDataRef md = nullptr;
+        ASSERT_EQ(VXMetaDataReadFromFile(path, &md), kVXNoErr);
+        int32_t width = 0, height = 0;
+        VXMetaDataGetDimensions(md, &width, &height);
+        EXPECT_EQ(width, bounds.width);
+        EXPECT_EQ(height, bounds.height);
+        EXPECT_EQ(VXMetaDataGetOrientation(md), 3);
+        EXPECT_NE(VXMetaDataGetRawXMP(md).find("Layered"), std::string::npos);
+        VXMetaDataRelease(md);
+
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(path.c_str(), &info), kVXNoErr);
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        VXImageRef composite = compositeOf(back.get());
+        ASSERT_NE(composite, nullptr);
+        EXPECT_EQ(info.type, kVXImageFormatVXPhoto);
+        EXPECT_EQ(info.width, bounds.width);
+        EXPECT_EQ(info.height, bounds.height);
+        EXPECT_EQ(info.channels, VXImageGetNumPlanes(composite));
+        EXPECT_EQ(info.bytesPerSample, depth / 8);
+        EXPECT_EQ(info.colorSpace, VXImageGetColorSpaceType(composite));
+
+        const std::vector<uint8_t> good = readBytes(path);
+        const std::string cut = tempPath("info-cut.vxphoto");
+        writeBytes(cut, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)));
+        md = nullptr;
+        EXPECT_EQ(VXMetaDataReadFromFile(cut, &md), kVXErrMetadata);
+        EXPECT_EQ(md, nullptr);
+        VXImageFormatImageInfo none;
+        EXPECT_EQ(VXImageFormatGetImageInfo(cut.c_str(), &none), kVXErrFormatCorrupt);
+        EXPECT_EQ(none.width, 0);
     }
 }
 

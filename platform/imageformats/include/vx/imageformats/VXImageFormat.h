@@ -230,11 +230,11 @@ struct VXImageFormatImageInfo {
     // transparency; 0 when the header does not tell.
     int32_t colorSpace = 0;
 };
-// Reads the header of a JPEG, PNG, TIFF, PSD/PSB, DNG or camera raw. 0 and
-// the information; 2 no file, 1201 unreadable, 1203 not an image, 1204 a
-// header that is cut short or corrupt, 1025 (logged once per format) for
-// the formats without a header reader here (HEIF, JPEG 2000, the layered
-// photo format).
+// Reads the header of a JPEG, PNG, TIFF, PSD/PSB, DNG, camera raw or layered
+// photo (its manifest). 0 and the information; 2 no file, 1201 unreadable,
+// 1203 not an image, 1204 a header that is cut short or corrupt, 1025
+// (logged once per format) for the formats without a header reader here
+// (HEIF, JPEG 2000).
 VXResult VXImageFormatGetImageInfo(const char* path, VXImageFormatImageInfo* outInfo);
 // Bytes of one decoded copy of the picture: width x height x channels x
 // bytes per sample; 0 when the information is empty.
