@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         camera("{\"action\":\"fire\"}");
-        const double s =
-            waitFor("JSON.parse(BRTetheredShootingPane.state()).selected.join(',')", expected, t);
+        // Asked as cheaply as the import's side asks: the whole pane state
+        // every 2 ms would keep the GUI thread the shot runs on busy.
+        const double s = waitFor("BRTetheredShootingPane.selectedPaths()", expected, t);
         if (s < 0) return false;
         shot.push_back(s);
         return true;

@@ -1,5 +1,7 @@
 #include "SimCamera.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,18 @@ extern const char* const kCaptureDieMidMessage;
 extern const char* const kCaptureOversizedMessage;
 
 namespace {
+
+// Writes all of the bytes (a large write may be split by the kernel).
+bool writeWhole(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -125,7 +139,7 @@ VXResult SimCamera::parse(const std::string& text) {
             ok = in.good() || in.eof();
             ok = ok && !bytes.empty() && bytes.size() <= (size_t(512) << 20);
             if (ok) {
-                mImageFile = std::move(bytes);
+                mImageFile = std::make_shared<const std::string>(std::move(bytes));
                 const size_t dot = rest.rfind('.');
                 mImageExtension = dot == std::string::npos ? std::string("jpg") : rest.substr(dot + 1);
                 if (mImageExtension.empty() || mImageExtension.find('/') != std::string::npos)
@@ -329,28 +343,30 @@ void SimCamera::runActions(const std::string& actions) {
         std::string verb;
         words >> verb;
         if (verb == "picture") {
-            std::string folder, path, file;
+            std::string folder, path;
+            std::shared_ptr<const std::string> file;
             size_t bytes;
             {
                 std::lock_guard<std::mutex> guard(mLock);
                 folder = mFolder;
                 bytes = mImageBytes;
                 path = folder + "/SIM_" + std::to_string(++mPictures) + "." +
-                       (mImageFile.empty() ? std::string("jpg") : mImageExtension);
+                       (mImageFile ? mImageExtension : std::string("jpg"));
                 file = mImageFile;
             }
             int fd =
                 folder.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             bool written = fd >= 0;
             if (fd >= 0) {
-                std::string bytesOut = file;
-                if (bytesOut.empty()) {
-                    bytesOut.assign(bytes, '\0');
-                    bytesOut[0] = '\xff';
-                    bytesOut[1] = '\xd8';
+                // The picture straight from the camera's bytes (no copy of
+                // a whole photo first); a blank JPEG start without one.
+                if (!file) {
+                    auto blank = std::make_shared<std::string>(std::max<size_t>(bytes, 2), '\0');
+                    (*blank)[0] = '\xff';
+                    (*blank)[1] = '\xd8';
+                    file = std::move(blank);
                 }
-                written =
-                    ::write(fd, bytesOut.data(), bytesOut.size()) == static_cast<ssize_t>(bytesOut.size());
+                written = writeWhole(fd, file->data(), file->size());
                 written = (::close(fd) == 0) && written;
             }
             if (!written) {

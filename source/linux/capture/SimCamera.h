@@ -31,6 +31,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ private:
     std::string mFolder;
     int mNotReady = 0;
     size_t mImageBytes = 65536;
-    std::string mImageFile; // the bytes of every picture when set
+    // The bytes of every picture when set (shared: a shot never copies them).
+    std::shared_ptr<const std::string> mImageFile;
     std::string mImageExtension;
     uint32_t mOpenError = 0;
     uint32_t mCountError = 0;

@@ -696,12 +696,23 @@ void BRTetheredShootingPane::handleUpdateSelections(QList<VXExploreKey> keys) {
     mLastSelectedPath = photo.toString();
     if (!mController) return;
     const QString folder = QFileInfo(photo.toString()).path();
-    if (QDir::cleanPath(mController->currentFolder()) != QDir::cleanPath(folder)) {
+    const bool shown = QDir::cleanPath(mController->currentFolder()) == QDir::cleanPath(folder);
+    if (!shown) {
         mController->openPath(VXQtPath(folder, true), true, false);
         mController->showGridView();
     }
-    if (BRGridController* grid = mController->gridController()) grid->scheduleRefreshGrid(100);
-    logUnlessCancelled(mController->refreshShownSource(), __LINE__);
+    BRGridController* grid = mController->gridController();
+    if (grid) grid->scheduleRefreshGrid(100);
+    // A grid that shows the folder already takes the new photos as they
+    // are (the folder's search is not run again for each shot); otherwise,
+    // or when the grid holds additions back, the search lists them.
+    bool listed = false;
+    if (shown && grid) {
+        for (const VXExploreKey& key : keys)
+            mController->onAddResultAsync(key, true);
+        listed = grid->gridKeysContains(keys.first());
+    }
+    if (!listed) logUnlessCancelled(mController->refreshShownSource(), __LINE__);
     selectWhenShown(keys.first(), 0);
 }
 
@@ -878,6 +889,17 @@ VXResult BRTetheredShootingPane::handleStatusCameraRequest(const QJsonObject&, Q
 
 // ---- Test route
 
+QStringList BRTetheredShootingPane::selectedPathList() const {
+    QStringList selected;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!mController || !catalog) return selected;
+    for (const VXExploreKey& key : mController->selectedKeys(true)) {
+        VXQtPath path;
+        if (catalog->pathFromKey(key, &path) == kVXNoErr) selected << path.toString();
+    }
+    return selected;
+}
+
 QString BRTetheredShootingPane::state() const {
     QJsonObject settings;
     for (auto it = mSettingControls.cbegin(); it != mSettingControls.cend(); ++it) {
@@ -906,13 +928,7 @@ QString BRTetheredShootingPane::state() const {
     };
     if (mController) {
         // The grid's selection as paths, and the folder it shows.
-        QJsonArray selected;
-        if (VXExploreService* catalog = VXExploreService::sharedInstance())
-            for (const VXExploreKey& key : mController->selectedKeys(true)) {
-                VXQtPath path;
-                if (catalog->pathFromKey(key, &path) == kVXNoErr) selected << path.toString();
-            }
-        out.insert(QStringLiteral("selected"), selected);
+        out.insert(QStringLiteral("selected"), QJsonArray::fromStringList(selectedPathList()));
         out.insert(QStringLiteral("gridFolder"), mController->currentFolder());
     }
     if (mImportParams) {

@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE bool fireShot() { return fire(); }
     Q_INVOKABLE QString state() const;
     Q_INVOKABLE QString lastSelectedPath() const { return mLastSelectedPath; }
+    // The grid's selection as paths joined by commas (state()'s "selected"
+    // without the rest).
+    Q_INVOKABLE QString selectedPaths() const { return selectedPathList().join(QLatin1Char(',')); }
 
     // The connection worker (on the pool): link, make, download folder,
     // first camera; ends the progress it was given before it returns.
@@ -147,6 +150,7 @@ private:
     QWidget* boxParent() const;
     bool ensureDownloadFolder();
     void selectWhenShown(const VXExploreKey& key, int attempt);
+    QStringList selectedPathList() const;
 
     TessolTakePictureButton* mShoot = nullptr;
     TessolComboBox* mMake = nullptr;
