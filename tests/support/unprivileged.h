@@ -33,6 +33,16 @@ inline bool privateMountNamespace() {
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+// Makes an existing folder refuse new files, for real also as root: a
+// read-only bind mount of it over itself in a mount namespace of the
+// caller's own (which programs it starts afterwards share), or its write
+// bits taken away for an ordinary user. False when neither worked.
+inline bool makeReadOnlyFolder(const std::string& path) {
+    if (::geteuid() != 0) return ::chmod(path.c_str(), 0555) == 0;
+    return privateMountNamespace() && ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 // The ids a permission test runs under: "nobody" for the superuser, the
 // caller's own otherwise (permission bits already bind an ordinary user).
 struct UnprivilegedIds {

@@ -17,6 +17,7 @@
 #include "apphost.h"
 #include "apptestfiles.h"
 #include "photo_fixture.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +404,49 @@ TEST(TetheredApp, BulbExposureMakeChangeAndALostDownloadFolder) {
     EXPECT_TRUE(waitForBox("Path Not Writeable"));
     EXPECT_EQ(paneState().value("destination").toString(), pictures);
     EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1.jpg"}));
+    camera({{"action", "stop"}});
+    quit(app);
+}
+
+// A destination that exists but takes no files (read-only, for real also as
+// root): the shot's import says so once under "Import Error", the shot is
+// kept in the download folder and the camera stays connected; once the
+// route names a destination that takes files, the next shot lands there.
+TEST(TetheredApp, ADestinationThatTakesNoFilesKeepsTheShotAndSaysSoOnce) {
+    const QString root = startFolder("TetheredReadOnly");
+    const QString pictures = root + "/Pictures";
+    const QString readOnly = root + "/ReadOnly";
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(scalora_test::makeReadOnlyFolder(readOnly.toStdString())) << "no read-only folder";
+    SimulatedCamera simulated(root);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(camera({{"action", "start"}, {"config", QJsonObject{{"destination", readOnly}}}}),
+              (QJsonObject{{"success", true}}));
+    ASSERT_TRUE(waitForState("connected", true)) << AppHost::logText().right(3000).toStdString();
+    const QString download = paneState().value("downloadFolder").toString();
+    ASSERT_FALSE(download.isEmpty());
+
+    EXPECT_EQ(camera({{"action", "fire"}}), (QJsonObject{{"success", true}}));
+    EXPECT_TRUE(waitForBox("Import Error")) << AppHost::logText().right(3000).toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(boxCount("Import Error"), 1);
+    EXPECT_TRUE(AppHost::logText().contains("Permission denied copying files to " + readOnly))
+        << AppHost::logText().right(3000).toStdString();
+    EXPECT_EQ(photosUnder(download), (QStringList{"SIM_1.jpg"})) << "the shot is kept";
+    EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const QJsonObject state = paneState();
+    EXPECT_TRUE(state.value("connected").toBool());
+    EXPECT_TRUE(state.value("fireEnabled").toBool());
+
+    // A destination that takes files: the next shot is imported and selected.
+    ASSERT_EQ(camera({{"action", "start"}, {"config", QJsonObject{{"destination", pictures}}}}),
+              (QJsonObject{{"success", true}}));
+    EXPECT_EQ(camera({{"action", "fire"}}), (QJsonObject{{"success", true}}));
+    ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", pictures + "/SIM_2.jpg", 60000))
+        << photosUnder(pictures).join(",").toStdString() << AppHost::logText().right(3000).toStdString();
+    EXPECT_EQ(photosUnder(download), (QStringList{"SIM_1.jpg"}));
     camera({{"action", "stop"}});
     quit(app);
 }

@@ -10,8 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,6 +119,56 @@ TEST_F(TetheredRoute, StatusStopAndFireAnswerOnAPaneThatIsOff) {
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.first().startsWith("Path Not Writeable: You do not have permission to write to"))
         << boxes.first().toStdString();
+}
+
+// The local server hands each request to the GUI thread and its connection
+// thread waits there (a blocking queued call): a box that an action opens
+// holds that reply until the user closes it, while another program's
+// request is still answered meanwhile.
+TEST_F(TetheredRoute, AReplyWaitsForTheBoxItsActionOpensAndOtherRequestsGoOn) {
+    // As a connection thread of the server asks.
+    auto fromConnection = [this](const QByteArray& body, QJsonObject* reply, std::atomic<bool>* done) {
+        QThread* thread = QThread::create([this, body, reply, done] {
+            QMetaObject::invokeMethod(
+                pane.get(), [this, body, reply] { *reply = ask(body); }, Qt::BlockingQueuedConnection);
+            done->store(true);
+        });
+        thread->start();
+        return thread;
+    };
+    auto waitFor = [](QThread* thread) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!thread->isFinished() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        thread->wait(1000);
+        return thread->isFinished();
+    };
+    QJsonObject fireReply, statusReply;
+    std::atomic<bool> fireDone{false}, statusDone{false};
+    bool heldWhileOpen = false, statusWhileOpen = false;
+    QThread* status = nullptr;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        boxes << r.title;
+        if (status) return int(QMessageBox::Ok); // the box is asked once here
+        // The user reads the box; another program asks for the status.
+        status = fromConnection(R"({"action":"status"})", &statusReply, &statusDone);
+        statusWhileOpen = waitFor(status) && statusDone.load();
+        heldWhileOpen = !fireDone.load();
+        return int(QMessageBox::Ok);
+    });
+    // Fire without a download folder opens "Path Not Writeable".
+    QThread* fire = fromConnection(R"({"action":"fire"})", &fireReply, &fireDone);
+    ASSERT_TRUE(waitFor(fire));
+    EXPECT_TRUE(heldWhileOpen) << "the reply went before the box was closed";
+    EXPECT_TRUE(statusWhileOpen) << "another request waited for the box";
+    EXPECT_TRUE(fireDone.load());
+    EXPECT_EQ(fireReply, (QJsonObject{{"success", true}}));
+    EXPECT_EQ(statusReply, (QJsonObject{{"enabled", false}, {"camera", ""}, {"success", true}}));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), "Path Not Writeable");
+    delete fire;
+    delete status;
 }
 
 TEST_F(TetheredRoute, ANextBeforeAFailingNamingElementStillSetsTheShotCounter) {
