@@ -22,6 +22,7 @@
 #include "../src/VXFormatCodec.h"
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imaging/VXColorProfile.h"
 
 #include <sys/stat.h>
 
@@ -182,6 +183,11 @@ void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& x
         exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
         exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
     }
+    // The colour space the pixels are in now (a photo converted on export
+    // no longer is in its camera's): EXIF knows sRGB (1) and calls every
+    // other profile "Uncalibrated".
+    if (const uint32_t space = VXMetaDataGetColorSpace(md); space && !exif.empty())
+        exif["Exif.Photo.ColorSpace"] = uint16_t(space == kVXColorProfileSRGB ? 1 : 0xFFFF);
     double rx = 0, ry = 0;
     VXMetaDataGetResolution(md, &rx, &ry);
     if (rx > 0 && ry > 0) {

@@ -138,6 +138,31 @@ TEST(MetaData, NamedValuesWinOverTheBlocks) {
     VXImageRelease(image);
 }
 
+// The colour space noted on the block (the pixels' profile once converted)
+// becomes EXIF's own: sRGB is 1, any other profile "Uncalibrated", whatever
+// the camera's block said before.
+TEST(MetaData, TheNotedColourSpaceIsWrittenAsExifsOwn) {
+    const struct {
+        uint32_t space;
+        const char* exif;
+    } cases[] = {{kVXColorProfileSRGB, "1"}, {kVXColorProfileAdobeRGB, "65535"}};
+    for (const auto& c : cases) {
+        VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+        fillMetaData(doc.get());
+        VXMetaDataSetColorSpace(VXDocGetMetaData(doc.get()), c.space);
+        const std::string path = tempPath("space.jpg");
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatJPEG, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+        auto file = Exiv2::ImageFactory::open(path);
+        file->readMetadata();
+        const auto it = file->exifData().findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace"));
+        ASSERT_NE(it, file->exifData().end()) << c.exif;
+        EXPECT_EQ(it->toString(), c.exif);
+        VXImageRelease(image);
+    }
+}
+
 TEST(MetaData, SidecarsAndMerging) {
     const std::string image = tempPath("sidecar.cr2");
     VXMetaDataRef md = nullptr;

@@ -5,7 +5,9 @@
 // shared at Medium with their metadata (the photos rendered to fit 2000
 // pixels, the video byte for byte, one upload made to fail and reported once
 // when the job ends), the same photo at full size without metadata, no
-// network (a warning, no dialog), a gallery made from the dialog taking
+// network (a warning, no dialog, also when the service's address does
+// not answer), publishing stopped mid-job (the item on its way finishes, the
+// rest is not sent), a gallery made from the dialog taking
 // an upload and a service lost in the middle of a job
 // (it stops after that item), a refused sign-in and a server error (every
 // item fails with the reason in words). Only the uploads the service took
@@ -70,6 +72,8 @@ void writePhoto(const QString& path, int width, int height) {
     file->readMetadata();
     file->exifData()["Exif.Image.Make"] = "Canon";
     file->exifData()["Exif.Image.Model"] = "Canon EOS R5";
+    // As a camera set to Adobe RGB notes it; the upload is sRGB.
+    file->exifData()["Exif.Photo.ColorSpace"] = uint16_t(0xFFFF);
     file->xmpData()["Xmp.dc.title"] = "lang=x-default Harbour at dusk";
     file->xmpData()["Xmp.dc.description"] = "lang=x-default Boats in Lisbon";
     Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
@@ -79,11 +83,17 @@ void writePhoto(const QString& path, int width, int height) {
     file->writeMetadata();
 }
 
-bool hasCamera(const QByteArray& jpeg) {
+// An EXIF value of a JPEG as text; empty when it has none.
+std::string exifValue(const QByteArray& jpeg, const char* key) {
     auto image =
         Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
     image->readMetadata();
-    return image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make")) != image->exifData().end();
+    const auto it = image->exifData().findKey(Exiv2::ExifKey(key));
+    return it != image->exifData().end() ? it->toString() : std::string();
+}
+
+bool hasCamera(const QByteArray& jpeg) {
+    return !exifValue(jpeg, "Exif.Image.Make").empty();
 }
 
 QByteArray readAll(const QString& path) {
@@ -156,14 +166,14 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     const std::string dump = QJsonDocument(first).toJson().toStdString();
     ASSERT_TRUE(first.value("dialog").toBool()) << dump;
     EXPECT_EQ(first.value("intro").toString(),
-              "Are you sure you want to share 3 photos and 1 videos to SmugMug?");
+              "Are you sure you want to share 3 photos and 1 video to SmugMug?");
     EXPECT_TRUE(
         first.value("authorizePage").toString().startsWith(address + "/services/oauth/1.0a/authorize"));
     const QJsonObject signedIn = first.value("states").toArray().at(0).toObject();
     EXPECT_EQ(signedIn.value("auth").toString(), "Signed in as Test User.") << dump;
     EXPECT_EQ(signedIn.value("rows").toArray(),
-              (QJsonArray{"Family", "Travel", "  Italy", QString("    ") + QChar(0x2B91) + "Rome",
-                          QString("  ") + QChar(0x2B91) + "Lisbon", "", "Create Gallery..."}))
+              (QJsonArray{"Family", "Travel", "  Italy", QString("    ") + QChar(0x21B3) + "Rome",
+                          QString("  ") + QChar(0x21B3) + "Lisbon", "", "Create Gallery..."}))
         << dump;
     EXPECT_EQ(signedIn.value("disabled").toArray(),
               (QJsonArray{false, true, true, false, false, true, false}))
@@ -197,6 +207,7 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(medium.size(), QSize(2000, 1333));
     EXPECT_EQ(QImage::fromData(got.bytes["small.jpg"], "JPEG").size(), QSize(1800, 1200)); // already inside
     EXPECT_TRUE(hasCamera(got.bytes["harbour.jpg"]));
+    EXPECT_EQ(exifValue(got.bytes["harbour.jpg"], "Exif.Photo.ColorSpace"), "1"); // sRGB, as its profile
     EXPECT_EQ(got.headers["harbour.jpg"].value("title").toString(), "Harbour at dusk");
     EXPECT_EQ(got.headers["harbour.jpg"].value("caption").toString(), "Boats in Lisbon");
     EXPECT_EQ(got.headers["harbour.jpg"].value("keywords").toString(), "boats; harbour");
@@ -226,7 +237,7 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
                  QJsonObject{{"do", "size"}, {"value", 2}}, QJsonObject{{"do", "share"}}});
     const std::string madeDump = QJsonDocument(made).toJson().toStdString();
     const QJsonObject afterCreate = made.value("states").toArray().at(0).toObject();
-    const QString porto = QString("  ") + QChar(0x2B91) + "Porto";
+    const QString porto = QString("  ") + QChar(0x21B3) + "Porto";
     EXPECT_EQ(afterCreate.value("selected").toString(), porto) << madeDump;
     const QJsonArray madeRows = afterCreate.value("rows").toArray();
     const int travelRow = madeRows.toVariantList().indexOf("Travel");
@@ -246,6 +257,52 @@ TEST(PublishApp, PhotosAndAVideoReachTheGalleryAndFailuresAreToldOnceAtTheEnd) {
     EXPECT_EQ(offline.value("messages").toArray(),
               (QJsonArray{"You do not appear to be connected to the internet."}));
     ask("BRPublish.setNetworkUp(true)");
+    // The same with the real check: the service's address does not answer
+    // (a stand-in that has gone), asked for the first time.
+    {
+        QProcess gone;
+        const QString closed = startService(gone, {":Family"});
+        ASSERT_FALSE(closed.isEmpty());
+        gone.kill();
+        gone.waitForFinished(5000);
+        EXPECT_EQ(ask(QString("BRPublish.configure('%1', 'stubconsumerkey0123456789abcdefg', '%2', '')")
+                          .arg(closed, kSecret)),
+                  "true");
+        const QJsonObject unreachable = publish({photos + "/harbour.jpg"}, {QJsonObject{{"do", "share"}}});
+        EXPECT_FALSE(unreachable.value("dialog").toBool());
+        EXPECT_EQ(unreachable.value("messages").toArray(),
+                  (QJsonArray{"You do not appear to be connected to the internet."}));
+    }
+
+    // Publishing stopped while the first of three photos is on its way
+    // (the stand-in answers each upload after 1.5 s): that photo is
+    // finished and recorded, the other two are never sent, and nothing is
+    // reported as failed.
+    {
+        const QString slowUploads = work.filePath("slow-uploads");
+        for (const char* name : {"one", "two", "three"})
+            writePhoto(photos + "/" + name + ".jpg", 640, 480);
+        QProcess slow;
+        const QString at = startService(
+            slow, {"--fail", "/upload:slow", "--slow-ms", "1500", "--save-uploads", slowUploads, ":Family"});
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_EQ(ask(QString("BRPublish.configure('%1', 'stubconsumerkey0123456789abcdefg', '%2', '')")
+                          .arg(at, kSecret)),
+                  "true");
+        const QJsonObject cancelled = publish(
+            {photos + "/one.jpg", photos + "/two.jpg", photos + "/three.jpg"},
+            {QJsonObject{{"do", "gallery"}, {"name", "Family"}}, QJsonObject{{"do", "size"}, {"value", 2}},
+             QJsonObject{{"do", "share"}}, QJsonObject{{"do", "cancelJob"}, {"afterMs", 500}}});
+        const std::string text = QJsonDocument(cancelled).toJson().toStdString();
+        EXPECT_TRUE(cancelled.value("ended").toBool()) << text;
+        EXPECT_TRUE(cancelled.value("errors").toArray().isEmpty()) << text;
+        EXPECT_EQ(received(slowUploads).bytes.keys(), (QStringList{"one.jpg"})) << text;
+        EXPECT_EQ(publishedRecord(photos + "/one.jpg").value("records").toArray().size(), 1);
+        EXPECT_TRUE(publishedRecord(photos + "/two.jpg").value("records").toArray().isEmpty());
+        EXPECT_TRUE(publishedRecord(photos + "/three.jpg").value("records").toArray().isEmpty());
+        slow.kill();
+        slow.waitForFinished(5000);
+    }
 
     // A service that drops every upload: the first item fails as out of
     // reach and the job stops there.

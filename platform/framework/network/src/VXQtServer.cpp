@@ -156,6 +156,24 @@ bool VXQtNetwork::isReachable(const QUrl& server) {
     return probe.reachable;
 }
 
+bool VXQtNetwork::isReachableNow(const QUrl& server, int timeoutMs) {
+    const bool answer = isReachable(server);
+    if (!server.isValid() || server.host().isEmpty()) return answer;
+    const int fallback = server.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    const QString name = server.host() + QLatin1Char(':') + QString::number(server.port(fallback));
+    if (mProbes.value(name).known) return answer;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &VXQtNetwork::reachabilityChanged, &loop, [&loop, name](const QString& changed, bool) {
+        if (changed == name) loop.quit();
+    });
+    timer.start(timeoutMs);
+    if (!mProbes.value(name).known) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return mProbes.value(name).reachable;
+}
+
 void VXQtNetwork::startProbe(const QString& host, quint16 port) {
     const QString name = host + QLatin1Char(':') + QString::number(port);
     Probe& probe = mProbes[name];

@@ -4,10 +4,10 @@
 // settings that point the application at it, and answers until killed.
 // Galleries are named "Folder/Sub:Gallery" (":Gallery" at the top level);
 // --fail PATH-PART:MODE makes requests to a path fail (401, 500, drop,
-// hang, 413, slow), --fail-upload NAME answers that file's upload with 500,
+// hang, 413, slow; --slow-ms N how long slow is), --fail-upload NAME answers that file's upload with 500,
 // and --save-uploads DIR writes each upload's bytes and a
 // JSON file of its headers there.
-//   remote-service-stub [--port N] [--name-in-use] [--fail part:mode] [--save-uploads DIR]
+//   remote-service-stub [--port N] [--name-in-use] [--fail part:mode] [--slow-ms N] [--save-uploads DIR]
 //                       [Folder/Sub | Folder/Sub:Gallery ...]
 
 #include <QCoreApplication>
@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--fail-upload") && i + 1 < args.size()) {
             // --fail-upload NAME: that file's upload answers 500.
             stub.failUploadsNamed(args[++i], scalora_test::RemoteServiceStub::Mode::ServerError);
+        } else if (args[i] == QLatin1String("--slow-ms") && i + 1 < args.size()) {
+            // How long a "slow" answer waits (200 ms unless given).
+            stub.setSlowMs(args[++i].toInt());
         } else if (args[i] == QLatin1String("--save-uploads") && i + 1 < args.size()) {
             saveTo = args[++i];
         } else if (args[i].contains(QLatin1Char(':'))) {

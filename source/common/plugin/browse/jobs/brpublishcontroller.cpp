@@ -53,7 +53,13 @@ bool BRPublishController::networkReachable() const {
     const QUrl address = controllerService()->apiAddress();
     // Not configured: the dialog's sign-in says so; the network is not the question.
     if (address.isEmpty()) return true;
-    return VXQtNetwork::sharedInstance()->isReachable(address);
+    return VXQtNetwork::sharedInstance()->isReachableNow(address);
+}
+
+bool BRPublishController::cancelPublishing() {
+    if (!mTasks || !mClientID) return false;
+    mTasks->cancelClient(mClientID);
+    return true;
 }
 
 VXAuthorize* BRPublishController::createAuthorization() {
@@ -137,7 +143,8 @@ int32_t BRPublishController::showPublishDialog(const QList<VXExploreKey>& keys, 
         emit self->publishFinished(errors);
         if (!errors.isEmpty()) emit self->publishErrors(errors);
     });
-    if (!mClientID) mClientID = tasks->makeClientID();
+    if (!mClientID || mTasks != tasks) mClientID = tasks->makeClientID();
+    mTasks = tasks;
     const VXResult added = tasks->addTask(mClientID, job);
     job->Release();
     if (added) VXLogWithParams(kVXLogError, "BRPublish", added, "the publish job could not be started");

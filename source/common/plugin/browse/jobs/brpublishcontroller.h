@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,11 @@ public:
     // item failed the same way.
     static QString reasonFor(int32_t code);
 
+    // Stops the publish jobs: one still waiting never starts, a running one
+    // finishes the item it is uploading and stops there (what went up is
+    // recorded). False when none was ever started.
+    bool cancelPublishing();
+
     // Tests: whether the network is up (default: the service's address is
     // reachable as far as the network object knows).
     static void setNetworkCheck(std::function<bool()> check);
@@ -75,4 +81,5 @@ private:
 
     QWidget* mMainWindow = nullptr;
     int32_t mClientID = 0;
+    QPointer<VXBackgroundTaskMgr> mTasks;
 };

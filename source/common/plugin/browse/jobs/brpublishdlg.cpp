@@ -187,12 +187,17 @@ QString BRPublishDlg::createGalleryText() {
     return tr("Create Gallery...");
 }
 
+QString BRPublishDlg::galleryMarker() {
+    return QString(QChar(0x21B3)); // DOWNWARDS ARROW WITH TIP RIGHTWARDS
+}
+
 QString BRPublishDlg::introText(int photos, int videos) {
+    // English plurals without a translation file: one photo, 2 photos.
     QString what;
-    if (photos > 0) what = tr("%1 photos").arg(photos);
+    if (photos > 0) what = photos == 1 ? tr("1 photo") : tr("%1 photos").arg(photos);
     if (videos > 0) {
         if (!what.isEmpty()) what += tr(" and ");
-        what += tr("%1 videos").arg(videos);
+        what += videos == 1 ? tr("1 video") : tr("%1 videos").arg(videos);
     }
     return tr("Are you sure you want to share %1 to SmugMug?").arg(what);
 }
@@ -478,7 +483,7 @@ void BRPublishDlg::addNodeRows(QComboBox* combo, BRSmugMugNode* node) {
         QString text = entry.node->name();
         if (entry.depth > 0)
             text = QStringLiteral("  ").repeated(entry.depth) +
-                   (entry.node->isAlbum() ? QString(QChar(0x2B91)) : QString()) + text;
+                   (entry.node->isAlbum() ? galleryMarker() : QString()) + text;
         combo->addItem(text, entry.node->nodeID());
         if (entry.node->isFolder() && model)
             if (QStandardItem* item = model->item(combo->count() - 1)) item->setEnabled(false);

@@ -83,6 +83,9 @@ public:
     // The texts the dialog shows (shared with the test route).
     static QString signedOutText();
     static QString createGalleryText();
+    // The mark before a gallery's row (folders have none): an arrow that
+    // the fonts a desktop has draw (the sans-serif families carry it).
+    static QString galleryMarker();
 
 signals:
     void updateAlbumsSignal();

@@ -228,6 +228,12 @@ QString BRPublishScript::publish(const QString& pathsJson, const QString& action
             ended = true;
         });
     controller->showPublishDialog(keys, window, host);
+    // {"do": "cancelJob", "afterMs": N} after "share": the job is stopped
+    // that long after it was handed over.
+    for (const QJsonValue& value : actions)
+        if (shared && value.toObject().value(QStringLiteral("do")).toString() == QLatin1String("cancelJob"))
+            QTimer::singleShot(value.toObject().value(QStringLiteral("afterMs")).toInt(), controller,
+                               [controller] { controller->cancelPublishing(); });
     if (shared) {
         // The job runs on the task manager's thread; its end comes back here.
         QElapsedTimer waited;

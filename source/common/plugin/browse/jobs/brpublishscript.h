@@ -32,7 +32,8 @@ public:
     // "signIn" ("code": the verification code), "signOut", "gallery"
     // ("name"), "createGallery" ("name", "folder", "press": "Create" or
     // "Cancel"), "size" ("value": 1 full, 2 medium, 3 large), "metadata"
-    // ("on"), "shot" ("path": a picture of the dialog), "share", "cancel".
+    // ("on"), "shot" ("path": a picture of the dialog), "share", "cancel";
+    // after "share", "cancelJob" ("afterMs") stops the job that long after.
     // Answers when the dialog and, after Share, the job have ended, as
     // JSON: "dialog" (whether it opened), "intro", "messages" (each message
     // box's text, in order), "states" (after each action: "auth", "link",

@@ -104,6 +104,10 @@ public:
     // reachabilityChanged() follows when a try changes the answer. A URL
     // without a host is never reachable. GUI thread.
     bool isReachable(const QUrl& server);
+    // The same, but a first try that has not answered yet is waited for
+    // (up to timeoutMs, events running): a question asked once, such as
+    // whether to open a dialog that needs the server, gets a real answer.
+    bool isReachableNow(const QUrl& server, int timeoutMs = kProbeTimeoutMs + 500);
     static constexpr int kProbeTimeoutMs = 3000;
     static constexpr qint64 kProbeAgeMs = 10000;
 

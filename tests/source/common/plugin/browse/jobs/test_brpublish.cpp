@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,7 +46,7 @@ using scalora_test::RemoteServiceStub;
 
 namespace {
 
-const QString kArrow = QString(QChar(0x2B91));
+const QString kArrow = BRPublishDlg::galleryMarker();
 
 QJsonObject node(const char* name, const char* type, const char* id, bool root = false) {
     return QJsonObject{
@@ -186,9 +187,17 @@ TEST(PublishTree, ChainsMergeIntoOneTreeAndAChainThatCannotBePlacedEndsAlone) {
 }
 
 TEST(PublishTexts, IntroErrorsAndItemMessages) {
-    EXPECT_EQ(BRPublishDlg::introText(3, 1),
-              "Are you sure you want to share 3 photos and 1 videos to SmugMug?");
-    EXPECT_EQ(BRPublishDlg::introText(0, 2), "Are you sure you want to share 2 videos to SmugMug?");
+    const struct {
+        int photos, videos;
+        const char* text;
+    } intros[] = {
+        {3, 1, "Are you sure you want to share 3 photos and 1 video to SmugMug?"},
+        {1, 2, "Are you sure you want to share 1 photo and 2 videos to SmugMug?"},
+        {0, 2, "Are you sure you want to share 2 videos to SmugMug?"},
+        {1, 0, "Are you sure you want to share 1 photo to SmugMug?"},
+    };
+    for (const auto& c : intros)
+        EXPECT_EQ(BRPublishDlg::introText(c.photos, c.videos), c.text);
     EXPECT_EQ(BRPublishDlg::introText(0, 0), "Are you sure you want to share  to SmugMug?");
     // The report, with what the user can do when every item failed alike.
     const struct {
@@ -241,6 +250,9 @@ TEST_F(PublishDialog, AStoredSignInOpensWithTheTreeAndARefusedNodeLeavesOnlyItsG
     QStringList seen;
     run([&](BRPublishDlg* d) {
         seen = rows(d);
+        // The gallery mark is drawn by the combo's fonts, not as a box.
+        const auto* combo = d->findChild<QComboBox*>();
+        EXPECT_TRUE(combo && QFontMetrics(combo->font()).inFontUcs4(kArrow.at(0).unicode()));
         EXPECT_EQ(label(d, "mAuthLabel"), QStringLiteral("Signed in as Test User."));
         EXPECT_EQ(label(d, "mAuthBtn"), QStringLiteral("Sign-Out"));
         press(d, "mCancelBtn");
