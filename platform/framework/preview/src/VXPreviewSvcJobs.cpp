@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -491,6 +492,66 @@ VXResult VXPreviewSvc::cancelJob(int32_t jobID) {
         VXProgressCancel(job->progress);
     }
     queue.wake.notify_all();
+    return kVXNoErr;
+}
+
+namespace {
+
+// What one waited-for job's callback hands over. Shared with the callback,
+// which may come on the service's thread after the wait gave up.
+struct RenderWait {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    VXResult result = kVXNoErr;
+    VXImageOwner image;
+    QByteArray icc;
+};
+
+} // namespace
+
+VXResult VXPreviewSvc::renderAndWait(VXPreviewSvcParams* params, VXProgress* progress, int32_t waitMs,
+                                     VXImage** outImage, QByteArray* outICC) {
+    if (outImage) *outImage = nullptr;
+    if (outICC) outICC->clear();
+    if (!params || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
+    auto wait = std::make_shared<RenderWait>();
+    params->setJobDoneCallback([wait](const VXPreviewSvcJobResult& result) {
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        if (result.cancelled || result.result) {
+            wait->result = result.cancelled ? kVXErrCancelled : result.result;
+        } else if (result.images.empty() || !result.images.front()) {
+            wait->result = kVXErrNotFound;
+        } else {
+            wait->image.reset(VXImageRetain(result.images.front()));
+            wait->icc = result.colorProfileICC;
+        }
+        wait->done = true;
+        wait->wake.notify_all();
+    });
+    int32_t jobID = -1;
+    if (VXResult err = queueJob(params, &jobID)) return VX_LOG_EVENT(err);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    std::unique_lock<std::mutex> lock(wait->mutex);
+    while (!wait->done) {
+        wait->wake.wait_for(lock, std::chrono::milliseconds(50));
+        if (wait->done) break;
+        lock.unlock();
+        // The progress's own callback may say cancel: asked outside the lock.
+        const bool cancelled = VXProgressCheck(progress) == kVXErrCancelled;
+        lock.lock();
+        const bool late = waitMs > 0 && std::chrono::steady_clock::now() >= deadline;
+        if ((cancelled || late) && !wait->done) {
+            lock.unlock();
+            cancelJob(jobID);
+            lock.lock();
+            wait->wake.wait_for(lock, std::chrono::seconds(10), [&] { return wait->done; });
+            return cancelled ? kVXErrCancelled : VX_LOG_EVENT(kVXErrTimedOut);
+        }
+    }
+    if (wait->result) return wait->result;
+    *outImage = wait->image.release();
+    if (outICC) *outICC = wait->icc;
     return kVXNoErr;
 }
 

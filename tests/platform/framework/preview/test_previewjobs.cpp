@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vx/core/VXProgress.h"
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
@@ -445,4 +446,55 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_EQ(other.centre, preview.centre);
     VXNDService::sharedInstance()->shutdown();
     VXNDService::setSharedInstance(nullptr);
+}
+
+// A job waited for: its image and profile handed back; a cancel of the
+// progress or the bound stops the wait, cancels the job and waits for its
+// callback (nothing of it is left queued); a failed job gives its code and
+// no image.
+TEST_F(PreviewJobs, ARenderWaitedForEndsWithItsImageACancelTheBoundOrTheFailure) {
+    struct Row {
+        const char* name;
+        QString path;
+        bool paused;       // the service runs nothing, so only a cancel or the bound ends the wait
+        bool cancel;       // the progress is cancelled before the wait
+        int32_t waitMs;    // 0: no bound
+        VXResult expected; // 0: an image
+    };
+    const QString missing = QDir::tempPath() + "/pj-missing-" + QUuid::createUuid().toString() + ".jpg";
+    const Row rows[] = {
+        {"rendered", testfiles::imageFixture("cat.jpg"), false, false, 0, kVXNoErr},
+        {"cancelled", testfiles::imageFixture("cat.jpg"), true, true, 0, kVXErrCancelled},
+        {"bound", testfiles::imageFixture("cat.jpg"), true, false, 300, kVXErrTimedOut},
+        {"missing file", missing, false, false, 0, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.paused) svc->pause();
+        VXProgressOwner progress;
+        ASSERT_EQ(VXProgressCreate(progress.out()), kVXNoErr);
+        if (r.cancel) VXProgressCancel(progress.get());
+        VXPreviewSvcParams* p = params(r.path, kVXPreviewJobRenderPhoto, QSize(64, 64));
+        VXImageRef image = reinterpret_cast<VXImageRef>(0x1);
+        QByteArray icc = "stale";
+        const VXResult err = svc->renderAndWait(p, progress.get(), r.waitMs, &image, &icc);
+        p->Release();
+        if (r.expected == -1)
+            EXPECT_NE(err, kVXNoErr);
+        else
+            EXPECT_EQ(err, r.expected);
+        // The job is over: its callback came, nothing is left queued.
+        EXPECT_TRUE(svc->waitForJobs(5000));
+        EXPECT_EQ(svc->jobCount(), 0);
+        if (err == kVXNoErr) {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), 64);
+            EXPECT_FALSE(icc.isEmpty());
+            VXImageRelease(image);
+        } else {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_TRUE(icc.isEmpty());
+        }
+        if (r.paused) svc->resume();
+    }
 }

@@ -5,10 +5,7 @@
 
 #include <opencv2/features2d.hpp>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -52,16 +49,6 @@ VXResult bestPreview8(VXDocRef doc, VXImageRef* out) {
     return VXImageConvertToDepth(preview, 8, out);
 }
 
-// What the preview service's callback hands to the waiting job. Shared, so
-// a callback that comes after the job gave up finds it still alive.
-struct RenderWait {
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
-    VXResult result = kVXNoErr;
-    VXImageOwner image;
-};
-
 VXResult renderAnalysisPreview(VXExploreBaseItem* photo, VXProgress* progress, int32_t waitMs,
                                VXImageRef* outImage) {
     VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
@@ -90,54 +77,20 @@ VXResult renderAnalysisPreview(VXExploreBaseItem* photo, VXProgress* progress, i
     if (VXResult err = builder.makeParams(key, &raw)) return err;
     std::unique_ptr<VXPreviewSvcParams, void (*)(VXPreviewSvcParams*)> params(
         raw, [](VXPreviewSvcParams* p) { p->Release(); });
-    auto wait = std::make_shared<RenderWait>();
     params->setJobFlags(kVXPreviewJobRenderPhoto);
     params->setUserRequestID(QStringLiteral("Sortelle"));
     params->setPriority(100);
     params->setHighQualityThumbnailSize(QSize(kAnalysisWidth, kAnalysisHeight));
-    params->setJobDoneCallback([wait](const VXPreviewSvcJobResult& result) {
-        std::lock_guard<std::mutex> lock(wait->mutex);
-        if (result.result) {
-            wait->result = result.result;
-        } else if (result.images.empty() || !result.images.front()) {
-            wait->result = kVXErrNotFound;
-        } else {
-            VXImageRef image = result.images.front();
-            if (VXImageGetDepth(image) == 8)
-                wait->image.reset(VXImageRetain(image));
-            else
-                wait->result = VXImageConvertToDepth(image, 8, wait->image.out());
-        }
-        wait->done = true;
-        wait->wake.notify_all();
-    });
-    int32_t jobID = -1;
-    if (VXResult err = service->queueJob(params.get(), &jobID)) return VX_LOG_EVENT(err);
-    // The wait ends with the callback, with a cancel, or after the bound:
-    // a render that never comes leaves the photo out rather than the search
+    // A render that never comes leaves the photo out rather than the search
     // hanging.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    std::unique_lock<std::mutex> lock(wait->mutex);
-    while (!wait->done) {
-        if (VXProgressIsCancelled(progress) || std::chrono::steady_clock::now() >= deadline) {
-            lock.unlock();
-            service->cancelJob(jobID);
-            return VXProgressIsCancelled(progress) ? kVXErrCancelled : VX_LOG_EVENT(kVXErrTimedOut);
-        }
-        wait->wake.wait_for(lock, std::chrono::milliseconds(50));
-        lock.unlock();
-        // The cancel flag of the progress is read through its check.
-        const bool cancelled = VXProgressGetCancel(progress);
-        lock.lock();
-        if (cancelled && !wait->done) {
-            lock.unlock();
-            service->cancelJob(jobID);
-            return kVXErrCancelled;
-        }
+    VXImageOwner rendered;
+    if (VXResult err = service->renderAndWait(params.get(), progress, waitMs, rendered.out(), nullptr))
+        return err;
+    if (VXImageGetDepth(rendered.get()) == 8) {
+        *outImage = rendered.release();
+        return kVXNoErr;
     }
-    if (wait->result) return wait->result;
-    *outImage = wait->image.release();
-    return kVXNoErr;
+    return VXImageConvertToDepth(rendered.get(), 8, outImage);
 }
 
 } // namespace

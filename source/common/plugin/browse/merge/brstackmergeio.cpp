@@ -6,10 +6,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "SXDoc.h"
@@ -131,17 +128,6 @@ VXResult readPhoto(const VXExploreKey& key, BRStackMergePhoto* photo) {
 
 namespace {
 
-// One render of the preview service, waited for. The callback may come on
-// the service's thread after a cancelled wait: it shares this state.
-struct RenderWait {
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
-    VXResult result = kVXNoErr;
-    VXImageOwner image;
-    VXColorProfileOwner profile;
-};
-
 // The photo as the preview service renders it (the file's pixels in its
 // own orientation and colour profile; a raw photo developed by the raw
 // stages), at full size or fitted into a square of `longSide`, then
@@ -189,47 +175,14 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
     params->setPriority(110);
     params->setThreads(threads);
     params->setUseMatchRef(false);
-    auto wait = std::make_shared<RenderWait>();
-    params->setJobDoneCallback([wait](const VXPreviewSvcJobResult& result) {
-        std::lock_guard<std::mutex> lock(wait->mutex);
-        if (result.cancelled || result.result) {
-            wait->result = result.cancelled ? kVXErrCancelled : result.result;
-        } else if (result.images.empty() || !result.images.front()) {
-            wait->result = kVXErrNotFound;
-        } else {
-            wait->image.reset(VXImageRetain(result.images.front()));
-            if (!result.colorProfileICC.isEmpty())
-                VXColorProfileCreateWithICCData(
-                    reinterpret_cast<const uint8_t*>(result.colorProfileICC.constData()),
-                    size_t(result.colorProfileICC.size()), wait->profile.out());
-        }
-        wait->done = true;
-        wait->wake.notify_all();
-    });
-    int32_t jobID = -1;
-    if (VXResult err = service->queueJob(params.get(), &jobID)) return VX_LOG_EVENT(err);
-    {
-        std::unique_lock<std::mutex> lock(wait->mutex);
-        while (!wait->done) {
-            wait->wake.wait_for(lock, std::chrono::milliseconds(50));
-            if (wait->done) break;
-            lock.unlock();
-            const bool cancelled = VXProgressCheck(progress) == kVXErrCancelled;
-            lock.lock();
-            if (cancelled && !wait->done) {
-                // The job reports its cancel; its callback is waited for
-                // (briefly) so no render outlives the load that asked.
-                lock.unlock();
-                service->cancelJob(jobID);
-                lock.lock();
-                wait->wake.wait_for(lock, std::chrono::seconds(10), [&] { return wait->done; });
-                return kVXErrCancelled;
-            }
-        }
-    }
-    if (wait->result) return wait->result == kVXErrCancelled ? wait->result : VX_LOG_EVENT(wait->result);
-    VXImageOwner image = std::move(wait->image);
-    VXColorProfileOwner profile = std::move(wait->profile);
+    VXImageOwner image;
+    QByteArray icc;
+    if (VXResult err = service->renderAndWait(params.get(), progress, 0, image.out(), &icc))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXColorProfileOwner profile;
+    if (!icc.isEmpty())
+        VXColorProfileCreateWithICCData(reinterpret_cast<const uint8_t*>(icc.constData()), size_t(icc.size()),
+                                        profile.out());
     if (withSettings) {
         VXNDService* service = VXNDService::sharedInstanceAddRef();
         if (!service) return VX_LOG_EVENT(kVXErrNullObject);

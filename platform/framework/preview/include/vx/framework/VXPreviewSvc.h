@@ -28,6 +28,8 @@ struct VXPreviewSvcJobQueue;
 struct VXPreviewSvcEngine;
 struct VXMetaData;
 struct VXColorProfile;
+struct VXProgress;
+struct VXImage;
 
 // The application's answers about a photo's metadata; see its implementer.
 class IPreviewSvcMetadataTools : public CBaseCore {
@@ -152,6 +154,17 @@ public:
     // job that has finished already or never was.
     VXResult queueJob(VXPreviewSvcParams* params, int32_t* outJobID);
     VXResult cancelJob(int32_t jobID);
+    // One job queued and waited for, for callers that need its image before
+    // they go on (a merge's photos, an analysis). The job's callback is
+    // replaced. The wait ends with the callback, with a cancel of the
+    // progress (1007) or after waitMs (kVXErrTimedOut, logged; <= 0: no
+    // bound); then the job is cancelled and its callback awaited (10 s at
+    // most), so no render outlives the wait. On success *outImage holds the
+    // job's first image (one reference) and *outICC its profile's ICC data
+    // (empty when unknown). A failed job answers its code (1007 when
+    // cancelled), one without an image 1016; nothing is handed back then.
+    VXResult renderAndWait(VXPreviewSvcParams* params, VXProgress* progress, int32_t waitMs,
+                           VXImage** outImage, QByteArray* outICC);
     // A waiting job's new priority; 1016, not logged, for a job that runs,
     // has finished already or never was.
     VXResult setJobPriority(int32_t jobID, int32_t priority);
