@@ -6,6 +6,7 @@
 #include "vx/framework/VXQtThreads.h"
 #include "SXCopyPasteBuffer.h"
 #include "brfocusstackmgr.h"
+#include "brhdrmgr.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "pcpixelcreator.h"
 #include "sxexploresvclistener.h"
@@ -66,9 +67,11 @@ void SXShutdownCmd::runShutdown() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // No render runs any more: the pixel creator's thread stops, and what
-    // the focus-stack dialogs share goes with it.
+    // the focus-stack dialogs share goes with it, and the merge dialogs'
+    // preview views.
     PCPixelCreator::shutdownPixelCreator();
     BRFocusStackMgr::releaseSharedResources();
+    BRHDRMgr::releaseSharedView();
     cmd->deleteLater();
     // Files that failed more than once this session were logged once; the
     // counts of the rest close the session's log.

@@ -22,6 +22,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -37,8 +38,9 @@ QSlider* focusSlider(int lo, int hi, int value, const char* name) {
 } // namespace
 
 BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
-    : QDialog(parent), mManager(manager), mItems(manager ? manager->items() : nullptr) {
-    setObjectName(QStringLiteral("BRFocusStackDlg"));
+    : BRMergeDlgFrame(QStringLiteral("BRFocusStackDlg"), parent), mManager(manager),
+      mItems(manager ? manager->items() : nullptr) {
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
     setWindowTitle(tr("Focus Stacking"));
     buildUi();
     mPreviewTimer = new QTimer(this);
@@ -49,13 +51,15 @@ BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
 
 BRFocusStackDlg::~BRFocusStackDlg() = default;
 
+void BRFocusStackDlg::releaseSharedView() {
+    BRMergeDlgFrame::releaseSharedView(QStringLiteral("BRFocusStackDlg"));
+}
+
 void BRFocusStackDlg::buildUi() {
     const int32_t n = mItems ? mItems->count() : 0;
-    mPreview = new QLabel;
-    mPreview->setObjectName(QStringLiteral("mPreview"));
-    mPreview->setMinimumSize(640, 440);
-    mPreview->setAlignment(Qt::AlignCenter);
-    mPreview->setStyleSheet(QStringLiteral("background: #202020;"));
+    QWidget* preview = previewArea();
+    preview->setMinimumSize(640, 440);
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     mAlignCheck = new QCheckBox(tr("Align Photos"));
     mAlignCheck->setObjectName(QStringLiteral("mAlignCheck"));
@@ -81,6 +85,10 @@ void BRFocusStackDlg::buildUi() {
     mDespeckleSlider = focusSlider(0, 10, defaults.despeckle, "mDespeckleSlider");
     mThresholdSlider = focusSlider(0, 100, int(defaults.threshold * 100 + 0.5f), "mThresholdSlider");
     mSensitivitySlider = focusSlider(1, 20, int(defaults.sensitivity + 0.5f), "mSensitivitySlider");
+
+    mShowMasksButton = new QPushButton(tr("Show Masks"));
+    mShowMasksButton->setObjectName(QStringLiteral("buttonToggleShowMasks"));
+    mShowMasksButton->setToolTip(tr("Show which photo each part of the result is taken from."));
 
     mOpenInCombo = new QComboBox;
     mOpenInCombo->setObjectName(QStringLiteral("mOpenInCombo"));
@@ -108,6 +116,7 @@ void BRFocusStackDlg::buildUi() {
     controls->addWidget(mThresholdSlider, row++, 1, 1, 2);
     controls->addWidget(new QLabel(tr("Sensitivity")), row, 0);
     controls->addWidget(mSensitivitySlider, row++, 1, 1, 2);
+    controls->addWidget(mShowMasksButton, row++, 0, 1, 3);
     controls->addWidget(new QLabel(tr("Open in:")), row, 0);
     controls->addWidget(mOpenInCombo, row++, 1, 1, 2);
     controls->setRowStretch(row, 1);
@@ -124,19 +133,16 @@ void BRFocusStackDlg::buildUi() {
     mFilmstrip->setFixedHeight(130);
     mFilmstrip->setMovement(QListView::Static);
 
-    mSaveButton = new QPushButton(tr("Save"));
-    mSaveButton->setObjectName(QStringLiteral("mSaveButton"));
-    mSaveButton->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("mCancelButton"));
+    mPhotosLabel = new QLabel;
+    mPhotosLabel->setObjectName(QStringLiteral("labelPhotos"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(mPreview, 1);
+    top->addWidget(preview, 1);
     top->addWidget(side);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(mPhotosLabel);
     buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(mSaveButton);
+    addCancelSave(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(mFilmstrip);
@@ -148,9 +154,8 @@ void BRFocusStackDlg::buildUi() {
     for (QSlider* s : {mNearSlider, mFarSlider, mDespeckleSlider, mThresholdSlider, mSensitivitySlider})
         connect(s, &QSlider::valueChanged, this, &BRFocusStackDlg::onControlChanged);
     connect(mMaxButton, &QPushButton::clicked, this, &BRFocusStackDlg::onMaxClicked);
+    connect(mShowMasksButton, &QPushButton::clicked, this, &BRFocusStackDlg::onShowMasksClicked);
     connect(mFilmstrip, &QListWidget::itemChanged, this, &BRFocusStackDlg::onFilmstripItemChanged);
-    connect(mSaveButton, &QPushButton::clicked, this, &BRFocusStackDlg::onSave);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void BRFocusStackDlg::fillFilmstrip() {
@@ -192,7 +197,7 @@ QString BRFocusStackDlg::openInPluginId() const {
 }
 
 void BRFocusStackDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    BRMergeDlgFrame::showEvent(event);
     if (mPreviewCount == 0) QTimer::singleShot(0, this, &BRFocusStackDlg::updatePreview);
 }
 
@@ -203,6 +208,10 @@ void BRFocusStackDlg::syncRange() {
     p.despeckle = mDespeckleSlider->value();
     p.threshold = float(mThresholdSlider->value()) / 100.0f;
     p.sensitivity = float(mSensitivitySlider->value());
+    int32_t included = 0;
+    for (int32_t i = 0; i < mItems->count(); ++i)
+        included += mItems->item(i).included ? 1 : 0;
+    mPhotosLabel->setText(tr("%1 of %2 Photos").arg(included).arg(mItems->count()));
     mFilling = true;
     for (int32_t i = 0; i < mFilmstrip->count(); ++i)
         mFilmstrip->item(i)->setForeground(mItems->isActive(i) ? palette().text().color()
@@ -238,6 +247,13 @@ void BRFocusStackDlg::onMaxClicked() {
     mPreviewTimer->start();
 }
 
+void BRFocusStackDlg::onShowMasksClicked() {
+    if (!mItems) return;
+    mItems->setShowMasks(!mItems->showMasks());
+    mShowMasksButton->setText(mItems->showMasks() ? tr("Hide Masks") : tr("Show Masks"));
+    mPreviewTimer->start();
+}
+
 void BRFocusStackDlg::onFilmstripItemChanged(QListWidgetItem* entry) {
     if (mFilling || !mItems || !entry) return;
     const int32_t i = entry->data(Qt::UserRole).toInt();
@@ -265,31 +281,40 @@ void BRFocusStackDlg::updatePreview() {
         if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     }
     ++mPreviewCount;
-    if (!fused) {
-        mPreview->setText(tr("No photo in the range"));
-        return;
-    }
-    const QImage image = VXQtImageUtils::createQImageFromVXImage(fused);
-    mPreviewPixmap = QPixmap::fromImage(image);
-    mPreview->setPixmap(
-        mPreviewPixmap.scaled(mPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // No photo in the range shows nothing.
+    setPreviewImage(fused ? VXQtImageUtils::createQImageFromVXImage(fused) : QImage());
+}
+
+void BRFocusStackDlg::accept() {
+    onSave();
 }
 
 void BRFocusStackDlg::onSave() {
     if (!mManager) return;
-    mSaveButton->setEnabled(false);
+    QString path = mManager->outputPath();
+    if (path.isEmpty()) {
+        mSaveResult = kVXErrNotFound;
+        QDialog::reject();
+        return;
+    }
+    if (!ensureWritableFolder(&path, tr("Focus Stack"),
+                              tr("You do not have write permissions for the destination folder.  Please "
+                                 "choose an alternate place to save the Focus Stack output."),
+                              tr("Choose an alternate place to save the Focus Stack output")))
+        return;
+    saveButton()->setEnabled(false);
     // The settings as the controls show them now, then no preview while
     // the merge renders.
     syncRange();
     const bool previewDue = mPreviewTimer->isActive();
     mPreviewTimer->stop();
     mMerging = true;
-    mSaveResult = mManager->merge(this, layeredResults(), mManager->outputPath());
+    mSaveResult = mManager->merge(this, layeredResults(), path);
     mMerging = false;
-    mSaveButton->setEnabled(true);
+    saveButton()->setEnabled(true);
     if (mSaveResult != 0 && previewDue) mPreviewTimer->start();
     if (mSaveResult == 0) {
-        accept();
+        QDialog::accept();
         return;
     }
     if (mSaveResult == kVXErrCancelled) return;
@@ -321,6 +346,8 @@ bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
         mThresholdSlider->setValue(a.value("threshold").toInt());
     } else if (a.contains("sensitivity")) {
         mSensitivitySlider->setValue(a.value("sensitivity").toInt());
+    } else if (a.contains("showMasks")) {
+        if (mItems && mItems->showMasks() != a.value("showMasks").toBool()) mShowMasksButton->click();
     } else if (a.contains("exclude") || a.contains("include")) {
         const bool include = a.contains("include");
         const int32_t i = a.value(include ? "include" : "exclude").toInt();
@@ -337,7 +364,7 @@ bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
             screen->grabWindow(0).save(a.value("grab").toString(), "PNG");
     } else if (a.contains("save")) {
         if (mPreviewTimer->isActive()) updatePreview();
-        mSaveButton->click();
+        saveButton()->click();
     } else if (a.contains("cancel")) {
         reject();
     } else {
@@ -355,6 +382,9 @@ QJsonObject BRFocusStackDlg::state() const {
     o.insert("far", mFarSlider->value());
     o.insert("warningShown", focusWarningShown());
     o.insert("previews", mPreviewCount);
+    o.insert("showMasks", mItems && mItems->showMasks());
+    o.insert("showMasksText", mShowMasksButton->text());
+    o.insert("photos", mPhotosLabel->text());
     o.insert("active", mItems ? mItems->activeCount() : 0);
     QJsonArray included;
     for (int32_t i = 0; mItems && i < mItems->count(); ++i)

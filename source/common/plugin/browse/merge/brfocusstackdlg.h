@@ -3,8 +3,11 @@
 // Align Photos, Layered Results, the Depth of Field range (near and far
 // handles, Max for all photos; a warning icon when focus distances are
 // missing and the photos keep the selection order), Despeckle, Threshold,
-// Sensitivity, Open in, and a filmstrip with an include check and the focus
-// distance per photo. Save fuses at full size and writes the result through
+// Sensitivity, Show Masks (the preview shows which photo each place is
+// taken from, one grey level per photo, until Hide Masks), Open in, and a
+// filmstrip with an include check and the focus distance per photo. The
+// frame is the one the merge dialogs share (preview view, zoom and display
+// keys, Return and Escape swallowed, the folder loop). Save fuses at full size and writes the result through
 // the manager; a failure is shown ("Focus Stack Error") and the dialog stays
 // open, Cancel closes it.
 //
@@ -15,9 +18,9 @@
 // radius the focus measure is averaged over: low follows fine detail, high
 // is calmer on flat ground. GUI thread.
 
-#include <QDialog>
 #include <QJsonObject>
-#include <QPixmap>
+
+#include "brmergedlgframe.h"
 
 #include "vx/core/VXResult.h"
 
@@ -32,11 +35,13 @@ class QTimer;
 class BRFocusStackMgr;
 class BRFocusStackItems;
 
-class BRFocusStackDlg : public QDialog {
+class BRFocusStackDlg : public BRMergeDlgFrame {
     Q_OBJECT
 public:
     BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent);
     ~BRFocusStackDlg() override;
+    // The process-wide preview view of the class goes (shutdown).
+    static void releaseSharedView();
 
     void showFocusWarning(bool show);
     bool focusWarningShown() const;
@@ -50,7 +55,8 @@ public:
 
     // One step of the test route: {"align": bool}, {"layered": bool},
     // {"range": [near, far]}, {"max": true}, {"despeckle": n},
-    // {"threshold": n}, {"sensitivity": n}, {"exclude": i} / {"include": i},
+    // {"threshold": n}, {"sensitivity": n}, {"showMasks": bool},
+    // {"exclude": i} / {"include": i},
     // {"openIn": "id"}, {"grab": "path"}, {"save": true}, {"cancel": true};
     // false for an unknown step.
     bool applyAction(const QJsonObject& action);
@@ -59,11 +65,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Save (the button, or a test's answer).
+    void accept() override;
 
 private slots:
     void onControlChanged();
     void onAlignToggled(bool on);
     void onMaxClicked();
+    void onShowMasksClicked();
     void onFilmstripItemChanged(QListWidgetItem* item);
     void onSave();
     void updatePreview();
@@ -74,7 +83,6 @@ private:
     void syncRange();
     BRFocusStackMgr* mManager = nullptr;
     BRFocusStackItems* mItems = nullptr;
-    QLabel* mPreview = nullptr;
     QCheckBox* mAlignCheck = nullptr;
     QCheckBox* mLayeredCheck = nullptr;
     QLabel* mFocusWarning = nullptr;
@@ -86,9 +94,9 @@ private:
     QSlider* mSensitivitySlider = nullptr;
     QComboBox* mOpenInCombo = nullptr;
     QListWidget* mFilmstrip = nullptr;
-    QPushButton* mSaveButton = nullptr;
+    QPushButton* mShowMasksButton = nullptr;
+    QLabel* mPhotosLabel = nullptr;
     QTimer* mPreviewTimer = nullptr;
-    QPixmap mPreviewPixmap;
     VXResult mSaveResult = 0;
     int32_t mPreviewCount = 0;
     bool mFilling = false;

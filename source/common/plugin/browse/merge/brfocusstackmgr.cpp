@@ -43,7 +43,9 @@ void BRFocusStackMgr::setPhotoKeys(const QList<VXExploreKey>& keys, const VXExpl
     mCurrent = current;
 }
 
-void BRFocusStackMgr::releaseSharedResources() {}
+void BRFocusStackMgr::releaseSharedResources() {
+    BRFocusStackDlg::releaseSharedView();
+}
 
 void BRFocusStackMgr::showNotEnough(QWidget* parent) {
     TessolMessageBox box(TessolApplication::dialogParent(parent));

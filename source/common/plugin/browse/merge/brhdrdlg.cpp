@@ -95,8 +95,8 @@ VXCoreStackItem* itemFor(PCStackCtrlr* stack, const char* key) {
 
 } // namespace
 
-BRHDRDlg::BRHDRDlg(BRHDRMgr* manager, QWidget* parent) : QDialog(parent), mManager(manager) {
-    setObjectName(QStringLiteral("BRHDRDlg"));
+BRHDRDlg::BRHDRDlg(BRHDRMgr* manager, QWidget* parent)
+    : BRMergeDlgFrame(QStringLiteral("BRHDRDlg"), parent), mManager(manager) {
     setWindowTitle(tr("Create HDR"));
     BRHDRItems* items = mManager->items();
     mFunctions.caption = [items](const VXExploreKey& key) {
@@ -131,15 +131,17 @@ BRHDRDlg::~BRHDRDlg() {
     if (mStack) mStack->Release();
 }
 
+void BRHDRDlg::releaseSharedView() {
+    BRMergeDlgFrame::releaseSharedView(QStringLiteral("BRHDRDlg"));
+}
+
 void BRHDRDlg::buildUi() {
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    mPreview = new QLabel(this);
-    mPreview->setObjectName(QStringLiteral("mPreview"));
-    mPreview->setMinimumSize(640, 420);
-    mPreview->setAlignment(Qt::AlignCenter);
-    mPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    top->addWidget(mPreview, 1);
+    QWidget* preview = previewArea();
+    preview->setMinimumSize(640, 420);
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    top->addWidget(preview, 1);
 
     auto* side = new QVBoxLayout();
     auto* form = new QFormLayout();
@@ -204,13 +206,7 @@ void BRHDRDlg::buildUi() {
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("mCancelButton"));
-    mSave = new QPushButton(tr("Save"), this);
-    mSave->setObjectName(QStringLiteral("mSaveButton"));
-    mSave->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(mSave);
+    addCancelSave(buttons);
     outer->addLayout(buttons);
 
     // A choice however made (a click, a key, a test's answer) takes effect;
@@ -231,8 +227,6 @@ void BRHDRDlg::buildUi() {
         if (!mUpdating) setOpenIn(i);
     });
     connect(mReference, &QPushButton::clicked, this, [this] { setReference(mCurrent); });
-    connect(cancel, &QPushButton::clicked, this, &BRHDRDlg::reject);
-    connect(mSave, &QPushButton::clicked, this, [this] { save(); });
     resize(1180, 820);
 }
 
@@ -420,14 +414,7 @@ void BRHDRDlg::showPreview() {
                 }
         }
     }
-    if (mPreview && !mShown.isNull())
-        mPreview->setPixmap(QPixmap::fromImage(mShown).scaled(mPreview->size(), Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation));
-}
-
-void BRHDRDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    showPreview();
+    if (!mShown.isNull()) setPreviewImage(mShown);
 }
 
 void BRHDRDlg::updateRange() {
@@ -473,17 +460,12 @@ VXResult BRHDRDlg::save() {
     QString path = mManager->savePath();
     // A folder that takes no file asks for another place, until one does or
     // the user gives up.
-    while (!path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-        TessolMessageBox::warning(
-            this, tr("HDR Error"),
-            tr("The folder %1 cannot be written. Choose another place for the HDR photo.")
-                .arg(QFileInfo(path).absolutePath()));
-        path = TessolDialogSeam::getSaveFileName(this, tr("Save HDR"), path, tr("Layered photo (*.vxphoto)"),
-                                                 nullptr, QFileDialog::Options(), QStringLiteral("vxphoto"));
-        if (path.isEmpty()) return kVXErrCancelled;
-        if (!path.endsWith(QLatin1String(".vxphoto"), Qt::CaseInsensitive))
-            path += QStringLiteral(".vxphoto");
-    }
+    if (!path.isEmpty() &&
+        !ensureWritableFolder(&path, tr("HDR"),
+                              tr("You do not have write permissions for the destination folder.  Please "
+                                 "choose an alternate place to save the HDR output."),
+                              tr("Choose an alternate place to save the HDR output")))
+        return kVXErrCancelled;
     if (path.isEmpty()) {
         mManager->showError(this, kVXErrNotFound);
         return kVXErrNotFound;

@@ -8,16 +8,18 @@
 // the base). A look or a control re-renders the look only; deghosting,
 // alignment and the brackets merge again (the loaded previews reused).
 // Save writes the full-size merge beside the base bracket; a failed save
-// says so and keeps the dialog and the merge.
+// says so and keeps the dialog and the merge. The frame (preview view,
+// zoom and display keys, Return and Escape swallowed, the folder loop) is
+// the one the merge dialogs share.
 //
 // GUI thread.
 
-#include <QDialog>
 #include <QImage>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 
+#include "brmergedlgframe.h"
 #include "brmergefilmstrip.h"
 #include "vx/core/VXResult.h"
 
@@ -29,11 +31,13 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-class BRHDRDlg : public QDialog {
+class BRHDRDlg : public BRMergeDlgFrame {
     Q_OBJECT
 public:
     BRHDRDlg(BRHDRMgr* manager, QWidget* parent);
     ~BRHDRDlg() override;
+    // The process-wide preview view of the class goes (shutdown).
+    static void releaseSharedView();
     // Builds the look over the first merge and renders it. 0, or the
     // stack's failure.
     VXResult setup();
@@ -71,10 +75,9 @@ public:
     int renderCount() const { return mRenders; }
 
 protected:
-    // Accepting (Return, or a test's answer) is Save.
+    // Accepting (Save, or a test's answer) is Save.
     void accept() override;
     void reject() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildUi();
@@ -92,7 +95,6 @@ private:
     BRMergeItemFunctions mFunctions;
     BRMergeFilmstrip* mFilmstrip = nullptr;
     BRMergeFilmstripLeader* mLeader = nullptr; // one reference
-    QLabel* mPreview = nullptr;
     QLabel* mRange = nullptr;
     QComboBox* mLook = nullptr;
     QComboBox* mDeghost = nullptr;
@@ -100,7 +102,6 @@ private:
     QCheckBox* mShowGhosting = nullptr;
     QCheckBox* mAlign = nullptr;
     QPushButton* mReference = nullptr;
-    QPushButton* mSave = nullptr;
     QMap<QString, QSlider*> mSliders; // by parameter key
     QImage mRendered, mShown;
     VXExploreKey mCurrent;

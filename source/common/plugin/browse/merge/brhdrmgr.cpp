@@ -174,6 +174,10 @@ VXResult BRHDRMgr::runPreviewMerge(QWidget* parent, bool cancelEnabled) {
                            [this](const std::atomic<bool>* cancel) { return mItems->merge(false, cancel); });
 }
 
+void BRHDRMgr::releaseSharedView() {
+    BRHDRDlg::releaseSharedView();
+}
+
 QString BRHDRMgr::savePathForBase(const QString& basePath) {
     if (basePath.isEmpty()) return {};
     const QFileInfo info(basePath);

@@ -106,8 +106,9 @@ public:
     void showTooManyPhotos(QWidget* parent);
     void showNotEnoughPhotos(QWidget* parent);
 
-    // The application's shutdown: nothing process-wide is held here.
-    static void releaseSharedView() {}
+    // The application's shutdown: the dialog's process-wide preview view
+    // goes.
+    static void releaseSharedView();
 
 protected:
     // Selects the result in the browser and opens it in the module (used
