@@ -11,6 +11,9 @@
 
 namespace {
 
+// The darkest local brightness (of 1) detail is measured against.
+constexpr float kLevelFloor = 1.0f / 32.0f;
+
 bool sameKind(const std::vector<VXImageRef>& images) {
     if (images.empty() || !images[0]) return false;
     const VXImageRef a = images[0];
@@ -101,6 +104,14 @@ VXResult VXEffectsFocusSegments(const std::vector<VXImageRef>& images, const VXE
             // A light blur first, so sensor noise does not read as detail.
             cv::GaussianBlur(lum, lum, cv::Size(0, 0), 0.7);
             cv::Laplacian(lum, lap, CV_32F, 3);
+            // Detail against the local brightness: a frame shot or edited
+            // darker has proportionally weaker edges, which must not read as
+            // blur. Blur keeps the local mean, so among the frames the
+            // sharpest still wins; the floor keeps deep shadows' noise from
+            // being blown up.
+            cv::Mat level;
+            cv::GaussianBlur(lum, level, cv::Size(0, 0), std::max(8.0f, 4.0f * radius));
+            cv::divide(lap, level + kLevelFloor, lap);
             cv::multiply(lap, lap, energy);
             cv::GaussianBlur(energy, energy, cv::Size(0, 0), radius);
             if (i == params.reference) reference = energy.clone();

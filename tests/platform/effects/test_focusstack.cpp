@@ -162,3 +162,35 @@ TEST(EffectsFocusStack, ThresholdKeepsTheReferenceOnFlatGroundAndBadInputIsRefus
     VXImageOwner seg = focusImage(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)));
     EXPECT_EQ(VXEffectsFocusMasks(seg, 0, 1.0f, &masks), kVXErrBadArgument);
 }
+
+// A frame that is darker than the others (edited down, or shot a stop
+// under) still wins where it is the sharp one: sharpness is measured
+// against the local brightness, so darkening does not read as blur.
+TEST(EffectsFocusStack, ADarkerFrameStillWinsItsSharpBand) {
+    const int n = 3;
+    const cv::Mat truth = truthScene(240, 240);
+    const int band = 240 / n;
+    for (double gain : {0.5, 0.2}) {
+        SCOPED_TRACE(gain);
+        std::vector<VXImageOwner> frames;
+        for (int i = 0; i < n; ++i) {
+            // Slightly soft outside each frame's band.
+            cv::Mat blurred;
+            cv::GaussianBlur(truth, blurred, cv::Size(0, 0), 1.2);
+            truth.rowRange(i * band, (i + 1) * band).copyTo(blurred.rowRange(i * band, (i + 1) * band));
+            if (i == 1) blurred.convertTo(blurred, -1, gain);
+            frames.push_back(focusImage(blurred));
+        }
+        VXEffectsFocusParams params;
+        params.threshold = 0.0f;
+        VXImageOwner segments;
+        ASSERT_EQ(VXEffectsFocusSegments(refs(frames), params, segments.out()), 0);
+        std::vector<VXImageOwner> masks;
+        ASSERT_EQ(VXEffectsFocusMasks(segments, n, params.feather, &masks), 0);
+        for (int i = 0; i < n; ++i) {
+            const cv::Mat inner =
+                focusMat(masks[size_t(i)])(cv::Rect(20, i * band + band / 4, 200, band / 2));
+            EXPECT_GT(cv::mean(inner)[0], 200.0) << "photo " << i;
+        }
+    }
+}

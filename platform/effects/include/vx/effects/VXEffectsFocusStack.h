@@ -3,7 +3,9 @@
 // aligned, merged into one photo sharp throughout.
 //
 // The focus measure of a pixel is the local energy of the Laplacian of its
-// luminance, averaged over a window whose radius is the sensitivity (a small
+// luminance taken relative to the local brightness (so a darker frame's
+// weaker edges do not read as blur), averaged over a window whose radius
+// is the sensitivity (a small
 // window follows fine detail and small sharp areas, a large one is calmer on
 // flat areas and noise). Each pixel takes the photo with the highest
 // measure: the segment image names it by its index among the n photos,
