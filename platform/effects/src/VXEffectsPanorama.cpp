@@ -373,20 +373,19 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
         warper->warp(images[k], K, cameras[k].R, cv::INTER_LINEAR, cv::BORDER_REFLECT, warped);
         cv::Mat mask(images[k].size(), CV_8U, cv::Scalar(255));
         warper->warp(mask, K, cameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, warpedMask);
-        // The block gains, spread over the photo at this size.
-        cv::Mat sample;
-        if (depth == 16)
-            warped.convertTo(sample, CV_32F, 0.5); // 15 bits: the blender works in signed 16-bit samples
-        else
-            warped.convertTo(sample, CV_32F);
+        // The block gains, spread over the photo at this size, applied in
+        // the one pass that makes the blender's signed 16-bit samples (16-bit
+        // photos at 15 bits).
+        const double unit = depth == 16 ? 0.5 : 1.0;
+        cv::Mat blendable;
         if (k < gains.size() && !gains[k].empty()) {
             cv::Mat gain;
             cv::resize(gains[k], gain, warped.size(), 0, 0, cv::INTER_LINEAR);
             if (gain.channels() == 1) cv::merge(std::vector<cv::Mat>{gain, gain, gain}, gain);
-            cv::multiply(sample, gain, sample, 1.0, CV_32F);
+            cv::multiply(warped, gain, blendable, unit, CV_16S);
+        } else {
+            warped.convertTo(blendable, CV_16S, unit);
         }
-        cv::Mat blendable;
-        sample.convertTo(blendable, CV_16S);
         cv::Mat seam, dilated;
         seamMasks[k].copyTo(seam);
         cv::dilate(seam, dilated, cv::Mat());

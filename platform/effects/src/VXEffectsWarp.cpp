@@ -128,65 +128,76 @@ void cubicWeights(double t, double w[4]) {
 }
 
 // Samples `input` at the point `source` gives each output pixel centre
-// (false: no source, the pixel is left uncovered).
+// (false: no source, the pixel is left uncovered). The samples are reached
+// through each plane's first sample and the image's column and row steps,
+// not looked up one by one.
+template <typename T, typename Source>
+VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options,
+                       Source& source) {
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    const double maxv = sizeof(T) == 2 ? 65535.0 : 255.0;
+    const size_t inCol = VXImageGetColBytes(input), inRow = VXImageGetRowBytes(input);
+    const size_t outCol = VXImageGetColBytes(output), outRow = VXImageGetRowBytes(output);
+    std::vector<const uint8_t*> inBase(static_cast<size_t>(planes));
+    std::vector<uint8_t*> outBase(static_cast<size_t>(planes));
+    for (int32_t p = 0; p < planes; ++p) {
+        inBase[size_t(p)] = VXImageGetSamplePointer(input, inB.x, inB.y, p);
+        outBase[size_t(p)] = VXImageGetSamplePointer(output, outB.x, outB.y, p);
+        if (!inBase[size_t(p)] || !outBase[size_t(p)]) return VX_LOG_EVENT(kVXErrInternal);
+    }
+    return VXEffectsRenderTiles(
+        outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
+                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
+                    const size_t at = size_t(y - outB.y) * outRow + size_t(x - outB.x) * outCol;
+                    double u = 0, w = 0;
+                    const bool ok = source(x + 0.5, y + 0.5, &u, &w);
+                    const bool inside =
+                        ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width && w <= inB.y + inB.height;
+                    if (!inside) {
+                        for (int32_t p = 0; p < planes; ++p)
+                            *reinterpret_cast<T*>(outBase[size_t(p)] + at) = 0;
+                        continue;
+                    }
+                    const double sx = u - 0.5 - inB.x, sy = w - 0.5 - inB.y;
+                    const double fx = std::floor(sx), fy = std::floor(sy);
+                    double wx[4], wy[4];
+                    cubicWeights(sx - fx, wx);
+                    cubicWeights(sy - fy, wy);
+                    size_t xs[4], ys[4];
+                    for (int k = 0; k < 4; ++k) {
+                        xs[k] = size_t(std::clamp(int32_t(fx) - 1 + k, 0, inB.width - 1)) * inCol;
+                        ys[k] = size_t(std::clamp(int32_t(fy) - 1 + k, 0, inB.height - 1)) * inRow;
+                    }
+                    for (int32_t p = 0; p < planes; ++p) {
+                        const uint8_t* base = inBase[size_t(p)];
+                        double acc = 0;
+                        for (int j = 0; j < 4; ++j) {
+                            if (wy[j] == 0) continue;
+                            const uint8_t* row = base + ys[j];
+                            double sum = 0;
+                            for (int i = 0; i < 4; ++i)
+                                if (wx[i] != 0) sum += wx[i] * *reinterpret_cast<const T*>(row + xs[i]);
+                            acc += wy[j] * sum;
+                        }
+                        *reinterpret_cast<T*>(outBase[size_t(p)] + at) =
+                            T(std::lround(std::clamp(acc, 0.0, maxv)));
+                    }
+                }
+            return kVXNoErr;
+        });
+}
+
 template <typename Source>
 VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options, Source source) {
     if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
         VXImageGetDepth(input) != VXImageGetDepth(output))
         return VX_LOG_EVENT(kVXErrInternal);
     const int32_t depth = VXImageGetDepth(input);
-    if (depth != 8 && depth != 16) return VX_LOG_EVENT(kVXErrInternal);
-    const int32_t planes = VXImageGetNumPlanes(input);
-    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
-    const double maxv = depth == 16 ? 65535.0 : 255.0;
-    auto read = [&](int32_t x, int32_t y, int32_t p) -> double {
-        const uint8_t* s = VXImageGetSamplePointer(input, x, y, p);
-        return depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s;
-    };
-    return VXEffectsRenderTiles(
-        outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
-            std::vector<double> v(static_cast<size_t>(planes));
-            for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
-                for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
-                    double u = 0, w = 0;
-                    const bool ok = source(x + 0.5, y + 0.5, &u, &w);
-                    const bool inside =
-                        ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width && w <= inB.y + inB.height;
-                    std::fill(v.begin(), v.end(), 0.0);
-                    if (inside) {
-                        const double sx = u - 0.5 - inB.x, sy = w - 0.5 - inB.y;
-                        const double fx = std::floor(sx), fy = std::floor(sy);
-                        double wx[4], wy[4];
-                        cubicWeights(sx - fx, wx);
-                        cubicWeights(sy - fy, wy);
-                        int32_t xs[4], ys[4];
-                        for (int k = 0; k < 4; ++k) {
-                            xs[k] = inB.x + std::clamp(int32_t(fx) - 1 + k, 0, inB.width - 1);
-                            ys[k] = inB.y + std::clamp(int32_t(fy) - 1 + k, 0, inB.height - 1);
-                        }
-                        for (int32_t p = 0; p < planes; ++p) {
-                            double acc = 0;
-                            for (int j = 0; j < 4; ++j) {
-                                if (wy[j] == 0) continue;
-                                double row = 0;
-                                for (int i = 0; i < 4; ++i)
-                                    if (wx[i] != 0) row += wx[i] * read(xs[i], ys[j], p);
-                                acc += wy[j] * row;
-                            }
-                            v[size_t(p)] = std::clamp(acc, 0.0, maxv);
-                        }
-                    }
-                    for (int32_t p = 0; p < planes; ++p) {
-                        uint8_t* d = VXImageGetSamplePointer(output, x, y, p);
-                        if (!d) return VX_LOG_EVENT(kVXErrInternal);
-                        if (depth == 16)
-                            *reinterpret_cast<uint16_t*>(d) = uint16_t(std::lround(v[size_t(p)]));
-                        else
-                            *d = uint8_t(std::lround(v[size_t(p)]));
-                    }
-                }
-            return kVXNoErr;
-        });
+    if (depth == 16) return resampleDepth<uint16_t>(input, output, options, source);
+    if (depth == 8) return resampleDepth<uint8_t>(input, output, options, source);
+    return VX_LOG_EVENT(kVXErrInternal);
 }
 
 } // namespace
