@@ -57,6 +57,8 @@ struct VXLayer {
     int32_t layerType = 0;
     bool target = false;
     std::vector<VXChannelRef> channels;
+    bool colorFill = false;
+    uint32_t fillColor = 0;
 };
 
 namespace {
@@ -160,6 +162,8 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     copy->hostLayerID = layer->hostLayerID;
     copy->layerType = layer->layerType;
     copy->target = layer->target;
+    copy->colorFill = layer->colorFill;
+    copy->fillColor = layer->fillColor;
     for (VXChannelRef c : layer->channels)
         copy->channels.push_back(VXChannelRetain(c));
     *outLayer = owner.release();
@@ -554,6 +558,16 @@ int32_t VXLayerGetHostLayerID(VXLayerRef layer) {
 }
 void VXLayerSetHostLayerID(VXLayerRef layer, int32_t id) {
     if (layer) layer->hostLayerID = id;
+}
+bool VXLayerGetFillColor(VXLayerRef layer, uint32_t* argb) {
+    if (!layer || !layer->colorFill) return false;
+    if (argb) *argb = layer->fillColor;
+    return true;
+}
+void VXLayerSetFillColor(VXLayerRef layer, bool colorFill, uint32_t argb) {
+    if (!layer) return;
+    layer->colorFill = colorFill;
+    layer->fillColor = colorFill ? argb : 0;
 }
 int32_t VXLayerGetLayerType(VXLayerRef layer) {
     return layer ? layer->layerType : 0;

@@ -4,7 +4,8 @@
 //   "manifest.plist"  an XML property list: format version, size, depth,
 //                     colour space, densities, target layer, and per layer its
 //                     name, bounds, visibility, blend code, opacity, clipping,
-//                     image entry and mask (entry, bounds, enabled, default);
+//                     a colour-fill layer's colour (0xAARRGGBB), image entry
+//                     and mask (entry, bounds, enabled, default);
 //   "layers/N.tif", "layers/N-mask.tif", "composite.tif"
 //                     one 16-bit (or 8-bit) TIFF per layer image, mask and the
 //                     composite, LZW-compressed with the horizontal predictor;
@@ -341,6 +342,8 @@ public:
             VXLayerSetBlend(layer, int32_t(dictInt(l, "blend", kVXBlendNormal)));
             VXLayerSetOpacity(layer, int32_t(dictInt(l, "opacity", 255)));
             VXLayerSetClipping(layer, dictInt(l, "clipping", 0) != 0);
+            if (const int64_t fill = dictInt(l, "fillColor", -1); fill >= 0 && fill <= 0xffffffffLL)
+                VXLayerSetFillColor(layer, true, uint32_t(fill));
             if (plist_t m = plist_dict_get_item(l, "mask"); m && plist_get_node_type(m) == PLIST_DICT) {
                 VXImageOwner maskImage;
                 const std::string maskName = dictString(m, "image");
@@ -459,6 +462,7 @@ private:
             setInt(l, "blend", VXLayerGetBlend(layer));
             setInt(l, "opacity", VXLayerGetOpacity(layer));
             plist_dict_set_item(l, "clipping", plist_new_bool(VXLayerGetClipping(layer)));
+            if (uint32_t fill = 0; VXLayerGetFillColor(layer, &fill)) setInt(l, "fillColor", fill);
             const std::string base = "layers/" + std::to_string(index++);
             if (image) {
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))

@@ -1128,6 +1128,141 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     quit(app);
 }
 
+// A colour-fill layer from the strip's button: the colour chosen in the
+// colour dialog covers the photo (one undo step), shows it through at a
+// lower opacity and mixes with it by its blend mode; Edit Color Fill (the
+// Layer menu, or a double click on the row) changes its colour as one step.
+// Leaving writes the layered photo, which reopens with the fill layer still
+// editable.
+TEST(EditModule, AColorFillLayerIsOneStepAndKeepsItsColourEditableInTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-colorfill");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-colorfill-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    const QImage before = grab("before");
+    const QString name = ask("PCPlugin.layerRows().join('|')").mid(1);
+    ask("PCMenus.refreshMenu(11)");
+    EXPECT_EQ(ask("PCMenus.itemState(27)").left(1), "-") << "no colour-fill layer to edit";
+
+    // A cancelled colour dialog adds nothing.
+    ask("answerDialog({button: 'Add Layer'})");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('colorfill')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
+    ask("SXMainWindow.files.answerValueDialogs(['#ff0000'])");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('colorfill')"), "true");
+    ask("answerDialog(null)");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Color Fill|" + name);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    const QList<double> red = meanRGB(grab("red"));
+    EXPECT_GT(red[0], 240);
+    EXPECT_LT(red[1], 15);
+    EXPECT_LT(red[2], 15);
+    // Half opacity shows the photo through it.
+    ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([50])"), "true");
+    const QList<double> half = meanRGB(grab("half")), photo = meanRGB(before);
+    // (mixed in the working space, so not the plain mean of the two)
+    EXPECT_GT(half[1], 20);
+    EXPECT_LT(half[1], photo[1] - 10);
+    EXPECT_GT(half[0], photo[0] + 10);
+    EXPECT_LT(half[0], 245);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+
+    // Edit Color Fill from the Layer menu: blue, one step, undone to red.
+    ask("PCMenus.refreshMenu(11)");
+    EXPECT_EQ(ask("PCMenus.itemState(27)").left(1), "e");
+    ask("SXMainWindow.files.answerValueDialogs(['#0000ff'])");
+    ASSERT_EQ(ask("PCMenus.triggerItem(27)"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    const QList<double> blue = meanRGB(grab("blue"));
+    EXPECT_LT(blue[0], 15);
+    EXPECT_GT(blue[2], 240);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(grab("red-again"), grab("red"));
+    // A double click on the row asks too: green.
+    ask("SXMainWindow.files.answerValueDialogs(['#00ff00'])");
+    ASSERT_EQ(ask("PCPlugin.doubleClickLayerRow(0)"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    const QList<double> green = meanRGB(grab("green"));
+    EXPECT_GT(green[1], 240);
+    EXPECT_LT(green[0], 15);
+    shot("edit-module-color-fill");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+
+    // Kept: the layered photo holds the fill layer, editable when reopened.
+    backToBrowse();
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000))
+        << AppHost::logText().toStdString();
+    enterEdit(layered);
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Color Fill|" + name);
+    const QList<double> reopened = meanRGB(grab("reopened"));
+    EXPECT_GT(reopened[1], 240);
+    ask("PCMenus.refreshMenu(11)");
+    EXPECT_EQ(ask("PCMenus.itemState(27)").left(1), "e");
+    backToBrowse();
+    quit(app);
+}
+
+// Browse's File > Open As Layers on three selected photos: after the
+// question ("Open Selected Photos as Layers?") the edit module opens one
+// document holding the three photos as layers (no undo step: that is how it
+// opened), and leaving writes it as a layered photo beside them.
+TEST(EditModule, PhotosOpenedAsLayersBecomeOneLayeredPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-aslayers");
+    copyPhotos(photos, 3);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const int item =
+        ask("(function() { for (var m = 0; m < 9; ++m) { BRMenus.refreshMenu(m);"
+            " var rows = BRMenus.menuTable(m).split('\\n'); for (var i = 0; i < rows.length; ++i) {"
+            " var f = rows[i].split('|'); if (f[4] == 'openAsLayers') return f[0]; } } return -1; })()")
+            .toInt();
+    ASSERT_GT(item, 0);
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths << quoted(QString("%1/photo %2.jpg").arg(photos).arg(i, 3, 10, QChar('0')));
+    ASSERT_EQ(ask("BRController.selectPaths([" + paths.join(',') + "])"), "3");
+    ASSERT_TRUE(waitFor(QString("(BRMenus.refreshMenu(0), BRMenus.itemState(%1))").arg(item), "e v"));
+    // Cancel opens nothing.
+    ask("answerDialog({button: 'Cancel'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(item)), "true");
+    EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
+    EXPECT_TRUE(AppHost::logText().contains("Open Selected Photos as Layers?"));
+    ask("answerDialog({button: 'OK'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(item)), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "3", 60000))
+        << ask("PCPlugin.layerRows().join('|')").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    const QStringList rows = ask("PCPlugin.layerRows().join('|')").split('|');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows.filter(QString("photo %1").arg(i, 3, 10, QChar('0'))).size() == 1)
+            << rows.join('|').toStdString();
+    EXPECT_TRUE(rows[0].startsWith('*')) << "the top layer is the target";
+    shot("edit-module-open-as-layers");
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    QStringList layered;
+    for (int i = 0; i < 100 && layered.isEmpty(); ++i) {
+        layered = QDir(photos).entryList({"*.vxphoto"});
+        if (layered.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_EQ(layered.size(), 1) << AppHost::logText().toStdString();
+    quit(app);
+}
+
 // The Mask menu on a film-grain filter, each entry one undo step: an
 // inverted mask covers nothing (the photo as it was), a luminosity mask
 // grains the light parts only, a copied mask pastes onto another filter,
@@ -1596,7 +1731,6 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
             items.push_back(item);
     }
     const std::vector<menusweep::Allowed> allowed = {
-        {"addColorFillLayer", "colour-fill layers"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
         {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},

@@ -241,6 +241,9 @@ VXResult PCStackDocCtrlr::createCopy(PCStackDocCtrlr** outCtrlr) const {
         made.get()->setLayerTransform(layer->layerTransform());
         made.get()->setWholeCanvas(layer->wholeCanvas());
         made.get()->setImageStackCtrlr(stackCopy);
+        if (VXResult err = made.get()->setLayerMask(layer->layerMask())) return err;
+        made.get()->setLayerMaskEnabled(layer->layerMaskEnabled());
+        made.get()->setColorFill(layer->isColorFillLayer(), layer->fillColor());
         if (VXResult err = copy.get()->insertLayerAtIndex(made.get(), -1)) return err;
         if (layer == mTargetLayer) copy.get()->setTargetLayer(made.get());
     }
@@ -306,6 +309,60 @@ VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXL
         return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err = VXEffectsWarpPerspective(input.get(), output.get(), back)) return err;
     return vxReadPixels(output.get(), outBounds, out);
+}
+
+// Gives `px` a transparency plane (opaque) when it has none.
+void addOpaqueAlpha(VXCorePixels* px) {
+    if (px->hasAlpha) return;
+    const int32_t colour = px->planes, planes = colour + 1;
+    const size_t n = size_t(px->width) * size_t(px->height);
+    std::vector<uint16_t> samples(n * size_t(planes));
+    for (size_t i = 0; i < n; ++i) {
+        for (int32_t c = 0; c < colour; ++c)
+            samples[i * size_t(planes) + size_t(c)] = px->samples[i * size_t(colour) + size_t(c)];
+        samples[i * size_t(planes) + size_t(colour)] = 65535;
+    }
+    px->samples = std::move(samples);
+    px->planes = planes;
+    px->hasAlpha = true;
+}
+
+// Multiplies `mask` (one plane over the whole of `px`, in px's frame, at any
+// size) into the transparency of `px`, sampled bilinearly at px's scale; px
+// gains a transparency plane when it has none.
+void multiplyMask(const VXCorePixels& mask, VXCorePixels* px) {
+    if (mask.width < 1 || mask.height < 1 || px->width < 1 || px->height < 1) return;
+    addOpaqueAlpha(px);
+    const double sx = double(mask.width) / px->width, sy = double(mask.height) / px->height;
+    const int32_t a = px->planes - 1, mp = mask.planes;
+    auto at = [&](int32_t x, int32_t y) { return double(mask.row(y)[size_t(x) * size_t(mp)]); };
+    for (int32_t y = 0; y < px->height; ++y) {
+        const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, double(mask.height - 1));
+        const int32_t y0 = int32_t(fy), y1 = std::min(y0 + 1, mask.height - 1);
+        const double ty = fy - y0;
+        uint16_t* row = px->row(y);
+        for (int32_t x = 0; x < px->width; ++x) {
+            const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(mask.width - 1));
+            const int32_t x0 = int32_t(fx), x1 = std::min(x0 + 1, mask.width - 1);
+            const double tx = fx - x0;
+            const double m = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
+                             (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+            uint16_t& alpha = row[size_t(x) * size_t(px->planes) + size_t(a)];
+            alpha = vxClamp16(alpha * m / 65535.0);
+        }
+    }
+}
+
+// The layer's active mask as its stack shows the base (turned with it), or
+// an empty buffer when the layer has none.
+VXResult shownLayerMask(const VXCoreStackLayer* layer, VXCorePixels* out) {
+    *out = VXCorePixels();
+    VXImageRef mask = layer->activeLayerMask();
+    VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+    if (!mask || !stack) return kVXNoErr;
+    VXImageOwner shown;
+    if (VXResult err = stack->createShownImage(mask, shown.out())) return err;
+    return vxReadPixels(shown.get(), VXImageGetBounds(shown.get()), out);
 }
 
 } // namespace
@@ -376,14 +433,31 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
         }
         VXImageOwner pixels;
         if (VXResult err = layerImageForDoc(base.get(), depth, pixels.out())) return VX_LOG_EVENT(err);
+        // The mask as the base is written (turned with it when written as
+        // shown).
+        VXImageOwner mask;
+        if (VXImageRef stored = layer->layerMask()) {
+            if (asShown) {
+                if (VXResult err = stack->createShownImage(stored, mask.out())) return err;
+            } else {
+                mask.reset(VXImageRetain(stored));
+            }
+        }
         VXRect lb = VXImageGetBounds(pixels.get());
         lb.x = layer->originX();
         lb.y = layer->originY();
         if (!layer->layerTransform().isIdentity()) {
             // Other programs know no orientation: the layer is written as it
-            // lies on the canvas.
+            // lies on the canvas, its mask (when it acts) in its
+            // transparency.
             VXCorePixels px, oriented;
             if (VXResult err = vxReadPixels(pixels.get(), VXImageGetBounds(pixels.get()), &px)) return err;
+            if (mask && layer->layerMaskEnabled()) {
+                VXCorePixels m;
+                if (VXResult err = vxReadPixels(mask.get(), VXImageGetBounds(mask.get()), &m)) return err;
+                multiplyMask(m, &px);
+            }
+            mask.reset();
             if (VXResult err =
                     transformLayerPixels(px, pixels.get(), layer->layerTransform(), layer->originX(),
                                          layer->originY(), 1.0, bounds.width, bounds.height, &oriented))
@@ -410,7 +484,23 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
                                 VXImageGetTransparency(pixels.get()) > 0 ? 1 : 0, layer->blendMode(), -1);
         if (!docLayer) return VX_LOG_EVENT(kVXErrNoMemory);
         if (VXResult err = VXLayerSetImage(docLayer, pixels.get())) return VX_LOG_EVENT(err);
+        if (mask) {
+            // The layer's mask over the layer's place, at the document's
+            // depth.
+            VXCorePixels m;
+            if (VXResult err = vxReadPixels(mask.get(), VXImageGetBounds(mask.get()), &m)) return err;
+            VXImageOwner placed;
+            const VXRect mb{lb.x, lb.y, m.width, m.height};
+            if (VXResult err = VXImageCreateWithParams2(mb, depth, 1, kVXColorSpaceGray, 0,
+                                                        kVXImageInterleaved, placed.out()))
+                return VX_LOG_EVENT(err);
+            if (VXResult err = vxWritePixels(placed.get(), mb, m)) return err;
+            if (VXResult err = VXLayerCreateLayerMask2(docLayer, placed.get())) return VX_LOG_EVENT(err);
+            VXMaskSetEnabled(VXLayerGetLayerMask(docLayer), layer->layerMaskEnabled());
+            VXMaskSetDefaultColor(VXLayerGetLayerMask(docLayer), 0);
+        }
         VXLayerSetOpacity(docLayer, int32_t(std::lround(layer->opacity() * 255.0f)));
+        VXLayerSetFillColor(docLayer, layer->isColorFillLayer(), layer->fillColor());
         if (layer == mTargetLayer) VXDocSetTargetLayer(doc.get(), docLayer);
     }
     VXDocSetBounds(doc.get(), bounds);
@@ -426,7 +516,9 @@ VXResult PCStackDocCtrlr::createNativeDocProxy(int32_t flags, int32_t orientatio
 }
 
 bool PCStackDocCtrlr::rendersCanvas() const {
-    return mLayers.size() > 1 || (mLayers.size() == 1 && !mLayers.front()->wholeCanvas());
+    // A masked layer shows through its mask: the canvas shows what it hides.
+    return mLayers.size() > 1 ||
+           (mLayers.size() == 1 && (!mLayers.front()->wholeCanvas() || mLayers.front()->activeLayerMask()));
 }
 
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
@@ -491,6 +583,13 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
         VXCorePixels px;
         const VXRect ib = VXImageGetBounds(img);
         if (VXResult err = vxReadPixels(img, ib, &px)) return err;
+        {
+            // The layer's mask hides what it covers before the layer is
+            // placed, so it moves and turns with the layer.
+            VXCorePixels mask;
+            if (VXResult err = shownLayerMask(layer, &mask)) return err;
+            multiplyMask(mask, &px);
+        }
         if (!like) {
             like = img;
             likeOwner.reset(VXCoreRetain(rendered));

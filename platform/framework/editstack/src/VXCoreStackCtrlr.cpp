@@ -229,14 +229,20 @@ VXResult VXCoreStackCtrlr::createShownBase100Image(VXImageRef* outImage) const {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
+    return createShownImage(mBase100Image, outImage);
+}
+
+VXResult VXCoreStackCtrlr::createShownImage(VXImageRef stored, VXImageRef* outImage) const {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!stored) return VX_LOG_EVENT(kVXErrInternal);
     const int32_t direction =
         mRendersOrientation ? VXMetaDataCalcRotateDirection(mOrientation, 1) : kVXRotateNone;
     if (direction == kVXRotateNone) {
-        *outImage = VXImageRetain(mBase100Image);
+        *outImage = VXImageRetain(stored);
         return kVXNoErr;
     }
-    if (VXResult err = VXImageCreateRotatedImage(mBase100Image, direction, outImage))
-        return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageCreateRotatedImage(stored, direction, outImage)) return VX_LOG_EVENT(err);
     return kVXNoErr;
 }
 

@@ -1,6 +1,10 @@
 #include "vx/framework/VXCoreStackDocBuilder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "VXCorePixels.h"
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
@@ -165,6 +169,49 @@ VXResult VXCoreStackDocBuilder::addEmptyCanvas(PCStackDocCtrlr* docCtrlr) {
     return kVXNoErr;
 }
 
+namespace {
+
+// The document layer's mask (if any) as the stack layer's mask.
+VXResult loadLayerMask(VXLayerRef from, VXCoreStackLayer* layer, const VXRect& lb, const VXRect& ib) {
+    VXMaskRef mask = VXLayerGetLayerMask(from);
+    VXImageRef maskImage = mask ? VXMaskGetImage(mask) : nullptr;
+    if (!maskImage) {
+        if (VXResult err = layer->setLayerMask(nullptr)) return err;
+        return kVXNoErr;
+    }
+    // The file's mask lies on the canvas and may be smaller or larger than
+    // the layer; the layer's mask covers exactly its pixels, the file's
+    // colour outside the file's mask.
+    const VXRect mb = VXImageGetBounds(maskImage);
+    const VXRect layerRect{0, 0, ib.width, ib.height};
+    VXCorePixels m;
+    m.width = ib.width;
+    m.height = ib.height;
+    m.planes = 1;
+    const uint16_t outside = uint16_t(std::clamp(VXMaskGetDefaultColor(mask), 0, 255) * 257);
+    m.samples.assign(size_t(m.width) * size_t(m.height), outside);
+    const int32_t x0 = std::max(lb.x, mb.x), y0 = std::max(lb.y, mb.y);
+    const int32_t x1 = std::min(lb.x + ib.width, mb.x + mb.width),
+                  y1 = std::min(lb.y + ib.height, mb.y + mb.height);
+    if (x1 > x0 && y1 > y0) {
+        VXCorePixels inside;
+        if (VXResult err = vxReadPixels(maskImage, VXRect{x0, y0, x1 - x0, y1 - y0}, &inside)) return err;
+        for (int32_t y = 0; y < inside.height; ++y)
+            for (int32_t x = 0; x < inside.width; ++x)
+                m.row(y0 - lb.y + y)[x0 - lb.x + x] = inside.row(y)[size_t(x) * size_t(inside.planes)];
+    }
+    VXImageOwner made;
+    if (VXResult err =
+            VXImageCreateWithParams2(layerRect, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, made.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = vxWritePixels(made.get(), layerRect, m)) return err;
+    if (VXResult err = layer->setLayerMask(made.get())) return err;
+    layer->setLayerMaskEnabled(VXMaskGetEnabled(mask));
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t index) {
     VXLayerRef from = VXDocGetLayerAtIndex(mDoc, index);
     if (!from) return VX_LOG_EVENT(kVXErrBadLayerID);
@@ -190,6 +237,11 @@ VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t i
         layer->setEnabled(VXLayerGetVisible(from));
     }
     layer->setOrigin(lb.x, lb.y);
+    if (uint32_t fill = 0; VXLayerGetFillColor(from, &fill))
+        layer->setColorFill(true, fill);
+    else
+        layer->setColorFill(false, 0);
+    if (VXResult err = loadLayerMask(from, layer, lb, ib)) return err;
     if (VXDocGetTargetLayer(mDoc) == from) docCtrlr->setTargetLayer(layer);
     return kVXNoErr;
 }
@@ -309,13 +361,62 @@ VXResult VXCoreStackDocBuilder::createLayer(VXImageRef image, VXColorProfileRef 
     return kVXNoErr;
 }
 
-VXResult VXCoreStackDocBuilder::createColorFillLayer(const QString&, uint32_t, const VXRect&,
+namespace {
+
+// Pixels of one colour (0xAARRGGBB) over `bounds`, 16 bits with
+// transparency.
+VXResult solidImage(uint32_t argb, const VXRect& bounds, VXImageRef* outImage) {
+    VXImageOwner image;
+    if (VXResult err =
+            VXImageCreateWithParams2(bounds, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, image.out()))
+        return VX_LOG_EVENT(err);
+    const uint16_t px[4] = {uint16_t(((argb >> 16) & 0xff) * 257), uint16_t(((argb >> 8) & 0xff) * 257),
+                            uint16_t((argb & 0xff) * 257), uint16_t(((argb >> 24) & 0xff) * 257)};
+    std::vector<uint16_t> row(size_t(bounds.width) * 4);
+    for (int32_t x = 0; x < bounds.width; ++x)
+        std::copy(px, px + 4, row.begin() + ptrdiff_t(x) * 4);
+    for (int32_t y = 0; y < bounds.height; ++y)
+        if (VXResult err = VXImageWrite2(image.get(), VXRect{bounds.x, bounds.y + y, bounds.width, 1}, 0, -1,
+                                         row.data(), 0, 0))
+            return VX_LOG_EVENT(err);
+    *outImage = image.release();
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXCoreStackDocBuilder::createColorFillLayer(const QString& name, uint32_t argb, const VXRect& bounds,
                                                      VXCoreStackLayer** outLayer) {
-    if (outLayer) *outLayer = nullptr;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VX_LOG_EVENT(kVXErrNotSupported);
-    }
-    return kVXErrNotSupported;
+    if (!outLayer) return VX_LOG_EVENT(kVXErrInternal);
+    *outLayer = nullptr;
+    if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXImageOwner pixels;
+    if (VXResult err = solidImage(argb, bounds, pixels.out())) return err;
+    if (VXResult err = createLayer(pixels.get(), nullptr, name, outLayer)) return err;
+    (*outLayer)->setColorFill(true, argb);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocBuilder::createColorFillStack(const VXCoreStackLayer* layer, uint32_t argb,
+                                                     VXCoreStackCtrlr** outStack) {
+    if (!outStack) return VX_LOG_EVENT(kVXErrInternal);
+    *outStack = nullptr;
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    VXImageRef base = stack ? stack->base100Image() : nullptr;
+    if (!base) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXImageOwner pixels;
+    if (VXResult err = solidImage(argb, VXImageGetBounds(base), pixels.out())) return err;
+    VXCoreStackCtrlr* copy = nullptr;
+    if (VXResult err = stack->createCopy(&copy, false)) return err;
+    VXCoreStackCtrlrOwner copyOwner(copy);
+    VXColorProfileOwner srgb;
+    if (VXResult err = createSourceProfile(nullptr, srgb.out())) return err;
+    VXCoreStackImageParams params;
+    params.setBaseImage(pixels.get());
+    params.setColorProfile(srgb.get());
+    params.setRect(stack->origImageRectAt100());
+    if (VXResult err = copy->loadImage(&params)) return err;
+    if (VXResult err = copy->configureImage(nullptr)) return err;
+    *outStack = copyOwner.release();
+    return kVXNoErr;
 }

@@ -14,6 +14,22 @@ VXCoreStackLayer::VXCoreStackLayer() = default;
 
 VXCoreStackLayer::~VXCoreStackLayer() {
     VXCoreRelease(mImageStackCtrlr);
+    VXImageRelease(mLayerMask);
+}
+
+VXResult VXCoreStackLayer::setLayerMask(VXImageRef mask) {
+    if (mask) {
+        if (VXImageGetNumPlanes(mask) != 1) return VX_LOG_EVENT(kVXErrInternal);
+        VXImageRef base = mImageStackCtrlr ? mImageStackCtrlr->base100Image() : nullptr;
+        if (base) {
+            const VXRect mb = VXImageGetBounds(mask), bb = VXImageGetBounds(base);
+            if (mb.width != bb.width || mb.height != bb.height) return VX_LOG_EVENT(kVXErrInternal);
+        }
+    }
+    VXImageRetain(mask);
+    VXImageRelease(mLayerMask);
+    mLayerMask = mask;
+    return kVXNoErr;
 }
 
 void VXCoreStackLayer::setImageStackCtrlr(VXCoreStackCtrlr* ctrlr) {

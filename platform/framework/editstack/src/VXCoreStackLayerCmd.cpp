@@ -117,6 +117,38 @@ void VXCoreStackUndoCmdLayerMove::undo() {
     moveTo(mFrom);
 }
 
+// ---- colour fill ----
+
+VXCoreStackUndoCmdLayerColorFill::VXCoreStackUndoCmdLayerColorFill(VXCoreStackDocCtrlr* doc,
+                                                                   VXCoreStackLayer* layer, uint32_t argb,
+                                                                   VXCoreStackCtrlr* stack, Changed changed)
+    : VXCoreStackLayerCmd(doc, std::move(changed)), mLayer(VXCoreRetain(layer)),
+      mBeforeStack(VXCoreRetain(layer ? layer->imageStackCtrlr() : nullptr)),
+      mAfterStack(VXCoreRetain(stack)), mBefore(layer ? layer->fillColor() : 0), mAfter(argb) {
+    setText(cmdText("Edit Color Fill"));
+}
+
+VXCoreStackUndoCmdLayerColorFill::~VXCoreStackUndoCmdLayerColorFill() {
+    if (mLayer) mLayer->Release();
+    VXCoreRelease(mBeforeStack);
+    VXCoreRelease(mAfterStack);
+}
+
+void VXCoreStackUndoCmdLayerColorFill::apply(VXCoreStackCtrlr* stack, uint32_t argb) {
+    if (!mDoc || !mLayer || !stack || mDoc->indexOfLayer(mLayer) < 0) return;
+    mLayer->setImageStackCtrlr(stack);
+    mLayer->setColorFill(true, argb);
+    notify();
+}
+
+void VXCoreStackUndoCmdLayerColorFill::redo() {
+    apply(mAfterStack, mAfter);
+}
+
+void VXCoreStackUndoCmdLayerColorFill::undo() {
+    apply(mBeforeStack, mBefore);
+}
+
 // ---- orientation ----
 
 VXCoreStackUndoCmdLayerTransform::VXCoreStackUndoCmdLayerTransform(VXCoreStackDocCtrlr* doc,

@@ -33,6 +33,10 @@ public:
     virtual VXResult duplicateLayer() = 0;
     virtual VXResult deleteLayer(VXCoreStackLayer* layer) = 0;
     virtual VXResult addColorFillLayer() = 0;
+    // The target layer's colour when it is a colour-fill layer (modules
+    // without colour-fill layers refuse).
+    virtual bool canEditColorFill() { return false; }
+    virtual VXResult editColorFill() { return kVXErrNotSupported; }
     virtual VXResult mergeLayer() = 0;
     // `merge`: a step of a slider drag (successive steps make one undo).
     virtual VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,

@@ -23,6 +23,7 @@
 #include "pcplugin.h"
 #include "pctoolcontroller.h"
 #include "pcview.h"
+#include "pcdocloader.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
 #include "SXCopyPasteBuffer.h"
@@ -32,6 +33,8 @@
 #include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXNDUndoCmdSaveSettings.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
@@ -44,6 +47,7 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/corefoundation/CFData.h"
@@ -991,7 +995,12 @@ VXResult PCController::duplicateLayer() {
     p.applyTo(layer.get());
     layer.get()->setOrigin(source->originX(), source->originY());
     layer.get()->setWholeCanvas(source->wholeCanvas());
+    layer.get()->setLayerTransform(source->layerTransform());
     layer.get()->setImageStackCtrlr(copy);
+    // The copy shows as the layer does: its mask and fill colour go with it.
+    if (VXResult err = layer.get()->setLayerMask(source->layerMask())) return VX_LOG_EVENT(err);
+    layer.get()->setLayerMaskEnabled(source->layerMaskEnabled());
+    layer.get()->setColorFill(source->isColorFillLayer(), source->fillColor());
     auto* cmd = new VXCoreStackUndoCmdLayerInsert(mDocCtrlr, mDocCtrlr->indexOfLayer(source),
                                                   [this] { layersChanged(); });
     cmd->setText(tr("Duplicate Layer"));
@@ -1011,8 +1020,119 @@ VXResult PCController::deleteLayer(VXCoreStackLayer* layer) {
     return kVXNoErr;
 }
 
+bool PCController::canAddColorFillLayer() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return mDocCtrlr && canAddLayer() && (!config || config->canAddColorFillLayer());
+}
+
+bool PCController::canEditColorFill() {
+    VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
+    return target && target->isColorFillLayer() && mDocumentEnabled && !mLoading;
+}
+
 VXResult PCController::addColorFillLayer() {
-    return notBuilt("PCController::addColorFillLayer");
+    if (!canAddColorFillLayer()) return kVXErrNotSupported;
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    const int32_t index = target ? mDocCtrlr->indexOfLayer(target) : mDocCtrlr->layerCount() - 1;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    const QColor chosen =
+        TessolDialogSeam::getColor(Qt::white, TessolApplication::dialogParent(), tr("Color Fill"));
+    if (!chosen.isValid()) return kVXErrCancelled;
+    // The fill covers the canvas.
+    VXRect bounds = VXRectFToVXRectISQ(mDocCtrlr->canvasRectAt100());
+    bounds.x = bounds.y = 0;
+    VXCoreStackLayer* made = nullptr;
+    if (VXResult err =
+            VXCoreStackDocBuilder::createColorFillLayer(tr("Color Fill"), chosen.rgba(), bounds, &made))
+        return VX_LOG_EVENT(err);
+    VXCoreStackLayerOwner layer(made);
+    layer.get()->setUniqueID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    layer.get()->setOrigin(0, 0);
+    auto* cmd = new VXCoreStackUndoCmdLayerInsert(mDocCtrlr, index, [this] { layersChanged(); });
+    cmd->setText(tr("Add Color Fill Layer"));
+    cmd->addLayer(layer.get());
+    pushOrRun(cmd);
+    return kVXNoErr;
+}
+
+VXResult PCController::editColorFill() {
+    if (!canEditColorFill()) return kVXErrNotSupported;
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    const QColor chosen = TessolDialogSeam::getColor(QColor::fromRgba(target->fillColor()),
+                                                     TessolApplication::dialogParent(), tr("Color Fill"));
+    if (!chosen.isValid()) return kVXErrCancelled;
+    if (chosen.rgba() == target->fillColor()) return kVXNoErr;
+    VXCoreStackCtrlr* stack = nullptr;
+    if (VXResult err = VXCoreStackDocBuilder::createColorFillStack(target, chosen.rgba(), &stack))
+        return VX_LOG_EVENT(err);
+    VXCoreStackCtrlrOwner stackOwner(stack);
+    pushOrRun(new VXCoreStackUndoCmdLayerColorFill(mDocCtrlr, target, chosen.rgba(), stack,
+                                                   [this] { layersChanged(); }));
+    return kVXNoErr;
+}
+
+VXResult PCController::addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStackDocCtrlr* from,
+                                     const QString& name) {
+    if (!cmd || !from || from->layerCount() < 1) return VX_LOG_EVENT(kVXErrNullObject);
+    const QSize canvas = mDocCtrlr->canvasSize();
+    // A photo of one layer gives a layer named after it; a layered photo's
+    // layers keep their names.
+    const bool named = from->layerCount() < 2 && !name.isEmpty();
+    for (int32_t i = 0; i < from->layerCount(); ++i) {
+        VXCoreStackLayer* layer = from->layerAtIndex(i);
+        VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+        VXImageRef base = stack ? stack->base100Image() : nullptr;
+        if (!base) return VX_LOG_EVENT(kVXErrNullObject);
+        if (named) layer->setName(name);
+        layer->setUniqueID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        // A photo of another size lies at the canvas's top left.
+        layer->setWholeCanvas(layer->originX() == 0 && layer->originY() == 0 &&
+                              QSize(VXImageGetWidth(base), VXImageGetHeight(base)) == canvas);
+        cmd->addLayer(layer);
+    }
+    return kVXNoErr;
+}
+
+VXResult PCController::insertLayersFrom(PCStackDocCtrlr* from, const QString& name) {
+    if (!mDocCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackLayer* top = mDocCtrlr->layerAtIndex(mDocCtrlr->layerCount() - 1);
+    auto* cmd = new VXCoreStackUndoCmdLayerInsert(mDocCtrlr, mDocCtrlr->indexOfLayer(top),
+                                                  [this] { layersChanged(); });
+    const VXResult err = addLayersFrom(cmd, from, name);
+    // Part of the document as it opened: no undo step.
+    if (!err) cmd->redo();
+    delete cmd;
+    return err;
+}
+
+VXResult PCController::insertFilesAsLayers(int32_t index, const QList<VXPhotoLocation*>& locations,
+                                           bool undoable) {
+    if (!mDocCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    if (locations.isEmpty()) return kVXNoErr;
+    PCDocLoader loader;
+    for (VXPhotoLocation* location : locations)
+        if (location) loader.addLocation(location);
+    const SXSettings* settings = SXSettings::sharedInstance();
+    QList<PCDocLoadInfo> entries;
+    if (VXResult err = loader.runWithProgress(TessolApplication::dialogParent(),
+                                              !settings || settings->applyLensCorrectionToRaw(), entries))
+        return err; // logged there
+    if (loader.wasCancelled()) return kVXErrCancelled;
+    auto cmd = std::make_unique<VXCoreStackUndoCmdLayerInsert>(mDocCtrlr, index, [this] { layersChanged(); });
+    cmd->setText(tr("Add Layers"));
+    for (const PCDocLoadInfo& entry : entries) {
+        if (!entry.docCtrlr()) continue; // the loader told the user why
+        const QString name =
+            entry.location() ? QFileInfo(entry.location()->path().toString()).completeBaseName() : QString();
+        if (VXResult err = addLayersFrom(cmd.get(), entry.docCtrlr(), name)) return err;
+    }
+    if (cmd->layerCount() == 0) return kVXErrCancelled;
+    if (undoable) {
+        pushOrRun(cmd.release());
+    } else {
+        cmd->redo();
+    }
+    return kVXNoErr;
 }
 
 VXResult PCController::mergeLayer() {

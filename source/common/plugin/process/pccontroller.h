@@ -33,6 +33,8 @@ class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class PCView;
+class VXCoreStackUndoCmdLayerInsert;
+class VXPhotoLocation;
 class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
@@ -142,14 +144,32 @@ public:
     bool canDuplicateLayer() override;
     bool canDeleteLayer() override;
     bool canMergeLayer() override;
-    bool canAddColorFillLayer() override { return false; }
+    // Colour-fill layers where the product offers them (and a layer may be
+    // added).
+    bool canAddColorFillLayer() override;
+    // The target layer is a colour-fill layer.
+    bool canEditColorFill() override;
     // Copies the target layer (its stack and pixels) above it, named
     // "<name> copy".
     VXResult duplicateLayer() override;
     // The layer, or the target layer for null.
     VXResult deleteLayer(VXCoreStackLayer* layer) override;
-    // Colour-fill layers are not built: 1025.
+    // Asks for a colour (the dialog seam) and adds a "Color Fill" layer of
+    // it over the canvas above the target layer: one undo step. 1007 when
+    // the question or the colour dialog is cancelled.
     VXResult addColorFillLayer() override;
+    // Asks for the target colour-fill layer's new colour: one undo step
+    // (its filters stay). 1007 when cancelled.
+    VXResult editColorFill() override;
+    // Photos opened (the modal loader, which tells the user about those that
+    // do not open) as layers above the layer at `index`: one undo step, or
+    // none for photos that are part of the document as it opens (photos
+    // opened together as layers). 1007 when nothing was added.
+    VXResult insertFilesAsLayers(int32_t index, const QList<VXPhotoLocation*>& locations,
+                                 bool undoable = true);
+    // The layers of another document above the top layer, without an undo
+    // step; a photo of one layer gives a layer named `name`.
+    VXResult insertLayersFrom(PCStackDocCtrlr* from, const QString& name);
     // Merge Down: the target layer and the one below become one layer (the
     // composite of the two, named after the target), one undo step.
     VXResult mergeLayer() override;
@@ -170,6 +190,9 @@ public:
     QList<VXCoreStackLayer*> alignableLayers() const;
     // The visible layers bottom first, up to the layer at `upTo` (-1: all).
     QList<VXCoreStackLayer*> visibleLayers(int32_t upTo) const;
+    // Adds the layers of `from` (taken over, renamed as insertLayersFrom
+    // says) to an insert command.
+    VXResult addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStackDocCtrlr* from, const QString& name);
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                 bool merge) override;
     // Makes the layer the target layer: the tabs then edit its stack.

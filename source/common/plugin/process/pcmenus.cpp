@@ -456,7 +456,7 @@ VXResult PCMenuView::buildLayerMenu() {
         addEntry(menu, kPCEntryAddColorFillLayer, pcMt(VXMenuText::kLayerMenuAddColorFillLayer), {},
                  "addColorFillLayer", [c](bool) { c->addColorFillLayer(); });
         addEntry(menu, kPCEntryEditColorFill, pcMt(VXMenuText::kLayerMenuEditColorFill), {}, "editColorFill",
-                 {});
+                 [c](bool) { c->editColorFill(); });
     }
     if (mProducts.suiteHDROrEffects() || mProducts.suiteOrHDR()) menu->addSeparator();
     QAction* del = addEntry(menu, kPCEntryDeleteLayer, pcMt(VXMenuText::kLayerMenuDelete), {}, "deleteLayer",
@@ -1087,7 +1087,7 @@ void PCMenuView::validateLayerMenu() {
     setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer());
     setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties());
     if (mProducts.suiteOrHDR()) {
-        setEnabled(kPCEntryEditColorFill, false);
+        setEnabled(kPCEntryEditColorFill, c->canEditColorFill());
         setEnabled(kPCEntryAddColorFillLayer, c->canAddLayer() && c->canAddColorFillLayer());
     }
     keepMissingDisabled();

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <utility>
 
 #include "pccontroller.h"
 #include "pcdocloadjob.h"
@@ -184,12 +187,22 @@ int PCPlugin::activate(KMFRunInfo& runInfo) {
     // The module's menus stand in the menu bar while it is current.
     if (!err) err = mController->installMenus();
     if (!err) {
+        // The photo opened is the first not marked as a layer (the first of
+        // all when every one is marked); the marked ones come in as its
+        // layers once it is ready.
         const QList<KMFRunInfoPhoto> photos = runInfo.photos();
-        if (photos.isEmpty() || !photos.first().location()) {
+        int docIndex = -1;
+        for (int i = 0; i < photos.size() && docIndex < 0; ++i)
+            if (photos[i].location() && !photos[i].flag2()) docIndex = i;
+        if (docIndex < 0 && !photos.isEmpty() && photos.first().location()) docIndex = 0;
+        mAsLayerPhotos.clear();
+        for (int i = 0; i < photos.size(); ++i)
+            if (i != docIndex && photos[i].location() && photos[i].flag2()) mAsLayerPhotos << photos[i];
+        if (docIndex < 0) {
             err = VX_LOG_EVENT(kVXErrNullObject);
         } else {
             mDocMgr->cancelAllJobs();
-            err = loadDoc(photos.first().location());
+            err = loadDoc(photos[docIndex].location());
         }
     }
     if (err)
@@ -235,8 +248,26 @@ void PCPlugin::onDocReady(PCDocMsg message) {
     } else {
         const VXResult err = finishDocReadyNormal(item);
         mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
+        if (!err && !mAsLayerPhotos.isEmpty()) QTimer::singleShot(0, this, [this] { addAsLayers(); });
     }
     if (item) item->Release();
+}
+
+void PCPlugin::addAsLayers() {
+    const QList<KMFRunInfoPhoto> photos = std::exchange(mAsLayerPhotos, {});
+    if (mDeactivating || photos.isEmpty() || mState != QLatin1String("ready")) return;
+    QList<VXPhotoLocation*> locations;
+    for (const KMFRunInfoPhoto& photo : photos)
+        locations << photo.location();
+    ++mPendingLoads;
+    VXCoreStackDocCtrlr* doc = mController->stackDocCtrlr();
+    // Among the photos' layers the document's own is named after its photo
+    // too.
+    if (doc && doc->layerCount() == 1 && doc->layerAtIndex(0)->name().isEmpty())
+        doc->layerAtIndex(0)->setName(QFileInfo(mDocPath.toString()).completeBaseName());
+    const VXResult err = mController->insertFilesAsLayers(doc ? doc->layerCount() - 1 : -1, locations, false);
+    --mPendingLoads;
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 VXResult PCPlugin::finishDocReadyNormal(PCDocItem* item) {
@@ -347,6 +378,7 @@ void PCPlugin::closeShownDoc() {
     if (mShownKey.isValid()) mDocMgr->closeDoc(mShownKey);
     mShownKey = VXExploreKey();
     mDocKey = VXExploreKey();
+    mAsLayerPhotos.clear();
     mState = QStringLiteral("none");
 }
 

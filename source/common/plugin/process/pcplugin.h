@@ -108,6 +108,9 @@ public:
     // A loaded photo becomes the window's document (Done, Cancel and Reset
     // All follow it) and the module's: its previous one is stored first.
     VXResult finishDocReadyNormal(PCDocItem* item);
+    // The photos of the run marked as layers, opened into the document
+    // just made ready (part of it as it opens: no undo step).
+    void addAsLayers();
     // The window's document opened for `item` made the module's document.
     VXResult setupDoc(PCDocItem* item, SXDoc* opened);
     // Lets go of the module's document; the window closes it on leaving.
@@ -189,6 +192,7 @@ public:
     Q_INVOKABLE QStringList layerRows() const;
     Q_INVOKABLE int layerOpacityShown() const;
     Q_INVOKABLE bool clickLayerRow(int row);
+    Q_INVOKABLE bool doubleClickLayerRow(int row);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
     // The panel's opacity slider dragged through `values`, released at the
@@ -252,6 +256,7 @@ private:
     QString mDocName;
     QString mState = QStringLiteral("none");
     int mPendingLoads = 0;
+    QList<KMFRunInfoPhoto> mAsLayerPhotos; // the run's photos still to come in as layers
     int mLastLoadResult = 0;
     int mRunMode = 0;
     bool mRunningInSuite = true;

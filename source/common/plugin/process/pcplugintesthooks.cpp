@@ -145,6 +145,11 @@ bool PCPlugin::clickLayerRow(int row) {
     return panel && panel->clickRow(row);
 }
 
+bool PCPlugin::doubleClickLayerRow(int row) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel && panel->doubleClickRow(row);
+}
+
 bool PCPlugin::clickLayerEye(int row) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->clickEye(row);

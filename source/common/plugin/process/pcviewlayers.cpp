@@ -245,6 +245,15 @@ bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
         mDragging = false;
         mCommands->selectLayer(mRows[rowIndex].layer);
         return true;
+    case QEvent::MouseButtonDblClick:
+        // A double click on a colour-fill layer changes its colour.
+        if (mouse->button() == Qt::LeftButton && mRows[rowIndex].layer &&
+            mRows[rowIndex].layer->isColorFillLayer()) {
+            mCommands->selectLayer(mRows[rowIndex].layer);
+            if (mCommands->canEditColorFill()) mCommands->editColorFill();
+            return true;
+        }
+        break;
     case QEvent::MouseMove:
         if (mDragRow >= 0 && (mouse->buttons() & Qt::LeftButton) && !mDragging &&
             (mouse->globalPos() - mDragStart).manhattanLength() >= QApplication::startDragDistance()) {
@@ -318,6 +327,22 @@ int PCViewLayers::listHeight() const {
 bool PCViewLayers::clickRow(int row) {
     if (row < 0 || row >= mRows.size() || !mCommands) return false;
     return mCommands->selectLayer(mRows[row].layer) == kVXNoErr;
+}
+
+bool PCViewLayers::doubleClickRow(int row) {
+    if (row < 0 || row >= mRows.size() || !mRows[row].name) return false;
+    QWidget* name = mRows[row].name;
+    const QPoint at(name->width() / 2, name->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, name->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(name, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, name->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(name, &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, name->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(name, &twice);
+    return true;
 }
 
 bool PCViewLayers::clickEye(int row) {

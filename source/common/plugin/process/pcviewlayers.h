@@ -54,6 +54,8 @@ public:
     // Clicks as a user clicks (the row, the eye, a strip button).
     bool clickRow(int row);
     bool clickEye(int row);
+    // A double click on the row's name (a colour-fill layer's colour).
+    bool doubleClickRow(int row);
     // A drag of row `from` onto row `to` with the mouse: the layer moves
     // there (one undo step).
     bool dragRow(int from, int to);

@@ -68,9 +68,9 @@ VXDocRef readSaved(const QString& path) {
 
 // The rendering the export would make of the document, in its own profile
 // (sRGB for a photo without one).
-VXImageRef directEditRender(PCStackDocCtrlr* doc) {
+VXImageRef directEditRender(PCStackDocCtrlr* doc, float mag = 1.0f, const char* renderID = "test") {
     VXCoreImage* out = nullptr;
-    doc->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out);
+    doc->createImage(VXCoreStackCreateImageParams(mag, renderID), &out);
     VXCoreImageOwner held(out);
     // A copy of the pixels: the render itself is the stack's to keep.
     VXImageRef pixels = nullptr;
@@ -310,5 +310,120 @@ TEST(StackDocSave, ALayeredSaveOfATurnedPhotoWritesItsLayersUpright) {
         VXImageOwner shown(directEditRender(reopened));
         ASSERT_TRUE(shown);
         EXPECT_LE(meanStepDifference(shown.get(), upright.get()), 0.5);
+    }
+}
+
+namespace {
+
+// A 64 x 40 photo of two layers: a gradient below and, over part of it, a
+// turned gradient shown through a layer mask that covers only part of the
+// layer (a ramp from hiding to showing), the mask's colour outside it
+// `outside`.
+VXDocRef maskedLayeredDoc(int32_t outside) {
+    VXDocRef doc =
+        VXDocCreateWithParams(VXRect{0, 0, 64, 40}, kVXColorSpaceRGB, 16, 3, kVXDensityUnitInch, 240, 240);
+    VXImageOwner below(gradientImage(64, 40, 16));
+    VXLayerOwner base(VXLayerCreateWithParams("Base", kVXColorSpaceRGB, 16, VXRect{0, 0, 64, 40}, 0, 0));
+    VXLayerSetImage(base.get(), below.get());
+    VXDocAddLayer(doc, base.get(), -1, 0);
+
+    const VXRect tb{8, 4, 40, 30};
+    VXImageOwner flat(gradientImage(tb.width, tb.height, 16)), above;
+    VXImageCreateRotatedImage(flat.get(), kVXRotate180, above.out());
+    VXImageAdjustBounds(above.get(), tb);
+    VXLayerOwner top(VXLayerCreateWithParams("Top", kVXColorSpaceRGB, 16, tb, 0, 0));
+    VXLayerSetImage(top.get(), above.get());
+    VXImageOwner mask;
+    const VXRect mb{12, 6, 30, 20};
+    VXImageCreateWithParams2(mb, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, mask.out());
+    std::vector<uint16_t> row(size_t(mb.width));
+    for (int x = 0; x < mb.width; ++x)
+        row[size_t(x)] = uint16_t(x * 65535 / (mb.width - 1));
+    for (int y = mb.y; y < mb.y + mb.height; ++y)
+        VXImageWrite2(mask.get(), VXRect{mb.x, y, mb.width, 1}, 0, 0, row.data(), 0, 0);
+    VXLayerCreateLayerMask2(top.get(), mask.get());
+    VXMaskSetDefaultColor(VXLayerGetLayerMask(top.get()), outside);
+    VXDocAddLayer(doc, top.get(), -1, 0);
+    VXDocSetTargetLayer(doc, VXDocGetLayerAtIndex(doc, 1));
+    // Opened as a layered photo is (by its file type).
+    VXDocSetPath(doc, "/tmp/masked.vxphoto");
+    return doc;
+}
+
+PCStackDocCtrlr* openLayered(VXDocRef doc) {
+    PCStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc, nullptr, VXExploreKey(), 2, true, true, false, nullptr,
+                                                  &made),
+              kVXNoErr);
+    return made;
+}
+
+} // namespace
+
+// A layered photo whose layers carry masks opens, renders, merges and saves
+// as the document library flattens it: the masks hide what they cover
+// (a focus stack's layers are all whole-canvas layers shown through masks).
+TEST(StackDocSave, LayerMasksOfALayeredPhotoShowInTheEditRenderAndSurviveASave) {
+    const QString folder = freshFolder("maskedsave");
+    struct Row {
+        int32_t outside;     // the mask's colour beyond its own rectangle
+        int32_t orientation; // how the catalog shows the photo
+    } rows[] = {{255, 1}, {0, 1}, {255, 6}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "outside " << row.outside << " orientation " << row.orientation);
+        VXDocOwner source(maskedLayeredDoc(row.outside));
+        VXImageOwner flattened, expected;
+        ASSERT_EQ(VXDocCreateFlattenedImage(source.get(), flattened.out()), kVXNoErr);
+        ASSERT_EQ(VXImageCreateRotatedImage(
+                      flattened.get(), VXMetaDataCalcRotateDirection(row.orientation, 1), expected.out()),
+                  kVXNoErr);
+        // Without the mask the top layer would cover its whole rectangle.
+        VXLayerRef topLayer = VXDocGetLayerAtIndex(source.get(), 1);
+        VXMaskSetEnabled(VXLayerGetLayerMask(topLayer), false);
+        VXImageOwner unmasked;
+        ASSERT_EQ(VXDocCreateFlattenedImage(source.get(), unmasked.out()), kVXNoErr);
+        VXMaskSetEnabled(VXLayerGetLayerMask(topLayer), true);
+        ASSERT_GT(meanStepDifference(unmasked.get(), flattened.get()), 3.0);
+
+        PCStackDocCtrlrOwner doc(openLayered(source.get()));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc.get()->layerCount(), 2);
+        ASSERT_TRUE(doc.get()->layerAtIndex(1)->layerMask());
+        ASSERT_EQ(doc.get()->orientAsCatalog(row.orientation), kVXNoErr);
+        VXImageOwner shown(directEditRender(doc.get()));
+        ASSERT_TRUE(shown);
+        EXPECT_LE(meanStepDifference(shown.get(), expected.get()), 0.6);
+
+        // A half-size render (the view, the thumbnail) masks alike.
+        {
+            VXImageOwner half(directEditRender(doc.get(), 0.5f, "Previewer"));
+            ASSERT_TRUE(half);
+            VXImageOwner reduced;
+            const VXRect eb = VXImageGetBounds(expected.get());
+            ASSERT_EQ(VXImageCreateScaledImage2(expected.get(), eb.width / 2, eb.height / 2, reduced.out()),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageGetWidth(half.get()), eb.width / 2);
+            EXPECT_LE(meanStepDifference(half.get(), reduced.get()), 2.0);
+        }
+
+        // A layered save keeps the mask; the file flattens and reopens as
+        // it showed.
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("masked-%1-%2.vxphoto").arg(row.outside).arg(row.orientation));
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mFormat = kVXImageFormatVXPhoto;
+        ASSERT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXNoErr);
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(VXDocGetLayerCount(back.get()), 2);
+        EXPECT_TRUE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(back.get(), 1)));
+        VXImageOwner backFlat;
+        ASSERT_EQ(VXDocCreateFlattenedImage(back.get(), backFlat.out()), kVXNoErr);
+        EXPECT_LE(meanStepDifference(backFlat.get(), expected.get()), 0.6);
+        PCStackDocCtrlrOwner reopened(openLayered(back.get()));
+        ASSERT_TRUE(reopened);
+        VXImageOwner again(directEditRender(reopened.get()));
+        ASSERT_TRUE(again);
+        EXPECT_LE(meanStepDifference(again.get(), expected.get()), 0.6);
     }
 }

@@ -113,6 +113,12 @@ int32_t VXLayerGetLayerType(VXLayerRef layer);
 void VXLayerSetLayerType(VXLayerRef layer, int32_t type);
 bool VXLayerGetTarget(VXLayerRef layer);
 void VXLayerSetTarget(VXLayerRef layer, bool target);
+
+// A colour-fill layer: its pixels are one colour (0xAARRGGBB, as the layer
+// shows it) that an editor may change. Get answers false (and leaves argb)
+// for any other layer. Copies keep it; the image stays the caller's to fill.
+bool VXLayerGetFillColor(VXLayerRef layer, uint32_t* argb);
+void VXLayerSetFillColor(VXLayerRef layer, bool colorFill, uint32_t argb);
 // The channels are retained; mask channels are those of kind kVXChannelKindLayerMask.
 void VXLayerAddChannels(VXLayerRef layer, const std::vector<struct VXChannel*>& channels);
 std::vector<struct VXChannel*> VXLayerGetChannels(VXLayerRef layer);     // image and transparency

@@ -6,6 +6,9 @@
 // module's settings commands are refused, logged once. GUI thread.
 
 #include <QApplication>
+#include <QFile>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -21,6 +24,9 @@
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
 #include "sxpluginmgr.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "sxplugin.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -228,6 +234,11 @@ VXResult BRController::openSelectionInDevelop() {
     QList<VXPhotoLocation*> locations;
     selectedPhotoLocations(&locations);
     if (locations.isEmpty()) return handoffLogged(kVXErrBadArgument, __LINE__);
+    if (locations.size() > 1) {
+        // Several photos open together as the layers of one photo.
+        releasePhotoLocations(&locations);
+        return openAsLayers();
+    }
     const VXResult err =
         effectiveHandOffs().editPhoto(locations.first(), VXQtStringFromCF(kVXKMFPluginIDDevelop));
     releasePhotoLocations(&locations);
@@ -376,7 +387,65 @@ VXResult BRController::availableSettings(const VXExploreKey&, PCStackSettings*) 
 }
 
 VXResult BRController::openAsLayers() {
-    return BRController::notInThisBuild("openAsLayers");
+    // The selected photos become one layered document in the edit module's
+    // Develop persona: the most selected photo is the document, the others
+    // its layers.
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->isSuiteProduct()) return BRController::notInThisBuild("openAsLayers");
+    QWidget* window = mHost ? mHost->mainWindow() : nullptr;
+    const VXExploreKey most = mostSelectedKey();
+    QList<VXPhotoLocation*> locations;
+    selectedPhotoLocations(&locations);
+    struct Release {
+        QList<VXPhotoLocation*>* list;
+        ~Release() { releasePhotoLocations(list); }
+    } release{&locations};
+    QString mostPath;
+    for (VXPhotoLocation* location : locations)
+        if (location->key() == most) mostPath = location->path().toString();
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!locations.isEmpty() && !mostPath.endsWith(QLatin1String(".vxphoto"), Qt::CaseInsensitive) &&
+        settings && !settings->dontShowOpenAsLayersDialogKey()) {
+        TessolMessageBox box(QMessageBox::Question, tr("Open Selected Photos as Layers?"),
+                             tr("This will combine the selected photos as a layer stack into a new photo."),
+                             QMessageBox::Ok | QMessageBox::Cancel, TessolApplication::dialogParent(window));
+        box.setDontShowMeThisAgain(false);
+        if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
+        settings->setDontShowOpenAsLayersDialogKey(box.isDontShowMeThisAgainChecked());
+        settings->save();
+    }
+    SXPluginSwitchInfo request(VXQtStringFromCF(kVXKMFPluginIDProcess));
+    request.personalityID = VXQtStringFromCF(kVXKMFPluginIDDevelop);
+    QList<VXExploreKey> previews;
+    // The most selected photo goes first: it is the document.
+    std::stable_partition(locations.begin(), locations.end(),
+                          [&](VXPhotoLocation* l) { return l->key() == most; });
+    for (VXPhotoLocation* location : locations) {
+        const bool isMost = location->key() == most || (!most.isValid() && location == locations.first());
+        if (location->key().origin() != kCloudSyncOrigin) {
+            // Only colour photos can be layers of one document.
+            VXImageFormatImageInfo info;
+            const VXResult read =
+                VXImageFormatGetImageInfo(QFile::encodeName(location->path().toString()).constData(), &info);
+            const bool colour =
+                read == kVXErrNotSupported ||
+                (read == kVXNoErr && (info.colorSpace == 0 || info.colorSpace == kVXColorSpaceRGB));
+            if (!colour) {
+                TessolMessageBox::warning(
+                    TessolApplication::dialogParent(window), tr("Unsupported File"),
+                    tr("The files can not be opened as layers because the file \"%1\" is not supported.")
+                        .arg(location->path().filename()));
+                return kVXErrCancelled;
+            }
+        } else {
+            previews << location->key();
+        }
+        request.addPhotoLocation(location, isMost, !isMost);
+    }
+    if (!previews.isEmpty() && !effectiveHandOffs().askUseSyncPreview(previews)) return kVXErrCancelled;
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    if (!plugins) return handoffLogged(kVXErrNullObject, __LINE__);
+    return plugins->switchToPlugin(request) ? kVXNoErr : kVXErrModule;
 }
 
 void BRController::onOpenAsLayers() {

@@ -237,7 +237,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRController::onQuickExport", onController(&BRController::onQuickExport)},
         {"sortelle", onController(&BRController::showFindSimilar)},
         {"editIn", {}},
-        {"openAsLayers", {}},
+        {"openAsLayers", onController(&BRController::onOpenAsLayers)},
         {"BRController::onEditSingleImage", onController(&BRController::onEditSingleImage)},
         {"fireTetheredCamera", onController(&BRController::onFireTetheredCamera)},
         {"groupRawPlusJpg",

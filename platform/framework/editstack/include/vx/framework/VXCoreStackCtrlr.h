@@ -174,6 +174,10 @@ public:
     // orientation, else the base itself (one reference either way). 1005
     // before loadImage.
     VXResult createShownBase100Image(VXImageRef* outImage) const;
+    // Any image laid over the base image as stored (a layer's mask), turned
+    // as createShownBase100Image turns the base (one reference). 1005 for
+    // null.
+    VXResult createShownImage(VXImageRef stored, VXImageRef* outImage) const;
 
     // Images. createImage answers "full_stack" (or an empty type: the whole
     // stack) and "original_image" (the base image at the magnification);

@@ -42,6 +42,7 @@
 class IVXHostConfig;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
+class VXCoreStackCtrlr;
 class VXCoreStackLayer;
 
 class VXCoreStackDocBuilder : public CBaseCore {
@@ -144,9 +145,17 @@ public:
     // The profile a photo's pixels are in: `own`, or sRGB for a photo
     // without one. `outProfile` receives one reference.
     static VXResult createSourceProfile(VXColorProfileRef own, VXColorProfileRef* outProfile);
-    // A colour-fill layer: not built yet (1025).
-    static VXResult createColorFillLayer(const QString& name, uint32_t rgba, const VXRect& bounds,
+    // A colour-fill layer named `name` over `bounds` (its place on the
+    // canvas): pixels of one colour, `argb` as 0xAARRGGBB in sRGB (the
+    // alpha its transparency), in an edit stack of their own. `outLayer`
+    // receives one reference. 1005 for empty bounds.
+    static VXResult createColorFillLayer(const QString& name, uint32_t argb, const VXRect& bounds,
                                          VXCoreStackLayer** outLayer);
+    // The stack of a colour-fill layer in another colour: a copy of the
+    // layer's stack (its settings kept) over pixels of `argb`. `outStack`
+    // receives one reference. 1005 for a layer without pixels.
+    static VXResult createColorFillStack(const VXCoreStackLayer* layer, uint32_t argb,
+                                         VXCoreStackCtrlr** outStack);
 
     // 1007 once the cancel progress is cancelled, else 0.
     VXResult checkCancel() const;

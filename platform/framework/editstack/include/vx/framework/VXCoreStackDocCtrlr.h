@@ -51,6 +51,27 @@ public:
     void setLayerTransform(const VXLayerTransform& o) {
         if (o.isValid()) mLayerTransform = o;
     }
+    // The layer's own mask (a layered file's layer mask): one grey plane
+    // over the layer's base image as stored, white showing the layer and
+    // black hiding it; it turns, moves and transforms with the layer. Null
+    // when the layer has none; a disabled mask is kept but hides nothing.
+    VXImageRef layerMask() const { return mLayerMask; }
+    // Retains `mask` (null removes it); 1005 for an image that is not one
+    // plane or whose size differs from the layer's base.
+    VXResult setLayerMask(VXImageRef mask);
+    bool layerMaskEnabled() const { return mLayerMaskEnabled; }
+    void setLayerMaskEnabled(bool on) { mLayerMaskEnabled = on; }
+    // The mask that acts on the layer's renders: the mask when enabled, else
+    // null.
+    VXImageRef activeLayerMask() const { return mLayerMaskEnabled ? mLayerMask : nullptr; }
+    // A colour-fill layer: its pixels are one colour (0xAARRGGBB) that the
+    // user may change (VXCoreStackDocBuilder makes and recolours them).
+    bool isColorFillLayer() const { return mColorFill; }
+    uint32_t fillColor() const { return mFillColor; }
+    void setColorFill(bool colorFill, uint32_t argb) {
+        mColorFill = colorFill;
+        mFillColor = colorFill ? argb : 0;
+    }
 
 protected:
     ~VXCoreStackLayer() override;
@@ -61,6 +82,10 @@ protected:
     QPoint mOrigin;
     bool mWholeCanvas = true;
     VXLayerTransform mLayerTransform;
+    VXImageRef mLayerMask = nullptr;
+    bool mLayerMaskEnabled = true;
+    bool mColorFill = false;
+    uint32_t mFillColor = 0;
 };
 using VXCoreStackLayerOwner = VXHandle<VXCoreStackLayer*, VXCoreRelease<VXCoreStackLayer>>;
 

@@ -135,6 +135,27 @@ private:
     VXLayerTransform mAfter;
 };
 
+// A colour-fill layer's colour from what it is now to `argb`
+// (0xAARRGGBB): "Edit Color Fill". `stack` (retained) is the layer's stack
+// in the new colour (VXCoreStackDocBuilder::createColorFillStack); redo
+// puts it in, undo puts the old one back.
+class VXCoreStackUndoCmdLayerColorFill : public VXCoreStackLayerCmd {
+public:
+    VXCoreStackUndoCmdLayerColorFill(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer, uint32_t argb,
+                                     VXCoreStackCtrlr* stack, Changed changed);
+    ~VXCoreStackUndoCmdLayerColorFill() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    void apply(VXCoreStackCtrlr* stack, uint32_t argb);
+    VXCoreStackLayer* mLayer = nullptr;       // one reference
+    VXCoreStackCtrlr* mBeforeStack = nullptr; // one reference
+    VXCoreStackCtrlr* mAfterStack = nullptr;  // one reference
+    uint32_t mBefore = 0;
+    uint32_t mAfter = 0;
+};
+
 // Back to a new layer's visibility, opacity and blend mode (the name stays).
 class VXCoreStackUndoCmdResetLayerProperties : public VXCoreStackUndoCmdLayerProperties {
 public:
