@@ -161,16 +161,16 @@ bool VXQtNetwork::isReachableNow(const QUrl& server, int timeoutMs) {
     if (!server.isValid() || server.host().isEmpty()) return answer;
     const int fallback = server.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
     const QString name = server.host() + QLatin1Char(':') + QString::number(server.port(fallback));
-    if (mProbes.value(name).known) return answer;
+    if (!mProbes.value(name).running) return answer;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &VXQtNetwork::reachabilityChanged, &loop, [&loop, name](const QString& changed, bool) {
-        if (changed == name) loop.quit();
+    connect(this, &VXQtNetwork::probeFinished, &loop, [&loop, name](const QString& finished, bool) {
+        if (finished == name) loop.quit();
     });
     timer.start(timeoutMs);
-    if (!mProbes.value(name).known) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (mProbes.value(name).running) loop.exec(QEventLoop::ExcludeUserInputEvents);
     return mProbes.value(name).reachable;
 }
 
@@ -196,6 +196,7 @@ void VXQtNetwork::startProbe(const QString& host, quint16 port) {
         p.running = false;
         p.reachable = reachable;
         if (changed) emit reachabilityChanged(name, reachable);
+        emit probeFinished(name, reachable);
     };
     connect(socket, &QTcpSocket::connected, this, [finish] { finish(true); });
     connect(socket, &QAbstractSocket::errorOccurred, this,

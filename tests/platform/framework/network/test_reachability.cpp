@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QUrl>
+
+#include <memory>
 
 #include "qt_pump.h"
 #include "vx/framework/VXQtServer.h"
@@ -50,6 +53,31 @@ TEST(VXQtNetworkReachability, AListeningPortAnswersAndAClosedOneDoesNot) {
 
     for (const char* text : {"", "tiles/{z}/{x}/{y}.png", "file:///tmp/x"})
         EXPECT_FALSE(network->isReachable(QUrl(QString::fromLatin1(text)))) << text;
+}
+
+// Asked once before something that needs the server: the first answer is
+// waited for, and so is a fresh one once the last is too old, so a server
+// that went away since is told as gone (the last answer was "reachable").
+TEST(VXQtNetworkReachability, AnAnswerAskedForNowIsAFreshOne) {
+    reachabilityApp();
+    VXQtNetwork* network = VXQtNetwork::sharedInstance();
+    auto server = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(server->listen(QHostAddress::LocalHost));
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/api").arg(server->serverPort()));
+    EXPECT_TRUE(network->isReachableNow(address));
+    server.reset();
+    EXPECT_TRUE(network->isReachableNow(address)) << "an answer this new is not asked again";
+    QElapsedTimer aged;
+    aged.start();
+    scalora_test::pumpUntil([&] { return aged.elapsed() > VXQtNetwork::kProbeAgeMs + 200; },
+                            int(VXQtNetwork::kProbeAgeMs) + 2000);
+    EXPECT_FALSE(network->isReachableNow(address));
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl never(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    EXPECT_FALSE(network->isReachableNow(never)) << "the first try is waited for";
 }
 
 } // namespace

@@ -306,7 +306,9 @@ void BRPublishDlg::updateSignInState() {
         },
         this);
     if (name.isEmpty() && auth) name = auth->userName();
-    mAuthLabel->setText(tr("Signed in as %1.").arg(name));
+    // The account's name may not come (the service out of reach since the
+    // sign-in was kept): no empty name in the sentence.
+    mAuthLabel->setText(name.trimmed().isEmpty() ? tr("Signed in.") : tr("Signed in as %1.").arg(name));
 }
 
 void BRPublishDlg::signOut() {

@@ -104,15 +104,18 @@ public:
     // reachabilityChanged() follows when a try changes the answer. A URL
     // without a host is never reachable. GUI thread.
     bool isReachable(const QUrl& server);
-    // The same, but a first try that has not answered yet is waited for
-    // (up to timeoutMs, events running): a question asked once, such as
-    // whether to open a dialog that needs the server, gets a real answer.
+    // The same, but a try that has not answered yet (the first, or one
+    // started because the last answer was too old) is waited for (up to
+    // timeoutMs, events running): a question asked once, such as whether to
+    // open a dialog that needs the server, gets a fresh answer.
     bool isReachableNow(const QUrl& server, int timeoutMs = kProbeTimeoutMs + 500);
     static constexpr int kProbeTimeoutMs = 3000;
     static constexpr qint64 kProbeAgeMs = 10000;
 
 signals:
     void reachabilityChanged(const QString& hostAndPort, bool reachable);
+    // Every try's answer, changed or not.
+    void probeFinished(const QString& hostAndPort, bool reachable);
 
 private:
     struct Probe {
