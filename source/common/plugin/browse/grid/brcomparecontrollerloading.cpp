@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include "sxhostconfig.h"
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
 #include "brcompareviewitem.h"
@@ -87,7 +88,9 @@ QByteArray BRCompareController::photoSettings(const VXExploreKey& key) const {
     QString guid;
     if (!nd || !mCatalog || mCatalog->guidForKey(key, &guid) || guid.isEmpty()) return {};
     VXNDSettingsWrapper* settings = nullptr;
-    const VXResult err = nd->getSettingForPhotoCopy(guid, &settings, QString(), false);
+    // The settings the edit module keeps (the grid's thumbnails show the same).
+    const VXResult err =
+        nd->getSettingForPhotoCopy(guid, &settings, SXHostConfig::preferredSettingsKey(), false);
     QByteArray archive;
     if (settings) {
         if (!err) archive = settings->archive();

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include "sxhostconfig.h"
 #include "SXDocMemoryCheck.h"
 #include "SXDocMgr.h"
 #include "brdetailviewcache.h"
@@ -287,7 +288,9 @@ VXResult BRDetailViewController::photoSettingsPreset(const VXExploreKey& key, QB
     QString guid;
     if (mCatalog->guidForKey(key, &guid) || guid.isEmpty()) return kVXNoErr;
     VXNDSettingsWrapper* settings = nullptr;
-    const VXResult err = nd->getSettingForPhotoCopy(guid, &settings, QString(), false);
+    // The settings the edit module keeps (the grid's thumbnails show the same).
+    const VXResult err =
+        nd->getSettingForPhotoCopy(guid, &settings, SXHostConfig::preferredSettingsKey(), false);
     if (err == kVXErrNotFound || !settings) return kVXNoErr;
     if (err) {
         settings->Release();
