@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolSliders.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -417,7 +419,7 @@ void TessolHSliderEditWidgetBase::emitValueChanged(int position) {
     emit valueChanged(valueForPosition(position));
 }
 
-void TessolHSliderEditWidgetBase::refreshText() {
+void TessolHSliderEditWidgetBase::refreshText(bool evenWithKeyboard) {
     const int handles = mTrack->handles();
     QString text;
     if (handles & TessolHSliderBase::kHandleMiddle)
@@ -426,7 +428,7 @@ void TessolHSliderEditWidgetBase::refreshText() {
         text =
             QStringLiteral("%1 - %2").arg(textForPosition(mTrack->position(TessolHSliderBase::kHandleLower)),
                                           textForPosition(mTrack->position(TessolHSliderBase::kHandleUpper)));
-    if (!mEdit->hasFocus() || mEdit->isReadOnly()) mEdit->setText(text);
+    if (evenWithKeyboard || !mEdit->hasFocus() || mEdit->isReadOnly()) mEdit->setText(text);
 }
 
 void TessolHSliderEditWidgetBase::onHandleMoving(int handle, int position) {
@@ -676,6 +678,65 @@ void TessolGradientSteppedHSliderDoubleEditWidget::setGradientColors(const QList
 
 void TessolGradientSteppedHSliderDoubleEditWidget::setGradientColors(const QGradientStops& stops) {
     slider()->setGradientStops(stops);
+}
+
+// ---- The keyboard a shortcut gave to a slider ----------------------------------------
+
+VXShortcutSliderEventFilter::VXShortcutSliderEventFilter(TessolHSliderEditWidgetBase* slider,
+                                                         QShortcut* shortcut, QObject* parent)
+    : QObject(parent), mSlider(slider), mShortcut(shortcut) {
+    if (slider && slider->lineEdit()) slider->lineEdit()->installEventFilter(this);
+}
+
+void VXShortcutSliderEventFilter::setActive(bool active) {
+    mActive = active && mSlider;
+}
+
+void VXShortcutSliderEventFilter::end() {
+    mActive = false;
+    if (mSlider && mSlider->lineEdit()) mSlider->lineEdit()->removeEventFilter(this);
+    deleteLater();
+}
+
+bool VXShortcutSliderEventFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (!mActive || !mSlider || watched != mSlider->lineEdit()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = key->key();
+        if (event->type() == QEvent::KeyPress &&
+            (code == Qt::Key_Escape || code == Qt::Key_Return || code == Qt::Key_Enter)) {
+            QWidget* window = mSlider->window();
+            end();
+            // Return still commits a typed value; Escape gives the
+            // keyboard back.
+            if (code != Qt::Key_Escape) return false;
+            if (window) window->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (code != Qt::Key_Up && code != Qt::Key_Down && code != Qt::Key_Left && code != Qt::Key_Right)
+            return false;
+        TessolHSliderBase* track = mSlider->slider();
+        if (!track) return false;
+        // The track moves by steps of one: Shift takes ten at once.
+        const int steps =
+            event->type() == QEvent::KeyPress && (key->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+        for (int i = 0; i < steps; ++i) {
+            QKeyEvent copy(event->type(), code, Qt::NoModifier, QString(), key->isAutoRepeat());
+            QCoreApplication::sendEvent(track, &copy);
+        }
+        // The field holds the keyboard: it shows the stepped value (it is
+        // what a Return or the change's name takes).
+        mSlider->refreshText(true);
+        return true;
+    }
+    case QEvent::FocusOut:
+        end();
+        return false;
+    default:
+        return false;
+    }
 }
 
 #include "vx/widgets/moc_TessolSliders.cpp"

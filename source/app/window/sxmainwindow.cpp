@@ -120,6 +120,7 @@
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
@@ -1004,6 +1005,14 @@ void SXMainWindow::takeFocusBackFromClosedDialog() {
 }
 
 bool SXMainWindow::event(QEvent* event) {
+    // A notice a pane posted ("Exposure Activated"), over the widget it is
+    // about (the module's view), else over the window.
+    if (event->type() == VXNotifyPopupEvent::eventType()) {
+        auto* notice = static_cast<VXNotifyPopupEvent*>(event);
+        QWidget* area = notice->widget();
+        VXNotifyPopup::showOver(area && area->window() == this ? area : this, notice->text());
+        return true;
+    }
     switch (event->type()) {
     case QEvent::Close:
         // A close request while the modal progress runs waits: the window

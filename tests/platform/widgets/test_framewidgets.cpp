@@ -20,6 +20,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
@@ -365,4 +366,30 @@ TEST(VXTheme, PlaceholdersAreReplacedLongestFirst) {
               TessolIcons::kPreferences);
     EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/Unknown.png"), TessolIcons::kNone);
     EXPECT_FALSE(VXWidgetsGetAppIconAsImage(24, 2.0).isNull());
+}
+
+// A notice posted to a window ("Exposure Activated") shows over the widget
+// it is about, at the top middle; a second notice replaces the first rather
+// than stacking; a gone area shows none.
+TEST(VXNotifyPopup, ANoticeShowsOverItsWidgetAndTheNextOneReplacesIt) {
+    QWidget window;
+    window.resize(800, 500);
+    auto* view = new QWidget(&window);
+    view->setGeometry(100, 50, 600, 400);
+    window.show();
+    VXNotifyPopup* first = VXNotifyPopup::showOver(view, QStringLiteral("Exposure Activated"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parentWidget(), view);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("Exposure Activated"));
+    EXPECT_NEAR(first->geometry().center().x(), view->width() / 2, 1);
+    EXPECT_LT(first->geometry().bottom(), view->height() / 2);
+    VXNotifyPopup* second = VXNotifyPopup::showOver(view, QStringLiteral("Tint Activated"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(VXNotifyPopup::shownOver(view), first);
+    EXPECT_EQ(first->text(), QStringLiteral("Tint Activated"));
+    EXPECT_EQ(view->findChildren<VXNotifyPopup*>().size(), 1);
+    // It lets the mouse through to the photo under it.
+    EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(VXNotifyPopup::showOver(nullptr, QStringLiteral("Lost")), nullptr);
 }

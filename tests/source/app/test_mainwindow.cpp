@@ -39,6 +39,7 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brcommonmetadatacontroller.h"
 #include "sxnavigator.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "SXDoc.h"
@@ -998,6 +999,24 @@ TEST_F(SXMainWindowToggles, HoldingJShowsClippingAndShiftJFocusPeaking) {
     doc.attached = false;
     key(QEvent::KeyPress, Qt::NoModifier);
     expectMasks(false, false, false);
+}
+
+// A pane's notice posted to the window shows over the widget it names
+// (the module's view) when that is the window's, else over the window.
+TEST_F(SXMainWindowToggles, APostedNoticeShowsOverItsWidget) {
+    QWidget* view = ui().mPreviewPage;
+    ASSERT_NE(view, nullptr);
+    VXNotifyPopupEvent::post(w, view, QStringLiteral("Exposure Activated"));
+    QCoreApplication::processEvents();
+    VXNotifyPopup* shown = VXNotifyPopup::shownOver(view);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("Exposure Activated"));
+    QWidget elsewhere;
+    VXNotifyPopupEvent::post(w, &elsewhere, QStringLiteral("Tint Activated"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(VXNotifyPopup::shownOver(&elsewhere), nullptr);
+    ASSERT_NE(VXNotifyPopup::shownOver(w), nullptr);
+    EXPECT_EQ(VXNotifyPopup::shownOver(w)->text(), QStringLiteral("Tint Activated"));
 }
 
 TEST_F(SXMainWindowToggles, SoftProofPreviewAndBackgroundTurnEachOtherOff) {

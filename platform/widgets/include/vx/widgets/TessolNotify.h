@@ -4,6 +4,7 @@
 // window, which shows the text for a moment. Any thread may post it.
 
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,4 +23,22 @@ public:
 private:
     QPointer<QWidget> mWidget;
     QString mText;
+};
+
+// The notice itself: a short text over the top middle of the widget it is
+// about, gone after a moment (or when another notice replaces it: one per
+// widget). The main window shows the events above with it.
+class VXNotifyPopup : public QLabel {
+public:
+    // How long a notice stays.
+    static constexpr int kShownMs = 1500;
+    // Shows `text` over `area` (nothing without one); answers the notice.
+    static VXNotifyPopup* showOver(QWidget* area, const QString& text);
+    // The notice shown over `area` now, if any.
+    static VXNotifyPopup* shownOver(QWidget* area);
+
+private:
+    explicit VXNotifyPopup(QWidget* area);
+    void place();
+    class QTimer* mTimer = nullptr;
 };

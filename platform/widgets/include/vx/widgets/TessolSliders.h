@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QGradientStops>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -160,9 +161,12 @@ protected:
     virtual void emitValueChanged(int position);
     void setTrackRange(int minimum, int maximum);
     void setTrackPosition(TessolHSliderBase::SliderHandle handle, int position, bool notify);
-    void refreshText();
+    // The number field shows the value (not while the user types in it,
+    // unless a key stepped the slider).
+    void refreshText(bool evenWithKeyboard = false);
 
 private:
+    friend class VXShortcutSliderEventFilter;
     void onHandleMoving(int handle, int position);
     void onHandleReleased(int handle, int position);
     void onTextEdited(const QString& text);
@@ -299,3 +303,28 @@ VXResult VXWidgetsBuildSteppedValues(double minimum, double maximum, double step
 // steps) for j = 0..steps-1; then the last breakpoint.
 VXResult VXWidgetsBuildSteppedValuesFromBreakpoints(const QList<int>& breakpoints, int steps,
                                                     QList<int>* values);
+
+class QShortcut;
+
+// The keyboard a shortcut gave to a slider (a develop slider's key): while
+// active, Up and Right move it a step, Down and Left back (Shift: ten), as
+// a drag does — the values while the key is held, one change when it is
+// let go; Return, Escape or the keyboard leaving the slider's number field
+// ends it (Escape hands the keyboard back to the window). It goes with its
+// parent or when it ends.
+class VXShortcutSliderEventFilter : public QObject {
+public:
+    VXShortcutSliderEventFilter(TessolHSliderEditWidgetBase* slider, QShortcut* shortcut, QObject* parent);
+    void setActive(bool active);
+    bool isActive() const { return mActive; }
+    TessolHSliderEditWidgetBase* slider() const { return mSlider.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void end();
+    QPointer<TessolHSliderEditWidgetBase> mSlider;
+    QPointer<QShortcut> mShortcut;
+    bool mActive = false;
+};

@@ -777,7 +777,6 @@ void VXCoreStackPaneColorTone::connectShortcuts() {
 
 void VXCoreStackPaneColorTone::activateSliderByShortcut(TessolHSliderEditWidgetBase* slider,
                                                         QShortcut* shortcut) {
-    (void)shortcut;
     if (!slider) return;
     if (QLineEdit* edit = slider->lineEdit()) {
         edit->setFocus(Qt::ShortcutFocusReason);
@@ -786,6 +785,11 @@ void VXCoreStackPaneColorTone::activateSliderByShortcut(TessolHSliderEditWidgetB
     const QString text = tr("%1 Activated").arg(slider->labelText());
     QWidget* main = host() ? host()->mainWidget() : nullptr;
     VXNotifyPopupEvent::post(main ? main->window() : window(), main, text);
+    // The arrow keys now move the slider, until Return, Escape or the
+    // keyboard going elsewhere.
+    delete mShortcutFilter.data();
+    mShortcutFilter = new VXShortcutSliderEventFilter(slider, shortcut, this);
+    mShortcutFilter->setActive(true);
 }
 
 #include "moc_vxcorestackpanecolortone.cpp"

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <QPointer>
+
 #include "vxcorestackpane.h"
 
 class QAbstractButton;
@@ -29,6 +31,7 @@ class TessolHSliderEditWidget;
 class TessolHSliderEditWidgetBase;
 class TessolLabel;
 class VXCoreStackBundleColorTone;
+class VXShortcutSliderEventFilter;
 
 class VXCoreStackPaneColorTone : public VXCoreStackPane {
     Q_OBJECT
@@ -143,4 +146,6 @@ private:
     bool mPickConnected = false;
     QList<QMetaObject::Connection> mPickConnections;
     QList<QMetaObject::Connection> mShortcutConnections;
+    // The keyboard the last slider shortcut gave (one at a time).
+    QPointer<VXShortcutSliderEventFilter> mShortcutFilter;
 };

@@ -308,6 +308,45 @@ TEST_F(ToneColorPane, ShortcutsGiveTheKeyboardToTheirSliderAndPostANotice) {
     host.main.setParent(nullptr);
 }
 
+// After its shortcut the arrow keys move the slider a step each (Shift ten),
+// one entry when the key is let go, until Escape ends it.
+TEST_F(ToneColorPane, AfterItsShortcutTheArrowKeysStepTheSliderUntilEscape) {
+    pane->show();
+    emit host.developHub.activateDevelopSliderExposure(nullptr);
+    QApplication::processEvents();
+    QLineEdit* edit = f.exposureSlider->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    const auto key = [&](QEvent::Type type, int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                         bool repeat = false) {
+        QKeyEvent e(type, code, mods, QString(), repeat);
+        QCoreApplication::sendEvent(edit, &e);
+    };
+    const auto tap = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        key(QEvent::KeyPress, code, mods);
+        key(QEvent::KeyRelease, code, mods);
+    };
+    tap(Qt::Key_Up);
+    EXPECT_NEAR(tone->exposure(), 0.05f, 1e-4);
+    EXPECT_EQ(undo.count(), 1);
+    // Held: the values follow, one entry at the real release.
+    key(QEvent::KeyPress, Qt::Key_Right);
+    key(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, true);
+    key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, true);
+    key(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_NEAR(tone->exposure(), 0.15f, 1e-4);
+    EXPECT_EQ(undo.count(), 2);
+    tap(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NEAR(tone->exposure(), -0.35f, 1e-4);
+    EXPECT_EQ(undo.count(), 3);
+    EXPECT_EQ(undoTexts(undo).last(), "Exposure -0.35");
+    EXPECT_EQ(edit->text(), "-0.35");
+    // Escape ends it and keeps the value.
+    tap(Qt::Key_Escape);
+    tap(Qt::Key_Up);
+    EXPECT_NEAR(tone->exposure(), -0.35f, 1e-4);
+    EXPECT_EQ(undo.count(), 3) << undoTexts(undo).join(" | ").toStdString();
+}
+
 TEST(DevelopPanes, ABundleWaitingSwitchedOffIsSwitchedOnByTheFirstChangeWithinItsEntry) {
     EditStack stack;
     KMFUndoStack undo;
