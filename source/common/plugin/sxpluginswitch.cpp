@@ -358,6 +358,14 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
             if (done && mode == kKMFExitApply)
                 updateTransactionItem(
                     openedPath, mSavedWhileLeaving.isEmpty() ? currentPath : VXQtPath(mSavedWhileLeaving));
+            // Keep stores the edit as settings of the photo; a new file
+            // written on the way out (the layered photo of a photo that
+            // gained layers) is the run's result all the same, which browse
+            // shows and selects.
+            else if (mode == kKMFExitKeep) {
+                const QString written = module->pluginInterface()->fileWrittenOnLeaving();
+                if (!written.isEmpty()) updateTransactionItem(openedPath, VXQtPath(written));
+            }
             mSavedWhileLeaving.clear();
         } else if (SXPlugin::isResizePlugin(module) && next && mode == kKMFExitApply) {
             result = mDocs->saveDocument(doc);

@@ -282,6 +282,35 @@ TEST(EditModule, EditPhotoOnTheGettingStartedPageOpensThePhoto) {
     quit(app);
 }
 
+// A photo handed to the suite on the command line opens straight in the
+// edit module; when Done writes a new layered photo beside it, browse comes
+// back on that photo's folder with the new photo selected, as the resize
+// product does with its copy (a new user was left in the default source,
+// "/" with nothing selected).
+TEST(EditModule, DoneOnAPhotoFromTheCommandLineShowsTheNewLayeredPhotoInItsFolder) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-command-line");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({jpeg});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
+        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(layered));
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", photos))
+        << ask("BRController.currentFolder()").toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", layered))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
+    quit(app);
+}
+
 // Develop settings render: exposure and saturation set on the colour-tone
 // bundle change the view as they should (brighter; grey), and the rendering
 // stored on leaving looks like the view, for a JPEG and a 16-bit TIFF.

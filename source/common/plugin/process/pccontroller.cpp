@@ -921,6 +921,7 @@ QString PCController::layeredSavePath() const {
 }
 
 VXResult PCController::save() {
+    mLayeredSavePath.clear();
     if (!mDocCtrlr || !hasLayerChanges()) return saveSettingsIfChanged();
     if (!isLayeredPhoto(mDocCtrlr)) confirmLayeredSave(false);
     const QString path = layeredSavePath();

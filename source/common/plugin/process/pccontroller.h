@@ -230,6 +230,7 @@ public:
     bool confirmLayeredSave(bool addLayer);
     // Where the layered photo of the open document is written.
     QString layeredSavePath() const;
+    // The layered photo the last save wrote; empty when it wrote none.
     QString lastLayeredSavePath() const { return mLayeredSavePath; }
     // The name of the preset the last savePreset stored.
     QString lastSavedPreset() const { return mLastSavedPreset; }

@@ -536,6 +536,14 @@ VXResult PCPlugin::zoomPreview(bool fit) {
     return kVXNoErr;
 }
 
+QString PCPlugin::fileWrittenOnLeaving() const {
+    const QString written = mController ? mController->lastLayeredSavePath() : QString();
+    const QString own = mController && mController->stackDocCtrlr()
+                            ? mController->stackDocCtrlr()->docPath().toString()
+                            : QString();
+    return written == own ? QString() : written;
+}
+
 VXCoreViewController* PCPlugin::viewController() {
     return host() ? host()->viewController() : nullptr;
 }

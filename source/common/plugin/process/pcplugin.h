@@ -82,6 +82,7 @@ public:
     void didChangeSoftProofMode() override;
     void showClippingView(bool on) override;
     VXResult zoomPreview(bool fit) override;
+    QString fileWrittenOnLeaving() const override;
     VXCoreViewController* secondViewController() override;
     int pendingLoadCount() const override { return mPendingLoads; }
     // The preset browser shows the open photo as it is now with each preset:

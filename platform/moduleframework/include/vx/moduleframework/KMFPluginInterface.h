@@ -177,4 +177,7 @@ public:
     // its area (true) or at actual pixels (false). A module without a view
     // that zooms answers 1025.
     virtual VXResult zoomPreview(bool /*fit*/) { return kVXErrNotSupported; }
+    // A new file the module wrote for its document as it was left (the
+    // edit module's layered photo beside the original); empty for none.
+    virtual QString fileWrittenOnLeaving() const { return QString(); }
 };
