@@ -1292,6 +1292,40 @@ TEST(EditModule, PhotosOpenedAsLayersBecomeOneLayeredPhoto) {
     quit(app);
 }
 
+// Photos dragged from browse onto the edit module's view: two come in as
+// layers above the target in one undo step; five ask first ("Inserting
+// layers"), and Cancel adds nothing.
+TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-drops");
+    copyPhotos(photos, 6);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    auto path = [&](int i) { return QString("%1/photo %2.jpg").arg(photos).arg(i, 3, 10, QChar('0')); };
+    enterEdit(path(0));
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnView([" + quoted(path(1)) + ", " + quoted(path(2)) + "])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "3", 30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    QStringList five;
+    for (int i = 1; i <= 5; ++i)
+        five << quoted(path(i));
+    ask("answerDialog({button: 'Cancel'})");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnView([" + five.join(',') + "])"), "true");
+    EXPECT_TRUE(AppHost::logText().contains("Inserting layers")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    ask("answerDialog({button: 'OK'})");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnView([" + five.join(',') + "])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "6", 30000)) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    backToBrowse();
+    quit(app);
+}
+
 // The Mask menu on a film-grain filter, each entry one undo step: an
 // inverted mask covers nothing (the photo as it was), a luminosity mask
 // grains the light parts only, a copied mask pastes onto another filter,

@@ -34,6 +34,7 @@
 #include "vx/framework/VXNDUndoCmdSaveSettings.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/VXDropTargetEventFilter.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
@@ -515,7 +516,56 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     mView->connectPreviewControls();
     addPaletteTools();
     if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) browser->addListener(this);
+    installDropTarget(true);
     return switchPersonality(personaId);
+}
+
+void PCController::installDropTarget(bool on) {
+    // Catalog photos dropped on the view come in as layers while the module
+    // is current.
+    if (mDropTarget) {
+        mDropTarget->removeEventFilter(mDropFilter);
+        mDropTarget->setAcceptDrops(mDropTargetAccepted);
+        mDropTarget = nullptr;
+    }
+    QWidget* view = on ? mainWidget() : nullptr;
+    if (!view) return;
+    if (!mDropFilter) {
+        mDropFilter = new VXDropTargetEventFilter(this);
+        mDropFilter->acceptsUrls = false;
+        mDropFilter->acceptsKeys = true;
+        connect(mDropFilter, &VXDropTargetEventFilter::dropEventKeys, this,
+                [this](const QList<VXExploreKey>& keys) {
+                    VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
+                    insertDroppedPhotos(target ? mDocCtrlr->indexOfLayer(target) : -1, keys);
+                });
+    }
+    mDropTarget = view;
+    mDropTargetAccepted = view->acceptDrops();
+    view->setAcceptDrops(true);
+    view->installEventFilter(mDropFilter);
+}
+
+VXResult PCController::insertDroppedPhotos(int32_t index, const QList<VXExploreKey>& keys) {
+    if (!mDocCtrlr || keys.isEmpty() || !canAddLayer()) return kVXNoErr;
+    if (mPlugin && mPlugin->pendingLoadCount() > 0) return kVXNoErr;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    if (keys.size() > 4) {
+        TessolMessageBox box(QMessageBox::Question, tr("Inserting layers"),
+                             tr("You are trying to insert %1 files as layers are you sure?").arg(keys.size()),
+                             QMessageBox::Ok | QMessageBox::Cancel, TessolApplication::dialogParent());
+        if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
+    }
+    QList<VXPhotoLocation*> locations;
+    for (const VXExploreKey& key : keys) {
+        VXPhotoLocation* location = nullptr;
+        if (VXPhotoLocationFactory::initialize(key, &location) == kVXNoErr && location) locations << location;
+    }
+    const VXResult err = insertFilesAsLayers(index, locations, true);
+    for (VXPhotoLocation* location : locations)
+        location->Release();
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
 }
 
 void PCController::listenToStack(PCStackCtrlr* stack) {
@@ -555,6 +605,7 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
+    installDropTarget(false);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
     listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
@@ -606,6 +657,8 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = docCtrlr;
+    // The view is the host's once a document shows.
+    if (mainWidget() != mDropTarget.data()) installDropTarget(true);
     mGuid = guid;
     PCView::prepareStack(targetStack());
     mSnapshot = currentArchive();

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ class PCStackDocCtrlr;
 class PCView;
 class VXCoreStackUndoCmdLayerInsert;
 class VXPhotoLocation;
+class VXDropTargetEventFilter;
 class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
@@ -170,6 +172,12 @@ public:
     // The layers of another document above the top layer, without an undo
     // step; a photo of one layer gives a layer named `name`.
     VXResult insertLayersFrom(PCStackDocCtrlr* from, const QString& name);
+    // Catalog photos dropped on the view: layers above the layer at `index`
+    // (one undo step), after the layered-photo question and, for more than
+    // four, "Inserting layers". Nothing while photos are still loading.
+    VXResult insertDroppedPhotos(int32_t index, const QList<VXExploreKey>& keys);
+    // The drop target on the module's view while the module is current.
+    void installDropTarget(bool on);
     // Merge Down: the target layer and the one below become one layer (the
     // composite of the two, named after the target), one undo step.
     VXResult mergeLayer() override;
@@ -363,6 +371,9 @@ private:
     QString mPersonaId;
     KMFSettings* mSettings = nullptr;
     PCPlugin* mPlugin = nullptr;
+    VXDropTargetEventFilter* mDropFilter = nullptr; // child of this
+    QPointer<QWidget> mDropTarget;
+    bool mDropTargetAccepted = false;
     PCView* mView = nullptr;              // owned
     PCEmitter* mEmitter = nullptr;        // one reference
     PCToolController* mPalette = nullptr; // one reference

@@ -194,6 +194,9 @@ public:
     Q_INVOKABLE int layerOpacityShown() const;
     Q_INVOKABLE bool clickLayerRow(int row);
     Q_INVOKABLE bool doubleClickLayerRow(int row);
+    // Catalog photos dropped on the view as a drag from browse drops them
+    // (false when a path is not catalogued or there is no view).
+    Q_INVOKABLE bool dropPhotosOnView(const QStringList& paths);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
     // The panel's opacity slider dragged through `values`, released at the

@@ -1,6 +1,10 @@
 // The edit module's test-route hooks of the Effects tab's header pane and
 // its filter picker.
 #include "pcplugin.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolKeyMimeType.h"
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -148,6 +152,30 @@ bool PCPlugin::clickLayerRow(int row) {
 bool PCPlugin::doubleClickLayerRow(int row) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->doubleClickRow(row);
+}
+
+bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
+    QWidget* view = mController->mainWidget();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!view || !catalog) return false;
+    QList<VXExploreKey> keys;
+    for (const QString& path : paths) {
+        VXExploreKey key;
+        if (catalog->keyFromPath(VXQtPath(path), &key) || !key.isValid()) return false;
+        keys << key;
+    }
+    QMimeData mime;
+    mime.setData(QLatin1String(TessolKeyMimeType::kTessolMimeTypeId),
+                 TessolKeyMimeType::constructMimePayload(keys));
+    const QPoint at(view->width() / 2, view->height() / 2);
+    // The drag enters first: the application hands a drop to the widget
+    // that took the drag.
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
 }
 
 bool PCPlugin::clickLayerEye(int row) {

@@ -20,7 +20,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
-#include "vxdroptargeteventfilter.h"
+#include "vx/widgets/VXDropTargetEventFilter.h"
 
 void BRAlbumsPaneLogFailure(VXResult err, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "bralbumspane.qt", line);

@@ -30,7 +30,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolKeyMimeType.h"
-#include "vxdroptargeteventfilter.h"
+#include "vx/widgets/VXDropTargetEventFilter.h"
 
 // Hears the catalog on its thread and hands each batch to the pane while
 // the pane lives (the pane clears itself before it goes).

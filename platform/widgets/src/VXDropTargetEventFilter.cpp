@@ -1,4 +1,4 @@
-#include "vxdroptargeteventfilter.h"
+#include "vx/widgets/VXDropTargetEventFilter.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -50,5 +50,3 @@ bool VXDropTargetEventFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
 }
-
-#include "moc_vxdroptargeteventfilter.cpp"
