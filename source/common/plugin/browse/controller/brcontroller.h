@@ -1619,6 +1619,16 @@ public:
     // without a location are skipped.
     void selectedPhotoLocations(QList<VXPhotoLocation*>* locations);
     static void releasePhotoLocations(QList<VXPhotoLocation*>* locations);
+    // The selection's photo locations, released when it goes.
+    struct SelectedPhotoLocations {
+        explicit SelectedPhotoLocations(BRController* controller) {
+            controller->selectedPhotoLocations(&list);
+        }
+        ~SelectedPhotoLocations() { releasePhotoLocations(&list); }
+        SelectedPhotoLocations(const SelectedPhotoLocations&) = delete;
+        SelectedPhotoLocations& operator=(const SelectedPhotoLocations&) = delete;
+        QList<VXPhotoLocation*> list;
+    };
     // Hand-offs to modules this product does not have, and settings
     // commands of the edit module: 1025, logged once.
     VXResult openSelectionInDevelop();

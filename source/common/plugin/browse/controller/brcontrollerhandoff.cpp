@@ -176,12 +176,8 @@ int BRController::editSingleImagePath(const QString& path) {
 // ---------------------------------------------------------------- Quick Export
 
 VXResult BRController::quickExportSelected() {
-    QList<VXPhotoLocation*> locations;
-    selectedPhotoLocations(&locations);
-    struct Release {
-        QList<VXPhotoLocation*>* list;
-        ~Release() { releasePhotoLocations(list); }
-    } release{&locations};
+    SelectedPhotoLocations selected(this);
+    const QList<VXPhotoLocation*>& locations = selected.list;
     // Quick export writes one photo: any other count does nothing.
     if (locations.size() != 1) return kVXNoErr;
     VXPhotoLocation* location = locations.first();
@@ -394,12 +390,8 @@ VXResult BRController::openAsLayers() {
     if (!config || !config->isSuiteProduct()) return BRController::notInThisBuild("openAsLayers");
     QWidget* window = mHost ? mHost->mainWindow() : nullptr;
     const VXExploreKey most = mostSelectedKey();
-    QList<VXPhotoLocation*> locations;
-    selectedPhotoLocations(&locations);
-    struct Release {
-        QList<VXPhotoLocation*>* list;
-        ~Release() { releasePhotoLocations(list); }
-    } release{&locations};
+    SelectedPhotoLocations selected(this);
+    QList<VXPhotoLocation*>& locations = selected.list;
     QString mostPath;
     for (VXPhotoLocation* location : locations)
         if (location->key() == most) mostPath = location->path().toString();
