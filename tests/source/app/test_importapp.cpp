@@ -241,3 +241,94 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
 
     quit(app);
 }
+
+// The grid and a smart album follow imports as they land: a smart album of
+// the keyword the import adds, open while the first card is imported,
+// lists its copies (each copy's record is in the catalog with the copy
+// itself), and the destination folder open while the second card is
+// imported counts the copies of both.
+TEST(ScaloraSuiteImport, TheOpenGridAndASmartAlbumSeeEachImportedBatch) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path();
+    const QString pictures = root + "/Pictures";
+    QDir().mkpath(pictures);
+    auto card = [&](const QString& name, int first) {
+        const QString folder = root + "/" + name + "/DCIM/100TEST";
+        QDir().mkpath(folder);
+        for (int i = first; i < first + 6; ++i)
+            EXPECT_EQ(
+                scalora_test::writePhotoFixture(
+                    "jpg", QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
+                    {{"Exif.Photo.DateTimeOriginal",
+                      QStringLiteral("2026:07:14 20:%1:00").arg(i, 2, 10, QLatin1Char('0')).toStdString()}}),
+                "");
+        return root + "/" + name;
+    };
+    const QString first = card("CARD", 1);
+    const QString second = card("CARD2", 7);
+    auto params = [&](const QString& name) {
+        return QJsonObject{
+            {"device_name", name},
+            {"destination_path", QJsonObject{{"path", pictures}, {"folder", true}}},
+            {"metadata", QJsonObject{{"version", 1}, {"keywords", QJsonArray{"harbour"}}}},
+            {"do_not_import_duplicates", false},
+            {"include_subfolders", true},
+        };
+    };
+    // The grid's photos (the whole grid selected) and its status line.
+    auto gridHolds = [](int photos) {
+        const QString count = QString::number(photos);
+        QString shown;
+        for (int tries = 0; tries < 600 && shown != count; ++tries) {
+            if (tries) QThread::msleep(100);
+            shown = ask("(BRController.selectAll(), BRController.selectedCount())");
+        }
+        QString status;
+        for (int tries = 0; tries < 100 && !status.endsWith(" " + count + " Total"); ++tries) {
+            if (tries) QThread::msleep(100);
+            status = ask("BRController.statusText()");
+        }
+        return (shown + " in the grid, \"" + status + "\"").toStdString();
+    };
+    auto holding = [](int photos) {
+        const QString count = QString::number(photos);
+        return (count + " in the grid, \"" + count + " Selected - " + count + " Total\"").toStdString();
+    };
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+
+    // A smart album of the keyword the import adds, open in the grid while
+    // the first card is imported.
+    ask("BRController.selectHostTab('Catalog')");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));
+    ASSERT_EQ(
+        ask("(answerDialog({fields: {mPresetName: 'Harbour', rules: [[12, 'harbour']]}, button: 'OK'}), "
+            "BRController.createSmartAlbum())"),
+        "0");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Harbour') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Harbour')"), "true");
+    const QJsonObject started =
+        QJsonDocument::fromJson(startImport({{"params", params("CARD")}, {"device_folder", first}}).toUtf8())
+            .object();
+    ASSERT_EQ(started.value("result").toInt(), 0) << QJsonDocument(started).toJson().toStdString();
+    ASSERT_TRUE(waitFor("JSON.parse(BRImportMgr.lastReport() || '{}').imported", "6", 60000))
+        << ask("BRImportMgr.lastReport()").toStdString();
+    EXPECT_EQ(gridHolds(6), holding(6));
+
+    // The destination folder open while the second card comes.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(pictures) + ")"), "0");
+    EXPECT_EQ(gridHolds(6), holding(6));
+    const QJsonObject again =
+        QJsonDocument::fromJson(
+            startImport({{"params", params("CARD2")}, {"device_folder", second}}).toUtf8())
+            .object();
+    ASSERT_EQ(again.value("result").toInt(), 0) << QJsonDocument(again).toJson().toStdString();
+    ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
+    EXPECT_EQ(gridHolds(12), holding(12));
+    EXPECT_EQ(ask("catalogCaptureDate(" + quoted(pictures + "/IMG_0012.JPG") + ")"), "2026-07-14T20:12:00");
+    quit(app);
+}

@@ -1586,34 +1586,45 @@ VXResult VXExploreService::readMetadataRows(const QList<VXExploreKey>& keys,
 
 namespace {
 
-// The photo's keywords join the master keyword list: its paths, and its
-// flat keywords that are no level of one of its paths.
-VXResult joinKeywordList(VXSQLiteDatabase& db, const VXExploreMetadata& m) {
-    if (m.hierarchicalKeywords.isEmpty() && m.keywords.isEmpty()) return kVXNoErr;
-    VXSQLiteStatement s = db.prepare("INSERT OR IGNORE INTO keyword_list(path) VALUES(?)");
-    auto join = [&s](const QString& keyword) -> VXResult {
+// What of a photo's keywords joins the master keyword list: its paths, and
+// its flat keywords that are no level of one of its paths.
+template <typename Join> VXResult forEachKeywordListEntry(const VXExploreMetadata& m, Join join) {
+    auto condensed = [&join](const QString& keyword) -> VXResult {
         const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(keyword);
-        if (c.isEmpty()) return kVXNoErr;
-        s.reset();
-        s.bind(1, c);
-        return s.exec();
+        return c.isEmpty() ? kVXNoErr : join(c);
     };
     for (const QString& path : m.hierarchicalKeywords)
-        if (VXResult err = join(path)) return err;
+        if (VXResult err = condensed(path)) return err;
     for (const QString& keyword : m.keywords)
         if (keyword.contains(QChar('|')) ||
             !VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(keyword, m.hierarchicalKeywords))
-            if (VXResult err = join(keyword)) return err;
+            if (VXResult err = condensed(keyword)) return err;
     return kVXNoErr;
 }
 
-VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& record) {
-    // The keyword lists in the form the sidecar gets (single levels flat).
+VXResult joinKeywordList(VXSQLiteDatabase& db, const VXExploreMetadata& m) {
+    if (m.hierarchicalKeywords.isEmpty() && m.keywords.isEmpty()) return kVXNoErr;
+    VXSQLiteStatement s = db.prepare("INSERT OR IGNORE INTO keyword_list(path) VALUES(?)");
+    return forEachKeywordListEntry(m, [&s](const QString& keyword) -> VXResult {
+        s.reset();
+        s.bind(1, keyword);
+        return s.exec();
+    });
+}
+
+// The keyword lists in the form the sidecar gets (single levels flat); null
+// when the record is stored as it is.
+std::optional<VXExploreMetadata> normalizedRecord(const VXExploreMetadata& record) {
     std::optional<VXExploreMetadata> normalized;
     if (!record.keywords.isEmpty() || !record.hierarchicalKeywords.isEmpty()) {
         normalized = record;
         if (!VXExploreMetadataNormalizeKeywords(&*normalized)) normalized.reset();
     }
+    return normalized;
+}
+
+VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& record) {
+    const std::optional<VXExploreMetadata> normalized = normalizedRecord(record);
     const VXExploreMetadata& m = normalized ? *normalized : record;
     if (VXResult err = joinKeywordList(db, m)) return err;
     VXSQLiteStatement s = db.prepare(
@@ -1652,6 +1663,181 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 }
 
 } // namespace
+
+namespace {
+
+QJsonValue textOrNullJson(const QString& text) {
+    return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonValue dateJson(const QDateTime& date) {
+    const QVariant text = VXExploreStore::dateText(date);
+    return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text.toString());
+}
+
+QString compactJson(const QJsonArray& rows) {
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& photos, const QString& context,
+                                                 QList<VXExploreKey>* keys, QList<bool>* added) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    if (added) added->clear();
+    // What the files give is read before the lock: names, dates, sizes.
+    struct Row {
+        QString path;
+        QString guid;
+        int type = kVXExploreItemPhoto;
+        bool isNew = false;
+    };
+    std::vector<Row> rows(size_t(photos.size()));
+    QJsonArray pathList;
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        if (photos[i].path.isEmpty()) continue;
+        rows[size_t(i)].path = cleanPath(photos[i].path.toString());
+        pathList.append(rows[size_t(i)].path);
+    }
+    VXExploreServiceChanges records;
+    VXExploreServiceChanges keywordRecords;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        // The paths the catalog holds already keep their items.
+        QHash<QString, QPair<QString, int>> known;
+        {
+            VXSQLiteStatement s = d->db.prepare(
+                "SELECT path, guid, type FROM items WHERE path IN (SELECT value FROM json_each(?))");
+            s.bind(1, compactJson(pathList));
+            while (s.next())
+                known.insert(s.text(0), {s.text(1), s.int32(2)});
+            if (VXResult err = s.error()) return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        if (VXResult err = d->db.begin()) return err;
+        auto fail = [this](VXResult err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        };
+        QHash<QString, QString> folders; // path: GUID
+        QJsonArray itemRows;
+        QJsonArray metadataRows;
+        QJsonArray keywordList;
+        QSet<QString> keywordsSeen;
+        QStringList photoKeywords;
+        QSet<QString> photoKeywordsSeen;
+        const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            Row& row = rows[size_t(i)];
+            if (row.path.isEmpty()) continue;
+            if (const auto it = known.constFind(row.path); it != known.constEnd()) {
+                row.guid = it->first;
+                row.type = it->second;
+                continue;
+            }
+            const QFileInfo info(row.path);
+            const QString folderPath = info.path();
+            QString folderGuid = folders.value(folderPath);
+            if (folderGuid.isEmpty()) {
+                bool folderAdded = false;
+                if (VXResult err = ensureFolder(d->db, folderPath, &folderGuid, &folderAdded))
+                    return fail(err);
+                folders.insert(folderPath, folderGuid);
+                if (folderAdded) {
+                    VXExploreServiceChange record = VXExploreMakeChange(
+                        kVXExploreChangeAdded, keyOf(folderGuid, kVXExploreItemFolder), 0, context);
+                    record.parent = VXExploreParentKey(d->db, folderGuid);
+                    records.append(record);
+                }
+            }
+            row.guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            row.type = isVideoExtension(info.suffix()) ? kVXExploreItemVideo : kVXExploreItemPhoto;
+            row.isNew = true;
+            known.insert(row.path, {row.guid, row.type});
+            const bool exists = info.exists();
+            itemRows.append(QJsonArray{
+                row.guid, row.type, info.fileName(), row.path, folderGuid, now.toString(), now.toString(),
+                exists ? dateJson(info.lastModified()) : QJsonValue(QJsonValue::Null),
+                exists ? QJsonValue(double(info.size())) : QJsonValue(QJsonValue::Null)});
+            VXExploreServiceChange record =
+                VXExploreMakeChange(kVXExploreChangeAdded, keyOf(row.guid, row.type), 0, context);
+            record.parent = keyOf(folderGuid, kVXExploreItemFolder);
+            records.append(record);
+            if (!photos[i].metadata) continue;
+            const VXExploreMetadata& given = *photos[i].metadata;
+            for (const QString& keyword : VXExploreHierarchicalKeywordsModel::photoKeywords(
+                     given.keywords, given.hierarchicalKeywords))
+                if (!photoKeywordsSeen.contains(keyword)) {
+                    photoKeywordsSeen.insert(keyword);
+                    photoKeywords << keyword;
+                }
+            const std::optional<VXExploreMetadata> normalized = normalizedRecord(given);
+            const VXExploreMetadata& m = normalized ? *normalized : given;
+            forEachKeywordListEntry(m, [&](const QString& keyword) {
+                if (!keywordsSeen.contains(keyword)) {
+                    keywordsSeen.insert(keyword);
+                    keywordList.append(keyword);
+                }
+                return kVXNoErr;
+            });
+            metadataRows.append(
+                QJsonArray{row.guid, m.orientation, m.cameraOrientation, textOrNullJson(m.make),
+                           textOrNullJson(m.model), textOrNullJson(m.lensMake), textOrNullJson(m.lensModel),
+                           m.width, m.height, textOrNullJson(m.colorProfile), m.colorProfileEnum,
+                           textOrNullJson(m.keywords.join(QChar('\n'))), dateJson(m.captureDate),
+                           dateJson(m.changedDate), QString::fromUtf8(VXExploreMetadataDetailsToJson(m))});
+        }
+        // The keywords the master list does not hold yet, told once each.
+        if (!photoKeywords.isEmpty()) {
+            VXSQLiteStatement s = d->db.prepare("SELECT j.value FROM json_each(?) j WHERE NOT EXISTS "
+                                                "(SELECT 1 FROM keyword_list k WHERE k.path = j.value)");
+            s.bind(1, compactJson(QJsonArray::fromStringList(photoKeywords)));
+            while (s.next())
+                keywordRecords.append(VXExploreMakeChange(kVXExploreChangeKeyword, VXExploreKey(),
+                                                          kVXExploreFlagKeywordCreated, s.text(0)));
+            if (VXResult err = s.error()) return fail(err);
+        }
+        if (!keywordList.isEmpty()) {
+            VXSQLiteStatement s =
+                d->db.prepare("INSERT OR IGNORE INTO keyword_list(path) SELECT value FROM json_each(?)");
+            s.bind(1, compactJson(keywordList));
+            if (VXResult err = s.exec()) return fail(err);
+        }
+        // The records go in before their items: the full-text row each item
+        // adds is then written once, with its metadata, not written and
+        // replaced.
+        if (!metadataRows.isEmpty()) {
+            VXSQLiteStatement s = d->db.prepare(
+                "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, "
+                "lens_make, lens_model, width, height, color_profile, color_profile_enum, keywords, "
+                "capture_date, changed_date, details) "
+                "SELECT value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
+                "value ->> 6, value ->> 7, value ->> 8, value ->> 9, value ->> 10, value ->> 11, value ->> "
+                "12, "
+                "value ->> 13, value ->> 14 FROM json_each(?)");
+            s.bind(1, compactJson(metadataRows));
+            if (VXResult err = s.exec()) return fail(err);
+        }
+        if (!itemRows.isEmpty()) {
+            VXSQLiteStatement s = d->db.prepare(
+                "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, "
+                "file_modified, file_size) "
+                "SELECT value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
+                "value ->> 6, value ->> 7, value ->> 8 FROM json_each(?)");
+            s.bind(1, compactJson(itemRows));
+            if (VXResult err = s.exec()) return fail(err);
+        }
+        if (VXResult err = d->db.commit()) return fail(err);
+    }
+    for (const Row& row : rows) {
+        keys->append(row.guid.isEmpty() ? VXExploreKey() : keyOf(row.guid, row.type));
+        if (added) added->append(row.isNew);
+    }
+    records.append(keywordRecords);
+    if (!records.isEmpty() && d->notifier.listenerCount() > 0) postChanges(records);
+    return kVXNoErr;
+}
 
 void VXExploreService::setFaultHookForTesting(FaultHook hook) {
     std::lock_guard<std::mutex> lock(d->faultLock);

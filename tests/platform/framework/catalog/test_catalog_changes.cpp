@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "vx/framework/VXExploreService.h"
@@ -327,4 +330,134 @@ TEST(CatalogChanges, ManyWritesFromSeveralThreadsAllArriveInOrderPerThread) {
         }
         EXPECT_EQ(last, 9);
     }
+}
+
+// New photos added with their whole records at once (an import's batch):
+// each new one is catalogued with its record, searchable by its words and
+// fields; a path known before keeps its item untouched; the listeners hear
+// of the batch in one delivery: the new folder, each new item with the
+// folder as its parent, and each keyword new to the catalog once.
+TEST(CatalogChanges, PhotosAddedWithTheirRecordsGoInTogetherAndAreToldOnce) {
+    ChangesCatalog c;
+    const VXExploreKey known = c.photo("known.jpg");
+    ASSERT_EQ(c.service->addKeyword(QStringLiteral("Old"), false), kVXNoErr);
+    c.flushed();
+    struct Deliveries : IVXExploreServiceListener {
+        void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const VXExploreServiceChange& change : batch)
+                if (change.type == kVXExploreChangeAdded) {
+                    ++withAdditions;
+                    break;
+                }
+        }
+        std::mutex mutex;
+        int withAdditions = 0;
+    };
+    auto* deliveries = new Deliveries();
+    c.service->addListener(deliveries);
+
+    const QString folder = c.dir + "/import";
+    VXExploreMetadataProperties harbour;
+    harbour.make = QStringLiteral("Maker");
+    harbour.model = QStringLiteral("Body Two");
+    harbour.width = 1200;
+    harbour.height = 800;
+    harbour.orientation = 6;
+    harbour.captureDate = QDateTime(QDate(2026, 7, 14), QTime(20, 1), Qt::UTC);
+    harbour.keywords = QStringList{QStringLiteral("harbour"), QStringLiteral("Old")};
+    harbour.hierarchicalKeywords = QStringList{QStringLiteral("Places|Port")};
+    harbour.title = QStringLiteral("Evening boats");
+    harbour.rating = 4;
+    VXExploreMetadataProperties plain;
+    plain.keywords = QStringList{QStringLiteral("harbour")};
+    QList<VXExploreService::NewPhotoRecord> batch;
+    for (const QString& name : {"a.jpg", "b.jpg", "clip.mp4"})
+        testfiles::touch(folder + "/" + name, QByteArray(100, 'x'));
+    batch.append({VXQtPath(folder + "/a.jpg"), harbour});
+    batch.append({VXQtPath(folder + "/b.jpg"), plain});
+    batch.append({VXQtPath(folder + "/clip.mp4"), std::nullopt});
+    batch.append({VXQtPath(c.dir + "/p/known.jpg"), harbour});
+    QList<VXExploreKey> keys;
+    QList<bool> added;
+    ASSERT_EQ(c.service->addPhotosWithMetadata(batch, QStringLiteral("import"), &keys, &added), kVXNoErr);
+    ASSERT_EQ(keys.size(), 4);
+    EXPECT_EQ(added, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(keys[3], known);
+    EXPECT_EQ(keys[0].itemType(), int(kVXExploreItemPhoto));
+    EXPECT_EQ(keys[2].itemType(), int(kVXExploreItemVideo));
+
+    // The records as written, the file's facts from the file.
+    VXExplorePhoto* a = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(keys[0], &a), kVXNoErr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->path().toString(), folder + "/a.jpg");
+    EXPECT_EQ(a->metadata().model, "Body Two");
+    EXPECT_EQ(a->metadata().width, 1200);
+    EXPECT_EQ(a->metadata().orientation, 6);
+    EXPECT_EQ(a->metadata().captureDate, harbour.captureDate);
+    EXPECT_EQ(a->metadata().title, "Evening boats");
+    EXPECT_EQ(a->metadata().rating, 4);
+    EXPECT_EQ(a->metadata().hierarchicalKeywords, QStringList{"Places|Port"});
+    EXPECT_TRUE(a->metadata().keywords.contains("harbour"));
+    a->Release();
+    VXExplorePhoto* before = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(known, &before), kVXNoErr);
+    ASSERT_NE(before, nullptr);
+    EXPECT_NE(before->metadata().model, "Body Two") << "a known path is left as it was";
+    before->Release();
+
+    // Searches find them by their fields and words.
+    auto found = [&](const std::function<void(VXExploreSearchParams&)>& set) {
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        set(node.get()->leftParams());
+        VXExploreResultView* view = nullptr;
+        EXPECT_EQ(c.service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        QSet<VXExploreKey> keysFound;
+        if (view) {
+            for (const VXExploreKey& k : view->keys())
+                keysFound.insert(k);
+            view->Release();
+        }
+        return keysFound;
+    };
+    EXPECT_EQ(found([](VXExploreSearchParams& p) { p.everything = "harbour"; }),
+              (QSet<VXExploreKey>{keys[0], keys[1]}));
+    EXPECT_EQ(found([](VXExploreSearchParams& p) { p.everything = "boats Body"; }),
+              QSet<VXExploreKey>{keys[0]});
+    EXPECT_EQ(found([](VXExploreSearchParams& p) { p.camera = "Body Two"; }), QSet<VXExploreKey>{keys[0]});
+    EXPECT_EQ(found([](VXExploreSearchParams& p) { p.addHierarchicalKeyword("Places"); }),
+              QSet<VXExploreKey>{keys[0]});
+    QStringList master;
+    ASSERT_EQ(c.service->masterKeywords(&master), kVXNoErr);
+    for (const char* keyword : {"harbour", "Old", "Places|Port"})
+        EXPECT_TRUE(master.contains(keyword)) << keyword;
+
+    // One delivery: the folder, the three new items in the folder, the two
+    // keywords new to the catalog.
+    const QList<VXExploreServiceChange> records = c.flushed();
+    {
+        std::lock_guard<std::mutex> lock(deliveries->mutex);
+        EXPECT_EQ(deliveries->withAdditions, 1);
+    }
+    c.service->removeListener(deliveries);
+    deliveries->Release();
+    VXExploreKey folderKey;
+    ASSERT_EQ(c.service->keyFromPath(VXQtPath(folder, true), &folderKey), kVXNoErr);
+    QList<VXExploreKey> addedKeys;
+    QStringList newKeywords;
+    for (const VXExploreServiceChange& r : records) {
+        if (r.type == kVXExploreChangeAdded) {
+            addedKeys << r.key;
+            EXPECT_EQ(r.context, "import");
+            if (r.key != folderKey) EXPECT_EQ(r.parent, folderKey);
+        } else if (r.type == kVXExploreChangeKeyword) {
+            newKeywords << r.context;
+        } else {
+            ADD_FAILURE() << "an unexpected record of type " << r.type;
+        }
+    }
+    EXPECT_EQ(addedKeys, (QList<VXExploreKey>{folderKey, keys[0], keys[1], keys[2]}));
+    newKeywords.sort();
+    EXPECT_EQ(newKeywords, (QStringList{"Places|Port", "harbour"}));
 }

@@ -698,28 +698,41 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
             const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
             VXExploreService::WriteBatch batch(mCatalog);
-            // New copies are added together, without reading their files
-            // again: registerCopy writes each one's whole record (read when
-            // it was staged); a photo moved out of a catalogued folder keeps
-            // its item instead.
-            QList<VXQtPath> copies;
+            // New copies go in together with their whole records (read
+            // when they were staged), their files not read again, and the
+            // catalog tells of them once for the group; a photo moved out of
+            // a catalogued folder keeps its item instead, and a path the
+            // catalog knew already is updated alone.
+            QList<VXExploreService::NewPhotoRecord> copies;
+            QList<QPair<BRImportJobItem*, bool>> owners; // the item, a backup
             for (BRImportJobItem* item : group) {
-                if (!movesItems || !item->sourceKey.isValid())
-                    copies << item->destinationFolder.append(item->finalName);
-                if (!item->backupName.isEmpty()) copies << item->backupFolder.append(item->backupName);
+                if (!movesItems || !item->sourceKey.isValid()) {
+                    copies.append({item->destinationFolder.append(item->finalName), item->metadata});
+                    owners.append({item, false});
+                }
+                if (!item->backupName.isEmpty()) {
+                    copies.append({item->backupFolder.append(item->backupName), item->metadata});
+                    owners.append({item, true});
+                }
             }
-            if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr, false);
+            QHash<QPair<BRImportJobItem*, bool>, VXExploreKey> addedKeys;
+            QList<VXExploreKey> keys;
+            QList<bool> added;
+            if (!copies.isEmpty() &&
+                mCatalog->addPhotosWithMetadata(copies, tag(), &keys, &added) == kVXNoErr)
+                for (qsizetype k = 0; k < owners.size() && k < keys.size(); ++k)
+                    if (added.value(k)) addedKeys.insert(owners[k], keys[k]);
             QList<BRImportJobItem*> done;
             const size_t groupSidecars = sidecars.size();
             for (BRImportJobItem* item : group) {
                 if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false,
-                                                &sidecars)) {
+                                                &sidecars, addedKeys.value({item, false}))) {
                     record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
                     continue;
                 }
                 if (!item->backupName.isEmpty())
                     if (VXResult err = registerCopy(item, item->backupFolder.append(item->backupName), true,
-                                                    &sidecars)) {
+                                                    &sidecars, addedKeys.value({item, true}))) {
                         record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
                         continue;
                     }
@@ -1167,7 +1180,27 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
 }
 
 VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
-                                   std::vector<SidecarWrite>* sidecars) {
+                                   std::vector<SidecarWrite>* sidecars, const VXExploreKey& added) {
+    if (added.isValid()) {
+        // The catalog holds the copy with the item's record: the sidecar
+        // gets the same.
+        if (item->metadata) {
+            SidecarWrite sidecar;
+            sidecar.item = item;
+            sidecar.backup = backup;
+            sidecar.image = QDir::cleanPath(target.toString()).toStdString();
+            sidecar.properties = *item->metadata;
+            sidecars->push_back(std::move(sidecar));
+        }
+        item->catalogKey = added;
+        if (backup) {
+            item->backupKey = added;
+        } else {
+            item->destinationKey = added;
+            item->destinationIsPhoto = added.itemType() == kVXExploreItemPhoto;
+        }
+        return kVXNoErr;
+    }
     VXExploreKey key;
     const bool movedInPlace = !backup && !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty() &&
                               item->sourceKey.isValid() && mCatalog->keyFromPath(target, &key) != kVXNoErr;

@@ -187,8 +187,10 @@ private:
     VXResult saveToBackup(BRImportJobItem* item);
     // A copy's sidecar, written once its group's catalog rows are in.
     struct SidecarWrite;
+    // added: the key of the copy's item when the group's addition made it
+    // with the item's record (nothing is read or written again then).
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
-                          std::vector<SidecarWrite>* sidecars);
+                          std::vector<SidecarWrite>* sidecars, const VXExploreKey& added = VXExploreKey());
     // Records the written sidecars' times in the catalog; the items whose
     // sidecar failed (*full: one failed for want of room).
     QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full);

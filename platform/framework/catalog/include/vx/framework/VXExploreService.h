@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -251,6 +252,22 @@ public:
     // their metadata: for a caller that writes each new photo's whole
     // record itself at once (an import, in the same WriteBatch).
     VXResult addPhotos(const QList<VXQtPath>& paths, int32_t* added, bool readFiles);
+    // A new photo or video and the whole record it is to carry (null for
+    // none: a video, a file whose metadata could not be read).
+    struct NewPhotoRecord {
+        VXQtPath path;
+        std::optional<VXExploreMetadataProperties> metadata;
+    };
+    // Adds many new photos with their records at once, their files not
+    // read: one statement per table for the whole list (items, metadata,
+    // the master keyword list; their folders are made as addPhotos makes
+    // them), in one transaction (a savepoint inside a WriteBatch), and one
+    // message for the list: each new item added, with its folder, and each
+    // keyword new to the catalog. A path the catalog holds already is left
+    // as it is (its key is answered, added false: the caller updates it).
+    // keys and added follow the list (an empty path: an invalid key).
+    VXResult addPhotosWithMetadata(const QList<NewPhotoRecord>& photos, const QString& context,
+                                   QList<VXExploreKey>* keys, QList<bool>* added = nullptr);
     // Many writes as one transaction: while a WriteBatch lives, the writes
     // made on its thread (discoverPhoto, update, moveItem...) are savepoints
     // of one transaction committed at its end, each failed write still
