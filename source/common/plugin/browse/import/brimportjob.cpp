@@ -313,6 +313,11 @@ VXResult BRImportJob::prepare() {
         for (const QString& key : keys)
             mParams->mItemKeys << VXExploreKey(key, VXExploreKey::kOriginClient);
     }
+    if (!mParams->mSourceFolder.isEmpty()) {
+        VXVolumeInfo volume;
+        if (VXVolumes::volumeForPath(mParams->mSourceFolder.toString(), &volume))
+            mSourceFolderVolume = volume.rootPath;
+    }
     mCatalog = VXExploreService::sharedInstanceAddRef();
     if (!mCatalog) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     mPresetService = VXNDService::sharedInstanceAddRef();
@@ -586,10 +591,10 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
     if (item->workingPath.isEmpty()) {
         const VXResult err = copyToWorkingFolder(item);
         if (err == kVXErrVolumeOffline) {
+            const QString volume = offlineVolumeOf(item->downloadPath.toString());
             record(kLevelFatal, kVXErrVolumeOffline,
-                   item->downloadPath.isEmpty()
-                       ? tr("A volume went offline.")
-                       : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
+                   volume.isEmpty() ? tr("A volume went offline.")
+                                    : tr("The volume %1 has gone offline.").arg(volume));
             return kStepStop;
         }
         if (err == kVXErrCancelled) return kStepCancelled;
@@ -869,6 +874,21 @@ VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
         !VXQtPathUtils::isPathInsideFolder(answer.path.toString(), mWorkingFolder))
         mSourceVolume = VXQtPath(volumeOf(answer.path.toString()), true);
     return kVXNoErr;
+}
+
+QString BRImportJob::offlineVolumeOf(const QString& path) const {
+    if (path.isEmpty()) return QString();
+    // A pulled volume is listed no more: it is named as it was listed while
+    // the run read from it.
+    for (const QString& known : {mSourceVolume.toString(), mSourceFolderVolume}) {
+        const QString root = QDir::cleanPath(known);
+        if (known.isEmpty() || !(path == root || VXQtPathUtils::isPathInsideFolder(path, root))) continue;
+        if (!(VXVolumes::isVolumeRoot(root) && VXVolumes::isVolumeOnline(root))) return root;
+    }
+    // One still listed but no longer ready.
+    VXVolumeInfo info;
+    if (VXVolumes::volumeForPath(path, &info) && !info.ready) return QDir::cleanPath(info.rootPath);
+    return QString();
 }
 
 VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {

@@ -189,6 +189,9 @@ private:
     struct SidecarWrite;
     // added: the key of the copy's item when the group's addition made it
     // with the item's record (nothing is read or written again then).
+    // The volume of a source file that went offline, for its record; empty
+    // when it cannot be named.
+    QString offlineVolumeOf(const QString& path) const;
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
                           std::vector<SidecarWrite>* sidecars, const VXExploreKey& added = VXExploreKey());
     // Records the written sidecars' times in the catalog; the items whose
@@ -211,6 +214,7 @@ private:
     std::atomic<int32_t> mImportedCount{0};
     QList<BRImportJobItem*> mItems; // one reference each
     VXQtPath mSourceVolume;
+    QString mSourceFolderVolume; // the volume a source folder lay on at the start (none listed: empty)
     int32_t mConsecutiveDownloadFailures = 0;
     SXRenameEngine mRenameEngine;
     SXRenameEngine::SequenceCounter mNameSequence;

@@ -23,9 +23,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -532,6 +534,94 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
               (QStringList{"Import Error: It appears the Import source has gone offline.",
                            "Import Error: Destination " + root + "/Pictures3 is out of space.",
                            "Import Error: Backup " + root + "/Backup4 is out of space."}));
+}
+
+// A source that goes away while one of its files is copied stops the run
+// with one level-3 record naming the volume as it was listed while the run
+// read from it (a pulled volume is listed no more), or, where no volume
+// was ever listed for it, saying that a volume went offline. What was
+// done stays, whole.
+TEST_F(Import, ASourceThatGoesAwayWhileAFileIsCopiedNamesItsVolumeWhereOneWasListed) {
+    struct Case {
+        const char* name;
+        bool card;   // through the source manager, else a folder import
+        bool listed; // the folder lies on a listed volume
+        bool named;  // the record names the volume
+    };
+    const Case cases[] = {
+        {"a card pulled", true, true, true},
+        {"a listed drive of a folder import unplugged", false, true, true},
+        {"a folder on no listed volume gone", false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        dest = root + QStringLiteral("/Offline%1").arg(n);
+        QDir().mkpath(dest);
+        QString volume;
+        QString folder;
+        BRImportParams* params = nullptr;
+        if (c.card) {
+            volume = openCard(makeCard(QStringLiteral("PULLED%1").arg(n)), false);
+            folder = volume + "/DCIM/100TEST";
+            params = cardParams(volume);
+        } else {
+            volume = root + QStringLiteral("/drive%1").arg(n);
+            folder = volume + "/Photos";
+            QDir().mkpath(folder);
+            QStringList names;
+            for (int i = 1; i <= 4; ++i) {
+                names << QStringLiteral("DSC_%1.JPG").arg(i);
+                ASSERT_EQ(writePhotoFixture("jpg", folder + "/" + names.last(),
+                                            {{"Exif.Photo.DateTimeOriginal", "2026:07:14 10:00:00"}}),
+                          "");
+            }
+            if (c.listed) {
+                VXVolumeInfo drive;
+                drive.rootPath = volume;
+                drive.name = "drive";
+                drive.removable = true;
+                volumes.addVolume(drive);
+            }
+            ASSERT_NO_FATAL_FAILURE(folderParams(folder, names, true, &params));
+        }
+        // The third file's read finds its volume gone.
+        int started = 0;
+        QString lastFile;
+        VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
+            const QString file = QString::fromStdString(path);
+            if (std::string_view(step) != "read" || !file.startsWith(folder)) return 0;
+            if (file != lastFile) ++started;
+            lastFile = file;
+            if (started < 3) return 0;
+            if (started == 3) {
+                ++started;
+                volumes.removeVolume(volume);
+                QDir().rename(volume, volume + ".gone");
+            }
+            return EIO;
+        });
+        const QJsonObject report = runBackground(params);
+        VXFileSys::setFaultHook({});
+        params->Release();
+        const QJsonArray records = report.value("records").toArray();
+        ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        EXPECT_EQ(records[0].toObject().value("level").toInt(), 3);
+        EXPECT_EQ(records[0].toObject().value("code").toInt(), int(kVXErrVolumeOffline));
+        EXPECT_EQ(records[0].toObject().value("message").toString(),
+                  c.named ? QStringLiteral("The volume %1 has gone offline.").arg(volume)
+                          : QStringLiteral("A volume went offline."));
+        EXPECT_EQ(report.value("imported").toInt(), 2);
+        const QStringList copies = filesUnder(dest).filter(QRegularExpression("\\.JPG$"));
+        EXPECT_EQ(copies.size(), 2) << filesUnder(dest).join(",").toStdString();
+        for (const QString& f : copies)
+            EXPECT_EQ(sha(dest + "/" + f), sha(QString(folder).replace(volume, volume + ".gone") + "/" + f))
+                << f.toStdString();
+        EXPECT_FALSE(holdsTemporary(dest));
+        ManagerRef manager;
+        EXPECT_FALSE(manager->isImporting(volume));
+    }
 }
 
 // A fatal error while a modal progress runs: its box waits for the
