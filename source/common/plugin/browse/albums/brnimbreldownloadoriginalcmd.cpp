@@ -377,6 +377,16 @@ VXResult BRNimbrelDownloadOriginalCmd::run(TessolProgressMgr* progress) {
             if (progress->cancelled()) result = kVXErrCancelled;
         }
     }
+    // The originals are on the disk before the batch counts as done, also
+    // when it stopped early: a power cut right after the download leaves
+    // no empty or cut-off file under a photo's name. One sync of the
+    // folder's file system for the batch (a sync per file costs a flush of
+    // the disk's cache each).
+    if (mDownloaded > 0)
+        if (VXResult err = VXQtPathUtils::syncFileSystem(mFolder)) {
+            VXLogWithParams(kVXLogError, kLog, err, "the saved originals could not be written to the disk");
+            if (!result) result = err;
+        }
     mResult = result;
     return result;
 }

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <string_view>
+
 #include "SXFileOpCopy.h"
 #include "brnimbreldownloadoriginalcmd.h"
 #include "catalog_fixture.h"
@@ -25,6 +28,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/os/VXFileSys.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -297,6 +301,43 @@ TEST_F(DownloadOriginals, AFullDiskStopsAtTheShortWriteAndALostNetworkKeepsWhatW
     EXPECT_EQ(destNames(), QStringList{QStringLiteral("first.jpg")});
     ASSERT_NE(cmd.itemForKey(first), nullptr) << "the photo done keeps its catalog entry";
     EXPECT_TRUE(cmd.itemForKey(first)->isStored());
+}
+
+TEST_F(DownloadOriginals, TheBatchIsOnTheDiskBeforeItIsDoneAndAFailedFlushIsNoSuccess) {
+    const VXExploreKey first = cloudPhoto(QStringLiteral("first.jpg"), QByteArray(1000, 'a'));
+    const VXExploreKey second = cloudPhoto(QStringLiteral("second.jpg"), QByteArray(1000, 'b'));
+    struct Case {
+        const char* what;
+        int syncError;
+        bool done;
+    };
+    for (const Case& c : {Case{"flushed", 0, true}, Case{"the disk fails the flush", EIO, false}}) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : destNames())
+            QFile::remove(dest(name));
+        QStringList synced;
+        VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
+            if (std::string_view(step) != "sync") return 0;
+            synced << QString::fromStdString(path);
+            return c.syncError;
+        });
+        BRNimbrelDownloadOriginalCmd cmd;
+        int32_t downloaded = 0, failed = 0;
+        const VXResult result =
+            cmd.downloadNow({first, second}, VXQtPath(dest(), true), &downloaded, &failed);
+        VXFileSys::setFaultHook({});
+        // One flush of the folder's file system for the whole batch, after
+        // both files were written and before the answer.
+        ASSERT_EQ(synced.size(), 1) << synced.join(", ").toStdString();
+        EXPECT_EQ(QDir(synced.first()).canonicalPath(), QDir(dest()).canonicalPath());
+        EXPECT_EQ(downloaded, 2);
+        if (c.done)
+            EXPECT_EQ(result, kVXNoErr);
+        else
+            EXPECT_NE(result, kVXNoErr) << "the originals may not be on the disk: no success";
+        EXPECT_EQ(readAll(dest("first.jpg")), QByteArray(1000, 'a'));
+        EXPECT_EQ(readAll(dest("second.jpg")), QByteArray(1000, 'b'));
+    }
 }
 
 TEST_F(DownloadOriginals, MetadataAndEverySettingsTypeFollowAndTheSidecarOnlyWhenAskedFor) {
