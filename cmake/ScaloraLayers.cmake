@@ -35,7 +35,7 @@ set(_SCALORA_LAYER_RANKS
   vx_os=65 vx_toolbox=65 vx_filterhost=65
   vx_fw_base=70 vx_fw_network=71 vx_fw_tasks=72 vx_fw_catalog=72 vx_fw_cloudsync=73
   vx_fw_photosettings=73 vx_fw_editstack=74 vx_fw_preview=75
-  vx_widgets=80 vx_widgets_browser=81
+  vx_widgets=80 vx_widgets_browser=81 vx_widgets_webview=81
   vx_kmf=90
   # The framework's undoable preset commands: over the preset store, the
   # widget library's dialog seam and the module framework's plug-in ids.

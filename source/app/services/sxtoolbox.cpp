@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -10,6 +13,9 @@
 #include "sxfirstruncontroller.h"
 #include "sxmarketingdlgdownload.h"
 #include "sxsettings.h"
+#include "sxwelcomedialog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFURL.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
@@ -51,8 +57,33 @@ SXToolbox::Hooks defaultHooks() {
     };
     h.launchHost = [] { return SXHostConfig::launchHost(); };
     h.modalOpen = [] { return QApplication::activeModalWidget() != nullptr; };
+    h.pagesFolder = []() -> QString {
+        SXHostConfig* config = SXHostConfig::sharedInstance();
+        VXProductRef product = config ? config->product() : nullptr;
+        CFURLRef folder = nullptr;
+        if (!product ||
+            VXProductGetSupportFileUrlCopy(product, false, 1, nullptr, CFSTR("WebContent"), false, &folder) !=
+                kVXNoErr ||
+            !folder)
+            return QString();
+        const CFRef<CFURLRef> owner(folder);
+        UInt8 buffer[4096];
+        if (!CFURLGetFileSystemRepresentation(folder, true, buffer, sizeof buffer)) return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
+    };
+    h.showWelcomePage = [](const QUrl& url) {
+        SXWelcomeDialog dialog(QApplication::activeWindow());
+        dialog.run(url, true, true);
+    };
+    h.showLernixWindow = [](IVXLernixToolbox* toolbox) {
+        return ::showLernix(SXLernix::instance(), toolbox);
+    };
     return h;
 }
+
+// Our own pages, below the pages folder.
+constexpr const char* kLernixPage = "Pages/lernix.html";
+constexpr const char* kWelcomeMessage = "Pages/welcome.json";
 
 } // namespace
 
@@ -87,6 +118,9 @@ void SXToolbox::setHooks(const Hooks& hooks) {
     if (!mHooks.productId) mHooks.productId = d.productId;
     if (!mHooks.launchHost) mHooks.launchHost = d.launchHost;
     if (!mHooks.modalOpen) mHooks.modalOpen = d.modalOpen;
+    if (!mHooks.pagesFolder) mHooks.pagesFolder = d.pagesFolder;
+    if (!mHooks.showWelcomePage) mHooks.showWelcomePage = d.showWelcomePage;
+    if (!mHooks.showLernixWindow) mHooks.showLernixWindow = d.showLernixWindow;
 }
 
 // ---- Analytics ---------------------------------------------------------------------------------
@@ -259,34 +293,54 @@ bool SXToolbox::openSyncAccount() {
     return openSitePage(QStringLiteral("/sync/account/"));
 }
 
+bool SXToolbox::isAcceptedTestUrl(const QUrl& url, const QUrl& test) {
+    const QString scheme = url.scheme();
+    return url.isValid() && test.isValid() && !test.host().isEmpty() && url.userInfo().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           url.host().compare(test.host(), Qt::CaseInsensitive) == 0;
+}
+
+QUrl SXToolbox::ownPageUrl(const QString& relative) const {
+    const QString folder = mHooks.pagesFolder();
+    if (folder.isEmpty()) return QUrl();
+    const QString path = QDir(folder).filePath(relative);
+    return QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+bool SXToolbox::isOwnPage(const QUrl& url) const {
+    if (!url.isLocalFile()) return false;
+    const QString folder = QFileInfo(mHooks.pagesFolder()).canonicalFilePath();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
 QUrl SXToolbox::lernixUrl() const {
     const QString test = toolboxSettings()->testLernixUrl();
     if (!test.isEmpty()) return QUrl(test);
-    if (mSiteUrl.isEmpty()) return QUrl();
+    if (mSiteUrl.isEmpty()) return ownPageUrl(QString::fromLatin1(kLernixPage));
     const QUrl url(mSiteUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/lernix/"));
     if (url.isValid())
         VXLogWithParams(kVXLogInfo, "SXToolbox", 0, "Lernix URL: %s", qUtf8Printable(url.toString()));
     return url;
 }
 
-bool SXToolbox::openAcceptedPage(const QUrl& url, const char* what) {
-    if (!isAcceptedSiteUrl(url, mSiteUrl)) {
-        VXLogWithParams(kVXLogError, "SXToolbox", kVXErrBadArgument, "%s: refused the address \"%s\".", what,
-                        qUtf8Printable(url.toString()));
-        return false;
-    }
-    return QDesktopServices::openUrl(url);
+bool SXToolbox::isReachable(const QString& address) {
+    const QUrl url(address);
+    if (isOwnPage(url) || isAcceptedSiteUrl(url, mSiteUrl)) return true;
+    const QString test = toolboxSettings()->testLernixUrl();
+    if (!test.isEmpty() && url == QUrl(test) && isAcceptedTestUrl(url, QUrl(test))) return true;
+    VXLogWithParams(kVXLogError, "SXToolbox", kVXErrBadArgument, "Learning page: refused the address \"%s\".",
+                    qUtf8Printable(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    return false;
 }
 
 bool SXToolbox::showLernix() {
-    // The learning window is not built: its page opens in the browser.
-    const QUrl url = lernixUrl();
-    if (url.isEmpty()) {
+    if (lernixUrl().isEmpty() && !openLernixDialog()) {
         VXLogWithParams(kVXLogInfo, "SXToolbox", kVXErrNotSupported,
-                        "The learning page is not available in this build (no site address).");
+                        "The learning page is not available in this build (no page).");
         return false;
     }
-    return openAcceptedPage(url, "Learning page");
+    return mHooks.showLernixWindow(this);
 }
 
 // ---- Greetings and app messages ----------------------------------------------------------------
@@ -400,7 +454,16 @@ bool SXToolbox::queryAppMessages(std::function<void()> callback) {
         url = QUrl(mSiteUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/appmessages/"));
     if (url.isValid() && !url.isEmpty())
         VXLogWithParams(kVXLogInfo, "SXToolbox", 0, "Marketing URL: %s", qUtf8Printable(url.toString()));
-    // Without a site address in this build the site cannot be reached.
+    if (url.isEmpty() && !mMessageDownload) {
+        // Without a site the message is our own, shipped with the product.
+        const QUrl own = ownPageUrl(QString::fromLatin1(kWelcomeMessage));
+        QFile file(own.toLocalFile());
+        if (!own.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            mPendingCallback = std::move(callback);
+            handleAppMessageReply(200, file.read(64 * 1024), own);
+            return true;
+        }
+    }
     if (!url.isValid() || url.isEmpty() || mMessageDownload) {
         debugLog(QStringLiteral("unable to reach host "));
         return false;
@@ -408,8 +471,8 @@ bool SXToolbox::queryAppMessages(std::function<void()> callback) {
     mPendingCallback = std::move(callback);
     auto* download = new SXMarketingDlgDownload(url);
     mMessageDownload = download;
-    download->setCompletion([this, download](int status, const QByteArray& body) {
-        handleAppMessageReply(status, body);
+    download->setCompletion([this, download, url](int status, const QByteArray& body) {
+        handleAppMessageReply(status, body, url);
         download->deleteLater();
         mMessageDownload = nullptr;
     });
@@ -417,7 +480,7 @@ bool SXToolbox::queryAppMessages(std::function<void()> callback) {
     return true;
 }
 
-void SXToolbox::handleAppMessageReply(int status, const QByteArray& body) {
+void SXToolbox::handleAppMessageReply(int status, const QByteArray& body, const QUrl& base) {
     if (status == 200) {
         const QJsonObject json = QJsonDocument::fromJson(body).object();
         const QString url = json.value(QStringLiteral("url")).toString();
@@ -430,13 +493,26 @@ void SXToolbox::handleAppMessageReply(int status, const QByteArray& body) {
             counts = last.isEmpty() || (when.isValid() && when > QDateTime::fromString(last, Qt::ISODate));
             if (counts) s->setLastMarketingMsgDate(lastUpdated);
         }
-        // The welcome window is not built: the message's page opens in the
-        // browser, when it is one of the site's own.
-        if (counts && !url.isEmpty() && !mQuitting) openAcceptedPage(QUrl(url), "App message");
+        const QUrl page = base.resolved(QUrl(url));
+        if (counts && !url.isEmpty() && !mQuitting) {
+            if (isAcceptedWelcomeUrl(page)) {
+                mHooks.showWelcomePage(page);
+            } else {
+                VXLogWithParams(
+                    kVXLogError, "SXToolbox", kVXErrBadArgument, "App message: refused the address \"%s\".",
+                    qUtf8Printable(page.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            }
+        }
     } else {
         debugLog(QStringLiteral("Query Marketing url FAILED with code: %1").arg(status));
     }
     finishGreeting();
+}
+
+bool SXToolbox::isAcceptedWelcomeUrl(const QUrl& url) const {
+    if (isOwnPage(url) || isAcceptedSiteUrl(url, mSiteUrl)) return true;
+    const QString test = toolboxSettings()->marketingMsgTestUrl();
+    return !test.isEmpty() && isAcceptedTestUrl(url, QUrl(test));
 }
 
 void SXToolbox::finishGreeting() {

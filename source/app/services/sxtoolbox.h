@@ -8,11 +8,16 @@
 //  - the toolbox library is a log-only stand-in (analytics recorded locally,
 //    the updater "not available");
 //  - the site address is a build setting (SCALORA_SITE_URL), empty by
-//    default, which makes every page and query "not available";
-//  - the learning, first-run and welcome windows are not built: a page that
-//    one of them would show is opened in the browser, and only when its
-//    address is https on the configured site's host.
-// Pages open through QDesktopServices (tests answer with its URL handlers).
+//    default, which makes the help, support and training pages "not
+//    available" (they open in the desktop's browser when it is set);
+//  - the learning (Lernix) and welcome windows show pages of our own that
+//    ship with the application (the product's "WebContent" folder), unless
+//    the site or a test address ("TestLernixUrl", "MarketingMsgTestUrl")
+//    names another; a page from an app message is shown only when it is
+//    one of ours, https on the configured site's host, or on the host of
+//    the test address.
+// Help pages open through QDesktopServices (tests answer with its URL
+// handlers); the two windows through hooks tests replace.
 // All operations run on the GUI thread.
 
 #include <QObject>
@@ -24,12 +29,13 @@
 #include <functional>
 
 #include "SXDocMgr.h"
+#include "sxlernixdialog.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/toolbox/VXToolbox.h"
 
 class SXMarketingDlgDownload;
 
-class SXToolbox : public QObject, public SXDocMgrToolbox {
+class SXToolbox : public QObject, public SXDocMgrToolbox, public IVXLernixToolbox {
     Q_OBJECT
 public:
     // What the toolbox asks of the application; each has a default that asks
@@ -42,6 +48,12 @@ public:
         std::function<int32_t()> productId;       // the host configuration's product id
         std::function<int32_t()> launchHost;      // 0 started alone ... 6
         std::function<bool()> modalOpen;          // a modal window is open
+        // The folder of our own pages (the product's "WebContent").
+        std::function<QString()> pagesFolder;
+        // Shows an app message's page in the welcome window.
+        std::function<void(const QUrl&)> showWelcomePage;
+        // Opens the Lernix window (or brings it forward); true when it shows.
+        std::function<bool(IVXLernixToolbox*)> showLernixWindow;
     };
 
     // The app-message kinds of showAppMessage.
@@ -88,8 +100,17 @@ public:
     bool openTraining();
     // The sync service's account page.
     bool openSyncAccount();
-    QUrl lernixUrl() const;
+    // The Lernix page: the test address, the site's, or our own.
+    QUrl lernixUrl() const override;
+    // Whether the Lernix window may show the address: our own page (its
+    // file exists), the site's own https page, or the test address.
+    bool isReachable(const QString& address) override;
+    // Opens the Lernix window; false when nothing shows.
     bool showLernix();
+    // The address of one of our own pages (empty when the folder is
+    // missing), and whether an address is one of them.
+    QUrl ownPageUrl(const QString& relative) const;
+    bool isOwnPage(const QUrl& url) const;
 
     // ---- Greetings and app messages ---------------------------------------------------------------
     void showAppMessage(int kind, const KMFAppMessage& message, int option);
@@ -102,18 +123,23 @@ public:
     // Whether an address from the site (an app message's page) may be opened:
     // https on the configured site's host, nothing else.
     static bool isAcceptedSiteUrl(const QUrl& url, const QUrl& site);
+    // Whether a page named by a reply from a test address may be shown:
+    // http or https on that address's host.
+    static bool isAcceptedTestUrl(const QUrl& url, const QUrl& test);
     QUrl siteUrl() const { return mSiteUrl; }
 
 private:
     bool openSitePage(const QString& path);
-    bool openAcceptedPage(const QUrl& url, const char* what);
     bool runFirstRunGreeting(const KMFAppMessage& message, int option);
     void runStartupGreeting(std::function<void()> callback, int option);
     void offerSyncDialogs(bool forced);
     // Starts the query; false when it did not start (the caller runs the
     // callback).
     bool queryAppMessages(std::function<void()> callback);
-    void handleAppMessageReply(int status, const QByteArray& body);
+    // base: the address the reply came from (a relative "url" is resolved
+    // against it).
+    void handleAppMessageReply(int status, const QByteArray& body, const QUrl& base);
+    bool isAcceptedWelcomeUrl(const QUrl& url) const;
     void finishGreeting();
 
     uintptr_t mOwnerWindow = 0;

@@ -1128,6 +1128,7 @@ void SXMainWindow::onAboutToQuit() {
     // The suite reminds of a due backup as it quits; it logs its own failure.
     if (SXHostConfig::sharedInstance()->isSuiteProduct()) SXRestore::remindBackup(this);
     mToolbox->setQuitting();
+    closeLernix();
     mToolbox->shutdownAutoUpdate();
     mToolbox->shutdownAnalytics();
     // The current module is left and the modules that ask are shut down
@@ -2205,9 +2206,9 @@ void SXMainWindow::onLernixTriggered() {
     showLernix();
 }
 void SXMainWindow::showLernix() {
-    if (!mToolbox->showLernix() && !mToolbox->lernixUrl().isValid())
+    if (!mToolbox->showLernix())
         TessolMessageBox::information(this, productDisplayName(),
-                                      tr("The learning pages are not available in this build."));
+                                      tr("The learning page could not be opened."));
 }
 
 void SXMainWindow::checkForUpdates(bool interactive) {

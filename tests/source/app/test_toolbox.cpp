@@ -1,19 +1,23 @@
 // The toolbox services against a loopback HTTP server: the analytics gate,
 // app messages (shown only when newer, or with the test address; only the
-// site's own https pages), a failed query that still runs the greeting's
-// callback, the update-check date, and the help pages reaching the browser
-// through Qt's desktop-services URL handlers.
+// site's own https pages, the test host's, or our own), a failed query that
+// still runs the greeting's callback, the update-check date, the help pages
+// reaching the browser through Qt's desktop-services URL handlers, and the
+// pages the Lernix and welcome windows are given.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <mutex>
@@ -103,7 +107,34 @@ SXToolbox::Hooks hooks(bool allowed = true, bool enabled = true) {
     h.productId = [] { return 7; };
     h.launchHost = [] { return 1; };
     h.modalOpen = [] { return false; };
+    h.pagesFolder = [] { return QString(); };
     return h;
+}
+
+// What the toolbox hands to the welcome and Lernix windows.
+struct WindowCatcher {
+    QList<QUrl> welcome;
+    QList<QUrl> lernix;
+    void install(SXToolbox::Hooks* h) {
+        h->showWelcomePage = [this](const QUrl& url) { welcome << url; };
+        h->showLernixWindow = [this](IVXLernixToolbox* toolbox) {
+            const QUrl url = toolbox->lernixUrl();
+            if (!toolbox->isReachable(url.toString())) return false;
+            lernix << url;
+            return true;
+        };
+    }
+};
+
+// A folder of our own pages: Pages/<name> for each name given.
+QString makePagesFolder(QTemporaryDir& dir, const QMap<QString, QByteArray>& files) {
+    QDir(dir.path()).mkpath(QStringLiteral("Pages"));
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(dir.filePath(QStringLiteral("Pages/") + it.key()));
+        f.open(QIODevice::WriteOnly);
+        f.write(it.value());
+    }
+    return dir.path();
 }
 
 class Toolbox : public ::testing::Test {
@@ -227,6 +258,10 @@ TEST_F(Toolbox, AppMessageShownOnlyWhenNewerOrWithTestAddress) {
         // Newer, but not one of the site's own secure pages.
         {"", "2026-05-01T10:00:00Z", false, "http://127.0.0.1/welcome", false, "2026-05-01T10:00:00Z"},
         {"", "2026-05-01T10:00:00Z", false, "file:///etc/passwd", false, "2026-05-01T10:00:00Z"},
+        // With the test address: its host only, plain http allowed.
+        {"", "2026-05-01T10:00:00Z", true, "http://127.0.0.1/welcome", true, ""},
+        {"", "2026-05-01T10:00:00Z", true, "https://evil.test/welcome", false, ""},
+        {"", "2026-05-01T10:00:00Z", true, "file:///etc/passwd", false, ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.page);
@@ -242,8 +277,11 @@ TEST_F(Toolbox, AppMessageShownOnlyWhenNewerOrWithTestAddress) {
                                                 : QString());
 
         UrlCatcher catcher;
+        WindowCatcher windows;
         SXToolbox toolbox(0, nullptr, server.base());
-        toolbox.setHooks(hooks());
+        SXToolbox::Hooks h = hooks();
+        windows.install(&h);
+        toolbox.setHooks(h);
         int called = 0;
         KMFAppMessage message{QStringLiteral("module"), [&called](int) { ++called; }};
         toolbox.showAppMessage(SXToolbox::kMessageStartupGreeting, message, 0);
@@ -251,9 +289,11 @@ TEST_F(Toolbox, AppMessageShownOnlyWhenNewerOrWithTestAddress) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return called > 0; }, 5000));
         EXPECT_FALSE(toolbox.greetingRunning());
         EXPECT_EQ(called, 1);
-        EXPECT_EQ(catcher.opened.size(), r.shown ? 1 : 0);
-        if (r.shown && !catcher.opened.isEmpty()) {
-            EXPECT_EQ(catcher.opened.front(), QUrl(url));
+        // The page goes to the welcome window, never to the browser.
+        EXPECT_TRUE(catcher.opened.isEmpty());
+        EXPECT_EQ(windows.welcome.size(), r.shown ? 1 : 0);
+        if (r.shown && !windows.welcome.isEmpty()) {
+            EXPECT_EQ(windows.welcome.front(), QUrl(url));
         }
         EXPECT_EQ(s->lastMarketingMsgDate(), QString::fromLatin1(r.lastShownAfter));
 
@@ -354,7 +394,6 @@ TEST_F(Toolbox, HelpPagesReachTheBrowser) {
         {&SXToolbox::openUserGuide, "https://www.varnel.example/support/user_guides.html"},
         {&SXToolbox::openContactSupport, "https://www.varnel.example/contact-cs"},
         {&SXToolbox::openTraining, "https://www.varnel.example/training/"},
-        {&SXToolbox::showLernix, "https://www.varnel.example/lernix/"},
     };
     UrlCatcher catcher;
     SXToolbox toolbox(0, nullptr, QStringLiteral("https://www.varnel.example"));
@@ -371,12 +410,81 @@ TEST_F(Toolbox, HelpPagesReachTheBrowser) {
         EXPECT_FALSE((none.*r.open)());
         EXPECT_TRUE(catcher.opened.isEmpty());
     }
-    // A test address of the learning page must still be one of the site's.
-    SXSettings::sharedInstance()->setTestLernixUrl(QStringLiteral("file:///tmp/x.html"));
-    catcher.opened.clear();
-    EXPECT_FALSE(toolbox.showLernix());
-    EXPECT_TRUE(catcher.opened.isEmpty());
+}
+
+TEST_F(Toolbox, LernixWindowIsGivenTheSitesTheTestOrOurOwnPage) {
+    QTemporaryDir pages;
+    const QString folder = makePagesFolder(pages, {{"lernix.html", "<p>lesson</p>"}});
+    const QUrl own = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("Pages/lernix.html")));
+    struct Row {
+        const char* site;
+        bool withPages;
+        const char* testUrl;
+        bool shown;
+        QUrl page;
+    } rows[] = {
+        {"https://www.varnel.example", true, "", true, QUrl("https://www.varnel.example/lernix/")},
+        {"", true, "", true, own},
+        {"", false, "", false, QUrl()},
+        {"", true, "http://127.0.0.1:8123/lernix", true, QUrl("http://127.0.0.1:8123/lernix")},
+        // A test address that is not a web page is refused.
+        {"", true, "file:///tmp/x.html", false, QUrl()},
+        {"https://www.varnel.example", true, "javascript:alert(1)", false, QUrl()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.site) + " " + r.testUrl);
+        SXSettings::sharedInstance()->setTestLernixUrl(QString::fromLatin1(r.testUrl));
+        UrlCatcher catcher;
+        WindowCatcher windows;
+        SXToolbox toolbox(0, nullptr, QString::fromLatin1(r.site));
+        SXToolbox::Hooks h = hooks();
+        windows.install(&h);
+        const QString shownFolder = r.withPages ? folder : QString();
+        h.pagesFolder = [shownFolder] { return shownFolder; };
+        toolbox.setHooks(h);
+        EXPECT_EQ(toolbox.showLernix(), r.shown);
+        EXPECT_TRUE(catcher.opened.isEmpty());
+        ASSERT_EQ(windows.lernix.size(), r.shown ? 1 : 0);
+        if (r.shown) EXPECT_EQ(windows.lernix.front(), r.page);
+    }
     SXSettings::sharedInstance()->setTestLernixUrl(QString());
+
+    // Only files inside the pages folder are ours.
+    SXToolbox toolbox(0, nullptr, QString());
+    SXToolbox::Hooks h = hooks();
+    h.pagesFolder = [folder] { return folder; };
+    toolbox.setHooks(h);
+    EXPECT_TRUE(toolbox.isOwnPage(own));
+    EXPECT_FALSE(toolbox.isOwnPage(QUrl::fromLocalFile(folder + QStringLiteral("/Pages/../../x.html"))));
+    EXPECT_FALSE(toolbox.isOwnPage(QUrl::fromLocalFile(QStringLiteral("/etc/passwd"))));
+    EXPECT_FALSE(toolbox.isReachable(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_F(Toolbox, OurOwnWelcomeMessageIsShownOnceWithoutASite) {
+    QTemporaryDir pages;
+    const QString folder = makePagesFolder(
+        pages, {{"welcome.html", "<p>hello</p>"},
+                {"welcome.json", R"({"url": "welcome.html", "lastUpdated": "2027-01-01T00:00:00Z"})"}});
+    const QUrl page = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("Pages/welcome.html")));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        WindowCatcher windows;
+        SXToolbox toolbox(0, nullptr, QString());
+        SXToolbox::Hooks h = hooks();
+        windows.install(&h);
+        h.pagesFolder = [folder] { return folder; };
+        toolbox.setHooks(h);
+        int called = 0;
+        toolbox.showAppMessage(SXToolbox::kMessageStartupGreeting, {QString(), [&called](int) { ++called; }},
+                               0);
+        EXPECT_EQ(called, 1);
+        EXPECT_FALSE(toolbox.greetingRunning());
+        // The second start has seen this message.
+        ASSERT_EQ(windows.welcome.size(), start == 0 ? 1 : 0);
+        if (start == 0) EXPECT_EQ(windows.welcome.front(), page);
+        EXPECT_EQ(SXSettings::sharedInstance()->lastMarketingMsgDate(),
+                  QStringLiteral("2027-01-01T00:00:00Z"));
+    }
 }
 
 int main(int argc, char** argv) {
