@@ -491,7 +491,12 @@ void SXToolbox::handleAppMessageReply(int status, const QByteArray& body, const 
             const QString last = s->lastMarketingMsgDate();
             const QDateTime when = QDateTime::fromString(lastUpdated, Qt::ISODate);
             counts = last.isEmpty() || (when.isValid() && when > QDateTime::fromString(last, Qt::ISODate));
-            if (counts) s->setLastMarketingMsgDate(lastUpdated);
+            if (counts) {
+                // Kept at once: a run that ends without a quit does not
+                // show the same message again.
+                s->setLastMarketingMsgDate(lastUpdated);
+                s->writeAll();
+            }
         }
         const QUrl page = base.resolved(QUrl(url));
         if (counts && !url.isEmpty() && !mQuitting) {

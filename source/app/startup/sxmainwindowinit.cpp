@@ -555,7 +555,9 @@ void SXMainWindow::runStartupFirstRun() {
     if (!current || current->pluginID().isEmpty()) return;
     KMFAppMessage message;
     message.text = current->pluginID();
-    showAppMessage(SXToolbox::kMessageFirstRunOnly, message, 0);
+    // The module's first run when it is due, otherwise the start-up greeting
+    // (the learning window or the app message, by the launch count).
+    showAppMessage(SXToolbox::kMessageStartupGreeting, message, 0);
 }
 
 // =====================================================================================

@@ -1106,6 +1106,9 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
     // The second window goes with the main window; its stored visibility
     // stays for the next start.
     if (BRSecondaryWindowController* second = secondaryWindowController(false)) second->hide();
+    // So does the learning window (an open one would keep the application
+    // running), keeping its place for the next start.
+    closeLernix();
     // The window's own geometry is saved, not the full-screen preview's.
     BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
     saveWindowGeometry();
