@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 #include "sxapplication.h"
 #include "sxbadfiletracker.h"
 #include "sxhostconfig.h"
@@ -99,6 +101,14 @@ int main(int argc, char** argv) {
         // OpenGL contexts with the widgets, which must be said before the
         // application object exists.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // The web engine's sandbox cannot start for the superuser, and the
+        // engine then ends the whole process the moment a web view (the
+        // map, the learning window) is made. Its pages are our own and run
+        // no code from elsewhere, so a root run goes without the sandbox.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+            VXLogUTF8("Running as root: the web views run without the web engine's sandbox.\n");
+        }
         SXApplication app(argc, argv);
         result = app.initialize();
     }
