@@ -1,6 +1,7 @@
 #include "vx/widgets/webview/TessolBrowserView.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMutex>
 #include <QMutexLocker>
@@ -137,6 +138,19 @@ public:
 TessolBrowserView* TessolBrowserView::createBrowserView(QWidget* placeholder, int type) {
     if (!placeholder || type != 0) {
         VX_LOG_EVENT(kVXErrBadArgument);
+        return nullptr;
+    }
+    // Without a window system (the offscreen and minimal platforms of
+    // headless runs) the engine draws nothing, yet starts its processes and
+    // can take the application down with them under load: no view there.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            VXLogWithParams(kVXLogInfo, "TessolBrowserView", 0, "No web view on the %s platform.",
+                            qUtf8Printable(platform));
+        }
         return nullptr;
     }
     return new TessolBrowserView(placeholder);

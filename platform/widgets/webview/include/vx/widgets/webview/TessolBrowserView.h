@@ -20,7 +20,8 @@ class QWidget;
 class TessolBrowserView : public QObject {
     Q_OBJECT
 public:
-    // Type 0 is the only browser-view type: the web-engine view.
+    // Type 0 is the only browser-view type: the web-engine view. Null on the
+    // offscreen and minimal platforms, where the engine draws nothing.
     static TessolBrowserView* createBrowserView(QWidget* placeholder, int type = 0);
     ~TessolBrowserView() override;
 
