@@ -1033,6 +1033,9 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 // ---- portrait enhancer ---------------------------------------------------------------------------
 
 namespace {
+VXEffectsPortraitFace portraitFaceOf(const VXEffectsPortraitFace& raw);
+void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
+void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
     VXEffectsPortraitEnhancer s = raw;
     s.blemishes = finite(s.blemishes, 0, 1, 0.5f);
@@ -1043,6 +1046,11 @@ VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
     for (int32_t k = 0; k < 3; ++k)
         s.skinColor[k] = std::isfinite(s.skinColor[k]) ? clamp01(s.skinColor[k]) : fallback[k];
     if (!(s.scale > 0) || !std::isfinite(s.scale)) s.scale = 1;
+    s.face = portraitFaceOf(s.face);
+    s.eyeBrightness = finite(s.eyeBrightness, 0, 1, 0);
+    s.eyeWhitening = finite(s.eyeWhitening, 0, 1, 0);
+    s.teethWhitening = finite(s.teethWhitening, 0, 1, 0);
+    s.lipVibrance = finite(s.lipVibrance, -1, 1, 0);
     return s;
 }
 // The texture's blur (smoothing) and the surroundings a spot or a shine is
@@ -1056,16 +1064,73 @@ double portraitSurroundSigma(const VXEffectsPortraitEnhancer& s) {
 double portraitGuideSigma(const VXEffectsPortraitEnhancer& s) {
     return 2.5 * double(s.scale);
 }
+bool portraitSkinIsNeutral(const VXEffectsPortraitEnhancer& s) {
+    return !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
+}
+bool portraitEyesAreNeutral(const VXEffectsPortraitEnhancer& s) {
+    return !s.face.placed || !s.eyesOn || !(s.face.leftEyePlaced || s.face.rightEyePlaced) ||
+           (!(s.eyeBrightness > 0) && !(s.eyeWhitening > 0));
+}
+bool portraitMouthIsNeutral(const VXEffectsPortraitEnhancer& s) {
+    return !s.face.placed || !s.mouthOn || !s.face.mouthPlaced ||
+           (!(s.teethWhitening > 0) && s.lipVibrance == 0);
+}
+// A soft ellipse: 1 inside, falling to 0 over the outer `feather` share of
+// its radii.
+float portraitEllipse(double dx, double dy, double rx, double ry, double feather) {
+    if (!(rx > 0 && ry > 0)) return 0;
+    const double r = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+    const double c = feather > 0 ? std::clamp((1 - r) / feather, 0.0, 1.0) : (r <= 1 ? 1.0 : 0.0);
+    return float(c * c * (3 - 2 * c));
+}
+// The eyes and the mouth of a face: an eye is an ellipse about its centre a
+// little wider than tall, the mouth one over its corners and the lips.
+struct PortraitShapes {
+    float left = 0, right = 0, mouth = 0; // the cover of each at a pixel
+};
+PortraitShapes portraitShapes(const VXEffectsPortraitFace& f, float x, float y) {
+    PortraitShapes out;
+    if (!f.placed) return out;
+    const double eyeRx = f.width * 0.12, eyeRy = f.height * 0.08;
+    if (f.leftEyePlaced) out.left = portraitEllipse(x - f.leftEye[0], y - f.leftEye[1], eyeRx, eyeRy, 0.6);
+    if (f.rightEyePlaced)
+        out.right = portraitEllipse(x - f.rightEye[0], y - f.rightEye[1], eyeRx, eyeRy, 0.6);
+    if (f.mouthPlaced) {
+        const double half =
+            std::hypot(f.mouthRight[0] - f.mouthLeft[0], f.mouthRight[1] - f.mouthLeft[1]) / 2.0 +
+            f.width * 0.04;
+        const double mx = (f.mouthLeft[0] + f.mouthRight[0]) / 2.0,
+                     my = (f.mouthLeft[1] + f.mouthRight[1]) / 2.0;
+        out.mouth = portraitEllipse(x - mx, y - my, half, f.height * 0.09, 0.6);
+    }
+    return out;
+}
+VXEffectsPortraitFace portraitFaceOf(const VXEffectsPortraitFace& raw) {
+    VXEffectsPortraitFace f = raw;
+    auto ok = [](float v) { return std::isfinite(v); };
+    if (!(f.width > 0 && f.height > 0 && ok(f.width) && ok(f.height) && ok(f.x) && ok(f.y))) f.placed = false;
+    f.leftEyePlaced = f.leftEyePlaced && ok(f.leftEye[0]) && ok(f.leftEye[1]);
+    f.rightEyePlaced = f.rightEyePlaced && ok(f.rightEye[0]) && ok(f.rightEye[1]);
+    f.mouthPlaced = f.mouthPlaced && ok(f.mouthLeft[0]) && ok(f.mouthLeft[1]) && ok(f.mouthRight[0]) &&
+                    ok(f.mouthRight[1]);
+    return f;
+}
 } // namespace
+
+float VXEffectsPortraitFeatureCover(const VXEffectsPortraitFace& raw, float x, float y) {
+    const PortraitShapes c = portraitShapes(portraitFaceOf(raw), x, y);
+    return 1.0f - (1.0f - c.left) * (1.0f - c.right) * (1.0f - c.mouth);
+}
 
 bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
-    return !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
+    return portraitSkinIsNeutral(s) && portraitEyesAreNeutral(s) && portraitMouthIsNeutral(s);
 }
 
 int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
-    if (VXEffectsPortraitEnhancerIsNeutral(s)) return 0;
+    // The eyes' and the mouth's retouch looks at each pixel alone.
+    if (portraitSkinIsNeutral(s)) return 0;
     return VXEffectsGaussianReach(
         std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)}));
 }
@@ -1090,77 +1155,146 @@ VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
                                          const VXEffectsRenderOptions& options) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
     const int32_t margin = VXEffectsPortraitEnhancerReach(s);
-    const double textureSigma = portraitTextureSigma(s), surroundSigma = portraitSurroundSigma(s);
-    return VXEffectsRenderColorAreas(
-        input, output, margin, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
-            if (VXEffectsPortraitEnhancerIsNeutral(s)) return kVXNoErr;
-            const size_t n = t->count();
-            float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
-            std::vector<float> texture[3], surround[3], guide[3], weight(n);
-            // Skin is told by the colour around a pixel (a spot or a shine
-            // inside the skin is still skin), and only where the pixel itself
-            // is not far from skin tones (the skin's edge stays where it is).
-            for (int32_t c = 0; c < 3; ++c) {
-                guide[c].assign(p[c], p[c] + n);
-                VXEffectsGaussianPlane(guide[c].data(), t->rect.width, t->rect.height, portraitGuideSigma(s));
-            }
-            VXEffectsPortraitEnhancer loose = s;
-            loose.skinRange = std::min(2.0f, 3.0f * s.skinRange);
-            for (size_t i = 0; i < n; ++i) {
-                const float c[3] = {p[0][i], p[1][i], p[2][i]};
-                const float around[3] = {guide[0][i], guide[1][i], guide[2][i]};
-                weight[i] = VXEffectsPortraitEnhancerSkinWeight(s, around) *
-                            (VXEffectsPortraitEnhancerSkinWeight(loose, c) > 0 ? 1.0f : 0.0f);
-            }
-            // The skin around a pixel: a blur of the skin alone (weighted by
-            // the skin weight), so the colours beside the skin never bleed
-            // into it.
-            auto skinBlur = [&](std::vector<float>* out, double sigma) {
-                std::vector<float> w = weight;
-                VXEffectsGaussianPlane(w.data(), t->rect.width, t->rect.height, sigma);
-                for (int32_t c = 0; c < 3; ++c) {
-                    out[c].resize(n);
-                    for (size_t i = 0; i < n; ++i)
-                        out[c][i] = p[c][i] * weight[i];
-                    VXEffectsGaussianPlane(out[c].data(), t->rect.width, t->rect.height, sigma);
-                    for (size_t i = 0; i < n; ++i)
-                        out[c][i] = w[i] > 1e-4f ? out[c][i] / w[i] : p[c][i];
-                }
-            };
-            if (s.smoothing > 0) skinBlur(texture, textureSigma);
-            if (s.blemishes > 0 || s.shine > 0) skinBlur(surround, surroundSigma);
-            for (size_t i = 0; i < n; ++i) {
-                const float w = weight[i];
-                if (!(w > 0)) continue;
-                float c[3] = {p[0][i], p[1][i], p[2][i]};
-                const float y = luma(c[0], c[1], c[2]);
-                if (s.smoothing > 0) {
-                    // Texture within skin tones is evened; an edge (a step
-                    // far larger than skin texture) is kept.
-                    const float ty = luma(texture[0][i], texture[1][i], texture[2][i]);
-                    const float step = std::fabs(ty - y);
-                    const float keep = 1.0f - smoothstep(0.04f, 0.12f, step);
-                    const float k = s.smoothing * w * keep;
-                    for (int32_t q = 0; q < 3; ++q)
-                        c[q] += (texture[q][i] - c[q]) * k;
-                }
-                if (s.blemishes > 0 || s.shine > 0) {
-                    const float sy = luma(surround[0][i], surround[1][i], surround[2][i]);
-                    // A spot darker than the skin around it is lifted to it.
-                    const float dark =
-                        s.blemishes > 0 ? smoothstep(0.01f, 0.08f, sy - y) * s.blemishes : 0.0f;
-                    // A bright shine is toned down towards the skin around it.
-                    const float bright =
-                        s.shine > 0 ? smoothstep(0.02f, 0.1f, y - sy) * smoothstep(0.45f, 0.8f, y) * s.shine
-                                    : 0.0f;
-                    const float k = std::min(1.0f, dark + bright) * w;
-                    for (int32_t q = 0; q < 3; ++q)
-                        c[q] += (surround[q][i] - c[q]) * k;
-                }
-                p[0][i] = c[0];
-                p[1][i] = c[1];
-                p[2][i] = c[2];
-            }
-            return kVXNoErr;
-        });
+    return VXEffectsRenderColorAreas(input, output, margin, options,
+                                     [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+                                         if (!portraitSkinIsNeutral(s)) portraitSkin(s, t);
+                                         if (!portraitEyesAreNeutral(s) || !portraitMouthIsNeutral(s))
+                                             portraitFeatures(s, t);
+                                         return kVXNoErr;
+                                     });
 }
+
+namespace {
+
+// The skin retouch of one area (in place).
+void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
+    const double textureSigma = portraitTextureSigma(s), surroundSigma = portraitSurroundSigma(s);
+    const size_t n = t->count();
+    float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+    std::vector<float> texture[3], surround[3], guide[3], weight(n);
+    // Skin is told by the colour around a pixel (a spot or a shine
+    // inside the skin is still skin), and only where the pixel itself
+    // is not far from skin tones (the skin's edge stays where it is).
+    for (int32_t c = 0; c < 3; ++c) {
+        guide[c].assign(p[c], p[c] + n);
+        VXEffectsGaussianPlane(guide[c].data(), t->rect.width, t->rect.height, portraitGuideSigma(s));
+    }
+    VXEffectsPortraitEnhancer loose = s;
+    loose.skinRange = std::min(2.0f, 3.0f * s.skinRange);
+    for (size_t i = 0; i < n; ++i) {
+        const float c[3] = {p[0][i], p[1][i], p[2][i]};
+        const float around[3] = {guide[0][i], guide[1][i], guide[2][i]};
+        weight[i] = VXEffectsPortraitEnhancerSkinWeight(s, around) *
+                    (VXEffectsPortraitEnhancerSkinWeight(loose, c) > 0 ? 1.0f : 0.0f);
+        // The eyes and the mouth keep their detail.
+        if (s.face.placed && weight[i] > 0) {
+            const float x = float(t->rect.x) + float(i % size_t(t->rect.width)) + 0.5f;
+            const float y = float(t->rect.y) + float(i / size_t(t->rect.width)) + 0.5f;
+            weight[i] *= 1.0f - VXEffectsPortraitFeatureCover(s.face, x, y);
+        }
+    }
+    // The skin around a pixel: a blur of the skin alone (weighted by
+    // the skin weight), so the colours beside the skin never bleed
+    // into it.
+    auto skinBlur = [&](std::vector<float>* out, double sigma) {
+        std::vector<float> w = weight;
+        VXEffectsGaussianPlane(w.data(), t->rect.width, t->rect.height, sigma);
+        for (int32_t c = 0; c < 3; ++c) {
+            out[c].resize(n);
+            for (size_t i = 0; i < n; ++i)
+                out[c][i] = p[c][i] * weight[i];
+            VXEffectsGaussianPlane(out[c].data(), t->rect.width, t->rect.height, sigma);
+            for (size_t i = 0; i < n; ++i)
+                out[c][i] = w[i] > 1e-4f ? out[c][i] / w[i] : p[c][i];
+        }
+    };
+    if (s.smoothing > 0) skinBlur(texture, textureSigma);
+    if (s.blemishes > 0 || s.shine > 0) skinBlur(surround, surroundSigma);
+    for (size_t i = 0; i < n; ++i) {
+        const float w = weight[i];
+        if (!(w > 0)) continue;
+        float c[3] = {p[0][i], p[1][i], p[2][i]};
+        const float y = luma(c[0], c[1], c[2]);
+        if (s.smoothing > 0) {
+            // Texture within skin tones is evened; an edge (a step
+            // far larger than skin texture) is kept.
+            const float ty = luma(texture[0][i], texture[1][i], texture[2][i]);
+            const float step = std::fabs(ty - y);
+            const float keep = 1.0f - smoothstep(0.04f, 0.12f, step);
+            const float k = s.smoothing * w * keep;
+            for (int32_t q = 0; q < 3; ++q)
+                c[q] += (texture[q][i] - c[q]) * k;
+        }
+        if (s.blemishes > 0 || s.shine > 0) {
+            const float sy = luma(surround[0][i], surround[1][i], surround[2][i]);
+            // A spot darker than the skin around it is lifted to it.
+            const float dark = s.blemishes > 0 ? smoothstep(0.01f, 0.08f, sy - y) * s.blemishes : 0.0f;
+            // A bright shine is toned down towards the skin around it.
+            const float bright =
+                s.shine > 0 ? smoothstep(0.02f, 0.1f, y - sy) * smoothstep(0.45f, 0.8f, y) * s.shine : 0.0f;
+            const float k = std::min(1.0f, dark + bright) * w;
+            for (int32_t q = 0; q < 3; ++q)
+                c[q] += (surround[q][i] - c[q]) * k;
+        }
+        p[0][i] = c[0];
+        p[1][i] = c[1];
+        p[2][i] = c[2];
+    }
+}
+
+// The eyes' and the mouth's retouch of one area (in place).
+void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
+    const bool eyes = !portraitEyesAreNeutral(s), mouth = !portraitMouthIsNeutral(s);
+    const size_t n = t->count();
+    float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+    const size_t width = size_t(t->rect.width);
+    for (size_t i = 0; i < n; ++i) {
+        const float x = float(t->rect.x) + float(i % width) + 0.5f;
+        const float y = float(t->rect.y) + float(i / width) + 0.5f;
+        const PortraitShapes shape = portraitShapes(s.face, x, y);
+        const float eye = eyes ? std::max(shape.left, shape.right) : 0.0f;
+        const float lips = mouth ? shape.mouth : 0.0f;
+        if (!(eye > 0) && !(lips > 0)) continue;
+        float c[3] = {p[0][i], p[1][i], p[2][i]};
+        const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+        const float saturation = hi > 1e-4f ? (hi - lo) / hi : 0.0f;
+        const float l = luma(c[0], c[1], c[2]);
+        // Whites (of the eyes, the teeth): bright and pale; they lose their
+        // cast and gain a little light.
+        const float white = smoothstep(0.3f, 0.6f, l) * (1.0f - smoothstep(0.2f, 0.45f, saturation));
+        if (eye > 0) {
+            if (s.eyeBrightness > 0) {
+                const float k = 1.0f + 0.35f * s.eyeBrightness * eye;
+                for (float& v : c)
+                    v = std::min(1.0f, v * k);
+            }
+            if (s.eyeWhitening > 0) {
+                const float k = s.eyeWhitening * eye * white;
+                const float target = std::min(1.0f, luma(c[0], c[1], c[2]) * 1.08f);
+                for (float& v : c)
+                    v += (target - v) * k;
+            }
+        }
+        if (lips > 0) {
+            if (s.teethWhitening > 0) {
+                const float k = s.teethWhitening * lips * white;
+                const float target = std::min(1.0f, l * 1.1f);
+                for (float& v : c)
+                    v += (target - v) * k;
+            }
+            if (s.lipVibrance != 0) {
+                // Lips: red over green and blue.
+                const float red = smoothstep(0.04f, 0.16f, c[0] - std::max(c[1], c[2]));
+                const float k = 1.0f + 0.8f * s.lipVibrance * lips * red;
+                const float m = luma(c[0], c[1], c[2]);
+                for (float& v : c)
+                    v = std::clamp(m + (v - m) * k, 0.0f, 1.0f);
+            }
+        }
+        p[0][i] = c[0];
+        p[1][i] = c[1];
+        p[2][i] = c[2];
+    }
+}
+
+} // namespace

@@ -698,3 +698,114 @@ TEST(PortraitEnhancer, RetouchesOnlyTheSkin) {
     none.skinRange = 0;
     EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(none));
 }
+
+// A made face: noisy skin with two eyes (pale, slightly yellow whites round
+// a dark iris) and a mouth (red lips round yellowish teeth). With the
+// face's places the skin retouch leaves eyes and mouth as they are; the eye
+// and mouth settings change only there (the whites paler and lighter, the
+// lips redder), and only for what is placed; tiles give the same result.
+TEST(PortraitEnhancer, RetouchesEyesAndMouthOnlyWherePlaced) {
+    const int32_t w = 120, h = 140;
+    const int32_t eyes[2][2] = {{40, 55}, {80, 55}};
+    auto noise = [](int32_t x, int32_t y) { return int32_t((x * 7919 + y * 104729) % 17) - 8; };
+    auto fill = [&](int32_t x, int32_t y, int32_t p) {
+        const int32_t skin[3] = {49000, 29000, 19000}, white[3] = {52000, 50000, 42000},
+                      iris[3] = {9000, 7000, 5000}, lips[3] = {40000, 14000, 15000};
+        for (const auto& e : eyes) {
+            const int32_t dx = x - e[0], dy = y - e[1];
+            if (dx * dx + dy * dy <= 9) return iris[p];
+            if (dx * dx * 4 + dy * dy * 16 <= 400) return white[p];
+        }
+        const int32_t mx = x - 60, my = y - 100;
+        if (mx * mx + my * my * 9 <= 100) return white[p];
+        if (mx * mx + my * my * 6 <= 400) return lips[p];
+        return skin[p] + noise(x, y) * 300;
+    };
+    Img in;
+    makeRGB(&in, w, h, 16, fill);
+    VXEffectsPortraitEnhancer s;
+    s.blemishes = 1;
+    s.smoothing = 1;
+    s.skinColor[0] = 49000 / 65535.0f;
+    s.skinColor[1] = 29000 / 65535.0f;
+    s.skinColor[2] = 19000 / 65535.0f;
+    VXEffectsPortraitFace& f = s.face;
+    f.placed = true;
+    f.x = 10, f.y = 20, f.width = 100, f.height = 110;
+    f.leftEye[0] = 40, f.leftEye[1] = 55, f.rightEye[0] = 80, f.rightEye[1] = 55;
+    f.leftEyePlaced = f.rightEyePlaced = true;
+    f.mouthLeft[0] = 40, f.mouthLeft[1] = 100, f.mouthRight[0] = 80, f.mouthRight[1] = 100;
+    f.mouthPlaced = true;
+    auto render = [&](const VXEffectsPortraitEnhancer& settings) {
+        return run(in.image, [settings](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsPortraitEnhancerRender(i, o, settings, op);
+        });
+    };
+    const std::vector<int32_t> src = levels(in.image), skinOnly = render(s);
+    auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y, int32_t p) {
+        return v[(size_t(y) * w + x) * 3 + p];
+    };
+    auto same = [&](const std::vector<int32_t>& a, int32_t x, int32_t y) {
+        return at(a, x, y, 0) == at(src, x, y, 0) && at(a, x, y, 1) == at(src, x, y, 1) &&
+               at(a, x, y, 2) == at(src, x, y, 2);
+    };
+    // The skin is retouched, the eyes' and the mouth's middles are not.
+    EXPECT_FALSE(same(skinOnly, 60, 75));
+    for (const auto& [x, y] : {std::pair{37, 55}, {40, 55}, {80, 55}, {60, 100}})
+        EXPECT_TRUE(same(skinOnly, x, y)) << x << "," << y;
+
+    VXEffectsPortraitEnhancer all = s;
+    all.eyesOn = all.mouthOn = true;
+    all.eyeWhitening = all.eyeBrightness = 1;
+    all.teethWhitening = all.lipVibrance = 1;
+    const std::vector<int32_t> out = render(all);
+    auto cast = [&](const std::vector<int32_t>& v, int32_t x, int32_t y) {
+        return at(v, x, y, 0) - at(v, x, y, 2); // yellow: red over blue
+    };
+    for (const auto& [x, y] : {std::pair{33, 55}, {87, 55}, {60, 100}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_LT(cast(out, x, y), cast(src, x, y) / 2); // whiter
+        EXPECT_GE(at(out, x, y, 1), at(src, x, y, 1));   // not darker
+    }
+    // The lips: more red over green.
+    EXPECT_GT(at(out, 60, 104, 0) - at(out, 60, 104, 1), at(src, 60, 104, 0) - at(src, 60, 104, 1) + 2000);
+    // Beyond the face's features the result is the skin retouch's alone.
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(at(out, x, y, 0), at(skinOnly, x, y, 0)) << x << "," << y;
+    // Tiles and threads: the same within a few 16-bit levels (the skin's blur divides
+    // by a weight that fades to nothing at the eyes and the mouth).
+    for (const VXEffectsRenderOptions& o :
+         {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{33, 17, 3}}) {
+        const std::vector<int32_t> tiled = run(
+            in.image,
+            [all](VXImageRef i, VXImageRef o2, const VXEffectsRenderOptions& op) {
+                return VXEffectsPortraitEnhancerRender(i, o2, all, op);
+            },
+            o);
+        ASSERT_EQ(tiled.size(), out.size());
+        int32_t worst = 0;
+        for (size_t k = 0; k < tiled.size(); ++k)
+            worst = std::max(worst, std::abs(tiled[k] - out[k]));
+        EXPECT_LE(worst, 8); // of 65535
+    }
+
+    // Only what is placed and switched on: the right eye unplaced, the
+    // mouth's section off.
+    VXEffectsPortraitEnhancer some = all;
+    some.face.rightEyePlaced = false;
+    some.mouthOn = false;
+    VXEffectsPortraitEnhancer someSkin = some;
+    someSkin.eyeWhitening = someSkin.eyeBrightness = someSkin.teethWhitening = someSkin.lipVibrance = 0;
+    const std::vector<int32_t> part = render(some), partSkin = render(someSkin);
+    EXPECT_NE(at(part, 33, 55, 2), at(partSkin, 33, 55, 2));
+    for (const auto& [x, y] : {std::pair{87, 55}, {60, 100}, {60, 104}})
+        for (int32_t p = 0; p < 3; ++p)
+            EXPECT_EQ(at(part, x, y, p), at(partSkin, x, y, p)) << x << "," << y;
+    // Eyes and mouth alone are not neutral; unplaced they are.
+    VXEffectsPortraitEnhancer features = all;
+    features.skinRange = 0;
+    EXPECT_FALSE(VXEffectsPortraitEnhancerIsNeutral(features));
+    features.face.placed = false;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(features));
+}

@@ -377,8 +377,8 @@ VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& 
 namespace {
 
 // The face retouch's mask: coverage bytes over the face's ellipse (a little
-// taller than the found rectangle: forehead and chin), feathered, with the
-// eyes and the mouth cut out softly.
+// taller than the found rectangle: forehead and chin), feathered. The
+// filter itself leaves the eyes and the mouth out of the skin retouch.
 constexpr int32_t kFaceMaskSide = 128;
 
 double smoothEllipse(double dx, double dy, double rx, double ry, double feather) {
@@ -412,6 +412,18 @@ VXResult PCStackCtrlr::addFaceRetouch(const FacePlace& place, const float skin[3
     item->setParamFloat("PortraitEnhancerShine", 0.2f);
     item->setParamFloat("PortraitEnhancerSkinRange", 1.0f);
     item->setParamVXVec3F("PortraitEnhancerSkinColor", VXVec3F{skin[0], skin[1], skin[2]});
+    // The face's places: the retouch leaves the eyes and the mouth out and
+    // the eye and mouth settings work there.
+    item->setParamFloats("PortraitEnhancerFaceBounds", {place.x, place.y, place.width, place.height});
+    if (place.hasFeatures) {
+        item->setParamFloats("EyeEnhancerLeftCenter", {place.leftEye[0], place.leftEye[1]});
+        item->setParamFloats("EyeEnhancerRightCenter", {place.rightEye[0], place.rightEye[1]});
+        item->setParamFloats("MouthEnhancerLeft", {place.mouthLeft[0], place.mouthLeft[1]});
+        item->setParamFloats("MouthEnhancerRight", {place.mouthRight[0], place.mouthRight[1]});
+    }
+    item->setParamBool("EyeEnhancerLeftEnabled", place.hasFeatures);
+    item->setParamBool("EyeEnhancerRightEnabled", place.hasFeatures);
+    item->setParamBool("MouthEnhancerMouthEnabled", place.hasFeatures);
 
     const double cx = place.x + place.width / 2.0, cy = place.y + place.height * 0.55;
     const double rx = place.width * 0.5, ry = place.height * 0.62;
@@ -419,21 +431,10 @@ VXResult PCStackCtrlr::addFaceRetouch(const FacePlace& place, const float skin[3
     const double scale = kFaceMaskSide / (2 * rx); // mask pixels per photo pixel
     const int32_t w = kFaceMaskSide, h = std::max(1, int32_t(std::lround(2 * ry * scale)));
     QByteArray bytes(w * h, '\0');
-    const double eyeRx = place.width * 0.12, eyeRy = place.height * 0.08;
-    const double mouthHalf =
-        std::hypot(place.mouthRight[0] - place.mouthLeft[0], place.mouthRight[1] - place.mouthLeft[1]) / 2.0 +
-        place.width * 0.04;
-    const double mouthX = (place.mouthLeft[0] + place.mouthRight[0]) / 2.0;
-    const double mouthY = (place.mouthLeft[1] + place.mouthRight[1]) / 2.0;
     for (int32_t j = 0; j < h; ++j)
         for (int32_t i = 0; i < w; ++i) {
             const double px = left + (i + 0.5) / scale, py = top + (j + 0.5) / scale;
-            double c = smoothEllipse(px - cx, py - cy, rx, ry, 0.35);
-            if (place.hasFeatures && c > 0) {
-                c *= 1 - smoothEllipse(px - place.leftEye[0], py - place.leftEye[1], eyeRx, eyeRy, 0.6);
-                c *= 1 - smoothEllipse(px - place.rightEye[0], py - place.rightEye[1], eyeRx, eyeRy, 0.6);
-                c *= 1 - smoothEllipse(px - mouthX, py - mouthY, mouthHalf, place.height * 0.07, 0.6);
-            }
+            const double c = smoothEllipse(px - cx, py - cy, rx, ry, 0.35);
             bytes[j * w + i] = char(uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
         }
     VXCoreStackMaskGroup* mask = nullptr;

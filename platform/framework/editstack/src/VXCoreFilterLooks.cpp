@@ -333,6 +333,40 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
     s.skinRange = f.paramFloat("PortraitEnhancerSkinRange", 1);
     readColor(f, "PortraitEnhancerSkinColor", s.skinColor);
     s.scale = f.scaleFactor();
+    if (!f.paramBool("PortraitEnhancerEnabled", true)) s.skinRange = 0;
+    // The face's places are stored in pixels of the photo at 100 %; the
+    // render's are at its scale from the image's corner.
+    const std::vector<float> box = f.paramFloats("PortraitEnhancerFaceBounds");
+    if (box.size() >= 4) {
+        const VXRect frame = frameOf(f);
+        const float scale = s.scale > 0 && std::isfinite(s.scale) ? s.scale : 1.0f;
+        auto place = [&](const char* key, float out[2]) {
+            const std::vector<float> v = f.paramFloats(key);
+            if (v.size() < 2) return false;
+            out[0] = float(frame.x) + v[0] * scale;
+            out[1] = float(frame.y) + v[1] * scale;
+            return true;
+        };
+        VXEffectsPortraitFace& face = s.face;
+        face.placed = box[2] > 0 && box[3] > 0;
+        face.x = float(frame.x) + box[0] * scale;
+        face.y = float(frame.y) + box[1] * scale;
+        face.width = box[2] * scale;
+        face.height = box[3] * scale;
+        face.leftEyePlaced =
+            place("EyeEnhancerLeftCenter", face.leftEye) && f.paramBool("EyeEnhancerLeftEnabled");
+        face.rightEyePlaced =
+            place("EyeEnhancerRightCenter", face.rightEye) && f.paramBool("EyeEnhancerRightEnabled");
+        face.mouthPlaced = place("MouthEnhancerLeft", face.mouthLeft) &&
+                           place("MouthEnhancerRight", face.mouthRight) &&
+                           f.paramBool("MouthEnhancerMouthEnabled");
+    }
+    s.eyesOn = f.paramBool("EyeEnhancerEnabled", true);
+    s.eyeBrightness = f.paramFloat("EyeEnhancerBrightness");
+    s.eyeWhitening = f.paramFloat("EyeEnhancerWhitening");
+    s.mouthOn = f.paramBool("MouthEnhancerEnabled", true);
+    s.teethWhitening = f.paramFloat("MouthEnhancerWhitening");
+    s.lipVibrance = f.paramFloat("MouthEnhancerVibrance");
     return s;
 }
 } // namespace
@@ -405,9 +439,26 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
          {unit("VibranceAmount")}},
         {QStringLiteral("VXCoreFilterPortraitEnhancer"),
          [] { return new VXCoreFilterPortraitEnhancer(); },
-         {frac("PortraitEnhancerBlemishes", 0.5), frac("PortraitEnhancerSmoothing", 0.2),
-          frac("PortraitEnhancerShine"), P{"PortraitEnhancerSkinRange", "float", {1}, true, 0, 2},
-          P{"PortraitEnhancerSkinColor", "vec3", {192.0 / 255.0, 100.0 / 255.0, 57.0 / 255.0}}}},
+         {frac("PortraitEnhancerBlemishes", 0.5),
+          frac("PortraitEnhancerSmoothing", 0.2),
+          frac("PortraitEnhancerShine"),
+          P{"PortraitEnhancerSkinRange", "float", {1}, true, 0, 2},
+          P{"PortraitEnhancerSkinColor", "vec3", {192.0 / 255.0, 100.0 / 255.0, 57.0 / 255.0}},
+          P{"PortraitEnhancerEnabled", "bool", {1}},
+          P{"EyeEnhancerEnabled", "bool", {1}},
+          frac("EyeEnhancerBrightness"),
+          frac("EyeEnhancerWhitening"),
+          P{"MouthEnhancerEnabled", "bool", {1}},
+          frac("MouthEnhancerWhitening"),
+          unit("MouthEnhancerVibrance"),
+          P{"PortraitEnhancerFaceBounds", "floats", {0, 0, 0, 0}},
+          P{"EyeEnhancerLeftCenter", "floats", {0, 0}},
+          P{"EyeEnhancerRightCenter", "floats", {0, 0}},
+          P{"EyeEnhancerLeftEnabled", "bool", {0}},
+          P{"EyeEnhancerRightEnabled", "bool", {0}},
+          P{"MouthEnhancerLeft", "floats", {0, 0}},
+          P{"MouthEnhancerRight", "floats", {0, 0}},
+          P{"MouthEnhancerMouthEnabled", "bool", {0}}}},
         {QStringLiteral("VXCoreFilterSunshine"),
          [] { return new VXCoreFilterSunshine(); },
          {frac("SunshineAmount", 1), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),

@@ -239,11 +239,34 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 // (0 ... 1) lifts small spots darker than the skin around them, smoothing
 // (0 ... 1) evens the skin's texture while keeping its edges, shine
 // (0 ... 1) tones down its bright highlights towards the skin around them.
+//
+// With a face's places (`face`, in render pixels) the skin retouch leaves
+// the eyes and the mouth out, and the eyes and mouth get their own
+// retouch there: eye brightness (0 ... 1) lifts the eyes, whitening
+// (0 ... 1) clears the bright, pale whites of their colour; teeth whitening
+// (0 ... 1) does the same for the pale teeth between the mouth's corners,
+// lip vibrance (-1 ... 1) makes the red lips more (or less) colourful. Only
+// the eyes placed and a mouth placed are retouched.
+struct VXEffectsPortraitFace {
+    bool placed = false; // the face's places are set
+    float x = 0, y = 0, width = 0, height = 0;
+    float leftEye[2] = {0, 0}, rightEye[2] = {0, 0};
+    bool leftEyePlaced = false, rightEyePlaced = false;
+    float mouthLeft[2] = {0, 0}, mouthRight[2] = {0, 0};
+    bool mouthPlaced = false;
+};
 struct VXEffectsPortraitEnhancer {
     float blemishes = 0.5f, smoothing = 0.2f, shine = 0, skinRange = 1;
     float skinColor[3] = {192.0f / 255.0f, 100.0f / 255.0f, 57.0f / 255.0f}; // encoded 0 ... 1
     float scale = 1;
+    VXEffectsPortraitFace face;
+    bool eyesOn = false, mouthOn = false;
+    float eyeBrightness = 0, eyeWhitening = 0;
+    float teethWhitening = 0, lipVibrance = 0;
 };
+// How much of a pixel (render pixels) belongs to the eyes and the mouth of
+// the face (0 ... 1): what the skin retouch leaves out.
+float VXEffectsPortraitFeatureCover(const VXEffectsPortraitFace& face, float x, float y);
 bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& s);
 int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& s);
 // The skin weight (0 ... 1) of one encoded colour.

@@ -12,6 +12,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
+#include "vx/effects/VXEffectsLooks.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -169,8 +170,9 @@ TEST(PCUndoCmdStackGroups, ReplacedGroupsComeFromTheOtherStackAndUndoGivesThemBa
 }
 
 // Found faces become face retouches of the portrait group: the last added
-// first, named by their count, each masked to its face with the eyes left
-// out, kept through the settings archive; an empty face is refused.
+// first, named by their count, each masked to its face, its filter holding
+// the face's places so the eyes and the mouth are left out, kept through
+// the settings archive; an empty face is refused.
 TEST(PCStackCtrlrFaces, FaceRetouchesGoFirstInThePortraitGroupAndSurviveTheArchive) {
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
     ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 400, 300}, 1), kVXNoErr);
@@ -215,7 +217,25 @@ TEST(PCStackCtrlrFaces, FaceRetouchesGoFirstInThePortraitGroupAndSurviveTheArchi
         return int(settings->bitmap[size_t(v) * size_t(settings->bitmapWidth) + size_t(u)]);
     };
     EXPECT_GT(coverage(65, 125), 200) << "cheek";
-    EXPECT_LT(coverage(70, 95), 40) << "eye";
-    EXPECT_LT(coverage(90, 145), 40) << "mouth";
     EXPECT_EQ(coverage(200, 20), 0) << "outside";
+    // The filter keeps the face's places (read back from the archive) and
+    // leaves the eyes and the mouth out of the skin retouch.
+    VXCoreStackItem* item = face->stackItemAtIndex(0);
+    const std::vector<float> box = item->paramFloats("PortraitEnhancerFaceBounds");
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_EQ(box, (std::vector<float>{40, 50, 100, 120}));
+    EXPECT_EQ(item->paramFloats("EyeEnhancerLeftCenter"), (std::vector<float>{70, 95}));
+    EXPECT_EQ(item->paramFloats("MouthEnhancerRight"), (std::vector<float>{105, 145}));
+    EXPECT_TRUE(item->paramBool("EyeEnhancerLeftEnabled"));
+    EXPECT_TRUE(item->paramBool("MouthEnhancerMouthEnabled"));
+    VXEffectsPortraitFace places;
+    places.placed = true;
+    places.x = box[0], places.y = box[1], places.width = box[2], places.height = box[3];
+    places.leftEye[0] = 70, places.leftEye[1] = 95, places.leftEyePlaced = true;
+    places.mouthLeft[0] = 75, places.mouthLeft[1] = 145, places.mouthRight[0] = 105,
+    places.mouthRight[1] = 145;
+    places.mouthPlaced = true;
+    EXPECT_GT(VXEffectsPortraitFeatureCover(places, 70, 95), 0.9f) << "eye";
+    EXPECT_GT(VXEffectsPortraitFeatureCover(places, 90, 145), 0.9f) << "mouth";
+    EXPECT_LT(VXEffectsPortraitFeatureCover(places, 65, 125), 0.1f) << "cheek";
 }

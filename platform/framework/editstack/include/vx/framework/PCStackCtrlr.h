@@ -98,8 +98,10 @@ public:
     // One found face's retouch: a face-retouch bundle (the portrait
     // enhancer over the face's skin colour, `skin` encoded 0 ... 1) put
     // first in the portrait group (made when missing), masked by a soft
-    // ellipse over the face with the eyes and the mouth left out (when the
-    // place has them), so they stay sharp. Named "Face <n>" by the faces
+    // ellipse over the face; the filter holds the face's places, leaves the
+    // eyes and the mouth out of the skin retouch (when the place has them,
+    // so they stay sharp) and retouches them with its eye and mouth
+    // settings (none at first). Named "Face <n>" by the faces
     // the group then holds. `outBundle` (optional) borrows it. 1005 for an
     // empty rectangle.
     VXResult addFaceRetouch(const FacePlace& place, const float skin[3],

@@ -51,7 +51,17 @@
 //   VXCoreFilterPortraitEnhancer: skin retouching over the skin colour
 //     "PortraitEnhancerSkinColor" (RGB; 192, 100, 57) within
 //     "PortraitEnhancerSkinRange" 0 ... 2 (1): "PortraitEnhancerBlemishes"
-//     (0.5), "PortraitEnhancerSmoothing" (0.2), "PortraitEnhancerShine".
+//     (0.5), "PortraitEnhancerSmoothing" (0.2), "PortraitEnhancerShine",
+//     switched by "PortraitEnhancerEnabled" (on). A face's places, in
+//     pixels of the photo at 100 %: "PortraitEnhancerFaceBounds" (x, y,
+//     width, height), "EyeEnhancerLeftCenter", "EyeEnhancerRightCenter"
+//     (x, y) with "EyeEnhancerLeftEnabled"/"...RightEnabled" (placed),
+//     "MouthEnhancerLeft", "MouthEnhancerRight" (the corners) with
+//     "MouthEnhancerMouthEnabled"; with them the skin retouch leaves the
+//     eyes and the mouth out, and "EyeEnhancerEnabled" (on) with
+//     "EyeEnhancerBrightness", "EyeEnhancerWhitening" (0 ... 1) and
+//     "MouthEnhancerEnabled" (on) with "MouthEnhancerWhitening" (the teeth,
+//     0 ... 1), "MouthEnhancerVibrance" (the lips, -1 ... 1) retouch them.
 
 #include "vx/framework/VXCoreFilterCreative.h"
 
