@@ -14,6 +14,7 @@
 #include "SXMaskRefineBrushTools.h"
 #include "SXCursorChanger.h"
 #include "SXCenteringToolCtrlr2.h"
+#include "SXFaceToolCtrlr2.h"
 #include "SXEyeDropperToolCtrlr2.h"
 #include "SXGridToolCtrlr.h"
 #include "SXKeystoneToolCtrlr2.h"
@@ -51,6 +52,7 @@ std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
          [] { return static_cast<KMFToolCtrlrBase*>(new SXChiselBrushToolCtrlr2); }},
         {kKMFPreviewerToolCentering2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXCenteringToolCtrlr2); }},
+        {kKMFPreviewerToolFace2, [] { return static_cast<KMFToolCtrlrBase*>(new SXFaceToolCtrlr2); }},
         {kKMFPreviewerToolEyeDropper2,
          [] { return static_cast<KMFToolCtrlrBase*>(new SXEyeDropperToolCtrlr2(false)); }},
         {kKMFPreviewerToolCompositeEyeDropper2,

@@ -23,6 +23,7 @@
 #include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolPaletteToolButtons.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolPortraitHUD.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolTabbedWidget.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -392,4 +393,51 @@ TEST(VXNotifyPopup, ANoticeShowsOverItsWidgetAndTheNextOneReplacesIt) {
     // It lets the mouse through to the photo under it.
     EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(VXNotifyPopup::showOver(nullptr, QStringLiteral("Lost")), nullptr);
+}
+
+// The face tool's panel: its three messages, and where it goes. A stored
+// corner is kept only when the whole panel lies inside the view and on a
+// screen; one outside every screen (a screen since unplugged), beyond the
+// view or never stored is placed at the view's top-left, inset, and a view
+// smaller than the panel keeps its corner on the view.
+TEST(TessolPortraitHUD, SaysWhatToDoAndStaysInsideTheView) {
+    ensureApp();
+    TessolPortraitHUD hud;
+    const struct {
+        TessolPortraitHUD::State state;
+        const char* text;
+    } states[] = {
+        {TessolPortraitHUD::kFace, "Please adjust the face box, so only the face is in the box"},
+        {TessolPortraitHUD::kEyes, "Click on the center of each eye"},
+        {TessolPortraitHUD::kMouth, "Click on the corners of the mouth"},
+    };
+    for (const auto& s : states) {
+        hud.setState(s.state);
+        EXPECT_EQ(QString::fromLatin1(s.text), hud.message());
+    }
+    QSignalSpy done(&hud, &TessolPortraitHUD::doneClicked);
+    hud.doneButton()->click();
+    EXPECT_EQ(1, done.count());
+
+    const QSize panel(300, 40);
+    const QRect view(0, 0, 800, 600);
+    const QPoint origin(100, 100);
+    const QList<QRect> screens{QRect(0, 0, 1600, 1000)};
+    const struct {
+        QPoint stored;
+        QRect view;
+        QList<QRect> screens;
+        QPoint expected;
+    } cases[] = {
+        {QPoint(200, 300), view, screens, QPoint(200, 300)},                  // kept
+        {QPoint(), view, screens, QPoint(12, 12)},                            // never stored
+        {QPoint(4000, 3000), view, screens, QPoint(12, 12)},                  // off the view and every screen
+        {QPoint(600, 300), view, screens, QPoint(12, 12)},                    // partly beyond the view
+        {QPoint(200, 300), view, {QRect(2000, 0, 800, 600)}, QPoint(12, 12)}, // on no screen
+        {QPoint(50, 50), QRect(0, 0, 250, 30), screens, QPoint(0, 0)},        // a view smaller than it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.stored.x()).arg(c.stored.y()).toStdString());
+        EXPECT_EQ(c.expected, TessolPortraitHUD::placement(c.stored, panel, c.view, origin, c.screens));
+    }
 }

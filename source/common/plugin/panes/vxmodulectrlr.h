@@ -65,7 +65,17 @@ public:
     // QPointF,int,QPointF), colorResponseChangedSignal(int) and
     // dropperOutOfRangeSignal(). Null: the module has none.
     virtual KMFToolCtrlrBase* magicDropperTool() const { return nullptr; }
+    // The face tool (tool number 33): it places a face's eyes and mouth
+    // corners on the photo. It offers the slots setOverlayBundle(
+    // VXCoreStackBundle*), setOverlayFace(), setOverlayEyes(),
+    // setOverlayMouth() and endFaceEdit(), and emits faceFeaturesAdded()
+    // (relayed by the module hub) after each placement. Null: the module
+    // has none.
+    virtual KMFToolCtrlrBase* faceTool() const { return nullptr; }
 };
+
+// The face tool's id.
+inline constexpr int kVXModuleToolFace = 33;
 
 // The colour dropper's tool id.
 inline constexpr int kVXModuleToolColorDropper = 11;

@@ -12,6 +12,7 @@
 #include "SXBrushToolCtrlr2.h"
 #include "SXCropToolCtrlr2.h"
 #include "SXEmitter.h"
+#include "SXFaceToolCtrlr2.h"
 #include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
 #include "SXRetouchToolCtrlr2.h"
@@ -387,6 +388,11 @@ void PCToolController::createTools() {
                                       SIGNAL(centerPointChanged(float, float)));
         }
     }
+    // The face tool (index 33) has no button: the portrait pane's eye and
+    // mouth tools start it and hear each placed point through the emitter.
+    if (KMFToolCtrlrBase* face = obtainTool(kSlotFace, kKMFPreviewerToolFace2, false))
+        if (mEmitter)
+            PCToolCall::connectSignal(face, "faceFeaturesAdded()", mEmitter, SIGNAL(faceFeaturesAdded()));
     if (config && config->hasCropTool()) createCropGroup();
     createAdjustmentGroups();
     createTransformGroup();
@@ -1002,6 +1008,8 @@ void PCToolController::updateToolTargets() {
             transform->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         if (auto* text = dynamic_cast<SXTextToolCtrlr2*>(tool))
             text->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
+        if (auto* face = dynamic_cast<SXFaceToolCtrlr2*>(tool))
+            face->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool))
             bug->setUndoStack(document && mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
         if (auto* line = dynamic_cast<SXLineMaskToolCtrlr*>(tool))

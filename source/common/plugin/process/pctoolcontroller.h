@@ -244,7 +244,7 @@ public:
     KMFToolCtrlrBase* levelTool() const override { return mTools[kSlotLevel]; }
     KMFToolCtrlrBase* moveTool() const override { return mTools[kSlotMove]; }
     KMFToolCtrlrBase* keystoneTool() const override { return mTools[kSlotKeystone]; }
-    KMFToolCtrlrBase* faceTool() const { return mTools[kSlotFace]; }
+    KMFToolCtrlrBase* faceTool() const override { return mTools[kSlotFace]; }
     KMFToolCtrlrBase* transformTool() const { return mTools[kSlotTransform]; }
     KMFToolCtrlrBase* textTool() const { return mTools[kSlotText]; }
     KMFToolCtrlrBase* lineMaskTool() const { return mTools[kSlotLineMask]; }

@@ -10,6 +10,7 @@
 
 #include "pcoverallsettingspanes.h"
 #include "pcpixelcreator.h"
+#include "pcportraitsubview.h"
 #include "pcsubview.h"
 #include "pcviewlayers.h"
 #include "vx/core/VXLog.h"
@@ -426,6 +427,8 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
                          : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
                              ? static_cast<PCSubView*>(new PCLocalSubView())
+                         : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
+                             ? static_cast<PCSubView*>(new PCPortraitSubView())
                              : new PCPlainSubView(tab.personaId, tab.groupId);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);

@@ -85,7 +85,7 @@ TEST(ToolManager, CodesToolsAndTheKeptSet) {
     SXToolManager& m = *f.manager;
     EXPECT_EQ(nullptr, m.ToolForName(kKMFPreviewerToolUnknown));
     EXPECT_EQ(nullptr, m.CurrentTool());
-    EXPECT_FALSE(m.IsToolEnabled(KMFToolCode("P2fc"))); // no face tool in this build
+    EXPECT_FALSE(m.IsToolEnabled(KMFToolCode("PTch"))); // no such tool in this build
     EXPECT_EQ(0, m.toolCount());
 
     KMFToolCtrlrBase* zoom = m.ToolForName(kKMFPreviewerToolPanZoom);

@@ -42,6 +42,7 @@ signals:
     void clearOneShotToolSession();
     void selectMaskBrushTool();
     void selectAdjustmentTool();
+    void faceFeaturesAdded();
 };
 
 class FakeToolCtrlr : public IVXModuleToolCtrlr {

@@ -1,0 +1,170 @@
+#include "pcportraitsubview.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+
+#include "commands/pcundocmdstackgroups.h"
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsFaces.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpanectrlr.h"
+#include "vxcorestackpaneportrait.h"
+#include "vxcorestackpaneportraitfaces.h"
+#include "vxmodulectrlr.h"
+
+namespace {
+
+QString subViewTr(const char* text) {
+    return QCoreApplication::translate("PCPortraitSubView", text);
+}
+
+PCStackCtrlr* portraitStackOf(IVXModuleCtrlr* controller) {
+    return controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
+}
+
+} // namespace
+
+PCPortraitSubView::PCPortraitSubView() {
+    mPersonaId = VXQtStringFromCF(kVXKMFPluginIDTovani);
+    mGroupId = QString::fromLatin1(PCModel::kGroupPortrait);
+}
+
+VXResult PCPortraitSubView::attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) {
+    if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+    if (VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
+            QString::fromLatin1(PCModel::kBundleFaceRetouch),
+            [] { return static_cast<VXCoreStackPane*>(new VXCoreStackPanePortrait()); }, true, false)) {
+        if (info->name.isEmpty()) info->name = QCoreApplication::translate("PCView", "Portrait");
+        info->listed = false; // faces come from the photo, not from a picker
+    }
+    return kVXNoErr;
+}
+
+TessolPaneControlsWidget* PCPortraitSubView::makeOverallSettingsPane(VXCoreStackPaneCtrlr*) {
+    auto* pane = new VXCoreStackPanePortraitFaces();
+    QObject::connect(pane, &VXCoreStackPanePortraitFaces::findFacesRequested, pane, [this] { findFaces(); });
+    QObject::connect(pane, &VXCoreStackPanePortraitFaces::faceClicked, pane, [this](int i) { showFace(i); });
+    return pane;
+}
+
+VXCoreStackPanePortraitFaces* PCPortraitSubView::facesPane() const {
+    return qobject_cast<VXCoreStackPanePortraitFaces*>(mOverallPane);
+}
+
+VXResult PCPortraitSubView::activate() {
+    const VXResult result = PCSubView::activate();
+    updateStrip();
+    return result;
+}
+
+VXResult PCPortraitSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) {
+    const VXResult result = PCSubView::insertPane(bundle, index, insertNow);
+    if (mShown) updateStrip();
+    return result;
+}
+
+VXResult PCPortraitSubView::removePane(VXCoreStackNode* node) {
+    const VXResult result = PCSubView::removePane(node);
+    if (mShown) updateStrip();
+    return result;
+}
+
+VXResult PCPortraitSubView::findFaces() {
+    VXCoreStackPanePortraitFaces* pane = facesPane();
+    auto say = [pane](const QString& text) {
+        if (pane) pane->setStatus(text);
+    };
+    PCStackCtrlr* stack = portraitStackOf(mController);
+    VXImageRef image = stack ? stack->base100Image() : nullptr;
+    if (!image) {
+        say(subViewTr("Open a photo to find its faces."));
+        return kVXErrNullObject;
+    }
+    std::vector<VXEffectsFace> faces;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const VXResult found = VXEffectsFindFaces(image, &faces);
+    QApplication::restoreOverrideCursor();
+    if (found == kVXErrNotFound) {
+        say(subViewTr("Faces cannot be found: the face-finding data is not installed."));
+        return found;
+    }
+    if (found) {
+        say(subViewTr("The faces could not be found (error %1).").arg(found));
+        return found;
+    }
+    if (faces.empty()) {
+        say(VXCoreStackPanePortraitFaces::foundText(0));
+        return kVXNoErr;
+    }
+    // The found faces' retouches on a stack of their own, then in place of
+    // the portrait group's in one step.
+    const VXRect bounds = VXImageGetBounds(image);
+    PCStackDocCtrlrOwner made(new PCStackDocCtrlr());
+    if (VXResult err = made.get()->initializeWithEmptyLayer(VXRect{0, 0, bounds.width, bounds.height}, 1))
+        return VX_LOG_EVENT(err);
+    PCStackCtrlr* from = made.get()->targetPCStackCtrlr();
+    if (!from) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = from->addFaceRetouches(faces, float(bounds.x), float(bounds.y))) return err;
+    QUndoCommand* cmd = PCUndoCmdStackGroups::replace(
+        stack, from, {QString::fromLatin1(PCModel::kGroupPortrait)}, subViewTr("Find Faces"));
+    if (cmd) {
+        if (KMFUndoStack* undo = mController->undoStack()) {
+            undo->push(cmd);
+        } else {
+            cmd->redo();
+            delete cmd;
+        }
+    }
+    say(VXCoreStackPanePortraitFaces::foundText(int(faces.size())));
+    updateStrip();
+    return kVXNoErr;
+}
+
+void PCPortraitSubView::updateStrip() {
+    VXCoreStackPanePortraitFaces* pane = facesPane();
+    if (!pane) return;
+    PCStackCtrlr* stack = portraitStackOf(mController);
+    VXCoreStackGroup* group = stack ? stack->portraitGroup() : nullptr;
+    VXImageRef image = stack ? stack->base100Image() : nullptr;
+    QList<QImage> thumbs;
+    QStringList names;
+    if (group && image) {
+        const VXRect bounds = VXImageGetBounds(image);
+        for (int32_t i = 0; i < group->bundleCount(); ++i) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (bundle->classID() != QLatin1String(PCModel::kBundleFaceRetouch)) continue;
+            VXCoreStackItem* item = bundle->stackItemCount() > 0 ? bundle->stackItemAtIndex(0) : nullptr;
+            const std::vector<float> box =
+                item ? item->paramFloats("PortraitEnhancerFaceBounds") : std::vector<float>();
+            QImage thumb;
+            if (box.size() >= 4 && box[2] > 0 && box[3] > 0) {
+                const VXRect rect{bounds.x + int32_t(box[0]), bounds.y + int32_t(box[1]), int32_t(box[2]),
+                                  int32_t(box[3])};
+                VXImageRef part = nullptr;
+                if (VXImageCreateCrop(image, rect, &part) == kVXNoErr && part) {
+                    thumb = VXQtImageUtils::createQImageFromVXImage(part).scaled(96, 96, Qt::KeepAspectRatio,
+                                                                                 Qt::SmoothTransformation);
+                    VXImageRelease(part);
+                }
+            }
+            thumbs << thumb;
+            names << bundle->displayName();
+        }
+    }
+    pane->setFaces(thumbs, names);
+}
+
+void PCPortraitSubView::showFace(int index) {
+    if (!mPanes || index < 0 || index >= mPaneCtrlr->paneCount()) return;
+    VXCoreStackPane* pane = mPaneCtrlr->paneAtIndex(index);
+    if (auto* wrapper = pane ? qobject_cast<TessolPaneBase*>(pane->parentWidget()) : nullptr)
+        mPanes->ensurePaneVisible(wrapper);
+}

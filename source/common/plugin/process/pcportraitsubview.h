@@ -1,0 +1,35 @@
+#pragma once
+// The Portrait persona's sub-view: a "Portrait" pane for each face retouch
+// of the portrait group, under the faces header whose "Find Faces" finds
+// the faces of the photo and puts one retouch per face in place of the
+// group's (one entry, "Find Faces"); a photo without faces says so and
+// changes nothing. GUI thread only.
+
+#include "pcsubview.h"
+
+class VXCoreStackPanePortraitFaces;
+
+class PCPortraitSubView : public PCSubView {
+public:
+    PCPortraitSubView();
+    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override;
+    VXResult activate() override;
+    VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override;
+    VXResult removePane(VXCoreStackNode* node) override;
+    TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override;
+    bool populatesFromGroup() const override { return true; }
+    bool isPortrait() const override { return true; }
+    // Finds the faces and retouches them (what the header's button does):
+    // 0 with the status line saying how many; 1026 without a photo; the
+    // face finder's codes, said in words on the status line.
+    VXResult findFaces();
+    VXCoreStackPanePortraitFaces* facesPane() const;
+
+protected:
+    ~PCPortraitSubView() override = default;
+
+private:
+    // The face strip from the group's retouches, cut from the photo.
+    void updateStrip();
+    void showFace(int index);
+};

@@ -1,0 +1,95 @@
+#pragma once
+// The face tool: places a face's eyes and mouth corners on the photo for
+// the portrait pane. The pane hands it the face's bundle and what to place
+// (setOverlayBundle, then setOverlayEyes or setOverlayMouth); clicks on the
+// photo are collected two at a time (the two eye centres, the two mouth
+// corners, ordered from left to right in the picture) and written into the
+// face's filter as one undo step ("Add Eyes", "Add Mouth"), after which
+// faceFeaturesAdded is emitted. setOverlayFace lets a drag on the photo
+// draw the face's box anew ("Face Box"). Its layer "Portrait Eye Tool"
+// draws the box, the placed points and the ones waiting for their pair;
+// the floating panel (TessolPortraitHUD) says what to do and stays where
+// the user drags it (the "PortraitHUDPosition" setting). endFaceEdit drops
+// an unfinished placement, hides the panel and forgets the face.
+// GUI thread only.
+
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QVector>
+
+#include "SXToolCtrlr2.h"
+
+class KMFUndoStack;
+class QMouseEvent;
+#include "vx/widgets/TessolPortraitHUD.h"
+class VXCoreStackBundle;
+class VXCoreStackItem;
+
+class SXFaceToolCtrlr2 : public SXToolCtrlr2 {
+    Q_OBJECT
+public:
+    enum Part { kNone = -1, kFace = 0, kEyes = 1, kMouth = 2 };
+
+    SXFaceToolCtrlr2() = default;
+
+    VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
+    void OrderIn() override;
+    void OrderOut() override;
+    void SetVisible(bool on) override;
+    bool ShouldShowOnEnter() const override { return false; }
+    bool ShouldHideOnLeave() const override { return false; }
+    void UpdateCursor() override;
+
+    void setUndoStack(KMFUndoStack* stack) { mUndoStack = stack; }
+    Part part() const { return mPart; }
+    VXCoreStackBundle* overlayBundle() const { return mBundle; }
+    // The points clicked that wait for their pair (photo pixels).
+    const QVector<QPointF>& pendingPoints() const { return mPending; }
+    // The panel (null before Init with a view) and what it says.
+    TessolPortraitHUD* hud() const { return mHud; }
+    QString hudMessage() const;
+
+    // A click at a photo point (pixels of the photo at 100 %): what a press
+    // on the photo does in the eye and mouth parts.
+    void placePoint(const QPointF& point);
+    // A face box dragged from one corner to the other (photo pixels).
+    void placeFaceBox(const QPointF& from, const QPointF& to);
+    // The face's box, eyes and mouth corners as the filter holds them.
+    QRectF faceBox() const;
+    QVector<QPointF> placedPoints() const;
+
+    // What the layer's mouse callback runs (tests call it directly).
+    void onMouse(QMouseEvent* event);
+
+public slots:
+    void setOverlayBundle(VXCoreStackBundle* bundle);
+    void setOverlayFace();
+    void setOverlayEyes();
+    void setOverlayMouth();
+    void endFaceEdit();
+
+signals:
+    void faceFeaturesAdded();
+
+protected:
+    ~SXFaceToolCtrlr2() override;
+
+private:
+    VXCoreStackItem* filter() const;
+    void setPart(Part part);
+    void showHud();
+    void repaint();
+    bool photoPoint(const QPointF& local, QPointF* out) const;
+    // One undo step for the change `write` makes to the face's filter.
+    void change(const QString& text, const std::function<void(VXCoreStackItem*)>& write);
+
+    VXCoreStackBundle* mBundle = nullptr; // retained
+    Part mPart = kNone;
+    QVector<QPointF> mPending;
+    KMFUndoStack* mUndoStack = nullptr;
+    QPointer<TessolPortraitHUD> mHud;
+    bool mActive = false; // the current tool
+    bool mDragging = false;
+    QPointF mDragFrom, mDragTo;
+};

@@ -1,0 +1,236 @@
+// The Portrait pane on a face retouch of the portrait group, with the real
+// face tool behind a stand-in tool controller: sections switched and reset
+// as single entries, the eye and mouth tools placing points as one entry
+// each (ordered left to right), the session's end, and a section switched
+// on with nothing placed starting its tool.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "SXFaceToolCtrlr2.h"
+#include "panes_test_util.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpaneportrait.h"
+#include "vxcorestackpaneportraitfaces.h"
+
+using namespace panestest;
+
+namespace {
+
+class FaceTools : public FakeToolCtrlr {
+public:
+    SXFaceToolCtrlr2* face = new SXFaceToolCtrlr2();
+    ~FaceTools() override { face->Release(); }
+    KMFToolCtrlrBase* faceTool() const override { return face; }
+};
+
+class FaceModule : public FakeModuleCtrlr {
+public:
+    FaceTools faces;
+    IVXModuleToolCtrlr* toolController() override { return &faces; }
+};
+
+struct FaceStack {
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    KMFUndoStack undo;
+    VXCoreStackBundle* bundle = nullptr;
+    explicit FaceStack(bool features) {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 200, 200}, 8, 3, kVXColorSpaceRGB, 0,
+                                              kVXImageInterleaved, photo.out()));
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, ctrlr->loadImage(&params));
+        EXPECT_EQ(0, ctrlr->configure());
+        PCStackCtrlr::FacePlace place;
+        place.x = 40, place.y = 30, place.width = 100, place.height = 120;
+        place.leftEye[0] = 70, place.leftEye[1] = 75, place.rightEye[0] = 110, place.rightEye[1] = 75;
+        place.mouthLeft[0] = 75, place.mouthLeft[1] = 125, place.mouthRight[0] = 105,
+        place.mouthRight[1] = 125;
+        place.hasFeatures = features;
+        const float skin[3] = {0.8f, 0.6f, 0.5f};
+        EXPECT_EQ(0, ctrlr->addFaceRetouch(place, skin, &bundle));
+    }
+    ~FaceStack() { ctrlr->Release(); }
+    VXCoreStackItem* item() const { return bundle->stackItemAtIndex(0); }
+    VXCoreStackPaneBindInfo info(IVXModuleCtrlr* host) {
+        VXCoreStackPaneBindInfo i;
+        i.bundle = bundle;
+        i.stackCtrlr = ctrlr;
+        i.undoStack = &undo;
+        i.host = host;
+        i.pluginID = QStringLiteral("com.test.portrait");
+        return i;
+    }
+};
+
+struct Bound {
+    FaceModule host;
+    PaneRef pane;
+    const VXCoreStackPanePortrait::Form* form = nullptr;
+    Bound(FaceStack& stack) : pane(new VXCoreStackPanePortrait()) {
+        host.faces.face->setStackCtrlr(stack.ctrlr);
+        host.faces.face->setUndoStack(&stack.undo);
+        // The palette relays the tool's placements through the hub.
+        QObject::connect(host.faces.face, &SXFaceToolCtrlr2::faceFeaturesAdded, &host.hub,
+                         &FakeEmitter::faceFeaturesAdded);
+        EXPECT_EQ(0, pane->setup(stack.info(&host)));
+        form = &static_cast<VXCoreStackPanePortrait*>(pane.get())->form();
+    }
+};
+
+std::vector<float> point(float x, float y) {
+    return {x, y};
+}
+
+} // namespace
+
+// Each section's box is one entry and switches its sliders; a reset puts
+// the section's settings back as one entry ("Reset Eyes"), and nothing when
+// they are at their defaults already; undo gives the values back.
+TEST(PortraitPane, SectionsSwitchAndResetAsOneEntryEach) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    const auto& f = *b.form;
+    EXPECT_TRUE(f.skinCheckBox->isChecked());
+    EXPECT_TRUE(f.blemishesSlider->isEnabled());
+    f.skinCheckBox->click();
+    EXPECT_FALSE(stack.item()->paramBool("PortraitEnhancerEnabled", true));
+    EXPECT_FALSE(f.blemishesSlider->isEnabled());
+    EXPECT_TRUE(f.skinCheckBox->isEnabled()) << "the section's box stays usable";
+    EXPECT_EQ(1, stack.undo.count());
+    stack.undo.undo();
+    b.pane->updateFromBundle(); // what the pane controller does on the announce
+    EXPECT_TRUE(stack.item()->paramBool("PortraitEnhancerEnabled", false));
+    EXPECT_TRUE(f.skinCheckBox->isChecked());
+    EXPECT_TRUE(f.blemishesSlider->isEnabled());
+
+    stack.undo.clear();
+    const int before = stack.undo.count();
+    f.eyesResetButton->click();
+    EXPECT_EQ(before, stack.undo.count()) << "at their defaults already";
+    stack.item()->setParamFloat("EyeEnhancerWhitening", 0.6f);
+    stack.item()->setParamFloat("EyeEnhancerBrightness", 0.3f);
+    f.eyesResetButton->click();
+    ASSERT_EQ(before + 1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Reset Eyes"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("EyeEnhancerWhitening", -1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("EyeEnhancerBrightness", -1));
+    stack.undo.undo();
+    EXPECT_FLOAT_EQ(0.6f, stack.item()->paramFloat("EyeEnhancerWhitening"));
+
+    // The mouth's box off disables its sliders only.
+    f.mouthCheckBox->click();
+    EXPECT_FALSE(f.vibranceSlider->isEnabled());
+    EXPECT_TRUE(f.eyeWhiteningSlider->isEnabled());
+}
+
+// The eye tool: one session of tool 33 holding this face; two clicks are
+// one entry "Add Eyes" with the left eye the one further left, whatever
+// the order of the clicks; a single click waits; the mouth likewise; the
+// session's end unchecks both buttons, drops an unfinished placement and
+// leaves the tool without a face.
+TEST(PortraitPane, EyeAndMouthToolsPlaceOrderedPointsAsOneEntryEach) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    const auto& f = *b.form;
+    SXFaceToolCtrlr2* tool = b.host.faces.face;
+    QSignalSpy added(&b.host.hub, &FakeEmitter::faceFeaturesAdded);
+
+    f.eyeToolButton->click();
+    EXPECT_EQ(std::vector<int>{33}, b.host.faces.begun);
+    EXPECT_TRUE(f.eyeToolButton->isChecked());
+    EXPECT_EQ(SXFaceToolCtrlr2::kEyes, tool->part());
+    EXPECT_EQ(stack.bundle, tool->overlayBundle());
+    EXPECT_EQ(QStringLiteral("Click on the center of each eye"), tool->hudMessage());
+    const int before = stack.undo.count();
+    tool->placePoint(QPointF(120, 80));
+    EXPECT_EQ(before, stack.undo.count()) << "one eye waits for the other";
+    EXPECT_EQ(1, tool->pendingPoints().size());
+    tool->placePoint(QPointF(60, 78));
+    ASSERT_EQ(before + 1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Add Eyes"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_EQ(point(60, 78), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(120, 80), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(1, added.count());
+
+    // The mouth tool ends the eye session first.
+    f.mouthToolButton->click();
+    EXPECT_FALSE(f.eyeToolButton->isChecked());
+    EXPECT_TRUE(f.mouthToolButton->isChecked());
+    EXPECT_EQ(SXFaceToolCtrlr2::kMouth, tool->part());
+    EXPECT_EQ(QStringLiteral("Click on the corners of the mouth"), tool->hudMessage());
+    tool->placePoint(QPointF(80, 130));
+    tool->placePoint(QPointF(110, 128));
+    EXPECT_EQ(QStringLiteral("Add Mouth"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_EQ(point(80, 130), stack.item()->paramFloats("MouthEnhancerLeft"));
+    EXPECT_EQ(point(110, 128), stack.item()->paramFloats("MouthEnhancerRight"));
+    tool->placePoint(QPointF(90, 131)); // unfinished
+
+    emit b.host.hub.clearOneShotToolSession();
+    EXPECT_FALSE(f.eyeToolButton->isChecked());
+    EXPECT_FALSE(f.mouthToolButton->isChecked());
+    EXPECT_EQ(SXFaceToolCtrlr2::kNone, tool->part());
+    EXPECT_EQ(nullptr, tool->overlayBundle());
+    EXPECT_TRUE(tool->pendingPoints().isEmpty());
+    // No longer listening: a later report does not reach the pane, and a
+    // click with no face changes nothing.
+    const int count = stack.undo.count();
+    tool->placePoint(QPointF(10, 10));
+    tool->placePoint(QPointF(20, 10));
+    EXPECT_EQ(count, stack.undo.count());
+
+    stack.undo.undo();
+    stack.undo.undo();
+    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter")) << "the found eye back";
+}
+
+// A face whose eyes and mouth were never placed: switching the eyes on
+// starts the eye tool at once; with them placed it only switches.
+TEST(PortraitPane, SwitchingOnAnUnplacedSectionStartsItsTool) {
+    StyleStore store;
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "not placed");
+        FaceStack stack(placed);
+        stack.item()->setParamBool("EyeEnhancerEnabled", false);
+        stack.item()->setParamBool("MouthEnhancerEnabled", false);
+        Bound b(stack);
+        const auto& f = *b.form;
+        f.eyesCheckBox->click();
+        EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerEnabled"));
+        EXPECT_EQ(!placed, f.eyeToolButton->isChecked());
+        EXPECT_EQ(placed ? 0u : 1u, b.host.faces.begun.size());
+        emit b.host.hub.clearOneShotToolSession();
+        f.mouthCheckBox->click();
+        EXPECT_EQ(!placed, f.mouthToolButton->isChecked());
+        if (!placed) EXPECT_EQ(SXFaceToolCtrlr2::kMouth, b.host.faces.face->part());
+        emit b.host.hub.clearOneShotToolSession();
+    }
+}
+
+// The faces header says what a search found, in words when it is nothing,
+// and shows one button per face.
+TEST(PortraitPane, FacesHeaderSaysWhatWasFound) {
+    auto* faces = new VXCoreStackPanePortraitFaces();
+    EXPECT_EQ(QStringLiteral("No faces were found in this photo."),
+              VXCoreStackPanePortraitFaces::foundText(0));
+    EXPECT_EQ(QStringLiteral("1 face found."), VXCoreStackPanePortraitFaces::foundText(1));
+    EXPECT_EQ(QStringLiteral("3 faces found."), VXCoreStackPanePortraitFaces::foundText(3));
+    QSignalSpy find(faces, &VXCoreStackPanePortraitFaces::findFacesRequested);
+    faces->findButton()->click();
+    EXPECT_EQ(1, find.count());
+    QImage thumb(20, 20, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    faces->setFaces({thumb, QImage()}, {QStringLiteral("Face 1"), QStringLiteral("Face 2")});
+    EXPECT_EQ(2, faces->faceCount());
+    faces->setFaces({}, {});
+    EXPECT_EQ(0, faces->faceCount());
+    delete faces;
+}
