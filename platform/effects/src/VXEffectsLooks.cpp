@@ -1065,7 +1065,7 @@ double portraitGuideSigma(const VXEffectsPortraitEnhancer& s) {
     return 2.5 * double(s.scale);
 }
 bool portraitSkinIsNeutral(const VXEffectsPortraitEnhancer& s) {
-    return !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
+    return !s.skinOn || !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
 }
 bool portraitEyesAreNeutral(const VXEffectsPortraitEnhancer& s) {
     return !s.face.placed || !s.eyesOn || !(s.face.leftEyePlaced || s.face.rightEyePlaced) ||
@@ -1259,9 +1259,11 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
         const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
         const float saturation = hi > 1e-4f ? (hi - lo) / hi : 0.0f;
         const float l = luma(c[0], c[1], c[2]);
-        // Whites (of the eyes, the teeth): bright and pale; they lose their
-        // cast and gain a little light.
-        const float white = smoothstep(0.3f, 0.6f, l) * (1.0f - smoothstep(0.2f, 0.45f, saturation));
+        // Whites (of the eyes, the teeth): bright, pale and not of the
+        // skin's colour (pale skin round them stays as it is); they lose
+        // their cast and gain a little light.
+        const float white = smoothstep(0.3f, 0.6f, l) * (1.0f - smoothstep(0.12f, 0.3f, saturation)) *
+                            (1.0f - VXEffectsPortraitEnhancerSkinWeight(s, c));
         if (eye > 0) {
             if (s.eyeBrightness > 0) {
                 const float k = 1.0f + 0.35f * s.eyeBrightness * eye;

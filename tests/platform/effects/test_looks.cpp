@@ -709,7 +709,7 @@ TEST(PortraitEnhancer, RetouchesEyesAndMouthOnlyWherePlaced) {
     const int32_t eyes[2][2] = {{40, 55}, {80, 55}};
     auto noise = [](int32_t x, int32_t y) { return int32_t((x * 7919 + y * 104729) % 17) - 8; };
     auto fill = [&](int32_t x, int32_t y, int32_t p) {
-        const int32_t skin[3] = {49000, 29000, 19000}, white[3] = {52000, 50000, 42000},
+        const int32_t skin[3] = {49000, 29000, 19000}, white[3] = {52000, 51000, 46000},
                       iris[3] = {9000, 7000, 5000}, lips[3] = {40000, 14000, 15000};
         for (const auto& e : eyes) {
             const int32_t dx = x - e[0], dy = y - e[1];

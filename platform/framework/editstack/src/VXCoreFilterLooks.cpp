@@ -333,7 +333,7 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
     s.skinRange = f.paramFloat("PortraitEnhancerSkinRange", 1);
     readColor(f, "PortraitEnhancerSkinColor", s.skinColor);
     s.scale = f.scaleFactor();
-    if (!f.paramBool("PortraitEnhancerEnabled", true)) s.skinRange = 0;
+    s.skinOn = f.paramBool("PortraitEnhancerEnabled", true);
     // The face's places are stored in pixels of the photo at 100 %; the
     // render's are at its scale from the image's corner.
     const std::vector<float> box = f.paramFloats("PortraitEnhancerFaceBounds");

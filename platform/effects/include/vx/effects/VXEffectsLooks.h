@@ -259,6 +259,7 @@ struct VXEffectsPortraitEnhancer {
     float blemishes = 0.5f, smoothing = 0.2f, shine = 0, skinRange = 1;
     float skinColor[3] = {192.0f / 255.0f, 100.0f / 255.0f, 57.0f / 255.0f}; // encoded 0 ... 1
     float scale = 1;
+    bool skinOn = true; // the skin retouch (off: only the eyes and the mouth)
     VXEffectsPortraitFace face;
     bool eyesOn = false, mouthOn = false;
     float eyeBrightness = 0, eyeWhitening = 0;
