@@ -101,6 +101,7 @@ VXResult PCPortraitSubView::findFaces() {
         return found;
     }
     if (faces.empty()) {
+        mStatusStack = stack;
         say(VXCoreStackPanePortraitFaces::foundText(0));
         return kVXNoErr;
     }
@@ -123,8 +124,8 @@ VXResult PCPortraitSubView::findFaces() {
             delete cmd;
         }
     }
-    say(VXCoreStackPanePortraitFaces::foundText(int(faces.size())));
     updateStrip();
+    say(VXCoreStackPanePortraitFaces::foundText(int(faces.size())));
     return kVXNoErr;
 }
 
@@ -132,6 +133,11 @@ void PCPortraitSubView::updateStrip() {
     VXCoreStackPanePortraitFaces* pane = facesPane();
     if (!pane) return;
     PCStackCtrlr* stack = portraitStackOf(mController);
+    // Another photo: what the last search said was about the one before.
+    if (stack != mStatusStack) {
+        pane->setStatus(QString());
+        mStatusStack = stack;
+    }
     VXCoreStackGroup* group = stack ? stack->portraitGroup() : nullptr;
     VXImageRef image = stack ? stack->base100Image() : nullptr;
     QList<QImage> thumbs;

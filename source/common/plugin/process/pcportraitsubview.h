@@ -32,4 +32,6 @@ private:
     // The face strip from the group's retouches, cut from the photo.
     void updateStrip();
     void showFace(int index);
+
+    const void* mStatusStack = nullptr; // the stack the status line speaks of (compared only)
 };
