@@ -1798,6 +1798,20 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
                                                           kVXExploreFlagKeywordCreated, s.text(0)));
             if (VXResult err = s.error()) return fail(err);
         }
+        // Each table takes its rows in one statement: a JSON array of rows,
+        // each row an array whose n-th value goes into the n-th column.
+        auto insertRows = [&](const QString& insert, int columns, const QJsonArray& rowsJson) -> VXResult {
+            if (rowsJson.isEmpty()) return kVXNoErr;
+            QStringList values;
+            for (int c = 0; c < columns; ++c)
+                values << QStringLiteral("value ->> %1").arg(c);
+            const QByteArray sql = (insert + QStringLiteral(" SELECT ") + values.join(", ") +
+                                    QStringLiteral(" FROM json_each(?)"))
+                                       .toUtf8();
+            VXSQLiteStatement s = d->db.prepare(sql.constData());
+            s.bind(1, compactJson(rowsJson));
+            return s.exec();
+        };
         if (!keywordList.isEmpty()) {
             VXSQLiteStatement s =
                 d->db.prepare("INSERT OR IGNORE INTO keyword_list(path) SELECT value FROM json_each(?)");
@@ -1807,27 +1821,18 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
         // The records go in before their items: the full-text row each item
         // adds is then written once, with its metadata, not written and
         // replaced.
-        if (!metadataRows.isEmpty()) {
-            VXSQLiteStatement s = d->db.prepare(
-                "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, "
-                "lens_make, lens_model, width, height, color_profile, color_profile_enum, keywords, "
-                "capture_date, changed_date, details) "
-                "SELECT value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
-                "value ->> 6, value ->> 7, value ->> 8, value ->> 9, value ->> 10, value ->> 11, value ->> "
-                "12, "
-                "value ->> 13, value ->> 14 FROM json_each(?)");
-            s.bind(1, compactJson(metadataRows));
-            if (VXResult err = s.exec()) return fail(err);
-        }
-        if (!itemRows.isEmpty()) {
-            VXSQLiteStatement s = d->db.prepare(
-                "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, "
-                "file_modified, file_size) "
-                "SELECT value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
-                "value ->> 6, value ->> 7, value ->> 8 FROM json_each(?)");
-            s.bind(1, compactJson(itemRows));
-            if (VXResult err = s.exec()) return fail(err);
-        }
+        if (VXResult err = insertRows(
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, "
+                    "model, lens_make, lens_model, width, height, color_profile, color_profile_enum, "
+                    "keywords, capture_date, changed_date, details)"),
+                15, metadataRows))
+            return fail(err);
+        if (VXResult err =
+                insertRows(QStringLiteral("INSERT INTO items(guid, type, name, path, parent_guid, "
+                                          "date_created, date_modified, file_modified, file_size)"),
+                           9, itemRows))
+            return fail(err);
         if (VXResult err = d->db.commit()) return fail(err);
     }
     for (const Row& row : rows) {
