@@ -24,7 +24,28 @@ QString VXTheme::toString(const QColor& color) {
 #include <QFile>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+
+namespace {
+
+// The application's style: Fusion, without the desktop theme's stock icons on dialog buttons. Those
+// icons (a green arrow on OK, a red cross on Cancel) come from the desktop's icon theme, clash with
+// the dark frame and sit against the label with no gap; the frame's own dialogs use text buttons.
+class VXApplicationStyle : public QProxyStyle {
+public:
+    explicit VXApplicationStyle(QStyle* base) : QProxyStyle(base) {
+        setObjectName(base->objectName()); // styles made "like the application's" by name stay Fusion
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 QColor VXThemeColors::background() {
     return QColor(28, 28, 30);
@@ -75,7 +96,8 @@ QString VXWidgetsGetThemedStyleSheet(const QString& path) {
 
 void VXWidgetsApplyTheme(QApplication* application) {
     if (!application) return;
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application->setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        application->setStyle(new VXApplicationStyle(fusion));
     QPalette p;
     const QColor window = VXThemeColors::panelBackground();
     p.setColor(QPalette::Window, window);

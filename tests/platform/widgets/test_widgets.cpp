@@ -2,11 +2,14 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/VXTheme.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QMessageBox>
+#include <QStyle>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
@@ -249,4 +252,16 @@ TEST(TessolApplication, DialogsAreNeverMadeOverAProgressOrAHiddenWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(survivor.isNull());
     EXPECT_EQ(madeOver->parentWidget(), &main);
+}
+
+TEST(VXTheme, DialogButtonsCarryTextOnlyUnderTheApplicationsStyle) {
+    app();
+    VXWidgetsApplyTheme(app());
+    EXPECT_EQ(app()->style()->objectName(), QStringLiteral("fusion"));
+    EXPECT_EQ(app()->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+    QMessageBox box(QMessageBox::Warning, "Scalora", "Careful", QMessageBox::Ok | QMessageBox::Cancel);
+    for (QAbstractButton* button : box.buttons()) {
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
 }
