@@ -1036,6 +1036,7 @@ namespace {
 VXEffectsPortraitFace portraitFaceOf(const VXEffectsPortraitFace& raw);
 void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
+void portraitFace(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
     VXEffectsPortraitEnhancer s = raw;
     s.blemishes = finite(s.blemishes, 0, 1, 0.5f);
@@ -1051,7 +1052,25 @@ VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
     s.eyeWhitening = finite(s.eyeWhitening, 0, 1, 0);
     s.teethWhitening = finite(s.teethWhitening, 0, 1, 0);
     s.lipVibrance = finite(s.lipVibrance, -1, 1, 0);
+    s.method = s.method == 1 ? 1 : 0;
+    s.amount = finite(s.amount, 0, 1, 1);
+    s.evenness = finite(s.evenness, 0, 1, 0);
+    s.radiusHi = finite(s.radiusHi, 0, 1, 0.5f);
+    s.radiusLo = finite(s.radiusLo, 0, 1, 0.5f);
+    s.texture = finite(s.texture, 0, 1, 0.5f);
+    s.fillLight = finite(s.fillLight, -1, 1, 0);
+    s.slimFace = finite(s.slimFace, 0, 1, 0);
+    s.leftEyeSize = finite(s.leftEyeSize, 0, 1, 0);
+    s.rightEyeSize = finite(s.rightEyeSize, 0, 1, 0);
     return s;
+}
+// Frequency separation: the fine texture is what a blur of this reach takes
+// away; the tones beneath are evened over the wider one.
+double portraitFineSigma(const VXEffectsPortraitEnhancer& s) {
+    return (1.0 + 3.0 * double(s.radiusHi)) * double(s.scale);
+}
+double portraitToneSigma(const VXEffectsPortraitEnhancer& s) {
+    return (2.0 + 10.0 * double(s.radiusLo)) * double(s.scale);
 }
 // The texture's blur (smoothing) and the surroundings a spot or a shine is
 // compared with, in pixels at the render's scale.
@@ -1059,13 +1078,21 @@ double portraitTextureSigma(const VXEffectsPortraitEnhancer& s) {
     return (1.5 + 4.5 * double(s.smoothing)) * double(s.scale);
 }
 double portraitSurroundSigma(const VXEffectsPortraitEnhancer& s) {
-    return (3.0 + 6.0 * double(std::max(s.blemishes, s.shine))) * double(s.scale);
+    return (3.0 + 6.0 * double(std::max({s.blemishes, s.shine, s.evenness}))) * double(s.scale);
+}
+// What the chosen method changes besides blemishes and shine.
+bool portraitSmooths(const VXEffectsPortraitEnhancer& s) {
+    return s.method == 1 ? (s.radiusLo > 0 || s.texture != 0.5f) : s.smoothing > 0;
+}
+bool portraitEvens(const VXEffectsPortraitEnhancer& s) {
+    return s.method == 0 && s.evenness > 0;
 }
 double portraitGuideSigma(const VXEffectsPortraitEnhancer& s) {
     return 2.5 * double(s.scale);
 }
 bool portraitSkinIsNeutral(const VXEffectsPortraitEnhancer& s) {
-    return !s.skinOn || !(s.skinRange > 0) || (!(s.blemishes > 0) && !(s.smoothing > 0) && !(s.shine > 0));
+    return !s.skinOn || !(s.skinRange > 0) || !(s.amount > 0) ||
+           (!(s.blemishes > 0) && !portraitSmooths(s) && !(s.shine > 0) && !portraitEvens(s));
 }
 bool portraitEyesAreNeutral(const VXEffectsPortraitEnhancer& s) {
     return !s.face.placed || !s.eyesOn || !(s.face.leftEyePlaced || s.face.rightEyePlaced) ||
@@ -1073,7 +1100,108 @@ bool portraitEyesAreNeutral(const VXEffectsPortraitEnhancer& s) {
 }
 bool portraitMouthIsNeutral(const VXEffectsPortraitEnhancer& s) {
     return !s.face.placed || !s.mouthOn || !s.face.mouthPlaced ||
-           (!(s.teethWhitening > 0) && s.lipVibrance == 0);
+           (!(s.teethWhitening > 0 && !s.face.mouthClosed) && s.lipVibrance == 0);
+}
+bool portraitFaceIsNeutral(const VXEffectsPortraitEnhancer& s) {
+    const VXEffectsPortraitFace& f = s.face;
+    return !f.placed || !s.faceOn ||
+           (s.fillLight == 0 && !(s.slimFace > 0) && !(f.leftEyePlaced && s.leftEyeSize > 0) &&
+            !(f.rightEyePlaced && s.rightEyeSize > 0));
+}
+// The warps. Slimming: inside an ellipse over the cheeks and the jaw a
+// pixel takes its colour from further out, by a weight that falls smoothly
+// to nothing at the ellipse's edge (the map stays one to one for every
+// amount the slider gives). An eye: inside a circle about its centre a
+// pixel takes its colour from nearer the centre, most at the middle.
+struct PortraitWarp {
+    bool slim = false;
+    double cx = 0, cy = 0, rx = 0, ry = 0, slimAmount = 0;
+    double ux = 1, uy = 0; // across the face (along the eye line)
+    struct Eye {
+        bool on = false;
+        double x = 0, y = 0, radius = 0, amount = 0;
+    } eyes[2];
+    double reach = 0; // the farthest a colour is taken from
+};
+PortraitWarp portraitWarpOf(const VXEffectsPortraitEnhancer& s) {
+    PortraitWarp w;
+    if (portraitFaceIsNeutral(s)) return w;
+    const VXEffectsPortraitFace& f = s.face;
+    if (s.slimFace > 0) {
+        w.slim = true;
+        // Across the face: along the eye line when both eyes are placed;
+        // down the face: from the eyes towards the mouth.
+        double vx = 0, vy = 1;
+        if (f.leftEyePlaced && f.rightEyePlaced) {
+            const double ex = f.rightEye[0] - f.leftEye[0], ey = f.rightEye[1] - f.leftEye[1];
+            const double length = std::hypot(ex, ey);
+            if (length > 1e-6) {
+                w.ux = ex / length;
+                w.uy = ey / length;
+                vx = -w.uy;
+                vy = w.ux;
+                if (f.mouthPlaced) {
+                    const double mx =
+                        (f.mouthLeft[0] + f.mouthRight[0]) / 2 - (f.leftEye[0] + f.rightEye[0]) / 2;
+                    const double my =
+                        (f.mouthLeft[1] + f.mouthRight[1]) / 2 - (f.leftEye[1] + f.rightEye[1]) / 2;
+                    if (mx * vx + my * vy < 0) {
+                        vx = -vx;
+                        vy = -vy;
+                    }
+                }
+            }
+        }
+        // From just below the eyes to below the chin.
+        w.cx = f.x + f.width * 0.5 + vx * f.height * 0.28;
+        w.cy = f.y + f.height * 0.5 + vy * f.height * 0.28;
+        w.rx = f.width * 0.75;
+        w.ry = f.height * 0.42;
+        w.slimAmount = 0.2 * s.slimFace;
+        w.reach = std::max(w.reach, w.rx * w.slimAmount);
+    }
+    const float* centres[2] = {f.leftEye, f.rightEye};
+    const bool placed[2] = {f.leftEyePlaced, f.rightEyePlaced};
+    const float sizes[2] = {s.leftEyeSize, s.rightEyeSize};
+    for (int32_t k = 0; k < 2; ++k) {
+        if (!placed[k] || !(sizes[k] > 0)) continue;
+        PortraitWarp::Eye& e = w.eyes[k];
+        e.on = true;
+        e.x = centres[k][0];
+        e.y = centres[k][1];
+        e.radius = std::max(f.width, f.height) * 0.16;
+        e.amount = 0.25 * sizes[k];
+        w.reach = std::max(w.reach, e.radius * e.amount);
+    }
+    return w;
+}
+void portraitWarpSource(const PortraitWarp& w, double x, double y, double* sx, double* sy) {
+    // Slimming of the result, then the eyes enlarged beneath it.
+    if (w.slim) {
+        const double dx = x - w.cx, dy = y - w.cy;
+        const double a = dx * w.ux + dy * w.uy, b = -dx * w.uy + dy * w.ux;
+        const double r2 = (a / w.rx) * (a / w.rx) + (b / w.ry) * (b / w.ry);
+        if (r2 < 1) {
+            const double k = (1 - r2) * (1 - r2);
+            const double stretched = a * (1 + w.slimAmount * k);
+            x = w.cx + stretched * w.ux - b * w.uy;
+            y = w.cy + stretched * w.uy + b * w.ux;
+        }
+    }
+    for (const PortraitWarp::Eye& e : w.eyes) {
+        if (!e.on) continue;
+        const double dx = x - e.x, dy = y - e.y;
+        const double u = (dx * dx + dy * dy) / (e.radius * e.radius);
+        if (u >= 1) continue;
+        const double k = 1 - e.amount * (1 - u) * (1 - u);
+        x = e.x + dx * k;
+        y = e.y + dy * k;
+    }
+    *sx = x;
+    *sy = y;
+}
+int32_t portraitWarpReach(const PortraitWarp& w) {
+    return w.reach > 0 ? int32_t(std::ceil(w.reach)) + 2 : 0;
 }
 // A soft ellipse: 1 inside, falling to 0 over the outer `feather` share of
 // its radii.
@@ -1091,17 +1219,34 @@ struct PortraitShapes {
 PortraitShapes portraitShapes(const VXEffectsPortraitFace& f, float x, float y) {
     PortraitShapes out;
     if (!f.placed) return out;
+    // The shapes lie along the eye line and the mouth's corners (a tilted
+    // head, a photo stored sideways).
+    auto along = [](double ax, double ay, double bx, double by, double dx, double dy, double* u, double* v) {
+        const double length = std::hypot(bx - ax, by - ay);
+        const double cx = length > 1e-6 ? (bx - ax) / length : 1.0,
+                     cy = length > 1e-6 ? (by - ay) / length : 0.0;
+        *u = dx * cx + dy * cy;
+        *v = -dx * cy + dy * cx;
+    };
     const double eyeRx = f.width * 0.12, eyeRy = f.height * 0.08;
-    if (f.leftEyePlaced) out.left = portraitEllipse(x - f.leftEye[0], y - f.leftEye[1], eyeRx, eyeRy, 0.6);
-    if (f.rightEyePlaced)
-        out.right = portraitEllipse(x - f.rightEye[0], y - f.rightEye[1], eyeRx, eyeRy, 0.6);
+    auto eye = [&](const float* centre) {
+        double u = x - centre[0], v = y - centre[1];
+        if (f.leftEyePlaced && f.rightEyePlaced)
+            along(f.leftEye[0], f.leftEye[1], f.rightEye[0], f.rightEye[1], x - centre[0], y - centre[1], &u,
+                  &v);
+        return portraitEllipse(u, v, eyeRx, eyeRy, 0.6);
+    };
+    if (f.leftEyePlaced) out.left = eye(f.leftEye);
+    if (f.rightEyePlaced) out.right = eye(f.rightEye);
     if (f.mouthPlaced) {
         const double half =
             std::hypot(f.mouthRight[0] - f.mouthLeft[0], f.mouthRight[1] - f.mouthLeft[1]) / 2.0 +
             f.width * 0.04;
         const double mx = (f.mouthLeft[0] + f.mouthRight[0]) / 2.0,
                      my = (f.mouthLeft[1] + f.mouthRight[1]) / 2.0;
-        out.mouth = portraitEllipse(x - mx, y - my, half, f.height * 0.09, 0.6);
+        double u = 0, v = 0;
+        along(f.mouthLeft[0], f.mouthLeft[1], f.mouthRight[0], f.mouthRight[1], x - mx, y - my, &u, &v);
+        out.mouth = portraitEllipse(u, v, half, f.height * 0.09, 0.6);
     }
     return out;
 }
@@ -1124,15 +1269,27 @@ float VXEffectsPortraitFeatureCover(const VXEffectsPortraitFace& raw, float x, f
 
 bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
-    return portraitSkinIsNeutral(s) && portraitEyesAreNeutral(s) && portraitMouthIsNeutral(s);
+    return portraitSkinIsNeutral(s) && portraitEyesAreNeutral(s) && portraitMouthIsNeutral(s) &&
+           portraitFaceIsNeutral(s);
+}
+
+void VXEffectsPortraitWarpSource(const VXEffectsPortraitEnhancer& raw, float x, float y, float* sx,
+                                 float* sy) {
+    double ox = x, oy = y;
+    portraitWarpSource(portraitWarpOf(portraitOf(raw)), x, y, &ox, &oy);
+    *sx = float(ox);
+    *sy = float(oy);
 }
 
 int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
-    // The eyes' and the mouth's retouch looks at each pixel alone.
-    if (portraitSkinIsNeutral(s)) return 0;
-    return VXEffectsGaussianReach(
-        std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)}));
+    // The eyes' and the mouth's retouch and the face's light look at each
+    // pixel alone; the skin's blurs read around the warped pixels.
+    const int32_t warp = portraitWarpReach(portraitWarpOf(s));
+    if (portraitSkinIsNeutral(s)) return warp;
+    double sigma = std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)});
+    if (s.method == 1) sigma = std::max({sigma, portraitFineSigma(s), portraitToneSigma(s)});
+    return warp + VXEffectsGaussianReach(sigma);
 }
 
 float VXEffectsPortraitEnhancerSkinWeight(const VXEffectsPortraitEnhancer& raw, const float rgb[3]) {
@@ -1157,6 +1314,7 @@ VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
     const int32_t margin = VXEffectsPortraitEnhancerReach(s);
     return VXEffectsRenderColorAreas(input, output, margin, options,
                                      [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+                                         if (!portraitFaceIsNeutral(s)) portraitFace(s, t);
                                          if (!portraitSkinIsNeutral(s)) portraitSkin(s, t);
                                          if (!portraitEyesAreNeutral(s) || !portraitMouthIsNeutral(s))
                                              portraitFeatures(s, t);
@@ -1208,14 +1366,35 @@ void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
                 out[c][i] = w[i] > 1e-4f ? out[c][i] / w[i] : p[c][i];
         }
     };
-    if (s.smoothing > 0) skinBlur(texture, textureSigma);
-    if (s.blemishes > 0 || s.shine > 0) skinBlur(surround, surroundSigma);
+    const bool separate = s.method == 1 && portraitSmooths(s);
+    std::vector<float> fine[3], tones[3];
+    if (separate) {
+        skinBlur(fine, portraitFineSigma(s));
+        if (s.radiusLo > 0) skinBlur(tones, portraitToneSigma(s));
+    } else if (s.method == 0 && s.smoothing > 0) {
+        skinBlur(texture, textureSigma);
+    }
+    const bool evens = portraitEvens(s);
+    if (s.blemishes > 0 || s.shine > 0 || evens) skinBlur(surround, surroundSigma);
+    const float gain = 2.0f * s.texture;
     for (size_t i = 0; i < n; ++i) {
-        const float w = weight[i];
+        const float w = weight[i] * s.amount;
         if (!(w > 0)) continue;
         float c[3] = {p[0][i], p[1][i], p[2][i]};
         const float y = luma(c[0], c[1], c[2]);
-        if (s.smoothing > 0) {
+        if (separate) {
+            // The tones beneath (or the skin without its fine texture)
+            // with the texture laid back on top; a step far larger than
+            // skin tones (an edge in the face) is kept.
+            const std::vector<float>* base = s.radiusLo > 0 ? tones : fine;
+            const float by = luma(base[0][i], base[1][i], base[2][i]);
+            const float keep = 1.0f - smoothstep(0.05f, 0.15f, std::fabs(by - y));
+            const float k = w * keep;
+            for (int32_t q = 0; q < 3; ++q) {
+                const float result = base[q][i] + gain * (c[q] - fine[q][i]);
+                c[q] += (result - c[q]) * k;
+            }
+        } else if (s.method == 0 && s.smoothing > 0) {
             // Texture within skin tones is evened; an edge (a step
             // far larger than skin texture) is kept.
             const float ty = luma(texture[0][i], texture[1][i], texture[2][i]);
@@ -1235,6 +1414,16 @@ void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
             const float k = std::min(1.0f, dark + bright) * w;
             for (int32_t q = 0; q < 3; ++q)
                 c[q] += (surround[q][i] - c[q]) * k;
+        }
+        if (evens) {
+            // The hue of the skin around, at this pixel's own lightness.
+            const float sy = luma(surround[0][i], surround[1][i], surround[2][i]);
+            if (sy > 1e-4f) {
+                const float cy = luma(c[0], c[1], c[2]);
+                const float k = s.evenness * w;
+                for (int32_t q = 0; q < 3; ++q)
+                    c[q] += (surround[q][i] * (cy / sy) - c[q]) * k;
+            }
         }
         p[0][i] = c[0];
         p[1][i] = c[1];
@@ -1278,7 +1467,7 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
             }
         }
         if (lips > 0) {
-            if (s.teethWhitening > 0) {
+            if (s.teethWhitening > 0 && !s.face.mouthClosed) {
                 const float k = s.teethWhitening * lips * white;
                 const float target = std::min(1.0f, l * 1.1f);
                 for (float& v : c)
@@ -1296,6 +1485,81 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
         p[0][i] = c[0];
         p[1][i] = c[1];
         p[2][i] = c[2];
+    }
+}
+
+// The face section of one area (in place): the face's light first, then the
+// warps, which read the lit area (so the light moves with the face).
+void portraitFace(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
+    const VXEffectsPortraitFace& f = s.face;
+    const size_t n = t->count();
+    const int32_t width = t->rect.width, height = t->rect.height;
+    float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+    if (s.fillLight != 0) {
+        const double cx = f.x + f.width * 0.5, cy = f.y + f.height * 0.55;
+        const double rx = f.width * 0.55, ry = f.height * 0.65;
+        VXEffectsPortraitEnhancer loose = s;
+        loose.skinRange = std::min(2.0f, 3.0f * s.skinRange);
+        for (size_t i = 0; i < n; ++i) {
+            const float x = float(t->rect.x) + float(i % size_t(width)) + 0.5f;
+            const float y = float(t->rect.y) + float(i / size_t(width)) + 0.5f;
+            const float mask = portraitEllipse(x - cx, y - cy, rx, ry, 0.4);
+            if (!(mask > 0)) continue;
+            float c[3] = {p[0][i], p[1][i], p[2][i]};
+            // Hair and what shows round the face take less of it.
+            const float k =
+                s.fillLight * mask * (0.35f + 0.65f * VXEffectsPortraitEnhancerSkinWeight(loose, c));
+            const float l = clamp01(luma(c[0], c[1], c[2]));
+            if (!(l > 1e-4f)) continue;
+            // Most in the midtones, so highlights do not clip and shadows
+            // do not block.
+            const float lit = std::clamp(l + 0.9f * k * l * (1.0f - l), 0.0f, 1.0f);
+            const float ratio = lit / l;
+            for (int32_t q = 0; q < 3; ++q)
+                p[q][i] = std::clamp(c[q] * ratio, 0.0f, 1.0f);
+        }
+    }
+    const PortraitWarp warp = portraitWarpOf(s);
+    if (!(warp.reach > 0)) return;
+    // Only the part of the area the warps reach changes.
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    auto cover = [&](double cx, double cy, double rx, double ry) {
+        x0 = std::min(x0, cx - rx);
+        y0 = std::min(y0, cy - ry);
+        x1 = std::max(x1, cx + rx);
+        y1 = std::max(y1, cy + ry);
+    };
+    if (warp.slim) cover(warp.cx, warp.cy, std::max(warp.rx, warp.ry), std::max(warp.rx, warp.ry));
+    for (const PortraitWarp::Eye& e : warp.eyes)
+        if (e.on) cover(e.x, e.y, e.radius, e.radius);
+    const int32_t ax0 = std::max(0, int32_t(std::floor(x0)) - t->rect.x);
+    const int32_t ay0 = std::max(0, int32_t(std::floor(y0)) - t->rect.y);
+    const int32_t ax1 = std::min(width, int32_t(std::ceil(x1)) - t->rect.x + 1);
+    const int32_t ay1 = std::min(height, int32_t(std::ceil(y1)) - t->rect.y + 1);
+    if (ax0 >= ax1 || ay0 >= ay1) return;
+    const std::vector<float> source = t->planes;
+    for (int32_t yy = ay0; yy < ay1; ++yy) {
+        for (int32_t xx = ax0; xx < ax1; ++xx) {
+            const double px = double(t->rect.x) + xx + 0.5, py = double(t->rect.y) + yy + 0.5;
+            double sx = px, sy = py;
+            portraitWarpSource(warp, px, py, &sx, &sy);
+            if (sx == px && sy == py) continue;
+            // Bilinear, in the area's pixels (pixel centres at + 0.5),
+            // held at its edges (beyond the warp's reach of every tile).
+            const double fx = std::clamp(sx - t->rect.x - 0.5, 0.0, double(width - 1));
+            const double fy = std::clamp(sy - t->rect.y - 0.5, 0.0, double(height - 1));
+            const int32_t ix = std::min(int32_t(fx), width - 2 < 0 ? 0 : width - 2);
+            const int32_t iy = std::min(int32_t(fy), height - 2 < 0 ? 0 : height - 2);
+            const int32_t jx = std::min(ix + 1, width - 1), jy = std::min(iy + 1, height - 1);
+            const float wx = float(fx - ix), wy = float(fy - iy);
+            const size_t out = size_t(yy) * size_t(width) + size_t(xx);
+            for (int32_t q = 0; q < 3; ++q) {
+                const float* src = source.data() + size_t(q) * n;
+                const float a = src[size_t(iy) * width + ix], b = src[size_t(iy) * width + jx];
+                const float c = src[size_t(jy) * width + ix], d = src[size_t(jy) * width + jx];
+                p[q][out] = (a + (b - a) * wx) * (1 - wy) + (c + (d - c) * wx) * wy;
+            }
+        }
     }
 }
 

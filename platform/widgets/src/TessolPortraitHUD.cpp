@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolPortraitHUD.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,6 +33,12 @@ TessolPortraitHUD::TessolPortraitHUD(QWidget* parent) : QFrame(parent) {
     mDone = new QPushButton(hudTr("Done"), this);
     mDone->setObjectName(QStringLiteral("doneButton"));
     layout->addWidget(mDone);
+    mTeeth = new QCheckBox(hudTr("Teeth"), this);
+    mTeeth->setObjectName(QStringLiteral("enhanceTeethCheckBox"));
+    mTeeth->setToolTip(hudTr("Uncheck when the mouth is closed"));
+    mTeeth->setStyleSheet(QStringLiteral("QCheckBox { color: white; }"));
+    mTeeth->setChecked(true);
+    layout->addWidget(mTeeth);
     connect(mDone, &QPushButton::clicked, this, &TessolPortraitHUD::doneClicked);
     setState(kFace);
     hide();
@@ -52,7 +59,15 @@ QString TessolPortraitHUD::messageFor(State state) {
 void TessolPortraitHUD::setState(State state) {
     mState = state;
     mMessage->setText(messageFor(state));
+    // The mouth's corners are two clicks with nothing to confirm: the teeth
+    // box stands where Done would.
+    mDone->setVisible(state != kMouth);
+    mTeeth->setVisible(state == kMouth);
     adjustSize();
+}
+
+bool TessolPortraitHUD::enhanceTeeth() const {
+    return mTeeth->isChecked();
 }
 
 QString TessolPortraitHUD::message() const {

@@ -244,6 +244,8 @@ void SXFaceToolCtrlr2::placePoint(const QPointF& point) {
             item->setParamFloats("MouthEnhancerLeft", {float(a.x()), float(a.y())});
             item->setParamFloats("MouthEnhancerRight", {float(b.x()), float(b.y())});
             item->setParamBool("MouthEnhancerMouthEnabled", true);
+            // Teeth unticked on the panel: the mouth is closed.
+            item->setParamBool("MouthEnhancerMouthClosed", mHud && !mHud->enhanceTeeth());
         });
     }
 }

@@ -809,3 +809,182 @@ TEST(PortraitEnhancer, RetouchesEyesAndMouthOnlyWherePlaced) {
     features.face.placed = false;
     EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(features));
 }
+
+// The face section on a made face (skin on a blue ground, dark irises):
+// the fill light changes the face alone, lighter or darker; slimming draws
+// the cheeks in (fewer skin pixels across the jaw) and leaves the rows above
+// its reach as they were; an eye's size grows that iris only, and only when
+// the eye is placed. Every tile layout gives the same bytes.
+TEST(PortraitEnhancer, FaceSectionLightsAndWarpsOnlyTheFace) {
+    const int32_t w = 160, h = 180;
+    const int32_t eyes[2][2] = {{62, 75}, {98, 75}};
+    const int32_t skin[3] = {49000, 29000, 19000}, blue[3] = {9000, 16000, 52000};
+    auto fill = [&](int32_t x, int32_t y, int32_t p) {
+        for (const auto& e : eyes) {
+            const int32_t dx = x - e[0], dy = y - e[1];
+            if (dx * dx + dy * dy <= 16) return 5000;
+        }
+        const double fx = (x - 80) / 46.0, fy = (y - 95) / 62.0;
+        return fx * fx + fy * fy <= 1 ? skin[p] : blue[p];
+    };
+    Img in;
+    makeRGB(&in, w, h, 16, fill);
+    VXEffectsPortraitEnhancer s;
+    s.skinOn = false;
+    s.faceOn = true;
+    VXEffectsPortraitFace& f = s.face;
+    f.placed = true;
+    f.x = 30, f.y = 25, f.width = 100, f.height = 130;
+    f.leftEye[0] = 62, f.leftEye[1] = 75, f.rightEye[0] = 98, f.rightEye[1] = 75;
+    f.leftEyePlaced = f.rightEyePlaced = true;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(s));
+    const std::vector<int32_t> src = levels(in.image);
+    auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y, int32_t p) {
+        return v[(size_t(y) * w + x) * 3 + p];
+    };
+    auto render = [&](const VXEffectsPortraitEnhancer& settings, const VXEffectsRenderOptions& o) {
+        return run(
+            in.image,
+            [settings](VXImageRef i, VXImageRef out, const VXEffectsRenderOptions& op) {
+                return VXEffectsPortraitEnhancerRender(i, out, settings, op);
+            },
+            o);
+    };
+    VXEffectsRenderOptions whole;
+    whole.tileWidth = 0;
+    whole.tileHeight = 4096;
+    whole.threads = 1;
+    auto sameTiled = [&](const VXEffectsPortraitEnhancer& settings, const std::vector<int32_t>& one) {
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{33, 17, 3}})
+            EXPECT_EQ(render(settings, o), one);
+    };
+    auto skinAcross = [&](const std::vector<int32_t>& v, int32_t y) {
+        int32_t n = 0;
+        for (int32_t x = 0; x < w; ++x)
+            n += at(v, x, y, 2) < 30000 && at(v, x, y, 0) > 30000;
+        return n;
+    };
+    auto darkNear = [&](const std::vector<int32_t>& v, int32_t cx, int32_t cy) {
+        int32_t n = 0;
+        for (int32_t y = cy - 12; y <= cy + 12; ++y)
+            for (int32_t x = cx - 12; x <= cx + 12; ++x)
+                n += at(v, x, y, 0) < 20000 && at(v, x, y, 2) < 20000;
+        return n;
+    };
+
+    for (float light : {0.8f, -0.8f}) {
+        SCOPED_TRACE(light);
+        VXEffectsPortraitEnhancer lit = s;
+        lit.fillLight = light;
+        const std::vector<int32_t> out = render(lit, whole);
+        const int32_t change = at(out, 80, 110, 0) - at(src, 80, 110, 0);
+        EXPECT_GT(light > 0 ? change : -change, 3000);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x : {0, 1, 2, 3, 156, 157, 158, 159})
+                ASSERT_EQ(at(out, x, y, 2), at(src, x, y, 2)) << x << "," << y;
+        sameTiled(lit, out);
+    }
+
+    VXEffectsPortraitEnhancer slim = s;
+    slim.slimFace = 1;
+    const std::vector<int32_t> slimmed = render(slim, whole);
+    EXPECT_LT(skinAcross(slimmed, 120), skinAcross(src, 120) - 6);
+    for (int32_t y = 0; y < 70; ++y)
+        EXPECT_EQ(skinAcross(slimmed, y), skinAcross(src, y)) << y;
+    EXPECT_NEAR(darkNear(slimmed, 62, 75), darkNear(src, 62, 75), 2) << "the eyes are at its edge";
+    sameTiled(slim, slimmed);
+
+    VXEffectsPortraitEnhancer eye = s;
+    eye.leftEyeSize = 1;
+    const std::vector<int32_t> bigger = render(eye, whole);
+    EXPECT_GT(darkNear(bigger, 62, 75), darkNear(src, 62, 75) * 13 / 10);
+    EXPECT_EQ(darkNear(bigger, 98, 75), darkNear(src, 98, 75));
+    sameTiled(eye, bigger);
+    // An eye that is not placed keeps its size; with the section off
+    // nothing changes.
+    eye.face.leftEyePlaced = false;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(eye));
+    slim.faceOn = false;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(slim));
+}
+
+// Frequency separation on noisy skin with a reddish blotch: texture 0
+// flattens the skin, texture 1 strengthens it, 0.5 with no tone smoothing
+// changes nothing; the surface blur's evenness draws the blotch's hue to
+// the skin around it. The blue field beside keeps every sample.
+TEST(PortraitEnhancer, SkinMethodsSeparateTextureAndEvenHue) {
+    const int32_t w = 80, h = 40;
+    auto noise = [](int32_t x, int32_t y) { return int32_t((x * 7919 + y * 104729) % 17) - 8; };
+    auto fill = [&](int32_t x, int32_t y, int32_t p) {
+        if (x >= 40) {
+            const int32_t blue[3] = {9000, 16000, 52000};
+            return blue[p] + noise(x, y) * 300;
+        }
+        const int32_t skin[3] = {49000, 29000, 19000};
+        int32_t v = skin[p] + noise(x, y) * 300;
+        const int32_t dx = x - 20, dy = y - 10;
+        if (dx * dx + dy * dy <= 9) v += p == 0 ? 3000 : (p == 1 ? -2500 : -1000); // a red blotch
+        return v;
+    };
+    Img in;
+    makeRGB(&in, w, h, 16, fill);
+    const std::vector<int32_t> src = levels(in.image);
+    auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y, int32_t p) {
+        return v[(size_t(y) * w + x) * 3 + p];
+    };
+    auto spread = [&](const std::vector<int32_t>& v) {
+        double sum = 0, sum2 = 0;
+        int32_t n = 0;
+        for (int32_t y = 26; y < 36; ++y)
+            for (int32_t x = 6; x < 34; ++x) {
+                sum += at(v, x, y, 0);
+                sum2 += double(at(v, x, y, 0)) * at(v, x, y, 0);
+                ++n;
+            }
+        const double mean = sum / n;
+        return std::sqrt(sum2 / n - mean * mean);
+    };
+    VXEffectsPortraitEnhancer base;
+    base.blemishes = base.smoothing = 0;
+    base.skinColor[0] = 49000 / 65535.0f;
+    base.skinColor[1] = 29000 / 65535.0f;
+    base.skinColor[2] = 19000 / 65535.0f;
+    base.method = 1;
+    base.radiusLo = 0;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(base));
+    auto render = [&](const VXEffectsPortraitEnhancer& settings) {
+        return run(in.image, [settings](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsPortraitEnhancerRender(i, o, settings, op);
+        });
+    };
+    auto blueKept = [&](const std::vector<int32_t>& out) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 42; x < w; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    if (at(src, x, y, p) != at(out, x, y, p)) return false;
+        return true;
+    };
+    VXEffectsPortraitEnhancer flat = base, strong = base;
+    flat.texture = 0;
+    strong.texture = 1;
+    const std::vector<int32_t> flatOut = render(flat), strongOut = render(strong);
+    EXPECT_LT(spread(flatOut), spread(src) * 0.6);
+    EXPECT_GT(spread(strongOut), spread(src) * 1.3);
+    EXPECT_TRUE(blueKept(flatOut));
+    EXPECT_TRUE(blueKept(strongOut));
+    VXEffectsPortraitEnhancer none = flat;
+    none.amount = 0;
+    EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(none));
+
+    VXEffectsPortraitEnhancer even = base;
+    even.method = 0;
+    even.evenness = 1;
+    const std::vector<int32_t> evened = render(even);
+    auto redness = [&](const std::vector<int32_t>& v) {
+        return double(at(v, 20, 10, 0)) / double(std::max(1, at(v, 20, 10, 1)));
+    };
+    const double skinRed = 49000.0 / 29000.0;
+    EXPECT_LT(std::fabs(redness(evened) - skinRed), std::fabs(redness(src) - skinRed) * 0.5);
+    EXPECT_TRUE(blueKept(evened));
+}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,10 +412,16 @@ TEST(TessolPortraitHUD, SaysWhatToDoAndStaysInsideTheView) {
         {TessolPortraitHUD::kEyes, "Click on the center of each eye"},
         {TessolPortraitHUD::kMouth, "Click on the corners of the mouth"},
     };
+    EXPECT_TRUE(hud.enhanceTeeth());
     for (const auto& s : states) {
         hud.setState(s.state);
         EXPECT_EQ(QString::fromLatin1(s.text), hud.message());
+        // The teeth box stands in Done's place while the mouth is placed.
+        const bool mouth = s.state == TessolPortraitHUD::kMouth;
+        EXPECT_EQ(mouth, !hud.enhanceTeethCheckBox()->isHidden());
+        EXPECT_EQ(!mouth, !hud.doneButton()->isHidden());
     }
+    hud.setState(TessolPortraitHUD::kEyes);
     QSignalSpy done(&hud, &TessolPortraitHUD::doneClicked);
     hud.doneButton()->click();
     EXPECT_EQ(1, done.count());

@@ -360,6 +360,7 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
         face.mouthPlaced = place("MouthEnhancerLeft", face.mouthLeft) &&
                            place("MouthEnhancerRight", face.mouthRight) &&
                            f.paramBool("MouthEnhancerMouthEnabled");
+        face.mouthClosed = f.paramBool("MouthEnhancerMouthClosed");
     }
     s.eyesOn = f.paramBool("EyeEnhancerEnabled", true);
     s.eyeBrightness = f.paramFloat("EyeEnhancerBrightness");
@@ -367,6 +368,17 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
     s.mouthOn = f.paramBool("MouthEnhancerEnabled", true);
     s.teethWhitening = f.paramFloat("MouthEnhancerWhitening");
     s.lipVibrance = f.paramFloat("MouthEnhancerVibrance");
+    s.method = f.paramInt("PortraitEnhancerMethod", 0);
+    s.amount = f.paramFloat("PortraitEnhancerAmount", 1);
+    s.evenness = f.paramFloat("PortraitEnhancerEvenness");
+    s.radiusHi = f.paramFloat("PortraitEnhancerRadiusHi", 0.5f);
+    s.radiusLo = f.paramFloat("PortraitEnhancerRadiusLo", 0.5f);
+    s.texture = f.paramFloat("PortraitEnhancerTexture", 0.5f);
+    s.faceOn = f.paramBool("FaceEnhancerEnabled", true);
+    s.fillLight = f.paramFloat("FaceEnhancerFillLight");
+    s.slimFace = f.paramFloat("FaceEnhancerSlimFace");
+    s.leftEyeSize = f.paramFloat("FaceEnhancerLeftEyeSize");
+    s.rightEyeSize = f.paramFloat("FaceEnhancerRightEyeSize");
     return s;
 }
 } // namespace
@@ -458,7 +470,19 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
           P{"EyeEnhancerRightEnabled", "bool", {0}},
           P{"MouthEnhancerLeft", "floats", {0, 0}},
           P{"MouthEnhancerRight", "floats", {0, 0}},
-          P{"MouthEnhancerMouthEnabled", "bool", {0}}}},
+          P{"MouthEnhancerMouthEnabled", "bool", {0}},
+          P{"MouthEnhancerMouthClosed", "bool", {0}},
+          frac("PortraitEnhancerAmount", 1),
+          P{"PortraitEnhancerMethod", "int", {0}, true, 0, 1},
+          frac("PortraitEnhancerRadiusHi", 0.5),
+          frac("PortraitEnhancerRadiusLo", 0.5),
+          frac("PortraitEnhancerTexture", 0.5),
+          frac("PortraitEnhancerEvenness"),
+          P{"FaceEnhancerEnabled", "bool", {1}},
+          unit("FaceEnhancerFillLight"),
+          frac("FaceEnhancerSlimFace"),
+          frac("FaceEnhancerLeftEyeSize"),
+          frac("FaceEnhancerRightEyeSize")}},
         {QStringLiteral("VXCoreFilterSunshine"),
          [] { return new VXCoreFilterSunshine(); },
          {frac("SunshineAmount", 1), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),

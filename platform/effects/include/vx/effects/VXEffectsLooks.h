@@ -246,7 +246,23 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 // (0 ... 1) clears the bright, pale whites of their colour; teeth whitening
 // (0 ... 1) does the same for the pale teeth between the mouth's corners,
 // lip vibrance (-1 ... 1) makes the red lips more (or less) colourful. Only
-// the eyes placed and a mouth placed are retouched.
+// the eyes placed and a mouth placed are retouched; a closed mouth has no
+// teeth to whiten.
+//
+// The skin's method: 0 a surface blur (smoothing evens the texture, evenness
+// 0 ... 1 evens the skin's hue towards the skin around it, red blotches and
+// green shadows alike); 1 frequency separation: the tones beneath the skin
+// are evened over a wide reach (`radiusLo` 0 ... 1) while its fine texture
+// (pores; `radiusHi` 0 ... 1 lets coarser detail count as texture) is laid
+// back on top by `texture` (0 none, 0.5 as it was, 1 twice). `amount`
+// (0 ... 1) is the strength of the whole skin retouch.
+//
+// The face section (`faceOn`, needs the face's box): fill light (-1 ... 1)
+// lightens or darkens the face alone (an ellipse over the face, less where
+// it is not skin); slim face (0 ... 1) draws the cheeks and jaw towards the
+// face's middle; each placed eye is enlarged about its centre by its size
+// (0 ... 1). The warps are smooth and leave everything beyond their reach
+// (about the face's width) as it was.
 struct VXEffectsPortraitFace {
     bool placed = false; // the face's places are set
     float x = 0, y = 0, width = 0, height = 0;
@@ -254,6 +270,7 @@ struct VXEffectsPortraitFace {
     bool leftEyePlaced = false, rightEyePlaced = false;
     float mouthLeft[2] = {0, 0}, mouthRight[2] = {0, 0};
     bool mouthPlaced = false;
+    bool mouthClosed = false;
 };
 struct VXEffectsPortraitEnhancer {
     float blemishes = 0.5f, smoothing = 0.2f, shine = 0, skinRange = 1;
@@ -264,7 +281,15 @@ struct VXEffectsPortraitEnhancer {
     bool eyesOn = false, mouthOn = false;
     float eyeBrightness = 0, eyeWhitening = 0;
     float teethWhitening = 0, lipVibrance = 0;
+    int32_t method = 0;
+    float amount = 1, evenness = 0;
+    float radiusHi = 0.5f, radiusLo = 0.5f, texture = 0.5f;
+    bool faceOn = false;
+    float fillLight = 0, slimFace = 0, leftEyeSize = 0, rightEyeSize = 0;
 };
+// Where the face section's warps take a render pixel's colour from (the
+// identity beyond their reach, and without a face or its section).
+void VXEffectsPortraitWarpSource(const VXEffectsPortraitEnhancer& s, float x, float y, float* sx, float* sy);
 // How much of a pixel (render pixels) belongs to the eyes and the mouth of
 // the face (0 ... 1): what the skin retouch leaves out.
 float VXEffectsPortraitFeatureCover(const VXEffectsPortraitFace& face, float x, float y);

@@ -1,9 +1,10 @@
 #pragma once
 // The face tool's floating panel over the photo: one line saying what to
 // do now (adjust the face box, click the eyes, click the mouth's corners)
-// and a Done button. It can be dragged by its body; where it was left is
-// given back through `moved` (the view's coordinates) so the next session
-// shows it there. GUI thread only.
+// and a Done button; while the mouth is placed, a box in its place says
+// whether the teeth show (on at first; off places the mouth closed). It can be dragged by its body; where it
+// was left is given back through `moved` (the view's coordinates) so the next session shows it there. GUI
+// thread only.
 
 #include <QFrame>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -25,6 +27,8 @@ public:
     QString message() const;
     static QString messageFor(State state);
     QPushButton* doneButton() const { return mDone; }
+    QCheckBox* enhanceTeethCheckBox() const { return mTeeth; }
+    bool enhanceTeeth() const;
 
     // The panel's top-left corner in a view of `view` (its rectangle in its
     // own coordinates, at `viewOrigin` on the desktop): the stored corner
@@ -51,6 +55,7 @@ private:
     State mState = kFace;
     QLabel* mMessage = nullptr;
     QPushButton* mDone = nullptr;
+    QCheckBox* mTeeth = nullptr;
     QPoint mGrab;
     bool mDragging = false;
 };

@@ -25,37 +25,54 @@ QString paneTr(const char* text) {
 } // namespace
 
 QByteArray VXCoreStackPanePortrait::bindingTable() {
-    return QByteArrayLiteral(R"([
- {"widget": "skinCheckBox", "stack_item": "VXCoreFilterPortraitEnhancer", "key": "PortraitEnhancerEnabled",
-  "item_type": "checkbox"},
- {"widget": "blemishesSlider", "label": "blemishesLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "PortraitEnhancerBlemishes", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "smoothingSlider", "label": "smoothingLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "PortraitEnhancerSmoothing", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "shineSlider", "label": "shineLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "PortraitEnhancerShine", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "skinColorRangeSlider", "label": "skinColorRangeLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "PortraitEnhancerSkinRange", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "eyesCheckBox", "stack_item": "VXCoreFilterPortraitEnhancer", "key": "EyeEnhancerEnabled",
-  "item_type": "checkbox"},
- {"widget": "eyeBrightnessSlider", "label": "eyeBrightnessLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "EyeEnhancerBrightness", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "eyeWhiteningSlider", "label": "eyeWhiteningLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "EyeEnhancerWhitening", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "mouthCheckBox", "stack_item": "VXCoreFilterPortraitEnhancer", "key": "MouthEnhancerEnabled",
-  "item_type": "checkbox"},
- {"widget": "mouthWhiteningSlider", "label": "mouthWhiteningLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "MouthEnhancerWhitening", "item_type": "sliderFloat", "range": "Automatic"},
- {"widget": "vibranceSlider", "label": "vibranceLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
-  "key": "MouthEnhancerVibrance", "item_type": "sliderFloat", "range": "Automatic"}
-])");
+    // One filter holds the skin's, the face's, the eyes' and the mouth's
+    // settings; the rows go section by section.
+    QByteArray rows = "[";
+    auto row = [&](const char* widget, const char* key, const char* type, const char* label) {
+        if (rows.size() > 1) rows += ",\n";
+        rows += QByteArray(R"({"widget": ")") + widget + R"(", "stack_item": ")" + kPortraitFilter +
+                R"(", "key": ")" + key + R"(", "item_type": ")" + type + '"';
+        if (label) rows += QByteArray(R"(, "label": ")") + label + '"';
+        if (QByteArray(type) == "sliderFloat") rows += R"(, "range": "Automatic")";
+        rows += '}';
+    };
+    auto slider = [&](const char* widget, const char* key, const char* label) {
+        row(widget, key, "sliderFloat", label);
+    };
+    row("skinCheckBox", "PortraitEnhancerEnabled", "checkbox", nullptr);
+    slider("amountSlider", "PortraitEnhancerAmount", "amountLabel");
+    row("methodComboBox", "PortraitEnhancerMethod", "combo", "methodLabel");
+    slider("blemishesSlider", "PortraitEnhancerBlemishes", "blemishesLabel");
+    slider("radiusHiSlider", "PortraitEnhancerRadiusHi", "radiusHiLabel");
+    slider("radiusLoSlider", "PortraitEnhancerRadiusLo", "radiusLoLabel");
+    slider("smoothingSlider", "PortraitEnhancerSmoothing", "smoothingLabel");
+    slider("textureSlider", "PortraitEnhancerTexture", "textureLabel");
+    slider("shineSlider", "PortraitEnhancerShine", "shineLabel");
+    slider("evennessSlider", "PortraitEnhancerEvenness", "evennessLabel");
+    slider("skinColorRangeSlider", "PortraitEnhancerSkinRange", "skinColorRangeLabel");
+    row("faceCheckBox", "FaceEnhancerEnabled", "checkbox", nullptr);
+    slider("fillLightSlider", "FaceEnhancerFillLight", "fillLightLabel");
+    slider("slimFaceSlider", "FaceEnhancerSlimFace", "slimFaceLabel");
+    slider("leftEyeSizeSlider", "FaceEnhancerLeftEyeSize", "leftEyeSizeLabel");
+    slider("rightEyeSizeSlider", "FaceEnhancerRightEyeSize", "rightEyeSizeLabel");
+    row("eyesCheckBox", "EyeEnhancerEnabled", "checkbox", nullptr);
+    slider("eyeBrightnessSlider", "EyeEnhancerBrightness", "eyeBrightnessLabel");
+    slider("eyeWhiteningSlider", "EyeEnhancerWhitening", "eyeWhiteningLabel");
+    row("mouthCheckBox", "MouthEnhancerEnabled", "checkbox", nullptr);
+    slider("mouthWhiteningSlider", "MouthEnhancerWhitening", "mouthWhiteningLabel");
+    slider("vibranceSlider", "MouthEnhancerVibrance", "vibranceLabel");
+    return rows + "]";
 }
 
 QList<const char*> VXCoreStackPanePortrait::sectionKeys(Section section) {
     switch (section) {
     case kSkin:
-        return {"PortraitEnhancerBlemishes", "PortraitEnhancerSmoothing", "PortraitEnhancerShine",
-                "PortraitEnhancerSkinRange"};
+        return {"PortraitEnhancerAmount",   "PortraitEnhancerBlemishes", "PortraitEnhancerRadiusHi",
+                "PortraitEnhancerRadiusLo", "PortraitEnhancerSmoothing", "PortraitEnhancerTexture",
+                "PortraitEnhancerShine",    "PortraitEnhancerEvenness",  "PortraitEnhancerSkinRange"};
+    case kFace:
+        return {"FaceEnhancerFillLight", "FaceEnhancerSlimFace", "FaceEnhancerLeftEyeSize",
+                "FaceEnhancerRightEyeSize"};
     case kEyes:
         return {"EyeEnhancerBrightness", "EyeEnhancerWhitening"};
     case kMouth:
@@ -67,7 +84,7 @@ QList<const char*> VXCoreStackPanePortrait::sectionKeys(Section section) {
 void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
     using namespace vxpaneform;
     if (pane->objectName().isEmpty()) pane->setObjectName(QStringLiteral("VXCoreStackPanePortrait"));
-    pane->resize(244, 420);
+    pane->resize(244, 760);
     formLayout = paneLayout(pane, 1);
     int row = 0;
     auto head = [&](const char* name, QHBoxLayout** layout, TessolCheckBox** box, const char* boxName,
@@ -98,10 +115,40 @@ void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
     };
     widget_2 = head("widget_2", &horizontalLayout_1, &skinCheckBox, "skinCheckBox", nullptr, nullptr,
                     &skinResetButton, "skinResetButton");
+    add(&amountSlider, "amountSlider");
+    detailsAdvancedWidget = new TessolAdvancedWidget(pane);
+    detailsAdvancedWidget->setObjectName(QStringLiteral("detailsAdvancedWidget"));
+    span(formLayout, row++, detailsAdvancedWidget);
+    widget_5 = rowWidget(pane, "widget_5", &horizontalLayout_2, 2);
+    methodLabel = new TessolLabel(widget_5);
+    methodLabel->setObjectName(QStringLiteral("methodLabel"));
+    methodLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    horizontalLayout_2->addWidget(methodLabel);
+    methodComboBox = new TessolComboBox(widget_5);
+    methodComboBox->setObjectName(QStringLiteral("methodComboBox"));
+    methodComboBox->setComboStyle(0);
+    methodComboBox->addItem(QString());
+    methodComboBox->addItem(QString());
+    methodComboBox->setProperty("MenuEntry0", QStringLiteral("0"));
+    methodComboBox->setProperty("MenuEntry1", QStringLiteral("1"));
+    horizontalLayout_2->addWidget(methodComboBox);
+    horizontalLayout_2->addStretch(1);
+    span(formLayout, row++, widget_5);
     add(&blemishesSlider, "blemishesSlider");
+    add(&radiusHiSlider, "radiusHiSlider");
+    add(&radiusLoSlider, "radiusLoSlider");
     add(&smoothingSlider, "smoothingSlider");
+    add(&textureSlider, "textureSlider");
     add(&shineSlider, "shineSlider");
+    add(&evennessSlider, "evennessSlider");
     add(&skinColorRangeSlider, "skinColorRangeSlider");
+    span(formLayout, row++, line(pane, "line3"));
+    widget_3 = head("widget_3", &horizontalLayout_5, &faceCheckBox, "faceCheckBox", nullptr, nullptr,
+                    &faceResetButton, "faceResetButton");
+    add(&fillLightSlider, "fillLightSlider");
+    add(&slimFaceSlider, "slimFaceSlider");
+    add(&rightEyeSizeSlider, "rightEyeSizeSlider");
+    add(&leftEyeSizeSlider, "leftEyeSizeSlider");
     span(formLayout, row++, line(pane, "line1"));
     widget = head("widget", &horizontalLayout_3, &eyesCheckBox, "eyesCheckBox", &eyeToolButton,
                   "eyeToolButton", &eyesResetButton, "eyesResetButton");
@@ -119,13 +166,29 @@ void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
     using vxpaneform::label;
     pane->setWindowTitle(paneTr("Portrait"));
     skinCheckBox->setText(paneTr("Skin:"));
+    label(amountSlider, paneTr("Retouching"), "amountLabel", paneTr("Adjust the amount of skin retouching"));
+    detailsAdvancedWidget->setText(paneTr("Details"));
+    methodComboBox->setItemText(0, paneTr("Surface Blur"));
+    methodComboBox->setItemText(1, paneTr("Frequency Separation"));
     label(blemishesSlider, paneTr("Blemishes"), "blemishesLabel",
           paneTr("Reduces blemishes like acne, pores and fine lines like concealer"));
+    label(radiusHiSlider, paneTr("Detail"), "radiusHiLabel", paneTr("Add detail to skin texture"));
+    label(radiusLoSlider, paneTr("Smoothing"), "radiusLoLabel", paneTr("Smoothes the skin like foundation"));
     label(smoothingSlider, paneTr("Smoothing"), "smoothingLabel",
           paneTr("Smoothes the skin like foundation"));
+    label(textureSlider, paneTr("Texture"), "textureLabel", paneTr("Adjust the amount of skin texture"));
     label(shineSlider, paneTr("Shine"), "shineLabel", paneTr("Reduces shine like powder"));
+    label(evennessSlider, paneTr("Evenness"), "evennessLabel",
+          paneTr("Evens out the hue of the skin to reduce red blotches or green shadows"));
     label(skinColorRangeSlider, paneTr("Range"), "skinColorRangeLabel",
           paneTr("Adjust the range of the skin color selection"));
+    faceCheckBox->setText(paneTr("Face:"));
+    label(fillLightSlider, paneTr("Brightness"), "fillLightLabel", paneTr("Lighten or darken the face"));
+    label(slimFaceSlider, paneTr("Slim Face"), "slimFaceLabel", paneTr("Slim the face"));
+    // The labels run crosswise to the keys: the photo's right eye is the
+    // subject's left one.
+    label(rightEyeSizeSlider, paneTr("Left Eye Size"), "rightEyeSizeLabel", paneTr("Enlarge the right eye"));
+    label(leftEyeSizeSlider, paneTr("Right Eye Size"), "leftEyeSizeLabel", paneTr("Enlarge the left eye"));
     eyesCheckBox->setText(paneTr("Eyes:"));
     eyeToolButton->setText(paneTr("Eye"));
     eyeToolButton->setToolTip(paneTr("Eye Tool"));
@@ -147,6 +210,14 @@ VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
     mForm->setupUi(this);
     connect(mForm->skinResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onSkinResetButton);
+    connect(mForm->faceResetButton, &QAbstractButton::clicked, this,
+            &VXCoreStackPanePortrait::onFaceResetButton);
+    connect(mForm->faceCheckBox, &QAbstractButton::clicked, this, [this] { enableControls(); });
+    // The bound controls write the filter before each change's announce:
+    // the enable and show rules read it then.
+    connect(this, &VXCoreStackPane::modelChanged, this, [this] { enableControls(); });
+    connect(mForm->detailsAdvancedWidget, &TessolAdvancedWidget::expandedChanged, this,
+            &VXCoreStackPanePortrait::onDetailsExpandedChanged);
     connect(mForm->eyesResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onEyesResetButton);
     connect(mForm->mouthResetButton, &QAbstractButton::clicked, this,
@@ -189,21 +260,50 @@ VXCoreStackItem* VXCoreStackPanePortrait::filter() const {
 void VXCoreStackPanePortrait::enableControls() {
     VXCoreStackItem* item = filter();
     const bool skin = item && item->paramBool("PortraitEnhancerEnabled", true);
+    const bool face = item && item->paramBool("FaceEnhancerEnabled", true);
     const bool eyes = item && item->paramBool("EyeEnhancerEnabled", true);
     const bool mouth = item && item->paramBool("MouthEnhancerEnabled", true);
-    for (QWidget* w : std::initializer_list<QWidget*>{mForm->skinResetButton, mForm->blemishesSlider,
-                                                      mForm->smoothingSlider, mForm->shineSlider,
-                                                      mForm->skinColorRangeSlider})
+    const Form& f = *mForm;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             f.skinResetButton, f.amountSlider, f.detailsAdvancedWidget, f.methodComboBox, f.blemishesSlider,
+             f.radiusHiSlider, f.radiusLoSlider, f.smoothingSlider, f.textureSlider, f.shineSlider,
+             f.evennessSlider, f.skinColorRangeSlider})
         w->setEnabled(skin);
-    for (QWidget* w : std::initializer_list<QWidget*>{mForm->eyesResetButton, mForm->eyeBrightnessSlider,
-                                                      mForm->eyeWhiteningSlider})
+    for (QWidget* w : std::initializer_list<QWidget*>{f.faceResetButton, f.fillLightSlider, f.slimFaceSlider})
+        w->setEnabled(face);
+    // An eye's size changes only an eye that is placed.
+    f.leftEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerLeftEnabled"));
+    f.rightEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerRightEnabled"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.eyesResetButton, f.eyeBrightnessSlider, f.eyeWhiteningSlider})
         w->setEnabled(eyes);
-    for (QWidget* w : std::initializer_list<QWidget*>{mForm->mouthResetButton, mForm->mouthWhiteningSlider,
-                                                      mForm->vibranceSlider})
+    for (QWidget* w : std::initializer_list<QWidget*>{f.mouthResetButton, f.vibranceSlider})
         w->setEnabled(mouth);
+    // A mouth placed closed shows no teeth.
+    f.mouthWhiteningSlider->setEnabled(mouth && !item->paramBool("MouthEnhancerMouthClosed"));
     // The tools place the eyes and the mouth whatever the sections show.
-    mForm->eyeToolButton->setEnabled(item != nullptr);
-    mForm->mouthToolButton->setEnabled(item != nullptr);
+    f.eyeToolButton->setEnabled(item != nullptr);
+    f.mouthToolButton->setEnabled(item != nullptr);
+    showSkinControls();
+}
+
+void VXCoreStackPanePortrait::showSkinControls() {
+    VXCoreStackItem* item = filter();
+    const bool details = mDetailsExpanded;
+    const bool separation = item && item->paramInt("PortraitEnhancerMethod", 0) != 0;
+    const Form& f = *mForm;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.methodComboBox, f.blemishesSlider, f.shineSlider})
+        w->setVisible(details);
+    for (QWidget* w : std::initializer_list<QWidget*>{f.radiusLoSlider, f.radiusHiSlider, f.textureSlider})
+        w->setVisible(details && separation);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.smoothingSlider, f.evennessSlider, f.skinColorRangeSlider})
+        w->setVisible(details && !separation);
+}
+
+void VXCoreStackPanePortrait::onDetailsExpandedChanged(bool expanded) {
+    mDetailsExpanded = expanded;
+    showSkinControls();
 }
 
 void VXCoreStackPanePortrait::resetSection(Section section) {
@@ -218,18 +318,25 @@ void VXCoreStackPanePortrait::resetSection(Section section) {
         const float value = float(vxpanecf::toDouble(def, 0));
         if (item->paramFloat(key, value) != value) changes.append({key, value});
     }
-    if (changes.isEmpty()) return;
+    // The skin's method is a choice among two, not an amount.
+    const bool method = section == kSkin && item->paramInt("PortraitEnhancerMethod", 0) != 0;
+    if (changes.isEmpty() && !method) return;
     mEdit.begin();
     for (const auto& [key, value] : changes)
         item->setParamFloat(key, value);
+    if (method) item->setParamInt("PortraitEnhancerMethod", 0);
     mEdit.live();
-    const char* names[] = {"Reset Skin", "Reset Eyes", "Reset Mouth"};
+    const char* names[] = {"Reset Skin", "Reset Eyes", "Reset Mouth", "Reset Face"};
     mEdit.commit(paneTr(names[section]), QString());
     updateFromBundle();
 }
 
 void VXCoreStackPanePortrait::onSkinResetButton() {
     resetSection(kSkin);
+}
+
+void VXCoreStackPanePortrait::onFaceResetButton() {
+    resetSection(kFace);
 }
 
 void VXCoreStackPanePortrait::onEyesResetButton() {
@@ -262,11 +369,26 @@ void VXCoreStackPanePortrait::onMouthCheckBox() {
 }
 
 void VXCoreStackPanePortrait::onEyeToolButtonClicked(bool checked) {
-    if (checked) startFaceTool(1);
+    if (checked)
+        startFaceTool(1);
+    else
+        stopFaceTool();
 }
 
 void VXCoreStackPanePortrait::onMouthToolButtonClicked(bool checked) {
-    if (checked) startFaceTool(2);
+    if (checked)
+        startFaceTool(2);
+    else
+        stopFaceTool();
+}
+
+void VXCoreStackPanePortrait::stopFaceTool() {
+    // The button clicked off ends the session as Escape does (the mouth's
+    // panel has no Done).
+    if (mSession.isEmpty()) return;
+    endFaceSession(true);
+    IVXModuleCtrlr* module = host();
+    if (IVXModuleToolCtrlr* tools = module ? module->toolController() : nullptr) tools->endOneShotTool();
 }
 
 void VXCoreStackPanePortrait::startFaceTool(int part) {

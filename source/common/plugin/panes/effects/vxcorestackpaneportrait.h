@@ -1,9 +1,12 @@
 #pragma once
 // The "Portrait" pane: one face of the photo (a face-retouch bundle of the
-// portrait group), in three sections, each with its on/off box and a reset:
-// the skin (blemishes, smoothing, shine and the range of colours taken as
-// skin), the eyes (brightness, whitening) and the mouth (teeth whitening,
-// lip vibrance). Every slider move, box and reset is one entry. The eye and
+// portrait group), in four sections, each with its on/off box and a reset:
+// the skin (the retouch's strength, and under "Details" its method with the
+// method's own sliders and the range of colours taken as skin), the face
+// (brightness, slimming, each eye's size once the eye is placed), the eyes
+// (brightness, whitening) and the mouth (teeth whitening unless the mouth
+// was placed closed, lip vibrance). Every slider move, box, choice and reset
+// is one entry. The eye and
 // mouth tool buttons hand the face to the module's face tool for one
 // session, in which the eyes or the mouth corners are clicked on the photo;
 // switching the eyes or the mouth on before they are placed starts it.
@@ -13,6 +16,9 @@
 
 class QFormLayout;
 class QHBoxLayout;
+class TessolAdvancedWidget;
+class TessolComboBox;
+class TessolLabel;
 class TessolCheckBox;
 class TessolHSliderEditWidget;
 class TessolResetToolButton;
@@ -28,10 +34,28 @@ public:
         QHBoxLayout* horizontalLayout_1 = nullptr;
         TessolCheckBox* skinCheckBox = nullptr;
         TessolResetToolButton* skinResetButton = nullptr;
+        TessolHSliderEditWidget* amountSlider = nullptr;
+        TessolAdvancedWidget* detailsAdvancedWidget = nullptr;
+        QWidget* widget_5 = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        TessolLabel* methodLabel = nullptr;
+        TessolComboBox* methodComboBox = nullptr;
         TessolHSliderEditWidget* blemishesSlider = nullptr;
+        TessolHSliderEditWidget* radiusHiSlider = nullptr;
+        TessolHSliderEditWidget* radiusLoSlider = nullptr;
         TessolHSliderEditWidget* smoothingSlider = nullptr;
+        TessolHSliderEditWidget* textureSlider = nullptr;
         TessolHSliderEditWidget* shineSlider = nullptr;
+        TessolHSliderEditWidget* evennessSlider = nullptr;
         TessolHSliderEditWidget* skinColorRangeSlider = nullptr;
+        QWidget* widget_3 = nullptr;
+        QHBoxLayout* horizontalLayout_5 = nullptr;
+        TessolCheckBox* faceCheckBox = nullptr;
+        TessolResetToolButton* faceResetButton = nullptr;
+        TessolHSliderEditWidget* fillLightSlider = nullptr;
+        TessolHSliderEditWidget* slimFaceSlider = nullptr;
+        TessolHSliderEditWidget* rightEyeSizeSlider = nullptr;
+        TessolHSliderEditWidget* leftEyeSizeSlider = nullptr;
         QWidget* widget = nullptr;
         QHBoxLayout* horizontalLayout_3 = nullptr;
         TessolCheckBox* eyesCheckBox = nullptr;
@@ -59,11 +83,13 @@ public:
     const Form& form() const { return *mForm; }
 
     // The keys each section's reset puts back to their defaults.
-    enum Section { kSkin, kEyes, kMouth };
+    enum Section { kSkin, kEyes, kMouth, kFace };
     static QList<const char*> sectionKeys(Section section);
 
 public slots:
     void onSkinResetButton();
+    void onFaceResetButton();
+    void onDetailsExpandedChanged(bool expanded);
     void onEyesResetButton();
     void onMouthResetButton();
     void onEyesCheckBox();
@@ -81,12 +107,15 @@ protected:
 private:
     VXCoreStackItem* filter() const;
     void enableControls();
+    void showSkinControls();
     void resetSection(Section section);
     // Part 1 the eyes, 2 the mouth.
     void startFaceTool(int part);
     void endFaceSession(bool endEdit);
+    void stopFaceTool();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
     QList<QMetaObject::Connection> mSession;
+    bool mDetailsExpanded = false;
 };

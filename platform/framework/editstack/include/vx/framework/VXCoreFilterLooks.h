@@ -61,7 +61,14 @@
 //     eyes and the mouth out, and "EyeEnhancerEnabled" (on) with
 //     "EyeEnhancerBrightness", "EyeEnhancerWhitening" (0 ... 1) and
 //     "MouthEnhancerEnabled" (on) with "MouthEnhancerWhitening" (the teeth,
-//     0 ... 1), "MouthEnhancerVibrance" (the lips, -1 ... 1) retouch them.
+//     0 ... 1), "MouthEnhancerVibrance" (the lips, -1 ... 1) retouch them
+//     ("MouthEnhancerMouthClosed": no teeth to whiten). The skin's
+//     "PortraitEnhancerAmount" (1), "PortraitEnhancerMethod" (0 surface
+//     blur with "PortraitEnhancerEvenness"; 1 frequency separation with
+//     "PortraitEnhancerRadiusHi", "...RadiusLo", "...Texture", 0.5 each).
+//     The face: "FaceEnhancerEnabled" (on), "FaceEnhancerFillLight"
+//     (-1 ... 1), "FaceEnhancerSlimFace", "FaceEnhancerLeftEyeSize",
+//     "FaceEnhancerRightEyeSize" (0 ... 1; an eye's size needs it placed).
 
 #include "vx/framework/VXCoreFilterCreative.h"
 

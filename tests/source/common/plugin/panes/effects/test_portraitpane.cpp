@@ -234,3 +234,88 @@ TEST(PortraitPane, FacesHeaderSaysWhatWasFound) {
     EXPECT_EQ(0, faces->faceCount());
     delete faces;
 }
+
+// The skin's details follow the expander and the method; the face section
+// follows its box and the eyes placed (the eye-size labels run crosswise to
+// their keys); a mouth placed closed disables the teeth; a face slider's
+// drag and the face's reset are one entry each.
+TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    const auto& f = *b.form;
+    auto shown = [](QWidget* w) { return !w->isHidden(); };
+    EXPECT_TRUE(shown(f.amountSlider));
+    EXPECT_FALSE(shown(f.methodComboBox));
+    EXPECT_FALSE(shown(f.blemishesSlider));
+    f.detailsAdvancedWidget->setExpanded(true);
+    const struct {
+        int method;
+        bool smoothing, evenness, range, radiusLo, radiusHi, texture;
+    } rows[] = {{0, true, true, true, false, false, false}, {1, false, false, false, true, true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.method);
+        const int before = stack.undo.count();
+        f.methodComboBox->setCurrentIndex(r.method);
+        if (r.method == 1) EXPECT_EQ(before + 1, stack.undo.count()) << "the choice is one entry";
+        EXPECT_EQ(r.method, stack.item()->paramInt("PortraitEnhancerMethod", -1));
+        EXPECT_TRUE(shown(f.methodComboBox) && shown(f.blemishesSlider) && shown(f.shineSlider));
+        EXPECT_EQ(r.smoothing, shown(f.smoothingSlider));
+        EXPECT_EQ(r.evenness, shown(f.evennessSlider));
+        EXPECT_EQ(r.range, shown(f.skinColorRangeSlider));
+        EXPECT_EQ(r.radiusLo, shown(f.radiusLoSlider));
+        EXPECT_EQ(r.radiusHi, shown(f.radiusHiSlider));
+        EXPECT_EQ(r.texture, shown(f.textureSlider));
+    }
+    f.detailsAdvancedWidget->setExpanded(false);
+    EXPECT_FALSE(shown(f.textureSlider) || shown(f.methodComboBox));
+    EXPECT_TRUE(shown(f.amountSlider));
+
+    // Only the right eye placed: only its size slider, which reads "Left
+    // Eye Size", is enabled.
+    stack.item()->setParamBool("EyeEnhancerLeftEnabled", false);
+    b.pane->updateFromBundle();
+    EXPECT_EQ(QStringLiteral("Left Eye Size"), f.rightEyeSizeSlider->labelText());
+    EXPECT_TRUE(f.rightEyeSizeSlider->isEnabled());
+    EXPECT_FALSE(f.leftEyeSizeSlider->isEnabled());
+    EXPECT_TRUE(f.fillLightSlider->isEnabled());
+    f.faceCheckBox->click();
+    EXPECT_FALSE(stack.item()->paramBool("FaceEnhancerEnabled", true));
+    EXPECT_FALSE(f.fillLightSlider->isEnabled() || f.slimFaceSlider->isEnabled() ||
+                 f.rightEyeSizeSlider->isEnabled() || f.faceResetButton->isEnabled());
+    EXPECT_TRUE(f.faceCheckBox->isEnabled());
+    f.faceCheckBox->click();
+
+    // A slim-face drag is one entry; the face's reset another, and none
+    // once at the defaults.
+    int before = stack.undo.count();
+    f.slimFaceSlider->setValueAndBlockSignals(20);
+    emit f.slimFaceSlider->valueChanging(20);
+    f.slimFaceSlider->setValueAndBlockSignals(40);
+    emit f.slimFaceSlider->valueChanging(40);
+    emit f.slimFaceSlider->valueChanged(40);
+    EXPECT_EQ(before + 1, stack.undo.count());
+    EXPECT_GT(stack.item()->paramFloat("FaceEnhancerSlimFace"), 0.3f);
+    f.faceResetButton->click();
+    EXPECT_EQ(before + 2, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Reset Face"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("FaceEnhancerSlimFace", -1));
+    f.faceResetButton->click();
+    EXPECT_EQ(before + 2, stack.undo.count());
+
+    // The mouth placed closed: no teeth to whiten, the lips still.
+    EXPECT_TRUE(f.mouthWhiteningSlider->isEnabled());
+    stack.item()->setParamBool("MouthEnhancerMouthClosed", true);
+    b.pane->updateFromBundle();
+    EXPECT_FALSE(f.mouthWhiteningSlider->isEnabled());
+    EXPECT_TRUE(f.vibranceSlider->isEnabled());
+
+    // The mouth's panel has no Done: its button clicked off ends the
+    // session as Escape does.
+    f.mouthToolButton->click();
+    EXPECT_EQ(SXFaceToolCtrlr2::kMouth, b.host.faces.face->part());
+    f.mouthToolButton->click();
+    EXPECT_FALSE(f.mouthToolButton->isChecked());
+    EXPECT_EQ(1, b.host.faces.ended);
+    EXPECT_EQ(SXFaceToolCtrlr2::kNone, b.host.faces.face->part());
+}
