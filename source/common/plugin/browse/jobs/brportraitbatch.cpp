@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,11 +16,13 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -149,6 +153,75 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
     return result;
 }
 
+void BRPortraitBatchJob::uprightToStored(int32_t orientation, float width, float height, float* x, float* y) {
+    const float u = *x, v = *y;
+    switch (orientation) {
+    case 2: // mirrored
+        *x = width - u;
+        break;
+    case 3: // turned half round
+        *x = width - u;
+        *y = height - v;
+        break;
+    case 4: // mirrored upside down
+        *y = height - v;
+        break;
+    case 5: // transposed
+        *x = v;
+        *y = u;
+        break;
+    case 6: // shown turned a quarter clockwise
+        *x = v;
+        *y = height - u;
+        break;
+    case 7: // transversed
+        *x = width - v;
+        *y = height - u;
+        break;
+    case 8: // shown turned a quarter anticlockwise
+        *x = width - v;
+        *y = u;
+        break;
+    default:
+        break;
+    }
+}
+
+VXResult BRPortraitBatchJob::findFacesUpright(VXImageRef image, int32_t orientation,
+                                              std::vector<VXEffectsFace>* faces) {
+    if (!image || !faces) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (orientation < 2 || orientation > 8) return VXEffectsFindFaces(image, faces);
+    VXImageRef upright = nullptr;
+    if (VXResult err = VXImageFormatOrientImage(image, orientation, &upright)) return VX_LOG_EVENT(err);
+    VXImageOwner owned(upright);
+    const VXRect uprightBounds = VXImageGetBounds(upright);
+    std::vector<VXEffectsFace> found;
+    if (VXResult err = VXEffectsFindFaces(upright, &found)) return err;
+    const VXRect bounds = VXImageGetBounds(image);
+    const float width = float(bounds.width), height = float(bounds.height);
+    auto map = [&](float* x, float* y) {
+        *x -= float(uprightBounds.x);
+        *y -= float(uprightBounds.y);
+        uprightToStored(orientation, width, height, x, y);
+        *x += float(bounds.x);
+        *y += float(bounds.y);
+    };
+    for (VXEffectsFace& face : found) {
+        // The box's corners, the points one by one.
+        float x0 = face.x, y0 = face.y, x1 = face.x + face.width, y1 = face.y + face.height;
+        map(&x0, &y0);
+        map(&x1, &y1);
+        face.x = std::min(x0, x1);
+        face.y = std::min(y0, y1);
+        face.width = std::fabs(x1 - x0);
+        face.height = std::fabs(y1 - y0);
+        for (VXEffectsFacePoint* p : {&face.leftEye, &face.rightEye, &face.mouthLeft, &face.mouthRight})
+            map(&p->x, &p->y);
+    }
+    *faces = std::move(found);
+    return kVXNoErr;
+}
+
 QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& source, int32_t fileType) {
     const QString ext = VXBatchSaveDlg::extensionForFileType(fileType);
     const QString base = VXQtPathUtils::uniqueBaseName(
@@ -172,7 +245,8 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     if (!image) return VX_LOG_EVENT(kVXErrUnreadable);
 
     std::vector<VXEffectsFace> found;
-    if (VXResult err = VXEffectsFindFaces(image, &found)) return err;
+    const int32_t orientation = builder.metadata() ? VXMetaDataGetOrientation(builder.metadata()) : 1;
+    if (VXResult err = findFacesUpright(image, orientation, &found)) return err;
     if (faces) *faces = int32_t(found.size());
 
     ExportParamsOwner params(new VXCoreDocExportParams());

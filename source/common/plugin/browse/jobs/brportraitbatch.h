@@ -24,9 +24,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "brbatchlog.h"
 #include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsFaces.h"
 #include "vx/widgets/VXBatchSaveDlg.h"
 
 class QWidget;
@@ -66,6 +68,15 @@ public:
     // temporary file beside it). `faces` receives the number found.
     static VXResult retouchPhoto(const QString& source, const QString& output, int32_t fileType,
                                  int32_t jpegQuality, int32_t* faces);
+    // The faces of a photo whose pixels are stored for display with an EXIF
+    // `orientation` (1 ... 8; 0 as 1): searched on the upright photo (the
+    // face finder knows upright faces only), given back in the stored
+    // pixels' coordinates.
+    static VXResult findFacesUpright(VXImageRef image, int32_t orientation,
+                                     std::vector<VXEffectsFace>* faces);
+    // A point of the upright photo (display coordinates, pixel edges) in the
+    // stored pixels of a `width` x `height` image with `orientation`.
+    static void uprightToStored(int32_t orientation, float width, float height, float* x, float* y);
     // The output path of a source photo: "<name>_Varnel.<ext>" in the
     // folder, numbered ("<name>_Varnel 2.<ext>", ...) when taken.
     static QString outputPathFor(const QString& folder, const QString& source, int32_t fileType);

@@ -255,3 +255,68 @@ TEST_F(PortraitBatch, OptionsDialogAndStoredSettings) {
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(asked, QStringList{"Portrait Batch Error"});
 }
+
+// A sideways photo: the face finder knows upright faces, so the batch turns
+// the photo by its EXIF orientation before the search and gives the faces
+// back in the stored pixels. The point mapping agrees with the image
+// turner for all eight orientations (a marked pixel), and the portrait
+// stored turned a quarter, shown with orientation 6, has its face found
+// where the upright search puts it.
+TEST(PortraitBatchOrientation, SidewaysPhotosHaveTheirFacesFound) {
+    const VXRect small{0, 0, 6, 4};
+    for (int32_t orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        VXImageOwner stored;
+        ASSERT_EQ(
+            0, VXImageCreateWithParams2(small, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, stored.out()));
+        ASSERT_EQ(0, VXImageFill(stored.get(), 0));
+        const VXRect mark{1, 2, 1, 1};
+        ASSERT_EQ(0, VXImageFill(stored.get(), 255, &mark));
+        VXImageRef turned = nullptr;
+        ASSERT_EQ(0, VXImageFormatOrientImage(stored.get(), orientation, &turned));
+        VXImageOwner upright(turned);
+        const VXRect b = VXImageGetBounds(upright.get());
+        std::vector<uint8_t> px(size_t(b.width) * b.height * 3);
+        ASSERT_EQ(0, VXImageRead2(upright.get(), b, 0, 2, px.data(), size_t(b.width) * 3, 0));
+        int found = 0;
+        for (int32_t y = 0; y < b.height; ++y)
+            for (int32_t x = 0; x < b.width; ++x)
+                if (px[(size_t(y) * b.width + x) * 3] == 255) {
+                    ++found;
+                    float sx = x + 0.5f, sy = y + 0.5f;
+                    BRPortraitBatchJob::uprightToStored(orientation, 6, 4, &sx, &sy);
+                    EXPECT_FLOAT_EQ(1.5f, sx);
+                    EXPECT_FLOAT_EQ(2.5f, sy);
+                }
+        EXPECT_EQ(1, found);
+    }
+
+    VXDocOwner doc;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(fixture("portrait_man.jpg").toUtf8().constData(), nullptr,
+                                                nullptr, doc.out()));
+    VXImageRef upright = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_TRUE(upright);
+    std::vector<VXEffectsFace> straight;
+    ASSERT_EQ(0, VXEffectsFindFaces(upright, &straight));
+    ASSERT_EQ(1u, straight.size());
+    // Stored a quarter turned anticlockwise: orientation 6 shows it upright.
+    VXImageRef turned = nullptr;
+    ASSERT_EQ(0, VXImageFormatOrientImage(upright, 8, &turned));
+    VXImageOwner stored(turned);
+    const VXRect sb = VXImageGetBounds(stored.get());
+    std::vector<VXEffectsFace> sideways;
+    ASSERT_EQ(0, BRPortraitBatchJob::findFacesUpright(stored.get(), 6, &sideways));
+    ASSERT_EQ(1u, sideways.size());
+    float cx = straight[0].x + straight[0].width / 2, cy = straight[0].y + straight[0].height / 2;
+    BRPortraitBatchJob::uprightToStored(6, float(sb.width), float(sb.height), &cx, &cy);
+    EXPECT_NEAR(cx, sideways[0].x + sideways[0].width / 2, 2.0);
+    EXPECT_NEAR(cy, sideways[0].y + sideways[0].height / 2, 2.0);
+    EXPECT_NEAR(straight[0].width, sideways[0].height, 2.0);
+    // The eyes sit inside the face in the stored pixels too.
+    for (const VXEffectsFacePoint& p : {sideways[0].leftEye, sideways[0].rightEye}) {
+        EXPECT_GT(p.x, sideways[0].x);
+        EXPECT_LT(p.x, sideways[0].x + sideways[0].width);
+        EXPECT_GT(p.y, sideways[0].y);
+        EXPECT_LT(p.y, sideways[0].y + sideways[0].height);
+    }
+}
