@@ -491,6 +491,11 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     } else if (found) {
         found->Release(); // runSearch keeps its own reference in mResultView
     }
+    // Photos whose data changed while the search ran: the set may have been
+    // read before the change (a rating that took a photo out of a smart
+    // album would come back with it), so they pass the search again before
+    // the set is shown.
+    dropStaleResults(std::exchange(mRetestAfterSearch, {}));
     const QList<VXExploreKey> kept = keepSelection ? selectionKeys() : QList<VXExploreKey>();
     const VXExploreKey current = keepSelection ? mostSelectedKey() : VXExploreKey();
     TessolBrowserControllerScene* scene = nullptr;
@@ -504,19 +509,36 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
             if (current.isValid()) selectBrowseItem(current, true, 1);
         }
         refreshFilmstrip();
-        // Photos whose data changed while the search ran: the new set is
-        // tested for them (a rating that takes a photo out of a smart album
-        // would otherwise come back with a set read before it).
-        if (!mRetestAfterSearch.isEmpty())
-            QTimer::singleShot(0, this, [this, keys = std::exchange(mRetestAfterSearch, {})] {
-                for (const VXExploreKey& key : keys)
-                    if (gridKeysContains(key)) updateBrowserItemFilterSlot(key);
-            });
     } else {
         VX_LOG_EVENT(err);
     }
     if (scene) scene->Release();
     return err;
+}
+
+void BRGridController::noteChangedWhileSearching(const VXExploreKey& key) {
+    if (searchRunning() && key.isValid() && !mRetestAfterSearch.contains(key)) mRetestAfterSearch.append(key);
+}
+
+void BRGridController::dropStaleResults(const QList<VXExploreKey>& changed) {
+    IBRController* o = owner();
+    if (changed.isEmpty() || !o) return;
+    QList<VXExploreKey> failing;
+    for (const VXExploreKey& key : changed) {
+        if (!resultsContain(key)) continue;
+        bool matches = true;
+        const VXResult err = o->searchForKey(key, matches);
+        if (err != kVXNoErr) {
+            VX_LOG_EVENT(err);
+            continue;
+        }
+        if (!matches) failing.append(key);
+    }
+    if (failing.isEmpty()) return;
+    QWriteLocker lock(&mResultsLock);
+    if (!mResultView) return;
+    for (const VXExploreKey& key : failing)
+        mResultView->remove(key);
 }
 
 void BRGridController::dropPendingSearch() {
@@ -1014,6 +1036,9 @@ void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change
         return;
     }
     if (change.type != kVXExploreChangeAdded && change.type != kVXExploreChangeUpdated) return;
+    // A search running now may have read the photo before this change,
+    // whether or not the shown set holds it.
+    if (change.kind != 1 && (change.flags & kVXExploreFlagMetadata)) noteChangedWhileSearching(change.key);
     if (!gridKeysContains(change.key)) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (change.kind == 1 && (change.flags & kVXExploreFlagFolderState)) {
@@ -1053,8 +1078,8 @@ VXExploreKey BRGridController::successorSelection(const QList<VXExploreKey>& lea
 
 void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
     // The search running now may have read the catalog before this change:
-    // the key is tested again once its set shows.
-    if (searchRunning() && !mRetestAfterSearch.contains(key)) mRetestAfterSearch.append(key);
+    // the key is tested again before its set shows.
+    noteChangedWhileSearching(key);
     IBRController* o = owner();
     if (!o) {
         VX_LOG_EVENT(kVXErrNoWorker);
@@ -1102,6 +1127,11 @@ void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys,
 void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys,
                                              const BItemMetadataParams& params, VXExploreSearchNode* node) {
     if (keys.isEmpty() || !node) return;
+    // The edit is in the catalog now; a search that read it before (one a
+    // refresh started just before) tests these photos again before its set
+    // shows, or it would put them back.
+    for (const VXExploreKey& key : keys)
+        noteChangedWhileSearching(key);
     BRItemFilterState state;
     state.rating = params.rating;
     state.likeDislikeState = params.likeState;

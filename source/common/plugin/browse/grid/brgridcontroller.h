@@ -351,6 +351,11 @@ private:
     void onPendingSearchTimer();
     // Forgets a search kept while a progress ran (a newer one runs).
     void dropPendingSearch();
+    // A photo whose data changed while a search runs (nothing otherwise).
+    void noteChangedWhileSearching(const VXExploreKey& key);
+    // The changed photos the owner's search no longer finds leave the set
+    // a search just read, before it is shown.
+    void dropStaleResults(const QList<VXExploreKey>& changed);
     void refreshFilmstrip();
     void setFilmstripResultView(VXExploreResultView* view);
     // The successor of the most-selected key among keys leaving the grid

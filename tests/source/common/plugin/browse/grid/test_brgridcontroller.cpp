@@ -3,7 +3,8 @@
 // modal-progress rule, coalesced relayouts (also for a burst of catalog
 // changes), the selection passed on when a photo leaves the search, the
 // retry set, a vanished folder, cancelling previews within its bound, the
-// latency file, grouped JPEGs, and live items bounded by the visible cells.
+// latency file, grouped JPEGs, live items bounded by the visible cells, and
+// photos edited out of a search while it ran.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "catalog_fixture.h"
@@ -271,6 +273,53 @@ TEST_F(GridController, ASearchOvertakenByANewerOneLeavesTheGridToIt) {
     EXPECT_EQ(grid->gridKeysCount(), 3);
     EXPECT_EQ(grid->resultKeys().size(), 3);
     EXPECT_FALSE(grid->gridKeysContains(keyOf(2)));
+}
+
+// A photo edited while a search waits for the catalog (a refresh started
+// just before the edit) may be in the set that search read before the edit.
+// The set shows without it, whether the edit reached the grid directly (a
+// rating given in a smart album) or as a catalog record after the photo had
+// already left the shown cells.
+TEST_F(GridController, APhotoEditedOutWhileASearchRanStaysOutOfItsSet) {
+    enum Route { kDirectEdit, kRecordAfterLeaving };
+    for (const Route route : {kDirectEdit, kRecordAfterLeaving}) {
+        SCOPED_TRACE(route == kDirectEdit ? "direct edit" : "record after leaving");
+        owner.rejected.clear();
+        openFolder();
+        const VXExploreKey edited = keyOf(route == kDirectEdit ? 2 : 7);
+        TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        bool ran = false;
+        const QMetaObject::Connection starting =
+            QObject::connect(progress, &TessolProgressMgr::runStarting, [&] {
+                if (std::exchange(ran, true)) return;
+                // The edit lands while the search reads the catalog.
+                owner.rejected.insert(edited.value());
+                if (route == kDirectEdit) {
+                    auto* fourStars = new VXExploreSearchNode();
+                    fourStars->leftParams().setRating(4, kVXExploreCompareGreaterOrEqual);
+                    BItemMetadataParams twoStars;
+                    twoStars.rating = 2;
+                    grid->removeKeysFailingNode({edited}, twoStars, fourStars);
+                    fourStars->Release();
+                } else {
+                    grid->removeKeysFromView({edited});
+                    grid->handleCatalogRecord(metadataChange(edited));
+                }
+                EXPECT_FALSE(grid->gridKeysContains(edited));
+            });
+        VXExploreSearchNode* all = nameNode("");
+        EXPECT_EQ(grid->search(all, nullptr, true), kVXNoErr);
+        all->Release();
+        QObject::disconnect(starting);
+        ASSERT_TRUE(ran);
+        EXPECT_FALSE(grid->gridKeysContains(edited));
+        EXPECT_FALSE(grid->resultsContain(edited));
+        EXPECT_EQ(grid->gridKeysCount(), kPhotos - 1);
+        // Nothing brings it back later either.
+        pumpFor(700);
+        EXPECT_FALSE(grid->gridKeysContains(edited));
+        EXPECT_EQ(grid->gridKeysCount(), kPhotos - 1);
+    }
 }
 
 TEST_F(GridController, RelayoutRequestsCoalesceIntoOneWithTheirScrollReset) {
