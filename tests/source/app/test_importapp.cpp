@@ -245,8 +245,8 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
 // The grid and a smart album follow imports as they land: a smart album of
 // the keyword the import adds, open while the first card is imported,
 // lists its copies (each copy's record is in the catalog with the copy
-// itself), and the destination folder open while the second card is
-// imported counts the copies of both.
+// itself), the destination folder open while the second card is imported
+// counts the copies of both, and the album opened afterwards lists them all.
 TEST(ScaloraSuiteImport, TheOpenGridAndASmartAlbumSeeEachImportedBatch) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -330,5 +330,11 @@ TEST(ScaloraSuiteImport, TheOpenGridAndASmartAlbumSeeEachImportedBatch) {
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     EXPECT_EQ(gridHolds(12), holding(12));
     EXPECT_EQ(ask("catalogCaptureDate(" + quoted(pictures + "/IMG_0012.JPG") + ")"), "2026-07-14T20:12:00");
+    // The album opened after the import into the shown folder lists every
+    // copy: the folder's watcher reporting them did not read their files
+    // over the records the import gave them.
+    ask("BRController.selectHostTab('Catalog')");
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Harbour')"), "true");
+    EXPECT_EQ(gridHolds(12), holding(12));
     quit(app);
 }

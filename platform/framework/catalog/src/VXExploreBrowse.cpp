@@ -5,6 +5,7 @@
 
 #include "VXExploreBrowse.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -207,6 +208,17 @@ namespace {
 // threads and its writes share one transaction.
 constexpr size_t kMetadataReadsPerSlice = 64;
 
+// Whether the file is the one the catalog took: the size and modification
+// time it noted for the item are the file's now.
+bool sameAsCatalogued(VXSQLiteDatabase* db, const QString& guid, const QFileInfo& file) {
+    VXSQLiteStatement s = db->prepare("SELECT file_size, file_modified FROM items WHERE guid = ?");
+    s.bind(1, guid);
+    if (!s.next() || s.isNull(0) || s.isNull(1)) return false;
+    const QDateTime noted = QDateTime::fromString(s.text(1), Qt::ISODateWithMs);
+    return noted.isValid() && s.int64(0) == file.size() &&
+           noted.toMSecsSinceEpoch() == file.lastModified().toMSecsSinceEpoch();
+}
+
 } // namespace
 
 void VXExploreService::runCataloger() {
@@ -241,9 +253,22 @@ void VXExploreService::runCataloger() {
         // A photo known already is read again when asked: its file
         // was rewritten (a new one was read as it was catalogued).
         VXExploreKey known;
-        if (reread && QFileInfo(path).isFile() && keyFromPath(VXQtPath(path), &known) == kVXNoErr &&
+        const QFileInfo file(path);
+        if (reread && file.isFile() && keyFromPath(VXQtPath(path), &known) == kVXNoErr &&
             isPhotoAnalog(known)) {
-            const VXResult err = readMetadataFromFile(known);
+            // Unless it is still the file the catalog took: a report of a
+            // file's arrival can come after the catalog learned the file with
+            // its record (an import's copy, whose added keywords reach its
+            // sidecar a moment later), and reading that file again would put
+            // its own metadata over the record.
+            bool unchanged = false;
+            {
+                std::unique_lock<std::recursive_mutex> dbLock;
+                VXSQLiteDatabase* db = nullptr;
+                if (lockDatabase(&dbLock, &db) == kVXNoErr)
+                    unchanged = sameAsCatalogued(db, known.value(), file);
+            }
+            const VXResult err = unchanged ? kVXNoErr : readMetadataFromFile(known);
             if (err && err != kVXErrNotFound && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
         } else {
             bool found = false;

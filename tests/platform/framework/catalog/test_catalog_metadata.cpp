@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -242,6 +244,52 @@ TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
     QFile::remove(path);
     scalora_test::LogCapture log;
     EXPECT_EQ(catalog.service->readMetadataFromFile(key), kVXErrFileOpen);
+}
+
+// A report that a known photo's file was rewritten can come late: for a
+// file the catalog took with a record (an import's copy, whose added
+// keywords reach its sidecar a moment later) after that. The file is read
+// again only once it is no longer the file the catalog took.
+TEST(CatalogMetadata, ARewrittenFileIsReadAgainOnlyWhenItIsNoLongerTheOneCatalogued) {
+    const QString dir = tempFolder();
+    const QString path = dir + "/copy.jpg";
+    ASSERT_EQ(writePhotoFixture("jpg", path, {{"Iptc.Application2.Keywords", "beach"}}), "");
+    MetadataCatalog catalog(dir + "/catalog");
+    ASSERT_EQ(catalog.result, kVXNoErr);
+    Props given;
+    given.keywords = QStringList{"beach", "harbour"};
+    QList<VXExploreKey> keys;
+    QList<bool> added;
+    ASSERT_EQ(catalog.service->addPhotosWithMetadata({{VXQtPath(path), given}}, "import", &keys, &added),
+              kVXNoErr);
+    ASSERT_EQ(added, QList<bool>{true});
+    auto keywords = [&] {
+        VXExploreBaseItem* item = catalog.read(path);
+        if (!item) return QStringList{"(no item)"};
+        QStringList k = item->metadata().keywords;
+        item->Release();
+        k.sort();
+        return k;
+    };
+    auto reportRewritten = [&] {
+        ASSERT_EQ(
+            catalog.service->catalogFileAsync(VXQtPath(path), VXExploreService::kVXExploreCatalogReread),
+            kVXNoErr);
+        catalog.service->flushCataloger();
+    };
+    // The same file: the record it was given stays.
+    reportRewritten();
+    EXPECT_EQ(keywords(), (QStringList{"beach", "harbour"}));
+    // Written again by another program: the file's own values are taken.
+    const QDateTime catalogued = QFileInfo(path).lastModified();
+    ASSERT_EQ(writePhotoFixture("jpg", path, {{"Iptc.Application2.Keywords", "sunset"}}), "");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(catalogued.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    reportRewritten();
+    EXPECT_EQ(keywords(), QStringList{"sunset"});
 }
 
 TEST(CatalogMetadata, AFileIsReadIntoAPhotoWithoutARecordButNeverOverAnEditMadeMeanwhile) {
