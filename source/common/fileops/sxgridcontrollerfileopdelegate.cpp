@@ -223,8 +223,22 @@ void SXGridControllerFileOpDelegate::trySelectPending() {
         mSelectionTimer.stop();
         return;
     }
-    const VXExploreKey key =
-        mController->model() ? mController->model()->getObjectIDByPath(mPendingSelection) : VXExploreKey();
+    TessolBrowserModel* model = mController->model();
+    // An item moved into another folder (a new sub-folder made from the
+    // selection) is not selected in a folder's grid: the grid may list it
+    // until it reads its folder again, and selecting it would take the
+    // selection from what the command selected meanwhile (the new folder).
+    const VXExploreKey container = mController->currentContainer();
+    if (model && container.isValid() && model->getTypeByID(container) == kVXExploreItemFolder) {
+        const VXExploreKey parent =
+            model->getObjectIDByPath(VXQtPath(QFileInfo(mPendingSelection.toString()).path(), true));
+        if (parent.isValid() && parent != container) {
+            mPendingSelection = VXQtPath();
+            mSelectionTimer.stop();
+            return;
+        }
+    }
+    const VXExploreKey key = model ? model->getObjectIDByPath(mPendingSelection) : VXExploreKey();
     if (!key.isValid() || !mController->gridKeysContains(key)) return;
     mController->clearSelectedBrowseItems(false);
     mController->setBrowserItemsSelectedByPath({mPendingSelection}, true, 1, true);

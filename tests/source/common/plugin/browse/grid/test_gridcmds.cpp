@@ -615,6 +615,27 @@ TEST_F(GridDrops, DroppedPhotosAreCopiedOrMovedThroughTheServiceWithUndo) {
     EXPECT_EQ(folderFiles(), before);
 }
 
+// Photos moved out of the shown folder (into a new sub-folder made from
+// them) are not selected in its grid, even while the grid still lists them:
+// the selection stays with what the user or the command chose.
+TEST_F(GridDrops, PhotosMovedIntoAnotherFolderAreNotSelectedInTheShownOne) {
+    QDir().mkpath(folderPath() + "/Picked");
+    grid->clearSelectedBrowseItems(false);
+    grid->selectBrowseItem(keyOf(5), true, 1);
+    const VXExploreKey moved = keyOf(2);
+    EXPECT_EQ(delegate->dropPaths(TessolFileOpMsg::kMove, {VXQtPath(photoPath(2))},
+                                  VXQtPath(folderPath() + "/Picked", true)),
+              kVXNoErr);
+    ASSERT_TRUE(QFile::exists(folderPath() + "/Picked/p2.jpg"));
+    // The catalog knows the photo at its new place.
+    ASSERT_EQ(keyOfPath(folderPath() + "/Picked/p2.jpg"), moved);
+    pumpFor(600);
+    EXPECT_TRUE(delegate->pendingSelection().isEmpty());
+    EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({5}));
+    ASSERT_TRUE(SXFileOpService::instance()->undoLast());
+    EXPECT_TRUE(QFile::exists(photoPath(2)));
+}
+
 TEST_F(GridDrops, PresetPackagesAndPresetFilesGoToTheirImporters) {
     auto touch = [](const QString& path) {
         QFile f(path);
