@@ -315,6 +315,7 @@ void VXCoreStackPaneBorders::setParamString(VXCoreStackPaneItemDesc* desc, const
         mAssets.categoryChosen(value);
         return;
     }
+    if (desc && desc->widget == mForm->borderComboBox && mAssets.nameChosen(value)) return;
     VXCoreStackPane::setParamString(desc, value);
 }
 

@@ -168,6 +168,7 @@ void VXCoreStackPaneColorTable::setParamString(VXCoreStackPaneItemDesc* desc, co
         mAssets.categoryChosen(value);
         return;
     }
+    if (desc && desc->widget == mForm->tableComboBox && mAssets.nameChosen(value)) return;
     VXCoreStackPane::setParamString(desc, value);
 }
 

@@ -24,6 +24,13 @@ int exactText(const QComboBox* combo, const QString& text) {
     return -1;
 }
 
+// The first entry that is a category (not the heading of the user's own).
+int firstCategory(const QComboBox* combo) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemData(i).toString().isEmpty()) return i;
+    return -1;
+}
+
 int exactData(const QComboBox* combo, const QString& data) {
     for (int i = 0; i < combo->count(); ++i)
         if (combo->itemData(i).toString() == data) return i;
@@ -125,21 +132,48 @@ void VXEffectsPaneAssets::takeCategory(VXCoreStackItem* it, const QString& categ
 void VXEffectsPaneAssets::refresh() {
     VXCoreStackItem* it = item();
     if (!it || !mCategories || !mItems || !managerOf(mPane)) return;
-    const QString category = it->paramString(mKind.categoryKey);
+    QString category = it->paramString(mKind.categoryKey);
     const QString name = it->paramString(mKind.nameKey);
-    const bool user = it->paramBool(mKind.userKey);
+    bool user = it->paramBool(mKind.userKey);
     const bool was = mItems->blockSignals(true), wasCategories = mCategories->blockSignals(true);
     if (mCategories->count() == 0) (mPane->*mKind.loadCategories)(mCategories);
-    const int categoryIndex = exactText(mCategories, category);
+    int categoryIndex = exactText(mCategories, category);
+    // A new filter names no category yet (nor does a document's that this
+    // computer lacks): the first category is shown with its assets, so there
+    // is something to pick at once; the pick writes it (nameChosen).
+    if (categoryIndex < 0) {
+        categoryIndex = firstCategory(mCategories);
+        if (categoryIndex >= 0) {
+            category = mCategories->itemText(categoryIndex);
+            user = mCategories->itemData(categoryIndex, Qt::UserRole + 1).toBool();
+        }
+    }
     if (mItems->count() == 0 || mCategories->currentIndex() != categoryIndex || exactData(mItems, name) < 0)
         (mPane->*mKind.loadItems)(category, user, mItems);
     if (categoryIndex >= 0 && mCategories->currentIndex() != categoryIndex)
         mCategories->setCurrentIndex(categoryIndex);
-    // A name no entry carries (a document's, a removed asset) selects nothing new.
+    // A name no entry carries (a document's, a removed asset, none yet)
+    // selects no entry: the list never claims an asset the bundle lacks.
     const int index = exactData(mItems, name);
-    if (index >= 0 && index != mItems->currentIndex()) mItems->setCurrentIndex(index);
+    if (index != mItems->currentIndex()) mItems->setCurrentIndex(index);
     mCategories->blockSignals(wasCategories);
     mItems->blockSignals(was);
+}
+
+bool VXEffectsPaneAssets::nameChosen(const QString& name) {
+    VXCoreStackItem* it = item();
+    if (!it || !mCategories) return false;
+    const int index = mCategories->currentIndex();
+    QString category = it->paramString(mKind.categoryKey);
+    bool user = it->paramBool(mKind.userKey);
+    // The asset belongs to the category shown, which a new filter has not
+    // written yet: both go in the same change.
+    if (index >= 0 && !mCategories->itemData(index).toString().isEmpty()) {
+        category = mCategories->itemText(index);
+        user = mCategories->itemData(index, Qt::UserRole + 1).toBool();
+    }
+    write(category, name, user);
+    return true;
 }
 
 void VXEffectsPaneAssets::importClicked() {

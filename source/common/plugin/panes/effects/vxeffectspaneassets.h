@@ -46,8 +46,13 @@ public:
     // A category the list holds, chosen: the writes above. False (nothing
     // written) for a text the list does not hold.
     bool categoryChosen(const QString& text);
-    // The asset list for the bundle's category, its asset selected; quiet.
+    // The asset list for the bundle's category, its asset selected (none
+    // when no entry carries it); a category the list lacks (a new filter's
+    // empty one) shows the first category and its assets. Quiet.
     void refresh();
+    // An asset of the list chosen: its name written, with the category shown
+    // and its user flag (a new filter's first pick names both).
+    bool nameChosen(const QString& name);
     // The choice of `category` (`user`: the user's own) for the extras
     // lists of any pane: `items` reloaded for it by `load` with its signals
     // blocked, then the item's category, user flag and name written: the

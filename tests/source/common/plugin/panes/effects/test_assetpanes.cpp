@@ -105,11 +105,14 @@ struct BoundAssetPane {
     PaneRef pane{nullptr};
     QComboBox* categories = nullptr;
     QComboBox* items = nullptr;
-    explicit BoundAssetPane(const AssetKind& k) {
+    // `fresh`: the filter as the picker adds it, naming no asset.
+    explicit BoundAssetPane(const AssetKind& k, bool fresh = false) {
         EXPECT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupEffects, k.classID, -1, &bundle));
         item = bundle->stackItemWithClassID(QString::fromLatin1(k.itemClass));
-        setString(k.category, "Stock");
-        setString(k.name, "cold.png");
+        if (!fresh) {
+            setString(k.category, "Stock");
+            setString(k.name, "cold.png");
+        }
         pane.pane = k.make();
         VXCoreStackPaneBindInfo info;
         info.bundle = bundle;
@@ -153,6 +156,35 @@ TEST(AssetPanes, TheListsFollowTheBundle) {
         EXPECT_LT(b.items->findData(QStringLiteral("../../etc/passwd")), 0);
         EXPECT_EQ(QStringLiteral("../../etc/passwd"), b.item->paramString(k.name));
         EXPECT_EQ(0, b.stack.undo.count());
+    }
+}
+
+// A filter just added lists the first category's assets at once, none
+// chosen; the first pick writes the category with the asset as one entry.
+TEST(AssetPanes, ANewFilterListsTheFirstCategoryAndThePickNamesBoth) {
+    for (const AssetKind& k : kAssetKinds) {
+        SCOPED_TRACE(k.classID);
+        BoundAssetPane b(k, true);
+        ASSERT_TRUE(b.categories && b.items);
+        ASSERT_TRUE(b.item->paramString(k.category).isEmpty());
+        EXPECT_EQ(QStringLiteral("Stock"), b.categories->currentText());
+        ASSERT_EQ(2, b.items->count());
+        EXPECT_EQ(-1, b.items->currentIndex());
+        EXPECT_EQ(0, b.stack.undo.count());
+        const int warm = b.items->findText(QStringLiteral("Warm"));
+        ASSERT_GE(warm, 0);
+        b.items->setCurrentIndex(warm);
+        emit b.items->activated(warm);
+        ASSERT_EQ(1, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Stock"), b.item->paramString(k.category));
+        EXPECT_EQ(QStringLiteral("warm.png"), b.item->paramString(k.name));
+        EXPECT_FALSE(b.item->paramBool(k.user));
+        b.stack.undo.undo();
+        EXPECT_TRUE(b.item->paramString(k.category).isEmpty());
+        EXPECT_TRUE(b.item->paramString(k.name).isEmpty());
+        b.pane->updateFromBundle();
+        EXPECT_EQ(-1, b.items->currentIndex());
+        EXPECT_EQ(2, b.items->count());
     }
 }
 
