@@ -936,6 +936,73 @@ TEST(EditModule, TiltShiftKeepsAMiddleBandSharpAndTheFlareTintIsChosenFromItsLis
     quit(app);
 }
 
+// A Borders filter just added lists the first category's borders at once
+// (nothing picked yet); the first pick frames the photo as one entry.
+// Color Adjustment's "Foliage" style deepens the greens of the saved photo
+// and leaves its greys.
+TEST(EditModule, NewBordersListBordersAtOnceAndFoliageDeepensGreens) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-borders-foliage");
+    QImage halves(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < halves.height(); ++y)
+        for (int x = 0; x < halves.width(); ++x)
+            halves.setPixelColor(x, y, x < 150 ? QColor(90, 150, 70) : QColor(128, 128, 128));
+    const QString jpeg = photos + "/halves.jpg";
+    ASSERT_TRUE(halves.save(jpeg, "JPEG", 95));
+    const QString extras = qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Photavia";
+    ASSERT_TRUE(QDir().mkpath(extras + "/Borders/Large/Mine"));
+    QImage frame(60, 40, QImage::Format_RGBA8888);
+    frame.fill(Qt::black);
+    for (int y = 6; y < 34; ++y)
+        for (int x = 6; x < 54; ++x)
+            frame.setPixelColor(x, y, Qt::transparent);
+    ASSERT_TRUE(frame.save(extras + "/Borders/Large/Mine/Frame.png"));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    auto add = [](const char* name, const char* bundleClass) {
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(name)), "true");
+        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(bundleClass), "true"))
+            << AppHost::logText().toStdString();
+    };
+    const QString dir = folderUnderTmp("edit-borders-foliage-grabs");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    ASSERT_NO_FATAL_FAILURE(add("Borders", "PCBundleBorders"));
+    const QString category = ask("PCPanes.controlState('VXCoreStackPaneBorders', 'categoryComboBox')");
+    EXPECT_FALSE(category.endsWith("text=")) << category.toStdString();
+    const QString border = ask("PCPanes.controlState('VXCoreStackPaneBorders', 'borderComboBox')");
+    EXPECT_TRUE(border.startsWith("value=-1 ")) << border.toStdString();
+    const int steps = ask("PCPanes.undoTexts().length").toInt();
+    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneBorders', 'borderComboBox', [0], true)"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().length").toInt(), steps + 1);
+    EXPECT_TRUE(
+        ask("PCPanes.controlState('VXCoreStackPaneBorders', 'borderComboBox')").startsWith("value=0 "));
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/border.png") + ")"), "true");
+    EXPECT_NE(QImage(dir + "/border.png"), QImage(dir + "/before.png"));
+    shot("edit-module-new-borders");
+    const int all = ask("PCPlugin.undoCount()").toInt();
+    for (int i = 0; i < all; ++i)
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_NO_FATAL_FAILURE(add("Color Adjustment", "PCBundleColorAdjustment"));
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneColorAdjustment', 'greenButton')"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Style Foliage");
+    shot("edit-module-color-adjustment-foliage");
+    backToBrowse();
+    const QString rendered = dir + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_EQ(saved.size(), halves.size());
+    const QColor green = saved.pixelColor(75, 100), grey = saved.pixelColor(225, 100);
+    const QColor was = QImage(jpeg).pixelColor(75, 100);
+    EXPECT_GT(green.green() - std::max(green.red(), green.blue()),
+              was.green() - std::max(was.red(), was.blue()) + 8);
+    EXPECT_NEAR(grey.red(), grey.green(), 3);
+    EXPECT_NEAR(grey.green(), grey.blue(), 3);
+    quit(app);
+}
+
 // The finishing looks from the picker: each changes the preview with its
 // defaults (or the settings a style would give); a kept vignette darkens
 // the saved photo's corners and leaves its centre.

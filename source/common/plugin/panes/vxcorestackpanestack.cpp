@@ -123,6 +123,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
         {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
         {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
+        {PCModel::kBundleColorAdjustment, kVXStyleCategoryColorAdjustment, "Color Adjustment"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

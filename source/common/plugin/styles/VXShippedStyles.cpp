@@ -447,6 +447,20 @@ VXCoreStackBundle* colorEnhancer(int32_t whiteBalance, std::vector<std::pair<con
     return b;
 }
 
+// Colour-range looks on the colour adjustment's own bundle (no white
+// balance, saturation or purity: the ranges alone).
+VXCoreStackBundle* colorAdjustment(std::vector<RangeLook> ranges) {
+    auto* b = new VXCoreStackBundleColorAdjustment();
+    for (const RangeLook& r : ranges) {
+        b->setHue(r.range, r.hue);
+        b->setSat(r.range, r.sat);
+        b->setBrightness(r.range, r.brightness);
+    }
+    // The pane opens on the first range the look changes.
+    if (!ranges.empty()) b->colorStackItem()->setParamInt("ColorEnhancerColorIndex", ranges.front().range);
+    return b;
+}
+
 // A stock colour table of the suite's extras (category "Stock").
 VXCoreStackBundle* colorTable(const char* name) {
     return effect("VXCoreFilterColorTable", [name](VXCoreStackItem* item) {
@@ -879,6 +893,26 @@ const QList<Shipped>& shipped() {
              [] {
                  return colorEnhancer(0, {{"ColorEnhancerVibrance", 0.25f}},
                                       {{3, 0, 0.35f, 0}, {2, 0.15f, 0.2f, 0}});
+             }},
+            // Colour adjustment looks (ranges: 0 red, 1 orange, 2 yellow,
+            // 3 green, 4 aqua, 5 blue): lush greens, autumn leaves, warm
+            // sand and rock, deep blue skies.
+            {kVXStyleCategoryColorAdjustment, "Color Adjustment", "Foliage", false,
+             [] {
+                 return colorAdjustment({{3, 0, 0.35f, -0.05f}, {2, 0.15f, 0.2f, 0}, {4, 0, 0.15f, 0}});
+             }},
+            {kVXStyleCategoryColorAdjustment, "Color Adjustment", "Fall", false,
+             [] {
+                 return colorAdjustment(
+                     {{1, 0, 0.35f, 0}, {2, -0.15f, 0.3f, 0}, {0, 0, 0.2f, 0}, {3, -0.2f, -0.1f, 0}});
+             }},
+            {kVXStyleCategoryColorAdjustment, "Color Adjustment", "Desert", false,
+             [] {
+                 return colorAdjustment({{1, 0, 0.25f, 0.05f}, {2, -0.05f, 0.15f, 0.05f}, {0, 0, 0.1f, 0}});
+             }},
+            {kVXStyleCategoryColorAdjustment, "Color Adjustment", "Sky", false,
+             [] {
+                 return colorAdjustment({{5, 0, 0.4f, -0.2f}, {4, 0.1f, 0.25f, -0.1f}});
              }},
             // Straight curves: the photo as it is.
             {kVXStyleCategoryCurves, "Curves", "Default", true,

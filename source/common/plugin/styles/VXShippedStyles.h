@@ -47,6 +47,7 @@ inline constexpr const char* kVXStyleCategoryColorTable = "colortable";
 inline constexpr const char* kVXStyleCategoryBorders = "borders";
 inline constexpr const char* kVXStyleCategoryBlackAndWhite = "blackandwhite";
 inline constexpr const char* kVXStyleCategoryColorEnhancer = "colorenhancer";
+inline constexpr const char* kVXStyleCategoryColorAdjustment = "coloradjustment";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";

@@ -17,6 +17,7 @@
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxmodulectrlr.h"
@@ -108,17 +109,34 @@ QByteArray VXCoreStackPaneColorAdjustment::bindingTable() {
  {"widget": "satSlider", "label": "satLabel", "stack_item": "VXCoreFilterColorEnhancer",
   "key": "ColorEnhancerSat", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100"},
  {"widget": "brightnessSlider", "label": "brightnessLabel", "stack_item": "VXCoreFilterColorEnhancer",
-  "key": "ColorEnhancerBrightness", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100"}
+  "key": "ColorEnhancerBrightness", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100"},
+ {"widget": "styleGroupWidget", "stack_item": "VXCoreFilterColorEnhancer", "item_type": "groupButtons"}
 ])");
 }
 
-void VXCoreStackPaneColorAdjustment::Form::setupUi(VXCoreStackPane* pane) {
+void VXCoreStackPaneColorAdjustment::Form::setupUi(VXCoreStackPane* pane, bool styles) {
     using namespace vxpaneform;
     if (pane->objectName().isEmpty()) pane->setObjectName(QStringLiteral("VXCoreStackPaneColorAdjustment"));
     pane->resize(254, 279);
     formLayout = paneLayout(pane, 1);
     formLayout->setObjectName(QStringLiteral("formLayout_2"));
     int row = 0;
+    if (styles) {
+        QHBoxLayout* group = nullptr;
+        styleGroupWidget = styleGroup(pane, &group);
+        group->setObjectName(QStringLiteral("horizontalLayout_4"));
+        group->setSpacing(2);
+        group->setContentsMargins(2, 2, 2, 2);
+        greenButton = styleButton(styleGroupWidget, "greenButton", QStringLiteral("Foliage"), true);
+        yellowButton = styleButton(styleGroupWidget, "yellowButton", QStringLiteral("Fall"), true);
+        redButton = styleButton(styleGroupWidget, "redButton", QStringLiteral("Desert"), true);
+        infraredButton = styleButton(styleGroupWidget, "infraredButton", QStringLiteral("Sky"), true);
+        moreButton = vxpaneform::moreButton(styleGroupWidget);
+        for (TessolToolButtonItem* b : {greenButton, yellowButton, redButton, infraredButton, moreButton})
+            b->setMinimumSize(46, 40);
+        span(formLayout, row++, styleGroupWidget);
+        span(formLayout, row++, line(pane, "line_1"));
+    }
     QHBoxLayout* outer = nullptr;
     widget_4 = rowWidget(pane, "widget_4", &outer, 0);
     outer->setContentsMargins(0, 4, 0, 0);
@@ -175,6 +193,7 @@ void VXCoreStackPaneColorAdjustment::Form::setupUi(VXCoreStackPane* pane) {
     tools->addStretch(1);
     span(formLayout, row++, widget);
     retranslateUi(pane);
+    if (styleGroupWidget) styleGroupWidget->initialize();
 }
 
 void VXCoreStackPaneColorAdjustment::Form::retranslateUi(VXCoreStackPane* pane) {
@@ -183,6 +202,14 @@ void VXCoreStackPaneColorAdjustment::Form::retranslateUi(VXCoreStackPane* pane) 
         return QCoreApplication::translate("VXCoreStackPaneColorAdjustment", text);
     };
     pane->setWindowTitle(tr("Color Adjustment"));
+    if (styleGroupWidget) {
+        greenButton->setToolTip(tr("Green"));
+        yellowButton->setToolTip(tr("Yellow"));
+        redButton->setToolTip(tr("Red"));
+        infraredButton->setToolTip(tr("Infrared"));
+        moreButton->setText(tr("More"));
+        moreButton->setToolTip(tr("More Styles..."));
+    }
     for (int i = 0; i < 8; ++i)
         colorButtons[i]->setToolTip(tr(colorRanges()[i].name));
     labelColorName->setText(tr("Red:"));
@@ -200,8 +227,11 @@ void VXCoreStackPaneColorAdjustment::Form::retranslateUi(VXCoreStackPane* pane) 
 }
 
 VXCoreStackPaneColorAdjustment::VXCoreStackPaneColorAdjustment(QWidget* parent)
+    : VXCoreStackPaneColorAdjustment(parent, true) {}
+
+VXCoreStackPaneColorAdjustment::VXCoreStackPaneColorAdjustment(QWidget* parent, bool styles)
     : VXCoreStackPane(parent), mForm(new Form()) {
-    mForm->setupUi(this);
+    mForm->setupUi(this, styles);
     const QImage icon = VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/ToolButtons/TargetColorTool.png"));
     if (!icon.isNull()) mForm->btnDropper->setIcon(QIcon(QPixmap::fromImage(icon)));
     connect(mForm->btnGroupColor, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,

@@ -26,12 +26,22 @@ class TessolDropperToolButton;
 class TessolGradientSteppedHSliderEditWidget;
 class TessolLabel;
 class TessolSteppedHSliderEditWidget;
+class TessolToolButtonGroup;
+class TessolToolButtonItem;
 
 class VXCoreStackPaneColorAdjustment : public VXCoreStackPane {
     Q_OBJECT
 public:
     struct Form {
         QFormLayout* formLayout = nullptr;
+        // The style row (the pane's own; a pane built on this one that has
+        // its own styles leaves it out, and these stay null).
+        TessolToolButtonGroup* styleGroupWidget = nullptr;
+        TessolToolButtonItem* greenButton = nullptr;
+        TessolToolButtonItem* yellowButton = nullptr;
+        TessolToolButtonItem* redButton = nullptr;
+        TessolToolButtonItem* infraredButton = nullptr;
+        TessolToolButtonItem* moreButton = nullptr;
         QWidget* widget_4 = nullptr;
         QWidget* widget_3 = nullptr;
         TessolColorButton* colorButtons[8] = {};
@@ -44,7 +54,7 @@ public:
         QWidget* widget = nullptr;
         TessolDropperToolButton* btnDropper = nullptr;
         TessolComboBox* comboHSB = nullptr;
-        void setupUi(VXCoreStackPane* pane);
+        void setupUi(VXCoreStackPane* pane, bool styles = true);
         void retranslateUi(VXCoreStackPane* pane);
     };
 
@@ -66,6 +76,7 @@ public:
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
+    // The ranges' sliders and the style row.
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
     // The range "ColorEnhancerColorIndex" selects (-1 without a bundle).
@@ -80,6 +91,8 @@ public slots:
     void clearTargetBrightnessButton();
 
 protected:
+    // `styles`: with the pane's own style row (Foliage, Fall, Desert, Sky).
+    VXCoreStackPaneColorAdjustment(QWidget* parent, bool styles);
     ~VXCoreStackPaneColorAdjustment() override;
     // The table setup binds (a pane that adds controls above the ranges
     // binds them with the ranges').

@@ -191,7 +191,7 @@ void VXCoreStackPaneColorEnhancer::Form::retranslateUi(VXCoreStackPaneColorAdjus
 }
 
 VXCoreStackPaneColorEnhancer::VXCoreStackPaneColorEnhancer(QWidget* parent)
-    : VXCoreStackPaneColorAdjustment(parent), mEnhancerForm(new Form()) {
+    : VXCoreStackPaneColorAdjustment(parent, false), mEnhancerForm(new Form()) {
     mEnhancerForm->setupUi(this, mForm->formLayout);
     mEnhancerForm->btnAutoColor->setCheckable(true);
     connect(mEnhancerForm->btnAutoColor, &QAbstractButton::clicked, this,
