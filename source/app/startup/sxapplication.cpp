@@ -23,11 +23,13 @@
 #include "sxsettings.h"
 #include "sxterminationsignals.h"
 #include "sxutils.h"
+#include "vxcorestackpanestack.h"
 #include "vx/core/VXLocale.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXQtLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -348,6 +350,9 @@ int32_t SXApplication::initialize() {
             .filePath(QStringLiteral("Effect Styles"))
             .toStdString());
     SXAssetMgr::instance();
+    // Film grain takes its textures from the shipped films wherever a stack
+    // renders (edit, export, print, batch).
+    VXCoreFilterFilmGrain::setFilmFolder(VXCoreStackPaneFilmGrainPath());
     SXMainWindow::setLegacyPresetConverter([](const QString& folder) -> VXResult {
         VXPresetConverter converter;
         converter.convertLegacyPresets(folder);

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "VXCoreFilterAssets.h"
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
@@ -343,13 +350,106 @@ VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rec
 
 VXCoreFilterFilmGrain::VXCoreFilterFilmGrain() : VXCoreFilter(kVXCoreFilterFilmGrain) {}
 
+namespace {
+std::mutex gFilmFolderLock;
+QString gFilmFolder;
+
+// A film's texture as grain values: its grey levels made zero-mean and
+// scaled to the spread of the generated pattern, so an amount looks alike
+// with either.
+struct FilmTexture {
+    int32_t width = 0, height = 0;
+    std::vector<float> values;
+    // Bilinear, repeating in both directions; (gx, gy) in texture pixels.
+    double sample(double gx, double gy) const {
+        const double fx0 = std::floor(gx), fy0 = std::floor(gy);
+        const double fx = gx - fx0, fy = gy - fy0;
+        auto wrap = [](int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); };
+        const int32_t x0 = wrap(int64_t(fx0), width), y0 = wrap(int64_t(fy0), height);
+        const int32_t x1 = (x0 + 1) % width, y1 = (y0 + 1) % height;
+        auto at = [&](int32_t x, int32_t y) { return double(values[size_t(y) * size_t(width) + size_t(x)]); };
+        const double a = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+        const double b = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+        return a + (b - a) * fy;
+    }
+};
+
+// The generated pattern's standard deviation (bilinear cells of uniform
+// values in -1 ... 1).
+constexpr double kGeneratedGrainSpread = 0.4;
+
+std::shared_ptr<const FilmTexture> filmTexture(const QString& name) {
+    const QString folder = VXCoreFilterFilmGrain::filmFolder();
+    if (folder.isEmpty() || name.isEmpty()) return {};
+    // Names come from documents and presets: a plain file name of the folder.
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        vxCoreFilterLogOnce(
+            QStringLiteral("The film \"%1\" is not a file name; the generated grain is used.").arg(name));
+        return {};
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!QFileInfo(path).isFile()) {
+        vxCoreFilterLogOnce(
+            QStringLiteral("The film \"%1\" is not in the film folder; the generated grain is used.")
+                .arg(name));
+        return {};
+    }
+    const VXCoreFilterPictureRef picture = vxCoreFilterLoadPicture(path, "film", 1024);
+    if (!picture || picture->width <= 0 || picture->height <= 0) return {};
+    static std::mutex m;
+    static std::map<const VXEffectsBorderImage*,
+                    std::pair<VXCoreFilterPictureRef, std::shared_ptr<FilmTexture>>>
+        cache;
+    std::lock_guard<std::mutex> lock(m);
+    auto found = cache.find(picture.get());
+    if (found != cache.end()) return found->second.second;
+    auto texture = std::make_shared<FilmTexture>();
+    texture->width = picture->width;
+    texture->height = picture->height;
+    const size_t n = size_t(picture->width) * size_t(picture->height);
+    texture->values.resize(n);
+    double sum = 0, squares = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float* p = picture->rgba.data() + i * 4;
+        const double v = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        texture->values[i] = float(v);
+        sum += v;
+        squares += v * v;
+    }
+    const double mean = sum / double(n);
+    const double spread = std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
+    // A flat picture has no grain to give.
+    const double k = spread > 1e-4 ? kGeneratedGrainSpread / spread : 0.0;
+    for (float& v : texture->values)
+        v = float(std::clamp((double(v) - mean) * k, -1.0, 1.0));
+    // Pictures replaced on disk get new entries; the old ones go with them.
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.first.use_count() == 1 ? cache.erase(it) : std::next(it);
+    cache[picture.get()] = {picture, texture};
+    return texture;
+}
+} // namespace
+
+void VXCoreFilterFilmGrain::setFilmFolder(const QString& folder) {
+    std::lock_guard<std::mutex> lock(gFilmFolderLock);
+    gFilmFolder = folder;
+}
+
+QString VXCoreFilterFilmGrain::filmFolder() {
+    std::lock_guard<std::mutex> lock(gFilmFolderLock);
+    return gFilmFolder;
+}
+
 VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
     const double amount = std::clamp(double(paramFloat("FilmGrainAmount", 0.25f)), 0.0, 1.0);
     const double size = std::clamp(double(paramFloat("FilmGrainSize", 1.0f)), 0.5, 2.0);
     std::vector<float> color = paramFloats("FilmGrainColor");
     if (color.size() < 3) color = {0.5f, 0.5f, 0.5f, 1.0f};
     const double opacity = std::clamp(double(paramFloat("FilmGrainColorOpacity", 0.2f)), 0.0, 1.0);
-    const uint32_t seed = uint32_t(qHash(paramString("FilmGrainName")));
+    const QString film = paramString("FilmGrainName");
+    const uint32_t seed = uint32_t(qHash(film));
+    const std::shared_ptr<const FilmTexture> texture = filmTexture(film);
     const VXRect b = VXImageGetBounds(output);
     const double scale = scaleFactor() > 0 ? scaleFactor() : 1.0;
     // Grain strength: a full amount moves a sample by a quarter of the range.
@@ -362,7 +462,8 @@ VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
                 for (int32_t x = 0; x < px.width; ++x) {
                     // The grain lives at 100 %: cells of `size` pixels, bilinear.
                     const double gx = (b.x + x + 0.5) / scale / size, gy = (top + y + 0.5) / scale / size;
-                    const double noise = VXEffectsFilmGrainNoise(gx, gy, seed);
+                    const double noise =
+                        texture ? texture->sample(gx, gy) : VXEffectsFilmGrainNoise(gx, gy, seed);
                     uint16_t* s = row + size_t(x) * p;
                     for (int32_t c = 0; c < cp; ++c) {
                         const double tint =

@@ -7,11 +7,17 @@
 
 #include <cmath>
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "StackTestSupport.h"
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/effects/VXEffectsRender.h"
 
 using namespace stacktest;
@@ -338,6 +344,58 @@ TEST(StackRender, FilmGrainIsVisibleDeterministicAndOffAtZero) {
     grain->setGrainAmount(0);
     VXCoreImageOwner none = render(ctrlr.get());
     EXPECT_EQ(samples(none.get()->vxImage()), samples(flat.get()));
+}
+
+// A film file in the film folder gives the grain its texture, repeated and
+// anchored to the image at 100 %; a name that is no plain file name of the
+// folder, or a missing file, falls back to the generated pattern.
+TEST(StackRender, FilmGrainTakesTheFilmsTextureFromTheFilmFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Stripes two texels wide: dark, dark, light, light.
+    QImage stripes(8, 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(stripes.save(dir.filePath("Stripes.png")));
+    // A folder beside it, from which "../Stripes.png" would reach the file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("films"));
+    VXImageOwner flat(makeImage(64, 64, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    auto renderWith = [&](const QString& folder, const char* name, float scale) {
+        VXCoreFilterFilmGrain::setFilmFolder(folder);
+        VXCoreStackCtrlrOwner ctrlr(makeStack(flat.get(), {kTestGrain}));
+        auto* grain =
+            static_cast<VXCoreStackBundleFilmGrain*>(ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0));
+        grain->setGrainAmount(0.5f);
+        grain->setGrainSize(1.0f);
+        grain->setGrainName(QString::fromUtf8(name));
+        ctrlr.get()->setProcessingMode(1);
+        VXCoreImageOwner out = render(ctrlr.get(), scale);
+        VXCoreFilterFilmGrain::setFilmFolder(QString());
+        return samples(out.get()->vxImage());
+    };
+    const std::vector<uint16_t> textured = renderWith(dir.path(), "Stripes.png", 1.0f);
+    auto at = [&](const std::vector<uint16_t>& v, int x, int y) { return int(v[(size_t(y) * 64 + x) * 3]); };
+    // Sampled between texels: dark, middle, light, middle, then again.
+    EXPECT_LT(at(textured, 0, 0), 30000 - 1000);
+    EXPECT_NEAR(at(textured, 1, 0), 30000, 300);
+    EXPECT_GT(at(textured, 2, 0), 30000 + 1000);
+    for (int y : {1, 9, 63})
+        for (int x : {0, 2, 4, 6, 13, 62}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(at(textured, x, y), at(textured, x % 4, 0));
+        }
+    // At half size the texture keeps its place on the photo: preview pixel
+    // x shows photo pixels 2x and 2x + 1, a dark one, then a light one.
+    const std::vector<uint16_t> half = renderWith(dir.path(), "Stripes.png", 0.5f);
+    EXPECT_LT(int(half[0]), 30000 - 1000);
+    EXPECT_GT(int(half[3]), 30000 + 1000);
+    // No texture: the generated pattern, the same as without a folder.
+    const std::vector<uint16_t> generated = renderWith(QString(), "Stripes.png", 1.0f);
+    EXPECT_NE(generated, textured);
+    EXPECT_EQ(renderWith(dir.filePath("films"), "../Stripes.png", 1.0f),
+              renderWith(QString(), "../Stripes.png", 1.0f));
+    EXPECT_EQ(renderWith(dir.path(), "Missing.png", 1.0f), renderWith(QString(), "Missing.png", 1.0f));
 }
 
 TEST(StackRender, WholeStackRendersInOrderAtAMagnification) {

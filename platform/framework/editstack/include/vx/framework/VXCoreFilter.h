@@ -216,10 +216,17 @@ protected:
 // into the image with "FilmGrainAmount" (0 ... 1), then tinted towards
 // "FilmGrainColor" (red, green, blue, alpha in 0 ... 1) by
 // "FilmGrainColorOpacity". The texture is anchored to the image at 100 %, so
-// a preview at another scale shows the same grain.
+// a preview at another scale shows the same grain. The pattern is the film
+// file's texture, repeated, when the film folder holds a picture of that
+// name; otherwise (no folder, a name with a path in it, a missing or
+// unreadable file: logged once) a pattern generated from the name.
 class VXCoreFilterFilmGrain : public VXCoreFilter {
 public:
     VXCoreFilterFilmGrain();
+    // The folder of the film files (set once by the application; empty:
+    // generated patterns only). Any thread.
+    static void setFilmFolder(const QString& folder);
+    static QString filmFolder();
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
