@@ -13,6 +13,11 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <optional>
 
 QScriptValue SXBrowseChooserScriptChoose(QScriptContext* context, QScriptEngine* engine) {
     QScriptValue result = engine->newObject();
@@ -59,4 +64,71 @@ QScriptValue SXBrowseChooserScriptChoose(QScriptContext* context, QScriptEngine*
     result.setProperty("paths", paths);
     result.setProperty("error", 0);
     return result;
+}
+
+namespace {
+struct ChooserAnswer {
+    bool all = true;
+    QStringList names;
+    bool add = true;
+};
+std::optional<ChooserAnswer>& queuedAnswer() {
+    static std::optional<ChooserAnswer> answer;
+    return answer;
+}
+} // namespace
+
+QScriptValue SXBrowseChooserScriptAnswer(QScriptContext* context, QScriptEngine*) {
+    ChooserAnswer answer;
+    const QScriptValue names = context->argument(0);
+    answer.all = names.isNull() || names.isUndefined();
+    if (!answer.all)
+        for (quint32 i = 0, n = names.property("length").toUInt32(); i < n; ++i)
+            answer.names << names.property(i).toString();
+    answer.add = context->argumentCount() < 2 || context->argument(1).toBool();
+    queuedAnswer() = answer;
+    return QScriptValue(true);
+}
+
+void SXBrowseChooserScriptArm(SXBrowseChooser* chooser) {
+    if (!chooser || !queuedAnswer()) return;
+    const ChooserAnswer answer = *std::exchange(queuedAnswer(), std::nullopt);
+    auto* poll = new QTimer(chooser);
+    poll->setInterval(20);
+    auto* running = new QElapsedTimer;
+    QPointer<SXBrowseChooser> guard(chooser);
+    QObject::connect(poll, &QTimer::destroyed, [running] { delete running; });
+    QObject::connect(poll, &QTimer::timeout, chooser, [guard, poll, running, answer] {
+        if (!guard || !guard->isRunning()) return;
+        if (!running->isValid()) running->start();
+        BRGridController* grid = guard->controller()->gridController();
+        // The folder's photos arrive after the loop starts; one that shows
+        // nothing within ten seconds is taken as it is.
+        if (answer.add && grid && grid->itemCount() == 0 && running->elapsed() < 10000) return;
+        poll->stop();
+        if (grid && answer.all) grid->selectAllBrowseItems();
+        if (grid && !answer.all) {
+            QList<VXExploreKey> keys;
+            VXExploreService* catalog = VXExploreService::sharedInstance();
+            const QString folder = guard->controller()->currentKey().isValid() && catalog
+                                       ? [&] {
+                                             VXQtPath path;
+                                             catalog->pathFromKey(guard->controller()->currentKey(), &path);
+                                             return path.toString();
+                                         }()
+                                       : QString();
+            for (const QString& name : answer.names) {
+                VXExploreKey key;
+                if (catalog && !catalog->keyFromPath(VXQtPath(folder + QLatin1Char('/') + name), &key) &&
+                    key.isValid())
+                    keys << key;
+            }
+            grid->onSetSelection(keys, 0);
+        }
+        if (answer.add)
+            guard->onAddLayer();
+        else
+            guard->onCancel();
+    });
+    poll->start();
 }

@@ -350,6 +350,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));
+    global.setProperty("answerChooser", engine->newFunction(SXBrowseChooserScriptAnswer));
     // Answers for the dialogs the next commands open.
     global.setProperty("answerDialog", engine->newFunction(SXDialogAnswerScriptAnswer));
     global.setProperty("pendingDialogAnswers", engine->newFunction(SXDialogAnswerScriptPending));

@@ -81,6 +81,9 @@
 #include "sxplugin.h"
 #include "gxplugin.h"
 #include "pccontroller.h"
+#include "sxbrowsechooser.h"
+#include "sxbrowsechooserscript.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "pcplugin.h"
 #include "pcundocmdrotate.h"
 #include "brcommonmetadatacontroller.h"
@@ -536,6 +539,14 @@ VXResult SXMainWindow::initializePlugins() {
     PCController::setRotateHandler(
         [](const QList<VXExploreKey>& keys, int32_t direction, VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
             return PCUndoCmdRotate::pushRotate(BRPlugin::existingInstance(), keys, direction, doc, stack);
+        });
+    // Its Layer > Add Layer from File... picks photos in browse's chooser.
+    PCController::setLayerFileChooser(
+        [](const QString& title, const VXExploreKey& start, QList<VXPhotoLocation*>& out) {
+            SXBrowseChooser chooser(sMainWindow);
+            chooser.setTitle(title);
+            SXBrowseChooserScriptArm(&chooser);
+            return chooser.choose(start, out);
         });
     // The light front end, which the manager makes only where it is the
     // home module (the single-purpose products).

@@ -1393,6 +1393,113 @@ TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
     quit(app);
 }
 
+// Layer > Add Layer from File... and the layers panel's Add button open
+// browse's chooser ("Add Layers") in the open photo's folder; the photos chosen come in above the target
+// layer, each centred on the canvas as it shows (a portrait photo turned by its orientation), in one undo
+// step; Cancel adds nothing. Files dragged from a file manager become layers the same way; a dropped file
+// that is no photo is named in a message and left out; five ask first. The layered photo written on leaving
+// keeps the layers where they lie.
+TEST(EditModule, LayersFromFilesComeInCentredAsOneStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layerfiles");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    // A small PNG, a 16-bit TIFF of the photo's size, a photo whose EXIF
+    // turns it upright (64 x 96 as it shows) and a file that is no photo.
+    QImage small(40, 20, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(photos + "/small.png"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat16.tif",
+                            photos + "/cat16.tif"));
+    const QString turned = folderUnderTmp("edit-layerfiles-outside") + "/turned.jpg";
+    ASSERT_TRUE(QFile::copy(photos + "/photo 000.jpg", turned));
+    {
+        auto image = Exiv2::ImageFactory::open(turned.toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        image->writeMetadata();
+    }
+    const QString notes = QFileInfo(turned).absolutePath() + "/notes.txt";
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a photo\n");
+    }
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.canvasState()"), "96 x 64 0,0");
+    ask("PCMenus.refreshMenu(11)");
+    ASSERT_EQ(ask("PCMenus.itemState(25)"), "e v") << AppHost::logText().toStdString();
+
+    // Cancel in the chooser (from the layers panel's Add button) adds
+    // nothing.
+    ask("answerDialog({button: 'Add Layer'})");
+    ask("answerChooser(null, false)");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('add')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+
+    ask("answerChooser(['small.png', 'cat16.tif'], true)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(25)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "3", 30000))
+        << ask("PCPlugin.layerRows().join('|')").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    const QString placed = ask("PCPlugin.canvasState()");
+    EXPECT_TRUE(placed.startsWith("96 x 64 0,0 ")) << placed.toStdString();
+    EXPECT_EQ(placed.count(" 28,22"), 1) << "the PNG centred: " << placed.toStdString();
+    EXPECT_EQ(placed.count(" 0,0"), 2) << "the TIFF covers the canvas: " << placed.toStdString();
+    const QStringList rows = ask("PCPlugin.layerRows().join('|')").split('|');
+    EXPECT_EQ(rows.filter("small").size(), 1) << rows.join('|').toStdString();
+    EXPECT_EQ(rows.filter("cat16").size(), 1) << rows.join('|').toStdString();
+    shot("edit-module-layers-from-file");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "3");
+
+    // From a file manager: the photo comes in turned upright and centred,
+    // the text file is refused in words.
+    ask("answerDialog({button: 'OK'})");
+    ASSERT_EQ(ask("PCPlugin.dropFilesOnView([" + quoted(turned) + ", " + quoted(notes) + "])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "4", 30000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains("Cannot Add as Layers")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains("notes.txt: it is not a photo"))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    EXPECT_EQ(ask("PCPlugin.canvasState()").count(" 16,-16"), 1)
+        << ask("PCPlugin.canvasState()").toStdString();
+    // Only a file that is no photo: nothing added, nothing on the stack.
+    ASSERT_EQ(ask("PCPlugin.dropFilesOnView([" + quoted(notes) + "])"), "true");
+    QThread::msleep(300);
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "4");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    // Five files ask first; Cancel adds nothing.
+    QStringList five;
+    for (int i = 0; i < 5; ++i)
+        five << quoted(turned);
+    ask("answerDialog({button: 'Cancel'})");
+    ASSERT_EQ(ask("PCPlugin.dropFilesOnView([" + five.join(',') + "])"), "true");
+    for (int i = 0; i < 50 && !AppHost::logText().contains("Inserting layers"); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(AppHost::logText().contains("Inserting layers")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "4");
+    ask("answerDialog(null)");
+
+    // The layered photo keeps the layers where they lie.
+    const QString before = ask("PCPlugin.canvasState()");
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000))
+        << AppHost::logText().toStdString();
+    enterEdit(layered);
+    EXPECT_EQ(ask("PCPlugin.canvasState()"), before);
+    backToBrowse();
+    quit(app);
+}
+
 // The Mask menu on a film-grain filter, each entry one undo step: an
 // inverted mask covers nothing (the photo as it was), a luminosity mask
 // grains the light parts only, a copied mask pastes onto another filter,
@@ -1870,19 +1977,12 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     };
     // Entries that end the run, leave the window's state or open the
     // platform's dialogs are not tried here; rotate was tried above.
-    const QStringList skip = {"onQuit",
-                              "KMFPluginBase::toggleMinimizeScreen",
-                              "KMFPluginBase::toggleZoomScreen",
-                              "KMFPluginBase::toggleFullScreen",
-                              "KMFPluginBase::onPreferences",
-                              "KMFHost::showKeyboardShortcuts",
-                              "KMFPluginBase::onPrint",
-                              "onManageExtras",
-                              "rotate90CW",
-                              "rotate90CCW",
-                              "deleteLayer",
-                              "KMFHost::setDualModeShown",
-                              "KMFHost::setDualModeFullScreen"};
+    const QStringList skip = {
+        "onQuit", "KMFPluginBase::toggleMinimizeScreen", "KMFPluginBase::toggleZoomScreen",
+        "KMFPluginBase::toggleFullScreen", "KMFPluginBase::onPreferences", "KMFHost::showKeyboardShortcuts",
+        "KMFPluginBase::onPrint", "onManageExtras", "rotate90CW", "rotate90CCW", "deleteLayer",
+        // the chooser and the trash have tests of their own
+        "addLayersFromFiles", "onDelete", "KMFHost::setDualModeShown", "KMFHost::setDualModeFullScreen"};
     const menusweep::Outcome outcome = menusweep::sweep(
         items,
         [](int id) {

@@ -72,8 +72,8 @@ void VXCoreStackPaneLayerOptionsWidget::onOpacity(int value, bool final) {
 }
 
 VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* parent)
-    : QWidget(parent), mDuplicate(new TessolButton(this)), mColorFill(new TessolButton(this)),
-      mDelete(new TessolButton(this)), mMerge(new TessolButton(this)) {
+    : QWidget(parent), mAdd(new TessolButton(this)), mDuplicate(new TessolButton(this)),
+      mColorFill(new TessolButton(this)), mDelete(new TessolButton(this)), mMerge(new TessolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
@@ -84,6 +84,7 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         const char* text;
         const char* tip;
     } rows[] = {
+        {mAdd, "addLayerButton", "Add", "Add layer"},
         {mDuplicate, "duplicateLayerButton", "Duplicate", "Duplicate Layer"},
         {mColorFill, "colorFillLayerButton", "Fill", "New Color Fill Layer"},
         {mMerge, "mergeLayerButton", "Merge", "Merge Down"},
@@ -96,6 +97,9 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         r.button->setMinimumHeight(22);
         layout->addWidget(r.button);
     }
+    connect(mAdd, &QAbstractButton::clicked, this, [this] {
+        if (mCommands && mCommands->canAddLayersFromFiles()) mCommands->addLayersFromFiles();
+    });
     connect(mDuplicate, &QAbstractButton::clicked, this, [this] {
         if (mCommands && mCommands->canDuplicateLayer()) mCommands->duplicateLayer();
     });
@@ -117,6 +121,8 @@ void VXCoreStackPaneLayerButtonsWidget::setCommands(IVXCoreStackLayerCommands* c
 }
 
 void VXCoreStackPaneLayerButtonsWidget::updateState() {
+    mAdd->setVisible(mCommands && mCommands->offersLayersFromFiles());
+    mAdd->setEnabled(mCommands && mCommands->canAddLayersFromFiles());
     mDuplicate->setEnabled(mCommands && mCommands->canDuplicateLayer());
     mColorFill->setEnabled(mCommands && mCommands->canAddColorFillLayer());
     mMerge->setEnabled(mCommands && mCommands->canMergeLayer());

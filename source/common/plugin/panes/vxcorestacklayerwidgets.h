@@ -38,6 +38,11 @@ public:
     virtual bool canEditColorFill() { return false; }
     virtual VXResult editColorFill() { return kVXErrNotSupported; }
     virtual VXResult mergeLayer() = 0;
+    // Photo files added as layers through a chooser, where the module
+    // offers it (the strip's Add button shows only then).
+    virtual bool offersLayersFromFiles() { return false; }
+    virtual bool canAddLayersFromFiles() { return false; }
+    virtual VXResult addLayersFromFiles() { return kVXErrNotSupported; }
     // `merge`: a step of a slider drag (successive steps make one undo).
     virtual VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                         bool merge) = 0;
@@ -77,12 +82,14 @@ public:
     void setCommands(IVXCoreStackLayerCommands* commands);
     // Enables each button by its command's test.
     void updateState();
+    TessolButton* addButton() const { return mAdd; }
     TessolButton* duplicateButton() const { return mDuplicate; }
     TessolButton* colorFillButton() const { return mColorFill; }
     TessolButton* deleteButton() const { return mDelete; }
     TessolButton* mergeButton() const { return mMerge; }
 
 private:
+    TessolButton* mAdd;
     TessolButton* mDuplicate;
     TessolButton* mColorFill;
     TessolButton* mDelete;

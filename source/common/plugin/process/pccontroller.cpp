@@ -517,12 +517,14 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     addPaletteTools();
     if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) browser->addListener(this);
     installDropTarget(true);
-    return switchPersonality(personaId);
+    const VXResult err = switchPersonality(personaId);
+    applySoloMode();
+    return err;
 }
 
 void PCController::installDropTarget(bool on) {
-    // Catalog photos dropped on the view come in as layers while the module
-    // is current.
+    // Catalog photos and files from outside dropped on the view come in as
+    // layers while the module is current.
     if (mDropTarget) {
         mDropTarget->removeEventFilter(mDropFilter);
         mDropTarget->setAcceptDrops(mDropTargetAccepted);
@@ -532,13 +534,22 @@ void PCController::installDropTarget(bool on) {
     if (!view) return;
     if (!mDropFilter) {
         mDropFilter = new VXDropTargetEventFilter(this);
-        mDropFilter->acceptsUrls = false;
+        mDropFilter->acceptsUrls = true;
         mDropFilter->acceptsKeys = true;
         connect(mDropFilter, &VXDropTargetEventFilter::dropEventKeys, this,
                 [this](const QList<VXExploreKey>& keys) {
                     VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
                     insertDroppedPhotos(target ? mDocCtrlr->indexOfLayer(target) : -1, keys);
                 });
+        // The drop's event is still being delivered: the questions and the
+        // load run once it is over.
+        connect(
+            mDropFilter, &VXDropTargetEventFilter::dropEventUrls, this,
+            [this](const QStringList& paths) {
+                VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
+                insertDroppedFiles(target ? mDocCtrlr->indexOfLayer(target) : -1, paths);
+            },
+            Qt::QueuedConnection);
     }
     mDropTarget = view;
     mDropTargetAccepted = view->acceptDrops();
@@ -550,12 +561,7 @@ VXResult PCController::insertDroppedPhotos(int32_t index, const QList<VXExploreK
     if (!mDocCtrlr || keys.isEmpty() || !canAddLayer()) return kVXNoErr;
     if (mPlugin && mPlugin->pendingLoadCount() > 0) return kVXNoErr;
     if (!confirmLayeredSave(true)) return kVXErrCancelled;
-    if (keys.size() > 4) {
-        TessolMessageBox box(QMessageBox::Question, tr("Inserting layers"),
-                             tr("You are trying to insert %1 files as layers are you sure?").arg(keys.size()),
-                             QMessageBox::Ok | QMessageBox::Cancel, TessolApplication::dialogParent());
-        if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
-    }
+    if (!confirmInsertingLayers(int32_t(keys.size()))) return kVXErrCancelled;
     QList<VXPhotoLocation*> locations;
     for (const VXExploreKey& key : keys) {
         VXPhotoLocation* location = nullptr;
@@ -1132,6 +1138,15 @@ VXResult PCController::addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStack
     // A photo of one layer gives a layer named after it; a layered photo's
     // layers keep their names.
     const bool named = from->layerCount() < 2 && !name.isEmpty();
+    // The photo's middle on the canvas's middle: a photo of one layer as it
+    // shows (turned by its own orientation), a layered photo's layers
+    // where they lie on its canvas, moved with it.
+    QPoint shift;
+    if (from->layerCount() > 1) {
+        const QSize own = from->canvasSize();
+        shift = QPoint(int32_t(std::lround((canvas.width() - own.width()) / 2.0)),
+                       int32_t(std::lround((canvas.height() - own.height()) / 2.0)));
+    }
     for (int32_t i = 0; i < from->layerCount(); ++i) {
         VXCoreStackLayer* layer = from->layerAtIndex(i);
         VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
@@ -1139,7 +1154,8 @@ VXResult PCController::addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStack
         if (!base) return VX_LOG_EVENT(kVXErrNullObject);
         if (named) layer->setName(name);
         layer->setUniqueID(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        // A photo of another size lies at the canvas's top left.
+        const QPoint origin = from->layerCount() > 1 ? layer->origin() + shift : centredOrigin(layer);
+        layer->setOrigin(origin.x(), origin.y());
         layer->setWholeCanvas(layer->originX() == 0 && layer->originY() == 0 &&
                               QSize(VXImageGetWidth(base), VXImageGetHeight(base)) == canvas);
         cmd->addLayer(layer);
@@ -1178,6 +1194,7 @@ VXResult PCController::insertFilesAsLayers(int32_t index, const QList<VXPhotoLoc
         if (!entry.docCtrlr()) continue; // the loader told the user why
         const QString name =
             entry.location() ? QFileInfo(entry.location()->path().toString()).completeBaseName() : QString();
+        if (VXResult err = orientLoadedPhoto(entry.docCtrlr(), entry.location())) return err;
         if (VXResult err = addLayersFrom(cmd.get(), entry.docCtrlr(), name)) return err;
     }
     if (cmd->layerCount() == 0) return kVXErrCancelled;

@@ -178,6 +178,55 @@ public:
     VXResult insertDroppedPhotos(int32_t index, const QList<VXExploreKey>& keys);
     // The drop target on the module's view while the module is current.
     void installDropTarget(bool on);
+
+    // ---- layers from files, the Edit menu's delete, auto advance and solo
+    //      (pccontrollerfiles.cpp) ----
+    // The photo chooser the application hands in (browse owns it): its
+    // title, the folder it starts in (may be invalid) and the photos the
+    // user added (one reference each for the caller); false when cancelled.
+    using LayerFileChooser = std::function<bool(const QString& title, const VXExploreKey& startFolder,
+                                                QList<VXPhotoLocation*>& out)>;
+    static void setLayerFileChooser(LayerFileChooser chooser);
+    // The product adds layers from files and a chooser was handed in.
+    bool offersLayersFromFiles() override;
+    // Layer > Add Layer from File...: the chooser ("Add Layers"), starting
+    // in the open photo's folder; the photos chosen become layers above the
+    // target layer, centred on the canvas, in one undo step. 1007 when the
+    // question or the chooser is cancelled; 1025 without a chooser.
+    bool canAddLayersFromFiles() override;
+    VXResult addLayersFromFiles() override;
+    // Files dragged from outside (a file manager's uri-list) onto the view:
+    // as dropped catalog photos, layers above the layer at `index`. Files
+    // that are no photos, are missing or cannot be read are named in one
+    // message and left out; nothing is added when none is left.
+    VXResult insertDroppedFiles(int32_t index, const QStringList& paths);
+    // More than four photos dropped at once: "Inserting layers" asks first.
+    bool confirmInsertingLayers(int32_t count);
+    // Where a layer of another photo lies on this document's canvas: its
+    // middle on the canvas's middle (whole pixels).
+    QPoint centredOrigin(VXCoreStackLayer* layer) const;
+    // A photo loaded to become a layer turned as it shows in browse (the
+    // catalog's turn, else its own EXIF orientation); a layered file keeps
+    // its layers as they lie.
+    VXResult orientLoadedPhoto(PCStackDocCtrlr* loaded, VXPhotoLocation* location);
+    // Edit > Delete: the filmstrip's selected photos to the trash (the file
+    // operations confirm and keep the step for Undo Delete); Undo Delete
+    // and Redo Delete step the file operations' own undo stack.
+    bool canDelete();
+    VXResult deleteSelectedPhotos();
+    bool canUndoDelete() const;
+    bool canRedoDelete() const;
+    VXResult undoDelete();
+    VXResult redoDelete();
+    // Photo > Auto Advance: after a rating or label the filmstrip moves on
+    // (the setting browse shares).
+    bool isAutoAdvance() const;
+    void onAutoAdvanceChanged();
+    // Window > Solo Mode: one settings pane open at a time (the setting
+    // the resize module shares), applied to every tab and the host's panes.
+    bool soloMode() const;
+    void setSoloMode(bool on);
+    void applySoloMode();
     // Merge Down: the target layer and the one below become one layer (the
     // composite of the two, named after the target), one undo step.
     VXResult mergeLayer() override;

@@ -415,11 +415,12 @@ VXResult PCMenuView::buildEditMenu() {
                  if (KMFUndoStack* u = c ? c->undoStack() : nullptr) u->redo();
              });
     if (mProducts.notPortraitOrNoise()) {
-        // Nothing of the open photo is deleted here: the entries stay off.
+        // The photos Delete sent to the trash come back (and go again)
+        // through the file operations' own undo.
         addEntry(menu, kPCEntryUndoDelete, pcMt(VXMenuText::kEditMenuUndoDelete), {}, "onUndoDeleteMenuSlot",
-                 {});
+                 [c](bool) { c->undoDelete(); });
         addEntry(menu, kPCEntryRedoDelete, pcMt(VXMenuText::kEditMenuRedoDelete), {}, "onRedoDeleteMenuSlot",
-                 {});
+                 [c](bool) { c->redoDelete(); });
     }
     menu->addSeparator();
     // Nothing in this module is cut, copied or pasted: shown, never enabled.
@@ -428,7 +429,8 @@ VXResult PCMenuView::buildEditMenu() {
     addEntry(menu, kPCEntryPaste, pcMt(VXMenuText::kEditMenuPaste), VXKeySequence::kPaste, "", [](bool) {});
     menu->addSeparator();
     if (mProducts.notPortraitOrNoise()) {
-        QAction* del = addEntry(menu, kPCEntryDelete, pcMt(VXMenuText::kEditMenuDelete), {}, "onDelete", {});
+        QAction* del = addEntry(menu, kPCEntryDelete, pcMt(VXMenuText::kEditMenuDelete), {}, "onDelete",
+                                [c](bool) { c->deleteSelectedPhotos(); });
         VXShortcutManager::instance()->attachShortcutKey(del, kPCShortcutKeyDelete);
     }
     addEntry(menu, kPCEntryRevert, pcMt(VXMenuText::kEditMenuRevert), {}, "onRevert", [c](bool) {
@@ -451,7 +453,8 @@ VXResult PCMenuView::buildLayerMenu() {
     PCController* c = mController;
     if (mProducts.suiteHDROrEffects())
         addEntry(menu, kPCEntryAddLayerFromFile, pcMt(VXMenuText::kLayerMenuAddLayerFromFile),
-                 VXKeySequence::kAddLayerFromFile, "addLayersFromFiles", {});
+                 VXKeySequence::kAddLayerFromFile, "addLayersFromFiles",
+                 [c](bool) { c->addLayersFromFiles(); });
     if (mProducts.suiteOrHDR()) {
         addEntry(menu, kPCEntryAddColorFillLayer, pcMt(VXMenuText::kLayerMenuAddColorFillLayer), {},
                  "addColorFillLayer", [c](bool) { c->addColorFillLayer(); });
@@ -520,8 +523,11 @@ VXResult PCMenuView::buildPhotoMenu() {
     PCController* c = mController;
     if (mProducts.notEffectsHDRPortraitOrNoise()) {
         QAction* advance = addEntry(menu, kPCEntryAutoAdvance, pcMt(VXMenuText::kPhotoMenuAutoAdvance), {},
-                                    "onAutoAdvanceChanged", {});
+                                    "onAutoAdvanceChanged", [c](bool) { c->onAutoAdvanceChanged(); });
         advance->setCheckable(true);
+        // Off until the menus are installed (the install enables the
+        // photo entries); checked by browse's setting, which it flips.
+        advance->setEnabled(false);
         menu->addSeparator();
     }
     addEntry(menu, kPCEntryRotateCW, pcMt(VXMenuText::kPhotoMenuRotate90DegreesCW),
@@ -810,7 +816,8 @@ VXResult PCMenuView::buildWindowMenu() {
                      if (PCView* v = c->moduleView()) v->showLayersPanel(!c->isLayersPaneVisible());
                  });
     menu->addSeparator();
-    addEntry(menu, kPCEntrySoloMode, pcMt(VXMenuText::kWindowMenuSoloMode), {}, "onToggleSoloModeSlot", {})
+    addEntry(menu, kPCEntrySoloMode, pcMt(VXMenuText::kWindowMenuSoloMode), {}, "onToggleSoloModeSlot",
+             [c](bool) { c->setSoloMode(!c->soloMode()); })
         ->setCheckable(true);
     menu->addSeparator();
     if (mProducts.suiteHDRNoiseOrEffects())
@@ -1061,9 +1068,9 @@ void PCMenuView::validateEditMenu() {
         if (QAction* a = mActions.value(n.id))
             a->setText(n.step.isEmpty() ? pcMt(n.text) : pcMt(n.text) + QLatin1Char(' ') + n.step);
     if (mProducts.notPortraitOrNoise()) {
-        setEnabled(kPCEntryUndoDelete, false);
-        setEnabled(kPCEntryRedoDelete, false);
-        setEnabled(kPCEntryDelete, false);
+        setEnabled(kPCEntryUndoDelete, mController && mController->canUndoDelete());
+        setEnabled(kPCEntryRedoDelete, mController && mController->canRedoDelete());
+        setEnabled(kPCEntryDelete, mController && mController->canDelete());
     }
     setEnabled(kPCEntryRevert, canUndo);
     keepMissingDisabled();
@@ -1083,7 +1090,7 @@ void PCMenuView::validateLayerMenu() {
         setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer());
         setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers());
     }
-    if (mProducts.suiteHDROrEffects()) setEnabled(kPCEntryAddLayerFromFile, c->canAddLayer());
+    if (mProducts.suiteHDROrEffects()) setEnabled(kPCEntryAddLayerFromFile, c->canAddLayersFromFiles());
     setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer());
     setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties());
     if (mProducts.suiteOrHDR()) {
@@ -1095,6 +1102,8 @@ void PCMenuView::validateLayerMenu() {
 
 void PCMenuView::validatePhotoMenu() {
     const bool rotate = mController && mController->canRotate() && documentEnabled();
+    if (mProducts.notEffectsHDRPortraitOrNoise())
+        setChecked(kPCEntryAutoAdvance, mController && mController->isAutoAdvance());
     setEnabled(kPCEntryRotateCW, rotate);
     setEnabled(kPCEntryRotateCCW, rotate);
     keepMissingDisabled();
@@ -1175,6 +1184,7 @@ void PCMenuView::validateWindowMenu() {
     keepMissingDisabled();
     if (!window || !window->isEnabled() || !documentEnabled()) return;
     if (QAction* name = mActions.value(kPCEntryPhotoName)) name->setText(mController->currentPhotoName());
+    setChecked(kPCEntrySoloMode, mController->soloMode());
     if (mProducts.suiteHDRNoiseOrEffects())
         setChecked(kPCEntryShowLayers, mController->isLayersPaneVisible());
     KMFHost* h = host();

@@ -197,6 +197,9 @@ public:
     // Catalog photos dropped on the view as a drag from browse drops them
     // (false when a path is not catalogued or there is no view).
     Q_INVOKABLE bool dropPhotosOnView(const QStringList& paths);
+    // Files dragged from outside the application (a uri-list of their
+    // paths) dropped on the view, as Qt delivers the drag.
+    Q_INVOKABLE bool dropFilesOnView(const QStringList& paths);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
     // The panel's opacity slider dragged through `values`, released at the

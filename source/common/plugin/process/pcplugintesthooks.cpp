@@ -5,6 +5,7 @@
 #include "vx/widgets/TessolKeyMimeType.h"
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -154,6 +155,21 @@ bool PCPlugin::doubleClickLayerRow(int row) {
     return panel && panel->doubleClickRow(row);
 }
 
+namespace {
+// A drag of `mime` entering the widget's middle and dropped there, as Qt
+// delivers it: the application hands a drop to the widget that took the
+// drag.
+bool dropOnWidget(QWidget* view, QMimeData* mime) {
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
 bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
     QWidget* view = mController->mainWidget();
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -167,15 +183,18 @@ bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
     QMimeData mime;
     mime.setData(QLatin1String(TessolKeyMimeType::kTessolMimeTypeId),
                  TessolKeyMimeType::constructMimePayload(keys));
-    const QPoint at(view->width() / 2, view->height() / 2);
-    // The drag enters first: the application hands a drop to the widget
-    // that took the drag.
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
-    return drop.isAccepted();
+    return dropOnWidget(view, &mime);
+}
+
+bool PCPlugin::dropFilesOnView(const QStringList& paths) {
+    QWidget* view = mController->mainWidget();
+    if (!view) return false;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData mime;
+    mime.setUrls(urls);
+    return dropOnWidget(view, &mime);
 }
 
 bool PCPlugin::clickLayerEye(int row) {
@@ -187,7 +206,8 @@ bool PCPlugin::clickLayerButton(const QString& name) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
     if (!strip) return false;
-    TessolButton* button = name == QLatin1String("duplicate")   ? strip->duplicateButton()
+    TessolButton* button = name == QLatin1String("add")         ? strip->addButton()
+                           : name == QLatin1String("duplicate") ? strip->duplicateButton()
                            : name == QLatin1String("delete")    ? strip->deleteButton()
                            : name == QLatin1String("colorfill") ? strip->colorFillButton()
                            : name == QLatin1String("merge")     ? strip->mergeButton()

@@ -649,6 +649,11 @@ void PCView::showLayersPanel(bool on) {
     if (mLayers) mLayers->setVisible(on);
 }
 
+void PCView::setSoloPaneEnabled(bool on) {
+    for (auto& [id, sub] : mSubViews)
+        sub->setSoloPaneEnabled(on);
+}
+
 void PCView::rebuildLayers() {
     if (mLayers) mLayers->rebuild();
 }

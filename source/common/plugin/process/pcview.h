@@ -89,6 +89,8 @@ public:
     void rebuildLayers();
     PCViewLayers* layersPanel() const { return mLayers; }
     void showLayersPanel(bool on);
+    // One settings pane open at a time in every tab.
+    void setSoloPaneEnabled(bool on);
     // ---- preview controls ----
     // While the module is current: J held down shows the clipping view.
     // The clipping key and the view's settled zoom: a magnification that

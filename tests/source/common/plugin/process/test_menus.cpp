@@ -13,15 +13,43 @@
 #include "PCPhotoshopPluginMgr.h"
 #include "pccontroller.h"
 #include "pcmenus.h"
+#include "sxfileopservice.h"
 #include "sxhostconfig.h"
+#include "sxsettings.h"
 #include "sxutils.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
 
+// A filmstrip that records what it is asked to delete.
+class Strip : public KMFFilmstrip {
+public:
+    bool expanded = false;
+    VXExploreKey current;
+    int deletes = 0;
+    bool currentOnly = true;
+    KMFUndoStack* deleteStack = reinterpret_cast<KMFUndoStack*>(1);
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return {current}; }
+    VXExploreKey currentKey(QList<VXExploreKey>*) const override { return current; }
+    VXExploreKey currentKey() override { return current; }
+    bool isExpanded() const override { return expanded; }
+    VXResult deletePhotos(KMFUndoStack* undoStack, bool only) override {
+        ++deletes;
+        deleteStack = undoStack;
+        currentOnly = only;
+        return kVXNoErr;
+    }
+};
+
 class MenuHost : public KMFHost {
 public:
+    Strip strip;
+    bool soloPanes = false;
+    KMFFilmstrip* filmstrip() override { return &strip; }
+    void setSoloPaneEnabled(bool on) override { soloPanes = on; }
     QStringList added;
     QStringList removed;
     int intent = 1;
@@ -173,6 +201,72 @@ TEST(PCMenus, ValidationWithoutAPhotoDisablesTheDocumentEntries) {
         EXPECT_FALSE(m->isEnabled()) << m->title().toStdString();
     f.menus->setAllMenusEnabled(true);
     EXPECT_TRUE(f.menus->view()->menus().value(kPCMenuEdit)->isEnabled());
+}
+
+// Edit > Delete sends the filmstrip's selection to the file operations
+// (never onto the photo's undo stack), Undo Delete and Redo Delete step the
+// file operations' own stack, and Solo Mode and Auto Advance show the
+// settings they share with the other modules.
+TEST(PCMenus, DeleteUndoDeleteSoloAndAutoAdvanceFollowTheirState) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    const auto state = [&](int menu, int id) {
+        f.menus->refreshMenu(menu);
+        return f.menus->itemState(id);
+    };
+    // Delete needs the filmstrip shown with a current photo.
+    const struct {
+        bool expanded, current;
+        const char* state;
+    } deletes[] = {{false, true, "- v"}, {true, false, "- v"}, {true, true, "e v"}};
+    for (const auto& d : deletes) {
+        f.host.strip.expanded = d.expanded;
+        f.host.strip.current = d.current ? VXExploreKey(QStringLiteral("2:photo")) : VXExploreKey();
+        EXPECT_EQ(state(kPCMenuEdit, kPCEntryDelete), d.state) << d.expanded << d.current;
+    }
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntryDelete));
+    EXPECT_EQ(f.host.strip.deletes, 1);
+    EXPECT_FALSE(f.host.strip.currentOnly) << "the whole selection";
+    EXPECT_EQ(f.host.strip.deleteStack, nullptr);
+    EXPECT_EQ(f.undo.count(), 0);
+    // Not while a mode other than editing runs.
+    f.controller.setMode(1);
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryDelete), "- v");
+    f.controller.setMode(0);
+
+    QUndoStack* ops = SXFileOpService::instance()->undoStack();
+    ops->clear();
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryUndoDelete), "- v");
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryRedoDelete), "- v");
+    ops->push(new Step);
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryUndoDelete), "e v");
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntryUndoDelete));
+    EXPECT_EQ(ops->index(), 0);
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryUndoDelete), "- v");
+    EXPECT_EQ(state(kPCMenuEdit, kPCEntryRedoDelete), "e v");
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntryRedoDelete));
+    EXPECT_EQ(ops->index(), 1);
+    EXPECT_EQ(f.undo.count(), 0) << "the photo's own stack is not touched";
+    ops->clear();
+
+    SXSettings* settings = SXSettings::sharedInstance();
+    const bool solo = settings->soloMode();
+    EXPECT_EQ(state(kPCMenuWindow, kPCEntrySoloMode), solo ? "ecv" : "e-v");
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntrySoloMode));
+    EXPECT_EQ(settings->soloMode(), !solo);
+    EXPECT_EQ(f.host.soloPanes, !solo);
+    EXPECT_EQ(state(kPCMenuWindow, kPCEntrySoloMode), !solo ? "ecv" : "e-v");
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntrySoloMode));
+    EXPECT_EQ(settings->soloMode(), solo);
+
+    // Auto Advance shows browse's setting (changed there too) and flips it.
+    const bool advance = settings->browseDoAutoAdvance();
+    EXPECT_EQ(state(kPCMenuPhoto, kPCEntryAutoAdvance), advance ? "ecv" : "e-v");
+    settings->setBrowseDoAutoAdvance(!advance);
+    EXPECT_EQ(state(kPCMenuPhoto, kPCEntryAutoAdvance), !advance ? "ecv" : "e-v");
+    ASSERT_TRUE(f.menus->triggerItem(kPCEntryAutoAdvance));
+    EXPECT_EQ(settings->browseDoAutoAdvance(), advance);
 }
 
 TEST(PCMenus, DestroyingForgetsEveryEntry) {

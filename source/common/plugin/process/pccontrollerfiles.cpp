@@ -1,0 +1,230 @@
+// The edit module controller's commands over files and shared settings:
+// layers added from photo files (the chooser and drops from outside the
+// application), the Edit menu's Delete with its own undo, Auto Advance and
+// Solo Mode.
+
+#include "pccontroller.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cmath>
+
+#include "pcplugin.h"
+#include "pctoolcontroller.h"
+#include "pcview.h"
+#include "sxfileopservice.h"
+#include "sxhostconfig.h"
+#include "sximageformatlist.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+PCController::LayerFileChooser& layerFileChooser() {
+    static PCController::LayerFileChooser chooser;
+    return chooser;
+}
+
+// More files than this dropped at once ask first.
+constexpr int kDropsWithoutQuestion = 4;
+
+// Why a dropped file cannot become a layer, or empty when it can be tried.
+QString refusalOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return PCController::tr("it is no longer there");
+    if (info.isDir()) return PCController::tr("it is a folder");
+    if (!info.isReadable()) return PCController::tr("it cannot be read");
+    if (!SXImageFormatList::isSupportedExtension(info.suffix())) return PCController::tr("it is not a photo");
+    return {};
+}
+
+} // namespace
+
+void PCController::setLayerFileChooser(LayerFileChooser chooser) {
+    layerFileChooser() = std::move(chooser);
+}
+
+bool PCController::offersLayersFromFiles() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return bool(layerFileChooser()) && (!config || config->canAddLayerFromFile());
+}
+
+bool PCController::canAddLayersFromFiles() {
+    return offersLayersFromFiles() && mDocCtrlr && canAddLayer();
+}
+
+QPoint PCController::centredOrigin(VXCoreStackLayer* layer) const {
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    if (!mDocCtrlr || !stack) return {};
+    // The layer as it shows: turned by its own orientation, cropped by its
+    // own crop.
+    const VXRectF shown = stack->filteredImageRectAt100();
+    const QSize canvas = mDocCtrlr->canvasSize();
+    return QPoint(int32_t(std::lround((canvas.width() - shown.width) / 2.0)),
+                  int32_t(std::lround((canvas.height() - shown.height) / 2.0)));
+}
+
+VXResult PCController::orientLoadedPhoto(PCStackDocCtrlr* loaded, VXPhotoLocation* location) {
+    if (!loaded || loaded->layerCount() != 1) return kVXNoErr;
+    int32_t orientation = loaded->originalOrientation();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (catalog && location && location->key().isValid()) {
+        VXExploreBaseItem* item = nullptr;
+        if (catalog->readCopy(location->key(), 16, &item) == kVXNoErr && item) {
+            if (auto* photo = dynamic_cast<VXExplorePhoto*>(item))
+                if (photo->metadata().orientation >= 1 && photo->metadata().orientation <= 8)
+                    orientation = photo->metadata().orientation;
+            item->Release();
+        }
+    }
+    if (orientation < 1 || orientation > 8) orientation = 1;
+    return loaded->orientAsCatalog(orientation);
+}
+
+VXResult PCController::addLayersFromFiles() {
+    if (!layerFileChooser()) return notBuilt("PCController::addLayersFromFiles");
+    if (!mDocCtrlr || !canAddLayer()) return kVXErrNullObject;
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    const int32_t index = target ? mDocCtrlr->indexOfLayer(target) : mDocCtrlr->layerCount() - 1;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    if (mPlugin && mPlugin->pendingLoadCount() > 0) return kVXNoErr;
+    // The chooser starts beside the open photo.
+    VXExploreKey start;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        const QString photo = mDocCtrlr->docPath().toString();
+        if (!photo.isEmpty())
+            if (catalog->discoverFolder(VXQtPath(QFileInfo(photo).absolutePath(), true), &start)) start = {};
+    }
+    QList<VXPhotoLocation*> chosen;
+    const bool added = layerFileChooser()(tr("Add Layers"), start, chosen);
+    VXResult err = kVXErrCancelled;
+    if (added && !chosen.isEmpty()) err = insertFilesAsLayers(index, chosen, true);
+    if (err == kVXNoErr && !chosen.isEmpty() && chosen.first())
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            settings->setLastOpenPath(chosen.first()->path());
+    for (VXPhotoLocation* location : chosen)
+        if (location) location->Release();
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+bool PCController::confirmInsertingLayers(int32_t count) {
+    if (count <= kDropsWithoutQuestion) return true;
+    TessolMessageBox box(QMessageBox::Question, tr("Inserting layers"),
+                         tr("You are trying to insert %1 files as layers are you sure?").arg(count),
+                         QMessageBox::Ok | QMessageBox::Cancel, TessolApplication::dialogParent());
+    return box.exec() == QMessageBox::Ok;
+}
+
+VXResult PCController::insertDroppedFiles(int32_t index, const QStringList& paths) {
+    if (!mDocCtrlr || paths.isEmpty() || !canAddLayer()) return kVXNoErr;
+    if (mPlugin && mPlugin->pendingLoadCount() > 0) return kVXNoErr;
+    QStringList usable, refused;
+    for (const QString& path : paths) {
+        const QString why = refusalOf(path);
+        if (why.isEmpty())
+            usable << path;
+        else
+            refused << tr("%1: %2").arg(QDir::toNativeSeparators(path), why);
+    }
+    if (!refused.isEmpty()) {
+        TessolMessageBox::warning(
+            TessolApplication::dialogParent(), tr("Cannot Add as Layers"),
+            tr("These files cannot become layers:\n%1").arg(refused.join(QLatin1Char('\n'))), QMessageBox::Ok,
+            QMessageBox::Ok);
+    }
+    if (usable.isEmpty()) return kVXErrUnreadable;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
+    if (!confirmInsertingLayers(int32_t(usable.size()))) return kVXErrCancelled;
+    QList<VXPhotoLocation*> locations;
+    for (const QString& path : usable)
+        if (VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path)))
+            locations << location;
+    const VXResult err = insertFilesAsLayers(index, locations, true);
+    for (VXPhotoLocation* location : locations)
+        location->Release();
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+// ---- the Edit menu's Delete ----
+
+bool PCController::canDelete() {
+    if (mLoading || mMode != 0 || !mHost) return false;
+    // Not while the crop tool holds the photo.
+    if (auto* tools = dynamic_cast<PCToolController*>(toolController()))
+        if (tools->currentTool() == PCToolController::kToolCrop) return false;
+    KMFFilmstrip* strip = mHost->filmstrip();
+    if (!strip || !strip->isAvailable() || !strip->isExpanded()) return false;
+    return strip->currentKey().isValid();
+}
+
+VXResult PCController::deleteSelectedPhotos() {
+    if (!canDelete()) return kVXErrNullObject;
+    // The file operations ask first and keep the step; the module's own undo
+    // stack is for the photo's edits.
+    const VXResult err = mHost->filmstrip()->deletePhotos(nullptr, false);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+bool PCController::canUndoDelete() const {
+    SXFileOpService* ops = SXFileOpService::instance();
+    return ops && ops->canUndo() && !mLoading && mMode == 0;
+}
+
+bool PCController::canRedoDelete() const {
+    SXFileOpService* ops = SXFileOpService::instance();
+    return ops && ops->canRedo() && !mLoading && mMode == 0;
+}
+
+VXResult PCController::undoDelete() {
+    if (!canUndoDelete()) return kVXErrNullObject;
+    SXFileOpService::instance()->undo();
+    return kVXNoErr;
+}
+
+VXResult PCController::redoDelete() {
+    if (!canRedoDelete()) return kVXErrNullObject;
+    SXFileOpService::instance()->redo();
+    return kVXNoErr;
+}
+
+// ---- shared settings ----
+
+bool PCController::isAutoAdvance() const {
+    const SXSettings* settings = SXSettings::sharedInstance();
+    return settings && settings->browseDoAutoAdvance();
+}
+
+void PCController::onAutoAdvanceChanged() {
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        settings->setBrowseDoAutoAdvance(!settings->browseDoAutoAdvance());
+}
+
+bool PCController::soloMode() const {
+    const SXSettings* settings = SXSettings::sharedInstance();
+    return settings && settings->soloMode();
+}
+
+void PCController::setSoloMode(bool on) {
+    if (SXSettings* settings = SXSettings::sharedInstance()) settings->setSoloMode(on);
+    applySoloMode();
+}
+
+void PCController::applySoloMode() {
+    const bool on = soloMode();
+    if (mHost) mHost->setSoloPaneEnabled(on);
+    if (mView) mView->setSoloPaneEnabled(on);
+}
