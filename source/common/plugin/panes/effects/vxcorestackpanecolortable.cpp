@@ -73,7 +73,8 @@ void VXCoreStackPaneColorTable::Form::setupUi(VXCoreStackPane* pane) {
         b->setMinimumSize(40, 40);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setMinimumSize(40, 40);
-    fitStyleTexts(styleGroupWidget, 0.9);
+    // Six buttons in the panel's width: a smaller text than the rows of five.
+    fitStyleTexts(styleGroupWidget, 0.75);
     span(formLayout, row++, styleGroupWidget);
     line1 = line(pane, "line1");
     span(formLayout, row++, line1);
