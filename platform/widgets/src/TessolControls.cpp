@@ -302,20 +302,49 @@ void TessolSortComboBox::setSortType(int32_t type) {
     setCurrentIndex(index);
 }
 
+namespace {
+
+// A stop mark: a small square in the text colour.
+QIcon backgroundStopIcon(const QColor& color) {
+    QPixmap mark(QSize(12, 12) * 2);
+    mark.setDevicePixelRatio(2);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(2.5, 2.5, 7, 7), 1.2, 1.2);
+    return QIcon(mark);
+}
+
+} // namespace
+
 TessolBackgroundProgressWidget::TessolBackgroundProgressWidget(QWidget* parent)
-    : QWidget(parent), mBar(new QProgressBar(this)), mLabel(new QLabel(this)) {
+    : QWidget(parent), mBar(new QProgressBar(this)), mLabel(new QLabel(this)), mStop(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     mBar->setMaximumHeight(6);
     mBar->setTextVisible(false);
     mBar->setMinimumWidth(40);
+    mStop->setObjectName(QStringLiteral("mBackgroundStop"));
+    mStop->setAutoRaise(true);
+    mStop->setIcon(backgroundStopIcon(VXThemeColors::text()));
+    mStop->setIconSize(QSize(12, 12));
+    mStop->setToolTip(tr("Stop"));
+    mStop->setAccessibleName(tr("Stop"));
+    mStop->setFocusPolicy(Qt::NoFocus);
+    connect(mStop, &QToolButton::clicked, this, [this] {
+        mStop->setEnabled(false); // until the next report
+        emit progressCanceled();
+    });
     layout->addWidget(mLabel);
     layout->addWidget(mBar);
+    layout->addWidget(mStop);
     clearProgress();
 }
 
-void TessolBackgroundProgressWidget::setProgress(int percent, const QString& text) {
+void TessolBackgroundProgressWidget::setProgress(int percent, const QString& text, bool cancelable) {
     if (percent < 0)
         mBar->setRange(0, 0);
     else {
@@ -325,11 +354,15 @@ void TessolBackgroundProgressWidget::setProgress(int percent, const QString& tex
     mLabel->setText(text);
     mLabel->setVisible(!text.isEmpty());
     mBar->setVisible(true);
+    mStop->setVisible(cancelable);
+    mStop->setEnabled(true);
 }
 
 void TessolBackgroundProgressWidget::clearProgress() {
     mBar->setVisible(false);
     mLabel->setVisible(false);
+    mStop->setVisible(false);
+    mStop->setEnabled(true);
 }
 
 TessolDoubleLineEdit::TessolDoubleLineEdit(QWidget* parent) : QLineEdit(parent) {

@@ -5,7 +5,25 @@
 #include "vx/widgets/TessolControls.h"
 
 SXBackgroundMgrProgressWidget::SXBackgroundMgrProgressWidget(TessolBackgroundProgressWidget* widget)
-    : mWidget(widget) {}
+    : mWidget(widget) {
+    if (widget)
+        mCancelConnection = QObject::connect(widget, &TessolBackgroundProgressWidget::progressCanceled,
+                                             widget, [this] { onCancel(); });
+}
+
+SXBackgroundMgrProgressWidget::~SXBackgroundMgrProgressWidget() {
+    QObject::disconnect(mCancelConnection);
+}
+
+void SXBackgroundMgrProgressWidget::setTaskMgr(VXBackgroundTaskMgr* tasks) {
+    mTasks = tasks;
+}
+
+void SXBackgroundMgrProgressWidget::onCancel() {
+    if (!mTasks || !mJobs.contains(mCurrent)) return;
+    if (mTasks->cancelTask(mCurrent)) mJobs[mCurrent].stopping = true;
+    show();
+}
 
 void SXBackgroundMgrProgressWidget::taskStarted(int64_t taskID, const QString& title) {
     mJobs.insert(taskID, Job{title, 0});
@@ -35,14 +53,17 @@ void SXBackgroundMgrProgressWidget::show() {
         return;
     }
     const Job& job = mJobs.value(mCurrent);
-    mShown = QCoreApplication::translate("SXBackgroundMgrProgressWidget", "%1 – %2%")
-                 .arg(job.title)
-                 .arg(job.percent);
+    mShown =
+        job.stopping
+            ? QCoreApplication::translate("SXBackgroundMgrProgressWidget", "%1 – Stopping…").arg(job.title)
+            : QCoreApplication::translate("SXBackgroundMgrProgressWidget", "%1 – %2%")
+                  .arg(job.title)
+                  .arg(job.percent);
     if (mJobs.size() > 1)
         mShown +=
             QCoreApplication::translate("SXBackgroundMgrProgressWidget", " (%1 jobs)").arg(mJobs.size());
     if (mWidget) {
         mWidget->setVisible(true);
-        mWidget->setProgress(job.percent, mShown);
+        mWidget->setProgress(job.percent, mShown, !job.stopping && mTasks);
     }
 }

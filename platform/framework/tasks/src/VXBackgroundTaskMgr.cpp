@@ -42,7 +42,10 @@ VXBackgroundTaskMgr::VXBackgroundTaskMgr() : d(std::make_unique<Impl>()) {}
 VXBackgroundTaskMgr::~VXBackgroundTaskMgr() {
     shutdown();
     delete d->context;
-    if (d->progress) d->progress->Release();
+    if (d->progress) {
+        d->progress->setTaskMgr(nullptr);
+        d->progress->Release();
+    }
 }
 
 void VXBackgroundTaskMgr::setThreads(int32_t threads) {
@@ -130,14 +133,20 @@ bool VXBackgroundTaskMgr::isInitialized() const {
 }
 
 void VXBackgroundTaskMgr::setProggressWidget(IVXBackgroundTaskProgress* progress) {
-    if (progress) progress->AddRef();
+    if (progress) {
+        progress->AddRef();
+        progress->setTaskMgr(this);
+    }
     IVXBackgroundTaskProgress* old = nullptr;
     {
         std::lock_guard<std::mutex> lock(d->lock);
         old = d->progress;
         d->progress = progress;
     }
-    if (old) old->Release();
+    if (old) {
+        old->setTaskMgr(nullptr);
+        old->Release();
+    }
 }
 
 int32_t VXBackgroundTaskMgr::makeClientID() {
@@ -168,6 +177,15 @@ void VXBackgroundTaskMgr::cancelClient(int32_t clientID) {
         if (t->mClientID == clientID) t->cancel();
     for (VXBackgroundTask* t : d->running)
         if (t->mClientID == clientID) t->cancel();
+}
+
+bool VXBackgroundTaskMgr::cancelTask(int64_t taskID) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    for (VXBackgroundTask* t : d->pending)
+        if (t->mTaskID == taskID) return t->cancel(), true;
+    for (VXBackgroundTask* t : d->running)
+        if (t->mTaskID == taskID) return t->cancel(), true;
+    return false;
 }
 
 int32_t VXBackgroundTaskMgr::activeTaskCount(int32_t clientID) const {

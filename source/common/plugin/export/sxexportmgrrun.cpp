@@ -718,6 +718,8 @@ VXResult SXExportMgr::queueBackgroundExport(SXExportJobData* job) {
         mJobs.push_back(task.get());
     }
     ++mJobCounter;
+    // Shown in the window's background progress ("Export Job 1 – 40%").
+    task.get()->setTitle(QCoreApplication::translate("SXExportMgr", "Export Job %1").arg(mJobCounter));
     if (VXResult err = mTaskMgr->addTask(mClientID, task.get())) {
         {
             std::lock_guard<std::mutex> lock(mJobsLock);

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 class QProgressBar;
+class QToolButton;
 
 // A widget that can keep the tab focus among its own children, in an order
 // it is given (a pane's sliders' number fields, top to bottom).
@@ -337,16 +338,22 @@ public:
 };
 
 // The footer's indicator of background work (exports, imports): hidden
-// while nothing runs.
+// while nothing runs. Its stop button asks to cancel the job shown.
 class TessolBackgroundProgressWidget : public QWidget {
     Q_OBJECT
 public:
     explicit TessolBackgroundProgressWidget(QWidget* parent = nullptr);
-    // percent < 0: indeterminate; text empty hides the label.
-    void setProgress(int percent, const QString& text);
+    // percent < 0: indeterminate; text empty hides the label. A job that
+    // can be stopped shows the stop button.
+    void setProgress(int percent, const QString& text, bool cancelable = false);
     void clearProgress();
+
+signals:
+    // The stop button was pressed (it stays disabled until the next report).
+    void progressCanceled();
 
 private:
     QProgressBar* mBar;
     QLabel* mLabel;
+    QToolButton* mStop;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -337,6 +339,15 @@ TEST_F(ExportRun, BackgroundJobKeepsFailuresAndFinishesAfterACancel) {
 TEST_F(ExportRun, BackgroundFailuresAreToldToTheUser) {
     auto* tasks = new VXBackgroundTaskMgr();
     ASSERT_EQ(tasks->initialize(), kVXNoErr);
+    // The window's progress area names the job.
+    struct Titles : IVXBackgroundTaskProgress {
+        void taskStarted(int64_t, const QString& title) override { seen << title; }
+        void taskProgress(int64_t, double) override {}
+        void taskFinished(int64_t, VXResult) override {}
+        QStringList seen;
+    };
+    auto* titles = new Titles();
+    tasks->setProggressWidget(titles);
     ASSERT_EQ(SXExportMgr::instance()->initialize(tasks), kVXNoErr);
     Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
     p.get()->mAsync = true;
@@ -347,8 +358,13 @@ TEST_F(ExportRun, BackgroundFailuresAreToldToTheUser) {
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return SXExportMgr::instance()->activeJobCount() == 0; }));
     EXPECT_TRUE(sawDialog("Export Report"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/out/p001.jpg"));
+    ASSERT_EQ(titles->seen.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Export Job [1-9][0-9]*$")).match(titles->seen.first()).hasMatch())
+        << titles->seen.first().toStdString();
     tasks->shutdown();
     tasks->Release();
+    titles->Release();
 }
 
 TEST_F(ExportRun, ZipWithReplaceKeepsTheOldArchiveWhenAnEntryFails) {

@@ -33,6 +33,8 @@ class VXBackgroundTask : public CBaseCore {
 public:
     explicit VXBackgroundTask(const QString& title = QString()) : mTitle(title) {}
     QString title() const { return mTitle; }
+    // Before the task is queued (the workers read it when it starts).
+    void setTitle(const QString& title) { mTitle = title; }
     int32_t clientID() const { return mClientID; }
     // The task's number within its manager (from 1), set when queued.
     int64_t taskID() const { return mTaskID; }
@@ -58,9 +60,14 @@ private:
     class VXBackgroundTaskMgr* mMgr = nullptr;
 };
 
+class VXBackgroundTaskMgr;
+
 // What the progress area of the window is told, on the owning thread.
 class IVXBackgroundTaskProgress : public CBaseCore {
 public:
+    // The manager whose jobs it shows (null when it is let go), so that a
+    // stop asked for in the progress area reaches the job.
+    virtual void setTaskMgr(VXBackgroundTaskMgr* tasks) {}
     virtual void taskStarted(int64_t taskID, const QString& title) = 0;
     virtual void taskProgress(int64_t taskID, double fraction) = 0;
     virtual void taskFinished(int64_t taskID, VXResult result) = 0;
@@ -89,6 +96,8 @@ public:
     VXResult addTask(int32_t clientID, VXBackgroundTask* task);
     // Cancels the waiting and running tasks of a client.
     void cancelClient(int32_t clientID);
+    // Cancels one waiting or running task; false when none has that number.
+    bool cancelTask(int64_t taskID);
     // Tasks queued or running, all or of one client (0: all).
     int32_t activeTaskCount(int32_t clientID = 0) const;
     bool hasRunningTasks() const { return activeTaskCount() > 0; }
