@@ -88,13 +88,23 @@ VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEff
                 for (size_t i = 0; i < n; ++i) {
                     float b = base[i];
                     const float large = logY[i] - b;
-                    // Range compression about middle grey, then the base bent:
-                    // shadows lift below the anchor, highlights come down above.
-                    b = kAnchor + (b - kAnchor) * (1.0f - 0.75f * s.compression);
+                    // Range compression about middle grey, eased out towards
+                    // white so that white stays white: pulling white itself
+                    // down would turn blown sky into a flat grey. Light
+                    // beyond white (a merge pushed up) comes back towards it.
+                    const float keep = 1.0f - 0.75f * s.compression;
+                    const float t = std::clamp((b - kAnchor) / -kAnchor, 0.0f, 1.0f);
+                    const float toWhite = t * t * t * t;
+                    if (b <= 0.0f)
+                        b = (kAnchor + (b - kAnchor) * keep) * (1.0f - toWhite) + b * toWhite;
+                    else
+                        b *= keep;
+                    // Then the base bent: shadows lift below the anchor,
+                    // highlights come down above it (and white stays).
                     const float below = std::clamp((kAnchor - b) / 6.0f, 0.0f, 1.0f);
                     const float above = std::clamp((b - kAnchor) / 3.0f, 0.0f, 1.0f);
                     b += 2.0f * s.shadows * below * (1.0f - below) * 4.0f * 0.5f;
-                    b -= 1.5f * s.hilights * above;
+                    b -= 1.5f * s.hilights * above * (1.0f - toWhite);
                     float l = b + large * (1.0f + 1.5f * s.detail);
                     if (s.clarity != 0) l += 1.2f * s.clarity * (logY[i] - mid[i]);
                     if (s.grunge != 0) l += 2.5f * s.grunge * (logY[i] - fine[i]);

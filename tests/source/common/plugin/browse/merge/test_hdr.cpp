@@ -537,3 +537,61 @@ TEST(BRHDRMgr, LooksKeepDarkEdgesUnderABrightSky) {
         }
     }
 }
+
+// Exposure pushed far up over a merge: what goes past white shows (nearly)
+// white, as blown sky does, never the flat grey of about 150 to 170 the
+// range compression made of it, under every look; the darker ground keeps
+// its detail below it.
+TEST(BRHDRMgr, ExposurePushedUpBlowsTheSkyToWhite) {
+    constexpr int w = 160, h = 120, horizon = 40;
+    VXImageRef merged = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &merged),
+              0);
+    VXImageOwner heldMerged(merged);
+    auto code = [](double linear) {
+        const double v = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+    };
+    {
+        // A light sky and a ground with texture, as the merge writes them.
+        std::vector<uint16_t> px(size_t(w) * h * 3);
+        const double sky[3] = {0.20, 0.22, 0.25};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int p = 0; p < 3; ++p)
+                    px[(size_t(y) * w + x) * 3 + p] =
+                        code(y < horizon ? sky[p] : ((x / 8 + y / 8) % 2 ? 0.004 : 0.001));
+        ASSERT_EQ(VXImageWrite2(merged, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0), 0);
+    }
+    for (const int look : {BRHDRMgr::kLookNatural, BRHDRMgr::kLookNaturalAuto, BRHDRMgr::kLookSurreal,
+                           BRHDRMgr::kLookSurrealAuto}) {
+        SCOPED_TRACE(BRHDRMgr::lookNames()[look].toStdString());
+        PCStackCtrlr* stack = nullptr;
+        ASSERT_EQ(BRHDRMgr::createLookStack(merged, &stack), 0);
+        PCStackCtrlrOwner held(stack);
+        ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, look, 2.0f), 0);
+        auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack->findBundle(PCModel::kBundleColorTone));
+        ASSERT_NE(tone, nullptr);
+        // The Exposure slider at its top, as the dialog sets it.
+        tone->rawStackItem()->setParamFloat("ToneEnhancerExposure", 4.0f);
+        stack->stackChanged(true);
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("test")), &out), 0);
+        VXCoreImageOwner heldOut(out);
+        VXImageRef image = out->vxImage();
+        ASSERT_EQ(VXImageGetNumPlanes(image), 3);
+        ASSERT_EQ(VXImageGetPlaneBytes(image), 2);
+        std::vector<uint16_t> px(size_t(w) * h * 3);
+        VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
+        auto at = [&](int x, int y, int p) { return int(px[(size_t(y) * w + x) * 3 + p]) >> 8; };
+        for (int y : {2, horizon / 2, horizon - 8})
+            for (int x : {4, w / 2, w - 5})
+                for (int p = 0; p < 3; ++p)
+                    EXPECT_GE(at(x, y, p), 240) << "sky at " << x << "," << y << " plane " << p;
+        // The ground's squares stay apart (not blown, not flattened).
+        const int y = h - 12;
+        EXPECT_LT(at(4, y, 1), 250);
+        EXPECT_NE(at(4, y, 1), at(12, y, 1));
+    }
+}
