@@ -18,6 +18,7 @@
 
 #include "brfocusstackitems.h"
 #include "brfocusstackmgr.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtImageUtils.h"
@@ -49,7 +50,14 @@ BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
     connect(mPreviewTimer, &QTimer::timeout, this, &BRFocusStackDlg::updatePreview);
 }
 
-BRFocusStackDlg::~BRFocusStackDlg() = default;
+BRFocusStackDlg::~BRFocusStackDlg() {
+    // Kept whatever the dialog ended with, so a cancelled one remembers them.
+    if (SXSettings* s = SXSettings::sharedInstance()) {
+        s->setFocusStackOpenIn(mOpenInCombo->currentIndex());
+        s->setFocusStackLayeredOutput(mLayeredCheck->isChecked());
+        s->save();
+    }
+}
 
 void BRFocusStackDlg::releaseSharedView() {
     BRMergeDlgFrame::releaseSharedView(QStringLiteral("BRFocusStackDlg"));
@@ -92,9 +100,15 @@ void BRFocusStackDlg::buildUi() {
 
     mOpenInCombo = new QComboBox;
     mOpenInCombo->setObjectName(QStringLiteral("mOpenInCombo"));
-    mOpenInCombo->addItem(tr("None"), QString());
+    // Entry 0, 1, 2 is the stored value; the data names the module the
+    // saved result opens in (none: browse stays).
     mOpenInCombo->addItem(tr("Develop"), VXQtStringFromCF(kVXKMFPluginIDDevelop));
-    mOpenInCombo->addItem(tr("Edit"), VXQtStringFromCF(kVXKMFPluginIDProcess));
+    mOpenInCombo->addItem(tr("Effects"), VXQtStringFromCF(kVXKMFPluginIDChromix));
+    mOpenInCombo->addItem(tr("Return to Browse"), QString());
+    SXSettings* settings = SXSettings::sharedInstance();
+    const int openIn = settings ? settings->focusStackOpenIn() : -1;
+    mOpenInCombo->setCurrentIndex(openIn >= 0 && openIn < mOpenInCombo->count() ? openIn : 0);
+    mLayeredCheck->setChecked(settings && settings->focusStackLayeredOutput());
 
     auto* controls = new QGridLayout;
     int row = 0;
@@ -378,6 +392,8 @@ QJsonObject BRFocusStackDlg::state() const {
     QJsonObject o;
     o.insert("align", mAlignCheck->isChecked());
     o.insert("layered", mLayeredCheck->isChecked());
+    o.insert("openIn", mOpenInCombo->currentIndex());
+    o.insert("openInText", mOpenInCombo->currentText());
     o.insert("near", mNearSlider->value());
     o.insert("far", mFarSlider->value());
     o.insert("warningShown", focusWarningShown());

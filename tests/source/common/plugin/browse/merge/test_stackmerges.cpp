@@ -8,22 +8,28 @@
 // help address.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cmath>
 
+#include "brfocusstackdlg.h"
 #include "brfocusstackitems.h"
+#include "brfocusstackmgr.h"
 #include "brstackmergeio.h"
 #include "sxpanoramamgr.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 
 namespace {
 
@@ -349,4 +355,47 @@ TEST(Panorama, FailureTextsAndTheHelpAddress) {
     }
     settings->setPanoramaHelpUrl(QString());
     EXPECT_EQ(SXPanoramaMgr::helpUrl(), QString::fromLatin1(SXPanoramaMgr::kHelpUrl));
+}
+
+// Where the saved stack opens: Develop for a new user, Effects, or back to
+// browse; the choice (and Layered Results) is kept for the next dialog,
+// also when that one is cancelled.
+TEST(FocusStackDlg, OpenInIsDevelopEffectsOrBrowseAndIsKept) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    settings->setFocusStackOpenIn(-1);
+    settings->setFocusStackLayeredOutput(false);
+    BRFocusStackMgr manager;
+    struct Row {
+        int pick;
+        const char* text;
+        QString module;
+    };
+    const Row rows[] = {{2, "Return to Browse", QString()},
+                        {1, "Effects", VXQtStringFromCF(kVXKMFPluginIDChromix)},
+                        {0, "Develop", VXQtStringFromCF(kVXKMFPluginIDDevelop)}};
+    {
+        BRFocusStackDlg first(&manager, nullptr);
+        auto* combo = first.findChild<QComboBox*>(QStringLiteral("mOpenInCombo"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->currentText(), "Develop");
+        EXPECT_EQ(first.openInPluginId(), VXQtStringFromCF(kVXKMFPluginIDDevelop));
+        EXPECT_FALSE(first.layeredResults());
+        ASSERT_TRUE(first.applyAction(QJsonObject{{"layered", true}}));
+        ASSERT_TRUE(first.applyAction(QJsonObject{{"openIn", QString()}}));
+        ASSERT_TRUE(first.applyAction(QJsonObject{{"cancel", true}}));
+    }
+    EXPECT_EQ(settings->focusStackOpenIn(), 2);
+    EXPECT_TRUE(settings->focusStackLayeredOutput());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        settings->setFocusStackOpenIn(row.pick);
+        BRFocusStackDlg dialog(&manager, nullptr);
+        EXPECT_EQ(dialog.state().value("openInText").toString(), row.text);
+        EXPECT_EQ(dialog.openInPluginId(), row.module);
+        EXPECT_TRUE(dialog.layeredResults());
+    }
+    settings->setFocusStackOpenIn(-1);
+    settings->setFocusStackLayeredOutput(false);
 }
