@@ -10,6 +10,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxmodulectrlr.h"
 #include "vxpanecf.h"
@@ -238,7 +239,12 @@ VXCoreStackPanePortrait::~VXCoreStackPanePortrait() {
 }
 
 VXResult VXCoreStackPanePortrait::setup(const VXCoreStackPaneBindInfo& info) {
-    return vxeffectspane::setUpBound(this, info, bindingTable());
+    const VXResult result = vxeffectspane::setUpBound(this, info, bindingTable());
+    // The method's label is blank on the form; its entries still say what
+    // changed.
+    if (VXCoreStackPaneItemDesc* desc = itemDescForWidget(mForm->methodComboBox))
+        desc->labelTextOverride = paneTr("Method");
+    return result;
 }
 
 VXResult VXCoreStackPanePortrait::rebind(const VXCoreStackPaneBindInfo& info) {

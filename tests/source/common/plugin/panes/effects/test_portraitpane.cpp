@@ -257,7 +257,10 @@ TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
         SCOPED_TRACE(r.method);
         const int before = stack.undo.count();
         f.methodComboBox->setCurrentIndex(r.method);
-        if (r.method == 1) EXPECT_EQ(before + 1, stack.undo.count()) << "the choice is one entry";
+        if (r.method == 1) {
+            ASSERT_EQ(before + 1, stack.undo.count()) << "the choice is one entry";
+            EXPECT_EQ(QStringLiteral("Method Frequency Separation"), stack.undo.text(stack.undo.count() - 1));
+        }
         EXPECT_EQ(r.method, stack.item()->paramInt("PortraitEnhancerMethod", -1));
         EXPECT_TRUE(shown(f.methodComboBox) && shown(f.blemishesSlider) && shown(f.shineSlider));
         EXPECT_EQ(r.smoothing, shown(f.smoothingSlider));
