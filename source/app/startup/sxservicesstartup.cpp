@@ -34,7 +34,10 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "VXShippedStyles.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "sxbackgroundmgrprogresswidget.h"
@@ -250,7 +253,13 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
             VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()) * 1048576);
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
-        if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kPortraitStyles);
+        if (!c->hasPortrait) return kVXNoErr;
+        // The faces' styles, the default one first of all, in the store
+        // before the first face's pane lists them; the panes work without.
+        VXNDService* service = VXNDService::sharedInstance();
+        if (!service) return kVXNoErr; // a test's stand-in services
+        if (VXResult err = VXInstallShippedStyles(service, VXQtStringFromCF(kVXKMFPluginIDTovani)))
+            VX_LOG_EVENT(err);
         return kVXNoErr;
     });
 }

@@ -124,6 +124,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
         {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
         {PCModel::kBundleColorAdjustment, kVXStyleCategoryColorAdjustment, "Color Adjustment"},
+        {PCModel::kBundleFaceRetouch, kVXStyleCategoryPortrait, "Portrait"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

@@ -10,11 +10,13 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolPanes.h"
+#include "VXShippedStyles.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpaneportrait.h"
 #include "vxcorestackpaneportraitfaces.h"
@@ -114,6 +116,14 @@ VXResult PCPortraitSubView::findFaces() {
     PCStackCtrlr* from = made.get()->targetPCStackCtrlr();
     if (!from) return VX_LOG_EVENT(kVXErrInternal);
     if (VXResult err = from->addFaceRetouches(faces, float(bounds.x), float(bounds.y))) return err;
+    // A found face starts in the default portrait style, whose look it has.
+    if (VXCoreStackGroup* group = from->groupWithClassID(QString::fromLatin1(PCModel::kGroupPortrait)))
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* face = group->bundleAtIndex(i);
+                face && face->classID() == QLatin1String(PCModel::kBundleFaceRetouch))
+                face->setPresetStyleID(
+                    VXNDService::defaultStyleID(QString::fromLatin1(kVXStyleCategoryPortrait), mPersonaId,
+                                                VXCoreStackPanePortrait::defaultStyleName()));
     QUndoCommand* cmd = PCUndoCmdStackGroups::replace(
         stack, from, {QString::fromLatin1(PCModel::kGroupPortrait)}, subViewTr("Find Faces"));
     if (cmd) {

@@ -88,6 +88,23 @@ VXCoreStackBundle* effect(const char* filter, const std::function<void(VXCoreSta
     return b;
 }
 
+// A face's retouch: the look of a found face (blemishes 0.5, smoothing 0.3,
+// shine 0.2) with these settings over it ("PortraitEnhancerMethod" is a
+// whole number).
+VXCoreStackBundle* portrait(std::initializer_list<std::pair<const char*, float>> params) {
+    return effect("VXCoreFilterPortraitEnhancer", [&](VXCoreStackItem* i) {
+        i->setParamFloat("PortraitEnhancerBlemishes", 0.5f);
+        i->setParamFloat("PortraitEnhancerSmoothing", 0.3f);
+        i->setParamFloat("PortraitEnhancerShine", 0.2f);
+        for (const auto& [key, value] : params) {
+            if (QLatin1String(key) == QLatin1String("PortraitEnhancerMethod"))
+                i->setParamInt(key, int32_t(value));
+            else
+                i->setParamFloat(key, value);
+        }
+    });
+}
+
 // Rows red, green, blue of (red, green, blue, constant).
 VXCoreStackBundle* channelMixer(std::vector<float> matrix) {
     return effect("VXCoreFilterChannelMixer",
@@ -913,6 +930,36 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategoryColorAdjustment, "Color Adjustment", "Sky", false,
              [] {
                  return colorAdjustment({{5, 0, 0.4f, -0.2f}, {4, 0.1f, 0.25f, -0.1f}});
+             }},
+            // Portrait looks over a face's own places and skin colour:
+            // the found face's gentle retouch, a softer skin with a little
+            // light on the face, and a polished look with frequency
+            // separation, brighter eyes and lips and a slightly slimmer face.
+            {kVXStyleCategoryPortrait, "Portrait", "Natural", true, [] { return portrait({}); }},
+            {kVXStyleCategoryPortrait, "Portrait", "Soft", false,
+             [] {
+                 return portrait({{"PortraitEnhancerBlemishes", 0.7f},
+                                  {"PortraitEnhancerSmoothing", 0.6f},
+                                  {"PortraitEnhancerShine", 0.4f},
+                                  {"PortraitEnhancerEvenness", 0.3f},
+                                  {"FaceEnhancerFillLight", 0.15f},
+                                  {"EyeEnhancerBrightness", 0.2f}});
+             }},
+            {kVXStyleCategoryPortrait, "Portrait", "Glamour", false,
+             [] {
+                 return portrait({{"PortraitEnhancerMethod", 1},
+                                  {"PortraitEnhancerBlemishes", 0.8f},
+                                  {"PortraitEnhancerRadiusLo", 0.7f},
+                                  {"PortraitEnhancerTexture", 0.35f},
+                                  {"PortraitEnhancerShine", 0.5f},
+                                  {"FaceEnhancerFillLight", 0.2f},
+                                  {"FaceEnhancerSlimFace", 0.3f},
+                                  {"FaceEnhancerLeftEyeSize", 0.2f},
+                                  {"FaceEnhancerRightEyeSize", 0.2f},
+                                  {"EyeEnhancerBrightness", 0.35f},
+                                  {"EyeEnhancerWhitening", 0.4f},
+                                  {"MouthEnhancerWhitening", 0.3f},
+                                  {"MouthEnhancerVibrance", 0.3f}});
              }},
             // Straight curves: the photo as it is.
             {kVXStyleCategoryCurves, "Curves", "Default", true,

@@ -48,6 +48,7 @@ inline constexpr const char* kVXStyleCategoryBorders = "borders";
 inline constexpr const char* kVXStyleCategoryBlackAndWhite = "blackandwhite";
 inline constexpr const char* kVXStyleCategoryColorEnhancer = "colorenhancer";
 inline constexpr const char* kVXStyleCategoryColorAdjustment = "coloradjustment";
+inline constexpr const char* kVXStyleCategoryPortrait = "portrait";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).
 inline constexpr const char* kVXStyleCategoryLocalAdjustment = "localadjustment";
@@ -79,7 +80,8 @@ VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* da
 // "Sun Star"; textures "Bokeh", "Grunge" (the default), "Leak", "Postcard",
 // on the stock flares and textures; weather "Foghorn" (the default),
 // "Eugene", "Blizzard" (fog, rain, snow); colour enhancer "Auto", "Fall",
-// "Sky", "Desert", "Foliage". The values are our own.
+// "Sky", "Desert", "Foliage"; portrait "Natural" (the default: the look a
+// found face starts with), "Soft", "Glamour". The values are our own.
 VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
 // Installs them in the store (once; see VXNDService::installDefaultStyles).
 VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);

@@ -1,5 +1,6 @@
 #include "vxcorestackpaneportrait.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include "vx/moduleframework/KMFToolManager.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpaneitemdesc.h"
@@ -114,6 +116,26 @@ void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
         *s = slider<TessolHSliderEditWidget>(pane, name);
         span(formLayout, row++, *s);
     };
+    // The style row: the styles menu and the automatic style.
+    autoColorWidget = rowWidget(pane, "autoColorWidget", &hLayoutAutoTone_2, 3);
+    hLayoutAutoTone_2->setObjectName(QStringLiteral("hLayoutAutoTone_2"));
+    styleLabel = new TessolLabel(autoColorWidget);
+    styleLabel->setObjectName(QStringLiteral("styleLabel"));
+    hLayoutAutoTone_2->addWidget(styleLabel);
+    styleMenuPopup = new TessolPopupMenuButton(autoColorWidget);
+    styleMenuPopup->setObjectName(QStringLiteral("styleMenuPopup"));
+    styleMenuPopup->setShowsChosenText(false);
+    styleMenuPopup->setPopupMode(QToolButton::InstantPopup);
+    styleMenuPopup->setMinimumHeight(22);
+    styleMenuPopup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hLayoutAutoTone_2->addWidget(styleMenuPopup, 1);
+    btnAutoStyle = new TessolButton(autoColorWidget);
+    btnAutoStyle->setObjectName(QStringLiteral("btnAutoStyle"));
+    btnAutoStyle->setCheckable(true);
+    btnAutoStyle->setMinimumSize(40, 20);
+    hLayoutAutoTone_2->addWidget(btnAutoStyle);
+    span(formLayout, row++, autoColorWidget);
+    span(formLayout, row++, line(pane, "line0"));
     widget_2 = head("widget_2", &horizontalLayout_1, &skinCheckBox, "skinCheckBox", nullptr, nullptr,
                     &skinResetButton, "skinResetButton");
     add(&amountSlider, "amountSlider");
@@ -166,6 +188,11 @@ void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
 void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
     using vxpaneform::label;
     pane->setWindowTitle(paneTr("Portrait"));
+    styleLabel->setText(paneTr("Style"));
+    styleLabel->setToolTip(paneTr("Set the style"));
+    styleMenuPopup->setText(paneTr("Default"));
+    styleMenuPopup->setToolTip(paneTr("Set the style"));
+    btnAutoStyle->setText(paneTr("Auto"));
     skinCheckBox->setText(paneTr("Skin:"));
     label(amountSlider, paneTr("Retouching"), "amountLabel", paneTr("Adjust the amount of skin retouching"));
     detailsAdvancedWidget->setText(paneTr("Details"));
@@ -211,12 +238,29 @@ VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
     mForm->setupUi(this);
     connect(mForm->skinResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onSkinResetButton);
+    mStyleMenu = new TessolMenu(this);
+    mStyleMenu->setObjectName(QStringLiteral("portraitStyleMenu"));
+    connect(mStyleMenu, &QMenu::aboutToShow, this, &VXCoreStackPanePortrait::onAboutToShowStylesMenu);
+    connect(mStyleMenu, &QMenu::aboutToHide, this, &VXCoreStackPanePortrait::onAboutToHideStylesMenu);
+    connect(mStyleMenu, &QMenu::hovered, this, [this](QAction* action) {
+        // Hovering previews an enabled style; commands preview nothing.
+        if (action && action->isEnabled() && !action->isSeparator())
+            onStyleChanging(action->data().toString());
+    });
+    connect(mStyleMenu, &QMenu::triggered, this, &VXCoreStackPanePortrait::onTriggeredStylesMenu);
+    mForm->styleMenuPopup->setMenu(mStyleMenu);
+    connect(mForm->btnAutoStyle, &QAbstractButton::clicked, this,
+            &VXCoreStackPanePortrait::onAutoStyleButton);
     connect(mForm->faceResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onFaceResetButton);
     connect(mForm->faceCheckBox, &QAbstractButton::clicked, this, [this] { enableControls(); });
     // The bound controls write the filter before each change's announce:
     // the enable and show rules read it then.
-    connect(this, &VXCoreStackPane::modelChanged, this, [this] { enableControls(); });
+    // A change leaves the automatic style (the style's name gains its "*").
+    connect(this, &VXCoreStackPane::modelChanged, this, [this] {
+        enableControls();
+        onStyleUpdateButtonTextIfModified();
+    });
     connect(mForm->detailsAdvancedWidget, &TessolAdvancedWidget::expandedChanged, this,
             &VXCoreStackPanePortrait::onDetailsExpandedChanged);
     connect(mForm->eyesResetButton, &QAbstractButton::clicked, this,
@@ -244,7 +288,166 @@ VXResult VXCoreStackPanePortrait::setup(const VXCoreStackPaneBindInfo& info) {
     // changed.
     if (VXCoreStackPaneItemDesc* desc = itemDescForWidget(mForm->methodComboBox))
         desc->labelTextOverride = paneTr("Method");
-    return result;
+    if (result) return result;
+    // The default style's identifier comes with the list.
+    styleList();
+    onStyleUpdateButtonTextIfModified();
+    return kVXNoErr;
+}
+
+// ---- styles
+
+namespace {
+// What belongs to the face, not to a look.
+constexpr const char* kFaceKeys[] = {"PortraitEnhancerFaceBounds", "PortraitEnhancerSkinColor",
+                                     "EyeEnhancerLeftCenter",      "EyeEnhancerRightCenter",
+                                     "EyeEnhancerLeftEnabled",     "EyeEnhancerRightEnabled",
+                                     "MouthEnhancerLeft",          "MouthEnhancerRight",
+                                     "MouthEnhancerMouthEnabled",  "MouthEnhancerMouthClosed"};
+} // namespace
+
+void VXCoreStackPanePortrait::fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face) {
+    if (!style || !face) return;
+    const VXCoreStackItem* mine = face->stackItemWithClassID(QString::fromLatin1(kPortraitFilter));
+    CFRef<CFMutableDictionaryRef> own = vxpanecf::newDict();
+    if (mine) mine->createInfo(own.get());
+    auto ownParams = CFDictionaryRef(vxpanecf::get(own.get(), "Params"));
+    CFTypeRef items = vxpanecf::get(style, "Items");
+    if (items && CFGetTypeID(items) == CFArrayGetTypeID()) {
+        for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(items)); i < n; ++i) {
+            auto item = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(items), i));
+            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID() ||
+                vxpanecf::toQString(vxpanecf::get(item, "ClassID")) != QLatin1String(kPortraitFilter))
+                continue;
+            CFTypeRef params = vxpanecf::get(item, "Params");
+            if (!params || CFGetTypeID(params) != CFDictionaryGetTypeID()) continue;
+            auto writable = CFMutableDictionaryRef(const_cast<void*>(params));
+            for (const char* key : kFaceKeys) {
+                CFTypeRef value = ownParams ? vxpanecf::get(ownParams, key) : nullptr;
+                CFRef<CFStringRef> name = vxpanecf::string(QString::fromLatin1(key));
+                if (value)
+                    CFDictionarySetValue(writable, name.get(), value);
+                else
+                    CFDictionaryRemoveValue(writable, name.get());
+            }
+        }
+    }
+    // The face's mask is where the face is.
+    CFDictionaryRemoveValue(style, CFSTR("Mask"));
+    if (VXCoreStackMaskGroup* mask = face->maskGroup()) {
+        CFMutableDictionaryRef info = nullptr;
+        if (mask->createInfo(&info) == kVXNoErr && info) {
+            CFDictionarySetValue(style, CFSTR("Mask"), info);
+            CFRelease(info);
+        }
+    }
+}
+
+CFMutableDictionaryRef VXCoreStackPanePortrait::applyPreset(VXNDPresetWrapper* style) {
+    CFMutableDictionaryRef dict = VXCoreStackPane::applyPreset(style);
+    fixUpStyle(dict, bundle());
+    return dict;
+}
+
+TessolToolButtonMenu VXCoreStackPanePortrait::styleList() {
+    TessolToolButtonMenu entries = VXCoreStackPane::styleList();
+    const QString name = defaultStyleName();
+    TessolToolButtonMenu out;
+    bool found = false;
+    // The first entry of the default style's name is "Default"; other
+    // entries named so would read the same and go.
+    for (const TessolToolButtonMenuEntry& entry : entries) {
+        const QString text = entry.text();
+        if (!found && (text == name || text == name + QLatin1Char('*'))) {
+            found = true;
+            mDefaultStyleID = entry.uuid();
+            TessolToolButtonMenuEntry shown = entry;
+            shown.setText(text.endsWith(QLatin1Char('*')) ? paneTr("Default") + QLatin1Char('*')
+                                                          : paneTr("Default"));
+            out.append(shown);
+        } else if (text == QLatin1String("Default") || text.startsWith(QLatin1String("Default*"))) {
+            continue;
+        } else {
+            out.append(entry);
+        }
+    }
+    return out;
+}
+
+void VXCoreStackPanePortrait::selectStyleButton(const QString& styleID, const QString& styleName,
+                                                bool modified) {
+    VXCoreStackPane::selectStyleButton(styleID, styleName, modified);
+    if (styleName.isEmpty()) return;
+    const QString shown = styleID == mDefaultStyleID || styleName.startsWith(QLatin1String("Default*"))
+                              ? paneTr("Default")
+                              : styleName;
+    mForm->styleMenuPopup->setText(paneTr("%1%2").arg(shown, modified ? QStringLiteral("*") : QString()));
+}
+
+void VXCoreStackPanePortrait::onStyleUpdateButtonTextIfModified(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackPane::onStyleUpdateButtonTextIfModified(desc);
+    setAutoStyleButton();
+}
+
+bool VXCoreStackPanePortrait::isAutoDefault() const {
+    const VXCoreStackBundle* b = bundle();
+    return b && !mDefaultStyleID.isEmpty() && !styleModified() && b->presetStyleID() == mDefaultStyleID;
+}
+
+void VXCoreStackPanePortrait::setAutoStyleButton() {
+    const bool on = isAutoDefault();
+    mForm->btnAutoStyle->setChecked(on);
+    mForm->btnAutoStyle->setText(on ? paneTr("Auto On") : paneTr("Auto Off"));
+}
+
+void VXCoreStackPanePortrait::onAutoStyleButton() {
+    // Once in the default style the button only keeps its look.
+    if (!isAutoDefault() && !mDefaultStyleID.isEmpty()) {
+        onStyleChanging(mDefaultStyleID);
+        onStyleChangedWithLabel(mDefaultStyleID, paneTr("Auto"));
+    }
+    setAutoStyleButton();
+}
+
+void VXCoreStackPanePortrait::onResetClicked() {
+    if (mDefaultStyleID.isEmpty()) {
+        VXCoreStackPane::onResetClicked();
+        return;
+    }
+    // Back to the default style, one entry.
+    onStyleChanging(mDefaultStyleID);
+    onStyleChangedWithLabel(mDefaultStyleID, paneTr("Reset"));
+}
+
+void VXCoreStackPanePortrait::onAboutToShowStylesMenu() {
+    populateStyleMenu(mStyleMenu);
+    mCheckedStyleID.clear();
+    for (QAction* action : mStyleMenu->actions())
+        if (action->isChecked()) mCheckedStyleID = action->data().toString();
+}
+
+void VXCoreStackPanePortrait::onAboutToHideStylesMenu() {
+    // A preview nobody chose is taken back (a choice has taken it over).
+    onStyleMenuDismissed(QString());
+}
+
+void VXCoreStackPanePortrait::onTriggeredStylesMenu(QAction* action) {
+    if (!action) return;
+    QString name = action->text();
+    name.remove(QLatin1Char('&'));
+    if (!onStyleMenuTriggeredWithName(action, name)) {
+        mCheckedStyleID = action->data().toString();
+        return;
+    }
+    // A style command ran: when the style the face was in is gone, the
+    // face goes back to the default style.
+    bool present = mCheckedStyleID.isEmpty();
+    for (const TessolToolButtonMenuEntry& entry : styleList())
+        if (entry.uuid() == mCheckedStyleID) present = true;
+    if (!present) {
+        mCheckedStyleID.clear();
+        onResetClicked();
+    }
 }
 
 VXResult VXCoreStackPanePortrait::rebind(const VXCoreStackPaneBindInfo& info) {
@@ -255,6 +458,8 @@ VXResult VXCoreStackPanePortrait::rebind(const VXCoreStackPaneBindInfo& info) {
 VXResult VXCoreStackPanePortrait::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     enableControls();
+    // The style's name and the automatic style follow undo and redo.
+    onStyleUpdateButtonTextIfModified();
     return result;
 }
 

@@ -6,7 +6,10 @@
 // (brightness, slimming, each eye's size once the eye is placed), the eyes
 // (brightness, whitening) and the mouth (teeth whitening unless the mouth
 // was placed closed, lip vibrance). Every slider move, box, choice and reset
-// is one entry. The eye and
+// is one entry. Above them the face's style: a menu of styles (the
+// default one, "Natural", shown as "Default") and the "Auto" button that
+// puts the face in the default style; a style never carries a face's places,
+// skin colour or mask. The eye and
 // mouth tool buttons hand the face to the module's face tool for one
 // session, in which the eyes or the mouth corners are clicked on the photo;
 // switching the eyes or the mouth on before they are placed starts it.
@@ -18,7 +21,10 @@ class QFormLayout;
 class QHBoxLayout;
 class TessolAdvancedWidget;
 class TessolComboBox;
+class TessolButton;
 class TessolLabel;
+class TessolMenu;
+class TessolPopupMenuButton;
 class TessolCheckBox;
 class TessolHSliderEditWidget;
 class TessolResetToolButton;
@@ -30,6 +36,11 @@ class VXCoreStackPanePortrait : public VXCoreStackPane {
 public:
     struct Form {
         QFormLayout* formLayout = nullptr;
+        QWidget* autoColorWidget = nullptr;
+        QHBoxLayout* hLayoutAutoTone_2 = nullptr;
+        TessolLabel* styleLabel = nullptr;
+        TessolPopupMenuButton* styleMenuPopup = nullptr;
+        TessolButton* btnAutoStyle = nullptr;
         QWidget* widget_2 = nullptr;
         QHBoxLayout* horizontalLayout_1 = nullptr;
         TessolCheckBox* skinCheckBox = nullptr;
@@ -79,6 +90,20 @@ public:
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
     bool supportsMasking() const override { return true; }
+    TessolToolButtonMenu styleList() override;
+    CFMutableDictionaryRef applyPreset(VXNDPresetWrapper* style) override;
+    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) override;
+    void onStyleUpdateButtonTextIfModified(VXCoreStackPaneItemDesc* desc = nullptr) override;
+    void onResetClicked() override;
+    // The style the face starts in, and its identifier once the menu knew it.
+    static QString defaultStyleName() { return QStringLiteral("Natural"); }
+    const QString& defaultStyleID() const { return mDefaultStyleID; }
+    // The face in its default style, unchanged since.
+    bool isAutoDefault() const;
+    TessolMenu* menu() const { return mStyleMenu; }
+    // A style's settings made fit for this face: the face's places, skin
+    // colour and mask are the face's own, whatever the style was saved from.
+    static void fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face);
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
 
@@ -87,6 +112,11 @@ public:
     static QList<const char*> sectionKeys(Section section);
 
 public slots:
+    void onAutoStyleButton();
+    void setAutoStyleButton();
+    void onAboutToShowStylesMenu();
+    void onAboutToHideStylesMenu();
+    void onTriggeredStylesMenu(QAction* action);
     void onSkinResetButton();
     void onFaceResetButton();
     void onDetailsExpandedChanged(bool expanded);
@@ -118,4 +148,6 @@ private:
     VXEffectsPaneEdit mEdit{this};
     QList<QMetaObject::Connection> mSession;
     bool mDetailsExpanded = false;
+    TessolMenu* mStyleMenu = nullptr;
+    QString mDefaultStyleID, mCheckedStyleID;
 };

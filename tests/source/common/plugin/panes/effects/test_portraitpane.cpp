@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QSignalSpy>
 
 #include "SXFaceToolCtrlr2.h"
@@ -13,6 +14,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpaneportrait.h"
@@ -65,6 +67,8 @@ struct FaceStack {
         i.undoStack = &undo;
         i.host = host;
         i.pluginID = QStringLiteral("com.test.portrait");
+        i.categoryType = QStringLiteral("portrait");
+        i.categoryName = QStringLiteral("Portrait");
         return i;
     }
 };
@@ -321,4 +325,85 @@ TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
     EXPECT_FALSE(f.mouthToolButton->isChecked());
     EXPECT_EQ(1, b.host.faces.ended);
     EXPECT_EQ(SXFaceToolCtrlr2::kNone, b.host.faces.face->part());
+}
+
+// The face's styles: the default style shows once, as "Default"; "Auto"
+// puts the face in it as one entry and again as none; a style from the
+// menu is one entry and keeps the face's places, skin colour and mask; a
+// slider change leaves the automatic style; the pane's reset is one entry
+// "Reset" back to the default style.
+TEST(PortraitPane, StylesKeepTheFaceAndAutoIsTheDefault) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    const auto& f = *b.form;
+    auto* pane = static_cast<VXCoreStackPanePortrait*>(b.pane.get());
+    ASSERT_FALSE(pane->defaultStyleID().isEmpty());
+    pane->onAboutToShowStylesMenu();
+    QStringList texts;
+    for (QAction* a : pane->menu()->actions())
+        if (!a->isSeparator()) texts << a->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(1, texts.count(QStringLiteral("Default"))) << texts.join(", ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Natural")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Soft")) && texts.contains(QStringLiteral("Glamour")));
+    pane->onAboutToHideStylesMenu();
+
+    const std::vector<float> box = stack.item()->paramFloats("PortraitEnhancerFaceBounds");
+    const std::vector<float> eye = stack.item()->paramFloats("EyeEnhancerLeftCenter");
+    const VXVec3F skin = stack.item()->paramVXVec3F("PortraitEnhancerSkinColor");
+    ASSERT_TRUE(stack.bundle->maskGroup());
+    auto faceKept = [&] {
+        EXPECT_EQ(box, stack.item()->paramFloats("PortraitEnhancerFaceBounds"));
+        EXPECT_EQ(eye, stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+        EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerLeftEnabled"));
+        EXPECT_FLOAT_EQ(skin.x, stack.item()->paramVXVec3F("PortraitEnhancerSkinColor").x);
+        EXPECT_TRUE(stack.bundle->maskGroup()) << "the face's mask stays";
+    };
+
+    EXPECT_FALSE(f.btnAutoStyle->isChecked());
+    EXPECT_EQ(QStringLiteral("Auto Off"), f.btnAutoStyle->text());
+    int before = stack.undo.count();
+    f.btnAutoStyle->click();
+    ASSERT_EQ(before + 1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Auto"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_EQ(pane->defaultStyleID(), stack.bundle->presetStyleID());
+    EXPECT_TRUE(f.btnAutoStyle->isChecked());
+    EXPECT_EQ(QStringLiteral("Auto On"), f.btnAutoStyle->text());
+    EXPECT_EQ(QStringLiteral("Default"), f.styleMenuPopup->text());
+    faceKept();
+    f.btnAutoStyle->click();
+    EXPECT_EQ(before + 1, stack.undo.count()) << "already in the default style";
+    EXPECT_TRUE(f.btnAutoStyle->isChecked());
+
+    pane->onAboutToShowStylesMenu();
+    QAction* glamour = nullptr;
+    for (QAction* a : pane->menu()->actions())
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Glamour")) glamour = a;
+    ASSERT_TRUE(glamour);
+    pane->onTriggeredStylesMenu(glamour);
+    pane->onAboutToHideStylesMenu();
+    ASSERT_EQ(before + 2, stack.undo.count());
+    EXPECT_EQ(1, stack.item()->paramInt("PortraitEnhancerMethod", 0));
+    EXPECT_GT(stack.item()->paramFloat("FaceEnhancerSlimFace"), 0.0f);
+    EXPECT_EQ(QStringLiteral("Glamour"), f.styleMenuPopup->text());
+    EXPECT_FALSE(f.btnAutoStyle->isChecked());
+    faceKept();
+    stack.undo.undo();
+    b.pane->updateFromBundle();
+    EXPECT_EQ(0, stack.item()->paramInt("PortraitEnhancerMethod", -1));
+    EXPECT_TRUE(f.btnAutoStyle->isChecked());
+
+    // A finished slider move leaves the automatic style.
+    f.slimFaceSlider->setValueAndBlockSignals(30);
+    emit f.slimFaceSlider->valueChanging(30);
+    emit f.slimFaceSlider->valueChanged(30);
+    EXPECT_FALSE(f.btnAutoStyle->isChecked());
+    EXPECT_EQ(QStringLiteral("Default*"), f.styleMenuPopup->text());
+    before = stack.undo.count();
+    pane->onResetClicked();
+    ASSERT_EQ(before + 1, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Reset"), stack.undo.text(stack.undo.count() - 1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("FaceEnhancerSlimFace", -1));
+    EXPECT_TRUE(f.btnAutoStyle->isChecked());
+    faceKept();
 }
