@@ -282,6 +282,11 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
             return err;
     }
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    // The pixels are written as the file stores them, so the file's turn
+    // goes with them (the exporter marks what it writes as upright): a
+    // sideways photo is shown as its original is, not lying on its side.
+    if (orientation >= 2 && orientation <= 8)
+        if (VXMetaDataRef md = VXDocGetMetaData(rendered.get())) VXMetaDataSetOrientation(md, orientation);
     // Through a temporary file beside the output: a failed or stopped save
     // leaves no partial photo.
     return VXCoreDocExporter::saveDocument(params.get(), rendered.get(), nullptr);

@@ -22,6 +22,7 @@
 #include "face_photos.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -319,4 +320,38 @@ TEST(PortraitBatchOrientation, SidewaysPhotosHaveTheirFacesFound) {
         EXPECT_GT(p.y, sideways[0].y);
         EXPECT_LT(p.y, sideways[0].y + sideways[0].height);
     }
+}
+
+// The sideways portrait as a JPEG whose EXIF turns it upright: the batch
+// finds its face, and the retouched photo carries the same turn with its
+// pixels as stored, so it shows upright as its original does (it was
+// written lying on its side, marked upright).
+TEST(PortraitBatchOrientation, ASidewaysPhotoIsRetouchedAndStaysUpright) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    VXDocOwner doc;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(fixture("portrait_man.jpg").toUtf8().constData(), nullptr,
+                                                nullptr, doc.out()));
+    VXImageRef turned = nullptr;
+    ASSERT_EQ(0, VXImageFormatOrientImage(VXDocGetCompositeOrFirstLayerImage(doc.get()), 8, &turned));
+    VXImageOwner stored(turned);
+    const VXRect b = VXImageGetBounds(stored.get());
+    VXDocOwner sideways(VXDocCreateWithParams(b, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72));
+    VXDocSetCompositeImage(sideways.get(), stored.get());
+    VXMetaDataOwner meta;
+    ASSERT_EQ(kVXNoErr, VXMetaDataCreate(meta.out()));
+    VXMetaDataSetOrientation(meta.get(), 6);
+    VXDocSetMetaData(sideways.get(), meta.get());
+    const QString source = dir.filePath("sideways.jpg"), output = dir.filePath("sideways_Varnel.jpg");
+    ASSERT_EQ(kVXNoErr, VXImageFormatSaveDoc(source.toUtf8().constData(), kVXImageFormatJPEG, nullptr,
+                                             sideways.get(), nullptr));
+    int32_t faces = -1;
+    ASSERT_EQ(kVXNoErr, BRPortraitBatchJob::retouchPhoto(source, output, 2, 90, &faces));
+    EXPECT_EQ(1, faces);
+    VXDocOwner back;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(output.toUtf8().constData(), nullptr, nullptr, back.out()));
+    ASSERT_TRUE(VXDocGetMetaData(back.get()));
+    EXPECT_EQ(6, VXMetaDataGetOrientation(VXDocGetMetaData(back.get())));
+    EXPECT_EQ(b.width, VXDocGetBounds(back.get()).width);
+    EXPECT_EQ(b.height, VXDocGetBounds(back.get()).height);
 }
