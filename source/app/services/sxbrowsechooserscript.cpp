@@ -99,8 +99,10 @@ void SXBrowseChooserScriptArm(SXBrowseChooser* chooser) {
     QPointer<SXBrowseChooser> guard(chooser);
     QObject::connect(poll, &QTimer::destroyed, [running] { delete running; });
     QObject::connect(poll, &QTimer::timeout, chooser, [guard, poll, running, answer] {
-        if (!guard || !guard->isRunning()) return;
+        // Answered as a user would: once the chooser shows.
+        if (!guard || !guard->isRunning() || !guard->isVisible()) return;
         if (!running->isValid()) running->start();
+        if (running->elapsed() < 300) return;
         BRGridController* grid = guard->controller()->gridController();
         // The folder's photos arrive after the loop starts; one that shows
         // nothing within ten seconds is taken as it is.

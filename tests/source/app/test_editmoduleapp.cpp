@@ -1459,7 +1459,9 @@ TEST(EditModule, LayersFromFilesComeInCentredAsOneStep) {
     EXPECT_EQ(ask("PCPlugin.layerRows().length"), "3");
 
     // From a file manager: the photo comes in turned upright and centred,
-    // the text file is refused in words.
+    // the text file is refused in words. (Drops wait while the photo
+    // renders, as the layer commands do.)
+    ASSERT_TRUE(waitFor("(PCMenus.refreshMenu(11), PCMenus.itemState(25))", "e v", 30000));
     ask("answerDialog({button: 'OK'})");
     ASSERT_EQ(ask("PCPlugin.dropFilesOnView([" + quoted(turned) + ", " + quoted(notes) + "])"), "true");
     ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "4", 30000)) << AppHost::logText().toStdString();
@@ -1469,6 +1471,7 @@ TEST(EditModule, LayersFromFilesComeInCentredAsOneStep) {
     EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
     EXPECT_EQ(ask("PCPlugin.canvasState()").count(" 16,-16"), 1)
         << ask("PCPlugin.canvasState()").toStdString();
+    shot("edit-module-layer-dropped-from-outside");
     // Only a file that is no photo: nothing added, nothing on the stack.
     ASSERT_EQ(ask("PCPlugin.dropFilesOnView([" + quoted(notes) + "])"), "true");
     QThread::msleep(300);
