@@ -355,9 +355,15 @@ VXResult SXFilmstrip::setLabel(KMFUndoStack* undoStack, int32_t labelIndex) {
     return editMetadata(undoStack, kEditLabel, label);
 }
 
+VXResult SXFilmstrip::setLikeState(KMFUndoStack* undoStack, int32_t flag) {
+    // 4 like, 2 dislike, 0 neither; nothing else is a like state.
+    if (flag != 0 && flag != 2 && flag != 4) return VX_LOG_EVENT(kVXErrBadArgument);
+    return editMetadata(undoStack, kEditUserFlag, flag);
+}
+
 void SXFilmstrip::setUserFlag(KMFUndoStack* undoStack, int32_t flag) {
-    const VXResult err = editMetadata(undoStack, kEditUserFlag, flag);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    const VXResult err = setLikeState(undoStack, flag);
+    if (err && err != kVXErrCancelled && err != kVXErrBadArgument) VX_LOG_EVENT(err);
 }
 
 void SXFilmstrip::setModuleContext(KMFPluginInterface* module, KMFUndoStack* undoStack,

@@ -27,6 +27,7 @@
 
 #include <functional>
 
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 
 class BRModelAdaptor;
@@ -69,9 +70,9 @@ public:
         kEntryRotate = 24,
     };
     // Shortcut identifiers of the like, dislike and clear commands.
-    static constexpr int kLikeShortcutId = 185;
-    static constexpr int kDislikeShortcutId = 186;
-    static constexpr int kClearLikeShortcutId = 187;
+    static constexpr int kLikeShortcutId = Varnel::kShortcutKeyLike;
+    static constexpr int kDislikeShortcutId = Varnel::kShortcutKeyDislike;
+    static constexpr int kClearLikeShortcutId = Varnel::kShortcutKeyClearLike;
 
     // The strip and the host are borrowed (the host shows and hides the
     // strip and holds the sort combo box; may be null).
@@ -118,6 +119,7 @@ public:
     VXResult deletePhotos(KMFUndoStack* undoStack, bool currentOnly) override;
     VXResult setRating(KMFUndoStack* undoStack, int32_t stars) override;
     VXResult setLabel(KMFUndoStack* undoStack, int32_t labelIndex) override;
+    VXResult setLikeState(KMFUndoStack* undoStack, int32_t flag) override;
     void setModuleContext(KMFPluginInterface* module, KMFUndoStack* undoStack,
                           IVXNDProgressProvider* progress) override;
     void handleLeftArrowKeyDown() override;

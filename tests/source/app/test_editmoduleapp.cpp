@@ -2627,3 +2627,112 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     EXPECT_EQ(after.readAll(), original);
     quit(app);
 }
+
+// The module's keys as a user presses them over the photo: the photo keys
+// rate, label and like it through the filmstrip (one undo entry each, and
+// browse shows them after Done), O shows the mask of the targeted filter,
+// the brackets and digits shape the brush while a brush is the tool (the
+// digits then set its opacity instead of the stars), a develop slider's key
+// the user chose in Keyboard Shortcuts gives the keyboard to its slider
+// with a notice and the arrows step it, one entry per key; a key typed into
+// the slider's number box rates nothing; and none of the keys is left on
+// the window in browse.
+TEST(EditModule, TheModulesKeysRateLabelShapeTheBrushAndStepASliderWhileItIsCurrent) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-keys");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const auto metadata = [&jpeg](const char* field) {
+        return QString("BRController.catalogMetadataOfPath(%1).%2").arg(quoted(jpeg), field);
+    };
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCPlugin.focusView()"), "true") << ask("PCPlugin.focusClass()").toStdString();
+
+    struct PhotoKey {
+        const char* key;
+        const char* field;
+        const char* value;
+    };
+    const PhotoKey photoKeys[] = {
+        {"5", "rating", "5"},     {"0", "rating", "0"},   {"3", "rating", "3"},   {"9", "label", "Blue"},
+        {"7", "label", "Yellow"}, {"X", "userFlag", "2"}, {"P", "userFlag", "4"},
+    };
+    for (const PhotoKey& k : photoKeys) {
+        SCOPED_TRACE(k.key);
+        const int before = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask(QString("PCPlugin.pressKey('%1')").arg(k.key)), "shortcut");
+        EXPECT_TRUE(waitFor(metadata(k.field), k.value)) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), before + 1);
+    }
+
+    // O: the targeted filter's mask over the photo, and off again.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    const auto maskShown = [] {
+        ask("PCMenus.refreshMenu(9)");
+        return ask("PCMenus.itemState(107)").mid(1, 1) == "c";
+    };
+    ASSERT_FALSE(maskShown());
+    ASSERT_EQ(ask("PCPlugin.pressKey('O')"), "shortcut");
+    EXPECT_TRUE(maskShown());
+    shot("edit-module-keys-mask-shown");
+    ASSERT_EQ(ask("PCPlugin.pressKey('O')"), "shortcut");
+    EXPECT_FALSE(maskShown());
+
+    // The masking brush: ] grows it, [ shrinks it, 4 is 40 % opacity and
+    // rates nothing while the brush is the tool.
+    ASSERT_EQ(ask("SXTools.selectTool(3)"), "true");
+    const auto brush = [](const char* field) {
+        return QJsonDocument::fromJson(ask("SXTools.toolState()").toUtf8()).object().value(field).toInt();
+    };
+    const int size = brush("brushSize");
+    ASSERT_EQ(ask("PCPlugin.pressKey(']')"), "shortcut");
+    EXPECT_GT(brush("brushSize"), size);
+    ASSERT_EQ(ask("PCPlugin.pressKey('[')"), "shortcut");
+    EXPECT_EQ(brush("brushSize"), size);
+    ASSERT_EQ(ask("PCPlugin.pressKey('4')"), "shortcut");
+    EXPECT_EQ(brush("brushOpacity"), 40);
+    EXPECT_EQ(ask(metadata("rating")), "3");
+    ASSERT_EQ(ask("SXTools.selectTool(0)"), "true");
+
+    // Keyboard Shortcuts lists the develop sliders without keys; Y chosen
+    // for Exposure hands the keyboard to its slider with a notice.
+    ask("answerDialog({fields: {mFilterLE: 'Exposure', mKeySequenceEdit: 'Y'}, button: 'Close'})");
+    ASSERT_EQ(ask("PCMenus.triggerItem(24)"), "true");
+    ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.focusView()"), "true");
+    const auto exposure = [] {
+        return ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')");
+    };
+    const QString start = exposure();
+    ASSERT_EQ(ask("PCPlugin.pressKey('Y')"), "shortcut") << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.noticeShown()", "Exposure Activated", 5000));
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
+    shot("edit-module-keys-exposure-activated");
+    const int entries = ask("PCPlugin.undoCount()").toInt();
+    for (const char* arrow : {"Up", "Up", "Down"})
+        EXPECT_NE(ask(QString("PCPlugin.pressKey('%1')").arg(arrow)), "shortcut") << arrow;
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(entries + 3)));
+    EXPECT_NE(exposure(), start);
+    EXPECT_TRUE(ask("PCPanes.undoTexts().pop()").startsWith("Exposure"))
+        << ask("PCPanes.undoTexts().pop()").toStdString();
+    // The number box has the keyboard: a digit typed there is no rating.
+    EXPECT_NE(ask("PCPlugin.pressKey('1')"), "shortcut");
+    EXPECT_EQ(ask(metadata("rating")), "3");
+    ASSERT_EQ(ask("PCPlugin.pressKey('Escape')").isEmpty(), false);
+
+    // Done: browse shows what the keys set, and the keys are gone.
+    EXPECT_FALSE(ask("PCPlugin.windowShortcuts().join(',')").isEmpty());
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask(metadata("rating")), "3");
+    EXPECT_EQ(ask(metadata("label")), "Yellow");
+    EXPECT_EQ(ask(metadata("userFlag")), "4");
+    EXPECT_EQ(ask("PCPlugin.windowShortcuts().join(',')"), "");
+    shot("edit-module-keys-browse-after-done");
+    quit(app);
+}

@@ -115,6 +115,18 @@ void VXShortcutManager::registerShortcuts(const QList<QPair<int, QKeySequence>>&
     applyAll();
 }
 
+void VXShortcutManager::describeCommands(const QList<CommandInfo>& commands) {
+    for (const CommandInfo& c : commands) {
+        if (c.id < 0) continue;
+        mDefaults.insert(c.id, c.defaultKeys);
+        Known& known = mKnownIds[c.id];
+        known.text = c.text;
+        known.group = c.group;
+        known.own = c.defaultKeys;
+    }
+    applyAll();
+}
+
 void VXShortcutManager::unregisterShortcuts(const QList<int>& ids) {
     for (int id : ids)
         mDefaults.remove(id);

@@ -116,6 +116,7 @@ PCController::PCController(KMFUndoStack* undoStack, QObject* parent)
         if (!mDocCtrlr || mLoading) return;
         if (mView->renderScale(mDocCtrlr) > mView->renderedScale() * 1.001f) docChanged(false);
     });
+    describeShortcutCommands();
 }
 
 PCController::~PCController() {
@@ -519,6 +520,7 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     installDropTarget(true);
     const VXResult err = switchPersonality(personaId);
     applySoloMode();
+    installShortcuts();
     return err;
 }
 
@@ -611,6 +613,7 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
+    removeShortcuts();
     installDropTarget(false);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
     listenToStack(nullptr);

@@ -37,6 +37,7 @@ class PCView;
 class VXCoreStackUndoCmdLayerInsert;
 class VXPhotoLocation;
 class VXDropTargetEventFilter;
+class QShortcut;
 class QUndoCommand;
 class QUndoStack;
 class VXCoreStackChangeMsg;
@@ -327,6 +328,21 @@ public:
     QByteArray settingsArchive();
     bool isLoading() const { return mLoading; }
 
+    // ---- keyboard shortcuts (pccontrollershortcuts.cpp) ----
+    // The module's keys on the main window while it is current: the mask
+    // view (O), the brush keys, the photo keys (stars, labels, likes,
+    // selection) and the develop sliders' keys (none until the user gives
+    // them some), each bound to its command in Keyboard Shortcuts.
+    // Installing again replaces them; removing deletes them.
+    VXResult installShortcuts();
+    VXResult removeShortcuts();
+    // The key of the module's number (null when not installed).
+    QShortcut* shortcut(int id) const;
+    int shortcutCount() const { return int(mShortcuts.size()); }
+    // The commands the module's keys stand for, listed in Keyboard
+    // Shortcuts before the module was ever current.
+    static void describeShortcutCommands();
+
     // ---- the module's menus (pccontrollermenus.cpp) ----
     // Made on first use for the module's plug-in (its framework base
     // answers the window and help entries); null before the plug-in is set.
@@ -398,6 +414,9 @@ public:
 
 private:
     VXResult notBuilt(const char* operation) const;
+    void onShortcut(int id, QShortcut* from);
+    // Which keys are on: the brushes' only with a painting tool.
+    void updateShortcutStates();
     // A filter's result layer in `profile` put above the target layer.
     VXResult insertFilteredLayer(VXLayer* layer, VXColorProfile* profile, const QString& filter);
     // The open photo flattened as it shows, for an export (one reference),
@@ -450,4 +469,7 @@ private:
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
     PCMenuController* mMenuController = nullptr; // a child
+    QMap<int, QPointer<QShortcut>> mShortcuts;   // children of the main window
+    QMetaObject::Connection mShortcutsChanged;
+    QMetaObject::Connection mToolChanged;
 };

@@ -242,6 +242,20 @@ public:
     Q_INVOKABLE bool previewKey(const QString& key, const QString& modifiers, bool press, bool autoRepeat);
     // A zoom stop ("zFit", "zAct", "z50p", "z25p"): the magnification then.
     Q_INVOKABLE double zoomStop(const QString& stop);
+    // A key pressed and let go on the main window as the keyboard gives it
+    // (portable text, "Shift+]"): the window's shortcuts first, then the
+    // widget with the keyboard focus. "shortcut" when a shortcut took it,
+    // else the class of the widget that got it; empty for no key.
+    Q_INVOKABLE QString pressKey(const QString& portableText);
+    // The keyboard to the photo's view, as a click on it gives it.
+    Q_INVOKABLE bool focusView();
+    // The class of the widget with the keyboard focus ("" for none).
+    Q_INVOKABLE QString focusClass() const;
+    // The object names of the edit module's keys on the main window that
+    // are on.
+    Q_INVOKABLE QStringList windowShortcuts() const;
+    // The notice shown over the main window ("" for none).
+    Q_INVOKABLE QString noticeShown() const;
 
 public slots:
     void onDocReady(PCDocMsg message);

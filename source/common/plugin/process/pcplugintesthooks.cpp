@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 #include "SXCopyPasteBuffer.h"
@@ -33,6 +34,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolFilterInfoPane.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpaneoverallsettings.h"
 
@@ -348,4 +350,66 @@ QString PCPlugin::canvasState() const {
 
 int PCPlugin::changeCanvasSize(int width, int height, double resolution, int unit) {
     return mController->changeCanvasSize(QSize(width, height), resolution, unit);
+}
+
+// The keyboard's way into the window: the window's shortcuts get the key
+// unless the focus widget claims it, as the test library's key clicks do.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+QString PCPlugin::pressKey(const QString& portableText) {
+    QWidget* window = host() ? host()->mainWindow() : nullptr;
+    const QKeySequence sequence = QKeySequence::fromString(portableText, QKeySequence::PortableText);
+    if (!window || sequence.isEmpty()) return QString();
+    // The shortcuts of a window apply while it is the active one.
+    QApplication::setActiveWindow(window);
+    const int combined = sequence[0];
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    const auto modifiers = Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask));
+    QString text;
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && key < Qt::Key_Escape)
+        text = QString(QChar(key)).toLower();
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    if (qt_sendShortcutOverrideEvent(focus, 0, key, modifiers, text, false, 1))
+        return QStringLiteral("shortcut");
+    QPointer<QWidget> target(focus);
+    const QString holder = QString::fromLatin1(focus->metaObject()->className());
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return holder;
+}
+
+bool PCPlugin::focusView() {
+    QWidget* view = mController->mainWidget();
+    if (!view) return false;
+    QApplication::setActiveWindow(view->window());
+    view->setFocus(Qt::MouseFocusReason);
+    return view->hasFocus() || view->window()->focusWidget() == view;
+}
+
+QString PCPlugin::focusClass() const {
+    QWidget* window = host() ? host()->mainWindow() : nullptr;
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    return focus ? QString::fromLatin1(focus->metaObject()->className()) : QString();
+}
+
+QStringList PCPlugin::windowShortcuts() const {
+    QStringList names;
+    QWidget* window = host() ? host()->mainWindow() : nullptr;
+    if (!window) return names;
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->objectName().startsWith(QLatin1String("PCShortcut")) && shortcut->isEnabled())
+            names << shortcut->objectName();
+    names.sort();
+    return names;
+}
+
+QString PCPlugin::noticeShown() const {
+    for (QWidget* area : {mController->mainWidget(), host() ? host()->mainWindow() : nullptr})
+        if (VXNotifyPopup* notice = area ? VXNotifyPopup::shownOver(area) : nullptr) return notice->text();
+    return QString();
 }

@@ -164,6 +164,10 @@ QString PCToolsScript::toolState() const {
     if (!p) return QString();
     state[QStringLiteral("index")] = p->currentTool();
     state[QStringLiteral("code")] = fourCC(p->codeForIndex(p->currentTool()));
+    // The current tool's brush as its keys change it.
+    state[QStringLiteral("brushSize")] = p->toolBrushSize(p->currentTool());
+    state[QStringLiteral("brushOpacity")] = p->toolBrushOpacity(p->currentTool());
+    state[QStringLiteral("brushMode")] = fourCC(p->toolBrushMode(p->currentTool()));
     SXToolManager* manager = p->toolManager();
     KMFToolCtrlrBase* tool = manager ? manager->CurrentTool() : nullptr;
     if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(tool)) {

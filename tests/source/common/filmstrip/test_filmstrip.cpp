@@ -311,6 +311,19 @@ TEST_F(Filmstrip, RatingLabelAndFlagReachTheCurrentPhotoAsUndoableEdits) {
     EXPECT_EQ(undo.count(), 4);
     undo.undo();
     EXPECT_EQ(stored(2).userFlag, 0);
+    // The like setter answers: like, dislike and none are the states there are.
+    const struct {
+        int32_t flag;
+        VXResult result;
+        int32_t stored;
+    } likes[] = {{4, kVXNoErr, 4}, {2, kVXNoErr, 2}, {7, kVXErrBadArgument, 2}, {0, kVXNoErr, 0}};
+    for (const auto& like : likes) {
+        SCOPED_TRACE(like.flag);
+        const int steps = undo.index();
+        EXPECT_EQ(filmstrip->setLikeState(&undo, like.flag), like.result);
+        EXPECT_EQ(stored(2).userFlag, like.stored);
+        EXPECT_EQ(undo.index(), steps + (like.result == kVXNoErr ? 1 : 0));
+    }
 
     makeStrip(true);
     select({0, 1});

@@ -108,6 +108,10 @@ public:
         (void)undoStack, (void)labelIndex;
         return kVXErrNotSupported;
     }
+    virtual VXResult setLikeState(KMFUndoStack* undoStack, int32_t flag) {
+        (void)undoStack, (void)flag;
+        return kVXErrNotSupported;
+    }
     // The module the strip now works for, its undo stack and its progress
     // provider (none is owned; the provider is retained while set).
     virtual void setModuleContext(KMFPluginInterface* module, KMFUndoStack* undoStack,
@@ -139,6 +143,7 @@ public:
     }
     // Scrolls the current photo to the middle.
     virtual void centerSelection() {}
+    // setLikeState for callers that need no answer (a failure is logged).
     virtual void setUserFlag(KMFUndoStack* undoStack, int32_t flag) { (void)undoStack, (void)flag; }
     // A context text (the module's); a non-empty one keeps at least one
     // photo selected.

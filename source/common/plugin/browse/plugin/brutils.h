@@ -22,6 +22,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/imaging/VXImage.h"
 
 class QObject;
@@ -66,8 +67,12 @@ public:
 
     // Shortcut identifiers of the rating and colour-label items: the menu
     // set (with key sequences and check marks) and the filter set.
-    static constexpr int kRatingMenuShortcutIds[6] = {173, 174, 175, 176, 177, 178};
-    static constexpr int kColorMenuShortcutIds[6] = {179, 180, 181, 182, 183, 184};
+    static constexpr int kRatingMenuShortcutIds[6] = {
+        Varnel::kShortcutKeyRatingClear, Varnel::kShortcutKeyRating1, Varnel::kShortcutKeyRating2,
+        Varnel::kShortcutKeyRating3,     Varnel::kShortcutKeyRating4, Varnel::kShortcutKeyRating5};
+    static constexpr int kColorMenuShortcutIds[6] = {
+        Varnel::kShortcutKeyLabelNone,  Varnel::kShortcutKeyLabelRed,  Varnel::kShortcutKeyLabelYellow,
+        Varnel::kShortcutKeyLabelGreen, Varnel::kShortcutKeyLabelBlue, Varnel::kShortcutKeyLabelPurple};
     static constexpr int kRatingFilterShortcutIds[6] = {124, 125, 126, 127, 128, 129};
     static constexpr int kColorFilterShortcutIds[6] = {133, 134, 135, 136, 137, 138};
 

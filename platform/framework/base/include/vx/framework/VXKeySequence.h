@@ -13,6 +13,10 @@ public:
     static inline const QKeySequence kAddLayerFromFile{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_L)};
     static inline const QKeySequence kBlue{int(Qt::Key_9)};
     static inline const QKeySequence kBrowseFolder{int(Qt::CTRL) | int(Qt::Key_B)};
+    static inline const QKeySequence kBrushAngleDecrement{int(Qt::CTRL) | int(Qt::ALT) |
+                                                          int(Qt::Key_BracketLeft)};
+    static inline const QKeySequence kBrushAngleIncrement{int(Qt::CTRL) | int(Qt::ALT) |
+                                                          int(Qt::Key_BracketRight)};
     static inline const QKeySequence kBrushFeatherDecrement{int(Qt::SHIFT) | int(Qt::Key_BracketLeft)};
     static inline const QKeySequence kBrushFeatherIncrement{int(Qt::SHIFT) | int(Qt::Key_BracketRight)};
     static inline const QKeySequence kBrushModeToggle{int(Qt::Key_X)};
@@ -38,6 +42,18 @@ public:
     static inline const QKeySequence kDelete{int(Qt::Key_Delete)};
     static inline const QKeySequence kDeleteBackspace{int(Qt::Key_Backspace)};
     static inline const QKeySequence kDeselect{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_A)};
+    // The develop sliders' keys are the user's to choose: none by default.
+    static inline const QKeySequence kDevelopSliderBlacks{};
+    static inline const QKeySequence kDevelopSliderContrast{};
+    static inline const QKeySequence kDevelopSliderExposure{};
+    static inline const QKeySequence kDevelopSliderHighlights{};
+    static inline const QKeySequence kDevelopSliderMidtones{};
+    static inline const QKeySequence kDevelopSliderSaturation{};
+    static inline const QKeySequence kDevelopSliderShadows{};
+    static inline const QKeySequence kDevelopSliderTemperature{};
+    static inline const QKeySequence kDevelopSliderTint{};
+    static inline const QKeySequence kDevelopSliderVibrance{};
+    static inline const QKeySequence kDevelopSliderWhites{};
     static inline const QKeySequence kDislike{int(Qt::Key_X)};
     static inline const QKeySequence kDualModeFullScreenMode{int(Qt::SHIFT) | int(Qt::Key_F4)};
     static inline const QKeySequence kDualModeShow{int(Qt::Key_F4)};

@@ -42,7 +42,27 @@ enum ShortcutKey : int {
     kShortcutKeyViewModeFilmstrip = 154,
     kShortcutKeyViewModeCompare = 155,
     kShortcutKeyViewModeMap = 156,
+    // The photo commands every module shares: rating (clear, 1 to 5 stars),
+    // colour label (none, red, yellow, green, blue, purple), like.
+    kShortcutKeyRatingClear = 173,
+    kShortcutKeyRating1 = 174,
+    kShortcutKeyRating2 = 175,
+    kShortcutKeyRating3 = 176,
+    kShortcutKeyRating4 = 177,
+    kShortcutKeyRating5 = 178,
+    kShortcutKeyLabelNone = 179,
+    kShortcutKeyLabelRed = 180,
+    kShortcutKeyLabelYellow = 181,
+    kShortcutKeyLabelGreen = 182,
+    kShortcutKeyLabelBlue = 183,
+    kShortcutKeyLabelPurple = 184,
+    kShortcutKeyLike = 185,
+    kShortcutKeyDislike = 186,
+    kShortcutKeyClearLike = 187,
     kShortcutKeyWindowZoom = 233,
+    // The edit module's own keys: this plus the module's number of the key
+    // (brushes 0 to 18, the mask view 19, the develop sliders 41 to 51).
+    kShortcutKeyEditBase = 300,
 };
 } // namespace Varnel
 
@@ -80,6 +100,18 @@ public:
 
     // Default key sequences of identifiers; registering again replaces them.
     void registerShortcuts(const QList<QPair<int, QKeySequence>>& defaults);
+    // Commands known before any item of theirs exists (a module that makes
+    // its keys only while it is current): the editor lists them from the
+    // start, under their text and group, and the user may key them. Empty
+    // default keys: no key until the user chooses one. Registering again
+    // replaces them.
+    struct CommandInfo {
+        int id = -1;
+        QString text;
+        QString group;
+        QKeySequence defaultKeys;
+    };
+    void describeCommands(const QList<CommandInfo>& commands);
     void unregisterShortcuts(const QList<int>& ids);
     // A window's own shortcuts (objects with a "shortcut" or, as QShortcut,
     // a "key" property), each bound to the identifier of the command it

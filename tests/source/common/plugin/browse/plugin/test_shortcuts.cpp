@@ -129,3 +129,44 @@ TEST(ShortcutManager, WindowShortcutsFollowTheirCommandsWhileRegistered) {
     EXPECT_EQ(bound->key(), QKeySequence("Alt+2")); // no longer followed
     m->unregisterShortcuts({921});
 }
+
+// Commands described before any key of theirs exists: listed with their
+// names and groups, with no keys when their default has none; a key the
+// user chooses reaches the window shortcut registered for it later, and the
+// command keeps no key of its own when the user takes the choice back.
+TEST(ShortcutManager, DescribedCommandsAreListedAndKeyedBeforeTheirShortcutsExist) {
+    VXShortcutManager* m = VXShortcutManager::instance();
+    m->describeCommands(
+        {{941, QStringLiteral("Exposure"), QStringLiteral("Sliders"), QKeySequence()},
+         {942, QStringLiteral("Show Mask"), QStringLiteral("View"), VXKeySequence::kMaskShowToggle}});
+    const auto find = [m](int id) {
+        for (const VXShortcutManager::Command& c : m->commands())
+            if (c.id == id) return c;
+        return VXShortcutManager::Command();
+    };
+    const struct {
+        int id;
+        const char* text;
+        const char* group;
+        QKeySequence keys;
+    } listed[] = {{941, "Exposure", "Sliders", {}},
+                  {942, "Show Mask", "View", VXKeySequence::kMaskShowToggle}};
+    for (const auto& row : listed) {
+        SCOPED_TRACE(row.id);
+        const VXShortcutManager::Command c = find(row.id);
+        EXPECT_EQ(c.text, QString::fromLatin1(row.text));
+        EXPECT_EQ(c.group, QString::fromLatin1(row.group));
+        EXPECT_EQ(c.keys, row.keys);
+        EXPECT_EQ(c.defaultKeys, row.keys);
+    }
+    ASSERT_EQ(m->setCommandKeys(QStringLiteral("id:941"), QKeySequence("Y")), kVXNoErr);
+    QWidget window;
+    auto* slider = new QShortcut(QKeySequence(), &window);
+    m->registerShortcuts(QList<QPair<QObject*, int>>{{slider, 941}});
+    EXPECT_EQ(slider->key(), QKeySequence("Y"));
+    ASSERT_EQ(m->resetCommandKeys(QStringLiteral("id:941")), kVXNoErr);
+    EXPECT_TRUE(slider->key().isEmpty());
+    EXPECT_EQ(find(941).text, QStringLiteral("Exposure")); // the shortcut's lack of a text keeps the name
+    m->unregisterShortcuts(QList<QObject*>{slider});
+    m->unregisterShortcuts({941, 942});
+}
