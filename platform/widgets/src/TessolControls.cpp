@@ -25,14 +25,15 @@
 
 namespace {
 
-QString pushButtonSheet(const QColor& fill, const QColor& text) {
+QString pushButtonSheet(const QColor& fill, const QColor& text, int horizontalPadding = 14) {
     return VXWidgetsReplaceThemedProperties(
         QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid THEME_BORDER_COLOR;"
-                       " border-radius: 4px; padding: 3px 14px; min-height: 18px; }"
+                       " border-radius: 4px; padding: 3px %5px; min-height: 18px; }"
                        "QPushButton:hover { background-color: %3; }"
                        "QPushButton:pressed { background-color: THEME_ACCENT_COLOR; }"
                        "QPushButton:disabled { color: #77777d; background-color: %4; }")
-            .arg(fill.name(), text.name(), fill.lighter(125).name(), fill.darker(120).name()));
+            .arg(fill.name(), text.name(), fill.lighter(125).name(), fill.darker(120).name())
+            .arg(horizontalPadding));
 }
 
 } // namespace
@@ -146,6 +147,10 @@ TessolButton::TessolButton(QWidget* parent) : QPushButton(parent) {
 
 TessolButton::TessolButton(const QString& text, QWidget* parent) : TessolButton(parent) {
     setText(text);
+}
+
+void TessolButton::setHorizontalPadding(int pixels) {
+    setStyleSheet(pushButtonSheet(QColor(62, 62, 68), VXThemeColors::text(), std::max(0, pixels)));
 }
 
 TessolTakePictureButton::TessolTakePictureButton(QWidget* parent) : TessolButton(parent) {

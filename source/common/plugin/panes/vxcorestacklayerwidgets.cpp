@@ -75,7 +75,7 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
     : QWidget(parent), mAdd(new TessolButton(this)), mDuplicate(new TessolButton(this)),
       mColorFill(new TessolButton(this)), mDelete(new TessolButton(this)), mMerge(new TessolButton(this)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setContentsMargins(3, 2, 3, 2);
     layout->setSpacing(2);
     layout->addStretch(1);
     const struct {
@@ -95,6 +95,9 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         r.button->setText(layerText(r.text));
         r.button->setToolTip(layerText(r.tip));
         r.button->setMinimumHeight(22);
+        // Five buttons share the panel's width: with the usual padding
+        // "Duplicate" and "Delete" were cut to "uplica" and "elete".
+        r.button->setHorizontalPadding(3);
         layout->addWidget(r.button);
     }
     connect(mAdd, &QAbstractButton::clicked, this, [this] {

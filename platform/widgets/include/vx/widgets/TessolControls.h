@@ -110,6 +110,9 @@ public:
     // 0 text only (the only style the frame uses).
     void setButtonStyle(int style) { mStyle = style; }
     int buttonStyle() const { return mStyle; }
+    // Room beside the text, in pixels (14 by default); a row of several
+    // buttons in a narrow panel takes less so that every label shows whole.
+    void setHorizontalPadding(int pixels);
 
 private:
     int mStyle = 0;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "pcmodalfilters.h"
 #include "vx/widgets/TessolControls.h"
@@ -187,4 +188,31 @@ TEST(LayerStrip, StaysDisabledAndAsksNothingUntilBound) {
     EXPECT_FALSE(options.isEnabled()) << "no target layer";
     strip.duplicateButton()->click();
     EXPECT_EQ(commands.duplicated, 1);
+}
+
+TEST(LayerStrip, EveryLabelShowsWholeInTheNarrowestPanel) {
+    // The edit panel is at least 260 pixels wide; its scroll bar takes some.
+    // The frame's type size is 9 points.
+    constexpr int kPanelWidth = 245;
+    QWidget panel;
+    QFont font = panel.font();
+    font.setPointSizeF(9.0);
+    panel.setFont(font);
+    auto* layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new VXCoreStackPaneLayerButtonsWidget(&panel);
+    layout->addWidget(strip);
+    const QList<TessolButton*> buttons = strip->findChildren<TessolButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    for (TessolButton* b : buttons)
+        b->setVisible(true); // Add shows where layers can come from files
+    panel.resize(kPanelWidth, 40);
+    panel.show();
+    layout->activate();
+    QCoreApplication::processEvents();
+    EXPECT_LE(strip->minimumSizeHint().width(), kPanelWidth);
+    for (TessolButton* b : buttons) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " is cut";
+        EXPECT_LE(b->geometry().right(), kPanelWidth) << b->text().toStdString() << " is outside";
+    }
 }
