@@ -7,6 +7,7 @@
 #include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
+#include "vx/effects/VXEffectsWarp.h"
 
 namespace {
 
@@ -979,30 +980,78 @@ VXResult VXEffectsBordersRender(VXImageRef input, VXImageRef output, const VXEff
     s.colorizeAmount = finite(s.colorizeAmount, 0, 1);
     if (s.blendMode < 0 || s.blendMode > 25) s.blendMode = 0;
     s.rotation = ((s.rotation % 4) + 4) % 4;
+    s.fitImage = finite(s.fitImage, 0, 1);
     const VXRect canvas = VXRectEmpty(s.canvas) ? VXImageGetBounds(input) : s.canvas;
     // Thicker reaches further in: the picture is sampled spread out.
     const float spread = 1.0f + 0.3f * s.thickness;
+    // A place on the canvas (0 ... 1) to the place on the picture as drawn.
+    auto toPicture = [&](float& u, float& v) {
+        u = 0.5f + (u - 0.5f) * spread;
+        v = 0.5f + (v - 0.5f) * spread;
+        // Back through the flips and the turns to the picture as drawn.
+        if (s.flipHorizontal) u = 1.0f - u;
+        if (s.flipVertical) v = 1.0f - v;
+        for (int32_t k = 0; k < s.rotation; ++k) {
+            // A counter-clockwise quarter turn on screen takes the
+            // drawn (u, v) to (v, 1 - u); its inverse is this.
+            const float pu = u;
+            u = 1.0f - v;
+            v = pu;
+        }
+        u = std::clamp(u, 0.0f, 1.0f);
+        v = std::clamp(v, 0.0f, 1.0f);
+    };
+    VXImageRef source = input;
+    VXImageOwner fitted;
+    if (s.fitImage > 0) {
+        auto opaque = [&](float u, float v) {
+            toPicture(u, v);
+            float b[4];
+            borderSample(border, u, v, b);
+            return b[3] >= 0.5f;
+        };
+        // The opening: from each side towards the middle, the first place
+        // the border lets the photo through (on the canvas, 0 ... 1).
+        constexpr int32_t kSteps = 256;
+        auto inner = [&](bool across, bool fromStart) {
+            for (int32_t i = 0; i < kSteps; ++i) {
+                const float t = 0.5f * float(i) / float(kSteps);
+                const float at = fromStart ? t : 1.0f - t;
+                if (!(across ? opaque(at, 0.5f) : opaque(0.5f, at))) return at;
+            }
+            return 0.5f;
+        };
+        if (!opaque(0.5f, 0.5f)) {
+            const float left = inner(true, true), right = inner(true, false);
+            const float top = inner(false, true), bottom = inner(false, false);
+            const double k = std::clamp(double(std::min(right - left, bottom - top)), 0.05, 1.0);
+            const double f = double(s.fitImage);
+            const double scale = 1.0 + f * (k - 1.0);
+            const double cx = canvas.x + canvas.width / 2.0, cy = canvas.y + canvas.height / 2.0;
+            const double tx = cx + f * ((left + right) / 2.0 - 0.5) * canvas.width;
+            const double ty = cy + f * ((top + bottom) / 2.0 - 0.5) * canvas.height;
+            if (scale < 1.0 || tx != cx || ty != cy) {
+                // Each pixel takes the photo at its place before the shrink.
+                const VXEffectsHomography map = VXEffectsHomography::translation(cx, cy) *
+                                                VXEffectsHomography::scaling(1.0 / scale, 1.0 / scale) *
+                                                VXEffectsHomography::translation(-tx, -ty);
+                if (VXResult err = VXImageCreateCopy(input, fitted.out())) return VX_LOG_EVENT(err);
+                if (VXResult err = VXEffectsWarpPerspective(input, fitted.get(), map, options))
+                    return VX_LOG_EVENT(err);
+                source = fitted.get();
+            }
+        }
+    }
     return VXEffectsRenderColorAreas(
-        input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+        source, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             for (int32_t y = 0; y < t->rect.height; ++y)
                 for (int32_t x = 0; x < t->rect.width; ++x) {
                     // Where the pixel lies on the canvas (0 ... 1).
                     float u = (float(t->rect.x + x - canvas.x) + 0.5f) / float(canvas.width);
                     float v = (float(t->rect.y + y - canvas.y) + 0.5f) / float(canvas.height);
-                    u = 0.5f + (u - 0.5f) * spread;
-                    v = 0.5f + (v - 0.5f) * spread;
-                    // Back through the flips and the turns to the picture as drawn.
-                    if (s.flipHorizontal) u = 1.0f - u;
-                    if (s.flipVertical) v = 1.0f - v;
-                    for (int32_t k = 0; k < s.rotation; ++k) {
-                        // A counter-clockwise quarter turn on screen takes the
-                        // drawn (u, v) to (v, 1 - u); its inverse is this.
-                        const float pu = u;
-                        u = 1.0f - v;
-                        v = pu;
-                    }
+                    toPicture(u, v);
                     float b[4];
-                    borderSample(border, std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f), b);
+                    borderSample(border, u, v, b);
                     const float a = std::clamp(b[3], 0.0f, 1.0f) * s.opacity;
                     if (a <= 0) continue;
                     float r = b[0], g = b[1], bl = b[2];

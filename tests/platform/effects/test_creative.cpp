@@ -469,6 +469,46 @@ std::string threeDLText(int32_t n, const std::function<void(float*)>& f) {
 
 } // namespace
 
+// Fit Image shrinks the photo into the border's opening: a frame whose
+// middle 60 % is clear, over a photo whose left 30 % is white. Fitted
+// whole, the white edge moves in from under the frame into the opening;
+// the middle stays; at 0 nothing moves; a half-size render agrees.
+TEST(Borders, FitImageShrinksThePhotoIntoTheOpening) {
+    VXEffectsBorderImage frame;
+    frame.width = frame.height = 10;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            const bool clear = x >= 2 && x < 8 && y >= 2 && y < 8;
+            frame.rgba.insert(frame.rgba.end(), {0.5f, 0.5f, 0.5f, clear ? 0.0f : 1.0f});
+        }
+    const auto photo = [](int32_t w) {
+        return [w](int32_t x, int32_t, int32_t) { return x < w * 3 / 10 ? 65535 : 0; };
+    };
+    auto render = [&](float fit) {
+        VXEffectsBorders b;
+        b.fitImage = fit;
+        return Render([=](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& opt) {
+            return VXEffectsBordersRender(i, o, frame, b, opt);
+        });
+    };
+    for (int32_t side : {100, 50}) {
+        SCOPED_TRACE(side);
+        Img in;
+        makeRGB(&in, side, side, 16, photo(side));
+        const std::vector<int32_t> plain = run(in.image, render(0)), fitted = run(in.image, render(1));
+        auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y) {
+            return v[(size_t(y) * side + x) * 3];
+        };
+        const int32_t inside = side * 32 / 100, middle = side / 2;
+        EXPECT_EQ(at(plain, inside, middle), 0);                // under the opening: the black photo
+        EXPECT_GT(at(fitted, inside, middle), 60000);           // the white edge, moved in
+        EXPECT_EQ(at(fitted, middle, middle), 0);               // the middle keeps its place
+        EXPECT_EQ(at(fitted, 0, middle), at(plain, 0, middle)); // the frame covers the rest
+        EXPECT_EQ(run(in.image, render(0)), plain);
+        EXPECT_NE(run(in.image, render(0.5f)), fitted);
+    }
+}
+
 TEST(ColorTables, IdentityAndInvertingTablesAndTheir3dlTwins) {
     const std::function<void(float*)> identity = [](float*) {};
     const std::function<void(float*)> invert = [](float* v) {

@@ -569,6 +569,7 @@ VXResult VXCoreFilterBorders::renderCreative(VXImageRef input, VXImageRef output
     s.blendMode = kBorderModes[mode >= 0 && mode < 9 ? mode : 0];
     s.opacity = paramFloat("BordersOpacity", 1);
     s.thickness = paramFloat("BordersThickness");
+    s.fitImage = paramFloat("BordersFitImage");
     s.brightness = paramFloat("BordersBrightness");
     s.saturation = paramFloat("BordersSaturation");
     s.hue = paramFloat("BordersHue");

@@ -226,10 +226,15 @@ struct VXEffectsBorderImage {
 // thicker border reaches further in), then toned: brightness, saturation
 // (-1 ... 1), hue turned (-1 ... 1: half the wheel each way), inverted,
 // and coloured towards `colorizeColor` by `colorizeAmount` keeping its
-// luminance.
+// luminance. `fitImage` (0 ... 1) shrinks the photo under the border about
+// the canvas towards the border's opening (the transparent middle, measured
+// on the canvas's middle row and column): at 1 the photo fits the opening
+// whole, centred in it; what it leaves uncovered is transparent (black
+// without transparency), under the frame.
 struct VXEffectsBorders {
     int32_t blendMode = 0;
     float opacity = 1, thickness = 0, brightness = 0, saturation = 0, hue = 0;
+    float fitImage = 0;
     bool invert = false, colorize = false;
     float colorizeAmount = 0;
     float colorizeColor[3] = {1, 1, 1};
