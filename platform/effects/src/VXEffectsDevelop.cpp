@@ -48,6 +48,12 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.referenceTint = clampValue(s.referenceTint, -150, 150);
     c.grain = clampValue(s.grain, 0, 1);
     c.paintMode = s.paintMode >= 0 && s.paintMode <= 2 ? s.paintMode : -1;
+    for (float v : s.lookMatrix)
+        if (!std::isfinite(v)) c.useLookMatrix = false;
+    if (c.lookTable && (!c.lookTable->is3D || c.lookTable->size < 2 ||
+                        c.lookTable->values.size() != size_t(c.lookTable->size) * size_t(c.lookTable->size) *
+                                                          size_t(c.lookTable->size) * 3))
+        c.lookTable.reset();
     for (float& v : c.paintColor)
         v = clampValue(v, 0, 1);
     if (s.detailView < VXEffectsDevelopSettings::kDetailViewNone ||
@@ -71,7 +77,8 @@ bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
            (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == s.referenceTint)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
            s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s) && s.grain == 0 &&
-           s.paintMode < 0 && s.detailView == VXEffectsDevelopSettings::kDetailViewNone;
+           s.paintMode < 0 && s.detailView == VXEffectsDevelopSettings::kDetailViewNone && !s.lookTable &&
+           !s.useLookMatrix;
 }
 
 void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& raw, float r, float g, float b,
@@ -372,6 +379,15 @@ VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& ra
         VXEffectsWhiteBalanceMatrix(s.kelvin, s.kelvinTint, s.referenceKelvin, curve.rgbToXYZ(), wbm,
                                     s.referenceTint);
         std::copy(wbm, wbm + 9, m);
+        p.useMatrix = true;
+    }
+    if (s.useLookMatrix) {
+        // The profile's colours from the white-balanced ones; the sliders'
+        // saturation works on what it gives.
+        double look[9];
+        for (int32_t i = 0; i < 9; ++i)
+            look[i] = s.lookMatrix[i];
+        mul3(look, m, m);
         p.useMatrix = true;
     }
     if (s.saturation != 0) {
@@ -859,6 +875,34 @@ void applyPaint(VXEffectsLinearTile& t, int32_t cp, const float luma[3], int32_t
 
 } // namespace
 
+namespace {
+
+// The camera profile's table over the encoded colours; linear values above
+// white go through the table scaled under it and come back as bright.
+void applyLookTable(VXEffectsLinearTile& t, const VXEffectsColorTable& table,
+                    const VXEffectsToneCurve& curve) {
+    const size_t n = size_t(t.rect.width) * size_t(t.rect.height);
+    float* r = t.plane(0);
+    float* g = t.plane(1);
+    float* b = t.plane(2);
+    for (size_t i = 0; i < n; ++i) {
+        const float top = std::max({r[i], g[i], b[i], 1.0f});
+        const float in[3] = {float(curve.encode(r[i] / top)) / 65535.0f,
+                             float(curve.encode(g[i] / top)) / 65535.0f,
+                             float(curve.encode(b[i] / top)) / 65535.0f};
+        float out[3];
+        VXEffectsColorTableLookup(table, in, out);
+        auto decode = [&curve](float v) {
+            return curve.decode(uint16_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)));
+        };
+        r[i] = decode(out[0]) * top;
+        g[i] = decode(out[1]) * top;
+        b[i] = decode(out[2]) * top;
+    }
+}
+
+} // namespace
+
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
                                 const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
     if (!vxeffects::renderPairFits(input, output)) return VX_LOG_EVENT(kVXErrInternal);
@@ -882,6 +926,7 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                 if (cp >= 3) {
                     // Before the gains: clipping is the sensor's (or the file's).
                     if (s.highlightRecovery) applyHighlightRecovery(t, recoveryRadius(s));
+                    if (s.lookTable) applyLookTable(t, *s.lookTable, curve);
                     if (!identity)
                         for (int32_t y = 0; y < area.height; ++y)
                             VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y),

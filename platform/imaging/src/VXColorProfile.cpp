@@ -1625,6 +1625,25 @@ VXResult VXColorProfileCreateRGBColorCubeSoftProof(VXColorProfileRef srcProfile,
     return *outCube ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
+VXResult VXColorProfileConvertColorsFloat(VXColorProfileRef src, VXColorProfileRef dst, const float* in,
+                                          float* out, size_t count) {
+    if (!src || !dst || (count > 0 && (!in || !out))) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(src) || !VXColorProfileIsValid(dst)) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (src->colorSpace != kVXColorSpaceRGB || dst->colorSpace != kVXColorSpaceRGB)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle from(context.ctx, src), to(context.ctx, dst);
+    if (!from.p || !to.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsHTRANSFORM transform = cmsCreateTransformTHR(context.ctx, from.p, TYPE_RGB_FLT, to.p, TYPE_RGB_FLT,
+                                                    INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsDoTransform(transform, in, out, cmsUInt32Number(count));
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
+}
+
 VXResult VXColorProfileConvertColorSoftProofVXVec3F(VXColorProfileRef srcProfile,
                                                     VXColorProfileRef proofProfile, int32_t intent,
                                                     VXColorProfileRef deviceProfile, bool simulatePaperAndInk,

@@ -607,7 +607,13 @@ VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     copy->mHasAsShot = mHasAsShot;
     copy->mAsShotKelvin = mAsShotKelvin;
     copy->mAsShotTint = mAsShotTint;
+    copy->setMatchPreview(mMatchPreview.get(), mMatchPreviewProfile.get());
     return copy;
+}
+
+void PCStackCtrlr::setMatchPreview(VXImageRef preview, VXColorProfileRef profile) {
+    mMatchPreview.reset(preview ? VXImageRetain(preview) : nullptr);
+    mMatchPreviewProfile.reset(profile ? VXColorProfileRetain(profile) : nullptr);
 }
 
 void PCStackCtrlr::setAsShotWhite(float kelvin, float tint) {

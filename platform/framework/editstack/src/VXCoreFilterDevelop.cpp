@@ -2,15 +2,24 @@
 
 #include "vx/framework/VXCoreFilterDevelop.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
+#include "VXCoreFilterAssets.h"
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCurves.h"
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsHDRLook.h"
+#include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
@@ -174,6 +183,169 @@ void VXCoreFilterRAWDecodeStage2::setReferenceWhite(float kelvin, float tint) {
     mReferenceTint = float(t);
 }
 
+// ---- camera profiles -------------------------------------------------------
+
+namespace {
+
+// Our own looks: a colour saturation and a contrast under the sliders'.
+struct CameraLook {
+    const char* name;
+    float saturation; // 1 keeps the colours
+    float contrast;   // added to the contrast slider's
+    bool monochrome;
+};
+constexpr CameraLook kLooks[] = {
+    {"Neutral", 0.85f, -0.2f, false},   {"Vivid", 1.35f, 0.22f, false},
+    {"Landscape", 1.18f, 0.12f, false}, {"Portrait", 0.92f, -0.12f, false},
+    {"Monochrome", 0.0f, 0.1f, true},   {VXCoreFilterRAWDecodeStage2::kLinearRawProfile, 1.0f, -0.45f, false},
+};
+// A monochrome look's mix of red, green and blue (a panchromatic film's
+// response, a little more red than luminance).
+constexpr float kMonoMix[3] = {0.32f, 0.58f, 0.10f};
+
+const CameraLook* lookNamed(const QString& name) {
+    for (const CameraLook& look : kLooks)
+        if (name == QLatin1String(look.name)) return &look;
+    return nullptr;
+}
+
+std::mutex gProfilesMutex;
+QString gProfilesFolder; // empty: the user's
+
+bool plainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+const QStringList& profileSuffixes() {
+    static const QStringList suffixes{QStringLiteral(".icc"), QStringLiteral(".icm")};
+    return suffixes;
+}
+
+// An imported profile's table over the working space's encoded colours,
+// cached by file (path, size, time) and working profile.
+constexpr int32_t kLookTableSize = 33;
+using TableKey = std::tuple<QString, qint64, qint64, QByteArray>;
+std::map<TableKey, std::shared_ptr<const VXEffectsColorTable>> gTables;
+
+std::shared_ptr<const VXEffectsColorTable> customLookTable(const QString& path, VXColorProfileRef working) {
+    const QFileInfo info(path);
+    QByteArray workingData;
+    if (working) {
+        size_t size = 0;
+        if (const uint8_t* data = VXColorProfileGetICCData(working, &size))
+            workingData = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
+    const TableKey key{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(),
+                       workingData};
+    {
+        const std::lock_guard<std::mutex> lock(gProfilesMutex);
+        if (auto it = gTables.find(key); it != gTables.end()) return it->second;
+    }
+    // The colours as the standard rendering gives them (sRGB) are read as
+    // the profile's device colours, then brought back into the working
+    // space: the standard profile's own file changes nothing.
+    VXColorProfileOwner device;
+    VXColorProfileOwner standard;
+    if (VXColorProfileCreateStandard(kVXColorProfileSRGB, standard.out()) != kVXNoErr) return nullptr;
+    VXColorProfileRef target = working ? working : standard.get();
+    if (VXColorProfileCreateFromDisk(QFile::encodeName(path).constData(), device.out()) != kVXNoErr ||
+        VXColorProfileGetColorSpaceType(device.get()) != kVXColorSpaceRGB ||
+        VXColorProfileGetColorSpaceType(target) != kVXColorSpaceRGB) {
+        vxCoreFilterLogOnce(QStringLiteral("camera profile unreadable or not RGB: ") + path);
+        return nullptr;
+    }
+    constexpr int32_t n = kLookTableSize;
+    std::vector<float> values(size_t(n) * n * n * 3);
+    for (int32_t b = 0, i = 0; b < n; ++b)
+        for (int32_t g = 0; g < n; ++g)
+            for (int32_t r = 0; r < n; ++r, ++i) {
+                values[size_t(i) * 3 + 0] = float(r) / float(n - 1);
+                values[size_t(i) * 3 + 1] = float(g) / float(n - 1);
+                values[size_t(i) * 3 + 2] = float(b) / float(n - 1);
+            }
+    // In floating point, so colours outside sRGB pass through unclipped.
+    const size_t count = values.size() / 3;
+    if ((!VXColorProfileEqual(target, standard.get()) &&
+         VXColorProfileConvertColorsFloat(target, standard.get(), values.data(), values.data(), count) !=
+             kVXNoErr) ||
+        VXColorProfileConvertColorsFloat(device.get(), target, values.data(), values.data(), count) !=
+            kVXNoErr) {
+        vxCoreFilterLogOnce(QStringLiteral("camera profile cannot be applied: ") + path);
+        return nullptr;
+    }
+    auto table = std::make_shared<VXEffectsColorTable>();
+    table->is3D = true;
+    table->size = n;
+    for (float& v : values)
+        if (!std::isfinite(v)) v = 0;
+    table->values = std::move(values);
+    const std::lock_guard<std::mutex> lock(gProfilesMutex);
+    if (gTables.size() > 16) gTables.clear();
+    gTables[key] = table;
+    return table;
+}
+
+} // namespace
+
+QStringList VXCoreFilterRAWDecodeStage2::genericCameraProfiles() {
+    QStringList names;
+    for (const CameraLook& look : kLooks)
+        if (QLatin1String(look.name) != QLatin1String(kLinearRawProfile))
+            names << QString::fromLatin1(look.name);
+    return names;
+}
+
+QString VXCoreFilterRAWDecodeStage2::customCameraProfilesFolder() {
+    {
+        const std::lock_guard<std::mutex> lock(gProfilesMutex);
+        if (!gProfilesFolder.isEmpty()) return gProfilesFolder;
+    }
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Varnel/Camera Profiles");
+}
+
+void VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(const QString& folder) {
+    const std::lock_guard<std::mutex> lock(gProfilesMutex);
+    gProfilesFolder = folder;
+}
+
+QStringList VXCoreFilterRAWDecodeStage2::customCameraProfiles() {
+    QStringList names;
+    const QDir dir(customCameraProfilesFolder());
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral("*.icc"), QStringLiteral("*.icm"), QStringLiteral("*.ICC"), QStringLiteral("*.ICM")},
+        QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& f : files) {
+        const QString name = f.completeBaseName();
+        // Our own looks keep their names; one entry per base name.
+        if (!plainName(name) || lookNamed(name) || names.contains(name)) continue;
+        names << name;
+    }
+    return names;
+}
+
+QString VXCoreFilterRAWDecodeStage2::loadCustomCameraProfiles(const QString& fileName) {
+    const QString name = QFileInfo(fileName).completeBaseName();
+    return customCameraProfiles().contains(name) ? name : QString();
+}
+
+QString VXCoreFilterRAWDecodeStage2::customCameraProfilePath(const QString& name) {
+    if (!plainName(name) || lookNamed(name)) return {};
+    const QDir dir(customCameraProfilesFolder());
+    for (const QString& suffix : profileSuffixes())
+        for (const QString& s : {suffix, suffix.toUpper()}) {
+            const QFileInfo info(dir.filePath(name + s));
+            if (info.isFile() && info.isReadable()) return info.absoluteFilePath();
+        }
+    return {};
+}
+
+bool VXCoreFilterRAWDecodeStage2::isKnownCameraProfile(const QString& name) {
+    return lookNamed(name) || !customCameraProfilePath(name).isEmpty();
+}
+
 void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) const {
     s->exposure = paramFloat("ToneEnhancerExposure");
     s->contrast = paramFloat("ToneEnhancerContrast");
@@ -195,6 +367,7 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->referenceKelvin = mReferenceKelvin;
     s->referenceTint = mReferenceTint;
     s->detailView = mDetailView;
+    readCameraProfile(s);
     const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
     if (const float k = presetKelvin(preset); k > 0) {
         s->kelvin = k;
@@ -223,6 +396,29 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
             s->kelvinTint = kt;
         }
     }
+}
+
+void VXCoreFilterRAWDecodeStage2::readCameraProfile(VXEffectsDevelopSettings* s) const {
+    const QString name = paramString("RAWDecodeCameraProfileKey");
+    if (name.isEmpty()) return;
+    if (const CameraLook* look = lookNamed(name)) {
+        if (std::isfinite(s->contrast)) s->contrast = std::clamp(s->contrast + look->contrast, -1.0f, 1.0f);
+        if (look->saturation == 1.0f && !look->monochrome) return;
+        const float* luma = VXEffectsToneCurve::forProfile(colorProfile())->lumaWeights();
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 3; ++c)
+                s->lookMatrix[r * 3 + c] = look->monochrome ? kMonoMix[c]
+                                                            : (1.0f - look->saturation) * luma[c] +
+                                                                  (r == c ? look->saturation : 0.0f);
+        s->useLookMatrix = true;
+        return;
+    }
+    const QString path = customCameraProfilePath(name);
+    if (path.isEmpty()) {
+        vxCoreFilterLogOnce(QStringLiteral("camera profile not found, standard rendering: ") + name);
+        return;
+    }
+    s->lookTable = customLookTable(path, colorProfile());
 }
 
 // ---- colour enhancer --------------------------------------------------------
@@ -450,7 +646,8 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           unit("RAWDecodeVignetteKey"),
           unit("RAWDecodeVignetteMidPointKey"),
           P{"RAWDecodeDefringePurpleKey", "float", {0}, true, 0, 1},
-          P{"RAWDecodeDefringeGreenKey", "float", {0}, true, 0, 1}}},
+          P{"RAWDecodeDefringeGreenKey", "float", {0}, true, 0, 1},
+          P{"RAWDecodeCameraProfileKey", "string", {}, false, 0, 0, ""}}},
         {QString::fromLatin1(kColor),
          [] { return new VXCoreFilterColorEnhancer(); },
          {unit("ColorEnhancerVibrance"), unit("ColorEnhancerSaturation"),

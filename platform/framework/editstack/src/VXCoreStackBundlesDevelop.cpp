@@ -25,24 +25,106 @@ float finiteOr(double v, float fallback) {
 }
 } // namespace
 
-float VXCoreStackAutoToneExposure(VXImageRef image, VXColorProfileRef profile) {
-    if (!image) return 0;
+namespace {
+
+// Linear luminance of every `step`th pixel of every `step`th row (plenty
+// for percentiles); empty when the image cannot be read.
+std::vector<float> lumaSamples(VXImageRef image, VXColorProfileRef profile, int32_t step) {
+    std::vector<float> luma;
+    if (!image) return luma;
     const auto curve = VXEffectsToneCurve::forProfile(profile);
     const VXRect b = VXImageGetBounds(image);
     const int32_t planes = VXImageGetNumPlanes(image) - (VXImageGetTransparency(image) > 0 ? 1 : 0);
-    // Every second pixel of every second row: plenty for percentiles.
-    std::vector<float> luma;
     const float* w = curve->lumaWeights();
-    for (int32_t y = b.y; y < b.y + b.height; y += 2) {
+    for (int32_t y = b.y; y < b.y + b.height; y += step) {
         VXCorePixels row;
-        if (vxReadPixels(image, VXRect{b.x, y, b.width, 1}, &row)) return 0;
-        for (int32_t x = 0; x < row.width; x += 2) {
+        if (vxReadPixels(image, VXRect{b.x, y, b.width, 1}, &row)) return {};
+        for (int32_t x = 0; x < row.width; x += step) {
             const uint16_t* px = row.samples.data() + size_t(x) * size_t(row.planes);
             luma.push_back(planes >= 3 ? w[0] * curve->decode(px[0]) + w[1] * curve->decode(px[1]) +
                                              w[2] * curve->decode(px[2])
                                        : curve->decode(px[0]));
         }
     }
+    return luma;
+}
+
+} // namespace
+
+bool VXCoreStackMatchTone(VXImageRef image, VXColorProfileRef profile, VXImageRef preview,
+                          VXColorProfileRef previewProfile, VXCoreStackMatchedTone* out) {
+    *out = {};
+    // The image's step keeps the sample count near the preview's.
+    const int32_t previewStep = 2;
+    const double ratio = preview && image
+                             ? double(VXImageGetWidth(image)) * VXImageGetHeight(image) /
+                                   std::max(1.0, double(VXImageGetWidth(preview)) * VXImageGetHeight(preview))
+                             : 1.0;
+    const int32_t imageStep = std::clamp(int32_t(std::lround(previewStep * std::sqrt(ratio))), 1, 64);
+    std::vector<float> from = lumaSamples(image, profile, imageStep);
+    VXColorProfileOwner srgb;
+    if (!previewProfile && VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) == kVXNoErr)
+        previewProfile = srgb.get();
+    std::vector<float> to = lumaSamples(preview, previewProfile, previewStep);
+    if (from.empty() || to.empty()) return false;
+    std::sort(from.begin(), from.end());
+    std::sort(to.begin(), to.end());
+    static constexpr double kAt[] = {0.005, 0.02, 0.1, 0.25, 0.5, 0.75, 0.9, 0.98, 0.995};
+    constexpr size_t kN = sizeof(kAt) / sizeof(kAt[0]);
+    double x[kN], target[kN];
+    auto perceptual = [](double y) { return std::pow(std::clamp(y, 0.0, 1.0), 1.0 / 2.4); };
+    for (size_t i = 0; i < kN; ++i) {
+        x[i] = from[std::min(from.size() - 1, size_t(kAt[i] * double(from.size())))];
+        target[i] = perceptual(to[std::min(to.size() - 1, size_t(kAt[i] * double(to.size())))]);
+    }
+    const double median = x[4], targetMedian = std::pow(target[4], 2.4);
+    if (!(median > 1e-6) || !(targetMedian > 1e-6)) return false;
+    // The sliders: exposure, contrast, highlights, shadows, whites, blacks.
+    double p[6] = {std::clamp(std::log2(targetMedian / median), -5.0, 5.0), 0, 0, 0, 0, 0};
+    const double lo[6] = {-5, -1, -1, -1, -1, -1}, hi[6] = {5, 1, 1, 1, 1, 1};
+    auto error = [&](const double* q) {
+        VXEffectsDevelopSettings s;
+        s.contrast = float(q[1]);
+        s.highlights = float(q[2]);
+        s.shadows = float(q[3]);
+        s.whites = float(q[4]);
+        s.blacks = float(q[5]);
+        const double gain = std::exp2(q[0]);
+        double e = 0;
+        for (size_t i = 0; i < kN; ++i) {
+            const double d = perceptual(VXEffectsDevelopToneCurve(s, gain * x[i])) - target[i];
+            e += d * d;
+        }
+        // Small values are preferred where the tones allow several.
+        for (int32_t k = 1; k < 6; ++k)
+            e += 1e-4 * q[k] * q[k];
+        return e;
+    };
+    double best = error(p);
+    for (double step = 0.5; step > 0.004; step *= 0.5) {
+        for (bool improved = true; improved;) {
+            improved = false;
+            for (int32_t k = 0; k < 6; ++k)
+                for (double sign : {1.0, -1.0}) {
+                    double q[6];
+                    std::copy(p, p + 6, q);
+                    q[k] = std::clamp(q[k] + sign * step * (k == 0 ? 2.0 : 1.0), lo[k], hi[k]);
+                    const double e = error(q);
+                    if (e < best - 1e-12) {
+                        best = e;
+                        std::copy(q, q + 6, p);
+                        improved = true;
+                    }
+                }
+        }
+    }
+    *out = {float(p[0]), float(p[1]), float(p[2]), float(p[3]), float(p[4]), float(p[5])};
+    return true;
+}
+
+float VXCoreStackAutoToneExposure(VXImageRef image, VXColorProfileRef profile) {
+    if (!image) return 0;
+    std::vector<float> luma = lumaSamples(image, profile, 2);
     if (luma.empty()) return 0;
     auto at = [&luma](double fraction) {
         const size_t k = std::min(luma.size() - 1, size_t(fraction * double(luma.size())));
@@ -75,6 +157,16 @@ float VXCoreStackBundleColorTone::rawValue(const char* key, float fallback) cons
 }
 void VXCoreStackBundleColorTone::setRawValue(const char* key, float value) {
     if (VXCoreStackItem* item = rawStackItem()) item->setParamFloat(key, value);
+}
+
+QString VXCoreStackBundleColorTone::cameraProfile() const {
+    VXCoreStackItem* item = rawStackItem();
+    return item ? item->paramString("RAWDecodeCameraProfileKey") : QString();
+}
+
+void VXCoreStackBundleColorTone::setCameraProfile(const QString& name) {
+    if (VXCoreStackItem* item = rawStackItem())
+        item->setParamCFString("RAWDecodeCameraProfileKey", str(name).get());
 }
 
 float VXCoreStackBundleColorTone::exposure() const {
@@ -120,9 +212,14 @@ void VXCoreStackBundleColorTone::setBlacks(float value) {
     setRawValue("ToneEnhancerBlacks", value);
 }
 
+bool VXCoreStackBundleColorTone::supportsAiMatch() const {
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    return pc && pc->matchPreview();
+}
+
 void VXCoreStackBundleColorTone::setAutoTone(int32_t mode) {
-    // Matching needs an embedded preview this build does not read: manual.
-    const int32_t m = mode == 1 ? 1 : 0;
+    // Matching needs the raw's embedded picture: without one, manual.
+    const int32_t m = mode == 1 || (mode == 2 && supportsAiMatch()) ? mode : 0;
     if (m == mAutoTone) return;
     mAutoTone = m;
     invalidate(2, 2);
@@ -327,9 +424,19 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
     VXCoreImageOwner corrected;
     if (VXResult err = correctLens(input, profile, params.completeScaleFactor(), &corrected)) return err;
     input = corrected.get();
-    float autoEV = 0;
-    if (mAutoTone == 1 && input)
-        autoEV = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
+    // Automatic tone's values, faded, on top of the sliders'.
+    VXCoreStackMatchedTone autoValues;
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(ctrlr);
+    if (mAutoTone == 2 && input && pc && pc->matchPreview()) {
+        if (VXCoreStackMatchTone(input->vxImage(), profile, pc->matchPreview(), pc->matchPreviewProfile(),
+                                 &autoValues))
+            for (float* v : {&autoValues.exposure, &autoValues.contrast, &autoValues.highlights,
+                             &autoValues.shadows, &autoValues.whites, &autoValues.blacks})
+                *v *= mAutoToneFade;
+    } else if (mAutoTone != 0 && input) {
+        // Matched without a picture to match: the automatic exposure.
+        autoValues.exposure = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
+    }
     VXCoreImageOwner current(VXCoreRetain(input));
     for (VXCoreStackItem* item : mItems) {
         if (!item->enabled()) continue;
@@ -347,10 +454,17 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
             // A detail view shows what the detail passes made, nothing after.
             continue;
         }
-        if (autoEV != 0 && item == rawStackItem())
-            filter.get()->setParamFloat(
-                "ToneEnhancerExposure",
-                std::clamp(item->paramFloat("ToneEnhancerExposure") + autoEV, -5.0f, 5.0f));
+        if (item == rawStackItem()) {
+            const std::pair<const char*, float> added[] = {
+                {"ToneEnhancerExposure", autoValues.exposure},  {"ToneEnhancerContrast", autoValues.contrast},
+                {"ToneEnhancerHilites", autoValues.highlights}, {"ToneEnhancerShadows", autoValues.shadows},
+                {"ToneEnhancerWhites", autoValues.whites},      {"ToneEnhancerBlacks", autoValues.blacks}};
+            for (const auto& [key, value] : added) {
+                if (value == 0) continue;
+                const float limit = key == added[0].first ? 5.0f : 1.0f;
+                filter.get()->setParamFloat(key, std::clamp(item->paramFloat(key) + value, -limit, limit));
+            }
+        }
         filter.get()->setInputImageAtIndex(current.get(), 0);
         VXCoreImage* next = nullptr;
         if (VXResult err = filter.get()->outputImage(&next)) return err;
@@ -485,7 +599,7 @@ VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegat
 
 void VXCoreStackBundleColorTone::readOwnKeys(CFDictionaryRef info) {
     const int32_t tone = toInt(get(info, "AutoTone"), 0);
-    mAutoTone = tone == 1 ? 1 : 0;
+    mAutoTone = tone == 1 || tone == 2 ? tone : 0;
     mAutoToneFade = std::clamp(finiteOr(toDouble(get(info, "AutoToneFade"), 1.0), 1.0f), 0.0f, 1.0f);
     mAutoColor = toBool(get(info, "AutoColor"), false);
     mIsRaw = toBool(get(info, "IsRaw"), mIsRaw);

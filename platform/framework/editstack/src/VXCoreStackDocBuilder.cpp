@@ -122,6 +122,19 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
         ctrlr->setAsShotWhite(float(kelvin), float(tint));
     else
         ctrlr->clearAsShotWhite();
+    // A raw file's embedded picture (the camera's rendering), which
+    // automatic tone's matched mode follows; read once, at a small size.
+    VXDocOwner previews;
+    const std::string path =
+        mDoc && ctrlr->asShotWhite(nullptr, nullptr) ? VXDocGetPath(mDoc) : std::string();
+    if (!path.empty() &&
+        VXImageFormatGetPreviews(path.c_str(), 1024, kVXPreviewTypeEmbeddedOnly, nullptr, previews.out()) ==
+            kVXNoErr &&
+        previews.get())
+        ctrlr->setMatchPreview(VXDocGetCompositeOrFirstLayerImage(previews.get()),
+                               VXDocGetColorProfile(previews.get()));
+    else
+        ctrlr->setMatchPreview(nullptr);
     if (VXResult err = ctrlr->loadImage(&params)) return err;
     if (VXResult err = ctrlr->configure()) return err;
     return checkCancel();

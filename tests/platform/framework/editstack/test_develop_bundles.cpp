@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +19,7 @@
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
@@ -1131,4 +1135,200 @@ TEST(ColorToneBundle, ColorRangesAreKeptPerRangeAndMoveOnlyTheirColours) {
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->colorStackItem()->paramFloat("ColorEnhancerHue"), 1.0f);
     EXPECT_EQ(fixed->colorStackItem()->paramFloats("ColorEnhancerHueByIndex").at(3), 1.0f);
+}
+
+namespace {
+
+// Mean chroma (the spread of red, green and blue about their mean) and the
+// spread of luminance of a render, in encoded levels.
+struct Spread {
+    double chroma = 0, luma = 0;
+};
+Spread spreadOf(const std::vector<uint16_t>& px) {
+    Spread s;
+    double sum = 0, sum2 = 0;
+    const size_t n = px.size() / 3;
+    for (size_t i = 0; i < px.size(); i += 3) {
+        const double m = (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+        s.chroma += std::max({std::abs(px[i] - m), std::abs(px[i + 1] - m), std::abs(px[i + 2] - m)});
+        sum += m;
+        sum2 += m * m;
+    }
+    s.chroma /= double(n);
+    s.luma = std::sqrt(std::max(0.0, sum2 / double(n) - (sum / double(n)) * (sum / double(n))));
+    return s;
+}
+
+void writeProfile(const QString& path, uint32_t code) {
+    VXColorProfileOwner profile;
+    ASSERT_EQ(VXColorProfileCreateStandard(code, profile.out()), kVXNoErr);
+    size_t size = 0;
+    const uint8_t* data = VXColorProfileGetICCData(profile.get(), &size);
+    ASSERT_TRUE(data);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(data), qint64(size));
+}
+
+} // namespace
+
+TEST(ColorToneBundle, CameraProfilesRenderTheirLookAndSurviveAnArchive) {
+    QTemporaryDir folder;
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(folder.path());
+    // A wide profile read as the photo's colours saturates them; the
+    // working profile itself changes next to nothing.
+    writeProfile(folder.filePath("Wide.icc"), kVXColorProfileAdobeRGB);
+    writeProfile(folder.filePath("Same.icm"), kVXColorProfileSRGB);
+    EXPECT_EQ(VXCoreFilterRAWDecodeStage2::customCameraProfiles(), (QStringList{"Same", "Wide"}));
+    EXPECT_EQ(VXCoreFilterRAWDecodeStage2::loadCustomCameraProfiles("Wide.icc"), "Wide");
+
+    VXImageOwner image(makeImage(48, 32, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone && tone->supportsCameraProfiles());
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    const Spread base = spreadOf(plain);
+    auto renderWith = [&](const QString& name) {
+        tone->setCameraProfile(name);
+        EXPECT_EQ(tone->cameraProfile(), name);
+        return pixels(stack.get());
+    };
+    struct Case {
+        const char* name;
+        double chroma; // against the standard rendering's, 1 the same
+        double luma;
+    };
+    // Ratios: below 1 less, above 1 more; 0 for none at all.
+    const Case cases[] = {{"Vivid", 1.2, 1.02},          {"Neutral", 0.9, 0.95}, {"Monochrome", 0, 1},
+                          {"Varnel Linear Raw", 1, 0.9}, {"Wide", 1.05, 1},      {"Same", 1, 1}};
+    for (const Case& c : cases) {
+        const Spread s = spreadOf(renderWith(QString::fromLatin1(c.name)));
+        if (c.chroma == 0)
+            EXPECT_LT(s.chroma, 1.0) << c.name; // grey within a level
+        else if (c.chroma > 1)
+            EXPECT_GT(s.chroma, base.chroma * c.chroma) << c.name;
+        else if (c.chroma < 1)
+            EXPECT_LT(s.chroma, base.chroma * c.chroma) << c.name;
+        else
+            EXPECT_NEAR(s.chroma, base.chroma, base.chroma * 0.05) << c.name;
+        if (c.luma > 1)
+            EXPECT_GT(s.luma, base.luma * c.luma) << c.name;
+        else if (c.luma < 1)
+            EXPECT_LT(s.luma, base.luma * c.luma) << c.name;
+    }
+    // The working profile as a camera profile: within a few levels.
+    const std::vector<uint16_t> same = renderWith("Same");
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(same[i], plain[i], 160) << i;
+    // Names that are no profile, or that reach outside the folder, render
+    // the standard way and stay as stored.
+    for (const char* name : {"Missing", "../Wide", "/etc/Wide", "Wide/.."})
+        EXPECT_EQ(renderWith(QString::fromLatin1(name)), plain) << name;
+    EXPECT_TRUE(VXCoreFilterRAWDecodeStage2::customCameraProfilePath("../Wide").isEmpty());
+    // A profile that stops reading: the standard rendering.
+    QFile::remove(folder.filePath("Wide.icc"));
+    {
+        QFile broken(folder.filePath("Wide.icc"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a profile");
+    }
+    EXPECT_EQ(renderWith("Wide"), plain);
+    EXPECT_EQ(renderWith(QString()), plain);
+
+    const std::vector<uint16_t> vivid = renderWith("Vivid");
+    const QByteArray text = archiveOf(stack.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back =
+        dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cameraProfile(), "Vivid");
+    EXPECT_EQ(pixels(loaded.get()), vivid);
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(QString());
+}
+
+namespace {
+
+// Luminance percentiles (perceptual, Y^(1/2.4)) of a 16-bit render.
+std::vector<double> tonePercentiles(const std::vector<uint16_t>& px, const VXEffectsToneCurve& curve) {
+    std::vector<double> y;
+    const float* w = curve.lumaWeights();
+    for (size_t i = 0; i + 2 < px.size(); i += 3)
+        y.push_back(std::pow(w[0] * curve.decode(px[i]) + w[1] * curve.decode(px[i + 1]) +
+                                 w[2] * curve.decode(px[i + 2]),
+                             1.0 / 2.4));
+    std::sort(y.begin(), y.end());
+    std::vector<double> at;
+    for (double f : {0.1, 0.25, 0.5, 0.75})
+        at.push_back(y[std::min(y.size() - 1, size_t(f * double(y.size())))]);
+    return at;
+}
+
+// A scene's linear light at a pixel: a wide ramp with texture.
+double sceneLight(int32_t x, int32_t y, int32_t p) {
+    const double ramp = std::pow(double(x) / 63.0, 2.2) * 0.9 + 0.005;
+    const double texture = 1.0 + 0.15 * std::sin(y * 0.7 + p);
+    return ramp * texture;
+}
+
+} // namespace
+
+TEST(ColorToneBundle, MatchedToneFollowsTheEmbeddedPictureOfAnUnderOrOverExposedRaw) {
+    const auto linearCurve = VXEffectsToneCurve::forProfile(nullptr);
+    VXColorProfileOwner srgb;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    const auto srgbCurve = VXEffectsToneCurve::forProfile(srgb.get());
+    // The camera's picture: the scene with an S-curve of its own, in sRGB.
+    VXImageOwner preview(makeImage(64, 48, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+        const double v = std::pow(std::min(1.0, sceneLight(x, y, p)), 1 / 2.4);
+        const double s = v - 0.05 * std::sin(v * 2 * M_PI);
+        return srgbCurve->encode(float(std::pow(std::clamp(s, 0.0, 1.0), 2.4)));
+    }));
+    const std::vector<double> wanted = tonePercentiles(samples(preview.get()), *srgbCurve);
+    for (double exposure : {0.25, 1.5}) {
+        // The raw's pixels two stops under, or over (its top clipped) the
+        // scene.
+        VXImageOwner image(makeImage(128, 96, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+            return linearCurve->encode(float(std::min(1.0, sceneLight(x / 2, y / 2, p) * exposure)));
+        }));
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+        ASSERT_TRUE(tone);
+        EXPECT_FALSE(tone->supportsAiMatch());
+        stack.get()->setMatchPreview(preview.get());
+        ASSERT_TRUE(tone->supportsAiMatch());
+        const std::vector<double> before = tonePercentiles(pixels(stack.get()), *linearCurve);
+        tone->setAutoTone(2);
+        EXPECT_EQ(tone->autoTone(), 2);
+        const std::vector<double> matched = tonePercentiles(pixels(stack.get()), *linearCurve);
+        double was = 0, now = 0;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_NEAR(matched[i], wanted[i], 0.04) << "exposure " << exposure << " percentile " << i;
+            was = std::max(was, std::abs(before[i] - wanted[i]));
+            now = std::max(now, std::abs(matched[i] - wanted[i]));
+        }
+        EXPECT_LT(now, was / 2) << exposure;
+        // The sliders keep their own values; half the fade goes half way.
+        EXPECT_EQ(tone->exposure(), 0.0f);
+        tone->setAutoToneFade(0.5f);
+        const std::vector<double> half = tonePercentiles(pixels(stack.get()), *linearCurve);
+        EXPECT_GT(std::abs(half[2] - wanted[2]), std::abs(matched[2] - wanted[2]));
+        EXPECT_LT(std::abs(half[2] - wanted[2]), std::abs(before[2] - wanted[2]));
+        tone->setAutoToneFade(1.0f);
+
+        // Kept in an archive; a stack without the picture renders the
+        // automatic exposure instead (median near middle grey).
+        const QByteArray text = archiveOf(stack.get());
+        PCStackCtrlrOwner loaded(editStack(image.get()));
+        CFRef<CFDataRef> data(dataOf(text));
+        ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+        auto* back =
+            dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->autoTone(), 2);
+        EXPECT_FALSE(back->supportsAiMatch());
+        tone->setAutoTone(1);
+        EXPECT_EQ(pixels(loaded.get()), pixels(stack.get()));
+    }
 }

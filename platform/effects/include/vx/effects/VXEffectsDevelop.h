@@ -12,8 +12,10 @@
 // Exposure is a gain of 2^EV in linear light before the curve.
 
 #include <cstdint>
+#include <memory>
 
 #include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsColorTable.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsPixel.h"
 #include "vx/effects/VXEffectsRender.h"
@@ -85,7 +87,16 @@ struct VXEffectsDevelopSettings {
         kDetailViewEdges = 3
     };
     int32_t detailView = kDetailViewNone;
-    float scale = 1; // the render scale
+    // The camera profile's rendering of the colours, before everything
+    // the sliders do: a colour table over the working space's encoded
+    // colours (an imported profile: the encoded colours read as that
+    // profile's device colours and brought back into the working space),
+    // then a colour matrix in linear light applied after the white balance
+    // (the standard profile has neither).
+    std::shared_ptr<const VXEffectsColorTable> lookTable;
+    bool useLookMatrix = false;
+    float lookMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // rows: out = M * in
+    float scale = 1;                                   // the render scale
 };
 
 // Every value inside its range; NaN and infinities become the neutral 0.

@@ -236,6 +236,13 @@ VXResult VXColorProfileConvertColorSoftProofVXVec3F(VXColorProfileRef srcProfile
                                                     VXColorProfileRef proofProfile, int32_t intent,
                                                     VXColorProfileRef deviceProfile, bool simulatePaperAndInk,
                                                     const VXVec3F& color, VXVec3F* outColor);
+// `count` RGB colours (three floats each, 0 ... 1 in `src`) converted into
+// `dst`, relative colorimetric, in floating point: between matrix-shaper
+// profiles a colour outside `dst`'s gamut keeps its components below 0 or
+// above 1 instead of being clipped. Both profiles RGB (1020 otherwise);
+// `in` and `out` may be the same buffer.
+VXResult VXColorProfileConvertColorsFloat(VXColorProfileRef src, VXColorProfileRef dst, const float* in,
+                                          float* out, size_t count);
 // Maps `rect` of an RGB image (8 or 16 bits, any layout, alpha untouched)
 // in place through a cube made by VXColorProfileCreateRGBColorCubeSoftProof,
 // interpolating between its nodes tetrahedrally. `threads` as for the

@@ -2,6 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,14 +16,20 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/core/VXFileMgr.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -107,6 +116,8 @@ QByteArray VXCoreStackPaneColorTone::bindingTable() {
  {"widget": "cbReduceVibranceOnSkin", "stack_item": "VXCoreFilterColorEnhancer",
   "key": "ColorEnhancerProtectSkin", "item_type": "checkbox"},
  {"widget": "whiteBalanceComboBox", "label": "labelAutoColor", "stack_item": "VXCoreFilterColorEnhancer",
+  "item_type": "combo"},
+ {"widget": "cameraProfileComboBox", "label": "labelCameraProfile", "stack_item": "VXCoreFilterColorEnhancer",
   "item_type": "combo"}
 ])");
 }
@@ -307,6 +318,8 @@ VXCoreStackPaneColorTone::VXCoreStackPaneColorTone(QWidget* parent)
             &VXCoreStackPaneColorTone::onGrayDropperClickedSlot);
     connect(mForm->whiteBalanceComboBox, &TessolComboBoxBase::aboutToShowPopup, this,
             &VXCoreStackPaneColorTone::aboutToShowWBPopup);
+    connect(mForm->cameraProfileComboBox, &TessolComboBoxBase::aboutToShowPopup, this,
+            &VXCoreStackPaneColorTone::aboutToShowCameraProfilePopup);
 }
 
 VXCoreStackPaneColorTone::~VXCoreStackPaneColorTone() {
@@ -338,11 +351,10 @@ VXResult VXCoreStackPaneColorTone::setup(const VXCoreStackPaneBindInfo& info) {
     }
     mForm->btnKelvin->setVisible(!mToneBundle || mToneBundle->supportsKelvin());
     mForm->grayDropperButton->setVisible(!bundle() || !bundle()->isHDRMerge());
-    // No camera profiles in this build: the standard one, disabled.
-    const bool profiles = mToneBundle && mToneBundle->supportsCameraProfiles();
-    mForm->cameraProfileComboBox->setEnabled(profiles);
-    mForm->labelCameraProfile->setEnabled(profiles);
-    mForm->lineCameraProfile->setVisible(profiles);
+    if (auto* d = itemDescForWidget(mForm->cameraProfileComboBox))
+        d->labelTextOverride = tr("Camera Profile");
+    rebuildCameraProfiles();
+    updateCameraProfileEnabled();
     if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return kVXNoErr;
 }
@@ -363,6 +375,8 @@ VXResult VXCoreStackPaneColorTone::rebind(const VXCoreStackPaneBindInfo& info) {
     // automatic-colour flag stay as it holds them (the render solves them
     // for its image), and nothing is recorded.
     mForm->btnKelvin->setVisible(!mToneBundle || mToneBundle->supportsKelvin());
+    rebuildCameraProfiles();
+    updateCameraProfileEnabled();
     return kVXNoErr;
 }
 
@@ -399,7 +413,8 @@ void VXCoreStackPaneColorTone::configureTemperatureTint() {
 VXResult VXCoreStackPaneColorTone::updateFromBundle() {
     configureTemperatureTint();
     const QSignalBlocker b1(mForm->buttonGroupAutoTone), b2(mForm->whiteBalanceComboBox),
-        b3(mForm->btnKelvin), b4(mForm->autoToneFadeSlider), b5(mForm->btnAutoColor);
+        b3(mForm->btnKelvin), b4(mForm->autoToneFadeSlider), b5(mForm->btnAutoColor),
+        b6(mForm->cameraProfileComboBox);
     const VXResult result = VXCoreStackPane::updateFromBundle();
     // A bundle waiting switched off still takes its first change here.
     setEnabled(true);
@@ -415,7 +430,194 @@ VXResult VXCoreStackPaneColorTone::updateFromBundle() {
     mForm->btnAutoColor->setText(mToneBundle->autoColor() ? tr("Auto On") : tr("Auto Off"));
     mForm->btnKelvin->setChecked(mToneBundle->useKelvin());
     mForm->cbHighlightRecoveryV2->setEnabled(mToneBundle->isRaw());
+    // A profile the list does not hold (a document's name from elsewhere)
+    // shows the standard entry; the bundle keeps its name.
+    const QString profile = mToneBundle->cameraProfile();
+    int entry = 0;
+    for (int i = 1; !profile.isEmpty() && i < mForm->cameraProfileComboBox->count(); ++i)
+        if (mForm->cameraProfileComboBox->itemData(i).toString() == profile &&
+            mForm->cameraProfileComboBox->itemText(i) != importText()) {
+            entry = i;
+            break;
+        }
+    mForm->cameraProfileComboBox->setCurrentIndex(entry);
     return result;
+}
+
+// --- Camera profiles -------------------------------------------------------
+
+void VXCoreStackPaneColorTone::updateCameraProfileEnabled() {
+    const bool profiles = mToneBundle && mToneBundle->supportsCameraProfiles();
+    mForm->cameraProfileComboBox->setEnabled(profiles);
+    mForm->labelCameraProfile->setEnabled(profiles);
+    mForm->lineCameraProfile->setVisible(profiles);
+}
+
+void VXCoreStackPaneColorTone::rebuildCameraProfiles() {
+    // Only once the stack holds its photo.
+    if (!stackCtrlr() || !stackCtrlr()->base100Image()) return;
+    TessolComboBox* combo = mForm->cameraProfileComboBox;
+    const QSignalBlocker blocker(combo);
+    while (combo->count() > 1)
+        combo->removeItem(combo->count() - 1);
+    combo->setItemData(0, QVariant());
+    const QStringList generic = VXCoreFilterRAWDecodeStage2::genericCameraProfiles();
+    const QStringList custom = VXCoreFilterRAWDecodeStage2::customCameraProfiles();
+    QStringList texts = generic;
+    for (const QString& name : generic)
+        combo->addItem(name, name);
+    VXCoreFilterRAWDecodeStage2 raw;
+    const QStringList matching = raw.matchingCameraProfiles();
+    if (!matching.isEmpty()) {
+        combo->insertSeparator(combo->count());
+        for (const QString& name : matching) {
+            combo->addItem(tr("Camera ") + name, name);
+            texts << tr("Camera ") + name;
+        }
+    }
+    combo->insertSeparator(combo->count());
+    for (const QString& name : custom) {
+        combo->addItem(name, name);
+        texts << name;
+    }
+    combo->addItem(importText());
+    combo->insertSeparator(combo->count());
+    combo->addItem(tr("Linear Raw"), QString::fromLatin1(VXCoreFilterRAWDecodeStage2::kLinearRawProfile));
+    combo->setMaxVisibleItems(combo->count());
+    combo->setEnabled(true);
+    int longest = 0;
+    for (const QString& t : texts)
+        longest = std::max(longest, int(t.size()));
+    QWidget* parent = combo->parentWidget();
+    combo->setMinimumWidth(
+        parent ? std::min(parent->width(), longest * combo->fontMetrics().averageCharWidth() + 5) : 0);
+}
+
+void VXCoreStackPaneColorTone::aboutToShowCameraProfilePopup() {
+    // Highlighting the import entry keeps the current look.
+    if (!mToneBundle || mToneBundle->cameraProfile().isEmpty()) return;
+    TessolComboBox* combo = mForm->cameraProfileComboBox;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == importText()) combo->setItemData(i, mToneBundle->cameraProfile());
+}
+
+namespace {
+
+// A name in `folder` for a copy of `fileName` that no file there has (the
+// base names of both profile suffixes count): "Name.icc", "Name 1.icc" ...
+QString freeProfileName(const QString& folder, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName(), suffix = info.suffix();
+    const QDir dir(folder);
+    auto taken = [&dir](const QString& b) {
+        for (const char* s : {".icc", ".icm", ".ICC", ".ICM"})
+            if (QFileInfo::exists(dir.filePath(b + QLatin1String(s)))) return true;
+        return false;
+    };
+    QString candidate = base;
+    for (int n = 1;
+         taken(candidate) || VXCoreFilterRAWDecodeStage2::genericCameraProfiles().contains(candidate) ||
+         candidate == QLatin1String(VXCoreFilterRAWDecodeStage2::kLinearRawProfile);
+         ++n)
+        candidate = QStringLiteral("%1 %2").arg(base).arg(n);
+    return candidate + QLatin1Char('.') + suffix;
+}
+
+// Copies `from` to `to` whole or not at all (a temporary beside it, renamed
+// into place without replacing anything).
+VXResult copyWhole(const QString& from, const QString& to) {
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!QDir().mkpath(folder)) return kVXErrFileWrite;
+    std::string made;
+    const int fd = VXFileMgr::createTempFile(QFile::encodeName(folder).toStdString(), std::string(), &made);
+    if (fd < 0) return kVXErrFileWrite;
+    QFile source(from), out;
+    bool ok =
+        out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) && source.open(QIODevice::ReadOnly);
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    out.close();
+    // link() refuses an existing name, so a file that appeared meanwhile is
+    // never replaced.
+    ok = ok && ::link(made.c_str(), QFile::encodeName(to).constData()) == 0;
+    ::unlink(made.c_str());
+    VXFileMgr::releaseTemp(made);
+    return ok ? kVXNoErr : kVXErrFileWrite;
+}
+
+} // namespace
+
+QString VXCoreStackPaneColorTone::importCameraProfile() {
+    QWidget* parent = host() ? host()->mainWidget() : nullptr;
+    const QString path = TessolDialogSeam::getOpenFileName(parent, importText(), QString(),
+                                                           tr("Color Profiles (*.icc *.icm)"));
+    if (path.isEmpty()) return {};
+    const std::string file = QFile::encodeName(path).toStdString();
+    const QString notValid = tr("The color profile is not valid (it is not in a RGB color space or corrupt.");
+    VXColorProfileDesc* desc = nullptr;
+    if (VXColorProfileDescMakeFromPath(file, &desc) != kVXNoErr) {
+        // Not a profile at all (the reader logged why): said in words.
+        TessolMessageBox::critical(parent, importText(), notValid);
+        return {};
+    }
+    const int32_t type = desc ? VXColorProfileDescGetType(desc) : 0;
+    VXColorProfileDescRelease(desc);
+    if (type != 1 && type != 3) {
+        TessolMessageBox::critical(parent, importText(),
+                                   tr("The color profile is not for input or display."));
+        return {};
+    }
+    bool valid = false;
+    if (VXColorProfileUserColorProfileValid(file, &valid) != kVXNoErr) valid = false;
+    if (!valid) {
+        TessolMessageBox::critical(parent, importText(), notValid);
+        return {};
+    }
+    const QString folder = VXCoreFilterRAWDecodeStage2::customCameraProfilesFolder();
+    const QString name = freeProfileName(folder, QFileInfo(path).fileName());
+    if (VXResult err = copyWhole(path, QDir(folder).filePath(name))) {
+        VX_LOG_EVENT(err);
+        TessolMessageBox::critical(parent, importText(),
+                                   tr("The error %1 occured while importing the color profile.").arg(err));
+        return {};
+    }
+    // No cloud-sync service in this build: the copy stays local.
+    return name;
+}
+
+void VXCoreStackPaneColorTone::commitComboChange(QComboBox* combo) {
+    if (combo != mForm->cameraProfileComboBox || combo->currentText() != importText() || !mToneBundle) {
+        VXCoreStackPane::commitComboChange(combo);
+        return;
+    }
+    VXCoreStackPaneItemDesc* desc = itemDescForWidget(combo);
+    // What the list showed while it was open goes back before the dialog.
+    if (desc && desc->origInfo()) {
+        VXCoreStackCmdBundleChange* cmd = newChangeCommand();
+        cmd->setOrigInfo(desc->origInfo());
+        cmd->undo();
+        delete cmd;
+        desc->setOrigInfo(nullptr);
+    }
+    const QString file = importCameraProfile();
+    const QString name =
+        file.isEmpty() ? QString() : VXCoreFilterRAWDecodeStage2::loadCustomCameraProfiles(file);
+    rebuildCameraProfiles();
+    updateFromBundle();
+    if (name.isEmpty()) {
+        notifyStackChanged(false);
+        return;
+    }
+    {
+        const QSignalBlocker blocker(combo);
+        const int entry = combo->findData(name);
+        if (entry < 0) return;
+        combo->setCurrentIndex(entry);
+    }
+    VXCoreStackPane::commitComboChange(combo);
 }
 
 void VXCoreStackPaneColorTone::createInfoUndo(CFMutableDictionaryRef* outInfo) {
@@ -568,6 +770,12 @@ void VXCoreStackPaneColorTone::aboutToShowWBPopup() {
 }
 
 void VXCoreStackPaneColorTone::setParamInt(VXCoreStackPaneItemDesc* desc, int value) {
+    if (desc && desc->widget == mForm->cameraProfileComboBox && mToneBundle) {
+        vxdevelopform::switchOn(this);
+        const QVariant data = value > 0 ? mForm->cameraProfileComboBox->itemData(value) : QVariant();
+        mToneBundle->setCameraProfile(data.toString());
+        return;
+    }
     if (!desc || desc->widget != mForm->whiteBalanceComboBox || !mToneBundle) {
         VXCoreStackPane::setParamInt(desc, value);
         return;

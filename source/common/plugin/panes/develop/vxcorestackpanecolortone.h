@@ -92,6 +92,18 @@ public:
     void beginChange(VXCoreStackPaneItemDesc* desc) override;
     void setParamInt(VXCoreStackPaneItemDesc* desc, int value) override;
     void updateBlendingWidget(VXCoreStackPaneItemDesc* desc) override;
+    // The import entry of the camera-profile list runs the import; any
+    // other choice is the base commit (one entry).
+    void commitComboChange(QComboBox* combo) override;
+    // Asks for an RGB input or display profile and copies it into the custom
+    // camera-profile folder under a free name (a file there is never
+    // replaced: "Name 1.icc"); answers the copy's file name, or nothing
+    // (cancelled or refused, with a message in words).
+    QString importCameraProfile();
+    // The camera-profile list: the standard profile, our looks, the custom
+    // profiles, the import entry and the linear rendering.
+    void rebuildCameraProfiles();
+    static QString importText() { return tr("Import..."); }
 
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
@@ -112,6 +124,7 @@ public slots:
     void centerPointChanging(float x, float y);
     void centerPointChanged(float x, float y);
     void aboutToShowWBPopup();
+    void aboutToShowCameraProfilePopup();
 
 protected:
     ~VXCoreStackPaneColorTone() override;
@@ -126,6 +139,7 @@ private:
     // Ends a grey pick that did not finish: the bundle goes back to the
     // settings from before the pick and the open command is dropped.
     void dropPendingPick();
+    void updateCameraProfileEnabled();
 
     Form* mForm = nullptr;
     QAbstractButton* mToneModeButtons[3] = {nullptr, nullptr, nullptr};

@@ -22,6 +22,8 @@
 #include "vx/framework/PCModel.h"
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
 class VXCoreStackBundleText;
@@ -159,6 +161,13 @@ public:
     void clearAsShotWhite() { mHasAsShot = false; }
     bool asShotWhite(float* kelvin, float* tint) const;
 
+    // The picture a raw file embeds (the camera's own rendering, with the
+    // profile it is in: null for sRGB), which automatic tone's matched mode
+    // fits the tone to; null for none.
+    void setMatchPreview(VXImageRef preview, VXColorProfileRef profile = nullptr);
+    VXImageRef matchPreview() const { return mMatchPreview.get(); }
+    VXColorProfileRef matchPreviewProfile() const { return mMatchPreviewProfile.get(); }
+
     // The sort weight of each of the edit stack's group classes (0 for any
     // other class).
     static float groupWeight(const QString& classID);
@@ -173,5 +182,7 @@ private:
     VXLumoraLensQuery mLens;
     bool mHasAsShot = false;
     float mAsShotKelvin = 0, mAsShotTint = 0;
+    VXImageOwner mMatchPreview;
+    VXColorProfileOwner mMatchPreviewProfile;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

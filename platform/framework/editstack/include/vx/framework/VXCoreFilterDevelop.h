@@ -41,6 +41,7 @@
 //     "HDRLookGrunge" (0.2).
 
 #include <QString>
+#include <QStringList>
 
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
@@ -100,7 +101,33 @@ public:
     // kDetailView*; not a setting).
     void setDetailView(int32_t view) { mDetailView = view; }
 
+    // Camera profiles: how the photo's colours are rendered before the
+    // sliders move them ("RAWDecodeCameraProfileKey", empty for the
+    // standard rendering). Our own looks (genericCameraProfiles), the flat
+    // "Varnel Linear Raw", and RGB profiles the user imported (input or
+    // display class) into the custom folder, named by their file's base
+    // name; a name that is none of these (or a profile that no longer
+    // reads) renders as the standard one and is logged once.
+    static constexpr const char* kLinearRawProfile = "Varnel Linear Raw";
+    static QStringList genericCameraProfiles();
+    // Profiles made for the photo's camera: none ship with this build.
+    QStringList matchingCameraProfiles() const { return {}; }
+    static QStringList customCameraProfiles();
+    // The custom folder's profiles read again; answers the name under which
+    // `fileName` (a file in the folder) is listed, empty when it is not.
+    static QString loadCustomCameraProfiles(const QString& fileName);
+    // The folder imported profiles are kept in: "Camera Profiles" in the
+    // user's data folder ($XDG_DATA_HOME/Varnel); tests point it elsewhere.
+    static QString customCameraProfilesFolder();
+    static void setCustomCameraProfilesFolder(const QString& folder);
+    // The file of a custom profile's name, only inside the folder (a name
+    // with a separator, "..", or none such file: empty).
+    static QString customCameraProfilePath(const QString& name);
+    // Whether a name renders as something other than the standard profile.
+    static bool isKnownCameraProfile(const QString& name);
+
 private:
+    void readCameraProfile(VXEffectsDevelopSettings* settings) const;
     float mReferenceKelvin = kReferenceKelvin;
     float mReferenceTint = 0;
     int32_t mDetailView = 0;

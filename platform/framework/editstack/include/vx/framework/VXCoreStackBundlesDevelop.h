@@ -43,8 +43,10 @@ public:
     void setBlacks(float value);
 
     // Automatic tone: the exposure that brings the input's median to middle
-    // grey without clipping more than a thousandth, faded by the fade amount;
-    // solved at each render from the input (classical measurements).
+    // grey without clipping more than a thousandth (mode 1), or the tone
+    // values that follow the embedded picture's tones (mode 2), faded by the
+    // fade amount and added to the sliders'; solved at each render from the
+    // input (classical measurements).
     int32_t autoTone() const { return mAutoTone; }
     void setAutoTone(int32_t mode);
     float autoToneFade() const { return mAutoToneFade; }
@@ -52,8 +54,10 @@ public:
     static QString autoToneString(int32_t mode);
     bool autoAdjust() const override { return mAutoTone != 0; }
     void setAutoAdjust(bool on, bool) override { setAutoTone(on ? 1 : 0); }
-    // Matching the raw's embedded preview needs one: not offered here.
-    bool supportsAiMatch() const { return false; }
+    // Matching the tone to a raw's embedded picture needs the stack to hold
+    // one (PCStackCtrlr::matchPreview); without it the matched mode renders
+    // as the automatic one.
+    bool supportsAiMatch() const;
 
     // White balance: the preset index 0 ... 8 (VXWhiteBalancePreset),
     // automatic colour (grey world), a picked grey's gains (custom).
@@ -84,7 +88,11 @@ public:
     // its camera's as-shot light.
     bool isRaw() const;
     void setIsRaw(bool raw) { mIsRaw = raw; }
-    bool supportsCameraProfiles() const { return false; }
+    // Camera profiles (VXCoreFilterRAWDecodeStage2's): offered for every
+    // photo with a colour-and-tone item; an empty name is the standard one.
+    bool supportsCameraProfiles() const { return rawStackItem() != nullptr; }
+    QString cameraProfile() const;
+    void setCameraProfile(const QString& name);
 
     // The Details pane's views while a slider moves with Alt held: the
     // luminance, the colour or the sharpening's edges instead of the photo
@@ -310,3 +318,12 @@ protected:
 // middle grey, at most a thousandth of the pixels clipped; 0 for an image
 // without light. `profile` (may be null) is the image's.
 float VXCoreStackAutoToneExposure(VXImageRef image, VXColorProfileRef profile);
+// The tone values automatic tone's matched mode gives an image: the
+// exposure and tone sliders under which its luminance follows the
+// preview's (a raw file's embedded picture) percentile by percentile, in a
+// perceptual domain. False (values 0) for an image or preview without light.
+struct VXCoreStackMatchedTone {
+    float exposure = 0, contrast = 0, highlights = 0, shadows = 0, whites = 0, blacks = 0;
+};
+bool VXCoreStackMatchTone(VXImageRef image, VXColorProfileRef profile, VXImageRef preview,
+                          VXColorProfileRef previewProfile, VXCoreStackMatchedTone* out);

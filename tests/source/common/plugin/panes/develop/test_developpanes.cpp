@@ -5,6 +5,10 @@
 // exactly one undo entry; a session that does not finish none.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
@@ -18,7 +22,9 @@
 #include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -156,8 +162,27 @@ TEST_F(ToneColorPane, ToneModesRecordOnceAndManualBringsBackTheValuesFromBefore)
     EXPECT_FLOAT_EQ(tone->exposure(), 0.5f);
     EXPECT_FLOAT_EQ(tone->contrast(), 0.2f);
     EXPECT_EQ(undoTexts(undo).mid(2), (QStringList{"Tone AI Auto", "Tone Manual"}));
-    // AI Match needs an embedded preview: not offered.
+    // AI Match needs a raw's embedded picture: not offered without one.
     EXPECT_FALSE(f.btnAIMatch->isVisibleTo(pane));
+    // With one: Manual -> AI Auto -> AI Match -> Manual brings back the
+    // values from before AI Auto, one entry each.
+    stack.ctrlr->setMatchPreview(stack.photo.get());
+    pane->updateFromBundle();
+    ASSERT_TRUE(f.btnAIMatch->isVisibleTo(pane));
+    f.btnAutoTone->click();
+    tone->setExposure(1.0f);
+    f.btnAIMatch->click();
+    EXPECT_EQ(tone->autoTone(), 2);
+    EXPECT_TRUE(f.autoToneFadeSlider->isEnabled());
+    f.btnManual->click();
+    EXPECT_EQ(tone->autoTone(), 0);
+    EXPECT_FLOAT_EQ(tone->exposure(), 0.5f);
+    EXPECT_EQ(undoTexts(undo).mid(4), (QStringList{"Tone AI Auto", "Tone AI Match", "Tone Manual"}));
+    stack.ctrlr->setMatchPreview(nullptr);
+    pane->updateFromBundle();
+    for (int i = 0; i < 3; ++i)
+        undo.undo();
+    pane->updateFromBundle();
 
     // A tone slider moved under AI Auto makes it manual within that one
     // entry; nothing is brought back.
@@ -396,7 +421,7 @@ TEST(DevelopPanes, ControlsFollowWhatTheBundleOffers) {
     EXPECT_FALSE(f.cbHighlightRecoveryV2->isEnabled());
     EXPECT_FALSE(f.grayDropperButton->isVisibleTo(tone.get()));
     EXPECT_TRUE(f.btnKelvin->isVisibleTo(tone.get()));
-    EXPECT_FALSE(f.cameraProfileComboBox->isEnabled());
+    EXPECT_TRUE(f.cameraProfileComboBox->isEnabled());
     EXPECT_EQ(f.cameraProfileComboBox->currentText(), "Varnel Standard");
     // Exposure in steps of 0.05 over the filter's -5 ... 5.
     EXPECT_EQ(f.exposureSlider->steppedValues().size(), 201);
@@ -566,3 +591,148 @@ TEST(DevelopPanes, HDRLookOffersFewerControlsForAMergesBundle) {
 }
 
 #include "test_developpanes.moc"
+
+namespace {
+
+// A profile's bytes: the standard sRGB one with its device class and colour
+// space set in the header.
+QByteArray profileBytes(const char deviceClass[5], const char space[5] = "RGB ") {
+    VXColorProfileOwner profile;
+    EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out()), kVXNoErr);
+    size_t size = 0;
+    const uint8_t* data = VXColorProfileGetICCData(profile.get(), &size);
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    bytes.replace(12, 4, deviceClass, 4);
+    bytes.replace(16, 4, space, 4);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(ToneColorPane, CameraProfilesAreChosenOneEntryEachAndImportedIntoTheirFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Camera Profiles");
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(folder);
+    QString chosen;
+    QStringList filters, messages;
+    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest& r, QString*) {
+        filters << r.filters;
+        return chosen;
+    });
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        messages << r.text;
+        return int(QMessageBox::Ok);
+    });
+    pane->rebuildCameraProfiles();
+    TessolComboBox* combo = f.cameraProfileComboBox;
+    auto choose = [&](const QString& text) {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        emit combo->aboutToShowPopup();
+        emit combo->highlighted(i);
+        combo->setCurrentIndex(i);
+        emit combo->hidingPopup();
+        QApplication::processEvents();
+    };
+    // Our looks and the linear rendering, each one entry; the standard
+    // entry clears the name.
+    choose("Vivid");
+    EXPECT_EQ(tone->cameraProfile(), "Vivid");
+    choose("Linear Raw");
+    EXPECT_EQ(tone->cameraProfile(), "Varnel Linear Raw");
+    choose("Varnel Standard");
+    EXPECT_TRUE(tone->cameraProfile().isEmpty());
+    EXPECT_EQ(undoTexts(undo), (QStringList{"Camera Profile Vivid", "Camera Profile Linear Raw",
+                                            "Camera Profile Varnel Standard"}));
+    undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(tone->cameraProfile(), "Varnel Linear Raw");
+    EXPECT_EQ(combo->currentText(), "Linear Raw");
+
+    // Import: cancelled, then refused files, each leaving the bundle, the
+    // list and the undo stack alone.
+    struct Refused {
+        QByteArray bytes;
+        QString message;
+    };
+    const QString notValid = "The color profile is not valid (it is not in a RGB color space or corrupt.";
+    const Refused refused[] = {{profileBytes("prtr"), "The color profile is not for input or display."},
+                               {profileBytes("mntr", "CMYK"), notValid},
+                               {QByteArray("not a colour profile at all"), notValid}};
+    // Entries done (the undone one above is dropped by the next push).
+    const int entries = undo.index();
+    const int listed = combo->count();
+    chosen.clear();
+    choose("Import...");
+    EXPECT_TRUE(messages.isEmpty());
+    for (const Refused& r : refused) {
+        chosen = dir.filePath("Refused.icc");
+        writeFile(chosen, r.bytes);
+        messages.clear();
+        choose("Import...");
+        EXPECT_EQ(messages, QStringList{r.message});
+    }
+    EXPECT_EQ(undo.index(), entries);
+    EXPECT_EQ(combo->count(), listed);
+    EXPECT_EQ(tone->cameraProfile(), "Varnel Linear Raw");
+    EXPECT_EQ(combo->currentText(), "Linear Raw");
+    EXPECT_FALSE(QDir(folder).exists("Refused.icc"));
+    EXPECT_EQ(filters.value(0), "Color Profiles (*.icc *.icm)");
+
+    // A display profile: copied, listed, selected, one entry; the same name
+    // again never replaces the first copy.
+    chosen = dir.filePath("Display.icc");
+    writeFile(chosen, profileBytes("mntr"));
+    messages.clear();
+    choose("Import...");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + "/Display.icc"));
+    EXPECT_EQ(tone->cameraProfile(), "Display");
+    EXPECT_EQ(combo->currentText(), "Display");
+    EXPECT_EQ(undo.index(), entries + 1);
+    EXPECT_EQ(undo.text(undo.index() - 1), "Camera Profile Display");
+    const QByteArray first = [&] {
+        QFile f(folder + "/Display.icc");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    writeFile(chosen, profileBytes("scnr"));
+    choose("Import...");
+    EXPECT_EQ(tone->cameraProfile(), "Display 1");
+    EXPECT_TRUE(QFile::exists(folder + "/Display 1.icc"));
+    {
+        QFile f(folder + "/Display.icc");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), first);
+    }
+    undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(tone->cameraProfile(), "Display");
+
+    // A folder that cannot be made: the error in words, nothing recorded.
+    writeFile(dir.filePath("plain-file"), "x");
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(dir.filePath("plain-file/Camera Profiles"));
+    messages.clear();
+    const int before = undo.index();
+    choose("Import...");
+    EXPECT_EQ(messages, QStringList{"The error 1202 occured while importing the color profile."});
+    EXPECT_EQ(undo.index(), before);
+
+    // A stored name the list does not hold shows the standard entry and
+    // stays in the bundle.
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(folder);
+    pane->rebuildCameraProfiles();
+    tone->setCameraProfile("Someone Else's");
+    pane->updateFromBundle();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(tone->cameraProfile(), "Someone Else's");
+    TessolDialogSeam::setFileResponder({});
+    TessolDialogSeam::setResponder({});
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(QString());
+}
