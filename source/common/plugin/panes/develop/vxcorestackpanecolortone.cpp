@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <cmath>
 
 #include <unistd.h>
@@ -261,6 +262,10 @@ void VXCoreStackPaneColorTone::Form::retranslateUi(VXCoreStackPane* pane) {
     btnAIMatch->setToolTip(tr("Looks like the back of the camera by matching the embedded preview"));
     btnAutoTone->setText(tr("AI Auto"));
     btnAutoTone->setToolTip(tr("Intelligently adjusts the Tone controls for a pleasant appearance"));
+    // Room for each mode's whole name beside a slim padding: the column is
+    // narrow, and the layout may not squeeze "Manual" to "Manua".
+    for (TessolButton* b : {btnManual, btnAIMatch, btnAutoTone})
+        b->setMinimumWidth(std::max(50, b->fontMetrics().horizontalAdvance(b->text()) + 18));
     label(autoToneFadeSlider, tr("Auto"), "labelAuto", tr("Adjust the auto tone amount"));
     label(exposureSlider, tr("Exposure"), "exposureLabel", tr("Makes your photo lighter or darker"));
     label(contrastSlider, tr("Contrast"), "contrastLabel", tr("Increase or decrease the global contrast"));
