@@ -124,6 +124,11 @@ bool BRTestingUtils::visiblePhotosHavePreviews() const {
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
     if (!grid || !previews) return true;
     for (const VXExploreKey& key : grid->visibleKeys()) {
+        // Folder and album cells show their own image, not a photo's preview.
+        const int32_t type = key.itemType();
+        if (type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum ||
+            type == kVXExploreItemSmartAlbum)
+            continue;
         VXPreviewSvcEntry* entry = previews->checkCacheCopy(key);
         if (!entry) continue;
         VXImageRef image = nullptr;

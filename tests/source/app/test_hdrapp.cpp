@@ -185,3 +185,40 @@ TEST(HDRApp, TheRouteDrivesTheDialogAndTheBatchMakesOnePhotoPerFolder) {
               "Found 2 HDR Jobs. 2 Jobs completed successfully.");
     quit(app);
 }
+
+// Folders picked in the grid: a shoot's folder lists its two bracket
+// folders as cells; both selected, File > "Create HDR..." asks once and
+// makes one HDR photo in each folder, beside its brackets.
+TEST(HDRApp, FoldersSelectedInTheGridMakeOneHDRPhotoEach) {
+    freshProfile();
+    const QString shoot = folderUnderTmp("HDRShoot");
+    QStringList folders;
+    for (const char* name : {"hall", "stairs"}) {
+        const QString f = shoot + "/" + name;
+        QDir().mkpath(f);
+        writeBracket(f + "/x_1.jpg", -2, 0, 0, "1/250");
+        writeBracket(f + "/x_2.jpg", 0, 0, 0, "1/60");
+        writeBracket(f + "/x_3.jpg", 2, 0, 0, "1/15");
+        folders << f;
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    // Opened as browse opens a folder: the shoot holds no photos of its own,
+    // its two folders are the grid's cells, and both are selected.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(shoot) + ")"), "0")
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.selectPaths(" + scriptArray(folders) + ")", "2", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(16))"), "e v");
+    ask("answerDialog({button: 'Create HDR Photos'})");
+    ASSERT_EQ(ask("BRMenus.triggerItem(16)"), "true");
+    for (const QString& f : folders) {
+        const QString made = f + "/x_2_HDR.vxphoto";
+        for (int i = 0; i < 900 && !QFileInfo::exists(made); ++i)
+            QThread::msleep(100);
+        EXPECT_TRUE(QFileInfo(made).size() > 0) << made.toStdString() << AppHost::logText().toStdString();
+    }
+    EXPECT_TRUE(waitFor("pendingDialogAnswers()", "0", 30000));
+    quit(app);
+}

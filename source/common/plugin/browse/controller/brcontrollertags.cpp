@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QShortcut>
 
@@ -336,7 +337,9 @@ int BRController::selectPaths(const QStringList& paths) {
     QList<VXExploreKey> keys;
     for (const QString& path : paths) {
         VXExploreKey key;
-        if (mCatalog->keyFromPath(VXQtPath(path), &key) == kVXNoErr && key.isValid()) keys << key;
+        // A folder's path names the folder's cell.
+        if (mCatalog->keyFromPath(VXQtPath(path, QFileInfo(path).isDir()), &key) == kVXNoErr && key.isValid())
+            keys << key;
     }
     setSelectedKeys(keys, 1, true);
     // A photo the grid does not show yet (a file just written, before the

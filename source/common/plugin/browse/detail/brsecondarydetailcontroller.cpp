@@ -41,9 +41,13 @@ BRSecondaryDetailController::~BRSecondaryDetailController() {
     mIterator = nullptr;
 }
 
-VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
-    if (isActive()) return secondaryLogged(load(key, false, false), __LINE__);
+VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& selected) {
     BRModelAdaptor* model = mBrowseController ? mBrowseController->browserModel() : nullptr;
+    // A selected folder or album cell is no photo to show: the page goes on
+    // as without a selection (a source of only those leaves it empty).
+    const VXExploreKey key =
+        selected.isValid() && model && model->isContainer(selected) ? VXExploreKey() : selected;
+    if (isActive()) return secondaryLogged(load(key, false, false), __LINE__);
     if (mIterator && model && mIterator->currentKey().isValid() &&
         model->isContainer(mIterator->currentKey()))
         mIterator->next(nullptr, false);

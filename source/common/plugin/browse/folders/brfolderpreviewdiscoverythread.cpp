@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 
 #include <atomic>
 
@@ -9,6 +10,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/os/VXVolumes.h"
 
 namespace {
 
@@ -180,6 +182,10 @@ VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* c
         if (err && err != kVXErrCancelled && err != kVXErrNotFound) VXLogEvent(err, __FILE__, __LINE__);
         return nullptr;
     }
+    // The kernel's and the system's runtime folders (a cell of /proc when
+    // the root folder is shown) hold no photos; walking them only costs, and
+    // their entries come and go while the walk reads them.
+    if (VXVolumes::isPseudoFileSystem(QString(), QDir::cleanPath(path.toString()))) return nullptr;
     // The folder's entries as they are on disk now.
     QList<VXExploreKey> children;
     {

@@ -89,6 +89,12 @@ VXExploreSearchNode* BRFolderViewStrategy::createSearchNode() {
     if (mController && mController->showSubfolders()) {
         node->setIncludeSubfolders(true);
         node->leftParams().setTypes({kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemVideo});
+    } else {
+        // The folder's own sub-folders are cells of the grid too (before
+        // the photos): opened with a double click, and selected for the
+        // commands that take folders (one HDR or panorama per folder).
+        node->leftParams().setTypes(
+            {kVXExploreItemFolder, kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemVideo});
     }
     return node;
 }

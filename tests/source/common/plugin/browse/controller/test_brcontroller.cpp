@@ -541,7 +541,9 @@ TEST_F(BrowseController, OpensSourcesThroughItsStrategiesIntoTheGrid) {
     ASSERT_NE(controller.currentViewStrategy(), nullptr);
     EXPECT_EQ(controller.currentViewStrategy()->type(), kBRViewStrategyFolder);
     EXPECT_EQ(controller.viewLocation()->key(), folder);
-    EXPECT_EQ(controller.gridController()->resultKeys(), QList<VXExploreKey>{keyOf("x/ab/two.jpg")});
+    // Its photo and its sub-folder's cell.
+    EXPECT_EQ(controller.gridController()->resultKeys(),
+              (QList<VXExploreKey>{keyOf("x/ab/c", true), keyOf("x/ab/two.jpg")}));
     EXPECT_EQ(controller.preview()->openContainer(keyOf("x/a/one.jpg"), false, true), 1001);
     EXPECT_EQ(controller.currentViewStrategyType(), kBRViewStrategyFolder);
     EXPECT_EQ(controller.viewLocation()->key(), folder);

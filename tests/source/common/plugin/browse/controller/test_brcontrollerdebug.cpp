@@ -70,7 +70,8 @@ protected:
         view->show();
         // The folder opens as the user would (its source's permissions).
         ASSERT_EQ(controller->navigateToPath(folderPath()), kVXNoErr);
-        ASSERT_EQ(controller->gridController()->gridKeysCount(), kPhotos);
+        // The photos and the sub-folder's cell.
+        ASSERT_EQ(controller->gridController()->gridKeysCount(), kPhotos + 1);
         // The first photo's record as reading its file would store it.
         VXExploreBaseItem* item = nullptr;
         ASSERT_EQ(catalog()->readCopy(keyOf(photoPath(0)), 0, &item), kVXNoErr);
@@ -442,7 +443,7 @@ TEST_F(BrowseDiagnostics, CellIdentifiersAndTheRamCache) {
     scalora_test::LogCapture log;
     controller->onClearRamCache();
     EXPECT_TRUE(log.contains("Deleting the Browse RAM cache."));
-    EXPECT_EQ(controller->gridController()->gridKeysCount(), kPhotos);
+    EXPECT_EQ(controller->gridController()->gridKeysCount(), kPhotos + 1);
 }
 
 TEST_F(BrowseDiagnostics, OverlayShowsOverTheGrid) {

@@ -201,7 +201,8 @@ TEST_F(BrowseNavigation, ARefreshRepeatsTheSearchOfTheSourceShown) {
         int expectedItems;
     };
     const Row rows[] = {
-        {"folder", [&] { return controller->openPath(VXQtPath(p("root"), true), true, true); }, 2},
+        // Its two photos and the cells of its sub-folders.
+        {"folder", [&] { return controller->openPath(VXQtPath(p("root"), true), true, true); }, 4},
         {"smart album after the folder", [&] { return controller->openSmartAlbum(mNamed, false); }, 1},
         {"album", [&] { return controller->selectAlbum(mTrips, true, true); }, -1},
         {"smart album after the album", [&] { return controller->openSmartAlbum(mNamed, false); }, 1},

@@ -68,6 +68,8 @@ const Photo kPhotos[] = {
     {"meadow_4.jpg", 0, ""},  {"forest_5.jpg", 4, "Blue"},
 };
 constexpr int kPhotoCount = int(std::size(kPhotos));
+// The folder unfiltered: its photos and the cell of its sub-folder.
+constexpr int kCellCount = kPhotoCount + 1;
 
 class BrowseSearch : public ::testing::Test {
 protected:
@@ -102,7 +104,7 @@ protected:
             }
         }
         ASSERT_EQ(controller->preview()->openFolder(mFolder, true, false), kVXNoErr);
-        ASSERT_EQ(shownNames().size(), kPhotoCount) << shownNames().join(",").toStdString();
+        ASSERT_EQ(shownNames().size(), kCellCount) << shownNames().join(",").toStdString();
     }
     void start() {
         view = std::make_unique<TessolGraphicsView>();
@@ -210,7 +212,7 @@ TEST_F(BrowseSearch, QuickFiltersNarrowTheGridAndSwitchingOffShowsAllAgain) {
         click(row.button);
         EXPECT_EQ(sortedPhotoNames(), row.expected) << row.button;
         pane()->setOnOffChecked(false);
-        EXPECT_EQ(shownNames().size(), kPhotoCount) << row.button;
+        EXPECT_EQ(shownNames().size(), kCellCount) << row.button;
     }
 }
 
@@ -224,7 +226,7 @@ TEST_F(BrowseSearch, SearchTextReachesTheCatalogOnlyThroughThePaneAndNeverAsOneC
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return !pane()->textSearchTimer()->isActive(); }));
     scalora_test::pumpFor(50);
     EXPECT_EQ(controller->searchRuns(), before);
-    EXPECT_EQ(shownNames().size(), kPhotoCount);
+    EXPECT_EQ(shownNames().size(), kCellCount);
     // Nothing searched at the keystroke itself: the pane's quiet time first.
     bar->setText("harbour");
     EXPECT_EQ(controller->searchRuns(), before);
@@ -244,7 +246,7 @@ TEST_F(BrowseSearch, SearchTextReachesTheCatalogOnlyThroughThePaneAndNeverAsOneC
     const int runs = controller->searchRuns();
     bar->setText("m");
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; }));
-    EXPECT_EQ(shownNames().size(), kPhotoCount);
+    EXPECT_EQ(shownNames().size(), kCellCount);
 }
 
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
@@ -354,7 +356,7 @@ TEST_F(BrowseSearch, AResetClearsTheFiltersAndSearchesAgainUnlessAskedNot) {
         }
         EXPECT_EQ(pane()->rating(), 0);
         EXPECT_EQ(controller->searchRuns(), runs + (search ? 1 : 0)) << search;
-        EXPECT_EQ(shownNames().size(), search ? kPhotoCount : 1) << search;
+        EXPECT_EQ(shownNames().size(), search ? kCellCount : 1) << search;
     }
 }
 

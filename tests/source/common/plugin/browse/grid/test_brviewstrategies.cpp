@@ -311,7 +311,12 @@ TEST_F(ViewStrategies, EverySourceOpensThroughTheStrategyOfItsKey) {
         QStringList shown;
     };
     const std::vector<Row> rows = {
-        {"folder", key("root", true), kBRViewStrategyFolder, BRViewLocation::kFolder, {"a.jpg", "b.jpg"}},
+        // A folder's sub-folders are cells too.
+        {"folder",
+         key("root", true),
+         kBRViewStrategyFolder,
+         BRViewLocation::kFolder,
+         {"a.jpg", "b.jpg", "sub"}},
         {"nested folder",
          key("root/sub/deep", true),
          kBRViewStrategyFolder,
@@ -575,7 +580,7 @@ TEST_F(ViewStrategies, PhotosCopiedIntoAShownCataloguedFolderComeAndGo) {
     ASSERT_TRUE(QFile::remove(path("root/b.jpg")));
     EXPECT_TRUE(waitFor([&] { return !gridNames().contains("b.jpg"); }))
         << gridNames().join(',').toStdString();
-    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "new.jpg"}));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "new.jpg", "sub"}));
 }
 
 TEST_F(ViewStrategies, MatchingPhotosJoinShownSearchResults) {
