@@ -185,10 +185,12 @@ VXResult SXUndoCmdCreateVersion::createOne(const VXExploreKey& sourceKey, const 
     QString sourceGuid, versionGuid;
     if (!err) err = mCatalog->guidForKey(sourceKey, &sourceGuid);
     if (!err) err = mCatalog->guidForKey(version, &versionGuid);
-    bool copied = false;
-    if (!err) err = copySettings(sourceGuid, versionGuid, settings, &copied);
-    if (!err && copied && !settings && mDuplicator) {
-        // Previews are a convenience: the version's are made when shown.
+    if (!err) err = copySettings(sourceGuid, versionGuid, settings);
+    if (!err && !settings && mDuplicator) {
+        // Without settings of its own the version renders as its photo does
+        // (a copy of its settings, or none when the photo has none), so the
+        // photo's previews are the version's. They are a convenience: a
+        // failure is logged and the version's previews are made when shown.
         if (VXResult dup = mDuplicator(sourceKey, version)) logged(dup, "duplicating the previews");
     }
     if (!err) err = placeInContainers(sourceKey, version);
@@ -298,8 +300,7 @@ VXResult SXUndoCmdCreateVersion::versionNames(const QString& originalGuid, QStri
 }
 
 VXResult SXUndoCmdCreateVersion::copySettings(const QString& sourceGuid, const QString& versionGuid,
-                                              const QByteArray* settings, bool* copied) {
-    *copied = false;
+                                              const QByteArray* settings) {
     if (versionGuid.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mSettings) return VX_LOG_EVENT(kVXErrNullObject);
     QByteArray archive;
@@ -312,7 +313,6 @@ VXResult SXUndoCmdCreateVersion::copySettings(const QString& sourceGuid, const Q
         if (!stored) return kVXNoErr; // nothing edited: nothing to copy
         archive = stored->archive();
         stored->Release();
-        *copied = true;
     }
     if (archive.isEmpty()) return kVXNoErr;
     // The version's stack must not share identifiers with its photo's.

@@ -44,8 +44,9 @@ public:
     // Runs on the GUI thread after a run that succeeded, with the versions
     // the run made (empty after an undo).
     using Completion = std::function<void(const QList<VXExploreKey>& created)>;
-    // Copies the previews the photo's caches hold for a new version whose
-    // settings are a copy of the photo's (called on the command's thread);
+    // Copies the previews the photo's caches hold for a new version that
+    // renders as its photo (a copy of its settings, or none like the photo;
+    // not when settings data was given). Called on the command's thread;
     // empty: nothing is copied and the version's previews are made when
     // shown.
     using PreviewDuplicator =
@@ -98,8 +99,7 @@ private:
     VXResult createOne(const VXExploreKey& source, const QByteArray* settings, VXExploreKey* made);
     VXResult createItem(const VXExploreKey& source, VXExploreKey* made);
     VXResult versionNames(const QString& originalGuid, QStringList* names);
-    VXResult copySettings(const QString& sourceGuid, const QString& versionGuid, const QByteArray* settings,
-                          bool* copied);
+    VXResult copySettings(const QString& sourceGuid, const QString& versionGuid, const QByteArray* settings);
     VXResult placeInContainers(const VXExploreKey& source, const VXExploreKey& version);
     VXResult placeAfterOriginal(const VXExploreKey& container, const VXExploreKey& original,
                                 const VXExploreKey& version);

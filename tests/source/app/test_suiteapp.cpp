@@ -2,7 +2,8 @@
 // file): the same program as the product under the suite's own name and
 // configuration. Its browse menus offer no cloud-sync menu while the
 // service cannot be reached, and it ends cleanly; the cloud-sync download
-// command, run through the test route, says the service is not available.
+// command, run through the test route, says the service is not available;
+// a new version of a photo takes its picture from the photo's cached previews.
 // With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
 // under xvfb-run) the box is photographed.
 
@@ -70,5 +71,40 @@ TEST(ScaloraSuite, DownloadingOriginalsSaysTheCloudServiceIsNotAvailable) {
             "\"Download from Varnel Sync\" / \"Varnel Sync is not available on this computer.\""))
             << AppHost::logText().right(4000).toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"photo 000.jpg"});
+    quit(app);
+}
+
+// Create Version on a photo whose previews are cached: the version's cell
+// takes its picture from the previews copied under its key; the photo file
+// is not decoded again.
+TEST(ScaloraSuite, ANewVersionShowsItsPhotosCachedPictureAtOnce) {
+    const QString folder = folderUnderTmp("version previews");
+    copyPhotos(folder, 1);
+    const QString photo = folder + "/photo 000.jpg";
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().visibleReady", "1", 60000))
+        << AppHost::logText().right(4000).toStdString();
+    ASSERT_TRUE(waitFor("BRController.diskCachesHoldPath(" + quoted(photo) + ")", "true", 60000));
+    // The large levels are written behind the thumbnail: every write done.
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().jobs", "0", 60000));
+    QThread::msleep(1500);
+    const int entries = ask("BRController.gridThumbnailState().cacheEntries").toInt();
+    const QString decodes = ask("BRController.gridThumbnailState().decodes");
+    const int hits = ask("BRController.gridThumbnailState().diskCacheHits").toInt();
+    ASSERT_GT(entries, 0);
+
+    ASSERT_EQ(ask("BRController.createVersion([" + quoted(photo) + "])"), "0")
+        << AppHost::logText().right(4000).toStdString();
+    // Copied as the version was made, before the grid asked for anything.
+    EXPECT_GT(ask("BRController.gridThumbnailState().cacheEntries").toInt(), entries);
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "2"));
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().visibleReady", "2"))
+        << AppHost::logText().right(4000).toStdString();
+    EXPECT_EQ(ask("BRController.gridThumbnailState().decodes"), decodes);
+    EXPECT_GT(ask("BRController.gridThumbnailState().diskCacheHits").toInt(), hits);
+    if (onScreen()) screenshot("version-picture-at-once.png");
     quit(app);
 }

@@ -556,6 +556,25 @@ struct VXImageCache::Impl {
         return kVXNoErr;
     }
 
+    // Brings the files under the quota (0: no limit): least recently used
+    // first, referenced entries only when nothing unreferenced is left, never
+    // the entries just made (`keep`).
+    void evictOver(uint64_t quota, const QSet<qint64>& keep) {
+        if (quota == 0 || total <= quota) return;
+        QList<qint64> victims;
+        uint64_t left = total;
+        auto pick = [&](const std::set<std::pair<int64_t, int64_t>>& order) {
+            for (auto it = order.begin(); it != order.end() && left > quota; ++it) {
+                if (keep.contains(it->second)) continue;
+                victims << it->second;
+                left -= std::min(left, entries.at(it->second).bytes);
+            }
+        };
+        pick(lru);
+        pick(lruPinned);
+        if (!victims.isEmpty()) removeIds(victims);
+    }
+
     VXResult flushAccess() {
         if (dirtyAccess.isEmpty() || !db.isOpen()) return kVXNoErr;
         VXResult r = db.begin();
@@ -1004,21 +1023,7 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
                     failure = VXLogEvent(r, __FILE__, __LINE__);
                 } else {
                     d->insertMem(e);
-                    // Least recently used first; referenced entries only
-                    // when nothing unreferenced is left; never the new one.
-                    const uint64_t quota = mParams->quota();
-                    QList<qint64> victims;
-                    uint64_t total = d->total;
-                    auto pick = [&](const std::set<std::pair<int64_t, int64_t>>& order) {
-                        for (auto it = order.begin(); it != order.end() && quota > 0 && total > quota; ++it) {
-                            if (it->second == id) continue;
-                            victims << it->second;
-                            total -= std::min(total, d->entries.at(it->second).bytes);
-                        }
-                    };
-                    pick(d->lru);
-                    pick(d->lruPinned);
-                    if (!victims.isEmpty()) d->removeIds(victims);
+                    d->evictOver(mParams->quota(), {id});
                 }
             }
         }
@@ -1092,6 +1097,99 @@ VXResult VXImageCache::updatePath(const QString& oldPK, const QString& newPK) {
         e.pk = newPK;
         d->insertMem(e);
     }
+    return kVXNoErr;
+}
+
+VXResult VXImageCache::duplicate(const QString& sourcePK, const QString& newPK, const QString& sourceRef,
+                                 const QString& newRef, int32_t* copied) {
+    if (copied) *copied = 0;
+    if (sourcePK.isEmpty() || newPK.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (sourcePK == newPK) return kVXNoErr;
+    if (VXImageCacheMgr::sharedInstance()->isShutDown()) return kVXErrCancelled;
+    if (mWritesStopped.load()) return kVXErrDiskFull;
+    std::shared_lock<std::shared_mutex> structure(d->structure);
+    std::lock_guard<std::mutex> lock(d->index);
+    QList<qint64> sources = d->byPK.value(sourcePK).values();
+    if (sources.isEmpty()) return kVXNoErr;
+    std::sort(sources.begin(), sources.end());
+    // The new key's old previews show another photo's rendering: they go.
+    VXResult r = d->removeIds(d->byPK.value(newPK).values());
+    if (r != kVXNoErr) return r;
+
+    // The files first: a preview file never changes once it has its name (a
+    // new preview is a new file renamed over it), so the copy is a second
+    // name of the same file where the volume allows, else a copy written
+    // under a temporary name and renamed into place like any preview.
+    QList<Entry> made;
+    VXResult failure = kVXNoErr;
+    for (qint64 from : std::as_const(sources)) {
+        const Entry& e = d->entries.at(from);
+        const QString sourceFile = d->fileOf(from);
+        if (!QFileInfo::exists(sourceFile)) continue; // a row whose file is gone: a miss, never copied
+        Entry copy = e;
+        copy.id = d->nextId++;
+        copy.pk = newPK;
+        copy.access = d->tick++;
+        if (!sourceRef.isEmpty() && copy.refs.removeAll(sourceRef) > 0 && !newRef.isEmpty() &&
+            !copy.refs.contains(newRef))
+            copy.refs << newRef;
+        const QString target = d->fileOf(copy.id);
+        const QString sub = QFileInfo(target).absolutePath();
+        if (!QFileInfo(sub).isDir() && !QDir().mkpath(sub)) {
+            failure = kVXErrFileWrite;
+            break;
+        }
+        if (::link(QFile::encodeName(sourceFile).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile in(sourceFile);
+            if (!in.open(QIODevice::ReadOnly)) {
+                failure = kVXErrFileOpen;
+                break;
+            }
+            const QByteArray bytes = in.readAll();
+            // (The index lock is held: the probe is asked about the folder
+            // directly, not through bytesFree.)
+            uint64_t free = 0;
+            if (mParams->freeSpaceProbe()(d->location, &free) == kVXNoErr &&
+                free < uint64_t(bytes.size()) + mParams->minimumFreeBytes()) {
+                failure = kVXErrDiskFull;
+                break;
+            }
+            QString temp;
+            failure = writeTemp(target, bytes, &temp);
+            if (failure == kVXNoErr &&
+                ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+                failure = codeOfErrno(errno);
+                removeFile(temp);
+            }
+            if (failure != kVXNoErr) break;
+        }
+        made << copy;
+    }
+    // Then the rows, in one transaction: every copy or none.
+    if (failure == kVXNoErr && !made.isEmpty()) {
+        failure = d->db.begin();
+        for (const Entry& e : std::as_const(made)) {
+            if (failure != kVXNoErr) break;
+            failure = d->dbUpsertRows(e);
+        }
+        if (failure == kVXNoErr) failure = d->db.commit();
+        if (failure != kVXNoErr) d->db.rollback();
+    }
+    if (failure != kVXNoErr) {
+        for (const Entry& e : std::as_const(made))
+            removeFile(d->fileOf(e.id));
+        VXLogWithParams(kVXLogError, kCategory, failure,
+                        "The previews of %s could not be copied to %s in %s.", qPrintable(sourcePK),
+                        qPrintable(newPK), qPrintable(d->location));
+        return failure;
+    }
+    QSet<qint64> keep;
+    for (const Entry& e : std::as_const(made)) {
+        d->insertMem(e);
+        keep.insert(e.id);
+    }
+    d->evictOver(mParams->quota(), keep);
+    if (copied) *copied = static_cast<int32_t>(made.size());
     return kVXNoErr;
 }
 

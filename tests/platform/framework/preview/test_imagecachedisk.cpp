@@ -310,6 +310,67 @@ TEST(ImageCacheDisk, RenameFilesEntriesUnderTheNewKey) {
     EXPECT_EQ(get(c.cache, "new", 4, 1), 1);
 }
 
+TEST(ImageCacheDisk, ADuplicateServesTheSameRenderingUnderTheNewKeyAndStandsAlone) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    ASSERT_EQ(put(c.cache, "photo", 8, 1, 11, "Display 1"), kVXNoErr);
+    ASSERT_EQ(put(c.cache, "photo", 4, 3, 12, "Display 1", "settings-a"), kVXNoErr);
+    ASSERT_EQ(put(c.cache, "version", 8, 1, 99), kVXNoErr); // a stale preview under the new key
+    int32_t copied = -1;
+    ASSERT_EQ(c->duplicate("photo", "version", "settings-a", "settings-b", &copied), kVXNoErr);
+    EXPECT_EQ(copied, 2);
+    EXPECT_EQ(get(c.cache, "version", 8, 1, "Display 1"), 11);
+    EXPECT_EQ(get(c.cache, "version", 4, 3, "Display 1"), 12);
+    EXPECT_EQ(get(c.cache, "version", 8, 1), -1); // the stale one went
+    EXPECT_EQ(get(c.cache, "photo", 4, 3, "Display 1"), 12);
+    EXPECT_EQ(c->entryCount(), 4);
+
+    // The copy's reference is the new settings': dropping the photo's keeps
+    // it, dropping its own takes it.
+    EXPECT_EQ(c->removeUserRefs("version", "settings-a"), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "version", 4, 3, "Display 1"), 12);
+    EXPECT_EQ(c->removeUserRefs("photo", "settings-a"), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "photo", 4, 3, "Display 1"), -1);
+    EXPECT_EQ(get(c.cache, "version", 4, 3, "Display 1"), 12);
+
+    // A new rendering of the photo, or its removal, leaves the version's.
+    ASSERT_EQ(put(c.cache, "photo", 8, 1, 21, "Display 1"), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "version", 8, 1, "Display 1"), 11);
+    EXPECT_EQ(c->remove("photo"), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "version", 8, 1, "Display 1"), 11);
+
+    // Kept across a reopen, and what sync finds on disk agrees.
+    c.reset();
+    openCache(&c, root, "FastBrowse");
+    EXPECT_EQ(get(c.cache, "version", 8, 1, "Display 1"), 11);
+    VXImageCacheSyncReport report;
+    ASSERT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.entries, 2);
+    EXPECT_EQ(report.missingFiles + report.orphanFiles + report.badFiles, 0);
+
+    // Nothing cached: nothing copied, no failure; bad keys are refused.
+    EXPECT_EQ(c->duplicate("never-shown", "its-version", {}, {}, &copied), kVXNoErr);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(get(c.cache, "its-version", 8, 1), -1);
+    EXPECT_EQ(c->duplicate("", "x"), kVXErrBadArgument);
+    EXPECT_EQ(c->duplicate("version", ""), kVXErrBadArgument);
+}
+
+TEST(ImageCacheDisk, ADuplicateThatCannotBeWrittenCopiesNothing) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    ASSERT_EQ(put(c.cache, "photo", 8, 1, 5), kVXNoErr);
+    // A cache whose folder cannot take a file: the copy fails whole.
+    const QString sub = c->location().toString() + "/02";
+    ASSERT_TRUE(QFile(sub).open(QIODevice::WriteOnly)); // a file where the copy's folder would be
+    EXPECT_NE(c->duplicate("photo", "version"), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "version", 8, 1), -1);
+    EXPECT_EQ(c->entryCount(), 1);
+    QFile::remove(sub);
+}
+
 TEST(ImageCacheDisk, AMoveKeepsTheProductFolderAndFailsWhole) {
     const QString root = testfiles::tempRoot("imgcache-");
     Cache c;

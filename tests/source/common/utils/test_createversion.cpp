@@ -241,6 +241,38 @@ TEST_F(CreateVersion, SuppliedSettingsAreUsedOnlyOnePerPhoto) {
     EXPECT_TRUE(storedSettings(guidOf(command.created()[1])).isEmpty());
 }
 
+// A version that renders as its photo (its settings copied, or none like
+// the photo) is handed on for its previews; one given settings of its own is
+// not, and a failed copy never costs the version.
+TEST_F(CreateVersion, PreviewsAreCopiedOnlyForVersionsThatRenderAsTheirPhoto) {
+    const VXExploreKey edited = photo("IMG_0001.jpg");
+    const VXExploreKey plain = photo("IMG_0002.jpg");
+    ASSERT_EQ(settings()->setSettingForPhoto(guidOf(edited), grainSettings(), QString(), QString()),
+              kVXNoErr);
+    QList<QPair<VXExploreKey, VXExploreKey>> asked;
+    auto failing = [&](const VXExploreKey& source, const VXExploreKey& version) {
+        asked.append({source, version});
+        return VXResult(kVXErrDiskFull);
+    };
+    SXUndoCmdCreateVersion copies({edited, plain}, {}, VXExploreKey(), nullptr, {});
+    copies.setPreviewDuplicator(failing);
+    copies.redo();
+    EXPECT_EQ(copies.result(), kVXNoErr);
+    ASSERT_EQ(copies.created().size(), 2);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].first, edited);
+    EXPECT_EQ(asked[0].second, copies.created()[0]);
+    EXPECT_EQ(asked[1].first, plain);
+    EXPECT_EQ(asked[1].second, copies.created()[1]);
+
+    asked.clear();
+    SXUndoCmdCreateVersion given({edited}, {grainSettings()}, VXExploreKey(), nullptr, {});
+    given.setPreviewDuplicator(failing);
+    given.redo();
+    ASSERT_EQ(given.created().size(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(CreateVersion, InAnAlbumTheVersionFollowsItsPhoto) {
     const VXExploreKey first = photo("a.jpg");
     const VXExploreKey mid = photo("b.jpg");

@@ -1912,9 +1912,12 @@ public:
     // For the test route and the resource bench: the grid's cells ("total"),
     // those in view ("visible") and how many of them have their picture
     // ("visibleReady"), whether the last cell is among them ("lastVisible"),
-    // the preview jobs still waiting ("jobs"), and what
+    // the preview jobs still waiting ("jobs"), what
     // the grid's and the preview service's RAM caches hold ("gridImages",
-    // "gridBytes", "serviceKB").
+    // "gridBytes", "serviceKB"), the files the service decoded and the
+    // thumbnails it read from the disk caches since it started ("decodes",
+    // "diskCacheHits"), and the entries of the two disk caches
+    // ("cacheEntries").
     Q_INVOKABLE QVariantMap gridThumbnailState() const;
     // For the test route: the picture the grid's cell of the photo at
     // `photoPath` holds now, written as PNG to `outPath` (false without one).

@@ -164,7 +164,14 @@ QVariantMap BRController::gridThumbnailState() const {
     if (previews) {
         out.insert(QStringLiteral("jobs"), previews->jobCount());
         out.insert(QStringLiteral("serviceKB"), qulonglong(previews->memoryCacheSizeKB()));
+        const VXPreviewSvcCounts counts = previews->counts();
+        out.insert(QStringLiteral("decodes"), qlonglong(counts.decodes));
+        out.insert(QStringLiteral("diskCacheHits"), qlonglong(counts.diskCacheHits));
     }
+    int32_t entries = 0;
+    for (VXImageCache* cache : {mPrimaryCache, mSecondaryCache})
+        if (cache) entries += cache->entryCount();
+    out.insert(QStringLiteral("cacheEntries"), entries);
     // The photos whose file metadata is still to be read.
     if (mCatalog) out.insert(QStringLiteral("metadataWaiting"), mCatalog->metadataWaitingCount());
     if (!grid) return out;

@@ -6,17 +6,68 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 #include "brcontroller.h"
 #include "brcontrollerneighbours.h"
 #include "brndmenucontext.h"
 #include "brplugin.h"
 #include "brviewlocation.h"
 #include "sxundocmdcreateversion.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+
+namespace {
+
+// The disk caches' parameters, retained while a command copies previews on
+// its own thread (the controller may drop its caches meanwhile).
+class CachesHeld {
+public:
+    CachesHeld(VXImageCacheParams* secondary, VXImageCacheParams* primary) : mParams{secondary, primary} {
+        for (VXImageCacheParams* params : mParams)
+            if (params) params->AddRef();
+    }
+    ~CachesHeld() {
+        for (VXImageCacheParams* params : mParams)
+            if (params) params->Release();
+    }
+    CachesHeld(const CachesHeld&) = delete;
+    CachesHeld& operator=(const CachesHeld&) = delete;
+
+    // Every preview of the photo in each cache, filed again under the
+    // version's key; the first failure is answered (the others are still
+    // tried).
+    VXResult duplicate(const VXExploreKey& source, const VXExploreKey& version) const {
+        VXRefOwner<VXImageCacheCollection> collection(VXImageCacheCollection::createCacheCollection(
+            nullptr, mParams[0], mParams[1], nullptr, source, nullptr));
+        if (!collection) return kVXNoErr; // no cache: the version's previews are made when shown
+        const QString from = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(source);
+        const QString to = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(version);
+        VXResult first = kVXNoErr;
+        int32_t copies = 0;
+        collection->doForEachCache([&](VXImageCache* cache) {
+            if (!cache) return;
+            int32_t copied = 0;
+            const VXResult err = cache->duplicate(from, to, QString(), QString(), &copied);
+            copies += copied;
+            if (err && !first) first = err;
+        });
+        VXLogWithParams(kVXLogInfo, "BRController", first, "The version %s has %d previews of %s.",
+                        qPrintable(to), copies, qPrintable(from));
+        return first;
+    }
+
+private:
+    VXImageCacheParams* mParams[2];
+};
+
+} // namespace
 
 VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QList<QByteArray>& settings) {
     BRPlugin* plugin = BRPlugin::existingInstance();
@@ -36,7 +87,8 @@ VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QLi
         else if (self->mGridLink)
             self->mGridLink->scheduleRefreshGrid(500);
         // Once the rebuilt grid holds the new versions, their pictures are
-        // asked for (no preview of theirs is cached yet).
+        // asked for: read from the copied previews, or made when the photo
+        // had none (or the version was given settings of its own).
         if (created.isEmpty()) return;
         QTimer::singleShot(700, self, [self, created] {
             if (!self || !self->mGridLink) return;
@@ -47,6 +99,14 @@ VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QLi
     auto* progress = new BRNDProgressProvider(this);
     auto* command = new SXUndoCmdCreateVersion(keys, settings, album, progress, completion);
     progress->Release(); // the command holds its own reference
+    // A version made with a copy of its photo's settings shows what the
+    // photo shows: its previews are copied under the version's key, so its
+    // cell and detail view have their picture at once instead of waiting for
+    // a new rendering. The caches are held for the command's thread.
+    auto caches = std::make_shared<CachesHeld>(mSecondaryParams, mPrimaryParams);
+    command->setPreviewDuplicator([caches](const VXExploreKey& source, const VXExploreKey& version) {
+        return caches->duplicate(source, version);
+    });
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     if (!command->checkCanCreate(parent)) {
         delete command;

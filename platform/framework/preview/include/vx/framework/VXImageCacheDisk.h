@@ -193,6 +193,17 @@ public:
     // Files the entries of oldPK under newPK (replacing newPK's entries).
     // 1016 when oldPK has none.
     VXResult updatePath(const QString& oldPK, const QString& newPK);
+    // Files a copy of every entry of sourcePK under newPK (newPK's own
+    // entries go first), for a second catalog item that shows the same
+    // rendering (a photo's new version with a copy of its settings). In the
+    // copies the reference sourceRef, when given, becomes newRef; the other
+    // references are kept. A PK with no entries copies nothing and answers 0.
+    // *copied (may be null) counts the copies. 1005 for an empty PK; 112
+    // while writes are stopped or when a copy does not fit; 1202 when a file
+    // cannot be written (nothing is copied then); 1007 after the cache
+    // manager shut down.
+    VXResult duplicate(const QString& sourcePK, const QString& newPK, const QString& sourceRef = QString(),
+                       const QString& newRef = QString(), int32_t* copied = nullptr);
     // Moves the preview files to a new folder and the index beside it
     // ("<folder>.db"). The folder must not exist or be empty, and must not
     // lie inside the current one (1005). On failure or cancel (1007) the
