@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 
 #include "sxbadfiletracker.h"
@@ -15,9 +16,11 @@
 #include "vx/corefoundation/CFString.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFURL.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -258,8 +261,9 @@ VXResult SXMigrateUserData::check(uint32_t bit, bool* needed) {
         return SXBadFileTracker::checkNeedToMigrateUserData(this, needed);
     case kCloudSettings:
         return checkCloudSettings(needed);
+    case kSmartAlbums:
+        return checkSmartAlbums(needed);
     case kRetouchCache: // no photo-settings cache in this build
-    case kSmartAlbums:  // the smart albums come with the copied catalog
     default:
         return kVXNoErr;
     }
@@ -269,6 +273,7 @@ VXResult SXMigrateUserData::check(uint32_t bit, bool* needed) {
 
 VXResult SXMigrateUserData::runWithProgress() {
     mStages.clear();
+    mReport.clear();
     mErrorMessage.clear();
     mResult = kVXNoErr;
     if (mProgress) {
@@ -287,6 +292,11 @@ VXResult SXMigrateUserData::runWithProgress() {
     if (err) {
         TessolMessageBox::critical(nullptr, failedTitle(),
                                    mErrorMessage.isEmpty() ? failedTitle() : mErrorMessage, QMessageBox::Ok);
+    } else if (!mReport.isEmpty()) {
+        TessolMessageBox::information(nullptr, tr("Data Migration"),
+                                      tr("Your data from the previous version was carried over, except:") +
+                                          QStringLiteral("\n\n") + mReport.join(QStringLiteral("\n")),
+                                      QMessageBox::Ok);
     }
     return err;
 }
@@ -332,6 +342,8 @@ VXResult SXMigrateUserData::migrate(uint32_t bit) {
         return moveDiskCache();
     case kPhotoCatalog:
         return copyDatabase(kPropertyKeyExploreServiceLocationOld, kPropertyKeyExploreServiceLocationNew);
+    case kSmartAlbums:
+        return convertSmartAlbums();
     case kCorruptFilesLog:
         return SXBadFileTracker::migrateUserData(this);
     case kCloudSettings:
@@ -395,6 +407,107 @@ VXResult SXMigrateUserData::copyDatabase(const char* oldKey, const char* newKey)
             return err;
         }
     }
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- smart albums
+
+bool SXMigrateUserData::isBuiltInSmartAlbumName(const QString& name) {
+    static const QStringList builtIn = {QStringLiteral("Five Stars"), QStringLiteral("Liked"),
+                                        QStringLiteral("Videos"), QStringLiteral("All Cataloged Files"),
+                                        QStringLiteral("Captured Recently")};
+    return builtIn.contains(name); // exact: "five stars" is the user's own
+}
+
+namespace {
+struct OldSmartAlbum {
+    QString guid;
+    QString name;
+    QByteArray query;
+};
+
+// The smart albums of a catalog file, read without writing to it (a catalog
+// older than albums has none). false when the file cannot be read.
+bool readSmartAlbums(const QString& file, QList<OldSmartAlbum>* albums) {
+    albums->clear();
+    VXSQLiteDatabase db;
+    if (db.openReader(file) != kVXNoErr) return false;
+    VXSQLiteStatement columns = db.prepare("SELECT name FROM pragma_table_info('items')");
+    bool hasQuery = false;
+    while (columns.next())
+        if (columns.text(0) == QLatin1String("album_query")) hasQuery = true;
+    if (columns.error() != kVXNoErr) return false;
+    if (!hasQuery) return true;
+    VXSQLiteStatement rows = db.prepare(
+        "SELECT guid, name, album_query FROM items WHERE type = 5 AND deleted = 0 ORDER BY name, id");
+    while (rows.next())
+        albums->append({rows.text(0), rows.text(1), rows.text(2).toUtf8()});
+    return rows.error() == kVXNoErr;
+}
+} // namespace
+
+VXResult SXMigrateUserData::checkSmartAlbums(bool* needed) {
+    VXQtPath oldFolder;
+    if (VXResult err = pathProperty(QString::fromLatin1(kPropertyKeyExploreServiceLocationOld), &oldFolder))
+        return err;
+    *needed =
+        QFileInfo(
+            QDir(oldFolder.toString()).filePath(QString::fromLatin1(VXExploreService::kDatabaseFileName)))
+            .isFile();
+    return kVXNoErr;
+}
+
+VXResult SXMigrateUserData::convertSmartAlbums() {
+    VXQtPath oldFolder;
+    if (VXResult err = pathProperty(QString::fromLatin1(kPropertyKeyExploreServiceLocationOld), &oldFolder))
+        return err;
+    const QString file =
+        QDir(oldFolder.toString()).filePath(QString::fromLatin1(VXExploreService::kDatabaseFileName));
+    QList<OldSmartAlbum> albums;
+    if (!readSmartAlbums(file, &albums)) {
+        // A catalog that cannot be read was left behind by its own check.
+        VXLogWithParams(kVXLogError, kLogSource, kVXErrDatabaseCorrupt,
+                        "The smart albums of %s cannot be read.", qUtf8Printable(file));
+        return kVXNoErr;
+    }
+    // Those this version's catalog holds came over with it (this run's copy
+    // or an earlier run's).
+    VXQtPath newFolder;
+    if (VXResult err = pathProperty(QString::fromLatin1(kPropertyKeyExploreServiceLocationNew), &newFolder))
+        return err;
+    QList<OldSmartAlbum> current;
+    const QString newFile =
+        QDir(newFolder.toString()).filePath(QString::fromLatin1(VXExploreService::kDatabaseFileName));
+    if (QFileInfo(newFile).isFile()) readSmartAlbums(newFile, &current);
+    QSet<QString> held;
+    for (const OldSmartAlbum& album : std::as_const(current))
+        held.insert(album.guid);
+    int32_t carried = 0;
+    for (const OldSmartAlbum& album : std::as_const(albums)) {
+        if (isBuiltInSmartAlbumName(album.name)) continue;
+        // The rules as this version reads them: older forms map to today's
+        // rules; a rule with no counterpart is named.
+        QString why;
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        const VXResult read =
+            album.query.isEmpty() ? VXResult(kVXErrBadArgument) : node.get()->loadJson(album.query, &why);
+        if (album.query.isEmpty()) why = tr("it has no search");
+        QString line;
+        if (read != kVXNoErr)
+            line = tr("The smart album \"%1\" shows no photos: %2.").arg(album.name, why);
+        else if (!held.contains(album.guid))
+            line = tr("The smart album \"%1\" stays in the previous version's catalog: this version already "
+                      "had a catalog of its own.")
+                       .arg(album.name);
+        if (line.isEmpty()) {
+            ++carried;
+            continue;
+        }
+        mReport.append(line);
+        VXLogWithParams(kVXLogInfo, kLogSource, read, "%s", qUtf8Printable(line));
+    }
+    VXLogWithParams(kVXLogInfo, kLogSource, 0,
+                    "%d smart albums of the previous version came over with the catalog.", carried);
     return kVXNoErr;
 }
 

@@ -3,7 +3,10 @@
 // once: photo settings and catalog databases (copied into an empty new
 // folder; their numbered schema migrations upgrade them when they open),
 // preferences, the browse disk cache, the corrupt-files log and the
-// cloud-sync settings. The components run one after the other on the
+// cloud-sync settings. The smart albums come with the catalog; each one's
+// rules are read as this version reads them, and an album whose rules it
+// cannot read is named in the run's report, in words, never dropped
+// silently. The components run one after the other on the
 // object's own thread under the shared modal progress ("Migrating user data
 // to new version", a stage "Migrating %1..." each); the settings flag
 // "DataMigrationFromPreviousVersionFinished" then becomes 1 and is written
@@ -89,6 +92,13 @@ public:
     QString componentName(uint32_t bit) const;
     // The stage texts the last run showed, in order.
     QStringList stageTexts() const { return mStages; }
+    // What the last run could not carry over, one sentence each, in words
+    // (a smart album whose rules this version cannot read); shown to the
+    // user after the run and logged.
+    QStringList report() const { return mReport; }
+    // The smart albums the previous version's own built-in ones are named
+    // after: never carried over (this version makes its own).
+    static bool isBuiltInSmartAlbumName(const QString& name);
 
     // IVXUserDataMigrationTools
     VXResult pathProperty(const QString& key, VXQtPath* path) override;
@@ -116,6 +126,8 @@ private:
     VXResult copyDatabase(const char* oldKey, const char* newKey);
     VXResult checkDiskCache(bool* needed);
     VXResult moveDiskCache();
+    VXResult checkSmartAlbums(bool* needed);
+    VXResult convertSmartAlbums();
     VXResult checkCloudSettings(bool* needed);
     VXResult copyCloudSettings();
 
@@ -126,6 +138,7 @@ private:
     std::function<bool(const QString&, qint64*)> mFreeBytes;
     QString mOldFolder, mNewFolder; // set by a test
     QStringList mStages;
+    QStringList mReport;
     QString mErrorMessage;
     std::atomic<VXResult> mResult{0};
     uint32_t mNeeded = 0;

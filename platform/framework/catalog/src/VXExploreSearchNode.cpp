@@ -242,9 +242,16 @@ public:
     explicit Reader(int32_t version) : mVersion(version) {}
     bool ok = true;
 
+    // The first thing refused, in words (empty while nothing was).
+    QString problem;
+
     bool onlyKeys(const QJsonObject& o, const QSet<QString>& known) {
         for (auto it = o.begin(); it != o.end(); ++it)
-            if (!known.contains(it.key())) return fail();
+            if (!known.contains(it.key())) {
+                if (problem.isEmpty())
+                    problem = QStringLiteral("the rule \"%1\" is not known to this version").arg(it.key());
+                return fail();
+            }
         return ok;
     }
     int32_t integer(const QJsonValue& v, int32_t lo, int32_t hi) {
@@ -420,6 +427,19 @@ public:
         if (o.contains("searchType")) p.searchType = integer(o["searchType"], 0, 1);
         if (o.contains("persistSearch")) p.persistSearch = boolean(o["persistSearch"]);
         if (o.contains("groupRawPlusJpg")) p.groupRawPlusJpg = boolean(o["groupRawPlusJpg"]);
+        if (!ok && problem.isEmpty() && !mProbe) {
+            // Which rule holds the value: each one read alone.
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                Reader probe(mVersion);
+                probe.mProbe = true;
+                probe.params(QJsonObject{{it.key(), it.value()}});
+                if (!probe.ok) {
+                    problem = QStringLiteral("the rule \"%1\" holds a value this version does not read")
+                                  .arg(it.key());
+                    break;
+                }
+            }
+        }
         return p;
     }
 
@@ -463,6 +483,7 @@ private:
         return false;
     }
     int32_t mVersion;
+    bool mProbe = false; // reading one rule alone to find the one refused
 };
 
 } // namespace
@@ -473,11 +494,20 @@ QByteArray VXExploreSearchNode::createData() const {
 }
 
 VXResult VXExploreSearchNode::loadJson(const QByteArray& data) {
+    return loadJson(data, nullptr);
+}
+
+VXResult VXExploreSearchNode::loadJson(const QByteArray& data, QString* why) {
+    if (why) why->clear();
+    auto refused = [why](const QString& text) {
+        if (why) *why = text;
+    };
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         VXLogWithParams(kVXLogError, "VXExploreSearchNode", kVXErrBadArgument,
                         "A stored search is not a search record (%s).", qPrintable(error.errorString()));
+        refused(QStringLiteral("its search is not a search this version can read"));
         return kVXErrBadArgument;
     }
     const QJsonObject root = doc.object();
@@ -487,19 +517,25 @@ VXResult VXExploreSearchNode::loadJson(const QByteArray& data) {
         !root.value("node").isObject()) {
         VXLogWithParams(kVXLogError, "VXExploreSearchNode", kVXErrBadArgument,
                         "A stored search has no version or no node.");
+        refused(QStringLiteral("its search is not a search this version can read"));
         return kVXErrBadArgument;
     }
     if (version.toInt() > kDataVersion) {
         VXLogWithParams(kVXLogError, "VXExploreSearchNode", kVXErrDatabaseTooNew,
                         "A stored search has version %d; this version reads up to %d.", version.toInt(),
                         kDataVersion);
+        refused(QStringLiteral("its search was saved by a newer version"));
         return kVXErrDatabaseTooNew;
     }
     Reader reader(version.toInt());
     VXExploreSearchNodeOwner read(reader.node(root.value("node").toObject(), 0));
     if (!read || !reader.ok) {
         VXLogWithParams(kVXLogError, "VXExploreSearchNode", kVXErrBadArgument,
-                        "A stored search holds a field or value this version does not know.");
+                        "A stored search holds a field or value this version does not know (%s).",
+                        qPrintable(reader.problem));
+        refused(reader.problem.isEmpty()
+                    ? QStringLiteral("its search holds a rule this version does not read")
+                    : reader.problem);
         return kVXErrBadArgument;
     }
     // Only a complete record replaces the node.

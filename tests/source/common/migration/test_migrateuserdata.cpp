@@ -1,6 +1,6 @@
 // The previous version's user data carried over once: real databases
 // written at an older schema by our own writer, a damaged one, the sync
-// settings, the corrupt-files log, a failing step and the flag.
+// settings, the corrupt-files log, smart albums, a failing step and the flag.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include "sxbadfiletracker.h"
 #include "sxmigrateuserdata.h"
@@ -190,6 +192,79 @@ TEST_F(MigrateUserData, TheCorruptFilesLogComesOver) {
     ASSERT_EQ(0, m->migrateIfNeeded());
     EXPECT_TRUE(m->neededComponents() & SXMigrateUserData::kCorruptFilesLog);
     EXPECT_EQ(QByteArray("/photos/bad.jpg\n"), readFile(mNew + "/CorruptFiles.log"));
+}
+
+// Smart albums the previous version's catalog holds, as it stored them
+// (name and search record).
+void addSmartAlbums(const QString& catalogFolder, const QList<QPair<QString, QString>>& albums) {
+    // The first schema with albums.
+    QDir().mkpath(catalogFolder);
+    ASSERT_EQ(0, VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder, true), 2));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_open(QFile::encodeName(catalogFolder + "/ExploreService.db").constData(), &db));
+    int i = 0;
+    for (const auto& [name, query] : albums) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                                "INSERT INTO items (guid, type, name, album_query) "
+                                                "VALUES (?, 5, ?, ?)",
+                                                -1, &s, nullptr));
+        const QByteArray guid = QByteArray("album-") + QByteArray::number(++i);
+        const QByteArray n = name.toUtf8(), q = query.toUtf8();
+        sqlite3_bind_text(s, 1, guid.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, n.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, q.constData(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(s));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+}
+
+// The albums come with the catalog; each one's rules are read as this
+// version reads them (older forms map to today's), and the ones it cannot
+// read are named in words, with the rule, never dropped silently. The
+// previous version's built-in albums are not the user's and say nothing.
+TEST_F(MigrateUserData, SmartAlbumsComeWithTheCatalogAndUnreadableRulesAreNamed) {
+    addSmartAlbums(mOld + "/ExploreService",
+                   {{"Harbour", R"({"version":1,"node":{"params":{"keywords":["harbour"]}}})"},
+                    {"Edited", R"({"version":1,"node":{"params":{"editSettings":1}}})"},
+                    {"Sharp ones", R"({"version":1,"node":{"params":{"sharpness":3}}})"},
+                    {"Wide", R"({"version":1,"node":{"params":{"width":[100,9]}}})"},
+                    {"Future", R"({"version":99,"node":{"params":{}}})"},
+                    {"Five Stars", R"({"version":1,"node":{"params":{"stars":5}}})"},
+                    {"five stars", R"({"version":1,"node":{"params":{"rating":[5,0]}}})"}});
+    auto m = migration();
+    ASSERT_EQ(0, m->migrateIfNeeded()) << mBoxes.join('\n').toStdString();
+    EXPECT_TRUE(m->neededComponents() & SXMigrateUserData::kSmartAlbums);
+    EXPECT_TRUE(QFileInfo(mNew + "/ExploreService/ExploreService.db").isFile());
+    const QStringList expected = {
+        "The smart album \"Future\" shows no photos: its search was saved by a newer version.",
+        "The smart album \"Sharp ones\" shows no photos: the rule \"sharpness\" is not known to this "
+        "version.",
+        "The smart album \"Wide\" shows no photos: the rule \"width\" holds a value this version does not "
+        "read."};
+    EXPECT_EQ(expected, m->report());
+    ASSERT_EQ(1, mBoxes.size());
+    EXPECT_TRUE(mBoxes[0].startsWith("Data Migration: Your data from the previous version was carried over, "
+                                     "except:"))
+        << mBoxes[0].toStdString();
+    EXPECT_TRUE(mBoxes[0].contains(expected[1])) << mBoxes[0].toStdString();
+    EXPECT_EQ(1, settings()->dataMigrationFromPreviousVersionFinished());
+
+    // A version that already had its own catalog keeps it: the previous
+    // albums stay behind, and the report says so for each.
+    settings()->setDataMigrationFromPreviousVersionFinished(0);
+    QDir(mNew + "/ExploreService").removeRecursively();
+    ASSERT_EQ(0, buildCatalog(mNew + "/ExploreService"));
+    mBoxes.clear();
+    auto again = migration();
+    ASSERT_EQ(0, again->migrateIfNeeded());
+    ASSERT_EQ(6, again->report().size()) << again->report().join('\n').toStdString();
+    EXPECT_EQ(again->report()[0], "The smart album \"Edited\" stays in the previous version's catalog: this "
+                                  "version already had a catalog of its own.");
+    EXPECT_TRUE(SXMigrateUserData::isBuiltInSmartAlbumName("Captured Recently"));
+    EXPECT_FALSE(SXMigrateUserData::isBuiltInSmartAlbumName("five stars"));
 }
 
 TEST_F(MigrateUserData, PropertiesAnswerTheirKeysOnly) {

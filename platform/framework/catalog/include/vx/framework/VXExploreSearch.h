@@ -321,6 +321,10 @@ public:
     // size, an object type other than photo, version, video or smart album,
     // a tree deeper than 64), 1071 for a newer version.
     VXResult loadJson(const QByteArray& data);
+    // The same, saying in words why a refused form cannot be read (empty
+    // when it is read): the rule this build does not know or whose value
+    // it does not read, a newer version, or no search at all.
+    VXResult loadJson(const QByteArray& data, QString* why);
 
     bool operator==(const VXExploreSearchNode& o) const;
 
