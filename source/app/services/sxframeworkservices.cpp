@@ -14,6 +14,7 @@
 #include "sxexportdlg2.h"
 #include "sxexportmgr.h"
 #include "sxexportrunner.h"
+#include "sxhostconfig.h"
 #include "sxmainwindow.h"
 #include "sxmigrateuserdata.h"
 #include "sxndsidecarpathresolver.h"
@@ -444,7 +445,8 @@ VXResult SXFrameworkStartupServices::previewInitialize(const QString& productNam
     VXResult err = VXPreviewSvc::initialize(productName, srgbName);
     if (err) return err;
     if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) {
-        p->setPreferredNDESettingsKey(QString());
+        // The key the host configuration chose for this product.
+        p->setPreferredNDESettingsKey(SXHostConfig::preferredSettingsKey());
         const bool lens =
             SXSettings::hasSharedInstance() && SXSettings::sharedInstance()->applyLensCorrectionToRaw();
         VXPreviewSvc::setApplyLensCorrection(lens);

@@ -9,6 +9,7 @@
 #include <QTextCodec>
 
 #include <atomic>
+#include <mutex>
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -20,6 +21,8 @@
 namespace {
 
 std::atomic<int32_t> gLaunchHost{0};
+// Written by the load (and SXUtils::setNDESettingsKey), read by workers.
+std::mutex gPreferredSettingsKeyLock;
 QString gPreferredSettingsKey;
 
 QString toQString(CFStringRef text) {
@@ -65,7 +68,12 @@ int32_t SXHostConfig::launchHost() {
     return gLaunchHost.load();
 }
 QString SXHostConfig::preferredSettingsKey() {
+    std::lock_guard<std::mutex> lock(gPreferredSettingsKeyLock);
     return gPreferredSettingsKey;
+}
+void SXHostConfig::setPreferredSettingsKey(const QString& key) {
+    std::lock_guard<std::mutex> lock(gPreferredSettingsKeyLock);
+    gPreferredSettingsKey = key;
 }
 
 QString SXHostConfig::programName() {
@@ -144,7 +152,7 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     // The filter bundles this product does not offer follow from its modules.
     PCModel::setUnsupportedBundles(this);
 
-    gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.processplugin5");
+    QString preferredKey = QStringLiteral("com.tessolsoftware.kmf.processplugin5");
     mPhotoSettingPresetTypes.clear();
     if (!isResizeProduct()) {
         if (isSuiteProduct()) {
@@ -158,10 +166,10 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
                                      << "com.tessolsoftware.kmf.portraitstandalone"
                                      << "com.tessolsoftware.kmf.hushelstandalone";
         } else if (isNoiseProduct()) {
-            gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.hushelstandalone");
-            mPhotoSettingPresetTypes << gPreferredSettingsKey;
+            preferredKey = QStringLiteral("com.tessolsoftware.kmf.hushelstandalone");
+            mPhotoSettingPresetTypes << preferredKey;
         } else if (isEffectsProduct()) {
-            gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.effectsstandalone1");
+            preferredKey = QStringLiteral("com.tessolsoftware.kmf.effectsstandalone1");
             mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.effectsstandalone1"
                                      << "com.tessolsoftware.kmf.effectsstandalone";
         } else if (isPortraitProduct()) {
@@ -172,6 +180,7 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
                                      << "com.tessolsoftware.kmf.hdrstandalone";
         }
     }
+    setPreferredSettingsKey(preferredKey);
     return kVXNoErr;
 }
 

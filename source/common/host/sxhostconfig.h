@@ -199,8 +199,10 @@ public:
     static void setLaunchHost(int32_t kind);
     static int32_t launchHost();
     // The non-destructive settings service's preferred settings key, chosen
-    // by the load.
+    // by the load (SXUtils::setNDESettingsKey replaces it for the process).
+    // Any thread.
     static QString preferredSettingsKey();
+    static void setPreferredSettingsKey(const QString& key);
 
 private:
     SXHostConfig();

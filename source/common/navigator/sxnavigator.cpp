@@ -51,9 +51,7 @@ SXNavigatorEnvironment SXNavigatorEnvironment::fromApplication() {
         env.resizeProduct = config->isResizeProduct();
         env.suiteOrResizeProduct = config->isSuiteOrResizeProduct();
     }
-    const int32_t host = SXHostConfig::launchHost();
-    // photoshop, photos, affinity_photo, corel_paint
-    env.startedByImageEditor = host == 1 || host == 3 || host == 4 || host == 5;
+    env.startedByImageEditor = SXUtils::isImageEditorHost(SXHostConfig::launchHost());
     env.editDisplaySetting = [](const QString& path) {
         SXPluginMgr* mgr = SXPluginMgr::instance();
         const qsizetype slash = path.indexOf(QLatin1Char('/'));

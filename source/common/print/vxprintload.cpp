@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "brdetailviewcache.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -94,7 +95,9 @@ VXPrintController::Neighbours defaultNeighbours() {
         return VXResult(kVXNoErr);
     };
     n.cloudSyncEnabled = [] { return false; };
-    n.confirmSyncPreviews = [](const QList<VXExploreKey>&) { return true; };
+    n.confirmSyncPreviews = [](const QList<VXExploreKey>& keys) {
+        return SXUtils::confirmSyncPreviews(keys);
+    };
     n.cloudPhotoAvailable = [](const VXExploreKey&) { return false; };
     n.networkReachable = [] { return false; };
     return n;

@@ -19,6 +19,7 @@
 
 class KMFSettings;
 class VXExploreKey;
+class VXPhotoLocation;
 class VXQtPath;
 struct SXFileOpLocation;
 class QComboBox;
@@ -174,6 +175,30 @@ public:
     static int32_t replaceWithClipboardPaths(QList<VXQtPath>* paths);
     // Whether Alt is held now (asked of the window system).
     static bool isAltKeyDown();
+
+    // ---- The launch host and the photo-settings key (sxutilshost.cpp) ----
+    // Whether a launch-host kind (SXHostConfig::launchHost) is an image
+    // editor that handed a photo over: photoshop (1), photos (3),
+    // affinity_photo (4), corel_paint (5); not lightroom (2), capture_one
+    // (6), none (0) or anything else.
+    static bool isImageEditorHost(int32_t kind);
+    // Replaces the process-wide key under which the settings service keeps a
+    // module's settings of a photo (the host configuration's load sets it
+    // first); the preview service, once it runs, prefers it as well.
+    static void setNDESettingsKey(const QString& key);
+    static QString ndeSettingsKey();
+
+    // ---- Cloud-sync previews (sxutilshost.cpp; GUI thread) ----
+    // Asks whether a cloud-sync preview (a smaller stand-in of a photo that
+    // is not on this computer) may be worked on: true at once while the
+    // setting "ShowSyncPreviewWarning" is off; otherwise a box with OK and
+    // Cancel and a don't-show-again box. OK stores the setting as the
+    // opposite of that box; Cancel answers false and stores nothing.
+    static bool askUseSyncPreview();
+    // True for a list without cloud-sync keys (origin 2), an empty one
+    // included, without a question; otherwise askUseSyncPreview.
+    static bool confirmSyncPreviews(const QList<VXExploreKey>& keys);
+    static bool confirmSyncPreviewsForLocations(const QList<VXPhotoLocation*>& locations);
 
     // The text of an export or batch report: how many photos were written,
     // how many steps failed (the Show Log button is offered only when some

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -14,13 +15,16 @@
 #include <memory>
 #include <string>
 
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "unprivileged.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
 
@@ -312,3 +316,58 @@ TEST(SXUtilsPaths, CloudDriveFoldersByTheirOrder) {
 }
 
 } // namespace
+
+TEST(SXUtilsHost, ImageEditorHostsAndThePhotoSettingsKey) {
+    // photoshop, photos, affinity_photo, corel_paint hand a photo over;
+    // none, lightroom, capture_one and unknown kinds do not.
+    const struct {
+        int32_t kind;
+        bool editor;
+    } hosts[] = {{0, false}, {1, true},  {2, false}, {3, true},  {4, true},
+                 {5, true},  {6, false}, {7, false}, {-1, false}};
+    for (const auto& h : hosts)
+        EXPECT_EQ(SXUtils::isImageEditorHost(h.kind), h.editor) << h.kind;
+
+    // The key is the process's one, as the settings readers take it.
+    const QString before = SXUtils::ndeSettingsKey();
+    SXUtils::setNDESettingsKey(QStringLiteral("com.example.module"));
+    EXPECT_EQ(SXUtils::ndeSettingsKey(), QStringLiteral("com.example.module"));
+    EXPECT_EQ(SXHostConfig::preferredSettingsKey(), QStringLiteral("com.example.module"));
+    SXUtils::setNDESettingsKey(before);
+    EXPECT_EQ(SXHostConfig::preferredSettingsKey(), before);
+}
+
+TEST(SXUtilsHost, SyncPreviewsAreConfirmedOnlyForCloudKeys) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    const bool before = settings->showSyncPreviewWarning();
+    settings->setShowSyncPreviewWarning(true);
+    QStringList asked;
+    int answer = QMessageBox::Ok;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request.title;
+        return answer;
+    });
+    const VXExploreKey local(QStringLiteral("photo-1"));
+    const VXExploreKey cloud(QStringLiteral("photo-2"), 2);
+    EXPECT_TRUE(SXUtils::confirmSyncPreviews({}));
+    EXPECT_TRUE(SXUtils::confirmSyncPreviews({local}));
+    EXPECT_TRUE(asked.isEmpty());
+
+    // Cancel refuses and stores nothing: the question comes again.
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(SXUtils::confirmSyncPreviews({local, cloud}));
+    EXPECT_EQ(asked, QStringList{"Do you want to use Sync Preview Data?"});
+    EXPECT_TRUE(settings->showSyncPreviewWarning());
+    answer = QMessageBox::Ok;
+    EXPECT_TRUE(SXUtils::confirmSyncPreviews({cloud}));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(settings->showSyncPreviewWarning()); // the box was not ticked
+
+    // Switched off: no question.
+    settings->setShowSyncPreviewWarning(false);
+    EXPECT_TRUE(SXUtils::askUseSyncPreview());
+    EXPECT_EQ(asked.size(), 2);
+    TessolDialogSeam::setResponder({});
+    settings->setShowSyncPreviewWarning(before);
+}

@@ -24,6 +24,7 @@
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
 #include "sxpluginmgr.h"
+#include "sxutils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "sxplugin.h"
 #include "sxsettings.h"
@@ -69,9 +70,8 @@ BRHandOffNeighbours withDefaults(BRHandOffNeighbours n) {
         };
     if (!n.quickExportDone) n.quickExportDone = [] {};
     if (!n.askUseSyncPreview)
-        n.askUseSyncPreview = [](const QList<VXExploreKey>&) {
-            BRController::notInThisBuild("askUseSyncPreview");
-            return false;
+        n.askUseSyncPreview = [](const QList<VXExploreKey>& keys) {
+            return SXUtils::confirmSyncPreviews(keys);
         };
     return n;
 }

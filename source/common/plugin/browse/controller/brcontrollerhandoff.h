@@ -28,7 +28,7 @@ struct BRHandOffNeighbours {
     // hands of its own).
     std::function<void()> quickExportDone;
     // Whether the user agrees to work on cloud-sync previews of these keys.
-    // Default: no (the question is not built; 1025 logged once), so nothing
-    // is done on previews the user was not asked about.
+    // Default: SXUtils::confirmSyncPreviews (the question, unless the user
+    // asked not to see it again).
     std::function<bool(const QList<VXExploreKey>& keys)> askUseSyncPreview;
 };
