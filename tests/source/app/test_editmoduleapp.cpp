@@ -1976,7 +1976,8 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
         {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
         {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
         {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
-        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+        {"KMFHost::showLernix",
+         "our own learning pages, not staged where this run looks for them (\"no page\")"},
     };
     // Entries that end the run, leave the window's state or open the
     // platform's dialogs are not tried here; rotate was tried above.

@@ -39,7 +39,8 @@ const std::vector<menusweep::Allowed>& lightAllowed() {
         {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
         {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
         {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
-        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+        {"KMFHost::showLernix",
+         "our own learning pages, not staged where this run looks for them (\"no page\")"},
     };
     return allowed;
 }

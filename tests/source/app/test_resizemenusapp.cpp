@@ -145,7 +145,6 @@ const struct {
     const char* waitsFor;
 } kNotInThisBuild[] = {
     {"Help/Scalora Online Help...", "the maker's web site (none in this build, as the README says)"},
-    {"Help/Lernix...", "the maker's web site (none in this build, as the README says)"},
     {"Help/Video Tutorials", "the maker's web site (none in this build, as the README says)"},
     {"Help/Provide Feedback...", "the maker's web site (none in this build, as the README says)"},
 };
