@@ -4,7 +4,9 @@
 // at 1, 2, 4, 8 and all workers with the efficiency against one worker,
 // the tone-only pass, a 0.25 preview of the same settings, the per-pixel
 // kernel's vector build against its portable loop, the tone pass against
-// OpenCV's LUT plus cvtColor, and the peak memory.
+// OpenCV's LUT plus cvtColor, luminance noise by non-local means against
+// OpenCV's fastNlMeansDenoisingColored (a 1500 x 1000 crop, all workers:
+// --nlm-width W --nlm-height H), and the peak memory.
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #if DEVELOPBENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 #endif
 
 namespace {
@@ -135,6 +138,41 @@ int main(int argc, char** argv) {
         });
         std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", oneTone,
                     cvs, oneTone / cvs);
+    }
+    {
+        // Luminance noise by non-local means (our search 15 x 15, patches
+        // 5 x 5 at these settings) on all workers against OpenCV's colour
+        // denoiser with the same windows on the 8-bit image (it denoises
+        // lightness and colour, two passes; ours one 16-bit pass plus the
+        // decode and encode).
+        cv::setNumThreads(-1);
+        const int32_t nw = std::min(w, benchstats::argValue(argc, argv, "--nlm-width", 1500));
+        const int32_t nh = std::min(h, benchstats::argValue(argc, argv, "--nlm-height", 1000));
+        VXImageRef crop = nullptr, cropOut = nullptr;
+        VXImageCreateWithParams2(VXRect{0, 0, nw, nh}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 &crop);
+        VXImageCreateWithParams2(VXRect{0, 0, nw, nh}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 &cropOut);
+        cv::Mat c16(nh, nw, CV_16UC3);
+        VXImageRead2(in, VXRect{0, 0, nw, nh}, 0, -1, c16.data, c16.step, 0);
+        cv::Mat noise(nh, nw, CV_16SC3);
+        cv::randn(noise, 0, 1500);
+        cv::add(c16, noise, c16, cv::noArray(), CV_16U);
+        VXImageWrite2(crop, VXRect{0, 0, nw, nh}, 0, -1, c16.data, c16.step, 0);
+        VXEffectsDevelopSettings nlm;
+        nlm.denoiseLuma = 0.5f;
+        nlm.denoiseLumaRadius = 0.5f;
+        nlm.denoiseVersion = 1;
+        const double ours = renderSeconds(crop, cropOut, nlm, 0, runs);
+        cv::Mat c8, denoised;
+        c16.convertTo(c8, CV_8U, 1.0 / 257);
+        const double theirs = benchstats::medianTime(
+            runs, [&] { cv::fastNlMeansDenoisingColored(c8, denoised, 10, 10, 5, 15); });
+        std::printf("noise version 1, %d x %d, all workers: ours %.3f s, cv::fastNlMeansDenoisingColored "
+                    "%.3f s (%.2fx)\n",
+                    nw, nh, ours, theirs, ours / theirs);
+        VXImageRelease(crop);
+        VXImageRelease(cropOut);
     }
 #endif
     std::printf("peak memory: %.0f MiB (images %.0f MiB; per worker about %.0f MiB)\n", peak / 1024.0,

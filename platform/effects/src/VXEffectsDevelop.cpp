@@ -5,6 +5,9 @@
 #include <new>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/photo.hpp>
+
 #include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 
@@ -48,6 +51,7 @@ VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings&
     c.referenceTint = clampValue(s.referenceTint, -150, 150);
     c.grain = clampValue(s.grain, 0, 1);
     c.paintMode = s.paintMode >= 0 && s.paintMode <= 2 ? s.paintMode : -1;
+    c.denoiseVersion = s.denoiseVersion == 1 ? 1 : 0;
     for (float v : s.lookMatrix)
         if (!std::isfinite(v)) c.useLookMatrix = false;
     if (c.lookTable && (!c.lookTable->is3D || c.lookTable->size < 2 ||
@@ -436,12 +440,23 @@ int32_t lumaNoiseRadius(const VXEffectsDevelopSettings& s) {
 int32_t chromaNoiseRadius(const VXEffectsDevelopSettings& s) {
     return std::max(1, int32_t(std::lround((2.0f + 10.0f * s.denoiseChromaRadius) * s.scale)));
 }
+// Non-local means: the neighbourhood compared (two pixels about the centre
+// at 100 %) and the search about each pixel (three to ten pixels).
+int32_t nlmTemplateRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround(2.0f * s.scale)));
+}
+int32_t nlmSearchRadius(const VXEffectsDevelopSettings& s) {
+    return std::max(1, int32_t(std::lround((3.0f + 7.0f * s.denoiseLumaRadius) * s.scale)));
+}
+int32_t lumaNoiseMargin(const VXEffectsDevelopSettings& s) {
+    return s.denoiseVersion == 1 ? nlmSearchRadius(s) + nlmTemplateRadius(s) : 2 * lumaNoiseRadius(s);
+}
 
 // How far the detail passes read: each in turn, after the tone passes.
 int32_t detailMargin(const VXEffectsDevelopSettings& s) {
     int32_t m = 0;
     if (s.denoiseChroma > 0) m += 3 * chromaNoiseRadius(s);
-    if (s.denoiseLuma > 0) m += 2 * lumaNoiseRadius(s);
+    if (s.denoiseLuma > 0) m += lumaNoiseMargin(s);
     if (s.sharpness > 0 || s.detailView == VXEffectsDevelopSettings::kDetailViewEdges)
         m += 3 * sharpenRadius(s) + 3 * sharpenRadius(s);
     return m;
@@ -616,6 +631,34 @@ void applyChromaNoise(VXEffectsLinearTile& t, const float luma[3], float amount,
     }
 }
 
+// Non-local means over a plane of perceptual luminance (0 ... vMax): the
+// plane as 16-bit samples through OpenCV's photo module, the change it made
+// added to the unquantised values. Each result reads only the pixels within
+// the search and neighbourhood radii, so tiles with that margin agree.
+void nonLocalMeans(std::vector<float>& v, int32_t w, int32_t h, float vMax,
+                   const VXEffectsDevelopSettings& s) {
+    const float toSample = 65535.0f / vMax;
+    cv::Mat in(h, w, CV_16UC1), out;
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = in.ptr<uint16_t>(y);
+        const float* src = v.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint16_t(std::lround(std::clamp(src[x], 0.0f, vMax) * toSample));
+    }
+    // The weights' strength in perceptual units: about the noise a high
+    // sensitivity leaves at full amount.
+    const std::vector<float> strength{(0.005f + 0.045f * s.denoiseLuma) * toSample};
+    cv::fastNlMeansDenoising(in, out, strength, 2 * nlmTemplateRadius(s) + 1, 2 * nlmSearchRadius(s) + 1,
+                             cv::NORM_L1);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint16_t* before = in.ptr<uint16_t>(y);
+        const uint16_t* after = out.ptr<uint16_t>(y);
+        float* dst = v.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            dst[x] = std::max(0.0f, dst[x] + (float(after[x]) - float(before[x])) / toSample);
+    }
+}
+
 // Luminance noise and sharpening on perceptual luminance: an edge-aware
 // smoothing (a guided filter whose regularisation grows with the amount)
 // mixed in, then the detail above a small blur added back where the edge
@@ -636,8 +679,12 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
     std::vector<float> nv = v;
     if (s.denoiseLuma > 0) {
         std::vector<float> smooth = v;
-        const float eps = 0.0004f + 0.01f * s.denoiseLuma * s.denoiseLuma;
-        vxeffects::guidedFilter(smooth, w, h, lumaNoiseRadius(s), eps, 0.0f, pt.vMax);
+        if (s.denoiseVersion == 1) {
+            nonLocalMeans(smooth, w, h, pt.vMax, s);
+        } else {
+            const float eps = 0.0004f + 0.01f * s.denoiseLuma * s.denoiseLuma;
+            vxeffects::guidedFilter(smooth, w, h, lumaNoiseRadius(s), eps, 0.0f, pt.vMax);
+        }
         for (size_t i = 0; i < n; ++i)
             nv[i] = v[i] + (smooth[i] - v[i]) * s.denoiseLuma;
     }
@@ -971,6 +1018,9 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
                 }
             } catch (const std::bad_alloc&) {
                 return VX_LOG_EVENT(kVXErrNoMemory);
+            } catch (const cv::Exception&) {
+                // The non-local means refused the tile: nothing of it is kept.
+                return VX_LOG_EVENT(kVXErrInternal);
             }
             return VXEffectsEncodeTile(t, tile, curve, input, output);
         });

@@ -459,29 +459,87 @@ TEST(Develop, DetailSharpensAndReducesNoise) {
             }
         return std::sqrt(sq / n - (sum / n) * (sum / n));
     };
-    VXEffectsDevelopSettings calm;
-    calm.denoiseLuma = 1;
-    calm.denoiseChroma = 1;
-    Img denoised;
-    render(edge.image, calm, &denoised);
-    const std::vector<uint16_t> d = samples(denoised.image);
-    for (int32_t c = 0; c < 3; ++c)
-        EXPECT_LT(spread(d, c), spread(in, c) * 0.6) << c;
-    EXPECT_LT(at(d, 30, 16, 1), 23000); // the edge keeps
-    EXPECT_GT(at(d, 34, 16, 1), 40000);
-    // Tiles and threads still do not matter.
-    Img tiled;
-    ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(edge.image), 16, 3, kVXColorSpaceRGB, 0,
-                                       kVXImageInterleaved, &tiled.image),
-              kVXNoErr);
-    calm.sharpness = 0.6f;
-    calm.masking = 0.3f;
-    Img whole;
-    render(edge.image, calm, &whole, VXEffectsRenderOptions{0, 1000, 1});
-    ASSERT_EQ(VXEffectsDevelopRender(edge.image, tiled.image, calm, *VXEffectsToneCurve::forProfile(nullptr),
-                                     VXEffectsRenderOptions{16, 8, 0}),
-              kVXNoErr);
-    EXPECT_EQ(samples(tiled.image), samples(whole.image));
+    // Both noise versions: the guided filter (0) and non-local means (1);
+    // a stored version that is neither renders as the first.
+    std::vector<uint16_t> byVersion[2];
+    for (int32_t version : {0, 1, 7}) {
+        SCOPED_TRACE(version);
+        VXEffectsDevelopSettings calm;
+        calm.denoiseLuma = 1;
+        calm.denoiseChroma = 1;
+        calm.denoiseVersion = version;
+        Img denoised;
+        render(edge.image, calm, &denoised);
+        const std::vector<uint16_t> d = samples(denoised.image);
+        if (version > 1) {
+            EXPECT_EQ(d, byVersion[0]);
+            continue;
+        }
+        byVersion[version] = d;
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_LT(spread(d, c), spread(in, c) * 0.6) << c;
+        EXPECT_LT(at(d, 30, 16, 1), 23000); // the edge keeps
+        EXPECT_GT(at(d, 34, 16, 1), 40000);
+        EXPECT_NEAR(at(d, 10, 16, 1), at(in, 10, 16, 1), 64); // flat stays flat
+        // Tiles and threads still do not matter.
+        calm.sharpness = 0.6f;
+        calm.masking = 0.3f;
+        Img whole;
+        render(edge.image, calm, &whole, VXEffectsRenderOptions{0, 1000, 1});
+        for (const VXEffectsRenderOptions& o :
+             {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{7, 5, 3}}) {
+            Img tiled;
+            render(edge.image, calm, &tiled, o);
+            EXPECT_EQ(samples(tiled.image), samples(whole.image)) << o.tileWidth << "x" << o.tileHeight;
+        }
+    }
+    EXPECT_NE(byVersion[1], byVersion[0]);
+}
+
+// Non-local means at a preview's scale looks like the full size reduced:
+// its search and neighbourhood shrink with the scale, so a noisy photo's
+// half-size render keeps the full size's smoothing.
+TEST(Develop, NonLocalMeansPreviewFollowsTheFullSize) {
+    constexpr int32_t w = 96, h = 64;
+    auto noisy = [](int32_t x, int32_t y, int32_t p) {
+        uint32_t n = uint32_t(x * 7919 + y * 104729 + p * 31);
+        n ^= n >> 7;
+        n *= 2654435761u;
+        const int32_t grain = int32_t(n >> 24) * 16 - 2048;
+        const int32_t base = ((x / 24 + y / 16) % 2 ? 42000 : 18000) + x * 60;
+        return std::clamp(base + grain, 0, 65535);
+    };
+    Img full, half;
+    makeImage(&full, w, h, 16, 3, noisy);
+    // The half size: each 2 x 2 block's mean.
+    makeImage(&half, w / 2, h / 2, 16, 3, [&](int32_t x, int32_t y, int32_t p) {
+        return (noisy(2 * x, 2 * y, p) + noisy(2 * x + 1, 2 * y, p) + noisy(2 * x, 2 * y + 1, p) +
+                noisy(2 * x + 1, 2 * y + 1, p) + 2) /
+               4;
+    });
+    VXEffectsDevelopSettings s;
+    s.denoiseLuma = 0.8f;
+    s.denoiseVersion = 1;
+    Img fullOut, halfOut;
+    render(full.image, s, &fullOut);
+    s.scale = 0.5f;
+    render(half.image, s, &halfOut);
+    const std::vector<uint16_t> f = samples(fullOut.image), p = samples(halfOut.image);
+    double squared = 0;
+    int32_t n = 0;
+    for (int32_t y = 0; y < h / 2; ++y)
+        for (int32_t x = 0; x < w / 2; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                double reduced = 0;
+                for (int32_t dy = 0; dy < 2; ++dy)
+                    for (int32_t dx = 0; dx < 2; ++dx)
+                        reduced += f[(size_t(2 * y + dy) * w + size_t(2 * x + dx)) * 3 + size_t(c)];
+                const double d = reduced / 4 - p[(size_t(y) * (w / 2) + size_t(x)) * 3 + size_t(c)];
+                squared += d * d;
+                ++n;
+            }
+    const double psnr = 10 * std::log10(65535.0 * 65535.0 / (squared / n));
+    EXPECT_GE(psnr, 35.0);
 }
 
 // The views a Details slider shows while dragged with Alt held: the

@@ -539,6 +539,8 @@ TEST(EditModule, DevelopPanesChangeTheViewWithOneUndoEntryEach) {
         {"slide(" + tone + ", 'tintSlider', [40, 80])", "Tint 80"},
         {"click(" + tone + ", 'btnKelvin')", "Kelvin On"},
         {"slide('VXCoreStackPaneDetails', 'lumaNoiseSlider', [30, 60])", "Luminance 60"},
+        // The non-local-means noise version smooths the same noise its own way.
+        {"comboHighlight('VXCoreStackPaneDetails', 'versionComboBox', [1], true)", "Version 2020"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.call.toStdString());
@@ -550,6 +552,7 @@ TEST(EditModule, DevelopPanesChangeTheViewWithOneUndoEntryEach) {
         if (step.entry != "Kelvin On") EXPECT_NE(now, last); // a unit change alone looks the same
         last = now;
     }
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeDenoiseVersionKey')"), "1");
     EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeWhiteBalanceKey')"), "8");
     EXPECT_EQ(ask("PCPanes.controlState(" + tone + ", 'whiteBalanceComboBox')").section(' ', -1),
               "text=Custom");

@@ -363,6 +363,7 @@ void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) cons
     s->denoiseLumaRadius = paramFloat("RAWDecodeDenoiseLumaRadiusKey", 0.5f);
     s->denoiseChroma = paramFloat("RAWDecodeDenoiseChromaKey");
     s->denoiseChromaRadius = paramFloat("RAWDecodeDenoiseChromaRadiusKey", 0.5f);
+    s->denoiseVersion = paramInt("RAWDecodeDenoiseVersionKey", 0);
     s->highlightRecovery = paramBool("RAWDecodeHighlightRecoveryV2Key");
     s->referenceKelvin = mReferenceKelvin;
     s->referenceTint = mReferenceTint;

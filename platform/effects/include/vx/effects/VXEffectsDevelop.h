@@ -52,6 +52,11 @@ struct VXEffectsDevelopSettings {
     // radius these give) and of colour (the colour ratios smoothed).
     float sharpness = 0, masking = 0;
     float denoiseLuma = 0, denoiseLumaRadius = 0.5f, denoiseChroma = 0, denoiseChromaRadius = 0.5f;
+    // How luminance noise is smoothed: 0 the edge-aware guided filter; 1
+    // non-local means (each pixel the weighted mean of the pixels around it
+    // whose neighbourhoods look like its own: slower, keeps fine texture
+    // better). The radius widens the search, the amount the weights.
+    int32_t denoiseVersion = 0;
     // Highlight recovery: where one or two of red, green and blue are
     // clipped at white, the clipped ones are rebuilt from the unclipped
     // ones in the colour of the unclipped pixels nearby, and the pixel is
