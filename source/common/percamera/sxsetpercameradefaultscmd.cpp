@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "vx/framework/VXQtThreads.h"
+#include "sxhostconfig.h"
 #include "sxpercameradefaultsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
@@ -16,9 +17,12 @@
 
 namespace {
 
-// The settings key the photo's own settings live under (the empty plug-in
-// identifier: the service's default key).
-const QString kPhotoSettingsKey;
+// The key the photo's own settings live under: the one this product's
+// edit module, browse and export read (the service's default key when the
+// product names none).
+QString photoSettingsKey() {
+    return SXHostConfig::preferredSettingsKey();
+}
 
 // Progress is reported every this many photos: enough to show movement,
 // few enough to cost nothing on large catalogs.
@@ -52,7 +56,7 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
 
     // A photo somebody has edited keeps what it has.
     VXNDSettingsWrapper* current = nullptr;
-    if (VXResult err = nd->getSettingForPhotoCopy(guid, &current, kPhotoSettingsKey, false)) {
+    if (VXResult err = nd->getSettingForPhotoCopy(guid, &current, photoSettingsKey(), false)) {
         VX_LOG_EVENT(err);
         return kVXNoErr;
     }
@@ -100,10 +104,10 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
     if (!archive || CFDataGetLength(archive) == 0) return VX_LOG_EVENT(kVXErrNoMemory);
 
     // The photo's settings: complete photo settings (usage 1) under the
-    // default key, built from the preset for this photo's size.
+    // photo-settings key, built from the preset for this photo's size.
     const QByteArray settings(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
                               int(CFDataGetLength(archive)));
-    if (VXResult err = nd->setSettingForPhoto(guid, settings, kPhotoSettingsKey, QString()))
+    if (VXResult err = nd->setSettingForPhoto(guid, settings, photoSettingsKey(), QString()))
         return VX_LOG_EVENT(err);
     if (changed) *changed = true;
 

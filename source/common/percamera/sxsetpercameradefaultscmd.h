@@ -1,10 +1,12 @@
 #pragma once
 // Gives photos the preset their camera's row names (SXPerCameraDefaultSettings)
 // as their photo settings, but only photos nobody has edited: a photo that
-// has settings keeps them. One photo at a time (the catalog listener, the
-// reset of photo settings), or every photo of the catalog on the command's
-// own thread under the shared modal progress (after the preferences changed
-// the table).
+// has settings keeps them. One photo at a time (a photo without settings
+// opened for editing, the reset of photo settings), or every photo of the
+// catalog on the command's own thread under the shared modal progress
+// (after the preferences changed the table). The settings go under the
+// product's photo-settings key (SXHostConfig::preferredSettingsKey), where
+// the edit module, browse and export read them.
 //
 // The per-photo operations run on any thread: they take the services per
 // call and share nothing else. The command is not an undo step.

@@ -18,6 +18,7 @@
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "sxhostconfig.h"
+#include "sxsetpercameradefaultscmd.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -174,6 +175,22 @@ VXResult PCDocMgr::findSettings(PCDocItem* item) {
     if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(item->guid(), &wrapper,
                                                             SXHostConfig::preferredSettingsKey(), true))
         return logged(err);
+    if (!wrapper || wrapper->archive().isEmpty()) {
+        // Never edited: the photo starts from its camera's default preset,
+        // when the per-camera table names one (the preset is then the
+        // photo's own settings, as if the catalog pass had given it).
+        bool applied = false;
+        SXSetPerCameraDefaultsCmd defaults;
+        // A failure is logged where it arose; the photo then opens as it is.
+        defaults.applyToPhotoGuid(item->guid(), &applied);
+        if (applied) {
+            if (wrapper) wrapper->Release();
+            wrapper = nullptr;
+            if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(
+                    item->guid(), &wrapper, SXHostConfig::preferredSettingsKey(), true))
+                return logged(err);
+        }
+    }
     if (wrapper) {
         const QByteArray archive = wrapper->archive();
         if (!archive.isEmpty()) {

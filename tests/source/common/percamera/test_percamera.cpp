@@ -4,7 +4,8 @@
 // rows with presets), and the whole-catalog pass over a real catalog and
 // settings service: unedited photos of a camera with a preset get it, edited
 // photos and photos of other kinds keep what they have, changed photos lose
-// their cached previews. Lookups and applies also run from several threads.
+// their cached previews; a photo opened for editing unedited starts from
+// its camera's preset. Lookups and applies also run from several threads.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include "StackTestSupport.h"
 #include "log_capture.h"
 #include "qt_pump.h"
+#include "pcdocmgr.h"
+#include "sxhostconfig.h"
 #include "sxpercameradefaultsettings.h"
 #include "sxpercameradefaultview.h"
 #include "sxsetpercameradefaultscmd.h"
@@ -35,6 +38,7 @@
 #include "vx/framework/VXExploreMetadataModel.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vxcategoryandpresetmodelforcameras.h"
@@ -647,6 +651,71 @@ TEST_F(PerCamera, WholeCatalogPassGivesUneditedPhotosThePresetAndLeavesTheRest) 
     SXSetPerCameraDefaultsCmd single;
     EXPECT_EQ(single.applyToPhotoKey(fresh, &changed), kVXNoErr);
     EXPECT_FALSE(changed);
+}
+
+// Under a product's photo-settings key: the preset goes where the edit
+// module, browse and export read a photo's settings, and a photo with
+// settings there counts as edited. A photo never edited that is opened for
+// editing starts from its camera's preset; an edited one opens with its own.
+TEST_F(PerCamera, PhotosOpenedUneditedStartFromTheirCamerasPresetUnderTheProductsKey) {
+    const QString productKey = QStringLiteral("com.tessolsoftware.kmf.processplugin5");
+    SXHostConfig::setPreferredSettingsKey(productKey);
+    struct KeyBack {
+        ~KeyBack() { SXHostConfig::setPreferredSettingsKey(QString()); }
+    } keyBack;
+    auto stored = [&](const VXExploreKey& key, const QString& settingsKey) {
+        VXNDSettingsWrapper* settings = nullptr;
+        EXPECT_EQ(nd->getSettingForPhotoCopy(guidOf(key), &settings, settingsKey, false), kVXNoErr);
+        QByteArray archive = settings ? settings->archive() : QByteArray();
+        if (settings) settings->Release();
+        return archive;
+    };
+    auto sharpening = [](const QByteArray& archive) -> float {
+        VXCoreStackCtrlrOwner stack(new VXCoreStackCtrlr());
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                           CFIndex(archive.size())));
+        if (stack.get()->configureArchive(nullptr, data.get()) || stack.get()->groupCount() < 1) return -1;
+        auto* sharpen =
+            static_cast<VXCoreStackBundleSharpening*>(stack.get()->groupAtIndex(0)->bundleAtIndex(0));
+        return sharpen->unsharpMaskStackItem()->paramFloat("UnsharpMaskStrength");
+    };
+    fileRows({Row("Cam", "", addPreset("Studio", 180), kPerCameraFileTypeBoth)});
+    const VXExploreKey fresh = addPhoto("fresh.cr2", "Cam", QString(), 30, 20, 1);
+    const VXExploreKey edited = addPhoto("edited.jpg", "Cam");
+    const VXExploreKey elsewhere = addPhoto("other-key.jpg", "Cam");
+    const QByteArray mine = presetArchive(7);
+    ASSERT_EQ(nd->setSettingForPhoto(guidOf(edited), mine, productKey, QString()), kVXNoErr);
+    // Settings under another key are another product's: this one's are
+    // still to be given.
+    ASSERT_EQ(nd->setSettingForPhoto(guidOf(elsewhere), QByteArray("theirs"), QString(), QString()),
+              kVXNoErr);
+
+    PCDocMgr docs;
+    ASSERT_EQ(docs.initialize(nullptr), kVXNoErr);
+    struct Case {
+        const char* what;
+        VXExploreKey key;
+        float strength;
+    };
+    for (const Case& c : {Case{"never edited", fresh, 180}, Case{"edited", edited, 7},
+                          Case{"edited for another product", elsewhere, 180}}) {
+        SCOPED_TRACE(c.what);
+        VXPhotoLocation* location = VXPhotoLocation::createWithKey(c.key, VXQtPath());
+        PCDocItem* item = nullptr;
+        ASSERT_EQ(docs.openDoc(location, &item), kVXNoErr);
+        location->Release();
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->settings(), nullptr);
+        const QByteArray opened(reinterpret_cast<const char*>(CFDataGetBytePtr(item->settings())),
+                                int(CFDataGetLength(item->settings())));
+        EXPECT_FLOAT_EQ(sharpening(opened), c.strength);
+        EXPECT_EQ(stored(c.key, productKey), opened);
+        EXPECT_EQ(docs.closeDoc(c.key), kVXNoErr);
+        item->Release();
+    }
+    EXPECT_TRUE(stored(fresh, QString()).isEmpty());
+    EXPECT_EQ(stored(elsewhere, QString()), QByteArray("theirs"));
+    docs.shutdown();
 }
 
 TEST_F(PerCamera, PassReportsProgressEveryHundredPhotosAndSkipsWhenTheTableIsEmpty) {
