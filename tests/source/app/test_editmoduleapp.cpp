@@ -940,7 +940,8 @@ TEST(EditModule, TiltShiftKeepsAMiddleBandSharpAndTheFlareTintIsChosenFromItsLis
 }
 
 // A Borders filter just added lists the first category's borders at once
-// (nothing picked yet); the first pick frames the photo as one entry.
+// (nothing picked yet); the first pick frames the photo as one entry. On a
+// larger canvas Fit to Canvas frames the canvas, unchecked the photo.
 // Color Adjustment's "Foliage" style deepens the greens of the saved photo
 // and leaves its greys.
 TEST(EditModule, NewBordersListBordersAtOnceAndFoliageDeepensGreens) {
@@ -985,6 +986,30 @@ TEST(EditModule, NewBordersListBordersAtOnceAndFoliageDeepensGreens) {
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/border.png") + ")"), "true");
     EXPECT_NE(QImage(dir + "/border.png"), QImage(dir + "/before.png"));
     shot("edit-module-new-borders");
+    // On a canvas larger than the photo the border frames the canvas (Fit
+    // to Canvas, on when new), so the frame lies beside the photo;
+    // unchecked, it frames the photo again, as one entry.
+    const QStringList canvas = ask("PCPlugin.canvasState()").split(' ');
+    ASSERT_EQ(canvas.size(), 4);
+    const int w = canvas[0].toInt(), h = canvas[2].toInt();
+    ASSERT_EQ(ask(QString("PCPlugin.changeCanvasSize(%1, %2, 300, 1)").arg(w + 200).arg(h + 100)), "0");
+    // The view's pixel inside the photo's left edge, where the frame's band
+    // lies when it frames the photo.
+    auto photoEdge = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        const QImage g(dir + "/" + name + ".png");
+        const double k = double(g.width()) / double(w + 200);
+        return g.isNull() ? QColor() : g.pixelColor(int((100 + 0.05 * w) * k), int((50 + h / 2) * k));
+    };
+    const QColor onCanvas = photoEdge("border-canvas");
+    EXPECT_GT(onCanvas.green(), 110) << onCanvas.name().toStdString();
+    const int fitSteps = ask("PCPanes.undoTexts().length").toInt();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneBorders', 'cbFitToCanvas')"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().length").toInt(), fitSteps + 1);
+    EXPECT_TRUE(waitFor("PCPanes.bundleValue('PCBundleBorders', 'BordersFitToCanvas')", "0"));
+    const QColor onPhoto = photoEdge("border-photo");
+    EXPECT_LT(onPhoto.green(), 40) << onPhoto.name().toStdString();
+    shot("edit-module-borders-fit-to-layer");
     const int all = ask("PCPlugin.undoCount()").toInt();
     for (int i = 0; i < all; ++i)
         ASSERT_EQ(ask("PCPlugin.undo()"), "0");

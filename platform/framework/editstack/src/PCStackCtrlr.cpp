@@ -56,7 +56,6 @@ constexpr char kBleachFilter[] = "VXCoreFilterBleachBypass";
 constexpr char kGlowFilter[] = "VXCoreFilterGlow";
 constexpr char kContrastFilter[] = "VXCoreFilterDynamicContrast";
 constexpr char kTableFilter[] = "VXCoreFilterColorTable";
-constexpr char kBordersFilter[] = "VXCoreFilterBorders";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
@@ -75,7 +74,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleGrunge, "Grunge", makeEffect<kGrungeFilter>},
     {PCModel::kBundleCrossProcess, "Cross Process", makeBundle<VXCoreStackBundleCrossProcess>},
     {PCModel::kBundleColorTable, "LUT", makeEffect<kTableFilter>},
-    {PCModel::kBundleBorders, "Borders", makeEffect<kBordersFilter>},
+    {PCModel::kBundleBorders, "Borders", makeBundle<VXCoreStackBundleBorders>},
     {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},
     {PCModel::kBundleColorEnhancer, "Color Enhancer", makeBundle<VXCoreStackBundleColor>},
     {PCModel::kBundleEmpty, "Empty", makeBundle<VXCoreStackBundleEmpty>},

@@ -523,6 +523,7 @@ bool PCStackDocCtrlr::rendersCanvas() const {
 
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
     if (outImage) *outImage = nullptr;
+    placeCanvasOnLayers();
     const QString& type = params.imageType();
     const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
     if (full && !rendersCanvas() && mLayers.size() == 1 && !mLayers.front()->layerTransform().isIdentity()) {
@@ -557,6 +558,7 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
                                                VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
+    placeCanvasOnLayers();
 
     // The layers bottom first, each mixed over the result so far by its
     // transparency and opacity. The canvas is the document's at the

@@ -436,6 +436,18 @@ void VXCoreStackBundleColorKeys::resetKey(const char* key) {
     if (VXCoreStackItem* item = stackItemAtIndex(0)) item->resetParameter(key);
 }
 
+VXCoreStackBundleBorders::VXCoreStackBundleBorders() : VXCoreStackBundleEffect({"VXCoreFilterBorders"}) {
+    addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
+}
+
+void VXCoreStackBundleBorders::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem* item,
+                                             VXCoreFilter* filter, VXCoreImage*) {
+    const VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    if (!ctrlr || !item || !filter || !item->paramBool("BordersFitToCanvas", true)) return;
+    const VXRectF& canvas = ctrlr->canvasRect();
+    if (!canvas.isEmpty()) filter->setParamRect("BordersCanvas", canvas);
+}
+
 VXCoreStackBundleVignette::VXCoreStackBundleVignette() : VXCoreStackBundleEffect({kFxVignette}) {
     addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
 }

@@ -438,6 +438,16 @@ void VXCoreStackCtrlr::invalidateAll() {
             group->bundleAtIndex(i)->invalidate(2, 2);
 }
 
+void VXCoreStackCtrlr::setCanvasRect(const VXRectF& rect) {
+    const VXRectF r = rect.isEmpty() ? VXRectF{} : rect;
+    if (r == mCanvasRect) return;
+    mCanvasRect = r;
+    for (VXCoreStackGroup* group : mGroups)
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i); bundle->followsCanvas())
+                bundle->invalidate(2, 2);
+}
+
 void VXCoreStackCtrlr::markAllDirty() {
     invalidateAll();
 }

@@ -112,9 +112,24 @@ VXCoreStackCtrlr* VXCoreStackDocCtrlr::targetStackCtrlr() const {
     return mTargetLayer ? mTargetLayer->imageStackCtrlr() : nullptr;
 }
 
+void VXCoreStackDocCtrlr::placeCanvasOnLayers() {
+    const QSize canvas = canvasSize();
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        if (!stack) continue;
+        const bool isCanvas =
+            canvas.isEmpty() || (layer->origin().isNull() && stack->modelWidth() == canvas.width() &&
+                                 stack->modelHeight() == canvas.height());
+        stack->setCanvasRect(isCanvas ? VXRectF{}
+                                      : VXRectF{float(-layer->originX()), float(-layer->originY()),
+                                                float(canvas.width()), float(canvas.height())});
+    }
+}
+
 VXResult VXCoreStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params,
                                           VXCoreImage** outImage) {
     if (outImage) *outImage = nullptr;
+    placeCanvasOnLayers();
     VXCoreStackCtrlr* ctrlr = targetStackCtrlr();
     if (!ctrlr) return VX_LOG_EVENT(kVXErrNullObject);
     return ctrlr->createImage(params, outImage);

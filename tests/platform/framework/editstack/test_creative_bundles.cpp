@@ -17,6 +17,7 @@
 #include "StackTestSupport.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
@@ -442,6 +443,89 @@ TEST(CreativeBundles, BordersTurnFlipAndPassThroughWithoutAPicture) {
         item->setParamCFString("BordersName", bad);
         EXPECT_EQ(pixels(stack.get()), plain);
     }
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// Fit to Canvas stretches the border over the document's canvas, not the
+// layer: a layer on a canvas twice its size shows the part of the frame
+// that lies over it, and the part follows the layer when it moves. Off, the
+// border frames the layer. The bundle's automatic fit survives an archive.
+TEST(CreativeBundles, BordersFitToCanvasFollowTheCanvasNotTheLayer) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    const QString folder = home.path() + "/Varnel/Photavia/Borders/Large/Test";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Opaque red over the picture's top-left quarter.
+    QImage picture(40, 30, QImage::Format_RGBA8888);
+    picture.fill(Qt::transparent);
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            picture.setPixelColor(x, y, QColor(255, 0, 0, 255));
+    ASSERT_TRUE(picture.save(folder + "/Corner.png"));
+
+    VXImageOwner image(makeImage(40, 30, 3, 0, [](int32_t, int32_t, int32_t) { return uint16_t(30000); }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXCoreStackLayer* layer = nullptr;
+    ASSERT_EQ(doc.get()->addLayer("photo", stack.get(), &layer), kVXNoErr);
+    auto* borders = dynamic_cast<VXCoreStackBundleBorders*>(addEffect(stack.get(), PCModel::kBundleBorders));
+    ASSERT_TRUE(borders);
+    EXPECT_TRUE(borders->followsCanvas());
+    VXCoreStackItem* item = borders->stackItemAtIndex(0);
+    item->setParamBool("BordersUser", true);
+    item->setParamCFString("BordersCategory", CFSTR("Test"));
+    item->setParamCFString("BordersName", CFSTR("Corner"));
+    // Red pixels of the layer as rendered.
+    auto redCount = [&]() {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        const std::vector<uint16_t> s = out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+        const size_t planes = out ? size_t(VXImageGetNumPlanes(out->vxImage())) : 3;
+        int32_t count = 0;
+        for (size_t i = 0; i + 2 < s.size(); i += planes)
+            count += s[i] > 60000 && s[i + 1] < 1000;
+        return count;
+    };
+    // The layer is the canvas: either way a quarter of it.
+    EXPECT_NEAR(redCount(), 300, 40);
+    EXPECT_TRUE(stack.get()->canvasRect().isEmpty());
+
+    // A canvas twice as wide and high, the layer at its top-left corner:
+    // the frame's red quarter covers the whole layer.
+    doc.get()->setCanvasRectAt100(VXRectF{0, 0, 80, 60});
+    layer->setWholeCanvas(false);
+    struct Case {
+        QPoint origin;
+        bool fit;
+        int32_t red;
+    };
+    const Case cases[] = {{{0, 0}, true, 1200},
+                          {{0, 0}, false, 300},
+                          {{40, 30}, true, 0},
+                          {{40, 30}, false, 300},
+                          {{20, 15}, true, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x() << "," << c.origin.y() << " fit " << c.fit);
+        layer->setOrigin(c.origin.x(), c.origin.y());
+        item->setParamBool("BordersFitToCanvas", c.fit);
+        EXPECT_NEAR(redCount(), c.red, 80); // the picture is sampled smoothly at its edges
+    }
+    EXPECT_EQ(stack.get()->canvasRect(), (VXRectF{-20, -15, 80, 60}));
+
+    EXPECT_TRUE(borders->autoFitToCanvas());
+    borders->setAutoFitToCanvas(false);
+    const QByteArray text = archiveOf(stack.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size())));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    auto* back = dynamic_cast<VXCoreStackBundleBorders*>(
+        loaded.get()->findBundle(QString::fromLatin1(PCModel::kBundleBorders)));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->autoFitToCanvas());
     VXCoreFilterCreative::setAssetProduct(nullptr);
 }
 

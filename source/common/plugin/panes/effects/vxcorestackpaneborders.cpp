@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTimer>
 
 #include "vx/core/VXColor.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -302,7 +305,30 @@ VXResult VXCoreStackPaneBorders::updateFromBundle() {
     mColor.refresh();
     VXCoreStackItem* item = borders();
     mForm->colorizeWidget->setEnabled(item && item->paramBool("BordersColorize"));
+    // While the bundle fits itself, its fitting shows a moment later.
+    const auto* fitting = dynamic_cast<const VXCoreStackBundleBorders*>(bundle());
+    QTimer::singleShot(fitting && fitting->autoFitToCanvas() ? 500 : 0, this,
+                       [this] { refreshFitToCanvas(); });
     return result;
+}
+
+void VXCoreStackPaneBorders::refreshFitToCanvas() {
+    VXCoreStackItem* item = borders();
+    if (!item || !mForm->cbFitToCanvas) return;
+    const QSignalBlocker blocker(mForm->cbFitToCanvas);
+    mForm->cbFitToCanvas->setChecked(item->paramBool("BordersFitToCanvas", true));
+}
+
+void VXCoreStackPaneBorders::checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) {
+    VXCoreStackPane::checkboxChanged(desc, checked);
+    if (!desc || desc->widget != mForm->cbFitToCanvas) return;
+    if (auto* fitting = dynamic_cast<VXCoreStackBundleBorders*>(bundle()))
+        fitting->setAutoFitToCanvas(false); // the user has chosen
+}
+
+void VXCoreStackPaneBorders::updateHeaderThumbnail() {
+    VXCoreStackPane::updateHeaderThumbnail();
+    refreshFitToCanvas();
 }
 
 void VXCoreStackPaneBorders::didChangeItem(VXCoreStackPaneItemDesc* desc) {

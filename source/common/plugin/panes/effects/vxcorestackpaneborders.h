@@ -87,6 +87,11 @@ protected:
     ~VXCoreStackPaneBorders() override;
     void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) override;
     void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
+    void checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) override;
+    void updateHeaderThumbnail() override;
+    // Fit to Canvas as the bundle holds it (the bundle may set it itself
+    // while its automatic fit is on).
+    void refreshFitToCanvas();
     VXCoreStackItem* borders() const;
     // A quarter turn or a flip as one entry.
     void transform(const char* key, const char* name);

@@ -30,6 +30,26 @@ protected:
     std::vector<QString> mDisabledByDefault;
 };
 
+// A border picture laid over the photo (VXCoreFilterBorders). With
+// "BordersFitToCanvas" the border is stretched over the document's canvas
+// (VXCoreStackCtrlr::canvasRect) rather than over the layer, so a layer
+// moved on a larger canvas shows the part of the frame over it. Automatic
+// fit to canvas ("AutoFitToCanvas", on when new) stays on until the user
+// chooses Fit to Canvas by hand.
+class VXCoreStackBundleBorders : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleBorders();
+    bool autoFitToCanvas() const { return mAutoFitToCanvas; }
+    void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+    bool followsCanvas() const override { return true; }
+
+protected:
+    ~VXCoreStackBundleBorders() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+    bool mAutoFitToCanvas = true;
+};
+
 // The empty bundle: no items, the input passes through.
 class VXCoreStackBundleEmpty : public VXCoreStackBundle {
 public:

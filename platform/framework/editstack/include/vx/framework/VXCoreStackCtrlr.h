@@ -212,6 +212,13 @@ public:
         mRendersOrientation = on;
         invalidateAll();
     }
+    // The document's canvas at 100 % in this stack's own pixels (a layer
+    // placed off the canvas's corner or smaller than it sees the canvas
+    // elsewhere); empty while the stack's image is the canvas. The document
+    // sets it before each render; a change re-renders the bundles that
+    // follow the canvas (followsCanvas).
+    const VXRectF& canvasRect() const { return mCanvasRect; }
+    void setCanvasRect(const VXRectF& rect);
     int32_t modelWidth() const { return mModelWidth; }
     int32_t modelHeight() const { return mModelHeight; }
     void setModelDimensions(int32_t width, int32_t height);
@@ -416,6 +423,7 @@ protected:
     int32_t mOrientation = 1;
     bool mRendersOrientation = false;
     int32_t mModelWidth = 0;
+    VXRectF mCanvasRect{};
     int32_t mModelHeight = 0;
     bool mConfigured = false;
 

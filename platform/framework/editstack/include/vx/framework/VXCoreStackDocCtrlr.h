@@ -114,6 +114,11 @@ public:
     // documents to the large-document format.
     virtual uint64_t calcUncompressedSize() const;
     void setCanvasRectAt100(const VXRectF& rect) { mCanvasRect = rect; }
+    // Tells each layer's stack where the canvas lies in its pixels
+    // (VXCoreStackCtrlr::setCanvasRect): empty for a layer at the canvas's
+    // corner with the canvas's size, else the canvas shifted by the layer's
+    // origin. Renders call it first.
+    void placeCanvasOnLayers();
     int32_t orientation() const { return mOrientation; }
 
     // Through the target layer's stack: 1026 (logged) without one; the

@@ -248,6 +248,10 @@ public:
     VXResult createInfoUndo(CFMutableDictionaryRef* outInfo);
     virtual bool canDisable() const { return true; }
     virtual bool isDocChangeBundle() const { return false; }
+    // Whether the bundle's render depends on where the document's canvas
+    // lies (VXCoreStackCtrlr::canvasRect): such bundles render again when
+    // it moves.
+    virtual bool followsCanvas() const { return false; }
     void setEnabled(bool on) override;
     // The enabled state reset returns to.
     bool defaultEnabled() const { return mDefaultEnabled; }
