@@ -1,8 +1,9 @@
 // The effect panes on an edit stack:
-//  - set-up (construction, binding, first refresh) of the Channel Mixer,
-//    Color Balance, Antique, Bleach Bypass and Blur panes, and of the
-//    film-grain pane as the reference: the "ratio" counter of each is its
-//    time over the film-grain pane's;
+//  - set-up (construction, binding, first refresh) of every effect pane,
+//    and of the film-grain pane as the reference: the "ratio" counter of
+//    each is its time over the film-grain pane's;
+//  - Black & White's refresh (it runs on every drag step);
+//  - a 1,000-step drag of the vignette's centre: time per step, one entry;
 //  - filling the toner list (30 entries with swatches) and the antique list;
 //  - an antique hover (write the entry, render the fitted view) on a
 //    24-megapixel photo, against a render of the same view: "ratio";
@@ -38,6 +39,23 @@
 #include "vxcorestackpanephotofilter.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesplittone.h"
+#include "vxcorestackpaneglow.h"
+#include "vxcorestackpanegrunge.h"
+#include "vxcorestackpanedynamiccontrast.h"
+#include "vxcorestackpaneeffectsblackandwhite.h"
+#include "vxcorestackpaneborders.h"
+#include "vxcorestackpanecolortable.h"
+#include "vxcorestackpanecoloradjustment.h"
+#include "vxcorestackpanecolorenhancer.h"
+#include "vxcorestackpanecrossprocess.h"
+#include "vxcorestackpanecurves.h"
+#include "vxcorestackpanevignette.h"
+#include "vxcorestackpanetoneenhancer.h"
+#include "vxcorestackpanevintage.h"
+#include "vxcorestackpaneweather.h"
+#include "vxcorestackpanetextures.h"
+#include "vxcorestackpanesunflare.h"
+#include "vxcorestackpanesunshine.h"
 
 namespace {
 
@@ -141,6 +159,88 @@ void BM_SetUpLensFlare(benchmark::State& s) {
 }
 void BM_SetUpPhotoFilter(benchmark::State& s) {
     runSetUp(s, PCModel::kBundlePhotoFilter, maker<VXCoreStackPanePhotoFilter>(), false);
+}
+
+void BM_SetUpGlow(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleGlow, maker<VXCoreStackPaneGlow>(), false);
+}
+void BM_SetUpGrunge(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleGrunge, maker<VXCoreStackPaneGrunge>(), false);
+}
+void BM_SetUpDynamicContrast(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleDynamicContrast, maker<VXCoreStackPaneDynamicContrast>(), false);
+}
+void BM_SetUpEffectsBlackAndWhite(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleEffectsBlackAndWhite, maker<VXCoreStackPaneEffectsBlackAndWhite>(), false);
+}
+void BM_SetUpBorders(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleBorders, maker<VXCoreStackPaneBorders>(), false);
+}
+void BM_SetUpColorTable(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleColorTable, maker<VXCoreStackPaneColorTable>(), false);
+}
+void BM_SetUpColorAdjustment(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleColorAdjustment, maker<VXCoreStackPaneColorAdjustment>(), false);
+}
+void BM_SetUpColorEnhancer(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleColorEnhancer, maker<VXCoreStackPaneColorEnhancer>(), false);
+}
+void BM_SetUpCrossProcess(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleCrossProcess, maker<VXCoreStackPaneCrossProcess>(), false);
+}
+void BM_SetUpCurves(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleCurves, maker<VXCoreStackPaneCurves>(), false);
+}
+void BM_SetUpVignette(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleVignette, maker<VXCoreStackPaneVignette>(), false);
+}
+void BM_SetUpToneEnhancer(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleToneEnhancer, maker<VXCoreStackPaneToneEnhancer>(), false);
+}
+void BM_SetUpVintage(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleVintage, maker<VXCoreStackPaneVintage>(), false);
+}
+void BM_SetUpWeather(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleWeather, maker<VXCoreStackPaneWeather>(), false);
+}
+void BM_SetUpTextures(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleTextures, maker<VXCoreStackPaneTextures>(), false);
+}
+void BM_SetUpSunFlare(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleSunFlare, maker<VXCoreStackPaneSunFlare>(), false);
+}
+void BM_SetUpSunshine(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleSunshine, maker<VXCoreStackPaneSunshine>(), false);
+}
+
+// Black & White's refresh, which runs on every drag step of its sliders.
+void BM_BlackAndWhiteUpdateFromBundle(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneEffectsBlackAndWhite();
+    pane->setup(stack.bind(PCModel::kBundleEffectsBlackAndWhite, &undo));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pane->updateFromBundle());
+    pane->Release();
+}
+
+// A 1,000-step drag of the vignette's centre: time per step, one entry.
+void BM_VignetteCentreDrag1000(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneVignette();
+    pane->setup(stack.bind(PCModel::kBundleVignette, &undo));
+    float y = 0.3f;
+    for (auto _ : state) {
+        y = y == 0.3f ? 0.6f : 0.3f; // each drag ends somewhere new
+        for (int i = 0; i < 1000; ++i)
+            pane->onCenteringPointChanging(float(i) / 1000.0f, y);
+        pane->onCenteringPointChanged(1.0f, y);
+    }
+    state.counters["step"] = benchmark::Counter(double(state.iterations()) * 1000,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["entries_per_drag"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
 }
 
 // Highlighting each of the 25 position presets in the open list, then
@@ -319,6 +419,25 @@ BENCHMARK(BM_SetUpNoiseReduction)->UseManualTime()->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_SetUpReplaceColor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpLensFlare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpPhotoFilter)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpGlow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpGrunge)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpDynamicContrast)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpEffectsBlackAndWhite)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpBorders)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpColorTable)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpColorAdjustment)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpColorEnhancer)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpCrossProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpCurves)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpVignette)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpToneEnhancer)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpVintage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpWeather)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpTextures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpSunFlare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpSunshine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlackAndWhiteUpdateFromBundle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VignetteCentreDrag1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowsePositionPresets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LightSourceDrag1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRender24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
