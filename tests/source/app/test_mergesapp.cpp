@@ -2,7 +2,8 @@
 // them: frames each sharp in another band of one scene opened in the grid
 // and selected, File > Create Focus Stack enabled and triggered, the dialog
 // answered (through the dialog seam) with a narrowed range and layered
-// results, the layered photo written beside the sources; tiles of one scene
+// results, the layered photo written beside the sources and opened in
+// Develop with its layers and their masks; tiles of one scene
 // stitched from the test route with the crop at 100 % (the full-size stitch
 // reuses the half-size match); two folders batched, a folder with one photo
 // counted as too few.
@@ -112,6 +113,27 @@ TEST(MergesApp, FocusStackFromTheFileMenuWritesTheLayeredPhotoBesideTheSources) 
     EXPECT_TRUE(result.startsWith(folder + "/frame"));
     // The sources are untouched, nothing else was left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 5);
+
+    // Saved, it opens in Develop (a new user's Open in): three layers, the
+    // two nearer ones (top first) with their masks; the top layer targeted,
+    // Mask > Show Mask shows its mask.
+    ASSERT_TRUE(waitFor("typeof PCPlugin", "object", 60000)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.layerRows().length", "3"));
+    EXPECT_EQ(ask("PCPlugin.layerMaskRows().join('|')"), "mask|mask|");
+    const auto showMask = [] {
+        ask("PCMenus.refreshMenu(9)");
+        return ask("PCMenus.itemState(107)");
+    };
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(2)"), "true");
+    EXPECT_EQ(showMask().left(1), "-") << "the base layer has no mask";
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(0)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows()[0].charAt(0)", "*"));
+    ASSERT_EQ(showMask().left(1), "e");
+    ASSERT_EQ(ask("PCMenus.triggerItem(107)"), "true");
+    EXPECT_EQ(showMask().mid(1, 1), "c");
+    ASSERT_EQ(ask("PCMenus.triggerItem(107)"), "true");
+    EXPECT_NE(showMask().mid(1, 1), "c");
 
     // The test route: Max gives every photo back; the distances are missing,
     // so the warning shows; a second result takes the next free name.

@@ -495,7 +495,9 @@ void PCController::toggleShowMask() {
     if (!mHost) return;
     const bool shown = mHost->isMaskOverlayVisible();
     PCStackCtrlr* stack = targetStack();
-    if (shown || (stack && stack->targetBundle())) mHost->setMaskOverlayVisible(!shown);
+    // The target filter's mask, or the target layer's own.
+    if (shown || (stack && stack->targetBundle()) || PCView::showsLayerMask(mDocCtrlr))
+        mHost->setMaskOverlayVisible(!shown);
 }
 
 void PCController::moveBundle(const QString& groupClassID, int from, int to) {

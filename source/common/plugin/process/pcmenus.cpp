@@ -1110,11 +1110,12 @@ void PCMenuView::validatePhotoMenu() {
 }
 
 void PCMenuView::validateMaskMenu() {
-    bool maskable = false, hasMask = false, canPaste = false, maskShown = false;
+    bool maskable = false, hasMask = false, canPaste = false, maskShown = false, layerMask = false;
     if (documentEnabled()) {
         PCStackCtrlr* stack = mController->targetStack();
         VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
         maskable = bundle && bundle->supportsMask();
+        layerMask = PCView::showsLayerMask(mController->stackDocCtrlr());
         canPaste = mController->canPasteMask(bundle);
         hasMask = bundle && bundle->maskGroup();
         maskShown = mController->isShowMaskEnabled();
@@ -1125,7 +1126,8 @@ void PCMenuView::validateMaskMenu() {
     setEnabled(kPCEntryPasteMask, canPaste);
     setEnabled(kPCEntryLuminosityMask, maskable);
     if (mProducts.suite) setEnabled(kPCEntrySkyMask, maskable);
-    setEnabled(kPCEntryShowMask, maskable);
+    // Show Mask also shows the target layer's own mask (a layered file's).
+    setEnabled(kPCEntryShowMask, maskable || layerMask);
     setChecked(kPCEntryShowMask, maskShown);
     if (QMenu* modes = mMenus.value(kPCMenuMaskViewMode)) modes->setEnabled(hasMask);
     keepMissingDisabled();

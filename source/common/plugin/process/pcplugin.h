@@ -191,6 +191,9 @@ public:
     // a row, a row's eye and the strip's buttons ("duplicate", "delete",
     // "colorfill", "merge": false when disabled).
     Q_INVOKABLE QStringList layerRows() const;
+    // Per row, top first: "" without a layer mask, "mask", or "mask off"
+    // for a disabled one (the mask thumbnail the row shows).
+    Q_INVOKABLE QStringList layerMaskRows() const;
     Q_INVOKABLE int layerOpacityShown() const;
     Q_INVOKABLE bool clickLayerRow(int row);
     Q_INVOKABLE bool doubleClickLayerRow(int row);

@@ -142,6 +142,11 @@ QStringList PCPlugin::layerRows() const {
     return rows;
 }
 
+QStringList PCPlugin::layerMaskRows() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel ? panel->rowMasks() : QStringList();
+}
+
 int PCPlugin::layerOpacityShown() const {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->options() ? panel->options()->opacitySlider()->value() : -1;

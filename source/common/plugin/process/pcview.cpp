@@ -561,12 +561,67 @@ float PCView::renderScale(PCStackDocCtrlr* docCtrlr) const {
     return float(std::min({1.0, shown, cap}));
 }
 
+namespace {
+
+// The target layer's own mask where the layer lies in a render of `out`
+// (the shown part of the document at 100 %) at `scale`: black where the
+// layer has no pixels. Null without a target layer mask.
+QImage layerMaskImage(PCStackDocCtrlr* docCtrlr, const VXRect& bounds, float scale) {
+    VXCoreStackLayer* layer = docCtrlr ? docCtrlr->targetLayer() : nullptr;
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    if (!stack || !layer->layerMask() || scale <= 0.0f) return QImage();
+    VXImageOwner shown;
+    if (VXResult err = stack->createShownImage(layer->layerMask(), shown.out())) {
+        VX_LOG_EVENT(err);
+        return QImage();
+    }
+    const VXRect mb = VXImageGetBounds(shown.get());
+    const bool deep = VXImageGetDepth(shown.get()) == 16;
+    const size_t col = size_t(VXImageGetColBytes(shown.get()));
+    // Canvas coordinates of the render's pixels; the mask lies at the
+    // layer's origin when the document renders its canvas, else over the
+    // layer's own render.
+    const VXRectF out = shownRect(docCtrlr);
+    const double ox = docCtrlr->rendersCanvas() ? out.x - layer->originX() : 0.0;
+    const double oy = docCtrlr->rendersCanvas() ? out.y - layer->originY() : 0.0;
+    const double sx = docCtrlr->rendersCanvas() ? 1.0 / scale : double(mb.width) / bounds.width;
+    const double sy = docCtrlr->rendersCanvas() ? 1.0 / scale : double(mb.height) / bounds.height;
+    QImage mask(bounds.width, bounds.height, QImage::Format_Grayscale8);
+    mask.fill(0);
+    for (int y = 0; y < bounds.height; ++y) {
+        const int my = int(std::floor(oy + (y + 0.5) * sy));
+        if (my < 0 || my >= mb.height) continue;
+        const uint8_t* row = VXImageGetSamplePointer(shown.get(), mb.x, mb.y + my, 0);
+        uchar* line = mask.scanLine(y);
+        for (int x = 0; x < bounds.width; ++x) {
+            const int mx = int(std::floor(ox + (x + 0.5) * sx));
+            if (mx < 0 || mx >= mb.width) continue;
+            const uint8_t* at = row + size_t(mx) * col;
+            line[x] = deep ? uchar(*reinterpret_cast<const uint16_t*>(at) >> 8) : *at;
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
+bool PCView::showsLayerMask(PCStackDocCtrlr* docCtrlr) {
+    VXCoreStackLayer* layer = docCtrlr ? docCtrlr->targetLayer() : nullptr;
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    return layer && layer->layerMask() && !(bundle && bundle->supportsMask());
+}
+
 QImage PCView::maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float scale) const {
     VXCoreStackCtrlr* stack = docCtrlr ? docCtrlr->targetStackCtrlr() : nullptr;
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
-    if (!bundle || !bundle->supportsMask() || !rendered) return QImage();
+    if (!rendered) return QImage();
     const VXRect bounds = VXImageGetBounds(rendered);
     if (bounds.width < 1 || bounds.height < 1) return QImage();
+    // A filter that takes a mask shows its own; else the target layer's
+    // mask shows.
+    if (showsLayerMask(docCtrlr)) return layerMaskImage(docCtrlr, bounds, scale);
+    if (!bundle || !bundle->supportsMask()) return QImage();
     QImage mask(bounds.width, bounds.height, QImage::Format_Grayscale8);
     // Without a mask the filter works everywhere (a local adjustment nowhere).
     std::shared_ptr<const VXEffectsMaskSettings> shared = bundle->maskSettings();

@@ -111,6 +111,10 @@ public:
     // down; answers whether the key was J's.
     bool clippingKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool press);
 
+    // Whether the mask display shows the target layer's own mask: the
+    // layer has one and the target filter takes no mask of its own.
+    static bool showsLayerMask(PCStackDocCtrlr* docCtrlr);
+
 signals:
     // The magnification shown settled where the render shown is too coarse.
     void needsSharperRender();
@@ -118,8 +122,9 @@ signals:
 private:
     void showImage(const QImage& image, const QSize& size);
     // The coverage of the target filter's mask over the render (white where
-    // the filter works), for the view's mask display; null without a
-    // target filter.
+    // the filter works), for the view's mask display; when the target
+    // filter takes no mask, the target layer's own mask where the layer
+    // lies; null without either.
     QImage maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float scale) const;
 
     KMFHost* mHost = nullptr;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/VXTheme.h"
@@ -49,6 +51,45 @@ QPixmap layerThumbnail(VXCoreStackLayer* layer, const VXRectF& canvas) {
     if (image.isNull()) return {};
     return QPixmap::fromImage(
         image.scaled(kThumbnail, kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// The layer's mask (white shows the layer) into the thumbnail's box; a
+// disabled mask is drawn faded.
+QPixmap maskThumbnail(VXCoreStackLayer* layer) {
+    VXImageRef stored = layer ? layer->layerMask() : nullptr;
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    if (!stored) return {};
+    // Turned as the layer shows.
+    VXImageOwner shownMask;
+    if (!stack || stack->createShownImage(stored, shownMask.out())) shownMask.reset(VXImageRetain(stored));
+    VXImageRef mask = shownMask.get();
+    const VXRect b = VXImageGetBounds(mask);
+    if (b.width < 1 || b.height < 1) return {};
+    // Every step-th pixel is enough for 40 pixels.
+    const int step = std::max(1, std::max(b.width, b.height) / (kThumbnail * 2));
+    QImage grey((b.width + step - 1) / step, (b.height + step - 1) / step, QImage::Format_Grayscale8);
+    const int32_t depth = VXImageGetDepth(mask);
+    const size_t col = size_t(VXImageGetColBytes(mask));
+    for (int y = 0; y < grey.height(); ++y) {
+        const uint8_t* row = VXImageGetSamplePointer(mask, b.x, b.y + y * step, 0);
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const uint8_t* at = row + size_t(x) * size_t(step) * col;
+            out[x] = depth == 16 ? uchar(*reinterpret_cast<const uint16_t*>(at) >> 8) : *at;
+        }
+    }
+    QImage shown = grey.scaled(kThumbnail, kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+    if (!layer->layerMaskEnabled()) {
+        QImage faded(shown.size(), QImage::Format_ARGB32);
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(0.35);
+        p.drawImage(0, 0, shown);
+        p.end();
+        shown = faded;
+    }
+    return QPixmap::fromImage(shown);
 }
 
 } // namespace
@@ -161,11 +202,22 @@ void PCViewLayers::rebuild() {
             row.thumbnail->setAlignment(Qt::AlignCenter);
             row.thumbnail->setPixmap(layerThumbnail(layer, canvas));
             h->addWidget(row.thumbnail);
+            if (layer->layerMask()) {
+                row.mask = new QLabel(row.widget);
+                row.mask->setObjectName(QStringLiteral("layerMask"));
+                row.mask->setFixedSize(kThumbnail, kThumbnail);
+                row.mask->setAlignment(Qt::AlignCenter);
+                row.mask->setPixmap(maskThumbnail(layer));
+                row.mask->setToolTip(layer->layerMaskEnabled() ? layersText("Layer mask")
+                                                               : layersText("Layer mask (off)"));
+                h->addWidget(row.mask);
+            }
             row.name = new QLabel(layer->name().isEmpty() ? layersText("Layer") : layer->name(), row.widget);
             row.name->setObjectName(QStringLiteral("layerName"));
             h->addWidget(row.name, 1);
             row.widget->installEventFilter(this);
             row.thumbnail->installEventFilter(this);
+            if (row.mask) row.mask->installEventFilter(this);
             row.name->installEventFilter(this);
             VXCoreStackLayer* target = layer;
             connect(row.eye, &QCheckBox::clicked, this, [this, target](bool on) {
@@ -233,7 +285,8 @@ bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
     if (!mCommands) return QObject::eventFilter(watched, event);
     int rowIndex = -1;
     for (int i = 0; i < mRows.size(); ++i)
-        if (watched == mRows[i].widget || watched == mRows[i].thumbnail || watched == mRows[i].name)
+        if (watched == mRows[i].widget || watched == mRows[i].thumbnail || watched == mRows[i].name ||
+            (mRows[i].mask && watched == mRows[i].mask))
             rowIndex = i;
     if (rowIndex < 0) return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -318,6 +371,15 @@ QList<bool> PCViewLayers::rowVisibility() const {
     for (const Row& row : mRows)
         shown << row.eye->isChecked();
     return shown;
+}
+
+QStringList PCViewLayers::rowMasks() const {
+    QStringList masks;
+    for (const Row& row : mRows)
+        masks << (!row.mask                                    ? QString()
+                  : row.layer && row.layer->layerMaskEnabled() ? QStringLiteral("mask")
+                                                               : QStringLiteral("mask off"));
+    return masks;
 }
 
 int PCViewLayers::listHeight() const {

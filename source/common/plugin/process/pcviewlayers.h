@@ -1,7 +1,8 @@
 #pragma once
 // The edit module's layers panel, above the persona tabs: a "Layers"
 // header that folds the panel, the target layer's opacity, one row per
-// layer (top layer first: thumbnail, name, visibility) and the button
+// layer (top layer first: thumbnail, the layer mask's thumbnail when the
+// layer has one, name, visibility) and the button
 // strip (duplicate, colour fill, merge, delete). A click on a row makes its
 // layer the target layer; the eye shows or hides the layer and a drag onto
 // another row moves the layer there (each one undoable step). The list shows up to ten rows and scrolls
@@ -50,6 +51,9 @@ public:
     QStringList rowNames() const;
     int targetRow() const;
     QList<bool> rowVisibility() const;
+    // Per row: "" without a layer mask, "mask" with one, "mask off" with a
+    // disabled one.
+    QStringList rowMasks() const;
     int listHeight() const;
     // Clicks as a user clicks (the row, the eye, a strip button).
     bool clickRow(int row);
@@ -69,6 +73,7 @@ private:
     struct Row {
         QWidget* widget = nullptr;
         QLabel* thumbnail = nullptr;
+        QLabel* mask = nullptr;
         QLabel* name = nullptr;
         QCheckBox* eye = nullptr;
         VXCoreStackLayer* layer = nullptr; // borrowed from the document

@@ -3,7 +3,9 @@
 // most share, a tie to the current photo's), the depth range and the
 // include checks (never the last photo), the alignment of a shifted photo,
 // the fused set written as a layered
-// photo that reopens with its layers and masks, a save beside the sources
+// photo that reopens with its layers and masks (also for editing, where it
+// renders as the flattened result and keeps its masks through the edit
+// module's own layered save), a save beside the sources
 // that never takes a source's name, and the panorama's failure texts and
 // help address.
 #include <gtest/gtest.h>
@@ -27,6 +29,10 @@
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -170,6 +176,143 @@ TEST(FocusStackItems, TheSetIsTheKindMostPhotosShareATieGoesToTheCurrentPhoto) {
     EXPECT_FALSE(items.setIncluded(2, false));
     EXPECT_TRUE(items.item(2).included);
     EXPECT_EQ(items.activeCount(), 1);
+}
+
+namespace {
+
+// The edit module's controller over a layered photo file, opened as layers.
+PCStackDocCtrlr* openForEditing(const QString& path) {
+    VXDocOwner doc;
+    EXPECT_EQ(VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, doc.out()), 0);
+    if (!doc) return nullptr;
+    PCStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc, nullptr, BRStackMergeIO::keyForPath(path), 2, true,
+                                                  false, false, nullptr, &made),
+              0);
+    return made;
+}
+
+// The whole document as the edit module renders it at 100 %, in the
+// document's colours.
+QImage editRender(PCStackDocCtrlr* ctrlr) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), 0);
+    VXCoreImageOwner held(out);
+    if (!out) return QImage();
+    VXImageOwner pixels;
+    EXPECT_EQ(VXImageCreateCopy(out->vxImage(), pixels.out()), 0);
+    if (ctrlr->docColorProfile())
+        EXPECT_EQ(VXColorProfileConvertProfile2(ctrlr->targetStackCtrlr()->colorProfile(),
+                                                ctrlr->docColorProfile(), pixels, pixels,
+                                                VXImageGetBounds(pixels), 1, 0),
+                  0);
+    return toQImage(pixels);
+}
+
+// The mean of a layer's mask (0 ... 1) over rows [top, bottom).
+double maskMean(VXCoreStackLayer* layer, int top, int bottom) {
+    VXImageRef mask = layer->layerMask();
+    if (!mask) return -1.0;
+    const bool deep = VXImageGetDepth(mask) == 16;
+    const VXRect b = VXImageGetBounds(mask);
+    double sum = 0;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const uint8_t* s = VXImageGetSamplePointer(mask, b.x + x, b.y + y, 0);
+            sum += deep ? *reinterpret_cast<const uint16_t*>(s) / 65535.0 : s[0] / 255.0;
+            ++n;
+        }
+    return n ? sum / n : -1.0;
+}
+
+} // namespace
+
+// The layered result opened for editing: one layer per photo, the farthest
+// at the base, each nearer one with its mask over its own sharp band and
+// hiding it over the bands of the photos below; rendered it is the
+// flattened result, and the edit module's own layered saves (as shown and,
+// for backups, as stored) keep the masks.
+TEST(FocusStackItems, LayeredResultOpensForEditingWithItsMasksAndRendersAsTheFlattenedOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 160, h = 120, n = 4;
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < n; ++i)
+        keys << BRStackMergeIO::keyForPath(
+            writePng(dir.path(), QString("frame%1.png").arg(i), scene(w, h, i, n)));
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[1], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    items.params().threshold = 0.0f;
+    QImage flattened;
+    QString layeredPath;
+    for (bool layered : {false, true}) {
+        ASSERT_EQ(items.loadImages(true, nullptr), 0);
+        VXDocOwner doc;
+        ASSERT_EQ(items.createMergedDocument(layered, doc.out(), nullptr), 0);
+        items.releaseFullImages();
+        const QString path = BRStackMergeIO::uniqueResultPath(dir.path(), "frame1", "_Focus");
+        ASSERT_EQ(BRStackMergeIO::saveLayeredPhoto(path, doc, nullptr), 0);
+        if (layered) {
+            layeredPath = path;
+        } else {
+            PCStackDocCtrlrOwner flat(openForEditing(path));
+            ASSERT_TRUE(flat);
+            flattened = editRender(flat);
+        }
+    }
+    ASSERT_FALSE(flattened.isNull());
+
+    PCStackDocCtrlrOwner opened(openForEditing(layeredPath));
+    ASSERT_TRUE(opened);
+    auto checkLayers = [&](PCStackDocCtrlr* ctrlr) {
+        ASSERT_EQ(ctrlr->layerCount(), n);
+        EXPECT_EQ(ctrlr->layerAtIndex(0)->name(), QString("frame3"));
+        EXPECT_EQ(ctrlr->layerAtIndex(0)->layerMask(), nullptr);
+        // Layer k holds frame n-1-k; its band is rows [band * h / n, ...).
+        for (int k = 1; k < n; ++k) {
+            SCOPED_TRACE(k);
+            VXCoreStackLayer* layer = ctrlr->layerAtIndex(k);
+            EXPECT_EQ(layer->name(), QString("frame%1").arg(n - 1 - k));
+            ASSERT_NE(layer->layerMask(), nullptr);
+            EXPECT_TRUE(layer->layerMaskEnabled());
+            const int band = n - 1 - k, margin = h / n / 4;
+            EXPECT_GT(maskMean(layer, band * h / n + margin, (band + 1) * h / n - margin), 0.9);
+            for (int below = 0; below < k; ++below) {
+                const int other = n - 1 - below;
+                EXPECT_LT(maskMean(layer, other * h / n + margin, (other + 1) * h / n - margin), 0.1)
+                    << "over the band of frame " << other;
+            }
+        }
+        const QImage rendered = editRender(ctrlr);
+        ASSERT_EQ(rendered.size(), flattened.size());
+        EXPECT_GT(psnr(rendered, flattened), 40.0);
+    };
+    checkLayers(opened);
+    if (HasFatalFailure()) return;
+
+    struct Save {
+        const char* name;
+        int32_t flags;
+    } saves[] = {{"shown.vxphoto", PCStackDocCtrlr::kPCNativeDocAsShown},
+                 {"stored.vxphoto", PCStackDocCtrlr::kPCNativeDocAsStored}};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        VXDocOwner native;
+        ASSERT_EQ(opened.get()->createNativeDoc(save.flags, native.out()), 0);
+        const QString path = QDir(dir.path()).filePath(save.name);
+        VXImageFormatOptionsRef options = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&options), 0);
+        const VXResult saved =
+            VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatVXPhoto, options, native, nullptr);
+        VXImageFormatOptionsRelease(options);
+        ASSERT_EQ(saved, 0);
+        PCStackDocCtrlrOwner reopened(openForEditing(path));
+        ASSERT_TRUE(reopened);
+        checkLayers(reopened);
+    }
 }
 
 TEST(FocusStackItems, FusedLayeredPhotoBeatsEveryFrameAndReopensWithItsLayersAndMasks) {
