@@ -16,6 +16,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreFilterSky.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -61,6 +62,7 @@ constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
+constexpr char kSkyFilter[] = "VXCoreFilterSky";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -92,6 +94,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
     {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
+    {PCModel::kBundleSky, "Sky", makeEffect<kSkyFilter>},
 };
 
 // The adjustment group's local adjustments, the current one first.
@@ -114,8 +117,14 @@ VXResult registerCreativeNodes() {
 VXResult registerEditNodes() {
     for (const GroupRow& row : kGroups) {
         const QString id = QString::fromLatin1(row.classID);
-        if (VXResult err = VXCoreStackNode::registerNode(id, [] { return new VXCoreStackGroup(); }))
-            return err;
+        // The sky group replaces skies; the others are plain groups.
+        const VXCoreStackNode::Factory factory =
+            id == QLatin1String(PCModel::kGroupSky)
+                ? VXCoreStackNode::Factory(
+                      [] { return static_cast<VXCoreStackNode*>(new VXCoreStackGroupSky()); })
+                : VXCoreStackNode::Factory(
+                      [] { return static_cast<VXCoreStackNode*>(new VXCoreStackGroup()); });
+        if (VXResult err = VXCoreStackNode::registerNode(id, factory)) return err;
     }
     // The effect bundles whose filters exist: the framework's own classes,
     // the same ones the resize stack renders with.
@@ -211,11 +220,16 @@ VXResult registerEditNodes() {
                                                        QStringLiteral("Curves"), true,
                                                        kVXCoreStackFlagResettable});
             for (const CreativeRow& creative : kCreative)
-                if (QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleFaceRetouch))
+                if (QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleFaceRetouch) &&
+                    QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleSky))
                     infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(creative.classID),
                                                                QString::fromUtf8(creative.name), true,
                                                                kVXCoreStackFlagResettable});
         }
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupSky))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleSky),
+                QStringLiteral("Sky"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupPortrait))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleFaceRetouch),
@@ -548,6 +562,7 @@ QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
         return QString::fromLatin1(PCModel::kGroupDevelop);
     if (classID == QLatin1String(PCModel::kBundleFaceRetouch))
         return QString::fromLatin1(PCModel::kGroupPortrait);
+    if (classID == QLatin1String(PCModel::kBundleSky)) return QString::fromLatin1(PCModel::kGroupSky);
     for (const CreativeRow& local : kLocal)
         if (classID == QLatin1String(local.classID)) return QString::fromLatin1(PCModel::kGroupAdjustment);
     return QString::fromLatin1(PCModel::kGroupEffects);

@@ -86,6 +86,8 @@ void ensureBuiltins() {
             registerLocked(b.className, b.factory, b.params);
         for (const VXCoreFilterBuiltin& b : vxCoreFilterTexturesBuiltins())
             registerLocked(b.className, b.factory, b.params);
+        for (const VXCoreFilterBuiltin& b : vxCoreFilterSkyBuiltins())
+            registerLocked(b.className, b.factory, b.params);
     });
 }
 

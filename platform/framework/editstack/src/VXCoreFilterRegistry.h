@@ -39,6 +39,8 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterCreativeBuiltins();
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins();
 // The picture filters (texture, weather, sun flare) with theirs.
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterTexturesBuiltins();
+// The sky replacement with its.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterSkyBuiltins();
 // Registers a class with its parameter specifications.
 void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
                                     const std::vector<VXCoreFilterParamSpec>& params);

@@ -84,3 +84,7 @@ sx_stock_pictures(sx_assetmgr_stock_textures textures Textures "Paper/Paper Crea
 # The stock sun flares.
 sx_stock_pictures(sx_assetmgr_stock_flares flares "Sun Flares" "Flares/Sun Flare" "Flares/Sun Star"
   "Bokeh/Bokeh Circles")
+# The stock skies (the sky replacement starts with "Blue Skies/Blue Sky Clear").
+sx_stock_pictures(sx_assetmgr_stock_skies skies Skies "Blue Skies/Blue Sky Clear" "Blue Skies/Blue Sky Soft"
+  "Clouds/Clouds Cumulus" "Clouds/Clouds Layered" "Sunsets/Sunset Gold" "Sunsets/Sunset Pink"
+  "Night/Night Stars" "Storm/Storm Dark")

@@ -80,6 +80,8 @@ public:
     static constexpr const char* kBundleWeather = "PCBundleWeather";
     static constexpr const char* kBundleSunFlare = "PCBundleSunFlare";
     static constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
+    // The sky group's bundle: the photo's sky replaced (VXCoreFilterSky.h).
+    static constexpr const char* kBundleSky = "PCBundleSky";
     // The portrait group's bundle: one found face's skin retouch, masked to
     // the face (PCStackCtrlr::addFaceRetouch).
     static constexpr const char* kBundleFaceRetouch = "PCBundleFaceRetouch";

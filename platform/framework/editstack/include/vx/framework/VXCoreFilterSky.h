@@ -1,0 +1,80 @@
+#pragma once
+// Sky replacement over vx/effects/VXEffectsSky.h: the photo's sky found by
+// colour, texture and position (no neural network), replaced by a sky
+// picture of the sky extras.
+//
+//   VXCoreFilterSky: "SkyTextureName" in the category "SkyCategoryName" of
+//     the sky extras ("SkyUserTexture": the user's), found by its base name
+//     inside its asset folder only (a missing picture passes the photo
+//     through with one log line); "SkyShiftHorizon" -1 ... 1, "SkyOpacity"
+//     (1), "SkyScale" 0 covers ... 1 twofold, "SkyFlipHorizontal";
+//     appearance "SkyWarmth", "SkyBrightness" (-1 ... 1), "SkyHaze",
+//     "SkyBlurAmount" (0 ... 1), "SkyBlurAngle" -180 ... 180; the
+//     foreground relit ("SkyLightingEnable", on; "SkyLightingMode" 0
+//     multiply, 1 screen; "SkyLightingColor"; "SkyLightingAmount",
+//     "SkyLightingDistance" (0.5)) and mirroring the sky
+//     ("SkyReflectionEnable"; "SkyReflectionMode" 0 ... 6 overlay, screen,
+//     lighten, darken, multiply, soft light, hard light;
+//     "SkyReflectionAmount" (0.5), "SkyReflectionShift" -1 ... 1).
+//
+// The mask is found per photo and render scale and kept in a small cache
+// (never stored with the settings); a photo whose pixels changed is found
+// again. A photo without a sky is left exactly as it is (one log line).
+
+#include <functional>
+#include <memory>
+
+#include "vx/effects/VXEffectsSky.h"
+#include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackNode.h"
+
+class VXCoreStackCtrlr;
+
+class VXCoreFilterSky : public VXCoreFilterCreative {
+public:
+    VXCoreFilterSky();
+    bool isNeutral() const override;
+
+    // The stock sky a new sky bundle starts with.
+    static QString defaultCategory() { return QStringLiteral("Blue Skies"); }
+    static QString defaultTexture() { return QStringLiteral("Blue Sky Clear"); }
+
+    // The sky mask of an image (at its own size), from the cache or found
+    // now. Null without memory or for bad input.
+    static std::shared_ptr<const VXEffectsSkyMask> skyMaskOf(VXImageRef image);
+    // Drops every cached mask (tests; a changed photo needs none of this).
+    static void clearMaskCache();
+
+    // Operations on a sky bundle's stack item: the lighting colour from the
+    // sky the item names (the mean of its bottom fifth; false when there is
+    // no such picture), the sky's own settings back to their defaults (the
+    // chosen sky kept), and the foreground's (lighting and reflection; the
+    // lighting colour again from the sky).
+    static bool updateTextureImage(VXCoreStackItem* item);
+    static void resetSky(VXCoreStackItem* item);
+    static void resetForeground(VXCoreStackItem* item);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+// The sky group: its bundles replace the photo's sky.
+class VXCoreStackGroupSky : public VXCoreStackGroup {
+public:
+    VXCoreStackGroupSky() = default;
+    // Progress kinds the replacement reports.
+    enum : int32_t { kProgressBegin = 0, kProgressIndeterminate = 1, kProgressEnd = 4 };
+    // A new sky bundle (PCModel::kBundleSky, a reference for the caller in
+    // `outBundle`, not inserted) with the stock sky, its lighting colour
+    // from that sky, after the photo's sky was looked for in the stack's
+    // image (the mask is then cached for the renders to come). A photo
+    // without a sky gets the bundle too: it leaves the photo unchanged, and
+    // one log line says so. `progress(kind)` answers true to cancel (1007).
+    // 1005 without a stack image.
+    VXResult replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
+                        const std::function<bool(int32_t kind)>& progress = {});
+
+protected:
+    ~VXCoreStackGroupSky() override = default;
+};

@@ -1,0 +1,180 @@
+// The sky group through a real edit stack: the replacement makes a sky
+// bundle that renders a user's sky into a landscape's sky and keeps its
+// settings through an archive; a photo without a sky, a missing or unsafe
+// sky name leave the photo exactly as it is; a changed photo is looked at
+// again rather than given the old photo's sky.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilterSky.h"
+
+using namespace stacktest;
+
+namespace {
+
+PCStackCtrlr* skyEditStack(VXImageRef image) {
+    auto* ctrlr = new PCStackCtrlr();
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    ctrlr->loadImage(&params);
+    ctrlr->configure();
+    return ctrlr;
+}
+
+std::vector<uint16_t> skyPixels(VXCoreStackCtrlr* ctrlr, float scale = 1.0f) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(scale, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+}
+
+constexpr int32_t W = 160, H = 100;
+
+// Blue sky over textured green hills (the top 40 %), or foliage everywhere.
+uint16_t landscape(int32_t x, int32_t y, int32_t p) {
+    const double hz = H * (0.4 + 0.05 * std::sin(x * 0.05));
+    if (y + 0.5 < hz) {
+        const double t = y / hz, c[3] = {0.2 + 0.45 * t, 0.4 + 0.4 * t, 0.85 + 0.1 * t};
+        return uint16_t(c[p] * 65535);
+    }
+    const double v = 0.25 + 0.15 * std::sin(x * 0.9) * std::cos(y * 0.7) + ((x * 7 + y * 13) % 5) * 0.02;
+    const double k[3] = {0.6, 1.0, 0.4};
+    return uint16_t(std::clamp(v * k[p], 0.0, 1.0) * 65535);
+}
+uint16_t foliage(int32_t x, int32_t y, int32_t p) {
+    const double v = 0.25 + 0.15 * std::sin(x * 0.9) * std::cos(y * 0.7) + ((x * 7 + y * 13) % 5) * 0.02;
+    const double k[3] = {0.6, 1.0, 0.4};
+    return uint16_t(std::clamp(v * k[p], 0.0, 1.0) * 65535);
+}
+
+// A user's sky: pure red, so where it went shows.
+QString writeRedSky(const QString& home) {
+    const QString folder = home + "/Varnel/Photavia/Skies/Large/Mine";
+    if (!QDir().mkpath(folder)) return {};
+    QImage red(64, 32, QImage::Format_RGB32);
+    red.fill(QColor(250, 0, 0));
+    return red.save(folder + "/Red.png") ? folder : QString();
+}
+
+VXCoreStackBundle* addSky(PCStackCtrlr* stack) {
+    VXCoreStackGroup* group = nullptr;
+    EXPECT_EQ(stack->makeSkyGroup(&group), kVXNoErr);
+    auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
+    EXPECT_TRUE(sky);
+    if (!sky) return nullptr;
+    VXCoreStackBundle* made = nullptr;
+    std::vector<int32_t> kinds;
+    EXPECT_EQ(sky->replaceSky(stack, &made,
+                              [&](int32_t kind) {
+                                  kinds.push_back(kind);
+                                  return false;
+                              }),
+              kVXNoErr);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 4}));
+    VXCoreStackBundleOwner held(made);
+    EXPECT_TRUE(made);
+    if (!made) return nullptr;
+    EXPECT_EQ(made->classID(), QString::fromLatin1(PCModel::kBundleSky));
+    EXPECT_EQ(group->insertNodeAtIndex(made, -1), kVXNoErr);
+    made->invalidate(0, 0);
+    VXCoreStackItem* item = made->stackItemAtIndex(0);
+    item->setParamBool("SkyUserTexture", true);
+    item->setParamCFString("SkyCategoryName", CFSTR("Mine"));
+    item->setParamCFString("SkyTextureName", CFSTR("Red"));
+    item->setParamBool("SkyLightingEnable", false);
+    return made;
+}
+
+} // namespace
+
+TEST(SkyBundle, ReplacesTheSkyKeepsItsSettingsAndLeavesPhotosWithoutSkyAlone) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    ASSERT_FALSE(writeRedSky(home.path()).isEmpty());
+    VXCoreFilterSky::clearMaskCache();
+
+    VXImageOwner image(makeImage(W, H, 3, 0, landscape));
+    PCStackCtrlrOwner stack(skyEditStack(image.get()));
+    const std::vector<uint16_t> plain = skyPixels(stack.get());
+    VXCoreStackBundle* bundle = addSky(stack.get());
+    ASSERT_TRUE(bundle);
+    const std::vector<uint16_t> replaced = skyPixels(stack.get());
+    // The sky is red now; the hills' bottom is as it was.
+    const size_t top = (size_t(5) * W + W / 2) * 3, bottom = (size_t(H - 3) * W + W / 2) * 3;
+    EXPECT_GT(replaced[top], 55000);
+    EXPECT_LT(replaced[top + 2], 9000);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(replaced[bottom + c], plain[bottom + c]);
+
+    // The lighting colour follows the sky; the resets restore their parts.
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    ASSERT_TRUE(VXCoreFilterSky::updateTextureImage(item));
+    EXPECT_NEAR(item->paramVXVec3F("SkyLightingColor").x, 250 / 255.0, 0.01);
+    EXPECT_NEAR(item->paramVXVec3F("SkyLightingColor").y, 0, 0.01);
+    item->setParamFloat("SkyShiftHorizon", 0.4f);
+    item->setParamFloat("SkyReflectionAmount", 0.9f);
+    VXCoreFilterSky::resetSky(item);
+    EXPECT_EQ(item->paramFloat("SkyShiftHorizon"), 0.0f);
+    EXPECT_EQ(item->paramFloat("SkyReflectionAmount"), 0.9f);
+    VXCoreFilterSky::resetForeground(item);
+    EXPECT_EQ(item->paramFloat("SkyReflectionAmount"), 0.5f);
+    EXPECT_EQ(item->paramString("SkyTextureName"), QStringLiteral("Red"));
+
+    // Settings through an archive.
+    item->setParamFloat("SkyScale", 0.25f);
+    item->setParamInt("SkyReflectionMode", 5);
+    item->setParamBool("SkyLightingEnable", false);
+    CFDataRef data = nullptr;
+    ASSERT_EQ(stack.get()->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> archive(data);
+    PCStackCtrlrOwner loaded(skyEditStack(image.get()));
+    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    VXCoreStackBundle* again = loaded.get()->findBundle(QString::fromLatin1(PCModel::kBundleSky));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(dynamic_cast<VXCoreStackGroupSky*>(loaded.get()->skyGroup()));
+    VXCoreStackItem* back = again->stackItemAtIndex(0);
+    EXPECT_EQ(back->paramFloat("SkyScale"), 0.25f);
+    EXPECT_EQ(back->paramInt("SkyReflectionMode"), 5);
+    EXPECT_EQ(back->paramString("SkyCategoryName"), QStringLiteral("Mine"));
+    EXPECT_EQ(skyPixels(loaded.get()), skyPixels(stack.get()));
+
+    // Missing and unsafe names leave the photo as it is.
+    for (CFStringRef bad : {CFSTR("../Mine/Red"), CFSTR("/etc/passwd"), CFSTR("Missing")}) {
+        item->setParamCFString("SkyTextureName", bad);
+        EXPECT_EQ(skyPixels(stack.get()), plain);
+    }
+
+    // No sky: the photo to the byte, though the bundle is there.
+    VXImageOwner leaves(makeImage(W, H, 3, 0, foliage));
+    PCStackCtrlrOwner woods(skyEditStack(leaves.get()));
+    const std::vector<uint16_t> woodsPlain = skyPixels(woods.get());
+    ASSERT_TRUE(addSky(woods.get()));
+    EXPECT_EQ(skyPixels(woods.get()), woodsPlain);
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// A changed photo of the same size is looked at again: the mask of the
+// landscape is not laid over the foliage.
+TEST(SkyBundle, CachedMaskFollowsThePixels) {
+    VXCoreFilterSky::clearMaskCache();
+    VXImageOwner image(makeImage(W, H, 3, 0, landscape));
+    VXImageOwner leaves(makeImage(W, H, 3, 0, foliage));
+    auto first = VXCoreFilterSky::skyMaskOf(image.get());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->found);
+    EXPECT_EQ(VXCoreFilterSky::skyMaskOf(image.get()), first); // from the cache
+    auto other = VXCoreFilterSky::skyMaskOf(leaves.get());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->found);
+    EXPECT_LT(other->fraction(), 0.01f);
+}
