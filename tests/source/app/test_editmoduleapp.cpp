@@ -2765,3 +2765,71 @@ TEST(EditModule, TheModulesKeysRateLabelShapeTheBrushAndStepASliderWhileItIsCurr
     shot("edit-module-keys-browse-after-done");
     quit(app);
 }
+
+// The Sky tab on a landscape: shown, it finds the sky and replaces it by the
+// stock sky as one undo step, with its pane; another category chosen in
+// the pane is one more step, and the saved photo shows the new sky above
+// the hills while the hills' bottom stays as it was. Undo takes the sky
+// away and the tab does not put it back.
+TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-sky");
+    QImage land(480, 320, QImage::Format_RGB32);
+    for (int y = 0; y < land.height(); ++y)
+        for (int x = 0; x < land.width(); ++x) {
+            const double hz = 130 + 18 * std::sin(x * 0.015);
+            if (y < hz) {
+                const double t = y / hz;
+                land.setPixelColor(x, y, QColor(int(50 + 120 * t), int(100 + 100 * t), int(205 + 40 * t)));
+            } else {
+                const int v = int(70 + 40 * std::sin(x * 0.9) * std::cos(y * 0.7) + (x * 7 + y * 13) % 23);
+                land.setPixelColor(x, y, QColor(v * 6 / 10, v, v * 4 / 10));
+            }
+        }
+    const QString jpeg = photos + "/land.jpg";
+    ASSERT_TRUE(land.save(jpeg, "JPEG", 95));
+    // The program as run from the build tree: its stock skies in the build's
+    // data folder, first of the data folders (as scripts/run sets them).
+    struct DataDirs {
+        QByteArray before = qgetenv("XDG_DATA_DIRS");
+        DataDirs() { qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share"); }
+        ~DataDirs() { qputenv("XDG_DATA_DIRS", before); }
+    } dataDirs;
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Replace Sky")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", "VXCoreStackPaneSky:PCBundleSky"));
+    EXPECT_TRUE(
+        ask("PCPanes.controlState('VXCoreStackPaneSky', 'textureComboBox')").contains("text=Blue Sky Clear"))
+        << ask("PCPanes.controlState('VXCoreStackPaneSky', 'textureComboBox')").toStdString();
+    // "Sunsets" from the category list: its first sky, one entry.
+    const int steps = ask("PCPanes.undoTexts().length").toInt();
+    const QString categories = ask("PCPanes.controlState('VXCoreStackPaneSky', 'categoryComboBox')");
+    int sunsets = -1;
+    for (int i = 0; i < 8 && sunsets < 0; ++i) {
+        ASSERT_EQ(ask(QString("PCPanes.comboHighlight('VXCoreStackPaneSky', 'categoryComboBox', [%1], true)")
+                          .arg(i)),
+                  "true");
+        if (ask("PCPanes.controlState('VXCoreStackPaneSky', 'categoryComboBox')").contains("text=Sunsets"))
+            sunsets = i;
+    }
+    ASSERT_GE(sunsets, 0) << categories.toStdString();
+    EXPECT_GT(ask("PCPanes.undoTexts().length").toInt(), steps);
+    EXPECT_TRUE(ask("PCPanes.controlState('VXCoreStackPaneSky', 'textureComboBox')").contains("text=Sunset"));
+    shot("edit-module-sky-sunset");
+    backToBrowse();
+    const QString rendered = folderUnderTmp("edit-sky-saved") + "/saved.png";
+    ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");
+    const QImage saved(rendered);
+    ASSERT_EQ(saved.size(), land.size());
+    // The top is the sunset's dusk, the lower sky warm; the hills' foot is
+    // the photo's (lit a little by the new sky at most).
+    const QColor low = saved.pixelColor(240, 100), plain = land.pixelColor(240, 100);
+    EXPECT_GT(low.red(), plain.red() + 40);
+    EXPECT_LT(low.blue(), plain.blue() - 20);
+    const QColor foot = saved.pixelColor(240, 315), was = land.pixelColor(240, 315);
+    EXPECT_LE(std::abs(foot.green() - was.green()), 40);
+    quit(app);
+}

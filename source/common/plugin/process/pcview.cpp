@@ -1,5 +1,6 @@
 #include "pcview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -18,7 +19,10 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreFilterSky.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXCoreView.h"
@@ -65,6 +69,7 @@
 #include "vxcorestackpanetextures.h"
 #include "vxcorestackpanetoneenhancer.h"
 #include "vxcorestackpanevintage.h"
+#include "vxcorestackpanesky.h"
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
@@ -365,6 +370,60 @@ private:
     mutable bool mAddPending = false;
 };
 
+// The Sky persona's sub-view: the sky bundle's pane. Shown for a photo
+// whose sky group is empty, it replaces the photo's sky with the stock
+// sky, as one undo step.
+class PCSkySubView : public PCSubView {
+public:
+    PCSkySubView() {
+        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDReplaceSky);
+        mGroupId = QString::fromLatin1(PCModel::kGroupSky);
+    }
+    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
+        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+        if (VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(QString::fromLatin1(PCModel::kBundleSky),
+                                                                 factoryOf<VXCoreStackPaneSky>(), true, true))
+            if (info->name.isEmpty()) info->name = QCoreApplication::translate("PCView", "Sky");
+        return kVXNoErr;
+    }
+    bool isSky() const override { return true; }
+    bool populatesFromGroup() const override { return true; }
+    // The replacement: the sky group's new bundle inserted as one undo
+    // step. Nothing when the group holds a sky already or there is no
+    // photo; 1007 when cancelled.
+    VXResult replaceSky(IVXModuleCtrlr* controller) {
+        auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
+        if (!stack || !stack->base100Image()) return kVXNoErr;
+        if (VXCoreStackGroup* present = stack->skyGroup(); present && present->bundleCount() > 0)
+            return kVXNoErr;
+        VXCoreStackGroup* group = nullptr;
+        if (VXResult err = stack->makeSkyGroup(&group)) return VX_LOG_EVENT(err);
+        auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
+        if (!sky) return VX_LOG_EVENT(kVXErrInternal);
+        VXCoreStackBundle* made = nullptr;
+        const VXResult err = sky->replaceSky(stack, &made, [](int32_t kind) {
+            if (kind == VXCoreStackGroupSky::kProgressBegin) QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (kind == VXCoreStackGroupSky::kProgressEnd) QApplication::restoreOverrideCursor();
+            return false;
+        });
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        VXCoreStackBundleOwner bundle(made);
+        if (VXResult e = group->insertNodeAtIndex(made, -1)) return VX_LOG_EVENT(e);
+        stack->setTargetBundle(made);
+        made->invalidate(0, 0);
+        if (KMFUndoStack* undo = controller->undoStack()) {
+            auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, made, -1);
+            cmd->setText(QCoreApplication::translate("PCView", "Replace Sky"));
+            cmd->setApplied(true);
+            undo->push(cmd);
+        }
+        return kVXNoErr;
+    }
+
+protected:
+    ~PCSkySubView() override = default;
+};
+
 // A persona's sub-view without panes of its own yet.
 class PCPlainSubView : public PCSubView {
 public:
@@ -418,6 +477,9 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
     layout->addWidget(mTabs, 100);
+    // The Sky tab shown for a photo without a sky bundle finds and replaces
+    // its sky.
+    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { replaceSkyIfShown(); });
     int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
@@ -429,6 +491,8 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
                              ? static_cast<PCSubView*>(new PCLocalSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
                              ? static_cast<PCSubView*>(new PCPortraitSubView())
+                         : tab.groupId == QLatin1String(PCModel::kGroupSky)
+                             ? static_cast<PCSubView*>(new PCSkySubView())
                              : new PCPlainSubView(tab.personaId, tab.groupId);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
@@ -693,6 +757,22 @@ void PCView::rebuildPanes() {
         sub->createOverallPane(true);
         if (group && populates) sub->activate();
     }
+    replaceSkyIfShown();
+}
+
+void PCView::replaceSkyIfShown() {
+    if (!mController || !mTabs) return;
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
+    auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<PCSkySubView*>(it->second);
+    if (!sky || selectedTab() != tr("Sky") || !sky->paneCtrlr() || sky->paneCtrlr()->paneCount() > 0) return;
+    // Once a photo's stack: the user's undo of the replacement stays undone.
+    const void* stack = mController->stackCtrlr();
+    if (!stack || stack == mSkyStack) return;
+    mSkyStack = stack;
+    const VXResult err = sky->replaceSky(mController);
+    if (err) return;
+    rebuildPanes();
+    mController->docChanged(false);
 }
 
 void PCView::refreshPanes() {

@@ -67,6 +67,9 @@ public:
     float renderedScale() const { return mRenderedScale; }
     // The panes of the effects group follow the document's stack.
     void rebuildPanes();
+    // With the Sky tab shown and no sky bundle in the photo's stack: its sky
+    // found and replaced by the stock sky, one undo step (once a stack).
+    void replaceSkyIfShown();
     // Every pane shows its bundle's settings again (after an undo).
     void refreshPanes();
     // Makes the groups the tabs add to (before the stack's settings are
@@ -138,5 +141,6 @@ private:
     QString mOriginalKey; // what mOriginal was made for
     QMetaObject::Connection mKeyPress, mKeyRelease, mZoomSettled, mViewChanged;
     float mRenderedScale = 0.0f;
+    const void* mSkyStack = nullptr; // the stack whose sky was replaced (compared only)
     bool mClippingHeld = false;
 };

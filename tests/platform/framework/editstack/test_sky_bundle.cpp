@@ -111,8 +111,9 @@ TEST(SkyBundle, ReplacesTheSkyKeepsItsSettingsAndLeavesPhotosWithoutSkyAlone) {
     const std::vector<uint16_t> replaced = skyPixels(stack.get());
     // The sky is red now; the hills' bottom is as it was.
     const size_t top = (size_t(5) * W + W / 2) * 3, bottom = (size_t(H - 3) * W + W / 2) * 3;
-    EXPECT_GT(replaced[top], 55000);
-    EXPECT_LT(replaced[top + 2], 9000);
+    // The user's red (sRGB) in the stack's wider working colours.
+    EXPECT_GT(replaced[top], plain[top] + 15000);
+    EXPECT_LT(replaced[top + 2], plain[top + 2] - 30000);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(replaced[bottom + c], plain[bottom + c]);
 

@@ -37,7 +37,7 @@ public:
 
     // The stock sky a new sky bundle starts with.
     static QString defaultCategory() { return QStringLiteral("Blue Skies"); }
-    static QString defaultTexture() { return QStringLiteral("Blue Sky Clear"); }
+    static QString defaultTexture() { return QStringLiteral("Blue Sky Clear.png"); }
 
     // The sky mask of an image (at its own size), from the cache or found
     // now. Null without memory or for bad input.

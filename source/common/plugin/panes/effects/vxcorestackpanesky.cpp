@@ -1,0 +1,342 @@
+#include "vxcorestackpanesky.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolTransformButtons.h"
+#include "vxcorestackpaneitemdesc.h"
+#include "vxcorestackpanestyleform.h"
+#include "vxmodulectrlr.h"
+
+namespace {
+
+constexpr const char* kSkyClass = "VXCoreFilterSky";
+const VXEffectsPaneAssets::Kind kSkyAssets = {
+    kSkyClass,
+    "SkyCategoryName",
+    "SkyTextureName",
+    "SkyUserTexture",
+    &VXCoreStackPane::loadSkyCategoryCombo,
+    &VXCoreStackPane::loadSkyItemCombo,
+    &VXCoreStackPane::reloadSkyAssets,
+    VXCoreStackPaneSky::kSkiesPage,
+    QT_TRANSLATE_NOOP("VXCoreStackPane", "Sky Changed"),
+};
+
+QString skyTr(const char* text) {
+    return QCoreApplication::translate("VXCoreStackPaneSky", text);
+}
+
+TessolCheckBox* skyCheckBox(QWidget* parent, const char* name) {
+    auto* box = new TessolCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+TessolButton* skyButton(QWidget* parent, const char* name) {
+    auto* button = new TessolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(50, 20);
+    return button;
+}
+
+} // namespace
+
+QByteArray VXCoreStackPaneSky::bindingTable() {
+    return QByteArrayLiteral(R"([
+ {"widget": "categoryComboBox", "label": "categoryLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyCategoryName", "item_type": "combo", "item_value_type": "string"},
+ {"widget": "textureComboBox", "label": "textureLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyTextureName", "item_type": "combo", "item_value_type": "string"},
+ {"widget": "shiftHorizonSlider", "label": "shiftHorizonLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyShiftHorizon", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "opacitySlider", "label": "opacityLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyOpacity", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "scaleSlider", "label": "scaleLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyScale", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "warmthSlider", "label": "warmthLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyWarmth", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
+  "gradient_colors": [[43,43,129],[129,128,43]]},
+ {"widget": "brightnessSlider", "label": "brightnessLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyBrightness", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
+  "gradient_colors": [[0,0,0],[255,255,255]]},
+ {"widget": "hazeSlider", "label": "hazeLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyHaze", "item_type": "sliderFloat", "range": "Automatic",
+  "gradient_colors": [[0,0,0],[79,79,79]]},
+ {"widget": "blurAmountSlider", "label": "blurAmountLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyBlurAmount", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "blurAngleSlider", "label": "blurAngleLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyBlurAngle", "item_type": "sliderInt", "range": "Automatic"},
+ {"widget": "cbLighting", "stack_item": "VXCoreFilterSky", "key": "SkyLightingEnable", "item_type": "checkbox"},
+ {"widget": "lightingModeComboBox", "label": "lightingModelLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyLightingMode", "item_type": "combo"},
+ {"widget": "lightingAmountSlider", "label": "lightingAmountLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyLightingAmount", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "lightingDistanceSlider", "label": "lightingDistanceLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyLightingDistance", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "cbReflection", "stack_item": "VXCoreFilterSky", "key": "SkyReflectionEnable",
+  "item_type": "checkbox"},
+ {"widget": "reflectionModeComboBox", "label": "reflectionModelLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyReflectionMode", "item_type": "combo"},
+ {"widget": "reflectionAmountSlider", "label": "reflectionAmountLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyReflectionAmount", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "reflectionShiftSlider", "label": "reflectionShiftLabel", "stack_item": "VXCoreFilterSky",
+  "key": "SkyReflectionShift", "item_type": "sliderFloat", "range": "Automatic"}
+])");
+}
+
+void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
+    using namespace vxpaneform;
+    if (pane->objectName().isEmpty()) pane->setObjectName(QStringLiteral("VXCoreStackPaneSky"));
+    pane->resize(302, 693);
+    formLayout = paneLayout(pane, 1);
+    int row = 0;
+    QHBoxLayout* h = nullptr;
+    QWidget* head = rowWidget(pane, "widget_2", &h, 4);
+    mLabel_1 = groupLabel(head, "mLabel_1");
+    h->addWidget(mLabel_1);
+    h->addStretch(1);
+    btnImport = skyButton(head, "btnImport");
+    btnImport->setCheckable(true); // checked while the extras manager is open
+    h->addWidget(btnImport);
+    skyResetButton = skyButton(head, "skyResetButton");
+    h->addWidget(skyResetButton);
+    span(formLayout, row++, head);
+    categoryComboBox = comboRow(pane, formLayout, row++, "categoryLabel", "categoryComboBox", &categoryLabel);
+    textureComboBox = comboRow(pane, formLayout, row++, "textureLabel", "textureComboBox", &textureLabel);
+    for (TessolComboBox* combo : {categoryComboBox, textureComboBox})
+        combo->setIconSize(QSize(16, 16));
+    span(formLayout, row++, line(pane, "line_1"));
+    QWidget* position = rowWidget(pane, "widget_4", &h, 4);
+    mLabel_2 = new TessolLabel(position);
+    mLabel_2->setObjectName(QStringLiteral("mLabel_2"));
+    h->addWidget(mLabel_2);
+    transformButtons = new TessolTransformButtons(position);
+    transformButtons->setObjectName(QStringLiteral("transformButtons"));
+    transformButtons->setMinimumHeight(28);
+    // The sky has no turn and no vertical mirror: only the horizontal flip.
+    transformButtons->setFillButtonVisible(false);
+    transformButtons->setRotateClockwiseVisible(false);
+    transformButtons->setRotateCounterClockwiseVisible(false);
+    h->addWidget(transformButtons);
+    h->addStretch(1);
+    span(formLayout, row++, position);
+    shiftHorizonSlider = slider<TessolHSliderEditWidget>(pane, "shiftHorizonSlider");
+    span(formLayout, row++, shiftHorizonSlider);
+    opacitySlider = slider<TessolHSliderEditWidget>(pane, "opacitySlider");
+    span(formLayout, row++, opacitySlider);
+    scaleSlider = slider<TessolHSliderEditWidget>(pane, "scaleSlider");
+    span(formLayout, row++, scaleSlider);
+    span(formLayout, row++, line(pane, "line_2"));
+    mLabel_3 = new TessolLabel(pane);
+    mLabel_3->setObjectName(QStringLiteral("mLabel_3"));
+    span(formLayout, row++, mLabel_3);
+    warmthSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "warmthSlider");
+    span(formLayout, row++, warmthSlider);
+    brightnessSlider = slider<TessolGradientSteppedHSliderEditWidget>(pane, "brightnessSlider");
+    span(formLayout, row++, brightnessSlider);
+    hazeSlider = slider<TessolGradientHSliderEditWidget>(pane, "hazeSlider");
+    span(formLayout, row++, hazeSlider);
+    blurAmountSlider = slider<TessolHSliderEditWidget>(pane, "blurAmountSlider");
+    span(formLayout, row++, blurAmountSlider);
+    blurAngleSlider = slider<TessolHSliderEditWidget>(pane, "blurAngleSlider");
+    span(formLayout, row++, blurAngleSlider);
+    span(formLayout, row++, line(pane, "line_3"));
+    QWidget* fore = rowWidget(pane, "widget_3", &h, 4);
+    mLabel_4 = groupLabel(fore, "mLabel_4");
+    h->addWidget(mLabel_4);
+    h->addStretch(1);
+    foregroundResetButton = skyButton(fore, "foregroundResetButton");
+    h->addWidget(foregroundResetButton);
+    span(formLayout, row++, fore);
+    cbLighting = skyCheckBox(pane, "cbLighting");
+    span(formLayout, row++, cbLighting);
+    lightingModeComboBox =
+        comboRow(pane, formLayout, row++, "lightingModelLabel", "lightingModeComboBox", &lightingModelLabel);
+    for (int i = 0; i < 2; ++i) {
+        lightingModeComboBox->addItem(QString());
+        lightingModeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),
+                                          QString::number(i));
+    }
+    lightingAmountSlider = slider<TessolHSliderEditWidget>(pane, "lightingAmountSlider");
+    span(formLayout, row++, lightingAmountSlider);
+    lightingDistanceSlider = slider<TessolHSliderEditWidget>(pane, "lightingDistanceSlider");
+    span(formLayout, row++, lightingDistanceSlider);
+    span(formLayout, row++, line(pane, "line_4"));
+    cbReflection = skyCheckBox(pane, "cbReflection");
+    span(formLayout, row++, cbReflection);
+    reflectionModeComboBox = comboRow(pane, formLayout, row++, "reflectionModelLabel",
+                                      "reflectionModeComboBox", &reflectionModelLabel);
+    for (int i = 0; i < 7; ++i) {
+        reflectionModeComboBox->addItem(QString());
+        reflectionModeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),
+                                            QString::number(i));
+    }
+    reflectionAmountSlider = slider<TessolHSliderEditWidget>(pane, "reflectionAmountSlider");
+    span(formLayout, row++, reflectionAmountSlider);
+    reflectionShiftSlider = slider<TessolHSliderEditWidget>(pane, "reflectionShiftSlider");
+    span(formLayout, row++, reflectionShiftSlider);
+    retranslateUi(pane);
+}
+
+void VXCoreStackPaneSky::Form::retranslateUi(VXCoreStackPane* pane) {
+    using vxpaneform::label;
+    pane->setWindowTitle(skyTr("Sky"));
+    mLabel_1->setText(skyTr("Sky:"));
+    btnImport->setText(skyTr("Import"));
+    btnImport->setToolTip(skyTr("Open Extras Manager"));
+    skyResetButton->setText(skyTr("Reset"));
+    skyResetButton->setToolTip(skyTr("Reset Sky"));
+    categoryLabel->setText(skyTr("Category"));
+    categoryLabel->setToolTip(skyTr("Select the sky category"));
+    categoryComboBox->setToolTip(skyTr("Select the sky category"));
+    textureLabel->setText(skyTr("Sky"));
+    textureLabel->setToolTip(skyTr("Select the sky"));
+    textureComboBox->setToolTip(skyTr("Select the sky"));
+    mLabel_2->setText(skyTr("Position:"));
+    label(shiftHorizonSlider, skyTr("Shift Horizon"), "shiftHorizonLabel", QString());
+    label(opacitySlider, skyTr("Opacity"), "opacityLabel", skyTr("Set the strength or opacity of the sky"));
+    label(scaleSlider, skyTr("Scale"), "scaleLabel", skyTr("Adjust the size of the sky"));
+    mLabel_3->setText(skyTr("Appearance:"));
+    label(warmthSlider, skyTr("Warmth"), "warmthLabel", skyTr("Adjust the warmth of the sky"));
+    label(brightnessSlider, skyTr("Brightness"), "brightnessLabel",
+          skyTr("Adjust the brightness of the sky"));
+    label(hazeSlider, skyTr("Haze"), "hazeLabel", skyTr("Adjust the haze of the sky"));
+    label(blurAmountSlider, skyTr("Blur Amount"), "blurAmountLabel", skyTr("Adjust the blur amount"));
+    label(blurAngleSlider, skyTr("Blur Angle"), "blurAngleLabel", skyTr("Adjust the blur angle"));
+    mLabel_4->setText(skyTr("Foreground:"));
+    foregroundResetButton->setText(skyTr("Reset"));
+    foregroundResetButton->setToolTip(skyTr("Reset Foreground"));
+    cbLighting->setText(skyTr("Lighting:"));
+    lightingModelLabel->setText(skyTr("Mode"));
+    lightingModelLabel->setToolTip(skyTr("Set the lighting mode"));
+    lightingModeComboBox->setItemText(0, skyTr("Multiply"));
+    lightingModeComboBox->setItemText(1, skyTr("Screen"));
+    label(lightingAmountSlider, skyTr("Amount"), "lightingAmountLabel", QString());
+    label(lightingDistanceSlider, skyTr("Distance"), "lightingDistanceLabel", QString());
+    cbReflection->setText(skyTr("Reflection:"));
+    reflectionModelLabel->setText(skyTr("Mode"));
+    reflectionModelLabel->setToolTip(skyTr("Set the reflection mode"));
+    const char* modes[] = {"Overlay", "Screen", "Lighten", "Darken", "Multiply", "Soft Light", "Hard Light"};
+    for (int i = 0; i < 7; ++i)
+        reflectionModeComboBox->setItemText(i, skyTr(modes[i]));
+    label(reflectionAmountSlider, skyTr("Amount"), "reflectionAmountLabel", QString());
+    label(reflectionShiftSlider, skyTr("Shift Vertical"), "reflectionShiftLabel", QString());
+}
+
+VXCoreStackPaneSky::VXCoreStackPaneSky(QWidget* parent)
+    : VXCoreStackPane(parent), mForm(new Form()), mAssets(this, &mEdit, kSkyAssets) {
+    mForm->setupUi(this);
+    mAssets.attach(mForm->categoryComboBox, mForm->textureComboBox, mForm->btnImport);
+    connect(mForm->transformButtons, &TessolTransformButtons::flipHorizontalClicked, this,
+            &VXCoreStackPaneSky::onFlipHorizontalClicked);
+    connect(mForm->skyResetButton, &QAbstractButton::clicked, this, &VXCoreStackPaneSky::onResetSkyClicked);
+    connect(mForm->foregroundResetButton, &QAbstractButton::clicked, this,
+            &VXCoreStackPaneSky::onResetForegroundClicked);
+}
+
+VXCoreStackPaneSky::~VXCoreStackPaneSky() {
+    delete mForm;
+}
+
+VXCoreStackItem* VXCoreStackPaneSky::sky() const {
+    return bundle() ? bundle()->stackItemWithClassID(QString::fromLatin1(kSkyClass)) : nullptr;
+}
+
+VXResult VXCoreStackPaneSky::setup(const VXCoreStackPaneBindInfo& info) {
+    if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    mAssets.setUp();
+    if (VXResult err = parseBindingJson(bundle(), bindingTable()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneSky::rebind(const VXCoreStackPaneBindInfo& info) {
+    return vxeffectspane::rebindEditing(this, &mEdit, info);
+}
+
+VXResult VXCoreStackPaneSky::updateFromBundle() {
+    mAssets.refresh();
+    const VXResult result = VXCoreStackPane::updateFromBundle();
+    mAssets.refresh();
+    applyEnableRules();
+    return result;
+}
+
+void VXCoreStackPaneSky::applyEnableRules() {
+    VXCoreStackItem* item = sky();
+    const bool lighting = item && item->paramBool("SkyLightingEnable", true);
+    const bool reflection = item && item->paramBool("SkyReflectionEnable");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mForm->lightingModeComboBox, mForm->lightingModelLabel,
+                                         mForm->lightingAmountSlider, mForm->lightingDistanceSlider})
+        w->setEnabled(lighting);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mForm->reflectionModeComboBox, mForm->reflectionModelLabel,
+                                         mForm->reflectionAmountSlider, mForm->reflectionShiftSlider})
+        w->setEnabled(reflection);
+}
+
+void VXCoreStackPaneSky::setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) {
+    // A sky chosen (or a category, which takes one of its skies) brings its
+    // own lighting colour, in the same step.
+    bool chosen = false;
+    if (desc && desc->widget == mForm->categoryComboBox)
+        chosen = mAssets.categoryChosen(value);
+    else if (desc && desc->widget == mForm->textureComboBox)
+        chosen = mAssets.nameChosen(value);
+    if (!chosen) {
+        // Texts no entry carries write nothing: a name is never used as a
+        // path here.
+        if (desc && (desc->widget == mForm->categoryComboBox || desc->widget == mForm->textureComboBox))
+            return;
+        VXCoreStackPane::setParamString(desc, value);
+        return;
+    }
+    VXCoreFilterSky::updateTextureImage(sky());
+}
+
+void VXCoreStackPaneSky::didChangeItem(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackPane::didChangeItem(desc);
+    if (desc && (desc->widget == mForm->cbLighting || desc->widget == mForm->cbReflection))
+        applyEnableRules();
+}
+
+void VXCoreStackPaneSky::changeAsOneStep(const QString& text,
+                                         const std::function<void(VXCoreStackItem*)>& change) {
+    VXCoreStackItem* item = sky();
+    if (!item) return;
+    mEdit.begin();
+    change(item);
+    mEdit.live();
+    mEdit.commit(text, QString());
+    updateFromBundle();
+}
+
+void VXCoreStackPaneSky::onImportButtonClicked() {
+    mAssets.importClicked();
+}
+
+void VXCoreStackPaneSky::onFlipHorizontalClicked() {
+    changeAsOneStep(skyTr("Flip Sky Horizontal"), [](VXCoreStackItem* item) {
+        item->setParamInt("SkyFlipHorizontal", item->paramInt("SkyFlipHorizontal") ? 0 : 1);
+    });
+}
+
+void VXCoreStackPaneSky::onResetSkyClicked() {
+    changeAsOneStep(skyTr("Reset Sky"), [](VXCoreStackItem* item) { VXCoreFilterSky::resetSky(item); });
+}
+
+void VXCoreStackPaneSky::onResetForegroundClicked() {
+    changeAsOneStep(skyTr("Reset Foreground"),
+                    [](VXCoreStackItem* item) { VXCoreFilterSky::resetForeground(item); });
+}
+
+#include "moc_vxcorestackpanesky.cpp"
