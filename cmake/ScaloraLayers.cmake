@@ -97,8 +97,10 @@ set(_SCALORA_LAYER_RANKS
   # asset manager and the utilities (the extras' support folders, the
   # OneDrive folder the crumbs name).
   sx_browse_nav=127
-  # The folders tree and the folder sources, over the settings.
-  sx_browse_folders=125
+  # The folders tree and the folder sources, over the settings, the shared
+  # utilities (the cloud-drive folders) and the asset manager (the names of
+  # the extras folders).
+  sx_browse_folders=127
   # The missing-folders dialog, opened by the browse module and the restore,
   # and the threaded progress command both use.
   sx_missingfolders=126 sx_threadedprogress=126

@@ -2,7 +2,6 @@
 
 #include "blctrlr.h"
 #include "blhdrmgr.h"
-#include "sxassetmgr.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 
 #include <QAbstractButton>
@@ -39,6 +38,8 @@
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "sxutils.h"
+#include "vx/document/VXLayer.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreService.h"
@@ -67,12 +68,6 @@ SXSettings* filesSettings() {
 
 QByteArray filesProductCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
-}
-
-// Folders of the asset manager's extras, which the user must not write
-// into: the extras folders and every collection's support folders.
-bool isExtrasPath(const QString& path) {
-    return SXAssetMgr::instance()->isExtrasPath(path);
 }
 
 SXDocMgr* docs() {
@@ -695,7 +690,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
                                            forcedPSB ? QStringLiteral("psb") : QStringLiteral("psd"));
         const QFileInfo suggestedInfo(suggested);
         QString start;
-        const bool inExtras = isExtrasPath(suggestedInfo.path());
+        const bool inExtras = SXUtils::isInExtrasFolder(suggestedInfo.path());
         if (suggestedInfo.dir().exists() && !inExtras) {
             start = QStringLiteral("%1/%2").arg(suggestedInfo.path(), suggestedInfo.completeBaseName());
         } else {
@@ -964,6 +959,28 @@ VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, b
     return kVXNoErr;
 }
 
+QString SXMainWindowFiles::applyExtrasName(VXDocRef document, const SXDocEditOptions& options,
+                                           const VXQtPath& source) {
+    const QString path = source.toString();
+    if (!document || path.isEmpty() || !SXUtils::isInExtrasFolder(path)) return QString();
+    const QFileInfo file(path);
+    if (file.isDir()) return QString();
+    const QString category = SXUtils::getExtrasCategoryForPath(path, SXUtils::isInExtrasFolder(path, true));
+    if (!KMFAssetNames::isTranslatableCategory(category)) return QString();
+    const QString name = KMFAssetNames::translateAssetString(file.completeBaseName(), category);
+    if (name.isEmpty()) return QString();
+    if (options.action == SXDocEditOptions::kActionEditOriginal) return QString();
+    if (options.action == SXDocEditOptions::kActionEditCopy) {
+        const QString shown =
+            file.suffix().isEmpty() ? name : QStringLiteral("%1.%2").arg(name, file.suffix());
+        const QString folder =
+            options.copyFolder.isEmpty() ? file.absolutePath() : options.copyFolder.toString();
+        VXDocSetPath(document, QFile::encodeName(QDir(folder).filePath(shown)).constData());
+    }
+    if (VXLayerRef layer = VXDocGetTargetLayer(document)) VXLayerSetName(layer, name.toUtf8().constData());
+    return name;
+}
+
 VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
                                             SXDocEditOptions& options, int32_t loadOption, bool converted) {
     VXResult err = kVXNoErr;
@@ -982,9 +999,17 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
         VXQtPath source = docPath;
         if (source.isEmpty() && location) source = location->path();
         // The copy keeps the photo's name with the copy's type, numbered
-        // past existing files and open documents.
+        // past existing files and open documents; a copy of an extra is
+        // named as its category shows it, in the copies folder.
         const QString ext = extensionForType(options.fileFormat).mid(1);
         VXQtPath wanted(QStringLiteral("%1/%2.%3").arg(source.pathOnly().toString(), source.baseName(), ext));
+        SXDocEditOptions asCopy = options;
+        asCopy.action = mode;
+        const QString extrasName = applyExtrasName(document, asCopy, source);
+        if (!extrasName.isEmpty()) {
+            const VXQtPath renamed(QString::fromStdString(VXDocGetPath(document)));
+            wanted = VXQtPath(QStringLiteral("%1/%2.%3").arg(renamed.pathOnly().toString(), extrasName, ext));
+        }
         VXQtPath copy = docs()->uniqueCopyPath(wanted, options.isSmartCopy(), options.copyFolder);
         VXDocSetDensityX(document, options.resolution);
         VXDocSetDensityY(document, options.resolution);
@@ -1061,6 +1086,11 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             setDocInfo(opened, info);
         }
     } else if (mode == SXDocEditOptions::kActionAddAsLayer) {
+        if (!docPath.isEmpty()) {
+            SXDocEditOptions asLayer = options;
+            asLayer.action = mode;
+            applyExtrasName(document, asLayer, docPath);
+        }
         SXDoc* receiving = target;
         if (receiving && receiving->isTransient()) receiving = docs()->previousDoc();
         if (receiving) {

@@ -119,6 +119,13 @@ public:
                              SXDocEditOptions& options, int32_t loadOption, bool converted) override;
     VXResult createDocument(VXDocRef document, bool makeTarget, bool useComposite, int32_t loadOption,
                             SXDoc** outDoc);
+    // A document opened from the extras takes the name its asset category
+    // gives the file in the user's language: a copy (edit mode 0) is named
+    // so in the copies folder and its target layer too; a document added as
+    // layers (mode 2) names its target layer only; the photo itself (mode
+    // 1) keeps everything. The translated name (without its extension), or
+    // empty when the path is no extra of a category (or a folder).
+    QString applyExtrasName(VXDocRef document, const SXDocEditOptions& options, const VXQtPath& source);
     QWidget* activeWindow() const override;
 
     // What the window records about each open document beside the document

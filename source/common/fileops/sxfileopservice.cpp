@@ -19,7 +19,9 @@
 #include "sxfileop.h"
 #include "sxfileopundocmd.h"
 #include "SXRenameDialog.h"
+#include "sxassetmgr.h"
 #include "sxfileutils.h"
+#include "sxhostconfig.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -192,6 +194,49 @@ bool SXFileOpService::renameMenuText(const QList<SXFileOpLocation>& locations, Q
     return files + folders > 0;
 }
 
+bool SXFileOpService::checkFolderChangeable(const VXQtPath& path) {
+    if (SXUtils::isInExtrasFolder(path.toString())) {
+        showExtrasRefusal();
+        return false;
+    }
+    if (!path.isEmpty() && path.isWriteable()) return true;
+    showPermissionDenied(true);
+    return false;
+}
+
+bool SXFileOpService::sourcesOutsideExtras(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        for (const SXFileOpItem& item : group.items) {
+            if (item.location.isVersion) continue;
+            // The item itself counts: an extras folder is refused as a whole.
+            if (SXUtils::isInExtrasFolder(item.location.path.toString())) {
+                VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "%s lies in the extras",
+                                item.location.path.toString().toUtf8().constData());
+                showExtrasRefusal();
+                return false;
+            }
+        }
+    return true;
+}
+
+void SXFileOpService::showExtrasRefusal() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const QString product = config ? config->displayName() : QString();
+    TessolMessageBox box(TessolApplication::dialogParent());
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("The folder cannot be changed, it is used by %1").arg(product));
+    box.setText(tr("The folder contains extras (presets, borders, textures, etc.) that %1 uses.\n\nTo modify "
+                   "them use the Extras Manager.")
+                    .arg(product));
+    QPushButton* manage = box.addButton(tr(" Manage Extras... "), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(tr("Ok"), QMessageBox::RejectRole);
+    box.setDefaultButton(manage);
+    box.setEscapeButton(ok);
+    box.exec();
+    if (box.clickedButton() == manage)
+        SXAssetMgr::instance()->showExtrasManager(TessolApplication::dialogParent());
+}
+
 void SXFileOpService::showPermissionDenied(bool folder) {
     const QString what = folder ? tr("folder") : tr("file");
     TessolMessageBox::warning(
@@ -202,11 +247,11 @@ void SXFileOpService::showPermissionDenied(bool folder) {
 
 VXResult SXFileOpService::copyGroups(const SXFileOpItemGroups& groups) {
     for (const SXFileOpItemGroup& group : groups.groups)
-        if (group.destination.isEmpty() || !group.destination.isWriteable()) {
+        // A read-only folder, or the extras, are refused before anything is
+        // written.
+        if (group.destination.isEmpty() || !checkFolderChangeable(group.destination)) {
             VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
                             group.destination.toString().toUtf8().constData());
-            // A read-only folder is refused before anything is written.
-            if (!group.destination.isEmpty()) showPermissionDenied(true);
             return -1;
         }
     VXResult result = kVXNoErr;
@@ -254,10 +299,7 @@ VXResult SXFileOpService::copyOrMoveToFolder(const VXQtPath& parent, const QList
                                              const QString& proposedName, VXQtPath* created) {
     const VXQtPath base =
         QFileInfo(parent.toString()).isDir() ? VXQtPath(parent.toString(), true) : parent.pathOnly();
-    if (!base.isWriteable()) {
-        showPermissionDenied(true);
-        return 1055;
-    }
+    if (!checkFolderChangeable(base)) return 1055;
     SXRenameDialog dialog(TessolApplication::dialogParent(), !keys.isEmpty());
     if (keys.isEmpty()) dialog.setWindowTitle(tr("Add Folder"));
     const VXQtPath chosen =
@@ -351,7 +393,7 @@ int SXFileOpService::movePaths(const QStringList& paths, const QString& folder) 
 int SXFileOpService::trashPaths(const QStringList& paths) {
     const SXFileOpItemGroups groups =
         SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(), nullptr);
-    if (!sourcesWritable(groups)) return -1;
+    if (!sourcesOutsideExtras(groups) || !sourcesWritable(groups)) return -1;
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoRecycle(groups), &result);
 }
@@ -400,10 +442,9 @@ bool SXFileOpService::undoLast() {
 VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {
     for (const SXFileOpItemGroup& group : groups.groups)
         if (const SXFileOpItem* first = group.firstPrimaryItem())
-            if (!first->location.path.pathOnly().isWriteable()) {
+            if (!checkFolderChangeable(first->location.path.pathOnly())) {
                 VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
                                 first->location.path.pathOnly().toString().toUtf8().constData());
-                showPermissionDenied(true);
                 return -1;
             }
     VXResult result = kVXNoErr;
@@ -415,15 +456,15 @@ VXResult SXFileOpService::moveGroups(const SXFileOpItemGroups& groups) {
     for (const SXFileOpItemGroup& group : groups.groups) {
         const SXFileOpItem* first = group.firstPrimaryItem();
         if (first && SXFileOp::targetFor(group, *first) == first->location.path) continue; // already there
-        if (!group.destination.isEmpty() && !group.destination.isWriteable()) {
+        if (!group.destination.isEmpty() && !checkFolderChangeable(group.destination)) {
             VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
                             group.destination.toString().toUtf8().constData());
-            showPermissionDenied(true);
             return -1;
         }
         moving.groups.append(group);
     }
     if (moving.groups.isEmpty()) return kVXNoErr;
+    if (!sourcesOutsideExtras(moving)) return -1;
     if (!sourcesWritable(moving)) {
         VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "The items to move cannot be changed");
         showPermissionDenied(true);
@@ -449,6 +490,7 @@ VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const S
             else if (!paths.contains(item.location.path))
                 paths.append(item.location.path);
         }
+    if (!sourcesOutsideExtras(groups)) return -1;
     if (!sourcesWritable(groups)) {
         VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "The items to delete cannot be changed");
         showPermissionDenied(true);
@@ -524,10 +566,7 @@ VXResult SXFileOpService::createFolder(const VXQtPath& folder) {
         delete probe;
         return err;
     }
-    if (!folder.pathOnly().isWriteable()) {
-        showPermissionDenied(true);
-        return kVXErrAccessDenied;
-    }
+    if (!checkFolderChangeable(folder.pathOnly())) return kVXErrAccessDenied;
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoCmdCreateFolder(folder), &result);
 }
@@ -548,6 +587,7 @@ void SXFileOpService::setBatchRenamer(BatchRenamer renamer) {
 VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, int32_t options,
                                              IQueryToolsForRawPlusJpg* resolver) {
     if (groups.groups.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!sourcesOutsideExtras(groups)) return 1056;
     if (!sourcesWritable(groups)) {
         // Nothing is asked and nothing written in a folder that cannot be
         // changed.
@@ -603,7 +643,8 @@ VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, i
 VXResult SXFileOpService::renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,
                                        int32_t options) {
     if (groups.groups.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
-    if (!sourcesWritable(groups) || containsMountedVolume(groups)) return 1056;
+    if (!sourcesOutsideExtras(groups) || !sourcesWritable(groups) || containsMountedVolume(groups))
+        return 1056;
     if (newPaths.isEmpty()) return kVXNoErr;
     if (newPaths.size() != groups.groups.size()) return VX_LOG_EVENT(kVXErrInternal);
     auto* cmd = new SXFileOpUndoCmdRename(groups, newPaths);

@@ -140,6 +140,12 @@ public:
     // files and two folders; a version counts as a file.
     static bool renameMenuText(const QList<SXFileOpLocation>& locations, QString* text);
 
+    // Whether files may be put into, renamed in or taken out of a folder;
+    // a refusal is explained. The extras folders belong to the Extras
+    // Manager: a box says so and offers to open it ("The folder cannot be
+    // changed, it is used by ..."). Any other folder that cannot be written
+    // gives "Permission Denied".
+    bool checkFolderChangeable(const VXQtPath& path);
     // The "Permission Denied" warning.
     void showPermissionDenied(bool folder);
     // Deferred, so an undo command can ask from inside its own step.
@@ -151,6 +157,10 @@ private:
     VXResult notify(SXFileOpMsg& message, int hook);
     VXResult push(QUndoCommand* command, VXResult* result);
     bool sourcesWritable(const SXFileOpItemGroups& groups) const;
+    // False, after the extras box, when an item is an extras folder or lies
+    // in one.
+    bool sourcesOutsideExtras(const SXFileOpItemGroups& groups);
+    void showExtrasRefusal();
     bool containsMountedVolume(const SXFileOpItemGroups& groups);
 
     QUndoStack* mUndoStack;

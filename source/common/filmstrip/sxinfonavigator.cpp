@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "brutils.h"
-#include "sxassetmgr.h"
 #include "sxhostconfig.h"
 #include "sximportpresetcmd.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXMetaData.h"
@@ -43,13 +43,6 @@ bool suiteOrResizeProduct() {
     if (env.suiteOrResizeProduct) return env.suiteOrResizeProduct();
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     return config && config->isSuiteOrResizeProduct();
-}
-
-QString extrasFolder(bool user) {
-    const SXInfoNavigatorEnvironment env = environment();
-    if (env.extrasFolder) return env.extrasFolder(user);
-    SXAssetMgr* assets = SXAssetMgr::instance();
-    return assets ? assets->extrasFolder(user).toString() : QString();
 }
 
 // The cloud-sync service knows the name of this computer's client only:
@@ -92,22 +85,11 @@ QString capitalised(const QString& word) {
     return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
-bool lies(const QString& path, const QString& folder) {
-    if (folder.isEmpty() || path.isEmpty()) return false;
-    const QString f = QDir::cleanPath(folder) + QLatin1Char('/');
-    return QDir::cleanPath(path).startsWith(f);
-}
-
-// An extras file that came with the product shows the name its category
-// gives it in the user's language; other files keep the document's name.
+// An extra that came with the product shows the name its category gives
+// it in the user's language; the user's own extras and other files keep the
+// document's name.
 QString extrasName(const QString& path) {
-    const QString installed = extrasFolder(false);
-    const QString user = extrasFolder(true);
-    if (!lies(path, installed) || lies(path, user)) return QString();
-    const QFileInfo file(path);
-    const QString base =
-        QCoreApplication::translate("KMFAssetNames", file.completeBaseName().toUtf8().constData());
-    return file.suffix().isEmpty() ? base : QStringLiteral("%1.%2").arg(base, file.suffix());
+    return SXUtils::extrasDisplayFileName(path);
 }
 
 void trace(bool on, const char* label, const QString& value) {

@@ -59,9 +59,6 @@ struct SXInfoNavigatorEnvironment {
     // Whether the rating, label and like/dislike are shown (the full suite
     // and the resize product); empty: the host configuration answers.
     std::function<bool()> suiteOrResizeProduct;
-    // The installed (false) and the user's (true) extras folders; empty:
-    // the asset manager answers.
-    std::function<QString(bool user)> extrasFolder;
     // The name of the cloud-sync client of a GUID (empty when unknown);
     // empty: the cloud-sync service's configuration answers for this
     // computer's client.

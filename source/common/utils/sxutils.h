@@ -157,9 +157,23 @@ public:
     // Whether a path lies in the user's or the product's extras folders. The
     // extras manager names them (setExtrasPathTest); without it none is.
     static bool isInExtrasFolder(const QString& path);
-    static bool isExtrasPath(const QString& path) { return isInExtrasFolder(path); }
     using ExtrasPathTest = std::function<bool(const QString& path)>;
     static void setExtrasPathTest(ExtrasPathTest test);
+    // Whether a path lies in one of the two: the user's (user true) or the
+    // product's. The extras manager answers it (setExtrasFolderTest); once
+    // it does, isInExtrasFolder(path) is either of the two.
+    static bool isInExtrasFolder(const QString& path, bool user);
+    using ExtrasFolderTest = std::function<bool(const QString& path, bool user)>;
+    static void setExtrasFolderTest(ExtrasFolderTest test);
+    // The product's extras (the ones shown with translated names).
+    static bool isExtrasPath(const QString& path) { return isInExtrasFolder(path, false); }
+    // The asset category folder (a name KMFAssetNames translates) that holds
+    // the path, or is it, inside the extras of that kind; empty elsewhere.
+    static QString getExtrasCategoryForPath(const QString& path, bool user);
+    // The shown file name of one of the product's extras: "name.ext" with
+    // the name as its category translates it; empty for folders, the user's
+    // extras and every other path.
+    static QString extrasDisplayFileName(const QString& path);
     // The folders pane's filter (GUI thread): "/." and "/.." are hidden;
     // inside the extras folders the small copies' folders ("Small" as a
     // whole path component) are hidden and their siblings shown.

@@ -10,6 +10,7 @@
 
 #include "sxutils.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ std::mutex& extrasLock() {
 
 SXUtils::ExtrasPathTest& extrasTest() {
     static SXUtils::ExtrasPathTest test;
+    return test;
+}
+
+SXUtils::ExtrasFolderTest& extrasFolderTest() {
+    static SXUtils::ExtrasFolderTest test;
     return test;
 }
 
@@ -37,14 +43,62 @@ void SXUtils::setExtrasPathTest(ExtrasPathTest test) {
     extrasTest() = std::move(test);
 }
 
+void SXUtils::setExtrasFolderTest(ExtrasFolderTest test) {
+    std::lock_guard<std::mutex> guard(extrasLock());
+    extrasFolderTest() = std::move(test);
+}
+
 bool SXUtils::isInExtrasFolder(const QString& path) {
     if (path.isEmpty()) return false;
     ExtrasPathTest test;
+    ExtrasFolderTest byKind;
     {
         std::lock_guard<std::mutex> guard(extrasLock());
         test = extrasTest();
+        byKind = extrasFolderTest();
     }
+    if (byKind) return byKind(path, false) || byKind(path, true);
     return test && test(path);
+}
+
+bool SXUtils::isInExtrasFolder(const QString& path, bool user) {
+    if (path.isEmpty()) return false;
+    ExtrasPathTest test;
+    ExtrasFolderTest byKind;
+    {
+        std::lock_guard<std::mutex> guard(extrasLock());
+        test = extrasTest();
+        byKind = extrasFolderTest();
+    }
+    if (byKind) return byKind(path, user);
+    // Told only of the extras as a whole: both kinds answer the same.
+    return test && test(path);
+}
+
+QString SXUtils::getExtrasCategoryForPath(const QString& path, bool user) {
+    if (path.isEmpty()) return QString();
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A file (or a name not on disk) lies in its category; a folder may be
+    // the category itself.
+    if (!QFileInfo(at).isDir()) at = QFileInfo(at).absolutePath();
+    for (int guard = 0; guard < 4096 && isInExtrasFolder(at, user); ++guard) {
+        const QString name = QFileInfo(at).fileName();
+        if (KMFAssetNames::isTranslatableCategory(name)) return name;
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at) break;
+        at = parent;
+    }
+    return QString();
+}
+
+QString SXUtils::extrasDisplayFileName(const QString& path) {
+    if (!isInExtrasFolder(path, false)) return QString();
+    const QFileInfo file(path);
+    if (file.isDir()) return QString();
+    const QString category = getExtrasCategoryForPath(path, false);
+    if (!KMFAssetNames::isTranslatableCategory(category)) return QString();
+    const QString name = KMFAssetNames::translateAssetString(file.completeBaseName(), category);
+    return file.suffix().isEmpty() ? name : QStringLiteral("%1.%2").arg(name, file.suffix());
 }
 
 bool SXUtils::canWriteToLocation(const QString& path) {

@@ -22,6 +22,7 @@
 #include "docmgr_support.h"
 #include "sxmainwindowfiles.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -703,4 +704,69 @@ TEST(SXMainWindowFiles, APhotoWhoseModuleIsMissingIsNamedToTheUser) {
         }
     }
     SXSettings::sharedInstance()->setSingleEditModePreference(false);
+}
+
+// A document opened from the product's extras takes the name its category
+// gives the file: a copy is named so in the copies folder (its target layer
+// too), a document added as layers names its target layer only, the photo
+// itself keeps everything; a file in no category keeps its name.
+TEST(SXMainWindowFiles, DocumentsFromTheExtrasTakeTheirShownNames) {
+    Fixture f;
+    const QString dir = freshFolder("extrasnames");
+    const QString extras = dir + "/extras";
+    ASSERT_TRUE(QDir().mkpath(extras + "/Borders/Large/Stock"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/copies"));
+    const QString border = extras + "/Borders/Large/Stock/White.png";
+    const QString loose = extras + "/Loose.png";
+    ASSERT_EQ(0, writePhoto(border, kVXImageFormatPNG));
+    ASSERT_EQ(0, writePhoto(loose, kVXImageFormatPNG));
+    SXUtils::setExtrasFolderTest([extras](const QString& p, bool user) {
+        return !user && (p == extras || p.startsWith(extras + "/"));
+    });
+    auto load = [](const QString& path) {
+        VXDocRef doc = nullptr;
+        EXPECT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &doc));
+        return doc;
+    };
+    const struct {
+        int32_t action;
+        QString path;
+        const char* name;
+        QString docPath; // after
+    } rows[] = {
+        {SXDocEditOptions::kActionEditCopy, border, "White", dir + "/copies/White.png"},
+        {SXDocEditOptions::kActionAddAsLayer, border, "White", border},
+        {SXDocEditOptions::kActionEditOriginal, border, "", border},
+        {SXDocEditOptions::kActionEditCopy, loose, "", loose},
+        {SXDocEditOptions::kActionEditCopy, extras + "/Borders", "", border}, // a folder
+    };
+    for (const auto& r : rows) {
+        VXDocRef doc = load(r.path.endsWith("/Borders") ? border : r.path);
+        ASSERT_NE(doc, nullptr);
+        SXDocEditOptions options;
+        options.action = r.action;
+        options.copyFolder = VXQtPath(dir + "/copies", true);
+        EXPECT_EQ(f.files->applyExtrasName(doc, options, VXQtPath(r.path, r.path.endsWith("/Borders"))),
+                  QString(r.name))
+            << r.action << r.path.toStdString();
+        EXPECT_EQ(QString::fromStdString(VXDocGetPath(doc)), r.docPath) << r.action;
+        if (*r.name && VXDocGetTargetLayer(doc))
+            EXPECT_EQ(VXLayerGetName(VXDocGetTargetLayer(doc)), std::string(r.name));
+        VXDocRelease(doc);
+    }
+    // Opened as a copy, the new document has that name in the copies
+    // folder, with the copy's type.
+    SXDocMgr* mgr = SXDocMgr::instance();
+    VXDocRef doc = load(border);
+    SXDocEditOptions copy;
+    copy.action = SXDocEditOptions::kActionEditCopy;
+    copy.copyFolder = VXQtPath(dir + "/copies", true);
+    ASSERT_EQ(0, f.files->handleDocOpened(doc, nullptr, true, copy, 1, false));
+    VXDocRelease(doc);
+    ASSERT_NE(mgr->targetDocument(), nullptr);
+    const QFileInfo opened(mgr->targetDocument()->path().toString());
+    EXPECT_EQ(opened.absolutePath(), dir + "/copies");
+    EXPECT_TRUE(opened.fileName().startsWith("White")) << opened.filePath().toStdString();
+    SXUtils::setExtrasFolderTest({});
 }

@@ -11,6 +11,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -66,8 +67,8 @@ SXAssetMgr::SXAssetMgr() {
     // Code without a host (the legacy preset converter) finds it too.
     KMFAssetMgr::setApplicationManager(this);
     // The shared utilities keep no one from the extras folders but by this.
-    SXUtils::setExtrasPathTest(
-        [](const QString& path) { return SXAssetMgr::instance()->isExtrasPath(path); });
+    SXUtils::setExtrasFolderTest(
+        [](const QString& path, bool user) { return SXAssetMgr::instance()->isExtrasPath(path, user); });
 }
 
 int SXAssetMgr::standardType(KMFAssetKind kind) {
@@ -138,20 +139,34 @@ QString SXAssetMgr::extrasDisplayName(bool user) const {
 }
 
 bool SXAssetMgr::isExtrasPath(const QString& path) {
+    return isExtrasPath(path, false) || isExtrasPath(path, true);
+}
+
+bool SXAssetMgr::isExtrasPath(const QString& path, bool user) {
     if (path.isEmpty() || !this->product()) return false;
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (bool user : {false, true}) {
-        if (inside(clean, extrasFolderPath(user).toString())) return true;
-        for (const KindRow& r : kKinds) {
-            const int types[] = {r.standard, r.small};
-            for (int type : types) {
-                if (type == 0) continue;
-                const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, type);
-                if (!folder.empty() && inside(clean, QString::fromStdString(folder))) return true;
-            }
+    if (inside(clean, extrasFolderPath(user).toString())) return true;
+    for (const KindRow& r : kKinds) {
+        const int types[] = {r.standard, r.small};
+        for (int type : types) {
+            if (type == 0) continue;
+            const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, type);
+            if (!folder.empty() && inside(clean, QString::fromStdString(folder))) return true;
         }
     }
     return false;
+}
+
+QString SXAssetMgr::displayNameForExtrasPath(const QString& path) {
+    if (path.isEmpty()) return QString();
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (bool user : {true, false}) {
+        const QString root = extrasFolderPath(user).toString();
+        if (!root.isEmpty() && clean == QDir::cleanPath(root)) return extrasDisplayName(user);
+    }
+    const QString category = SXUtils::getExtrasCategoryForPath(clean, SXUtils::isInExtrasFolder(clean, true));
+    if (!KMFAssetNames::isTranslatableCategory(category)) return QString();
+    return KMFAssetNames::translateAssetString(QFileInfo(clean).fileName(), category);
 }
 
 #include "moc_sxassetmgr.cpp"

@@ -57,6 +57,14 @@ public:
     // (the support folders every collection reads, both the user's and the
     // product's).
     bool isExtrasPath(const QString& path);
+    // The same for the user's extras (user true) or the product's alone.
+    bool isExtrasPath(const QString& path, bool user);
+    // The shown name of a folder of the extras: the two extras folders by
+    // extrasDisplayName, a folder inside by its category's translation of
+    // its name; empty for any other folder and for an empty path.
+    QString displayNameForExtrasPath(const QString& path);
+    // The Extras Manager on its first page.
+    void showExtrasManager(QWidget* parent) { showAssetManager(parent, 0); }
 
     // Acquire and release, one pair per kind; every acquire is matched by
     // the release of the same kind.

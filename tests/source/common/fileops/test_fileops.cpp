@@ -21,13 +21,16 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 #include "log_capture.h"
 #include "qt_pump.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "sxassetmgr.h"
 #include "sxfileutils.h"
+#include "sxutils.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/os/VXFileSys.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -626,4 +629,86 @@ TEST_F(FileOps, AFolderMovedAcrossFileSystemsThatLeavesFilesBehindIsReportedAndU
     VXExploreKey back;
     catalog()->keyFromPath(VXQtPath(p("trip"), true), &back);
     EXPECT_EQ(back, folderKey);
+}
+
+// The extras belong to the Extras Manager: renaming, deleting or moving an
+// extras folder or a file in one, and copying, moving or making a folder
+// into one, are refused with its box and change nothing; " Manage Extras... "
+// opens the manager on its first page, "Ok" only closes the box.
+TEST_F(FileOps, ExtrasAreRefusedAndTheBoxOffersTheExtrasManager) {
+    SXAssetMgr* assets = SXAssetMgr::instance(); // made first: it installs its own extras test
+    QList<int> pages;
+    assets->setDialogRunner([&pages](QWidget*, int page) {
+        pages << page;
+        return false;
+    });
+    const QString extras = p("extras");
+    SXUtils::setExtrasFolderTest(
+        [extras](const QString& path, bool) { return path == extras || path.startsWith(extras + "/"); });
+    write(p("extras/Borders/Mine/frame.png"), "png");
+    shoot("shoot");
+    QDir().mkpath(p("dest"));
+    SXFileOpService* service = SXFileOpService::instance();
+    SXFileOpItemGroup folder;
+    folder.addItem(at(p("extras/Borders/Mine"), false), VXQtPath(), false);
+    VXQtPath created;
+    const struct {
+        const char* what;
+        std::function<VXResult()> run;
+        VXResult code;
+    } rows[] = {
+        {"rename the folder",
+         [&] {
+             return service->renameGroups(groupsOf({folder}), {VXQtPath(p("extras/Borders/Other"), true)});
+         },
+         1056},
+        {"rename asking", [&] { return service->renameGroupsAsking(groupsOf({folder}), 0); }, 1056},
+        {"delete the folder", [&] { return service->deleteGroups(groupsOf({folder})); }, -1},
+        {"trash a file", [&] { return service->trashPaths({p("extras/Borders/Mine/frame.png")}); }, -1},
+        {"move a file out",
+         [&] {
+             return service->moveGroups(groupsOf({group(p("extras/Borders/Mine/frame.png"), {}, p("dest"))}));
+         },
+         -1},
+        {"copy into", [&] { return service->copyGroups(groupsOf({rawGroup("shoot", "extras/Borders")})); },
+         -1},
+        {"move into", [&] { return service->moveGroups(groupsOf({rawGroup("shoot", "extras/Borders")})); },
+         -1},
+        {"new folder under",
+         [&] {
+             return service->copyOrMoveToFolder(VXQtPath(p("extras/Borders"), true), {}, "New", &created);
+         },
+         1055},
+    };
+    for (const auto& r : rows) {
+        Answers answers;
+        answers.button = "Ok";
+        EXPECT_EQ(r.run(), r.code) << r.what;
+        ASSERT_EQ(answers.asked.size(), 1) << r.what; // the box alone: no rename or delete question
+        EXPECT_TRUE(answers.asked[0].title.startsWith("The folder cannot be changed, it is used by"))
+            << r.what;
+        EXPECT_TRUE(answers.asked[0].text.contains("To modify them use the Extras Manager.")) << r.what;
+        EXPECT_EQ(answers.asked[0].customButtons, (QStringList{" Manage Extras... ", "Ok"})) << r.what;
+    }
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(names(p("extras/Borders")), QStringList{"Mine"});
+    EXPECT_EQ(names(p("extras/Borders/Mine")), QStringList{"frame.png"});
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_FALSE(service->canUndo());
+    {
+        Answers answers;
+        answers.button = " Manage Extras... ";
+        EXPECT_EQ(service->deleteGroups(groupsOf({folder})), -1);
+        EXPECT_EQ(pages, QList<int>{0});
+    }
+    // Outside the extras the same folder commands go on as before.
+    SXUtils::setExtrasFolderTest({});
+    {
+        Answers answers;
+        EXPECT_EQ(service->renameGroups(groupsOf({folder}), {VXQtPath(p("extras/Borders/Other"), true)}),
+                  kVXNoErr);
+        EXPECT_TRUE(answers.asked.isEmpty());
+    }
+    EXPECT_EQ(names(p("extras/Borders")), QStringList{"Other"});
+    assets->setDialogRunner({});
 }

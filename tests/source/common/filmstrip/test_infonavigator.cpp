@@ -19,6 +19,7 @@
 #include "photo_fixture.h"
 #include "settings_fixture.h"
 #include "sxinfonavigator.h"
+#include "sxutils.h"
 #include "sxnavigator.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -296,12 +297,13 @@ TEST(SXInfoNavigator, NewDocumentWithoutAFileShowsItsEstimatedSize) {
     }
 }
 
-// An extra that came with the product shows its own (translated) file name;
-// the user's own extras and other files keep the document's name.
+// An extra that came with the product shows its own (translated) file name
+// when it lies in an asset category; the user's own extras, the product's
+// files outside a category and other files keep the document's name.
 TEST(SXInfoNavigator, ProductExtrasShowTheirOwnName) {
-    SXInfoNavigatorEnvironment env;
-    env.extrasFolder = [](bool user) { return QString(user ? "/data/user/Extras" : "/opt/product/Extras"); };
-    SXInfoNavigator::setEnvironment(env);
+    SXUtils::setExtrasFolderTest([](const QString& path, bool user) {
+        return path.startsWith(user ? "/data/user/Extras" : "/opt/product/Extras/");
+    });
     VXDocOwner doc(
         VXDocCreateWithParams(VXRect{0, 0, 10, 10}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72));
     VXDocSetName(doc.get(), "Untitled-1");
@@ -313,6 +315,8 @@ TEST(SXInfoNavigator, ProductExtrasShowTheirOwnName) {
         const char* path;
         const char* name;
     } rows[] = {{"/opt/product/Extras/Textures/Paper.jpg", "Paper.jpg"},
+                {"/opt/product/Extras/Borders/Large/Stock/White.png", "White.png"},
+                {"/opt/product/Extras/Stock/Loose.png", "Untitled-1"},
                 {"/data/user/Extras/Textures/Mine.jpg", "Untitled-1"},
                 {"/opt/product/ExtrasOther/x.jpg", "Untitled-1"},
                 {"/home/me/photo.jpg", "Untitled-1"}};
@@ -321,7 +325,7 @@ TEST(SXInfoNavigator, ProductExtrasShowTheirOwnName) {
         SXInfoNavigator::loadDocumentInfo(r.path, doc.get(), nullptr, &panel, false);
         EXPECT_EQ(panel.fileName(), r.name) << r.path;
     }
-    SXInfoNavigator::setEnvironment({});
+    SXUtils::setExtrasFolderTest({});
 }
 
 TEST(SXInfoNavigator, EstimatedSizes) {

@@ -290,6 +290,53 @@ TEST(SXUtilsPaths, FoldersPaneFilterAndSmallHelpers) {
     EXPECT_TRUE(SXUtils::acceptAnyPath("/anything", QString(), 0));
 }
 
+// The extras of either kind: the category a path lies in (the nearest
+// folder whose name KMFAssetNames translates, the path itself when it is such
+// a folder), and the shown file name, given only for the product's extras
+// in a category.
+TEST(SXUtilsPaths, ExtrasCategoriesAndShownNames) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/extrascat-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString product = dir.path() + "/product";
+    const QString user = dir.path() + "/user";
+    for (const QString& f : {product + "/Borders/Large/Stock", product + "/Textures", user + "/Borders/Mine"})
+        ASSERT_TRUE(QDir().mkpath(f));
+    SXUtils::setExtrasFolderTest([&](const QString& p, bool mine) {
+        const QString root = mine ? user : product;
+        return p == root || p.startsWith(root + "/");
+    });
+    const struct {
+        QString path;
+        bool user;
+        const char* category;
+        const char* shown;
+    } rows[] = {
+        {product + "/Borders/Large/Stock/White.png", false, "Borders", "White.png"},
+        {product + "/Borders/Large/Stock", false, "Borders", ""}, // a folder has no shown file name
+        {product + "/Textures", false, "Textures", ""},
+        {product + "/Textures/Paper", false, "Textures", "Paper"}, // no suffix, no dot
+        {product + "/Loose.png", false, "", ""},                   // in no category
+        {user + "/Borders/Mine/Frame.png", true, "Borders", ""},   // the user's own keep their names
+        {user + "/Borders/Mine/Frame.png", false, "", ""},         // asked of the other kind
+        {dir.path() + "/elsewhere/Borders/x.png", false, "", ""},  // a category name outside the extras
+        {QString(), false, "", ""},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(SXUtils::getExtrasCategoryForPath(r.path, r.user), QString(r.category))
+            << r.path.toStdString();
+        if (!r.user)
+            EXPECT_EQ(SXUtils::extrasDisplayFileName(r.path), QString(r.shown)) << r.path.toStdString();
+    }
+    // Both kinds count as the extras for the writers; the product's alone
+    // are isExtrasPath.
+    EXPECT_TRUE(SXUtils::isInExtrasFolder(user + "/Borders"));
+    EXPECT_FALSE(SXUtils::isExtrasPath(user + "/Borders"));
+    EXPECT_TRUE(SXUtils::isExtrasPath(product + "/Borders"));
+    EXPECT_FALSE(SXUtils::canWriteToLocation(user + "/Borders/Mine/new.png"));
+    SXUtils::setExtrasFolderTest({});
+    EXPECT_FALSE(SXUtils::isInExtrasFolder(product + "/Borders"));
+}
+
 // The cloud folders: the located one first, else the home folder's
 // defaults in their order.
 TEST(SXUtilsPaths, CloudDriveFoldersByTheirOrder) {

@@ -233,7 +233,7 @@ void BRBreadcrumbMgr::folderCrumbs(VXExploreService* service, const VXExploreKey
         const QString support = supportFolderPath(flag).toString();
         if (support.isEmpty() || !VXQtPathUtils::isPathInsideFolder(path, support)) continue;
         const QString base = QFileInfo(QDir::cleanPath(support)).path();
-        extrasCrumbs(service, path, base);
+        extrasCrumbs(service, path, base, flag);
     }
 }
 
@@ -255,7 +255,8 @@ void BRBreadcrumbMgr::pathCrumbs(VXExploreService* service, const QString& path)
     }
 }
 
-void BRBreadcrumbMgr::extrasCrumbs(VXExploreService* service, const QString& path, const QString& base) {
+void BRBreadcrumbMgr::extrasCrumbs(VXExploreService* service, const QString& path, const QString& base,
+                                   bool user) {
     QString prefix, basePrefix;
     bool unc = false, baseUnc = false;
     const QStringList components = componentsOf(path, &prefix, &unc);
@@ -276,7 +277,12 @@ void BRBreadcrumbMgr::extrasCrumbs(VXExploreService* service, const QString& pat
             relative += QLatin1Char('/') + component;
         const QString full = QDir::cleanPath(base + QLatin1Char('/') + relative);
         if (!accessible(full)) continue;
-        addBreadcrumb(false, keyOfFolder(service, full), componentLabel(component, full, path));
+        // The support folder shows the manager's name of it; the folders
+        // inside, their category's names where it has them.
+        QString label = relative == component ? SXAssetMgr::instance()->extrasDisplayName(user)
+                                              : SXAssetMgr::instance()->displayNameForExtrasPath(full);
+        if (label.isEmpty()) label = componentLabel(component, full, path);
+        addBreadcrumb(false, keyOfFolder(service, full), label);
     }
 }
 
@@ -288,8 +294,6 @@ QString BRBreadcrumbMgr::componentLabel(const QString& component, const QString&
     } else if (samePath(accumulatedPath, VXQtPathUtils::picturesPath().toString())) {
         label = QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     } else {
-        // Asset names are shown as they are named on disk: this build has
-        // no translations of the extras' folder names.
         label = component;
         const QFileInfo shown(shownPath);
         if (shown.isFile() && shown.fileName() == component && !shown.suffix().isEmpty())

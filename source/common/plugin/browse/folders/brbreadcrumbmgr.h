@@ -103,7 +103,7 @@ private:
     void albumChain(VXExploreService* catalog, const VXExploreKey& key);
     void folderCrumbs(VXExploreService* catalog, const VXExploreKey& key);
     void pathCrumbs(VXExploreService* catalog, const QString& path);
-    void extrasCrumbs(VXExploreService* catalog, const QString& path, const QString& base);
+    void extrasCrumbs(VXExploreService* catalog, const QString& path, const QString& base, bool user);
 
     TessolBrowseOptionsBar* mBar;
     VXExploreService* mCatalog;

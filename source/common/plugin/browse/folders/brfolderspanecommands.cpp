@@ -114,7 +114,8 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
     const VXQtPath path = mContextPath;
     const bool online = !path.isEmpty() && SXSourcesModel::instance()->isVolumeOnline(path);
     const bool writable = online && path.isWriteable();
-    const bool inExtras = false; // this platform keeps no extras folder under a source
+    // The extras are the Extras Manager's: never copied from here.
+    const bool inExtras = SXUtils::isInExtrasFolder(path.toString());
 
     VXRefOwner<VXExploreFolder> folder;
     if (mExploreService && !path.isEmpty()) {

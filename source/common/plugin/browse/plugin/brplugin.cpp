@@ -22,6 +22,7 @@
 #include "sxhostconfig.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
+#include "sxsourcesmodel.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFString.h"
@@ -188,7 +189,10 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     SXSettings* s = SXSettings::sharedInstance();
     if (s && mState) s->setLastBrowsedTab(mState->mLastBrowsedTab);
     createShortcuts();
-    // Cloud-drive folders come with the browse navigation.
+    // The cloud-drive folders of this computer are in the catalog before
+    // the last place is opened (a failure is logged and changes nothing
+    // else).
+    SXSourcesModel::instance()->registerCloudFolders();
     restoreLocation(runInfo.transaction());
     if (mRefreshGridOnActivate) {
         if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include "brfoldersdialogs.h"
+#include "sxassetmgr.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreWatcher.h"
 #include "vx/framework/VXBookmark.h"
@@ -39,29 +41,18 @@ template <class T> struct Ref {
 struct Service {
     const char* name;
     const char* icon;
-    const char* folder; // the service's usual folder in the home folder
     const char* url;
 };
 const Service kServices[] = {
-    {"Dropbox", ":/VXWidgets/Browse/DropBox.png", "Dropbox", "https://www.dropbox.com/install"},
-    {"Google Drive", ":/VXWidgets/Browse/GoogleDrive.png", "Google Drive",
-     "https://www.google.com/drive/download/"},
-    {"OneDrive", ":/VXWidgets/Browse/OneDrive.png", "OneDrive",
+    {"Dropbox", ":/VXWidgets/Browse/DropBox.png", "https://www.dropbox.com/install"},
+    {"Google Drive", ":/VXWidgets/Browse/GoogleDrive.png", "https://www.google.com/drive/download/"},
+    {"OneDrive", ":/VXWidgets/Browse/OneDrive.png",
      "https://www.microsoft.com/microsoft-365/onedrive/download"},
 };
 
 const Service* serviceNamed(const QString& name) {
     for (const Service& s : kServices)
         if (name == QLatin1String(s.name)) return &s;
-    return nullptr;
-}
-
-VXBookmark* storedCloudBookmark(const QString& service) {
-    SXSettings* settings = SXSettings::sharedInstance();
-    if (!settings) return nullptr;
-    if (service == QLatin1String("Dropbox")) return settings->dropboxPathBookmark();
-    if (service == QLatin1String("Google Drive")) return settings->googleDrivePathBookmark();
-    if (service == QLatin1String("OneDrive")) return settings->skyDrivePathBookmark();
     return nullptr;
 }
 
@@ -134,14 +125,45 @@ QStringList SXSourcesModel::cloudServiceNames() {
 }
 
 VXQtPath SXSourcesModel::cloudFolder(const QString& service) const {
-    // The folder the user located wins over the service's usual place.
-    if (VXBookmark* b = storedCloudBookmark(service)) {
-        if (!b->path().isEmpty() && QFileInfo(b->path()).isDir()) return VXQtPath(b->path(), true);
+    // The folder the user located wins over the service's usual places.
+    QString folder;
+    bool found = false;
+    if (service == QLatin1String("Dropbox"))
+        found = SXUtils::findDropboxFolder(&folder);
+    else if (service == QLatin1String("Google Drive"))
+        found = SXUtils::findGoogleDriveFolder(&folder);
+    else if (service == QLatin1String("OneDrive"))
+        found = SXUtils::findOneDriveFolder(&folder);
+    return found && !folder.isEmpty() ? VXQtPath(folder, true) : VXQtPath();
+}
+
+VXResult SXSourcesModel::registerCloudFolders() const {
+    CatalogRef catalog;
+    if (!catalog) return kVXNoErr;
+    for (const QString& service : cloudServiceNames()) {
+        const VXQtPath folder = cloudFolder(service);
+        if (folder.isEmpty()) continue;
+        VXExploreKey key;
+        // Known already, or made now (with the folders above it).
+        VXResult err = catalog->keyFromPath(folder, &key);
+        if (err == kVXErrNotFound) err = catalog->discoverFolder(folder, &key);
+        Ref<VXExploreFolder> item;
+        if (!err) err = catalog->readFolderCopy(key, &item.p);
+        if (!err && !item.p) err = kVXErrNotFound;
+        if (!err) {
+            item.p->setName(QFileInfo(QDir::cleanPath(folder.toString())).fileName());
+            err = catalog->update(item.p, kVXExploreWriteAll, QString());
+        }
+        if (err) {
+            if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+            return err;
+        }
     }
-    const Service* s = serviceNamed(service);
-    if (!s) return VXQtPath();
-    const QString usual = QDir::homePath() + QLatin1Char('/') + QString::fromLatin1(s->folder);
-    return QFileInfo(usual).isDir() ? VXQtPath(usual, true) : VXQtPath();
+    return kVXNoErr;
+}
+
+QString SXSourcesModel::displayNameForExtrasPath(const VXQtPath& path) const {
+    return path.isEmpty() ? QString() : SXAssetMgr::instance()->displayNameForExtrasPath(path.toString());
 }
 
 SXSourcesModel::CloudSource* SXSourcesModel::createCloudSource(const QString& serviceName) const {

@@ -82,6 +82,14 @@ public:
     // Whether the path is one of the favourite folders of the settings or
     // lies inside one.
     bool isFavoritePath(const VXQtPath& path) const;
+    // The shown name of a folder of the extras (the asset manager's names
+    // of its two extras folders, a category's translation of the folders
+    // inside); empty for any other folder.
+    QString displayNameForExtrasPath(const VXQtPath& path) const;
+    // Puts the Dropbox, Google Drive and OneDrive folders found on this
+    // computer into the catalog, each named after its folder (browse's
+    // activation). The first failing code ends it; 0 without a catalog.
+    VXResult registerCloudFolders() const;
 
     // Browse has no folder to open: asks the user for one in the
     // no-folders-found dialog (parented to the host's main widget when no

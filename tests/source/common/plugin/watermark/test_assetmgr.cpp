@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 
 #include "sxassetmgr.h"
+#include "sxutils.h"
 #include "vx/core/VXProduct.h"
 
 namespace {
@@ -125,6 +126,39 @@ TEST(AssetMgr, ExtrasPathsAndTheDialogThatIsNotBuilt) {
     mgr->runAssetDialog(nullptr, 1);
     EXPECT_EQ(closed.count(), 2);
     EXPECT_EQ(changed.count(), 0);
+}
+
+// Each kind answers for its own folders; the two extras folders are shown by
+// the manager's names of them, a category folder inside by its translated
+// name, and any other folder has no extras name.
+TEST(AssetMgr, ExtrasKindsAndTheShownNamesOfTheirFolders) {
+    SXAssetMgr* mgr = SXAssetMgr::instance();
+    const QString mine = mgr->extrasFolderPath(true).toString();
+    const QString theirs = mgr->extrasFolderPath(false).toString();
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_TRUE(mgr->isExtrasPath(mine + "/x.png", true));
+    EXPECT_FALSE(mgr->isExtrasPath(mine + "/x.png", false));
+    EXPECT_TRUE(mgr->isExtrasPath(supportFolder(false, 22) + "/logo.png", false));
+    EXPECT_FALSE(mgr->isExtrasPath(supportFolder(false, 22) + "/logo.png", true));
+    // The manager tells the shared utilities, for both kinds.
+    EXPECT_TRUE(SXUtils::isInExtrasFolder(mine + "/x.png", true));
+    EXPECT_FALSE(SXUtils::isExtrasPath(mine + "/x.png"));
+    ASSERT_TRUE(QDir().mkpath(mine + "/Textures/Grunge"));
+    const struct {
+        QString path;
+        QString shown;
+    } rows[] = {
+        {mine, mgr->extrasDisplayName(true)},
+        {theirs, mgr->extrasDisplayName(false)},
+        {mine + "/Textures", "Textures"},
+        {mine + "/Textures/Grunge", "Grunge"},
+        {mine + "/Loose", QString()}, // in no category
+        {QDir::homePath() + "/Pictures", QString()},
+        {QString(), QString()},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(mgr->displayNameForExtrasPath(r.path), r.shown) << r.path.toStdString();
+    QDir(mine + "/Textures").removeRecursively();
 }
 
 TEST(AssetMgr, TheDialogsCloseTellsWhatChanged) {

@@ -691,6 +691,36 @@ TEST_F(FoldersPane, RootsOfPathsAndDisplayNames) {
     SXSettings::sharedInstance()->favoriteFolders().removePath(root + "/A");
 }
 
+// Browse's start puts the cloud-drive folders found in the home folder into
+// the catalog, each named after its folder; a service without a folder is
+// skipped, and a second start changes nothing.
+TEST_F(FoldersPane, CloudDriveFoldersAtHomeAreCatalogedByTheirNames) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(root + "/home"));
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setDropboxPathBookmark(nullptr);
+    settings->setGoogleDrivePathBookmark(nullptr);
+    settings->setSkyDrivePathBookmark(nullptr);
+    mk("home/Dropbox");
+    mk("home/Google Drive");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(sources->registerCloudFolders(), kVXNoErr) << run;
+        for (const QString name : {"Dropbox", "Google Drive"}) {
+            VXExploreKey key;
+            ASSERT_EQ(catalog->keyFromPath(folder("home/" + name), &key), kVXNoErr) << name.toStdString();
+            VXExploreFolder* item = nullptr;
+            ASSERT_EQ(catalog->readFolderCopy(key, &item), kVXNoErr);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->name(), name);
+            item->Release();
+        }
+        VXExploreKey none;
+        EXPECT_NE(catalog->keyFromPath(folder("home/OneDrive"), &none), kVXNoErr);
+    }
+    qputenv("HOME", home);
+}
+
 TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
     SXSettings::sharedInstance()->setSourcesToHide({"Dropbox", "OneDrive"});
     SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
