@@ -343,6 +343,8 @@ void BRFocusStackDlg::onSave() {
 }
 
 bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
+    // A step comes after the first preview, as a user's does.
+    if (mPreviewCount == 0 && mItems) updatePreview();
     if (a.contains("align")) {
         mAlignCheck->setChecked(a.value("align").toBool());
     } else if (a.contains("layered")) {
@@ -385,6 +387,10 @@ bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
         return false;
     }
     if (mPreviewTimer->isActive()) updatePreview();
+    const QImage shown = displayedPreview();
+    mStepPreviews << (shown.isNull()
+                          ? QStringLiteral("none")
+                          : QString::number(qHashBits(shown.constBits(), size_t(shown.sizeInBytes())), 16));
     return true;
 }
 
@@ -398,6 +404,7 @@ QJsonObject BRFocusStackDlg::state() const {
     o.insert("far", mFarSlider->value());
     o.insert("warningShown", focusWarningShown());
     o.insert("previews", mPreviewCount);
+    o.insert("stepPreviews", QJsonArray::fromStringList(mStepPreviews));
     o.insert("showMasks", mItems && mItems->showMasks());
     o.insert("showMasksText", mShowMasksButton->text());
     o.insert("photos", mPhotosLabel->text());

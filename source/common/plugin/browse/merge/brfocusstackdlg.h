@@ -19,6 +19,7 @@
 // is calmer on flat ground. GUI thread.
 
 #include <QJsonObject>
+#include <QStringList>
 
 #include "brmergedlgframe.h"
 
@@ -60,7 +61,9 @@ public:
     // {"openIn": "id"}, {"grab": "path"}, {"save": true}, {"cancel": true};
     // false for an unknown step.
     bool applyAction(const QJsonObject& action);
-    // The dialog's state as the test route reports it.
+    // The dialog's state as the test route reports it; "stepPreviews" lists,
+    // per step taken, a digest of the preview shown after it (a step that
+    // changes the fused photo changes its digest).
     QJsonObject state() const;
 
 protected:
@@ -99,6 +102,7 @@ private:
     QTimer* mPreviewTimer = nullptr;
     VXResult mSaveResult = 0;
     int32_t mPreviewCount = 0;
+    QStringList mStepPreviews;
     bool mFilling = false;
     // A merge runs behind the modal progress: the preview waits for it (the
     // two would render the same edit stack at once).

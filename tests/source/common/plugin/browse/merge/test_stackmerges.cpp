@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -498,6 +500,48 @@ TEST(Panorama, FailureTextsAndTheHelpAddress) {
     }
     settings->setPanoramaHelpUrl(QString());
     EXPECT_EQ(SXPanoramaMgr::helpUrl(), QString::fromLatin1(SXPanoramaMgr::kHelpUrl));
+}
+
+// Each control of the dialog changes the fused preview the user sees:
+// Despeckle, Threshold, Sensitivity, Show Masks and back, the Depth of
+// Field range, Max and an exclusion; excluding the last included photo is
+// refused and changes nothing.
+TEST(FocusStackDlg, EachControlChangesThePreviewAndTheLastPhotoStaysIncluded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int n = 3;
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < n; ++i)
+        keys << BRStackMergeIO::keyForPath(
+            writePng(dir.path(), QString("frame%1.png").arg(i), scene(160, 120, i, n)));
+    struct Step {
+        QJsonObject action;
+        bool changes;
+    };
+    const Step steps[] = {
+        {{{"align", true}}, false}, // already on: the first preview
+        {{{"despeckle", 9}}, true},    {{{"threshold", 40}}, true},    {{{"sensitivity", 18}}, true},
+        {{{"showMasks", true}}, true}, {{{"showMasks", false}}, true}, {{{"range", QJsonArray{2, 2}}}, true},
+        {{{"max", true}}, true},       {{{"exclude", 0}}, true},       {{{"exclude", 1}}, true},
+        {{{"exclude", 2}}, false}, // the last included photo
+    };
+    QJsonArray script;
+    for (const Step& step : steps)
+        script.append(step.action);
+    BRFocusStackMgr manager;
+    manager.setPhotoKeys(keys, keys[1]);
+    manager.setScript(script);
+    EXPECT_EQ(manager.createFocusStack(nullptr), kVXErrCancelled);
+    const QJsonObject state = manager.scriptState();
+    ASSERT_TRUE(state.value("knownSteps").toBool());
+    const QJsonArray previews = state.value("stepPreviews").toArray();
+    ASSERT_EQ(previews.size(), int(std::size(steps)));
+    EXPECT_NE(previews[0].toString(), "none");
+    for (int i = 1; i < previews.size(); ++i)
+        EXPECT_EQ(previews[i].toString() != previews[i - 1].toString(), steps[i].changes)
+            << QJsonDocument(steps[i].action).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_EQ(state.value("included").toArray(), (QJsonArray{false, false, true}));
+    EXPECT_EQ(state.value("photos").toString(), "1 of 3 Photos");
 }
 
 // Where the saved stack opens: Develop for a new user, Effects, or back to
