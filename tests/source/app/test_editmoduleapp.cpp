@@ -2833,3 +2833,111 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     EXPECT_LE(std::abs(foot.green() - was.green()), 40);
     quit(app);
 }
+
+// Every slider of the creative effects' panes (Antique to Grunge, LUT) and
+// of the finishing looks (Vignette, Tone Enhancer, Vintage, Weather,
+// Textures, Sun Flare, Sunshine) changes the photo in the view: each filter
+// added from the picker in turn (the first picture of the extras chosen for
+// the panes that lay one), each slider the pane shows set to the end of its
+// range farthest from its value and back. A slider that acts only through
+// others (a hue through its tint's amount, a grain's size through its
+// amount, the fog's placement through its amount and distance) is tried
+// with those set first.
+TEST(EditModule, EveryCreativeEffectSliderChangesThePhoto) {
+    // The program run from the build tree: its data folder (the stock
+    // extras) first, as scripts/run has it.
+    struct Restore {
+        const bool had = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        const QByteArray old = qgetenv("XDG_DATA_DIRS");
+        ~Restore() { had ? void(qputenv("XDG_DATA_DIRS", old)) : void(qunsetenv("XDG_DATA_DIRS")); }
+    } restore;
+    qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share");
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-effect-sweep");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-effect-sweep-grabs");
+    int n = 0;
+    auto grab = [&]() {
+        const QString path = dir + QString("/%1.png").arg(n++);
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(path) + ")"), "true");
+        return QImage(path);
+    };
+    // Slider -> the sliders it acts through and their values.
+    const QMap<QString, QList<QPair<QString, double>>> through = {
+        {"VXCoreStackPaneBleachBypass/hueSlider", {{"tintAmountSlider", 100}}},
+        {"VXCoreStackPaneColorBalance/hueSlider", {{"amountSlider", 100}}},
+        {"VXCoreStackPaneColorAdjustment/rangeSlider", {{"satSlider", -100}}},
+        {"VXCoreStackPaneColorEnhancer/rangeSlider", {{"satSlider", -100}}},
+        {"VXCoreStackPaneGrunge/grainSizeSlider", {{"grainAmountSlider", 100}}},
+        {"VXCoreStackPaneVintage/grainSizeSlider", {{"grainAmountSlider", 100}}},
+        {"VXCoreStackPaneSunFlare/warmthSlider", {{"amountSlider", 100}}},
+        {"VXCoreStackPaneSunFlare/saturation2Slider", {{"amountSlider", 100}}},
+        {"VXCoreStackPaneSunFlare/fadeSlider", {{"amountSlider", 100}}},
+        {"VXCoreStackPaneWeather/distanceSlider", {{"amountSlider", 100}}},
+        {"VXCoreStackPaneWeather/rotationSlider", {{"amountSlider", 100}, {"distanceSlider", 0}}},
+        {"VXCoreStackPaneWeather/transitionSlider", {{"amountSlider", 100}, {"distanceSlider", 0}}},
+    };
+    const QStringList filters = {"Antique",        "Black & White", "Bleach Bypass",    "Blur",
+                                 "Borders",        "Channel Mixer", "Color Adjustment", "Color Balance",
+                                 "Color Enhancer", "Cross Process", "Curves",           "Dynamic Contrast",
+                                 "Film Grain",     "Glow",          "Grunge",           "LUT",
+                                 "Vignette",       "Tone Enhancer", "Vintage",          "Weather",
+                                 "Textures",       "Sun Flare",     "Sunshine"};
+    QStringList still;
+    int tried = 0;
+    for (const QString& filter : filters) {
+        const QStringList before =
+            ask("PCPanes.shownPanes('Effects').join('|')").split('|', Qt::SkipEmptyParts);
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter(%1)").arg(quoted(filter))), "true")
+            << filter.toStdString();
+        ASSERT_TRUE(waitFor("PCPanes.shownPanes('Effects').length", QString::number(before.size() + 1)))
+            << filter.toStdString();
+        QString pane;
+        for (const QString& p : ask("PCPanes.shownPanes('Effects').join('|')").split('|'))
+            if (!before.contains(p)) pane = p.section(':', 0, 0);
+        ASSERT_FALSE(pane.isEmpty()) << filter.toStdString();
+        for (const char* combo : {"borderComboBox", "tableComboBox", "textureComboBox"})
+            if (ask(QString("PCPanes.controlState('%1', '%2')").arg(pane, combo)) != "none") {
+                ASSERT_EQ(ask(QString("PCPanes.comboHighlight('%1', '%2', [0], true)").arg(pane, combo)),
+                          "true");
+                EXPECT_TRUE(
+                    ask(QString("PCPanes.controlState('%1', '%2')").arg(pane, combo)).startsWith("value=0 "))
+                    << pane.toStdString() << " lists no picture";
+            }
+        QMap<QString, QStringList> rows;
+        for (const QString& row :
+             ask(QString("PCPanes.sliders('%1').join('|')").arg(pane)).split('|', Qt::SkipEmptyParts))
+            rows.insert(row.section(' ', 0, 0), row.split(' '));
+        auto slideTo = [&](const QString& name, double to) {
+            return ask(QString("PCPanes.slide('%1', '%2', [%3])").arg(pane, name).arg(to)) == "true";
+        };
+        auto valueOf = [&](const QString& name) { return rows.value(name).value(3).toDouble(); };
+        for (const QString& name : rows.keys()) {
+            const QStringList f = rows.value(name);
+            ASSERT_EQ(f.size(), 4) << f.join(' ').toStdString();
+            const QList<QPair<QString, double>> via = through.value(pane + "/" + name);
+            for (const auto& [other, to] : via)
+                ASSERT_TRUE(slideTo(other, to)) << (pane + "/" + other).toStdString();
+            const QImage base = grab();
+            const double low = f[1].toDouble(), high = f[2].toDouble(), value = f[3].toDouble();
+            ASSERT_TRUE(slideTo(name, std::abs(high - value) >= std::abs(value - low) ? high : low));
+            ++tried;
+            if (grab() == base) still << pane + "/" + name;
+            ASSERT_TRUE(slideTo(name, value));
+            for (const auto& [other, to] : via)
+                ASSERT_TRUE(slideTo(other, valueOf(other)));
+        }
+        const int all = ask("PCPlugin.undoCount()").toInt();
+        for (int i = 0; i < all; ++i)
+            ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    }
+    EXPECT_GT(tried, 100);
+    EXPECT_TRUE(still.isEmpty()) << "sliders that change nothing:\n  " << still.join("\n  ").toStdString();
+    quit(app);
+}

@@ -204,6 +204,25 @@ QString PCPanesScript::controlState(const QString& pane, const QString& control)
         .arg(text);
 }
 
+QStringList PCPanesScript::sliders(const QString& pane) const {
+    QStringList out;
+    VXCoreStackPane* p = findPane(pane);
+    if (!p) return out;
+    for (auto* slider : p->findChildren<TessolHSliderEditWidgetBase*>()) {
+        if (slider->objectName().isEmpty() || !slider->isVisibleTo(p) || !slider->isEnabled()) continue;
+        double low = slider->minimum(), high = slider->maximum(), value = slider->value();
+        if (auto* real = qobject_cast<TessolSteppedHSliderDoubleEditWidgetBase*>(slider)) {
+            const QList<double> steps = real->steppedValues();
+            if (steps.isEmpty()) continue;
+            low = steps.first();
+            high = steps.last();
+            value = real->value();
+        }
+        out << QStringLiteral("%1 %2 %3 %4").arg(slider->objectName()).arg(low).arg(high).arg(value);
+    }
+    return out;
+}
+
 double PCPanesScript::bundleValue(const QString& bundleClass, const QString& key) const {
     const double none = std::numeric_limits<double>::quiet_NaN();
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;

@@ -59,6 +59,9 @@ public:
     // current index.
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool grabPane(const QString& pane, const QString& path) const;
+    // "name min max value" of each slider the pane shows enabled, in the
+    // units its field shows (a stepped slider's first and last steps).
+    Q_INVOKABLE QStringList sliders(const QString& pane) const;
     // The tab's scroll area scrolled so the pane's control shows.
     Q_INVOKABLE bool showControl(const QString& pane, const QString& control);
 
