@@ -645,9 +645,10 @@ void nonLocalMeans(std::vector<float>& v, int32_t w, int32_t h, float vMax,
         for (int32_t x = 0; x < w; ++x)
             row[x] = uint16_t(std::lround(std::clamp(src[x], 0.0f, vMax) * toSample));
     }
-    // The weights' strength in perceptual units: about the noise a high
-    // sensitivity leaves at full amount.
-    const std::vector<float> strength{(0.005f + 0.045f * s.denoiseLuma) * toSample};
+    // The weights' strength in perceptual units: at full amount about the
+    // noise a high sensitivity leaves; weaker would leave it, stronger
+    // would mix the two sides of fine edges.
+    const std::vector<float> strength{(0.004f + 0.03f * s.denoiseLuma) * toSample};
     cv::fastNlMeansDenoising(in, out, strength, 2 * nlmTemplateRadius(s) + 1, 2 * nlmSearchRadius(s) + 1,
                              cv::NORM_L1);
     for (int32_t y = 0; y < h; ++y) {
