@@ -107,12 +107,15 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
     // photo-settings key, built from the preset for this photo's size.
     const QByteArray settings(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
                               int(CFDataGetLength(archive)));
-    if (VXResult err = nd->setSettingForPhoto(guid, settings, photoSettingsKey(), QString()))
+    // Written in the command's own context: browse makes the photo's
+    // previews again with the preset.
+    if (VXResult err = nd->setSettingForPhoto(guid, settings, photoSettingsKey(),
+                                              QStringLiteral("SXSetPerCameraDefaultsCmd")))
         return VX_LOG_EVENT(err);
     if (changed) *changed = true;
 
-    // No browse module in this product, so no preview disk caches to clear;
-    // the preview service's own preview of the photo goes.
+    // The preview service's own preview of the photo goes (browse drops
+    // its cached previews on the settings message).
     if (!path.isEmpty()) {
         if (VXResult err = previews->emptyMemoryCache({path.toString()})) return VX_LOG_EVENT(err);
     }
@@ -196,7 +199,7 @@ VXResult SXSetPerCameraDefaultsCmd::execute() {
     progress->runProgressIndeterminate(QCoreApplication::translate("QThread", "Finding Photos"));
     progress->endProgress();
     wait();
-    // No browse module in this product: no thumbnail grid whose cache
-    // would hold the changed photos' old thumbnails.
+    // Browse makes each changed photo's previews again from its settings
+    // message (the command's context).
     return mResult;
 }

@@ -1393,7 +1393,10 @@ void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& rec
                 bool local = false;
                 if (mCatalog && mCatalog->isLocal(record.guid, &local) == kVXNoErr && local)
                     addToReprocessList(record.guid);
-            } else if (context == QLatin1String("VXCoreStackDocSave")) {
+            } else if (context == QLatin1String("VXCoreStackDocSave") ||
+                       context == QLatin1String("SXSetPerCameraDefaultsCmd")) {
+                // Saved from the edit module, or a camera's default preset
+                // given to a photo nobody had edited.
                 addToReprocessList(record.guid);
             }
             settingsCommonStep(record.guid);

@@ -314,22 +314,25 @@ TEST_F(BrowseController, SettingsMessagesFillAndDrainTheReprocessListWithoutDupl
     VXNDService* nd = VXNDService::sharedInstance();
     const QString one = guidOf(keyOf("x/a/one.jpg"));
     const QString two = guidOf(keyOf("x/ab/two.jpg"));
+    const QString three = guidOf(keyOf("x/ab/c/three.jpg"));
 
     ASSERT_EQ(nd->setSettingForPhoto(one, "a", QString(), "VXCoreStackDocSave"), kVXNoErr);
     ASSERT_EQ(nd->setSettingForPhoto(one, "b", QString(), "VXCoreStackDocSave"), kVXNoErr);
     ASSERT_EQ(nd->setSettingForPhoto(two, "c", QString(), "VXCoreStackDocSave"), kVXNoErr);
     ASSERT_EQ(nd->setSettingForPhoto(two, "d", QString(), "HDRCreate"), kVXNoErr);
-    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList().size() == 2; }, 5000));
+    // A camera's default preset given to a photo shows in its previews too.
+    ASSERT_EQ(nd->setSettingForPhoto(three, "e", QString(), "SXSetPerCameraDefaultsCmd"), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList().size() == 3; }, 5000));
     pumpFor(50);
-    EXPECT_EQ(controller.reprocessList(), (QStringList{one, two}));
+    EXPECT_EQ(controller.reprocessList(), (QStringList{one, two, three}));
 
     ASSERT_EQ(nd->removeSettingsForPhoto(one, "deletePhoto"), kVXNoErr);
-    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList() == QStringList{two}; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList() == (QStringList{two, three}); }, 5000));
 
     // The timer's run empties the list.
     controller.reprocessPhotoPreviews();
     EXPECT_TRUE(controller.reprocessList().isEmpty());
-    EXPECT_EQ(controller.lastReprocessed(), QStringList{two});
+    EXPECT_EQ(controller.lastReprocessed(), (QStringList{two, three}));
 }
 
 TEST_F(BrowseController, ReprocessingSkipsProcessedGuidsAndNeverHoldsItsLockWhileWorking) {
