@@ -29,6 +29,8 @@ inline QString photoFixtureSource(const QString& kind) {
     return kind == "jpg" ? dir + "cat.jpg" : dir + "cat16.tif";
 }
 
+inline std::string writePhotoTags(const QString& target, const PhotoTags& tags);
+
 // Writes `target` as a copy of the kind's fixture with `tags`; an empty
 // text on success, else what went wrong.
 inline std::string writePhotoFixture(const QString& kind, const QString& target, PhotoTags tags) {
@@ -40,6 +42,12 @@ inline std::string writePhotoFixture(const QString& kind, const QString& target,
         tags.insert(tags.begin(), {"Exif.Image.DNGBackwardVersion", "1 1 0 0"});
     }
     if (kind == "nef") tags.insert(tags.begin(), {"Exif.Image.Make", "NIKON CORPORATION"});
+    return writePhotoTags(target, tags);
+}
+
+// Writes `tags` into an image file of the test's own making (JPEG, TIFF);
+// an empty text on success, else what went wrong.
+inline std::string writePhotoTags(const QString& target, const PhotoTags& tags) {
     try {
         Exiv2::XmpParser::initialize();
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(target).toStdString());

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -23,7 +24,10 @@
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imageformats/VXMetaDataPhotoFields.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -89,9 +93,25 @@ VXResult readPhoto(const VXExploreKey& key, BRStackMergePhoto* photo) {
         if (VXQtPath(photo->path).isVideo()) return kVXErrNotFound;
         VXImageFormatImageInfo info;
         if (VXResult err = VXImageFormatGetImageInfo(photo->path.toUtf8().constData(), &info)) return err;
-        photo->width = info.width;
-        photo->height = info.height;
         photo->raw = info.type == kVXImageFormatCameraRaw || info.type == kVXImageFormatDNG;
+        // What the catalog would have read: the turn, the focus distance and
+        // the exposure from the file's metadata (none when it has none or
+        // its blocks do not read: the photo then merges without them).
+        VXMetaDataOwner meta;
+        if (VXMetaDataReadFromFile(QFile::encodeName(photo->path).toStdString(), meta.out()) == kVXNoErr &&
+            meta) {
+            const int32_t o = VXMetaDataGetOrientation(meta);
+            photo->orientation = o >= 1 && o <= 8 ? o : 1;
+            VXMetaDataPhotoFields f;
+            if (VXMetaDataGetPhotoFieldsCopy(meta, &f) == kVXNoErr) {
+                photo->focusDistance = f.focusDistance;
+                photo->iso = parseIso(QString::fromStdString(f.iso));
+                photo->shutter = parseShutter(QString::fromStdString(f.shutterSpeed));
+                photo->aperture = parseAperture(QString::fromStdString(f.aperture));
+            }
+        }
+        photo->width = sidesSwapped(photo->orientation) ? info.height : info.width;
+        photo->height = sidesSwapped(photo->orientation) ? info.width : info.height;
         return kVXNoErr;
     }
     VXExploreService* catalog = VXExploreService::sharedInstance();

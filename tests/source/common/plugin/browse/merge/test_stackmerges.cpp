@@ -1,6 +1,7 @@
 // The focus stack's and the panorama's browse side over photo files outside
 // the catalog: the exposure texts, which photos make a focus set (the kind
-// most share, a tie to the current photo's), the depth range and the
+// most share, a tie to the current photo's) and their order by the focus
+// distance their files give, the depth range and the
 // include checks (never the last photo), the alignment of a shifted photo,
 // the fused set written as a layered
 // photo that reopens with its layers and masks (also for editing, where it
@@ -38,6 +39,8 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+
+#include "photo_fixture.h"
 
 namespace {
 
@@ -178,6 +181,71 @@ TEST(FocusStackItems, TheSetIsTheKindMostPhotosShareATieGoesToTheCurrentPhoto) {
     EXPECT_FALSE(items.setIncluded(2, false));
     EXPECT_TRUE(items.item(2).included);
     EXPECT_EQ(items.activeCount(), 1);
+}
+
+// Photos outside the catalog give their facts from the file: the focus
+// distance (the stack sorts near to far, stable for equal distances; one
+// photo without a distance keeps the selection order), the exposure the
+// panorama evens out, and the turn (a sideways photo counts by its upright
+// size).
+TEST(FocusStackItems, PhotosOutsideTheCatalogAreSortedByTheFocusDistanceTheirFilesGive) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage frame = scene(64, 48, -1, 1);
+    auto write = [&](const QString& name, const scalora_test::PhotoTags& tags) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(frame.save(path, "JPEG", 90));
+        EXPECT_EQ(scalora_test::writePhotoTags(path, tags), "") << name.toStdString();
+        return BRStackMergeIO::keyForPath(path);
+    };
+    const VXExploreKey far = write("far.jpg", {{"Exif.Photo.SubjectDistance", "3/1"}});
+    const VXExploreKey near = write("near.jpg", {{"Exif.Photo.SubjectDistance", "1/2"},
+                                                 {"Exif.Photo.ISOSpeedRatings", "200"},
+                                                 {"Exif.Photo.ExposureTime", "1/250"},
+                                                 {"Exif.Photo.FNumber", "56/10"}});
+    const VXExploreKey middle = write("middle.jpg", {{"Exif.Photo.SubjectDistance", "3/2"}});
+    const VXExploreKey alsoMiddle = write("also-middle.jpg", {{"Exif.Photo.SubjectDistance", "3/2"}});
+    const VXExploreKey unknown = write("unknown.jpg", {});
+    const VXExploreKey sideways = write("sideways.jpg", {{"Exif.Image.Orientation", "6"}});
+
+    BRStackMergePhoto photo;
+    ASSERT_EQ(BRStackMergeIO::readPhoto(near, &photo), 0);
+    EXPECT_DOUBLE_EQ(photo.focusDistance, 0.5);
+    EXPECT_TRUE(photo.exposureKnown());
+    EXPECT_FLOAT_EQ(photo.iso, 200.0f);
+    EXPECT_FLOAT_EQ(photo.aperture, 5.6f);
+    ASSERT_EQ(BRStackMergeIO::readPhoto(unknown, &photo), 0);
+    EXPECT_LT(photo.focusDistance, 0.0);
+    EXPECT_FALSE(photo.exposureKnown());
+    ASSERT_EQ(BRStackMergeIO::readPhoto(sideways, &photo), 0);
+    EXPECT_EQ(photo.orientation, 6);
+    EXPECT_EQ(photo.width, 48);
+    EXPECT_EQ(photo.height, 64);
+
+    struct Case {
+        const char* what;
+        QList<VXExploreKey> selection;
+        bool sorted;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"near to far", {far, middle, near}, true, {"near.jpg", "middle.jpg", "far.jpg"}},
+        {"equal distances keep their order",
+         {alsoMiddle, far, middle, near},
+         true,
+         {"near.jpg", "also-middle.jpg", "middle.jpg", "far.jpg"}},
+        {"one without a distance", {far, unknown, near}, false, {"far.jpg", "unknown.jpg", "near.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BRFocusStackItems items;
+        ASSERT_EQ(items.setPhotos(c.selection[0], c.selection), 0);
+        EXPECT_EQ(items.allHaveFocusDistance(), c.sorted);
+        QStringList order;
+        for (int32_t i = 0; i < items.count(); ++i)
+            order << items.item(i).photo.name;
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 namespace {
