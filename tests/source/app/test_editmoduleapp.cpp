@@ -2798,6 +2798,37 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+
+    // Mask > Create Sky Mask on a film grain: one step, the grain in the
+    // sky only.
+    const QString dir = folderUnderTmp("edit-sky-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    const QImage plain = grab("plain");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    ask("PCMenus.refreshMenu(9)");
+    ask("PCMenus.refreshMenu(3)");
+    EXPECT_TRUE(ask("PCMenus.itemState(106)").startsWith('e')) << ask("PCMenus.itemState(106)").toStdString();
+    EXPECT_EQ(ask("PCMenus.triggerItem(106)"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Sky Mask");
+    EXPECT_TRUE(ask("PCPlugin.maskState('PCBundleFilmGrain')").startsWith("mask"));
+    const QImage grained = grab("sky-grain");
+    ASSERT_EQ(grained.size(), plain.size());
+    auto rowsDiffer = [&](double from, double to) {
+        int changed = 0;
+        for (int y = int(from * plain.height()); y < int(to * plain.height()); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                changed += grained.pixel(x, y) != plain.pixel(x, y);
+        return changed;
+    };
+    EXPECT_GT(rowsDiffer(0.02, 0.3), 100); // the sky is grained
+    EXPECT_EQ(rowsDiffer(0.6, 1.0), 0);    // the hills are not
+
     ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Replace Sky")) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", "VXCoreStackPaneSky:PCBundleSky"));
@@ -2826,9 +2857,9 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     ASSERT_EQ(saved.size(), land.size());
     // The top is the sunset's dusk, the lower sky warm; the hills' foot is
     // the photo's (lit a little by the new sky at most).
-    const QColor low = saved.pixelColor(240, 100), plain = land.pixelColor(240, 100);
-    EXPECT_GT(low.red(), plain.red() + 40);
-    EXPECT_LT(low.blue(), plain.blue() - 20);
+    const QColor low = saved.pixelColor(240, 100), blue = land.pixelColor(240, 100);
+    EXPECT_GT(low.red(), blue.red() + 40);
+    EXPECT_LT(low.blue(), blue.blue() - 20);
     const QColor foot = saved.pixelColor(240, 315), was = land.pixelColor(240, 315);
     EXPECT_LE(std::abs(foot.green() - was.green()), 40);
     quit(app);

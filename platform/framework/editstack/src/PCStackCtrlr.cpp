@@ -10,6 +10,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
+#include "VXCoreStackCF.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundleCrossProcess.h"
@@ -62,7 +63,6 @@ constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
-constexpr char kSkyFilter[] = "VXCoreFilterSky";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -94,7 +94,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
     {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
-    {PCModel::kBundleSky, "Sky", makeEffect<kSkyFilter>},
+    {PCModel::kBundleSky, "Sky", makeBundle<VXCoreStackBundleSky>},
 };
 
 // The adjustment group's local adjustments, the current one first.
@@ -552,6 +552,48 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
     for (int32_t g = 0; g < groupCount(); ++g)
         if (VXCoreStackBundle* bundle = groupAtIndex(g)->nodeWithClassID(classID)) return bundle;
     return nullptr;
+}
+
+VXResult PCStackCtrlr::makeSkyMask(VXCoreStackBundle* bundle, bool* found) {
+    if (found) *found = false;
+    if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
+    if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
+    VXImageRef image = chromaPixels() ? chromaPixels() : base100Image();
+    if (!image) return VX_LOG_EVENT(kVXErrInternal);
+    // The sky is found on a copy of at most 2,048 pixels a side; the bitmap
+    // keeps that size and is laid over the photo at 100 % by its scale.
+    const VXRect bounds = VXImageGetBounds(image);
+    const double k = std::min(1.0, 2048.0 / std::max(1, std::max(bounds.width, bounds.height)));
+    VXImageOwner small;
+    if (k < 1)
+        if (VXResult err =
+                VXImageCreateScaledImage2(image, std::max(1, int32_t(std::lround(bounds.width * k))),
+                                          std::max(1, int32_t(std::lround(bounds.height * k))), small.out()))
+            return VX_LOG_EVENT(err);
+    const std::shared_ptr<const VXEffectsSkyMask> sky =
+        VXCoreFilterSky::skyMaskOf(small ? small.get() : image);
+    if (!sky) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = makeMask(bundle, group)) return err;
+    const int32_t w = sky->bounds.width, h = sky->bounds.height;
+    if (w < 1 || h < 1 || sky->coverage.size() != size_t(w) * size_t(h)) return VX_LOG_EVENT(kVXErrInternal);
+    CFRef<CFMutableDictionaryRef> info(vxstackcf::deepCopy(group->info()));
+    for (const char* key :
+         {"MaskGradients", "MaskBugs", "LineMasks", "MaskHasLuminosityMask", "MaskInverted"})
+        CFDictionaryRemoveValue(info.get(), vxstackcf::str(key).get());
+    CFRef<CFMutableDictionaryRef> bitmap(vxstackcf::newDict());
+    vxstackcf::setInt(bitmap.get(), "Width", w);
+    vxstackcf::setInt(bitmap.get(), "Height", h);
+    vxstackcf::setDouble(bitmap.get(), "X", bounds.x);
+    vxstackcf::setDouble(bitmap.get(), "Y", bounds.y);
+    vxstackcf::setDouble(bitmap.get(), "Scale", double(w) / std::max(1, bounds.width));
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, sky->coverage.data(), CFIndex(sky->coverage.size())));
+    vxstackcf::set(bitmap.get(), "Data", data.get());
+    vxstackcf::set(info.get(), "MaskBitmap", bitmap.get());
+    if (VXResult err = group->loadInfo(info.get())) return err;
+    bundle->invalidate(2, 2);
+    if (found) *found = sky->found;
+    return kVXNoErr;
 }
 
 QString PCStackCtrlr::groupClassForBundle(const QString& classID) {

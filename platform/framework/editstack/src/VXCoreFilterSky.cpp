@@ -180,6 +180,53 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOf(VXImageRef im
     return mask;
 }
 
+std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOfSource(VXImageRef source,
+                                                                         const VXRect& bounds) {
+    if (!source || bounds.width < 1 || bounds.height < 1) return {};
+    // Keyed by the photo's fingerprint with the render's size folded in.
+    const uint64_t fingerprint =
+        VXEffectsSkyFingerprint(source) ^
+        (0x9e3779b97f4a7c15ull * (uint64_t(uint32_t(bounds.width)) << 32 | uint32_t(bounds.height)));
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        for (auto it = gCache.begin(); it != gCache.end(); ++it)
+            if (it->fingerprint == fingerprint && it->bounds.x == bounds.x && it->bounds.y == bounds.y &&
+                it->bounds.width == bounds.width && it->bounds.height == bounds.height) {
+                gCache.splice(gCache.begin(), gCache, it);
+                return gCache.front().mask;
+            }
+    }
+    const VXRect from = VXImageGetBounds(source);
+    VXImageOwner scaled;
+    if (from.width != bounds.width || from.height != bounds.height)
+        if (VXImageCreateScaledImage2(source, bounds.width, bounds.height, scaled.out())) return {};
+    auto mask = std::make_shared<VXEffectsSkyMask>();
+    if (VXEffectsSkyFindMask(scaled ? scaled.get() : source, mask.get())) return {};
+    mask->bounds = bounds;
+    if (!mask->found)
+        vxCoreFilterLogOnce(QStringLiteral("No sky was found in the photo (%1 x %2); it is left as it is.")
+                                .arg(from.width)
+                                .arg(from.height));
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    gCache.push_front({fingerprint, bounds, mask});
+    while (gCache.size() > kCacheEntries)
+        gCache.pop_back();
+    return mask;
+}
+
+void VXCoreFilterSky::setSourceImage(VXImageRef source) {
+    mSource.reset(source ? VXImageRetain(source) : nullptr);
+}
+
+void VXCoreStackBundleSky::prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                                         VXCoreFilter* filter, VXCoreImage* input) {
+    VXCoreStackBundleEffect::prepareFilter(params, item, filter, input);
+    auto* sky = dynamic_cast<VXCoreFilterSky*>(filter);
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    if (!sky || !stack) return;
+    sky->setSourceImage(stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image());
+}
+
 void VXCoreFilterSky::clearMaskCache() {
     std::lock_guard<std::mutex> lock(gCacheLock);
     gCache.clear();
@@ -189,7 +236,17 @@ VXResult VXCoreFilterSky::renderCreative(VXImageRef input, VXImageRef output,
                                          const VXEffectsRenderOptions& options) {
     const VXCoreFilterPictureRef picture = inStackColors(skyPictureOf(*this), colorProfile());
     if (!picture) return VX_LOG_EVENT(kVXErrInternal);
-    const std::shared_ptr<const VXEffectsSkyMask> mask = skyMaskOf(input);
+    // The photo's own sky when the render's image has the photo's shape;
+    // else (a crop before the sky) the input's.
+    std::shared_ptr<const VXEffectsSkyMask> mask;
+    const VXRect in = VXImageGetBounds(input);
+    if (mSource) {
+        const VXRect src = VXImageGetBounds(mSource.get());
+        const double a = double(src.width) / std::max(1, src.height),
+                     b = double(in.width) / std::max(1, in.height);
+        if (std::abs(a - b) <= 0.01 * b) mask = skyMaskOfSource(mSource.get(), in);
+    }
+    if (!mask) mask = skyMaskOf(input);
     if (!mask) return VX_LOG_EVENT(kVXErrNoMemory);
     if (!mask->found) {
         // No sky: the photo as it is, to the byte.

@@ -418,7 +418,7 @@ VXResult PCController::maskCommand(MaskOp op) {
     // A luminosity mask is made before the change records the mask, so
     // undo returns to the (empty) mask; Invert records the bundle as it was,
     // without one.
-    if (op == kMaskLuminosity) {
+    if (op == kMaskLuminosity || op == kMaskSky) {
         VXCoreStackMaskGroup* group = nullptr;
         if (VXResult err = stack->makeMask(bundle, group)) return err; // logged there
     }
@@ -441,6 +441,10 @@ VXResult PCController::maskCommand(MaskOp op) {
     case kMaskPaste:
         err = stack->pasteMask(bundle, mCopiedMask.get());
         cmd->setValueTextPasteMask();
+        break;
+    case kMaskSky:
+        err = stack->makeSkyMask(bundle);
+        cmd->setText(tr("Sky Mask"));
         break;
     }
     if (err) {
@@ -467,6 +471,9 @@ void PCController::createLuminosityMask() {
 }
 void PCController::pasteMask() {
     maskCommand(kMaskPaste);
+}
+void PCController::createSkyMask() {
+    maskCommand(kMaskSky);
 }
 
 VXResult PCController::copyMaskResult() {

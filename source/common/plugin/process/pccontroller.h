@@ -123,6 +123,7 @@ public:
     void copyMask() override;
     void pasteMask() override;
     void createLuminosityMask() override;
+    void createSkyMask();
     // The host shows the mask over the photo; toggleShowMask turns that
     // over when it is on or a bundle is targeted.
     void toggleShowMask() override;
@@ -132,7 +133,9 @@ public:
     // (takes the mask away), Luminosity (made before recording, so undo
     // returns to the empty mask), Paste (the copied mask). Nothing targeted
     // 1026, a bundle without mask support 1025.
-    enum MaskOp { kMaskInvert, kMaskReset, kMaskLuminosity, kMaskPaste };
+    // Sky (Create Sky Mask): the mask from the photo's found sky, made
+    // before recording as Luminosity's is.
+    enum MaskOp { kMaskInvert, kMaskReset, kMaskLuminosity, kMaskPaste, kMaskSky };
     VXResult maskCommand(MaskOp op);
     // Keeps the target bundle's mask for Paste Mask (1016 without a mask).
     VXResult copyMaskResult();

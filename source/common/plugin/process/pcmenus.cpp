@@ -555,7 +555,8 @@ VXResult PCMenuView::buildMaskMenu() {
     addEntry(menu, kPCEntryLuminosityMask, pcMt(VXMenuText::kMaskMenuCreateLuminosityMask), {},
              "createLuminosityMask", [c](bool) { c->createLuminosityMask(); });
     if (mProducts.suite)
-        addEntry(menu, kPCEntrySkyMask, pcMt(VXMenuText::kMaskMenuCreateSkyMask), {}, "createSkyMask", {});
+        addEntry(menu, kPCEntrySkyMask, pcMt(VXMenuText::kMaskMenuCreateSkyMask), {}, "createSkyMask",
+                 [c](bool) { c->createSkyMask(); });
     menu->addSeparator();
     QAction* show =
         addEntry(menu, kPCEntryShowMask, pcMt(VXMenuText::kMaskMenuShowMask),

@@ -15,6 +15,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackBundles.h"
 
 using namespace stacktest;
 
@@ -149,6 +150,17 @@ TEST(SkyBundle, ReplacesTheSkyKeepsItsSettingsAndLeavesPhotosWithoutSkyAlone) {
     EXPECT_EQ(back->paramString("SkyCategoryName"), QStringLiteral("Mine"));
     EXPECT_EQ(skyPixels(loaded.get()), skyPixels(stack.get()));
 
+    // A strong grain before the sky (the effects group) does not hide the
+    // sky: it is found on the photo itself.
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+              kVXNoErr);
+    ASSERT_TRUE(dynamic_cast<VXCoreStackBundleFilmGrain*>(grain));
+    dynamic_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+    const std::vector<uint16_t> grained = skyPixels(stack.get());
+    EXPECT_GT(grained[top], plain[top] + 15000);
+    ASSERT_EQ(stack.get()->effectsGroup()->removeNode(grain), kVXNoErr);
+
     // Missing and unsafe names leave the photo as it is.
     for (CFStringRef bad : {CFSTR("../Mine/Red"), CFSTR("/etc/passwd"), CFSTR("Missing")}) {
         item->setParamCFString("SkyTextureName", bad);
@@ -178,4 +190,44 @@ TEST(SkyBundle, CachedMaskFollowsThePixels) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->found);
     EXPECT_LT(other->fraction(), 0.01f);
+}
+
+// Create Sky Mask: a filter masked to the found sky changes the sky only;
+// on a photo without sky it changes nothing.
+TEST(SkyBundle, SkyMaskConfinesAFilterToTheSky) {
+    VXCoreFilterSky::clearMaskCache();
+    struct Case {
+        uint16_t (*fill)(int32_t, int32_t, int32_t);
+        bool sky;
+    };
+    for (const Case& c : {Case{landscape, true}, Case{foliage, false}}) {
+        SCOPED_TRACE(c.sky ? "landscape" : "foliage");
+        VXImageOwner image(makeImage(W, H, 3, 0, c.fill));
+        PCStackCtrlrOwner stack(skyEditStack(image.get()));
+        const std::vector<uint16_t> plain = skyPixels(stack.get());
+        VXCoreStackBundle* grey = nullptr;
+        ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleEffectsBlackAndWhite, -1,
+                                            &grey),
+                  kVXNoErr);
+        bool found = !c.sky;
+        ASSERT_EQ(stack.get()->makeSkyMask(grey, &found), kVXNoErr);
+        EXPECT_EQ(found, c.sky);
+        const std::vector<uint16_t> masked = skyPixels(stack.get());
+        ASSERT_EQ(masked.size(), plain.size());
+        // The hills' bottom keeps its colours; the sky (top rows) is grey
+        // where there is one.
+        for (size_t i = size_t(H - 20) * W * 3; i < plain.size(); ++i)
+            ASSERT_EQ(masked[i], plain[i]) << i;
+        const size_t top = (size_t(3) * W + W / 2) * 3;
+        if (c.sky) {
+            EXPECT_LT(std::abs(int(masked[top]) - int(masked[top + 2])), 3000);
+            EXPECT_GT(std::abs(int(plain[top]) - int(plain[top + 2])), 20000);
+        } else {
+            EXPECT_EQ(masked, plain);
+        }
+    }
+    // A bundle that takes no mask, and no bundle, are refused.
+    VXImageOwner image(makeImage(W, H, 3, 0, landscape));
+    PCStackCtrlrOwner stack(skyEditStack(image.get()));
+    EXPECT_NE(stack.get()->makeSkyMask(nullptr), kVXNoErr);
 }

@@ -123,6 +123,15 @@ public:
     // cascades, 1007 cancelled through `progress`).
     VXResult retouchFacesOfPhoto(int32_t* found = nullptr, const std::function<bool(float)>& progress = {});
 
+    // The bundle's mask from the photo's sky (Create Sky Mask): the sky
+    // found in the stack's image, as the mask's painted bitmap (so brush
+    // strokes add to it and take from it), replacing its other sources.
+    // `found` (optional) tells whether there was a sky; without one the
+    // mask covers nothing (the photo's look is kept) and one log line says
+    // so. 1005 without an image or a bundle; 1025 for a bundle without
+    // masks.
+    VXResult makeSkyMask(VXCoreStackBundle* bundle, bool* found = nullptr);
+
     // The class of the local adjustment the Local persona's add button
     // makes (the current one).
     static QString newAdjustmentBundleID() { return QString::fromLatin1(PCModel::kBundleAdjustmentNew); }

@@ -26,7 +26,9 @@
 
 #include "vx/effects/VXEffectsSky.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/imaging/VXImage.h"
 
 class VXCoreStackCtrlr;
 
@@ -42,6 +44,14 @@ public:
     // The sky mask of an image (at its own size), from the cache or found
     // now. Null without memory or for bad input.
     static std::shared_ptr<const VXEffectsSkyMask> skyMaskOf(VXImageRef image);
+    // The sky mask of the photo `source` (before any edit) brought to
+    // `bounds` (the render's image): found on the photo reduced to that
+    // size, so the filters before the sky (a grain, a blur) do not hide it.
+    static std::shared_ptr<const VXEffectsSkyMask> skyMaskOfSource(VXImageRef source, const VXRect& bounds);
+    // The photo the mask is found on (the sky bundle hands it over before a
+    // render); without one, or when the render's image has another shape
+    // (a crop before the sky), the filter's input.
+    void setSourceImage(VXImageRef source);
     // Drops every cached mask (tests; a changed photo needs none of this).
     static void clearMaskCache();
 
@@ -57,6 +67,19 @@ public:
 protected:
     VXResult renderCreative(VXImageRef input, VXImageRef output,
                             const VXEffectsRenderOptions& options) override;
+    VXImageOwner mSource;
+};
+
+// The sky bundle: the sky filter, handed the stack's photo to find the sky
+// on.
+class VXCoreStackBundleSky : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleSky() : VXCoreStackBundleEffect({"VXCoreFilterSky"}) {}
+
+protected:
+    ~VXCoreStackBundleSky() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
 };
 
 // The sky group: its bundles replace the photo's sky.
