@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include "sxassetmgr.h"
 #include "sxutils.h"
 #include "vx/core/VXProduct.h"
@@ -128,10 +131,24 @@ TEST(AssetMgr, ExtrasPathsAndTheDialogThatIsNotBuilt) {
     EXPECT_EQ(changed.count(), 0);
 }
 
+// A language with a few of the extras' names translated.
+class ExtrasTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        const QString key = QLatin1String(context) + "/" + QLatin1String(source);
+        if (key == "KMFAssetNames/Textures") return "Texturen";
+        if (key == "SXAssetMgr/My Extras") return "Meine Extras";
+        return QString();
+    }
+};
+
 // Each kind answers for its own folders; the two extras folders are shown by
 // the manager's names of them, a category folder inside by its translated
 // name, and any other folder has no extras name.
 TEST(AssetMgr, ExtrasKindsAndTheShownNamesOfTheirFolders) {
+    ExtrasTranslator language;
+    QCoreApplication::installTranslator(&language);
     SXAssetMgr* mgr = SXAssetMgr::instance();
     const QString mine = mgr->extrasFolderPath(true).toString();
     const QString theirs = mgr->extrasFolderPath(false).toString();
@@ -148,9 +165,9 @@ TEST(AssetMgr, ExtrasKindsAndTheShownNamesOfTheirFolders) {
         QString path;
         QString shown;
     } rows[] = {
-        {mine, mgr->extrasDisplayName(true)},
+        {mine, "Meine Extras"},
         {theirs, mgr->extrasDisplayName(false)},
-        {mine + "/Textures", "Textures"},
+        {mine + "/Textures", "Texturen"},
         {mine + "/Textures/Grunge", "Grunge"},
         {mine + "/Loose", QString()}, // in no category
         {QDir::homePath() + "/Pictures", QString()},
@@ -158,6 +175,7 @@ TEST(AssetMgr, ExtrasKindsAndTheShownNamesOfTheirFolders) {
     };
     for (const auto& r : rows)
         EXPECT_EQ(mgr->displayNameForExtrasPath(r.path), r.shown) << r.path.toStdString();
+    QCoreApplication::removeTranslator(&language);
     QDir(mine + "/Textures").removeRecursively();
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTranslator>
 #include <QUrl>
 
 #include <memory>
@@ -30,7 +31,9 @@
 #include "brdragdroplistwidget.h"
 #include "brrecentpane.h"
 #include "catalog_fixture.h"
+#include "sxassetmgr.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
@@ -273,6 +276,38 @@ TEST_F(Crumbs, ExtrasTrailsStartAtTheSupportFolderByWholeComponents) {
     crumbs.updateBreadcrumbs(BRBreadcrumbMgr::kSourceFolder, folder("mine/My Extras/Textures"));
     EXPECT_EQ(keys(bar), (QList<VXExploreKey>{crumbs.extrasKey(), folder("mine/My Extras"),
                                               folder("mine/My Extras/Textures")}));
+}
+
+// In a language that translates the extras' names, the extras trail shows
+// the user's extras folder and a category under those names; a folder of
+// the user's own keeps its name.
+TEST_F(Crumbs, ExtrasTrailsShowTheTranslatedNames) {
+    class Language : public QTranslator {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override {
+            const QString key = QLatin1String(context) + "/" + QLatin1String(source);
+            if (key == "KMFAssetNames/Textures") return "Texturen";
+            if (key == "SXAssetMgr/My Extras") return "Meine Extras";
+            return QString();
+        }
+    } language;
+    QCoreApplication::installTranslator(&language);
+    SXAssetMgr::instance(); // made first: it installs its own extras test
+    const QString mine = p("mine/My Extras");
+    ASSERT_TRUE(QDir().mkpath(mine + "/Textures/Grunge"));
+    SXUtils::setExtrasFolderTest([mine](const QString& path, bool user) {
+        return user && (path == mine || path.startsWith(mine + "/"));
+    });
+    TessolBrowseOptionsBar bar;
+    BRBreadcrumbMgr crumbs(nullptr, &bar);
+    crumbs.setSupportFolderProvider(
+        [this](bool flag) { return VXQtPath(flag ? p("mine/My Extras") : p("share/Varnel Extras"), true); });
+    crumbs.setExtras(true);
+    crumbs.updateBreadcrumbs(BRBreadcrumbMgr::kSourceFolder, folder("mine/My Extras/Textures/Grunge"));
+    EXPECT_EQ(texts(bar), (QStringList{"Extras", "Meine Extras", "Texturen", "Grunge"}));
+    SXUtils::setExtrasFolderTest({});
+    QCoreApplication::removeTranslator(&language);
 }
 
 // Single crumbs, "SkyDrive" as "OneDrive" only where a OneDrive folder
