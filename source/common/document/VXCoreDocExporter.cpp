@@ -364,8 +364,17 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
     if (preset)
         if (VXResult e = docCtrlr.get()->mergeArchive(0, preset))
             return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
-    if (VXResult refused = docCtrlr.get()->checkOutputRenderable()) return refused;
-    VXCoreStackDocExportStack stack(docCtrlr.get());
+    return createDocFromDocCtrlr(docCtrlr.get(), source, params, layered, progress, outDoc);
+}
+
+VXResult VXCoreDocExporter::createDocFromDocCtrlr(PCStackDocCtrlr* docCtrlr, VXDocRef source,
+                                                  VXCoreDocExportParams* params, bool layered,
+                                                  VXProgress* progress, VXDocRef* outDoc) {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
+    *outDoc = nullptr;
+    if (!docCtrlr || !source || !params) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult refused = docCtrlr->checkOutputRenderable()) return refused;
+    VXCoreStackDocExportStack stack(docCtrlr);
     params->setColorProfile(nullptr);
     VXDocOwner rendered;
     if (VXResult e = createDocFromStack(&stack, params, layered, progress, rendered.out())) return e;

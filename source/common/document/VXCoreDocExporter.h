@@ -107,6 +107,7 @@ private:
 };
 
 class VXCoreStackDocCtrlr;
+class PCStackDocCtrlr;
 
 // The stack of an edit document (a document controller with its layers'
 // edit stacks and settings): renders in the stacks' working profile at
@@ -182,6 +183,13 @@ public:
     static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                           VXCoreDocExportParams* params, bool layered, VXProgress* progress,
                                           VXDocRef* outDoc, CFDataRef preset = nullptr);
+    // The same from an edit document already built over `source` (its
+    // settings loaded, changed by the caller): refused (1025) when it holds
+    // filters this build lacks, rendered as createDocWithSettings renders
+    // and brought back into `source`'s profile.
+    static VXResult createDocFromDocCtrlr(PCStackDocCtrlr* docCtrlr, VXDocRef source,
+                                          VXCoreDocExportParams* params, bool layered, VXProgress* progress,
+                                          VXDocRef* outDoc);
     static VXResult createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
                                          VXProgress* progress);

@@ -506,12 +506,46 @@ VXResult PCStackCtrlr::addFaceRetouches(const std::vector<VXEffectsFace>& faces,
     return kVXNoErr;
 }
 
+VXResult PCStackCtrlr::findShownFaces(std::vector<VXEffectsFace>* faces,
+                                      const std::function<bool(float)>& progress, VXRect* shown) const {
+    if (!faces) return VX_LOG_EVENT(kVXErrInternal);
+    faces->clear();
+    if (!base100Image()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageOwner image;
+    if (VXResult err = createShownBase100Image(image.out())) return err; // logged there
+    if (shown) *shown = VXImageGetBounds(image.get());
+    return VXEffectsFindFaces(image.get(), faces, VXEffectsFaceOptions(), progress);
+}
+
+void PCStackCtrlr::dropRetouchedFaces(std::vector<VXEffectsFace>* faces, float originX, float originY) const {
+    VXCoreStackGroup* group = faces ? portraitGroup() : nullptr;
+    if (!group) return;
+    std::vector<std::vector<float>> boxes;
+    for (int32_t i = 0; i < group->bundleCount(); ++i) {
+        VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+        if (bundle->classID() != QLatin1String(PCModel::kBundleFaceRetouch) || bundle->stackItemCount() < 1)
+            continue;
+        std::vector<float> box = bundle->stackItemAtIndex(0)->paramFloats("PortraitEnhancerFaceBounds");
+        if (box.size() >= 4 && box[2] > 0 && box[3] > 0) boxes.push_back(std::move(box));
+    }
+    faces->erase(std::remove_if(faces->begin(), faces->end(),
+                                [&](const VXEffectsFace& face) {
+                                    const float cx = face.x - originX + face.width / 2,
+                                                cy = face.y - originY + face.height / 2;
+                                    for (const std::vector<float>& b : boxes)
+                                        if (cx >= b[0] && cx <= b[0] + b[2] && cy >= b[1] &&
+                                            cy <= b[1] + b[3])
+                                            return true;
+                                    return false;
+                                }),
+                 faces->end());
+}
+
 VXResult PCStackCtrlr::retouchFacesOfPhoto(int32_t* found, const std::function<bool(float)>& progress) {
     if (found) *found = 0;
-    VXImageRef image = base100Image();
-    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
     std::vector<VXEffectsFace> faces;
-    if (VXResult err = VXEffectsFindFaces(image, &faces, VXEffectsFaceOptions(), progress)) return err;
+    VXRect bounds{};
+    if (VXResult err = findShownFaces(&faces, progress, &bounds)) return err;
     if (VXCoreStackGroup* group = portraitGroup()) {
         for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
             VXCoreStackBundle* bundle = group->bundleAtIndex(i);
@@ -519,7 +553,6 @@ VXResult PCStackCtrlr::retouchFacesOfPhoto(int32_t* found, const std::function<b
                 if (VXResult err = group->removeNode(bundle)) return VX_LOG_EVENT(err);
         }
     }
-    const VXRect bounds = VXImageGetBounds(image);
     if (VXResult err = addFaceRetouches(faces, float(bounds.x), float(bounds.y))) return err;
     if (found) *found = int32_t(faces.size());
     return kVXNoErr;

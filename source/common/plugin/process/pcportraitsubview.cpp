@@ -85,14 +85,16 @@ VXResult PCPortraitSubView::findFaces() {
         if (pane) pane->setStatus(text);
     };
     PCStackCtrlr* stack = portraitStackOf(mController);
-    VXImageRef image = stack ? stack->base100Image() : nullptr;
-    if (!image) {
+    if (!stack || !stack->base100Image()) {
         say(subViewTr("Open a photo to find its faces."));
         return kVXErrNullObject;
     }
+    // The photo as it is shown (a sideways photo turned upright), where
+    // the retouches work.
     std::vector<VXEffectsFace> faces;
+    VXRect bounds{};
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const VXResult found = VXEffectsFindFaces(image, &faces);
+    const VXResult found = stack->findShownFaces(&faces, {}, &bounds);
     QApplication::restoreOverrideCursor();
     if (found == kVXErrNotFound) {
         say(subViewTr("Faces cannot be found: the face-finding data is not installed."));
@@ -109,7 +111,6 @@ VXResult PCPortraitSubView::findFaces() {
     }
     // The found faces' retouches on a stack of their own, then in place of
     // the portrait group's in one step.
-    const VXRect bounds = VXImageGetBounds(image);
     PCStackDocCtrlrOwner made(new PCStackDocCtrlr());
     if (VXResult err = made.get()->initializeWithEmptyLayer(VXRect{0, 0, bounds.width, bounds.height}, 1))
         return VX_LOG_EVENT(err);
@@ -149,7 +150,10 @@ void PCPortraitSubView::updateStrip() {
         mStatusStack = stack;
     }
     VXCoreStackGroup* group = stack ? stack->portraitGroup() : nullptr;
-    VXImageRef image = stack ? stack->base100Image() : nullptr;
+    // The faces' places are in the photo as shown.
+    VXImageOwner shown;
+    if (group && stack->base100Image()) VX_LOG_EVENT(stack->createShownBase100Image(shown.out()));
+    VXImageRef image = shown.get();
     QList<QImage> thumbs;
     QStringList names;
     if (group && image) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
 #include "VXCoreDocExporter.h"
 #include "sximageformatlist.h"
 #include "sxsettings.h"
@@ -21,6 +22,10 @@
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -133,12 +138,15 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
             std::lock_guard<std::mutex> guard(hookLock());
             if (hook()) photo.status = hook()(i, photo.source);
         }
+        int32_t before = 0;
         if (photo.status == kVXNoErr)
-            photo.status =
-                retouchPhoto(photo.source, output, mParams.fileType, mParams.jpegQuality, &photo.faces);
+            photo.status = retouchPhoto(photo.source, output, mParams.fileType, mParams.jpegQuality,
+                                        &photo.faces, &before);
         if (photo.status == kVXNoErr) {
             photo.output = output;
-            if (photo.faces == 0)
+            // A photo retouched before and without new faces keeps its
+            // retouches: nothing to say about its faces.
+            if (photo.faces == 0 && before == 0)
                 mLog.logStatus(
                     kVXNoErr,
                     QStringLiteral("Portrait Batch: no faces in %1 (saved as it is)").arg(photo.source));
@@ -153,75 +161,6 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
     return result;
 }
 
-void BRPortraitBatchJob::uprightToStored(int32_t orientation, float width, float height, float* x, float* y) {
-    const float u = *x, v = *y;
-    switch (orientation) {
-    case 2: // mirrored
-        *x = width - u;
-        break;
-    case 3: // turned half round
-        *x = width - u;
-        *y = height - v;
-        break;
-    case 4: // mirrored upside down
-        *y = height - v;
-        break;
-    case 5: // transposed
-        *x = v;
-        *y = u;
-        break;
-    case 6: // shown turned a quarter clockwise
-        *x = v;
-        *y = height - u;
-        break;
-    case 7: // transversed
-        *x = width - v;
-        *y = height - u;
-        break;
-    case 8: // shown turned a quarter anticlockwise
-        *x = width - v;
-        *y = u;
-        break;
-    default:
-        break;
-    }
-}
-
-VXResult BRPortraitBatchJob::findFacesUpright(VXImageRef image, int32_t orientation,
-                                              std::vector<VXEffectsFace>* faces) {
-    if (!image || !faces) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (orientation < 2 || orientation > 8) return VXEffectsFindFaces(image, faces);
-    VXImageRef upright = nullptr;
-    if (VXResult err = VXImageFormatOrientImage(image, orientation, &upright)) return VX_LOG_EVENT(err);
-    VXImageOwner owned(upright);
-    const VXRect uprightBounds = VXImageGetBounds(upright);
-    std::vector<VXEffectsFace> found;
-    if (VXResult err = VXEffectsFindFaces(upright, &found)) return err;
-    const VXRect bounds = VXImageGetBounds(image);
-    const float width = float(bounds.width), height = float(bounds.height);
-    auto map = [&](float* x, float* y) {
-        *x -= float(uprightBounds.x);
-        *y -= float(uprightBounds.y);
-        uprightToStored(orientation, width, height, x, y);
-        *x += float(bounds.x);
-        *y += float(bounds.y);
-    };
-    for (VXEffectsFace& face : found) {
-        // The box's corners, the points one by one.
-        float x0 = face.x, y0 = face.y, x1 = face.x + face.width, y1 = face.y + face.height;
-        map(&x0, &y0);
-        map(&x1, &y1);
-        face.x = std::min(x0, x1);
-        face.y = std::min(y0, y1);
-        face.width = std::fabs(x1 - x0);
-        face.height = std::fabs(y1 - y0);
-        for (VXEffectsFacePoint* p : {&face.leftEye, &face.rightEye, &face.mouthLeft, &face.mouthRight})
-            map(&p->x, &p->y);
-    }
-    *faces = std::move(found);
-    return kVXNoErr;
-}
-
 QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& source, int32_t fileType) {
     const QString ext = VXBatchSaveDlg::extensionForFileType(fileType);
     const QString base = VXQtPathUtils::uniqueBaseName(
@@ -229,25 +168,81 @@ QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& 
     return QDir(folder).filePath(base + QLatin1Char('.') + ext);
 }
 
+namespace {
+
+// How the catalog shows the photo (EXIF code; the file's own when the
+// catalog has none).
+int32_t shownOrientation(VXExploreService* catalog, const VXExploreKey& key, VXMetaDataRef fileMetadata) {
+    int32_t orientation = fileMetadata ? VXMetaDataGetOrientation(fileMetadata) : 1;
+    VXExploreBaseItem* item = nullptr;
+    if (catalog->readCopy(key, 16, &item) == kVXNoErr && item) {
+        if (auto* photo = dynamic_cast<VXExplorePhoto*>(item))
+            if (photo->metadata().orientation >= 1 && photo->metadata().orientation <= 8)
+                orientation = photo->metadata().orientation;
+        item->Release();
+    }
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+} // namespace
+
 VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& output, int32_t fileType,
-                                          int32_t jpegQuality, int32_t* faces) {
+                                          int32_t jpegQuality, int32_t* faces, int32_t* facesBefore) {
     if (faces) *faces = 0;
+    if (facesBefore) *facesBefore = 0;
     if (source.isEmpty() || output.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (QFileInfo::exists(output)) return VX_LOG_EVENT(kVXErrBadArgument); // never written over
+    // The retouch becomes the photo's edit settings: the photo is the
+    // catalog's (found again, or taken in, by its path).
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXNDService* settingsService = VXNDService::sharedInstance();
+    if (!catalog || catalog->isShutDown() || !settingsService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    const VXQtPath sourcePath(source);
+    bool known = false;
+    if (VXResult err = catalog->discoverPhoto(sourcePath, &known))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXExploreKey key;
+    if (VXResult err = catalog->keyFromPath(sourcePath, &key); err || !key.isValid())
+        return VX_LOG_EVENT(err ? err : kVXErrNotFound);
+
     SXPhotoBuilder builder;
     builder.setLoadComposite(true);
     builder.setLoad16Bit(false);
     builder.setRenderNonDestructiveSettings(false);
     builder.setThreadCount(VXProcessGetNumProcessors());
-    if (VXResult err = builder.load(VXQtPath(source), VXExploreKey())) return err; // logged where found
+    if (VXResult err = builder.load(sourcePath, key)) return err; // logged where found
     VXDocRef doc = builder.doc();
-    VXImageRef image = doc ? VXDocGetCompositeOrFirstLayerImage(doc) : nullptr;
-    if (!image) return VX_LOG_EVENT(kVXErrUnreadable);
+    if (!doc || !VXDocGetCompositeOrFirstLayerImage(doc)) return VX_LOG_EVENT(kVXErrUnreadable);
 
+    // The photo's edit settings so far, which the retouch joins; settings
+    // that cannot be read fail the photo rather than being replaced.
+    CFDataRef stored = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForKey(key, &stored)) return err; // logged there
+    CFRef<CFDataRef> existing(stored);
+    VXCoreStackDocBuilderOwner stackBuilder(new VXCoreStackDocBuilder());
+    stackBuilder.get()->setDoc(doc);
+    stackBuilder.get()->setPhotoSettings(existing.get());
+    stackBuilder.get()->setKey(key);
+    stackBuilder.get()->mThreadCount = std::max(1, VXProcessGetNumProcessors());
+    stackBuilder.get()->mMergedComposite = true;
+    PCStackDocCtrlr* made = nullptr;
+    if (VXResult err = stackBuilder.get()->createDocCtrlr(&made)) return err; // logged by the builder
+    PCStackDocCtrlrOwner settings(made);
+    if (existing && stackBuilder.get()->settingsResult()) return stackBuilder.get()->settingsResult();
+    // As the edit module shows the photo: a sideways photo stands upright,
+    // its faces are found so and the retouches placed where they show.
+    if (VXResult err = made->orientAsCatalog(shownOrientation(catalog, key, builder.metadata())))
+        return VX_LOG_EVENT(err);
+    PCStackCtrlr* stack = made->targetPCStackCtrlr();
+    if (!stack) return VX_LOG_EVENT(kVXErrInternal);
+    if (facesBefore) *facesBefore = stack->faceRetouchCount();
     std::vector<VXEffectsFace> found;
-    const int32_t orientation = builder.metadata() ? VXMetaDataGetOrientation(builder.metadata()) : 1;
-    if (VXResult err = findFacesUpright(image, orientation, &found)) return err;
-    if (faces) *faces = int32_t(found.size());
+    VXRect shown{};
+    if (VXResult err = stack->findShownFaces(&found, {}, &shown)) return err;
+    // A face retouched before keeps its retouch (and its settings).
+    stack->dropRetouchedFaces(&found, float(shown.x), float(shown.y));
+    if (VXResult err = stack->addFaceRetouches(found, float(shown.x), float(shown.y))) return err;
+    if (faces) *faces = stack->faceRetouchCount();
 
     ExportParamsOwner params(new VXCoreDocExportParams());
     params.get()->fileType = fileType;
@@ -255,41 +250,30 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     params.get()->path = VXQtPath(output);
     params.get()->threads = std::max(1, VXProcessGetNumProcessors());
     if (builder.metadata()) params.get()->setMetaData(builder.metadata());
-
     VXDocOwner rendered;
-    if (found.empty()) {
-        VXCoreDocLayerStack stack(doc);
-        if (VXResult err =
-                VXCoreDocExporter::createDocFromStack(&stack, params.get(), false, nullptr, rendered.out()))
-            return err;
-    } else {
-        // The photo's new settings: one retouch per face over the photo's
-        // own rectangle (the pixels as the file stores them; the file's
-        // orientation travels in its metadata).
-        PCStackDocCtrlrOwner settings(new PCStackDocCtrlr());
-        const VXRect bounds = VXImageGetBounds(image);
-        if (VXResult err =
-                settings.get()->initializeWithEmptyLayer(VXRect{0, 0, bounds.width, bounds.height}, 1))
-            return VX_LOG_EVENT(err);
-        PCStackCtrlr* stack = settings.get()->targetPCStackCtrlr();
-        if (!stack) return VX_LOG_EVENT(kVXErrInternal);
-        if (VXResult err = stack->addFaceRetouches(found, float(bounds.x), float(bounds.y))) return err;
-        CFDataRef made = nullptr;
-        if (VXResult err = settings.get()->createArchive(nullptr, made)) return VX_LOG_EVENT(err);
-        CFRef<CFDataRef> archive(made);
-        if (VXResult err = VXCoreDocExporter::createDocWithSettings(
-                doc, archive.get(), VXExploreKey(), params.get(), false, nullptr, rendered.out()))
-            return err;
-    }
+    // Rendered upright, as the photo shows (the written file says so).
+    if (VXResult err =
+            VXCoreDocExporter::createDocFromDocCtrlr(made, doc, params.get(), false, nullptr, rendered.out()))
+        return err;
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
-    // The pixels are written as the file stores them, so the file's turn
-    // goes with them (the exporter marks what it writes as upright): a
-    // sideways photo is shown as its original is, not lying on its side.
-    if (orientation >= 2 && orientation <= 8)
-        if (VXMetaDataRef md = VXDocGetMetaData(rendered.get())) VXMetaDataSetOrientation(md, orientation);
     // Through a temporary file beside the output: a failed or stopped save
     // leaves no partial photo.
-    return VXCoreDocExporter::saveDocument(params.get(), rendered.get(), nullptr);
+    if (VXResult err = VXCoreDocExporter::saveDocument(params.get(), rendered.get(), nullptr)) return err;
+
+    // The photo's settings: what the edit module opens, exports and shows
+    // in browse (the original file is not touched).
+    CFDataRef archive = nullptr;
+    if (VXResult err = made->createArchive(nullptr, archive)) return VX_LOG_EVENT(err);
+    CFRef<CFDataRef> archiveOwner(archive);
+    const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                           int(CFDataGetLength(archive)));
+    QString guid;
+    if (VXResult err = catalog->guidForKey(key, &guid); err || guid.isEmpty())
+        return VX_LOG_EVENT(err ? err : kVXErrNotFound);
+    if (VXResult err = settingsService->setSettingForPhoto(guid, bytes, SXStackDocBuilder::editSettingsKey(),
+                                                           QStringLiteral("BRPortraitBatchJob")))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
 }
 
 QStringList BRPortraitBatchJob::succeededOutputs() const {

@@ -3,11 +3,13 @@
 // sub-folders one level down) retouched where its faces are. The job
 // gathers the photos ("Gathering Portrait Batch Work"), then for each
 // ("Creating Portrait Photos") finds its faces (VXEffectsFaces.h), adds one
-// face retouch per face to new edit settings (PCStackCtrlr::addFaceRetouch)
-// and renders the photo with them into "<name>_Varnel.<ext>" in the
-// destination folder, numbered when that name is taken: no file is ever
+// face retouch per face to the photo's edit settings
+// (PCStackCtrlr::addFaceRetouch), renders the photo with them into
+// "<name>_Varnel.<ext>" in the destination folder, numbered when that name
+// is taken, and stores them as the photo's edit settings: no file is ever
 // written over, the source photos are only read. A photo without faces is
-// saved as it is; a photo that fails is logged, counted and skipped. The
+// saved with the settings it had; a photo that fails is logged, counted and
+// skipped. The
 // log ("Batch: ...") lists the photos without faces and the failures and
 // ends with the summary line.
 //
@@ -50,8 +52,8 @@ class BRPortraitBatchJob {
 public:
     struct PhotoResult {
         QString source;
-        QString output; // empty when nothing was written
-        int32_t faces = 0;
+        QString output;    // empty when nothing was written
+        int32_t faces = 0; // the face retouches its settings hold
         VXResult status = kVXNoErr;
     };
 
@@ -64,19 +66,18 @@ public:
     VXResult gather(IBRBatchHost* host);
     VXResult create(IBRBatchHost* host);
 
-    // One photo: its faces retouched into `output` (written through a
-    // temporary file beside it). `faces` receives the number found.
+    // One photo: its faces found as the photo shows (a sideways photo
+    // upright) and one face retouch added per face to the photo's edit
+    // settings (the retouches it had stay, the new ones first), rendered
+    // into `output` (written through a temporary file beside it, upright),
+    // then stored as the photo's edit settings in the settings service (the
+    // photo taken into the catalog when it is not there). `faces` receives
+    // the faces retouched after (those it had and the new ones), `facesBefore`
+    // the face retouches it had. 1063
+    // without the catalog or settings service; settings that cannot be read
+    // fail the photo (their code) and are left as they are.
     static VXResult retouchPhoto(const QString& source, const QString& output, int32_t fileType,
-                                 int32_t jpegQuality, int32_t* faces);
-    // The faces of a photo whose pixels are stored for display with an EXIF
-    // `orientation` (1 ... 8; 0 as 1): searched on the upright photo (the
-    // face finder knows upright faces only), given back in the stored
-    // pixels' coordinates.
-    static VXResult findFacesUpright(VXImageRef image, int32_t orientation,
-                                     std::vector<VXEffectsFace>* faces);
-    // A point of the upright photo (display coordinates, pixel edges) in the
-    // stored pixels of a `width` x `height` image with `orientation`.
-    static void uprightToStored(int32_t orientation, float width, float height, float* x, float* y);
+                                 int32_t jpegQuality, int32_t* faces, int32_t* facesBefore = nullptr);
     // The output path of a source photo: "<name>_Varnel.<ext>" in the
     // folder, numbered ("<name>_Varnel 2.<ext>", ...) when taken.
     static QString outputPathFor(const QString& folder, const QString& source, int32_t fileType);

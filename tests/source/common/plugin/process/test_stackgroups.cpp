@@ -8,6 +8,7 @@
 
 #include <QUndoStack>
 
+#include "face_photos.h"
 #include "pcundocmdstackgroups.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsMask.h"
@@ -16,6 +17,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 
 namespace {
 
@@ -238,4 +240,59 @@ TEST(PCStackCtrlrFaces, FaceRetouchesGoFirstInThePortraitGroupAndSurviveTheArchi
     EXPECT_GT(VXEffectsPortraitFeatureCover(places, 70, 95), 0.9f) << "eye";
     EXPECT_GT(VXEffectsPortraitFeatureCover(places, 90, 145), 0.9f) << "mouth";
     EXPECT_LT(VXEffectsPortraitFeatureCover(places, 65, 125), 0.1f) << "cheek";
+}
+
+// A sideways photo (stored lying on its side, shown upright by its EXIF
+// orientation) has its faces found as it shows: on the upright photo, where
+// the stack's filters work, so the face stands where the upright photo has
+// it; the stored pixels hold no upright face.
+TEST(PCStackCtrlrFaces, ASidewaysPhotoHasItsFacesFoundAsItShows) {
+    VXDocOwner upright;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(scalora_test::facePhoto("portrait_man.jpg").toUtf8().constData(),
+                                             nullptr, nullptr, upright.out()),
+              kVXNoErr);
+    std::vector<VXEffectsFace> straight;
+    ASSERT_EQ(VXEffectsFindFaces(VXDocGetCompositeOrFirstLayerImage(upright.get()), &straight), kVXNoErr);
+    ASSERT_EQ(straight.size(), 1u);
+    // Stored a quarter turned anticlockwise: orientation 6 shows it upright.
+    VXImageRef turned = nullptr;
+    ASSERT_EQ(VXImageFormatOrientImage(VXDocGetCompositeOrFirstLayerImage(upright.get()), 8, &turned),
+              kVXNoErr);
+    VXImageOwner stored(turned);
+    const VXRect b = VXImageGetBounds(stored.get());
+    VXDocOwner sideways(VXDocCreateWithParams(b, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72));
+    VXDocSetCompositeImage(sideways.get(), stored.get());
+
+    struct Row {
+        int32_t orientation;
+        size_t faces;
+    };
+    for (const Row& row : {Row{6, 1u}, Row{1, 0u}}) {
+        SCOPED_TRACE(row.orientation);
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(sideways.get(), nullptr, VXExploreKey(), 2, false, true,
+                                                      false, nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner doc(made);
+        ASSERT_EQ(made->orientAsCatalog(row.orientation), kVXNoErr);
+        PCStackCtrlr* stack = made->targetPCStackCtrlr();
+        std::vector<VXEffectsFace> faces;
+        VXRect shown{};
+        ASSERT_EQ(stack->findShownFaces(&faces, {}, &shown), kVXNoErr);
+        ASSERT_EQ(faces.size(), row.faces) << "the stored pixels hold no upright face";
+        int32_t found = -1;
+        ASSERT_EQ(stack->retouchFacesOfPhoto(&found), kVXNoErr);
+        EXPECT_EQ(size_t(found), row.faces);
+        if (!row.faces) continue;
+        EXPECT_EQ(shown.width, b.height) << "searched upright";
+        EXPECT_NEAR(faces[0].x, straight[0].x, 2.0);
+        EXPECT_NEAR(faces[0].y, straight[0].y, 2.0);
+        EXPECT_NEAR(faces[0].width, straight[0].width, 2.0);
+        const std::vector<float> box =
+            stack->portraitGroup()->bundleAtIndex(0)->stackItemAtIndex(0)->paramFloats(
+                "PortraitEnhancerFaceBounds");
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_NEAR(box[0], straight[0].x, 2.0) << "the retouch stands on the face as it shows";
+        EXPECT_NEAR(box[1], straight[0].y, 2.0);
+    }
 }

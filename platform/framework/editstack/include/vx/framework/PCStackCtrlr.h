@@ -114,6 +114,19 @@ public:
     // top-left corner is at `originX`, `originY` of the stack's image), added
     // in the order found, so the last found runs first.
     VXResult addFaceRetouches(const std::vector<VXEffectsFace>& faces, float originX = 0, float originY = 0);
+    // The faces of the photo as this stack shows it: searched on its base
+    // image at 100 % turned as the stack renders its orientation (a sideways
+    // photo is searched upright; the face finder knows upright faces only),
+    // in the coordinates the stack's filters see. `shown` (optional)
+    // receives the searched image's bounds. 1026 without a base image; the
+    // face finder's codes otherwise.
+    VXResult findShownFaces(std::vector<VXEffectsFace>* faces,
+                            const std::function<bool(float)>& progress = {}, VXRect* shown = nullptr) const;
+    // Leaves out of `faces` (placed as for addFaceRetouches) those a face
+    // retouch of the portrait group covers already (the found face's centre
+    // inside its box): a photo retouched before gets retouches only for the
+    // faces it has not got one for.
+    void dropRetouchedFaces(std::vector<VXEffectsFace>* faces, float originX = 0, float originY = 0) const;
     // The retouches of the faces this stack's photo shows: the face
     // retouches it holds are dropped and the faces are found again in its
     // base image (at 100 %), one retouch each. Settings made on one photo

@@ -2,7 +2,9 @@
 // photos, tests/fixtures/faces), a made landscape and a sub-folder: every
 // file type, the names that never write over a file, the originals left as
 // they were, the retouch on the face and not elsewhere, a failing photo,
-// cancel, the summary, the options dialog and its stored settings.
+// cancel, the summary, the options dialog and its stored settings; the
+// retouch stored as each photo's edit settings (joining the settings it
+// had), and a sideways photo retouched as it shows.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SXStackDocBuilder.h"
 #include "brportraitbatch.h"
+#include "catalog_fixture.h"
+#include "edit_settings.h"
 #include "face_photos.h"
+#include "settings_fixture.h"
 #include "sxsettings.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -42,6 +50,48 @@ QByteArray hashOf(const QString& path) {
 
 using scalora_test::meanDiff;
 using scalora_test::readBack;
+
+// A catalog and a settings service of the test's own, as the application
+// runs the batch with.
+class Services {
+public:
+    Services() {
+        EXPECT_TRUE(dir.isValid());
+        EXPECT_EQ(scalora_test::startSharedCatalog(dir.filePath("catalog")), kVXNoErr);
+        EXPECT_EQ(scalora_test::startSharedSettingsService(dir.filePath("settings")), kVXNoErr);
+    }
+    ~Services() {
+        scalora_test::stopSharedSettingsService();
+        if (VXExploreService* catalog = VXExploreService::sharedInstance()) catalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    // The catalog's GUID of a photo (taken in when missing).
+    static QString guidOf(const QString& path) {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        bool found = false;
+        VXExploreKey key;
+        QString guid;
+        if (catalog->discoverPhoto(VXQtPath(path), &found) || catalog->keyFromPath(VXQtPath(path), &key) ||
+            catalog->guidForKey(key, &guid))
+            return {};
+        return guid;
+    }
+    // A photo's stored edit settings as an edit document (null when none).
+    static PCStackDocCtrlr* settingsOf(const QString& path) {
+        CFDataRef data = nullptr;
+        if (SXStackDocBuilder::editSettingsForGuid(guidOf(path), &data) || !data) return nullptr;
+        CFRef<CFDataRef> held(data);
+        auto* doc = new PCStackDocCtrlr();
+        if (doc->loadArchive(data)) {
+            doc->Release();
+            return nullptr;
+        }
+        return doc;
+    }
+
+private:
+    QTemporaryDir dir;
+};
 
 class PortraitBatch : public ::testing::Test {
 protected:
@@ -74,6 +124,7 @@ protected:
         return p;
     }
 
+    Services services;
     QTemporaryDir dir;
     QString source, destination;
     QList<QByteArray> originals;
@@ -257,81 +308,80 @@ TEST_F(PortraitBatch, OptionsDialogAndStoredSettings) {
     EXPECT_EQ(asked, QStringList{"Portrait Batch Error"});
 }
 
-// A sideways photo: the face finder knows upright faces, so the batch turns
-// the photo by its EXIF orientation before the search and gives the faces
-// back in the stored pixels. The point mapping agrees with the image
-// turner for all eight orientations (a marked pixel), and the portrait
-// stored turned a quarter, shown with orientation 6, has its face found
-// where the upright search puts it.
-TEST(PortraitBatchOrientation, SidewaysPhotosHaveTheirFacesFound) {
-    const VXRect small{0, 0, 6, 4};
-    for (int32_t orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(orientation);
-        VXImageOwner stored;
-        ASSERT_EQ(
-            0, VXImageCreateWithParams2(small, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, stored.out()));
-        ASSERT_EQ(0, VXImageFill(stored.get(), 0));
-        const VXRect mark{1, 2, 1, 1};
-        ASSERT_EQ(0, VXImageFill(stored.get(), 255, &mark));
-        VXImageRef turned = nullptr;
-        ASSERT_EQ(0, VXImageFormatOrientImage(stored.get(), orientation, &turned));
-        VXImageOwner upright(turned);
-        const VXRect b = VXImageGetBounds(upright.get());
-        std::vector<uint8_t> px(size_t(b.width) * b.height * 3);
-        ASSERT_EQ(0, VXImageRead2(upright.get(), b, 0, 2, px.data(), size_t(b.width) * 3, 0));
-        int found = 0;
-        for (int32_t y = 0; y < b.height; ++y)
-            for (int32_t x = 0; x < b.width; ++x)
-                if (px[(size_t(y) * b.width + x) * 3] == 255) {
-                    ++found;
-                    float sx = x + 0.5f, sy = y + 0.5f;
-                    BRPortraitBatchJob::uprightToStored(orientation, 6, 4, &sx, &sy);
-                    EXPECT_FLOAT_EQ(1.5f, sx);
-                    EXPECT_FLOAT_EQ(2.5f, sy);
-                }
-        EXPECT_EQ(1, found);
+// The retouch is the photo's edit settings: stored for the source photo
+// (the original file untouched), read back with one face retouch where
+// the face is; a photo without faces keeps settings without any. Settings
+// the photo had stay and the retouch joins them; a second run retouches
+// no face twice; settings that cannot be read fail that photo and stay as
+// they were; without the catalog every photo fails with its code.
+TEST_F(PortraitBatch, TheRetouchBecomesEachPhotosEditSettings) {
+    const QString man = source + "/portrait_man.jpg", land = source + "/landscape.png";
+    VXNDService* settings = VXNDService::sharedInstance();
+    ASSERT_TRUE(settings);
+    const QByteArray grain = edittest::filmGrainArchive(man);
+    ASSERT_FALSE(grain.isEmpty());
+    ASSERT_EQ(settings->setSettingForPhoto(Services::guidOf(man), grain, SXStackDocBuilder::editSettingsKey(),
+                                           QString()),
+              kVXNoErr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        BRPortraitBatchJob job(params(8));
+        ASSERT_EQ(job.run(nullptr), kVXNoErr);
+        EXPECT_EQ(job.summary(), "Portrait Batch: 2 photos, 2 saved, 1 without faces, 0 failed");
+        PCStackDocCtrlrOwner stored(Services::settingsOf(man));
+        ASSERT_TRUE(stored.get());
+        PCStackCtrlr* stack = stored.get()->targetPCStackCtrlr();
+        EXPECT_EQ(stack->faceRetouchCount(), 1) << "one face, retouched once";
+        EXPECT_TRUE(stack->findBundle(PCModel::kBundleFilmGrain)) << "the settings it had stay";
+        const std::vector<float> box =
+            stack->portraitGroup()->bundleAtIndex(0)->stackItemAtIndex(0)->paramFloats(
+                "PortraitEnhancerFaceBounds");
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_TRUE(QRectF(box[0], box[1], box[2], box[3]).contains(QPointF(125, 120))) << "on the face";
+        PCStackDocCtrlrOwner landSettings(Services::settingsOf(land));
+        ASSERT_TRUE(landSettings.get());
+        EXPECT_EQ(landSettings.get()->targetPCStackCtrlr()->faceRetouchCount(), 0);
     }
+    EXPECT_EQ(hashOf(man), originals[0]) << "the original file is only read";
 
-    VXDocOwner doc;
-    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(fixture("portrait_man.jpg").toUtf8().constData(), nullptr,
-                                                nullptr, doc.out()));
-    VXImageRef upright = VXDocGetCompositeOrFirstLayerImage(doc.get());
-    ASSERT_TRUE(upright);
-    std::vector<VXEffectsFace> straight;
-    ASSERT_EQ(0, VXEffectsFindFaces(upright, &straight));
-    ASSERT_EQ(1u, straight.size());
-    // Stored a quarter turned anticlockwise: orientation 6 shows it upright.
-    VXImageRef turned = nullptr;
-    ASSERT_EQ(0, VXImageFormatOrientImage(upright, 8, &turned));
-    VXImageOwner stored(turned);
-    const VXRect sb = VXImageGetBounds(stored.get());
-    std::vector<VXEffectsFace> sideways;
-    ASSERT_EQ(0, BRPortraitBatchJob::findFacesUpright(stored.get(), 6, &sideways));
-    ASSERT_EQ(1u, sideways.size());
-    float cx = straight[0].x + straight[0].width / 2, cy = straight[0].y + straight[0].height / 2;
-    BRPortraitBatchJob::uprightToStored(6, float(sb.width), float(sb.height), &cx, &cy);
-    EXPECT_NEAR(cx, sideways[0].x + sideways[0].width / 2, 2.0);
-    EXPECT_NEAR(cy, sideways[0].y + sideways[0].height / 2, 2.0);
-    EXPECT_NEAR(straight[0].width, sideways[0].height, 2.0);
-    // The eyes sit inside the face in the stored pixels too.
-    for (const VXEffectsFacePoint& p : {sideways[0].leftEye, sideways[0].rightEye}) {
-        EXPECT_GT(p.x, sideways[0].x);
-        EXPECT_LT(p.x, sideways[0].x + sideways[0].width);
-        EXPECT_GT(p.y, sideways[0].y);
-        EXPECT_LT(p.y, sideways[0].y + sideways[0].height);
-    }
+    // Settings that cannot be read: the photo fails, nothing is written
+    // for it, its settings stay.
+    QDir(destination).removeRecursively();
+    ASSERT_EQ(settings->setSettingForPhoto(Services::guidOf(land), QByteArray("no archive"),
+                                           SXStackDocBuilder::editSettingsKey(), QString()),
+              kVXNoErr);
+    BRPortraitBatchJob unreadable(params(8));
+    ASSERT_EQ(unreadable.run(nullptr), kVXNoErr);
+    EXPECT_EQ(unreadable.summary(), "Portrait Batch: 2 photos, 1 saved, 0 without faces, 1 failed");
+    EXPECT_FALSE(QFileInfo::exists(destination + "/landscape_Varnel.png"));
+    VXNDSettingsWrapper* kept = nullptr;
+    ASSERT_EQ(settings->getSettingForPhotoCopy(Services::guidOf(land), &kept,
+                                               SXStackDocBuilder::editSettingsKey(), false),
+              kVXNoErr);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->archive(), QByteArray("no archive"));
+    kept->Release();
+
+    // Without the catalog no photo can keep its settings: each fails.
+    scalora_test::stopSharedSettingsService();
+    BRPortraitBatchJob noService(params(8));
+    ASSERT_EQ(noService.run(nullptr), kVXNoErr);
+    ASSERT_EQ(noService.mResults.size(), 2);
+    for (const BRPortraitBatchJob::PhotoResult& r : noService.mResults)
+        EXPECT_EQ(r.status, kVXErrCatalogUnavailable);
 }
 
-// The sideways portrait as a JPEG whose EXIF turns it upright: the batch
-// finds its face, and the retouched photo carries the same turn with its
-// pixels as stored, so it shows upright as its original does (it was
-// written lying on its side, marked upright).
-TEST(PortraitBatchOrientation, ASidewaysPhotoIsRetouchedAndStaysUpright) {
+// A sideways portrait (a JPEG stored lying on its side that its EXIF turns
+// upright): its face is found as the photo shows, the retouched photo is
+// written upright, and the stored retouch stands where the face shows.
+TEST(PortraitBatchOrientation, ASidewaysPhotoIsRetouchedAsItShows) {
+    Services services;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     VXDocOwner doc;
     ASSERT_EQ(0, VXImageFormatCreateDocFromFile(fixture("portrait_man.jpg").toUtf8().constData(), nullptr,
                                                 nullptr, doc.out()));
+    const VXRect upright = VXDocGetBounds(doc.get());
     VXImageRef turned = nullptr;
     ASSERT_EQ(0, VXImageFormatOrientImage(VXDocGetCompositeOrFirstLayerImage(doc.get()), 8, &turned));
     VXImageOwner stored(turned);
@@ -350,8 +400,23 @@ TEST(PortraitBatchOrientation, ASidewaysPhotoIsRetouchedAndStaysUpright) {
     EXPECT_EQ(1, faces);
     VXDocOwner back;
     ASSERT_EQ(0, VXImageFormatCreateDocFromFile(output.toUtf8().constData(), nullptr, nullptr, back.out()));
-    ASSERT_TRUE(VXDocGetMetaData(back.get()));
-    EXPECT_EQ(6, VXMetaDataGetOrientation(VXDocGetMetaData(back.get())));
-    EXPECT_EQ(b.width, VXDocGetBounds(back.get()).width);
-    EXPECT_EQ(b.height, VXDocGetBounds(back.get()).height);
+    const int32_t o =
+        VXDocGetMetaData(back.get()) ? VXMetaDataGetOrientation(VXDocGetMetaData(back.get())) : 1;
+    EXPECT_LE(o, 1) << "written upright";
+    EXPECT_EQ(upright.width, VXDocGetBounds(back.get()).width);
+    EXPECT_EQ(upright.height, VXDocGetBounds(back.get()).height);
+    // Upright, the retouched photo is the original with its face retouched.
+    const QImage before = readBack(fixture("portrait_man.jpg")), after = readBack(output);
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_LT(meanDiff(before, after, QRect(0, 0, 40, 40)), 4.0) << "the corner as it was";
+    PCStackDocCtrlrOwner settings(Services::settingsOf(source));
+    ASSERT_TRUE(settings.get());
+    PCStackCtrlr* stack = settings.get()->targetPCStackCtrlr();
+    ASSERT_EQ(stack->faceRetouchCount(), 1);
+    EXPECT_EQ(stack->orientation(), 6);
+    const std::vector<float> box = stack->portraitGroup()->bundleAtIndex(0)->stackItemAtIndex(0)->paramFloats(
+        "PortraitEnhancerFaceBounds");
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_TRUE(QRectF(box[0], box[1], box[2], box[3]).contains(QPointF(125, 120)))
+        << "where the face shows upright";
 }
