@@ -30,6 +30,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -1418,6 +1419,59 @@ TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");
     EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
     backToBrowse();
+    quit(app);
+}
+
+// A sideways portrait (stored lying on its side, its EXIF turning it
+// upright) opened in the edit module: the Portrait tab's Find Faces finds
+// its face as the photo shows and puts the retouch on the face where it
+// shows, as one undo step; the status line says so.
+TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-sideways-face");
+    const QString path = photos + "/sideways.jpg";
+    const QImage upright(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                         "/tests/fixtures/faces/portrait_man.jpg");
+    ASSERT_FALSE(upright.isNull());
+    ASSERT_TRUE(upright.transformed(QTransform().rotate(-90)).save(path, "JPEG", 95));
+    {
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        image->writeMetadata();
+    }
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(path);
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPanes.clickHeader('findFacesButton')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPanes.headerText('facesStatusLabel')", "1 face found.", 30000))
+        << ask("PCPanes.headerText('facesStatusLabel')").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Find Faces");
+    // The face of the upright photo: its middle at 129, 103, the eyes side
+    // by side at 96, 91 and 136, 92 (on the stored pixels the eye line
+    // would stand upright).
+    auto values = [](const char* key) {
+        QList<double> v;
+        for (const QString& t :
+             ask(QStringLiteral("PCPanes.bundleValues('PCBundleFaceRetouch', '%1').join(',')").arg(key))
+                 .split(','))
+            v << t.toDouble();
+        return v;
+    };
+    const QList<double> box = values("PortraitEnhancerFaceBounds");
+    ASSERT_EQ(box.size(), 4);
+    EXPECT_TRUE(QRectF(box[0], box[1], box[2], box[3]).contains(QPointF(129, 103)));
+    const QList<double> left = values("EyeEnhancerLeftCenter"), right = values("EyeEnhancerRightCenter");
+    ASSERT_EQ(left.size(), 2);
+    ASSERT_EQ(right.size(), 2);
+    EXPECT_GT(right[0] - left[0], 3 * std::abs(right[1] - left[1])) << "the eyes side by side";
+    EXPECT_NEAR(left[0], 96, 12);
+    EXPECT_NEAR(left[1], 91, 12);
+    shot("sideways-faces");
+    panesShot("VXCoreStackPanePortrait");
     quit(app);
 }
 

@@ -1,6 +1,7 @@
 #include "pcpanesscript.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include "pcplugin.h"
 #include "pcview.h"
 #include "vxcorestackpaneoverallsettings.h"
+#include "vxcorestackpaneportraitfaces.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -129,18 +131,40 @@ bool PCPanesScript::click(const QString& pane, const QString& control) {
     return true;
 }
 
-bool PCPanesScript::clickHeader(const QString& control) {
-    PCView* view = mPlugin && mPlugin->controller() ? mPlugin->controller()->moduleView() : nullptr;
+namespace {
+
+// The shown headers of the edit module's tabs: the overall settings and the
+// Portrait tab's faces.
+QList<QWidget*> shownHeaders(PCPlugin* plugin) {
+    PCView* view = plugin && plugin->controller() ? plugin->controller()->moduleView() : nullptr;
     QWidget* container = view ? view->container() : nullptr;
-    if (!container) return false;
+    QList<QWidget*> headers;
+    if (!container) return headers;
     for (auto* header : container->findChildren<VXCoreStackPaneOverallSettings*>())
-        if (header->isVisible())
-            if (auto* button = header->findChild<QAbstractButton*>(control);
-                button && button->isVisible() && button->isEnabled()) {
-                button->click();
-                return true;
-            }
+        if (header->isVisible()) headers << header;
+    for (auto* header : container->findChildren<VXCoreStackPanePortraitFaces*>())
+        if (header->isVisible()) headers << header;
+    return headers;
+}
+
+} // namespace
+
+bool PCPanesScript::clickHeader(const QString& control) {
+    for (QWidget* header : shownHeaders(mPlugin))
+        if (auto* button = header->findChild<QAbstractButton*>(control);
+            button && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
     return false;
+}
+
+QString PCPanesScript::headerText(const QString& control) const {
+    for (QWidget* header : shownHeaders(mPlugin)) {
+        if (auto* label = header->findChild<QLabel*>(control)) return label->text();
+        if (auto* button = header->findChild<QAbstractButton*>(control)) return button->text();
+    }
+    return {};
 }
 
 bool PCPanesScript::pickPoints(const QVariantList& xy, bool release) {
@@ -245,6 +269,23 @@ double PCPanesScript::bundleValue(const QString& bundleClass, const QString& key
         return double(item->paramFloat(k.constData()));
     }
     return none;
+}
+
+QVariantList PCPanesScript::bundleValues(const QString& bundleClass, const QString& key) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    auto* stack = ctrlr ? dynamic_cast<PCStackCtrlr*>(ctrlr->stackCtrlr()) : nullptr;
+    VXCoreStackBundle* bundle = stack ? stack->findBundle(bundleClass) : nullptr;
+    QVariantList values;
+    if (!bundle) return values;
+    const QByteArray k = key.toUtf8();
+    for (int32_t i = 0; i < bundle->stackItemCount(); ++i) {
+        VXCoreStackItem* item = bundle->stackItemAtIndex(i);
+        if (item->paramType(k.constData()).isEmpty()) continue;
+        for (float v : item->paramFloats(k.constData()))
+            values << double(v);
+        break;
+    }
+    return values;
 }
 
 QStringList PCPanesScript::undoTexts() const {

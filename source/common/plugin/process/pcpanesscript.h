@@ -37,8 +37,12 @@ public:
     Q_INVOKABLE bool comboHighlight(const QString& pane, const QString& control, const QVariantList& indices,
                                     bool choose);
     Q_INVOKABLE bool click(const QString& pane, const QString& control);
-    // A click on a button of the shown tab's header ("addButton" ...).
+    // A click on a button of the shown tab's header ("addButton",
+    // "findFacesButton" ...).
     Q_INVOKABLE bool clickHeader(const QString& control);
+    // The text of a label or button of the shown tab's header
+    // ("facesStatusLabel" ...); empty for none.
+    Q_INVOKABLE QString headerText(const QString& control) const;
     // A point session (the grey pick): the points (x, y fractions of the
     // photo, pairs) as moves, then the release at the last one unless
     // `release` is false.
@@ -55,6 +59,9 @@ public:
     // own; anything else the first stack item that has the key). NaN for
     // none.
     Q_INVOKABLE double bundleValue(const QString& bundleClass, const QString& key) const;
+    // A list parameter of the first bundle of the class (a face's box, an
+    // eye's centre); empty for none.
+    Q_INVOKABLE QVariantList bundleValues(const QString& bundleClass, const QString& key) const;
     // The texts of the undo stack's entries, oldest first, up to the
     // current index.
     Q_INVOKABLE QStringList undoTexts() const;
