@@ -1052,6 +1052,11 @@ VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
     s.eyeWhitening = finite(s.eyeWhitening, 0, 1, 0);
     s.teethWhitening = finite(s.teethWhitening, 0, 1, 0);
     s.lipVibrance = finite(s.lipVibrance, -1, 1, 0);
+    s.eyeDetail = finite(s.eyeDetail, 0, 1, 0);
+    s.darkCircles = finite(s.darkCircles, 0, 1, 0);
+    s.browEnhance = finite(s.browEnhance, 0, 1, 0);
+    s.lipBrightness = finite(s.lipBrightness, -1, 1, 0);
+    s.lipHue = finite(s.lipHue, -1, 1, 0);
     s.method = s.method == 1 ? 1 : 0;
     s.amount = finite(s.amount, 0, 1, 1);
     s.evenness = finite(s.evenness, 0, 1, 0);
@@ -1096,11 +1101,17 @@ bool portraitSkinIsNeutral(const VXEffectsPortraitEnhancer& s) {
 }
 bool portraitEyesAreNeutral(const VXEffectsPortraitEnhancer& s) {
     return !s.face.placed || !s.eyesOn || !(s.face.leftEyePlaced || s.face.rightEyePlaced) ||
-           (!(s.eyeBrightness > 0) && !(s.eyeWhitening > 0));
+           (!(s.eyeBrightness > 0) && !(s.eyeWhitening > 0) && !(s.eyeDetail > 0) && !(s.darkCircles > 0) &&
+            !(s.browEnhance > 0) && !s.redEyeRemoval);
+}
+// The blur the iris detail is drawn out of, in render pixels.
+double portraitIrisSigma(const VXEffectsPortraitEnhancer& s) {
+    return 0.8 + 0.012 * double(s.face.width);
 }
 bool portraitMouthIsNeutral(const VXEffectsPortraitEnhancer& s) {
     return !s.face.placed || !s.mouthOn || !s.face.mouthPlaced ||
-           (!(s.teethWhitening > 0 && !s.face.mouthClosed) && s.lipVibrance == 0);
+           (!(s.teethWhitening > 0 && !s.face.mouthClosed) && s.lipVibrance == 0 && s.lipBrightness == 0 &&
+            s.lipHue == 0);
 }
 bool portraitFaceIsNeutral(const VXEffectsPortraitEnhancer& s) {
     const VXEffectsPortraitFace& f = s.face;
@@ -1215,6 +1226,9 @@ float portraitEllipse(double dx, double dy, double rx, double ry, double feather
 // little wider than tall, the mouth one over its corners and the lips.
 struct PortraitShapes {
     float left = 0, right = 0, mouth = 0; // the cover of each at a pixel
+    // About the placed eyes: the middle (iris and pupil), the shadow
+    // beneath (the eye itself left out) and the brow band above.
+    float iris = 0, under = 0, brow = 0;
 };
 PortraitShapes portraitShapes(const VXEffectsPortraitFace& f, float x, float y) {
     PortraitShapes out;
@@ -1238,6 +1252,19 @@ PortraitShapes portraitShapes(const VXEffectsPortraitFace& f, float x, float y) 
     };
     if (f.leftEyePlaced) out.left = eye(f.leftEye);
     if (f.rightEyePlaced) out.right = eye(f.rightEye);
+    // The areas about an eye, across the eye line (v grows downwards).
+    auto around = [&](const float* centre, float cover) {
+        double u = x - centre[0], v = y - centre[1];
+        if (f.leftEyePlaced && f.rightEyePlaced)
+            along(f.leftEye[0], f.leftEye[1], f.rightEye[0], f.rightEye[1], x - centre[0], y - centre[1], &u,
+                  &v);
+        out.iris = std::max(out.iris, portraitEllipse(u, v, eyeRy * 0.9, eyeRy * 0.9, 0.5));
+        out.under = std::max(out.under, portraitEllipse(u, v - eyeRy * 1.9, eyeRx * 1.05, eyeRy * 1.0, 0.8) *
+                                            (1.0f - cover));
+        out.brow = std::max(out.brow, portraitEllipse(u, v + eyeRy * 2.6, eyeRx * 1.5, eyeRy * 1.0, 0.6));
+    };
+    if (f.leftEyePlaced) around(f.leftEye, out.left);
+    if (f.rightEyePlaced) around(f.rightEye, out.right);
     if (f.mouthPlaced) {
         const double half =
             std::hypot(f.mouthRight[0] - f.mouthLeft[0], f.mouthRight[1] - f.mouthLeft[1]) / 2.0 +
@@ -1285,7 +1312,9 @@ int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
     // The eyes' and the mouth's retouch and the face's light look at each
     // pixel alone; the skin's blurs read around the warped pixels.
-    const int32_t warp = portraitWarpReach(portraitWarpOf(s));
+    int32_t warp = portraitWarpReach(portraitWarpOf(s));
+    // The iris detail reads a small blur round each pixel.
+    if (!portraitEyesAreNeutral(s) && s.eyeDetail > 0) warp += VXEffectsGaussianReach(portraitIrisSigma(s));
     if (portraitSkinIsNeutral(s)) return warp;
     double sigma = std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)});
     if (s.method == 1) sigma = std::max({sigma, portraitFineSigma(s), portraitToneSigma(s)});
@@ -1437,13 +1466,28 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
     const size_t n = t->count();
     float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
     const size_t width = size_t(t->rect.width);
+    // The iris detail is what a small blur takes away.
+    std::vector<float> soft[3];
+    if (eyes && s.eyeDetail > 0)
+        for (int32_t c = 0; c < 3; ++c) {
+            soft[c].assign(p[c], p[c] + n);
+            VXEffectsGaussianPlane(soft[c].data(), t->rect.width, t->rect.height, portraitIrisSigma(s));
+        }
+    // The lips' hue turns about the grey axis.
+    const double angle = double(s.lipHue) * 30.0 * 3.14159265358979 / 180.0;
+    const float cosA = float(std::cos(angle)), sinA = float(std::sin(angle));
+    const float third = (1.0f - cosA) / 3.0f, root = sinA / std::sqrt(3.0f);
+    const float turn[3][3] = {{cosA + third, third - root, third + root},
+                              {third + root, cosA + third, third - root},
+                              {third - root, third + root, cosA + third}};
     for (size_t i = 0; i < n; ++i) {
         const float x = float(t->rect.x) + float(i % width) + 0.5f;
         const float y = float(t->rect.y) + float(i / width) + 0.5f;
         const PortraitShapes shape = portraitShapes(s.face, x, y);
         const float eye = eyes ? std::max(shape.left, shape.right) : 0.0f;
         const float lips = mouth ? shape.mouth : 0.0f;
-        if (!(eye > 0) && !(lips > 0)) continue;
+        const bool about = eyes && (shape.under > 0 || shape.brow > 0);
+        if (!(eye > 0) && !(lips > 0) && !about) continue;
         float c[3] = {p[0][i], p[1][i], p[2][i]};
         const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
         const float saturation = hi > 1e-4f ? (hi - lo) / hi : 0.0f;
@@ -1465,6 +1509,31 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
                 for (float& v : c)
                     v += (target - v) * k;
             }
+            if (s.eyeDetail > 0 && shape.iris > 0) {
+                const float k = 1.5f * s.eyeDetail * shape.iris * eye;
+                for (int32_t q = 0; q < 3; ++q)
+                    c[q] = std::clamp(c[q] + (p[q][i] - soft[q][i]) * k, 0.0f, 1.0f);
+            }
+            if (s.redEyeRemoval && shape.iris > 0) {
+                // A red pupil: red far above green and blue, not skin.
+                const float other = std::max(c[1], c[2]);
+                const float red = smoothstep(0.08f, 0.25f, c[0] - other) *
+                                  (1.0f - VXEffectsPortraitEnhancerSkinWeight(s, c)) * shape.iris * eye;
+                c[0] += (other * 0.9f - c[0]) * red;
+            }
+        }
+        if (about && shape.under > 0 && s.darkCircles > 0) {
+            // The shadow's darker tones are lifted, the light ones kept.
+            const float k = s.darkCircles * shape.under * (1.0f - smoothstep(0.55f, 0.9f, l));
+            for (float& v : c)
+                v = std::min(1.0f, v + (1.0f - v) * 0.22f * k);
+        }
+        if (about && shape.brow > 0 && s.browEnhance > 0) {
+            // The brows' dark hairs, not the skin between them.
+            const float hair = 1.0f - smoothstep(0.15f, 0.5f, l);
+            const float k = s.browEnhance * shape.brow * hair;
+            for (float& v : c)
+                v *= 1.0f - 0.4f * k;
         }
         if (lips > 0) {
             if (s.teethWhitening > 0 && !s.face.mouthClosed) {
@@ -1480,6 +1549,21 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
                 const float m = luma(c[0], c[1], c[2]);
                 for (float& v : c)
                     v = std::clamp(m + (v - m) * k, 0.0f, 1.0f);
+            }
+            if (s.lipBrightness != 0 || s.lipHue != 0) {
+                const float red = smoothstep(0.04f, 0.16f, c[0] - std::max(c[1], c[2])) * lips;
+                if (s.lipHue != 0 && red > 0) {
+                    float turned[3];
+                    for (int32_t q = 0; q < 3; ++q)
+                        turned[q] = turn[q][0] * c[0] + turn[q][1] * c[1] + turn[q][2] * c[2];
+                    for (int32_t q = 0; q < 3; ++q)
+                        c[q] = std::clamp(c[q] + (turned[q] - c[q]) * red, 0.0f, 1.0f);
+                }
+                if (s.lipBrightness != 0 && red > 0) {
+                    const float k = 1.0f + 0.4f * s.lipBrightness * red;
+                    for (float& v : c)
+                        v = std::clamp(v * k, 0.0f, 1.0f);
+                }
             }
         }
         p[0][i] = c[0];

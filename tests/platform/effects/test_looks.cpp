@@ -988,3 +988,121 @@ TEST(PortraitEnhancer, SkinMethodsSeparateTextureAndEvenHue) {
     EXPECT_LT(std::fabs(redness(evened) - skinRed), std::fabs(redness(src) - skinRed) * 0.5);
     EXPECT_TRUE(blueKept(evened));
 }
+
+// The eyes' and the mouth's further settings on a made face (flat skin with
+// a shadow under each eye, dark brows above, textured irises, a red left
+// pupil and red lips), each alone: iris detail deepens the iris's texture,
+// dark circles lifts the shadow, brow enhance darkens the brows, red-eye
+// removal takes the red out of the pupil, lip brightness and hue lighten
+// and turn the lips. Each changes nothing beyond its place, nothing for an
+// eye that is not placed, and tiles give the same result.
+TEST(PortraitEnhancer, FurtherEyeAndMouthSettingsWorkWherePlaced) {
+    const int32_t w = 120, h = 140;
+    const int32_t eyes[2][2] = {{40, 55}, {80, 55}};
+    auto fill = [&](int32_t x, int32_t y, int32_t p) {
+        const int32_t skin[3] = {49000, 29000, 19000}, shadow[3] = {30000, 17000, 13000},
+                      hair[3] = {9000, 7000, 6000}, white[3] = {52000, 51000, 46000},
+                      red[3] = {40000, 6000, 6000}, lips[3] = {40000, 14000, 15000};
+        for (const auto& e : eyes) {
+            const int32_t dx = x - e[0], dy = y - e[1];
+            if (e[0] == 40 && dx * dx + dy * dy <= 2) return red[p];
+            if (dx * dx + dy * dy <= 16) return ((x + y) % 2 ? 8000 : 20000) + p * 500;
+            if (dx * dx * 4 + dy * dy * 16 <= 400) return white[p];
+            if (std::abs(dx) <= 10 && dy >= 12 && dy <= 20) return shadow[p];
+            if (std::abs(dx) <= 12 && dy >= -27 && dy <= -20) return hair[p];
+        }
+        const int32_t mx = x - 60, my = y - 100;
+        if (mx * mx + my * my * 6 <= 400) return lips[p];
+        return skin[p];
+    };
+    Img in;
+    makeRGB(&in, w, h, 16, fill);
+    VXEffectsPortraitEnhancer base;
+    base.skinRange = 0; // the features alone
+    base.eyesOn = base.mouthOn = true;
+    VXEffectsPortraitFace& f = base.face;
+    f.placed = true;
+    f.x = 10, f.y = 20, f.width = 100, f.height = 110;
+    f.leftEye[0] = 40, f.leftEye[1] = 55, f.rightEye[0] = 80, f.rightEye[1] = 55;
+    f.leftEyePlaced = f.rightEyePlaced = true;
+    f.mouthLeft[0] = 40, f.mouthLeft[1] = 100, f.mouthRight[0] = 80, f.mouthRight[1] = 100;
+    f.mouthPlaced = true;
+    auto render = [&](const VXEffectsPortraitEnhancer& settings,
+                      const VXEffectsRenderOptions& o = VXEffectsRenderOptions()) {
+        return run(
+            in.image,
+            [settings](VXImageRef i, VXImageRef out, const VXEffectsRenderOptions& op) {
+                return VXEffectsPortraitEnhancerRender(i, out, settings, op);
+            },
+            o);
+    };
+    const std::vector<int32_t> src = levels(in.image);
+    auto at = [&](const std::vector<int32_t>& v, int32_t x, int32_t y, int32_t p) {
+        return v[(size_t(y) * w + x) * 3 + p];
+    };
+    // The iris's texture: the mean step between neighbours in it.
+    auto texture = [&](const std::vector<int32_t>& v) {
+        double sum = 0;
+        for (int32_t y = 53; y <= 57; ++y)
+            for (int32_t x = 78; x <= 81; ++x)
+                sum += std::abs(at(v, x + 1, y, 1) - at(v, x, y, 1));
+        return sum;
+    };
+    struct Row {
+        const char* what;
+        std::function<void(VXEffectsPortraitEnhancer*)> set;
+        std::function<bool(const std::vector<int32_t>&)> changed;
+        std::pair<int32_t, int32_t> untouched; // a pixel beyond its place
+    };
+    const Row rows[] = {
+        {"iris detail",
+         [](VXEffectsPortraitEnhancer* s) { s->eyeDetail = 1; },
+         [&](const std::vector<int32_t>& v) { return texture(v) > texture(src) * 1.3; },
+         {40, 74}},
+        {"dark circles",
+         [](VXEffectsPortraitEnhancer* s) { s->darkCircles = 1; },
+         [&](const std::vector<int32_t>& v) { return at(v, 40, 72, 1) > at(src, 40, 72, 1) + 1500; },
+         {60, 32}},
+        {"brow enhance",
+         [](VXEffectsPortraitEnhancer* s) { s->browEnhance = 1; },
+         [&](const std::vector<int32_t>& v) { return at(v, 40, 32, 1) < at(src, 40, 32, 1) * 0.8; },
+         {40, 72}},
+        {"red eye",
+         [](VXEffectsPortraitEnhancer* s) { s->redEyeRemoval = true; },
+         [&](const std::vector<int32_t>& v) { return at(v, 40, 55, 0) < at(src, 40, 55, 0) / 3; },
+         {60, 104}},
+        {"lip brightness",
+         [](VXEffectsPortraitEnhancer* s) { s->lipBrightness = 1; },
+         [&](const std::vector<int32_t>& v) { return at(v, 60, 104, 0) > at(src, 60, 104, 0) + 3000; },
+         {40, 72}},
+        {"lip hue",
+         [](VXEffectsPortraitEnhancer* s) { s->lipHue = 1; },
+         [&](const std::vector<int32_t>& v) {
+             return std::abs(at(v, 60, 104, 1) - at(src, 60, 104, 1)) > 2000 ||
+                    std::abs(at(v, 60, 104, 2) - at(src, 60, 104, 2)) > 2000;
+         },
+         {40, 72}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VXEffectsPortraitEnhancer s = base;
+        row.set(&s);
+        ASSERT_FALSE(VXEffectsPortraitEnhancerIsNeutral(s));
+        const std::vector<int32_t> out = render(s);
+        EXPECT_TRUE(row.changed(out));
+        for (int32_t p = 0; p < 3; ++p) {
+            EXPECT_EQ(at(out, row.untouched.first, row.untouched.second, p),
+                      at(src, row.untouched.first, row.untouched.second, p));
+            EXPECT_EQ(at(out, 5, 5, p), at(src, 5, 5, p)) << "beyond the face";
+        }
+        const std::vector<int32_t> tiled = render(s, VXEffectsRenderOptions{16, 8, 3});
+        int32_t worst = 0;
+        for (size_t k = 0; k < tiled.size(); ++k)
+            worst = std::max(worst, std::abs(tiled[k] - out[k]));
+        EXPECT_LE(worst, 2);
+        // Nothing for eyes and a mouth that are not placed.
+        VXEffectsPortraitEnhancer unplaced = s;
+        unplaced.face.leftEyePlaced = unplaced.face.rightEyePlaced = unplaced.face.mouthPlaced = false;
+        EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(unplaced));
+    }
+}

@@ -368,6 +368,12 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
     s.mouthOn = f.paramBool("MouthEnhancerEnabled", true);
     s.teethWhitening = f.paramFloat("MouthEnhancerWhitening");
     s.lipVibrance = f.paramFloat("MouthEnhancerVibrance");
+    s.eyeDetail = f.paramFloat("EyeEnhancerDetail");
+    s.darkCircles = f.paramFloat("EyeEnhancerDarkCircles");
+    s.browEnhance = f.paramFloat("EyeEnhancerBrowEnhance");
+    s.redEyeRemoval = f.paramBool("EyeEnhancerRedEyeRemoval");
+    s.lipBrightness = f.paramFloat("MouthEnhancerBrightness");
+    s.lipHue = f.paramFloat("MouthEnhancerHue");
     s.method = f.paramInt("PortraitEnhancerMethod", 0);
     s.amount = f.paramFloat("PortraitEnhancerAmount", 1);
     s.evenness = f.paramFloat("PortraitEnhancerEvenness");
@@ -461,8 +467,14 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
           frac("EyeEnhancerBrightness"),
           frac("EyeEnhancerWhitening"),
           P{"MouthEnhancerEnabled", "bool", {1}},
+          frac("EyeEnhancerDetail"),
+          frac("EyeEnhancerDarkCircles"),
+          frac("EyeEnhancerBrowEnhance"),
+          P{"EyeEnhancerRedEyeRemoval", "bool", {0}},
           frac("MouthEnhancerWhitening"),
           unit("MouthEnhancerVibrance"),
+          unit("MouthEnhancerBrightness"),
+          unit("MouthEnhancerHue"),
           P{"PortraitEnhancerFaceBounds", "floats", {0, 0, 0, 0}},
           P{"EyeEnhancerLeftCenter", "floats", {0, 0}},
           P{"EyeEnhancerRightCenter", "floats", {0, 0}},

@@ -245,8 +245,14 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 // retouch there: eye brightness (0 ... 1) lifts the eyes, whitening
 // (0 ... 1) clears the bright, pale whites of their colour; teeth whitening
 // (0 ... 1) does the same for the pale teeth between the mouth's corners,
-// lip vibrance (-1 ... 1) makes the red lips more (or less) colourful. Only
-// the eyes placed and a mouth placed are retouched; a closed mouth has no
+// lip vibrance (-1 ... 1) makes the red lips more (or less) colourful. Iris
+// detail (0 ... 1) sharpens the middle of each eye, dark circles (0 ... 1)
+// lifts the shadow beneath each eye, brow enhance (0 ... 1) darkens and
+// deepens the dark hairs above each eye (the brows are not traced: the band
+// lies at the eye's width above it), red-eye removal takes the red out of
+// the pupils; lip brightness (-1 ... 1) lightens or darkens the lips, lip
+// hue (-1 ... 1) turns their colour up to 30 degrees either way. Only the
+// eyes placed and a mouth placed are retouched; a closed mouth has no
 // teeth to whiten.
 //
 // The skin's method: 0 a surface blur (smoothing evens the texture, evenness
@@ -280,7 +286,9 @@ struct VXEffectsPortraitEnhancer {
     VXEffectsPortraitFace face;
     bool eyesOn = false, mouthOn = false;
     float eyeBrightness = 0, eyeWhitening = 0;
-    float teethWhitening = 0, lipVibrance = 0;
+    float eyeDetail = 0, darkCircles = 0, browEnhance = 0;
+    bool redEyeRemoval = false;
+    float teethWhitening = 0, lipVibrance = 0, lipBrightness = 0, lipHue = 0;
     int32_t method = 0;
     float amount = 1, evenness = 0;
     float radiusHi = 0.5f, radiusLo = 0.5f, texture = 0.5f;

@@ -61,9 +61,15 @@ QByteArray VXCoreStackPanePortrait::bindingTable() {
     row("eyesCheckBox", "EyeEnhancerEnabled", "checkbox", nullptr);
     slider("eyeBrightnessSlider", "EyeEnhancerBrightness", "eyeBrightnessLabel");
     slider("eyeWhiteningSlider", "EyeEnhancerWhitening", "eyeWhiteningLabel");
+    slider("detailSlider", "EyeEnhancerDetail", "detailLabel");
+    slider("darkCirclesSlider", "EyeEnhancerDarkCircles", "darkCirclesLabel");
+    slider("browEnhanceSlider", "EyeEnhancerBrowEnhance", "browEnhanceLabel");
+    row("redEyeRemovalCheckBox", "EyeEnhancerRedEyeRemoval", "checkbox", nullptr);
     row("mouthCheckBox", "MouthEnhancerEnabled", "checkbox", nullptr);
     slider("mouthWhiteningSlider", "MouthEnhancerWhitening", "mouthWhiteningLabel");
     slider("vibranceSlider", "MouthEnhancerVibrance", "vibranceLabel");
+    slider("brightnessSlider", "MouthEnhancerBrightness", "brightnessLabel");
+    slider("hueSlider", "MouthEnhancerHue", "hueLabel");
     return rows + "]";
 }
 
@@ -77,9 +83,11 @@ QList<const char*> VXCoreStackPanePortrait::sectionKeys(Section section) {
         return {"FaceEnhancerFillLight", "FaceEnhancerSlimFace", "FaceEnhancerLeftEyeSize",
                 "FaceEnhancerRightEyeSize"};
     case kEyes:
-        return {"EyeEnhancerBrightness", "EyeEnhancerWhitening"};
+        return {"EyeEnhancerBrightness", "EyeEnhancerWhitening", "EyeEnhancerDetail",
+                "EyeEnhancerDarkCircles", "EyeEnhancerBrowEnhance"};
     case kMouth:
-        return {"MouthEnhancerWhitening", "MouthEnhancerVibrance"};
+        return {"MouthEnhancerWhitening", "MouthEnhancerVibrance", "MouthEnhancerBrightness",
+                "MouthEnhancerHue"};
     }
     return {};
 }
@@ -177,11 +185,20 @@ void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
                   "eyeToolButton", &eyesResetButton, "eyesResetButton");
     add(&eyeBrightnessSlider, "eyeBrightnessSlider");
     add(&eyeWhiteningSlider, "eyeWhiteningSlider");
+    add(&detailSlider, "detailSlider");
+    add(&darkCirclesSlider, "darkCirclesSlider");
+    add(&browEnhanceSlider, "browEnhanceSlider");
+    redEyeRemovalCheckBox = new TessolCheckBox(pane);
+    redEyeRemovalCheckBox->setObjectName(QStringLiteral("redEyeRemovalCheckBox"));
+    redEyeRemovalCheckBox->setMinimumHeight(22);
+    formLayout->setWidget(row++, QFormLayout::FieldRole, redEyeRemovalCheckBox);
     span(formLayout, row++, line(pane, "line2"));
     widget_4 = head("widget_4", &horizontalLayout_4, &mouthCheckBox, "mouthCheckBox", &mouthToolButton,
                     "mouthToolButton", &mouthResetButton, "mouthResetButton");
     add(&mouthWhiteningSlider, "mouthWhiteningSlider");
     add(&vibranceSlider, "vibranceSlider");
+    add(&brightnessSlider, "brightnessSlider");
+    add(&hueSlider, "hueSlider");
     retranslateUi(pane);
 }
 
@@ -224,6 +241,12 @@ void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
           paneTr("Adjust the amount of eye brightness"));
     label(eyeWhiteningSlider, paneTr("Whitening"), "eyeWhiteningLabel",
           paneTr("Adjust the amount of eye whitening"));
+    label(detailSlider, paneTr("Detail"), "detailLabel", paneTr("Adjust the amount of iris detail"));
+    label(darkCirclesSlider, paneTr("Dark Circles"), "darkCirclesLabel",
+          paneTr("Reduce dark circles under the eyes"));
+    label(browEnhanceSlider, paneTr("Brow Enhance"), "browEnhanceLabel", paneTr("Enhance eye brows"));
+    redEyeRemovalCheckBox->setText(paneTr("Auto Red Eye Removal"));
+    redEyeRemovalCheckBox->setToolTip(paneTr("Reduce the amount of red in the pupil"));
     mouthCheckBox->setText(paneTr("Mouth:"));
     mouthToolButton->setText(paneTr("Mouth"));
     mouthToolButton->setToolTip(paneTr("Mouth Tool"));
@@ -231,6 +254,9 @@ void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
           paneTr("Adjust the amount of teeth whitening"));
     label(vibranceSlider, paneTr("Lip Vibrance"), "vibranceLabel",
           paneTr("Adjust the amount of lip vibrance"));
+    label(brightnessSlider, paneTr("Lip Brightness"), "brightnessLabel",
+          paneTr("Adjust the amount of lip brightness"));
+    label(hueSlider, paneTr("Lip Hue"), "hueLabel", paneTr("Adjust the lip hue"));
 }
 
 VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
@@ -485,10 +511,12 @@ void VXCoreStackPanePortrait::enableControls() {
     // An eye's size changes only an eye that is placed.
     f.leftEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerLeftEnabled"));
     f.rightEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerRightEnabled"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{f.eyesResetButton, f.eyeBrightnessSlider, f.eyeWhiteningSlider})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             f.eyesResetButton, f.eyeBrightnessSlider, f.eyeWhiteningSlider, f.detailSlider,
+             f.darkCirclesSlider, f.browEnhanceSlider, f.redEyeRemovalCheckBox})
         w->setEnabled(eyes);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.mouthResetButton, f.vibranceSlider})
+    for (QWidget* w : std::initializer_list<QWidget*>{f.mouthResetButton, f.vibranceSlider,
+                                                      f.brightnessSlider, f.hueSlider})
         w->setEnabled(mouth);
     // A mouth placed closed shows no teeth.
     f.mouthWhiteningSlider->setEnabled(mouth && !item->paramBool("MouthEnhancerMouthClosed"));
@@ -529,13 +557,16 @@ void VXCoreStackPanePortrait::resetSection(Section section) {
         const float value = float(vxpanecf::toDouble(def, 0));
         if (item->paramFloat(key, value) != value) changes.append({key, value});
     }
-    // The skin's method is a choice among two, not an amount.
+    // The skin's method is a choice among two, not an amount; red-eye
+    // removal a switch.
     const bool method = section == kSkin && item->paramInt("PortraitEnhancerMethod", 0) != 0;
-    if (changes.isEmpty() && !method) return;
+    const bool redEye = section == kEyes && item->paramBool("EyeEnhancerRedEyeRemoval");
+    if (changes.isEmpty() && !method && !redEye) return;
     mEdit.begin();
     for (const auto& [key, value] : changes)
         item->setParamFloat(key, value);
     if (method) item->setParamInt("PortraitEnhancerMethod", 0);
+    if (redEye) item->setParamBool("EyeEnhancerRedEyeRemoval", false);
     mEdit.live();
     const char* names[] = {"Reset Skin", "Reset Eyes", "Reset Mouth", "Reset Face"};
     mEdit.commit(paneTr(names[section]), QString());

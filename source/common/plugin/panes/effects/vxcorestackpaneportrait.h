@@ -74,6 +74,10 @@ public:
         TessolResetToolButton* eyesResetButton = nullptr;
         TessolHSliderEditWidget* eyeBrightnessSlider = nullptr;
         TessolHSliderEditWidget* eyeWhiteningSlider = nullptr;
+        TessolHSliderEditWidget* detailSlider = nullptr;
+        TessolHSliderEditWidget* darkCirclesSlider = nullptr;
+        TessolHSliderEditWidget* browEnhanceSlider = nullptr;
+        TessolCheckBox* redEyeRemovalCheckBox = nullptr;
         QWidget* widget_4 = nullptr;
         QHBoxLayout* horizontalLayout_4 = nullptr;
         TessolCheckBox* mouthCheckBox = nullptr;
@@ -81,6 +85,8 @@ public:
         TessolResetToolButton* mouthResetButton = nullptr;
         TessolHSliderEditWidget* mouthWhiteningSlider = nullptr;
         TessolHSliderEditWidget* vibranceSlider = nullptr;
+        TessolHSliderEditWidget* brightnessSlider = nullptr;
+        TessolHSliderEditWidget* hueSlider = nullptr;
         void setupUi(VXCoreStackPane* pane);
         void retranslateUi(VXCoreStackPane* pane);
     };

@@ -407,3 +407,63 @@ TEST(PortraitPane, StylesKeepTheFaceAndAutoIsTheDefault) {
     EXPECT_TRUE(f.btnAutoStyle->isChecked());
     faceKept();
 }
+
+// The eyes' and the mouth's further controls: each slider a drag of one
+// entry on its key, red-eye removal one entry on its switch; the section's
+// box off disables them all; the section's reset puts every one back as
+// one entry.
+TEST(PortraitPane, FurtherEyeAndMouthControlsAreBoundAndReset) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    const auto& f = *b.form;
+    const struct {
+        TessolHSliderEditWidget* slider;
+        const char* key;
+        const char* label;
+    } rows[] = {{f.detailSlider, "EyeEnhancerDetail", "Detail"},
+                {f.darkCirclesSlider, "EyeEnhancerDarkCircles", "Dark Circles"},
+                {f.browEnhanceSlider, "EyeEnhancerBrowEnhance", "Brow Enhance"},
+                {f.brightnessSlider, "MouthEnhancerBrightness", "Lip Brightness"},
+                {f.hueSlider, "MouthEnhancerHue", "Lip Hue"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(QString::fromLatin1(r.label), r.slider->labelText());
+        EXPECT_TRUE(r.slider->isEnabled());
+        const int before = stack.undo.count();
+        r.slider->setValueAndBlockSignals(20);
+        emit r.slider->valueChanging(20);
+        r.slider->setValueAndBlockSignals(40);
+        emit r.slider->valueChanging(40);
+        emit r.slider->valueChanged(40);
+        EXPECT_EQ(before + 1, stack.undo.count());
+        EXPECT_GT(stack.item()->paramFloat(r.key), 0.3f);
+    }
+    int before = stack.undo.count();
+    f.redEyeRemovalCheckBox->click();
+    EXPECT_EQ(before + 1, stack.undo.count());
+    EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
+
+    f.eyesCheckBox->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.detailSlider, f.darkCirclesSlider,
+                                                      f.browEnhanceSlider, f.redEyeRemovalCheckBox})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(f.hueSlider->isEnabled());
+    f.eyesCheckBox->click();
+    f.mouthCheckBox->click();
+    EXPECT_FALSE(f.brightnessSlider->isEnabled() || f.hueSlider->isEnabled());
+    f.mouthCheckBox->click();
+
+    before = stack.undo.count();
+    f.eyesResetButton->click();
+    f.mouthResetButton->click();
+    ASSERT_EQ(before + 2, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Reset Eyes"), stack.undo.text(before));
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat(r.key, -1)) << r.key;
+    EXPECT_FALSE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
+    stack.undo.undo();
+    stack.undo.undo();
+    EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
+    EXPECT_GT(stack.item()->paramFloat("MouthEnhancerHue"), 0.3f);
+}
