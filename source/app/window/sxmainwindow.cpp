@@ -540,6 +540,14 @@ VXResult SXMainWindow::initializePlugins() {
         [](const QList<VXExploreKey>& keys, int32_t direction, VXCoreStackDocCtrlr* doc, QUndoStack* stack) {
             return PCUndoCmdRotate::pushRotate(BRPlugin::existingInstance(), keys, direction, doc, stack);
         });
+    // Its Edit > Delete moves on to the photo after the deleted ones in
+    // browse's order.
+    PCController::setPhotoOrderSource([]() -> QList<VXExploreKey> {
+        BRPlugin* browse = BRPlugin::existingInstance();
+        BRController* controller = browse ? browse->controller() : nullptr;
+        BRGridController* grid = controller ? controller->gridController() : nullptr;
+        return grid ? grid->resultKeys() : QList<VXExploreKey>();
+    });
     // Its Layer > Add Layer from File... picks photos in browse's chooser.
     PCController::setLayerFileChooser(
         [](const QString& title, const VXExploreKey& start, QList<VXPhotoLocation*>& out) {

@@ -2090,6 +2090,115 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     quit(app);
 }
 
+// View > Preset Browser switches the browser's view and columns and its
+// check marks follow the browser; Window > Open Quick View Browser opens the
+// quick view of the Presets tab, which lists what the browser lists and
+// enters a category in both; Edit > Delete asks, sends the open photo to
+// the trash and goes on with the next photo of browse, and after the last
+// one back to browse.
+TEST(EditModule, PresetBrowserViewsQuickViewAndDeleteRunFromTheMenus) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-views-delete");
+    copyPhotos(photos, 2);
+    const QString first = photos + "/photo 000.jpg", second = photos + "/photo 001.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(first);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+
+    const auto browserStates = [] {
+        ask("PCMenus.refreshMenu(3)");
+        QStringList states;
+        for (int id : {44, 45, 46, 47, 48})
+            states << ask(QString("PCMenus.itemState(%1)").arg(id));
+        return states.join(' ');
+    };
+    const struct {
+        int entry;
+        const char* states;
+        int viewMode;
+    } steps[] = {
+        {45, "e-v ecv", 1},
+        {48, "e-v ecv e-v e-v ecv", 1},
+        {44, "ecv e-v e-v e-v ecv", 0},
+        {46, "ecv e-v ecv e-v e-v", 0},
+        {47, "ecv e-v e-v ecv e-v", 0},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(ask(QString("PCMenus.triggerItem(%1)").arg(step.entry)), "true") << step.entry;
+        EXPECT_TRUE(browserStates().startsWith(QString::fromLatin1(step.states)))
+            << step.entry << " " << browserStates().toStdString();
+        EXPECT_EQ(ask("PresetBrowser.viewMode()"), QString::number(step.viewMode)) << step.entry;
+    }
+
+    // A preset of the user's, in a category of its own.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0")
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Grey', newCategory: 'Looks'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_EQ(ask("PCPlugin.lastSavedPreset()"), "Grey") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+
+    // The quick view of the Presets tab: what the browser lists, at its top.
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ask("PresetBrowser.showTopLevel()");
+    const QStringList categories = ask("PresetBrowser.categories().join('|')").split('|', Qt::SkipEmptyParts);
+    ASSERT_FALSE(categories.isEmpty());
+    ask("PCMenus.refreshMenu(6)");
+    ASSERT_EQ(ask("PCMenus.itemState(75)"), "e v") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.quickViewState()"), "");
+    ASSERT_EQ(ask("PCMenus.triggerItem(75)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.quickViewState().length > 0", "true"));
+    EXPECT_EQ(
+        ask("PCPlugin.quickViewState()"),
+        "Presets: " +
+            (categories + ask("PresetBrowser.presets().join('|')").split('|', Qt::SkipEmptyParts)).join('|'));
+    // Open, it is not offered again.
+    ask("PCMenus.refreshMenu(6)");
+    EXPECT_EQ(ask("PCMenus.itemState(75)"), "- v");
+    const int looks = int(categories.indexOf("Looks"));
+    ASSERT_GE(looks, 0) << categories.join('|').toStdString();
+    ASSERT_EQ(ask(QString("PCPlugin.activateQuickViewRow(%1)").arg(looks)), "true");
+    EXPECT_EQ(ask("PresetBrowser.currentCategory()"), "Looks");
+    EXPECT_EQ(ask("PCPlugin.quickViewState()"), "Looks: " + ask("PresetBrowser.presets().join('|')"));
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (!shots.isEmpty() && qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {
+        QThread::msleep(700);
+        EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/edit-quick-view.png"}), 0);
+    }
+
+    // Delete: the filmstrip shows the photo; the question's Delete sends it
+    // to the trash and the next photo opens.
+    ask("PCMenus.refreshMenu(3)");
+    if (!ask("PCMenus.itemState(51)").contains('c')) ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true");
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.itemState(21)"), "e v") << AppHost::logText().toStdString();
+    const QString openKey = ask("PCPlugin.shownKey()");
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+    ask("answerDialog({button: 'Cancel'})");
+    ASSERT_EQ(ask("PCMenus.triggerItem(21)"), "true");
+    EXPECT_TRUE(QFile::exists(first)) << "cancelled: nothing deleted";
+    EXPECT_EQ(ask("PCPlugin.shownKey()"), openKey);
+    ask("answerDialog({button: 'Delete'})");
+    ASSERT_EQ(ask("PCMenus.triggerItem(21)"), "true");
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(trash + "photo 000.jpg"));
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(openKey) + " && PCPlugin.documentState()", "ready", 60000))
+        << AppHost::logText().toStdString();
+    // The last photo: back to browse.
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.itemState(21)"), "e v");
+    ASSERT_EQ(ask("PCMenus.triggerItem(21)"), "true");
+    ask("answerDialog(null)");
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(trash + "photo 001.jpg"));
+    EXPECT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
+    quit(app);
+}
+
 // File > Canvas Size on a photo of one layer: the canvas grows around the
 // photo (its content centred, the new border transparent), one "Resize
 // Canvas" step that undo takes back; kept, leaving writes a layered photo

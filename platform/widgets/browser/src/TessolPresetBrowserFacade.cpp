@@ -13,6 +13,7 @@
 #include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/browser/TessolPresetBrowserController.h"
+#include "vx/widgets/browser/TessolQuickViewBrowser.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
 namespace {
@@ -41,7 +42,10 @@ TessolPresetBrowserFacade::TessolPresetBrowserFacade(TessolPresetBrowser* browse
     });
 }
 
-TessolPresetBrowserFacade::~TessolPresetBrowserFacade() = default;
+TessolPresetBrowserFacade::~TessolPresetBrowserFacade() {
+    // The window applies through this facade.
+    delete mQuickView.data();
+}
 
 void TessolPresetBrowserFacade::setDisplayProfile(const QString& profile) {
     mDisplayProfile = profile;
@@ -84,15 +88,41 @@ void TessolPresetBrowserFacade::setColumnMode(int32_t mode) {
     if (mSettings) mSettings->setIntValue(QStringLiteral("LastBrowserColumnMode"), mode);
 }
 
+int32_t TessolPresetBrowserFacade::columnMode() const {
+    return mBrowser && mBrowser->controller() ? mBrowser->controller()->columnMode() : 0;
+}
+
 void TessolPresetBrowserFacade::launchQuickView() {
-    if (!mQvbAvailable) return;
-    // The quick-view browser (a large preview of the presets on the photo)
-    // is not part of this build.
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VX_LOG_EVENT(kVXErrNotSupported);
+    if (presetBrowserDisplayState() == kQuickViewNotOffered) return;
+    if (!mQuickView) {
+        mQuickView = new TessolQuickViewBrowser(
+            mBrowser, [this](const QString& id) { return applyPreset(id); }, mBrowser->window());
+        mQuickView->setAttribute(Qt::WA_DeleteOnClose, false);
+    } else {
+        mQuickView->reload();
     }
+    // Over the middle of the window the browser is in.
+    if (QWidget* window = mBrowser->window()) {
+        const QRect area = window->geometry();
+        mQuickView->move(area.center() - QPoint(mQuickView->width() / 2, mQuickView->height() / 2));
+    }
+    mQuickView->show();
+    mQuickView->raise();
+    mQuickView->activateWindow();
+}
+
+int32_t TessolPresetBrowserFacade::presetBrowserDisplayState() const {
+    if (!mQvbAvailable || !mBrowser || !mBrowser->adapter()) return kQuickViewNotOffered;
+    return mQuickView && mQuickView->isVisible() ? kQuickViewOpen : kQuickViewReady;
+}
+
+void TessolPresetBrowserFacade::setIsQvbAvailable(bool available) {
+    mQvbAvailable = available;
+    if (!available) closeQuickView();
+}
+
+void TessolPresetBrowserFacade::closeQuickView() {
+    if (mQuickView) mQuickView->hide();
 }
 
 QStringList TessolPresetBrowserFacade::getPluginFilter() const {

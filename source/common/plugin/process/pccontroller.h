@@ -216,8 +216,19 @@ public:
     // Edit > Delete: the filmstrip's selected photos to the trash (the file
     // operations confirm and keep the step for Undo Delete); Undo Delete
     // and Redo Delete step the file operations' own undo stack.
+    // When the open photo is among those deleted, the module moves on to
+    // the next photo left in browse's order (nextPhotoAfter), or back to
+    // browse when none is left.
     bool canDelete();
     VXResult deleteSelectedPhotos();
+    // Browse's photos in their shown order (the application hands it in;
+    // without it there is no next photo).
+    using PhotoOrderSource = std::function<QList<VXExploreKey>()>;
+    static void setPhotoOrderSource(PhotoOrderSource source);
+    // The photo that takes the place of `gone` in `order`: the first one
+    // after the first of them that is not among them, else the nearest one
+    // before it; empty when none is left.
+    static VXExploreKey nextPhotoAfter(const QList<VXExploreKey>& order, const QList<VXExploreKey>& gone);
     bool canUndoDelete() const;
     bool canRedoDelete() const;
     VXResult undoDelete();
@@ -363,6 +374,22 @@ public:
     VXResult resetLayerProperties();
     bool isLayersPaneVisible() const;
     QString currentPhotoName() const;
+    // View > Preset Browser: both of the window's browsers (those there
+    // are) to thumbnails or a list, or to one, two or three columns; the
+    // presets browser's own state is what the menu shows.
+    IVXPresetBrowser* presetBrowser() const;
+    void onBrowserThumbnailView();
+    void onBrowserListView();
+    void onBrowserModeOne() { setBrowsersColumnMode(1); }
+    void onBrowserModeTwo() { setBrowsersColumnMode(2); }
+    void onBrowserModeThree() { setBrowsersColumnMode(3); }
+    void setBrowsersColumnMode(int32_t mode);
+    // Window > Open Quick View Browser: the quick view of the browser whose
+    // tab ("Presets" or "Filters") is selected, when that one offers it
+    // now.
+    IVXPresetBrowser* selectedTabBrowser() const;
+    bool canShowQuickViewBrowser() const;
+    void onShowQVBMenuSlot();
     bool isHostRun() const;
     // Photos turn through the catalog's rotate command, which the
     // application hands in (browse owns it): the keys, the direction

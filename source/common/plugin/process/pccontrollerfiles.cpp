@@ -38,6 +38,11 @@ PCController::LayerFileChooser& layerFileChooser() {
 
 // More files than this dropped at once ask first.
 constexpr int kDropsWithoutQuestion = 4;
+// The catalog origin of a cloud-sync photo (a stand-in of a photo kept on
+// another device: it is not deleted from here).
+constexpr int32_t kCloudSyncOrigin = 2;
+// The palette's healing tool holds the photo's pixels while it is current.
+constexpr int32_t kToolHealing = 26;
 
 // Why a dropped file cannot become a layer, or empty when it can be tried.
 QString refusalOf(const QString& path) {
@@ -162,20 +167,69 @@ VXResult PCController::insertDroppedFiles(int32_t index, const QStringList& path
 
 bool PCController::canDelete() {
     if (mLoading || mMode != 0 || !mHost) return false;
-    // Not while the crop tool holds the photo.
-    if (auto* tools = dynamic_cast<PCToolController*>(toolController()))
-        if (tools->currentTool() == PCToolController::kToolCrop) return false;
+    // Not while the crop or healing tool holds the photo.
+    if (auto* tools = dynamic_cast<PCToolController*>(toolController())) {
+        const int32_t tool = tools->currentTool();
+        if (tool == PCToolController::kToolCrop || tool == kToolHealing) return false;
+    }
     KMFFilmstrip* strip = mHost->filmstrip();
     if (!strip || !strip->isAvailable() || !strip->isExpanded()) return false;
-    return strip->currentKey().isValid();
+    // The strip's current photo (not the place the strip's photos come
+    // from), and no cloud-sync photo among it and the selection.
+    QList<VXExploreKey> selected;
+    const VXExploreKey current = strip->currentKey(&selected);
+    if (!current.isValid()) return false;
+    if (current.origin() == kCloudSyncOrigin) return false;
+    for (const VXExploreKey& key : selected)
+        if (key.origin() == kCloudSyncOrigin) return false;
+    return true;
+}
+
+namespace {
+
+PCController::PhotoOrderSource& photoOrderSource() {
+    static PCController::PhotoOrderSource source;
+    return source;
+}
+
+} // namespace
+
+void PCController::setPhotoOrderSource(PhotoOrderSource source) {
+    photoOrderSource() = std::move(source);
+}
+
+VXExploreKey PCController::nextPhotoAfter(const QList<VXExploreKey>& order, const QList<VXExploreKey>& gone) {
+    int first = -1;
+    for (int i = 0; i < order.size() && first < 0; ++i)
+        if (gone.contains(order[i])) first = i;
+    if (first < 0) return {};
+    for (int i = first + 1; i < order.size(); ++i)
+        if (!gone.contains(order[i])) return order[i];
+    for (int i = first - 1; i >= 0; --i)
+        if (!gone.contains(order[i])) return order[i];
+    return {};
 }
 
 VXResult PCController::deleteSelectedPhotos() {
     if (!canDelete()) return kVXErrNullObject;
+    KMFFilmstrip* strip = mHost->filmstrip();
+    QList<VXExploreKey> gone;
+    const VXExploreKey current = strip->currentKey(&gone);
+    // A strip whose selection went with the photos it showed (the photo
+    // changed since) deletes its current photo.
+    const bool currentOnly = gone.isEmpty();
+    if (currentOnly) gone << current;
+    // Where the module goes afterwards is read before the photos go.
+    const QList<VXExploreKey> order = photoOrderSource() ? photoOrderSource()() : QList<VXExploreKey>();
     // The file operations ask first and keep the step; the module's own undo
     // stack is for the photo's edits.
-    const VXResult err = mHost->filmstrip()->deletePhotos(nullptr, false);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    const VXResult err = strip->deletePhotos(nullptr, currentOnly);
+    if (err) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err;
+    }
+    const VXExploreKey open = mPlugin ? mPlugin->docKey() : VXExploreKey();
+    if (open.isValid() && gone.contains(open)) mPlugin->openNextAfterDelete(nextPhotoAfter(order, gone));
     return err;
 }
 

@@ -94,6 +94,43 @@ QString PCController::currentPhotoName() const {
     return mDocCtrlr ? mDocCtrlr->docPath().filename() : QString();
 }
 
+IVXPresetBrowser* PCController::presetBrowser() const {
+    return mHost ? mHost->presetBrowser() : nullptr;
+}
+
+void PCController::onBrowserThumbnailView() {
+    if (!mHost) return;
+    for (IVXPresetBrowser* browser : {mHost->presetBrowser(), mHost->filterBrowser()})
+        if (browser) browser->setViewMode(0);
+}
+
+void PCController::onBrowserListView() {
+    if (!mHost) return;
+    for (IVXPresetBrowser* browser : {mHost->presetBrowser(), mHost->filterBrowser()})
+        if (browser) browser->setViewMode(1);
+}
+
+void PCController::setBrowsersColumnMode(int32_t mode) {
+    if (!mHost) return;
+    for (IVXPresetBrowser* browser : {mHost->presetBrowser(), mHost->filterBrowser()})
+        if (browser) browser->setColumnMode(mode);
+}
+
+IVXPresetBrowser* PCController::selectedTabBrowser() const {
+    if (!mHost) return nullptr;
+    return mHost->isLeftTabSelected(QStringLiteral("Presets")) ? mHost->presetBrowser()
+                                                               : mHost->filterBrowser();
+}
+
+bool PCController::canShowQuickViewBrowser() const {
+    IVXPresetBrowser* browser = selectedTabBrowser();
+    return browser && browser->presetBrowserDisplayState() == IVXPresetBrowser::kQuickViewReady;
+}
+
+void PCController::onShowQVBMenuSlot() {
+    if (IVXPresetBrowser* browser = selectedTabBrowser()) browser->launchQuickView();
+}
+
 bool PCController::isHostRun() const {
     return mPlugin && mPlugin->isHostRun();
 }

@@ -649,25 +649,34 @@ VXResult PCMenuView::buildViewMenu() {
     if (mProducts.suiteEffectsHDROrPortrait()) {
         menu->addSeparator();
         QMenu* browser = newMenu(kPCMenuPresetBrowser, pcMt(VXMenuText::kPresetBrowserMenu), menu);
+        PCController* c = mController;
         const struct {
             int id;
             const char* text;
             const char* command;
+            void (PCController::*run)();
         } views[] = {
-            {kPCEntryBrowserThumbnail, VXMenuText::kPresetBrowserMenuThumbnail, "onBrowserThumbnailView"},
-            {kPCEntryBrowserList, VXMenuText::kPresetBrowserMenuList, "onBrowserListView"},
-            {-1, nullptr, nullptr},
-            {kPCEntryBrowserOneColumn, VXMenuText::kPresetBrowserMenuOneColumnView, "onBrowserModeOne"},
-            {kPCEntryBrowserTwoColumns, VXMenuText::kPresetBrowserMenuTwoColumnView, "onBrowserModeTwo"},
-            {kPCEntryBrowserThreeColumns, VXMenuText::kPresetBrowserMenuThreeColumnView,
-             "onBrowserModeThree"},
+            {kPCEntryBrowserThumbnail, VXMenuText::kPresetBrowserMenuThumbnail, "onBrowserThumbnailView",
+             &PCController::onBrowserThumbnailView},
+            {kPCEntryBrowserList, VXMenuText::kPresetBrowserMenuList, "onBrowserListView",
+             &PCController::onBrowserListView},
+            {-1, nullptr, nullptr, nullptr},
+            {kPCEntryBrowserOneColumn, VXMenuText::kPresetBrowserMenuOneColumnView, "onBrowserModeOne",
+             &PCController::onBrowserModeOne},
+            {kPCEntryBrowserTwoColumns, VXMenuText::kPresetBrowserMenuTwoColumnView, "onBrowserModeTwo",
+             &PCController::onBrowserModeTwo},
+            {kPCEntryBrowserThreeColumns, VXMenuText::kPresetBrowserMenuThreeColumnView, "onBrowserModeThree",
+             &PCController::onBrowserModeThree},
         };
         for (const auto& v : views) {
             if (!v.text) {
                 browser->addSeparator();
                 continue;
             }
-            addEntry(browser, v.id, pcMt(v.text), {}, v.command, {})->setCheckable(true);
+            const auto run = v.run;
+            addEntry(browser, v.id, pcMt(v.text), {}, v.command, [c, run](bool) {
+                if (c) (c->*run)();
+            })->setCheckable(true);
         }
     }
     menu->addSeparator();
@@ -830,7 +839,9 @@ VXResult PCMenuView::buildWindowMenu() {
             ->setCheckable(true);
     if (mProducts.suiteResizeEffectsHDROrPortrait())
         addEntry(menu, kPCEntryOpenQuickViewBrowser, pcMt(VXMenuText::kWindowMenuOpenQuickViewBrowser),
-                 VXKeySequence::kOpenQuickViewBrowser, "onShowQVBMenuSlot", {});
+                 VXKeySequence::kOpenQuickViewBrowser, "onShowQVBMenuSlot",
+                 [c](bool) { c->onShowQVBMenuSlot(); })
+            ->setEnabled(c->canShowQuickViewBrowser());
     // The host's module-button labels; the entry belongs to English only.
     if (QLocale().language() == QLocale::English) {
         addEntry(menu, kPCEntryShowBumperLabels, pcMt(VXMenuText::kWindowMenuShowBumperLabels), {},
@@ -1154,6 +1165,16 @@ void PCMenuView::validateViewMenu() {
     if (!viewOK) return;
     KMFHost* h = host();
     if (!h) return;
+    IVXPresetBrowser* browser = mController->presetBrowser();
+    if (browser && mProducts.suiteEffectsHDROrPortrait()) {
+        const int32_t kind = browser->viewMode();
+        setChecked(kPCEntryBrowserThumbnail, kind == 0);
+        setChecked(kPCEntryBrowserList, kind == 1);
+        const int32_t columns = browser->columnMode();
+        setChecked(kPCEntryBrowserOneColumn, columns != 2 && columns != 3);
+        setChecked(kPCEntryBrowserTwoColumns, columns == 2);
+        setChecked(kPCEntryBrowserThreeColumns, columns == 3);
+    }
     setChecked(kPCEntryShowClipping, h->isClippingShown());
     setChecked(kPCEntryCompare, h->displayMode() != kVXPreviewDisplayModeSingle);
     setChecked(kPCEntryShowPreview, h->isPreviewEnabled());
@@ -1196,7 +1217,10 @@ void PCMenuView::validateWindowMenu() {
     if (h) setChecked(kPCEntryShowBumperLabels, h->bumperLabelsShown());
     const bool left = h && h->isLeftPanelVisible();
     const bool right = h && h->isRightPanelVisible();
-    if (mProducts.suiteResizeEffectsHDROrPortrait()) setChecked(kPCEntryShowBrowserPanel, left);
+    if (mProducts.suiteResizeEffectsHDROrPortrait()) {
+        setChecked(kPCEntryShowBrowserPanel, left);
+        setEnabled(kPCEntryOpenQuickViewBrowser, mController->canShowQuickViewBrowser());
+    }
     setChecked(kPCEntryShowControlPanel, right);
     setChecked(kPCEntryHidePanels, !left && !right);
     if (mProducts.suite) {

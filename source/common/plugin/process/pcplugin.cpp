@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -235,6 +236,27 @@ VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
     }
     item->Release();
     return err;
+}
+
+void PCPlugin::openNextAfterDelete(const VXExploreKey& next) {
+    // Neither a switch nor leaving saves settings for a photo in the trash.
+    mState = QStringLiteral("deleted");
+    if (next.isValid()) {
+        VXPhotoLocation* location = nullptr;
+        VXResult err = VXPhotoLocationFactory::initialize(next, &location);
+        // The window's documents (and the filmstrip) no longer list it.
+        if (!err && location && mDoc) SXDocMgr::instance()->removeDoc(mDoc, false);
+        if (!err && location) err = loadDoc(location);
+        if (location) location->Release();
+        if (!err) return;
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        mState = QStringLiteral("deleted");
+    }
+    // Back to browse once the menu command has returned.
+    QPointer<PCPlugin> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->host()) self->host()->endEditSession(kKMFExitKeep);
+    });
 }
 
 void PCPlugin::onDocReady(PCDocMsg message) {

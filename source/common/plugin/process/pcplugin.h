@@ -102,6 +102,11 @@ public:
 
     // Opens a photo: its preview at once, its full load queued.
     VXResult loadDoc(VXPhotoLocation* location);
+    // The open photo went to the trash: its edit goes with it (nothing is
+    // saved for it), the next photo opens in its place, or, with none (or
+    // one that does not open), the module hands back to browse.
+    void openNextAfterDelete(const VXExploreKey& next);
+    VXExploreKey docKey() const { return mDocKey; }
     // Stores the shown photo's settings when they changed; a failure is
     // told through the dialog seam and a settings backup kept.
     VXResult saveActiveDoc();
@@ -197,6 +202,11 @@ public:
     Q_INVOKABLE int layerOpacityShown() const;
     Q_INVOKABLE bool clickLayerRow(int row);
     Q_INVOKABLE bool doubleClickLayerRow(int row);
+    // The quick view browser as shown: "<title>: name|name..." (its rows),
+    // empty while it is not shown; a double click on a
+    // row of it (false when it is not shown or has no such row).
+    Q_INVOKABLE QString quickViewState() const;
+    Q_INVOKABLE bool activateQuickViewRow(int row);
     // Catalog photos dropped on the view as a drag from browse drops them
     // (false when a path is not catalogued or there is no view).
     Q_INVOKABLE bool dropPhotosOnView(const QStringList& paths);

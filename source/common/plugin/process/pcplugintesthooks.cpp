@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -176,6 +178,37 @@ bool dropOnWidget(QWidget* view, QMimeData* mime) {
     return drop.isAccepted();
 }
 } // namespace
+
+namespace {
+
+QWidget* shownQuickView() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TessolQuickViewBrowser") && w->isVisible()) return w;
+    return nullptr;
+}
+
+} // namespace
+
+QString PCPlugin::quickViewState() const {
+    QWidget* quick = shownQuickView();
+    if (!quick) return {};
+    auto* title = quick->findChild<QLabel*>(QStringLiteral("quickViewTitle"));
+    auto* list = quick->findChild<QListWidget*>(QStringLiteral("quickViewList"));
+    QStringList rows;
+    for (int i = 0; list && i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return (title ? title->text() : QString()) + QStringLiteral(": ") + rows.join(QLatin1Char('|'));
+}
+
+bool PCPlugin::activateQuickViewRow(int row) {
+    QWidget* quick = shownQuickView();
+    auto* list = quick ? quick->findChild<QListWidget*>(QStringLiteral("quickViewList")) : nullptr;
+    QListWidgetItem* item = list ? list->item(row) : nullptr;
+    if (!item) return false;
+    emit list->itemActivated(item);
+    QCoreApplication::processEvents();
+    return true;
+}
 
 bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
     QWidget* view = mController->mainWidget();

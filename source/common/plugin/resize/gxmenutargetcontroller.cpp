@@ -116,9 +116,10 @@ bool GXMenuTargetController::soloMode() {
     return settings && settings->soloMode();
 }
 int GXMenuTargetController::presetBrowserDisplayState() {
-    // The module turns the browser's quick view off while it is active, so
-    // Open Quick View Browser is never offered here.
-    return -1;
+    // The browser the module holds answers; the module turns its quick view
+    // off while it holds it, so Open Quick View Browser is not offered then.
+    IVXPresetBrowser* browser = presetBrowser();
+    return browser ? browser->presetBrowserDisplayState() : -1;
 }
 std::string GXMenuTargetController::selectedPresetId() {
     IVXPresetBrowser* browser = presetBrowser();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <vector>
@@ -22,6 +23,7 @@
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/browser/TessolPresetBrowserController.h"
 #include "vx/widgets/browser/TessolPresetBrowserFacade.h"
+#include "vx/widgets/browser/TessolQuickViewBrowser.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
 namespace {
@@ -331,8 +333,10 @@ TEST_F(PresetBrowser, ThumbnailsOnlyWhereSupportedAndTheStoreRefreshesTheList) {
 
     facade->setColumnMode(3);
     EXPECT_EQ(controller->columnMode(), 3);
+    EXPECT_EQ(facade->columnMode(), 3);
     facade->setColumnMode(9);
     EXPECT_EQ(controller->columnMode(), 0);
+    EXPECT_EQ(facade->columnMode(), 0);
 
     // A preset saved elsewhere shows after the store's message arrives.
     scalora_test::makeMemberPreset("Web 640", {web});
@@ -340,4 +344,79 @@ TEST_F(PresetBrowser, ThumbnailsOnlyWhereSupportedAndTheStoreRefreshesTheList) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200", "Web 640", "Web 800"}));
     EXPECT_EQ(facade->selectedPresetId(), web800); // kept across the refresh
+}
+
+// The quick view browser shows what the browser shows in large cells:
+// categories are entered in both, a preset is applied as a double click
+// does, Back and Escape work, and the facade answers whether Open Quick
+// View Browser may run (1 ready, 2 open, 0 turned off).
+TEST_F(PresetBrowser, QuickViewFollowsTheBrowserAndAppliesThroughIt) {
+    facade->setPluginFilter({kResize});
+    browser->setGridSetting(7);
+    EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewReady);
+    facade->launchQuickView();
+    TessolQuickViewBrowser* quick = facade->quickView();
+    ASSERT_NE(quick, nullptr);
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewOpen);
+    EXPECT_EQ(quick->shownNames(), (QStringList{"[Print]", "[Web]"}));
+    EXPECT_EQ(quick->cellSize(), TessolQuickViewBrowser::cellSizeFor(7));
+    EXPECT_EQ(quick->cellImage(0).size(), quick->cellSize());
+
+    // Entering a category here enters it in the browser, and the other way.
+    ASSERT_EQ(quick->activate(1), kVXNoErr);
+    EXPECT_EQ(browser->currentCategory().value(), web);
+    EXPECT_EQ(quick->shownNames(), (QStringList{"[Small]", "Web 1200", "Web 800"}));
+    EXPECT_EQ(quick->title(), "Web");
+    ASSERT_TRUE(browser->activateKey(VXNDModelAdapter::categoryKey(small)));
+    QApplication::processEvents();
+    EXPECT_EQ(quick->shownNames(), QStringList{"Thumb"});
+    EXPECT_TRUE(quick->goUp());
+    EXPECT_EQ(browser->currentCategory().value(), web);
+
+    // A preset: the module's listener applies it (mode 0), and it is the
+    // browser's selection; the module without a selection refuses.
+    ASSERT_EQ(quick->activate(2), kVXNoErr);
+    EXPECT_EQ(listener.applied, QStringList{web800 + "/0"});
+    EXPECT_EQ(facade->selectedPresetId(), web800);
+    facade->setModuleHasSelectionFn([] { return false; });
+    EXPECT_EQ(quick->activate(1), kVXErrNullObject);
+    EXPECT_EQ(listener.applied.size(), 1);
+    EXPECT_EQ(quick->activate(9), kVXErrNotFound);
+
+    // A preset saved meanwhile shows without reopening.
+    scalora_test::makeMemberPreset("Web 640", {web});
+    for (int i = 0; i < 50 && quick->shownNames().size() < 4; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(quick->shownNames(), (QStringList{"[Small]", "Web 1200", "Web 640", "Web 800"}));
+
+    // Escape closes it; launched again it is the same window.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(quick, &escape);
+    EXPECT_FALSE(quick->isVisible());
+    EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewReady);
+    facade->launchQuickView();
+    EXPECT_EQ(facade->quickView(), quick);
+    EXPECT_TRUE(quick->isVisible());
+
+    // A module that turns the quick view off closes it and keeps it shut.
+    facade->setIsQvbAvailable(false);
+    EXPECT_FALSE(quick->isVisible());
+    EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewNotOffered);
+    facade->launchQuickView();
+    EXPECT_FALSE(quick->isVisible());
+    facade->setIsQvbAvailable(true);
+    EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewReady);
+}
+
+TEST(QuickViewBrowser, CellsGrowWithTheGridSettingWithinItsRange) {
+    const struct {
+        int32_t setting;
+        int width;
+    } cases[] = {{-3, 100}, {1, 100}, {7, 220}, {10, 280}, {42, 280}};
+    for (const auto& c : cases) {
+        const QSize size = TessolQuickViewBrowser::cellSizeFor(c.setting);
+        EXPECT_EQ(size.width(), c.width) << c.setting;
+        EXPECT_EQ(size.height(), c.width * 3 / 4) << c.setting;
+    }
 }

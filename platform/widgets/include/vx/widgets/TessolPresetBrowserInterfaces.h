@@ -61,9 +61,17 @@ public:
     // 0 thumbnails, 1 list.
     virtual int32_t viewMode() const { return 0; }
     virtual void setViewMode(int32_t) {}
+    // The grid's columns: 1, 2 or 3 (0: as many as fit).
+    virtual int32_t columnMode() const { return 0; }
     virtual void setColumnMode(int32_t) {}
+    // Opens the quick view browser (the shown category in large cells in
+    // a window of its own) when the browser offers it now.
     virtual void launchQuickView() {}
     virtual void setQuickViewState(int32_t) {}
+    // Whether Open Quick View Browser may run: 1 when the quick view can
+    // open, 2 while it is open, 0 when it is not offered.
+    enum DisplayState : int32_t { kQuickViewNotOffered = 0, kQuickViewReady = 1, kQuickViewOpen = 2 };
+    virtual int32_t presetBrowserDisplayState() const { return kQuickViewNotOffered; }
 
     // The plug-in identifiers whose categories the browser lists (empty:
     // the categories of no module, the user's own).

@@ -23,18 +23,25 @@
 
 namespace {
 
-// A filmstrip that records what it is asked to delete.
+// A filmstrip that records what it is asked to delete. Its current photo
+// and the place its photos come from (the leader's key) are two keys, as
+// in the window's strip.
 class Strip : public KMFFilmstrip {
 public:
     bool expanded = false;
     VXExploreKey current;
+    QList<VXExploreKey> selected;
+    VXExploreKey place{QStringLiteral("folder")};
     int deletes = 0;
     bool currentOnly = true;
     KMFUndoStack* deleteStack = reinterpret_cast<KMFUndoStack*>(1);
     bool isAvailable() const override { return true; }
-    QList<VXExploreKey> sortedSelectionKeys() const override { return {current}; }
-    VXExploreKey currentKey(QList<VXExploreKey>*) const override { return current; }
-    VXExploreKey currentKey() override { return current; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return selected; }
+    VXExploreKey currentKey(QList<VXExploreKey>* keys) const override {
+        if (keys) *keys = selected;
+        return current;
+    }
+    VXExploreKey currentKey() override { return place; }
     bool isExpanded() const override { return expanded; }
     VXResult deletePhotos(KMFUndoStack* undoStack, bool only) override {
         ++deletes;
@@ -44,9 +51,31 @@ public:
     }
 };
 
+// A preset browser that keeps its view, columns and quick-view state.
+class Browser : public IVXPresetBrowser {
+public:
+    int32_t view = 0, columns = 0, state = kQuickViewReady, launches = 0;
+    void retainBrowser() override {}
+    void releaseBrowser() override {}
+    void setMenuClientContext(IVXPresetBrowserMenuContext*) override {}
+    void addListener(IVXPresetBrowserListener*) override {}
+    void removeListener(IVXPresetBrowserListener*) override {}
+    int32_t viewMode() const override { return view; }
+    void setViewMode(int32_t mode) override { view = mode; }
+    int32_t columnMode() const override { return columns; }
+    void setColumnMode(int32_t mode) override { columns = mode; }
+    void launchQuickView() override { ++launches; }
+    int32_t presetBrowserDisplayState() const override { return state; }
+};
+
 class MenuHost : public KMFHost {
 public:
     Strip strip;
+    Browser presets, filters;
+    QString selectedTab = QStringLiteral("Presets");
+    IVXPresetBrowser* presetBrowser() override { return &presets; }
+    IVXPresetBrowser* filterBrowser() override { return &filters; }
+    bool isLeftTabSelected(const QString& name) override { return name == selectedTab; }
     bool soloPanes = false;
     KMFFilmstrip* filmstrip() override { return &strip; }
     void setSoloPaneEnabled(bool on) override { soloPanes = on; }
@@ -215,15 +244,27 @@ TEST(PCMenus, DeleteUndoDeleteSoloAndAutoAdvanceFollowTheirState) {
         f.menus->refreshMenu(menu);
         return f.menus->itemState(id);
     };
-    // Delete needs the filmstrip shown with a current photo.
+    // Delete needs the filmstrip shown with a current photo (the place the
+    // strip's photos come from is no photo), and no cloud-sync photo
+    // (origin 2) among the current and the selected ones.
+    const VXExploreKey photo(QStringLiteral("2:photo")), other(QStringLiteral("3:photo"));
+    const VXExploreKey synced(QStringLiteral("4:photo"), 2);
     const struct {
-        bool expanded, current;
+        bool expanded;
+        VXExploreKey current;
+        QList<VXExploreKey> selected;
         const char* state;
-    } deletes[] = {{false, true, "- v"}, {true, false, "- v"}, {true, true, "e v"}};
+    } deletes[] = {
+        {false, photo, {photo}, "- v"},       {true, VXExploreKey(), {}, "- v"},
+        {true, synced, {synced}, "- v"},      {true, photo, {photo, synced}, "- v"},
+        {true, photo, {photo, other}, "e v"}, {true, photo, {photo}, "e v"},
+    };
     for (const auto& d : deletes) {
         f.host.strip.expanded = d.expanded;
-        f.host.strip.current = d.current ? VXExploreKey(QStringLiteral("2:photo")) : VXExploreKey();
-        EXPECT_EQ(state(kPCMenuEdit, kPCEntryDelete), d.state) << d.expanded << d.current;
+        f.host.strip.current = d.current;
+        f.host.strip.selected = d.selected;
+        EXPECT_EQ(state(kPCMenuEdit, kPCEntryDelete), d.state)
+            << d.expanded << d.current.value().toStdString() << d.selected.size();
     }
     ASSERT_TRUE(f.menus->triggerItem(kPCEntryDelete));
     EXPECT_EQ(f.host.strip.deletes, 1);
@@ -267,6 +308,82 @@ TEST(PCMenus, DeleteUndoDeleteSoloAndAutoAdvanceFollowTheirState) {
     EXPECT_EQ(state(kPCMenuPhoto, kPCEntryAutoAdvance), !advance ? "ecv" : "e-v");
     ASSERT_TRUE(f.menus->triggerItem(kPCEntryAutoAdvance));
     EXPECT_EQ(settings->browseDoAutoAdvance(), advance);
+}
+
+// View > Preset Browser switches both browsers and shows the presets
+// browser's state; Window > Open Quick View Browser opens the quick view of
+// the browser whose tab is selected, only while that one offers it.
+TEST(PCMenus, PresetBrowserViewsAndTheQuickViewFollowTheBrowsers) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    f.controller.setDocumentEnabled(true);
+    const struct {
+        int entry;
+        int32_t view, columns;
+    } steps[] = {
+        {kPCEntryBrowserList, 1, 0},       {kPCEntryBrowserThreeColumns, 1, 3},
+        {kPCEntryBrowserTwoColumns, 1, 2}, {kPCEntryBrowserThumbnail, 0, 2},
+        {kPCEntryBrowserOneColumn, 0, 1},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(f.menus->triggerItem(step.entry)) << step.entry;
+        for (Browser* b : {&f.host.presets, &f.host.filters}) {
+            EXPECT_EQ(b->view, step.view) << step.entry;
+            EXPECT_EQ(b->columns, step.columns) << step.entry;
+        }
+    }
+    // (Their check marks follow the presets browser once a photo is open:
+    // the edit module's application test.)
+    PCMenuView* view = f.menus->view();
+    // The quick view: the selected tab's browser, ready (1) only.
+    const struct {
+        const char* tab;
+        int32_t presets, filters;
+        bool enabled;
+    } quick[] = {
+        {"Presets", 1, 0, true}, {"Presets", 2, 1, false}, {"Presets", 0, 1, false},
+        {"Filters", 0, 1, true}, {"Filters", 1, 2, false},
+    };
+    for (const auto& q : quick) {
+        f.host.selectedTab = QString::fromLatin1(q.tab);
+        f.host.presets.state = q.presets;
+        f.host.filters.state = q.filters;
+        EXPECT_EQ(f.controller.canShowQuickViewBrowser(), q.enabled) << q.tab << q.presets << q.filters;
+        view->validateWindowMenu();
+        EXPECT_EQ(view->actions().value(kPCEntryOpenQuickViewBrowser)->isEnabled(), q.enabled)
+            << q.tab << q.presets << q.filters;
+    }
+    f.host.filters.state = 1;
+    for (const char* tab : {"Filters", "Presets"}) {
+        f.host.selectedTab = QString::fromLatin1(tab);
+        f.host.presets.state = 1;
+        view->validateWindowMenu();
+        ASSERT_TRUE(f.menus->triggerItem(kPCEntryOpenQuickViewBrowser)) << tab;
+    }
+    EXPECT_EQ(f.host.filters.launches, 1);
+    EXPECT_EQ(f.host.presets.launches, 1);
+}
+
+// After a delete the module moves to the next photo left after the first
+// deleted one in browse's order, to the nearest before it when none is left
+// after it, nowhere when none is left (keys a to e in order; the deleted ones
+// need not be neighbours).
+TEST(PCMenus, TheNextPhotoAfterADeleteFollowsBrowsesOrder) {
+    QList<VXExploreKey> order;
+    for (const char* k : {"a", "b", "c", "d", "e"})
+        order << VXExploreKey(QString::fromLatin1(k));
+    const struct {
+        const char* gone;
+        const char* next;
+    } cases[] = {{"a", "b"},  {"c", "d"},   {"e", "d"},    {"bd", "c"}, {"bc", "d"},
+                 {"de", "c"}, {"ace", "b"}, {"abcde", ""}, {"x", ""},   {"", ""}};
+    for (const auto& c : cases) {
+        QList<VXExploreKey> gone;
+        for (const char* g = c.gone; *g; ++g)
+            gone << VXExploreKey(QString(QChar::fromLatin1(*g)));
+        EXPECT_EQ(PCController::nextPhotoAfter(order, gone).value(), QString::fromLatin1(c.next)) << c.gone;
+    }
 }
 
 TEST(PCMenus, DestroyingForgetsEveryEntry) {

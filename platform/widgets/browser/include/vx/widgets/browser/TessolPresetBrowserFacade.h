@@ -24,6 +24,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/widgets/TessolPresetBrowserInterfaces.h"
+#include "vx/widgets/browser/TessolQuickViewBrowser.h"
 
 class IVXPreferences;
 class QMenu;
@@ -76,8 +77,12 @@ public:
     // 0 thumbnails, 1 list (other values change nothing); the choice is
     // announced as the user's (the host remembers it).
     void setViewMode(int32_t mode) override;
+    int32_t columnMode() const override;
     void setColumnMode(int32_t mode) override;
+    // The quick view browser over the browser, made on first use; nothing
+    // while the quick view is not available (a module turned it off).
     void launchQuickView() override;
+    int32_t presetBrowserDisplayState() const override;
     void setQuickViewState(int32_t state) override { mQuickViewState = state; }
     QStringList getPluginFilter() const override;
     void setPluginFilter(const QStringList& ids) override;
@@ -91,11 +96,15 @@ public:
     bool doesBrowserSupportThumbs() const override;
     void setDoesBrowserSupportThumbs(bool supported) override;
     bool isQvbAvailable() const override { return mQvbAvailable; }
-    void setIsQvbAvailable(bool available) override { mQvbAvailable = available; }
+    // Turned off, an open quick view closes.
+    void setIsQvbAvailable(bool available) override;
     VXResult deleteCurrentPreset() override;
     VXResult renameCurrentPreset() override;
 
     int32_t quickViewState() const { return mQuickViewState; }
+    // The quick view browser (null before the first launch).
+    TessolQuickViewBrowser* quickView() const { return mQuickView; }
+    void closeQuickView();
     const QList<IVXPresetBrowserListener*>& listeners() const { return mListeners; }
     // Tells the listeners to apply a preset (mode 0), when the module has
     // something to apply it to. 1016 for an empty id, 1026 without a
@@ -133,4 +142,5 @@ private:
     QString mDisplayProfile;
     int32_t mQuickViewState = 0;
     bool mQvbAvailable = true;
+    QPointer<TessolQuickViewBrowser> mQuickView;
 };
