@@ -2090,6 +2090,74 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     quit(app);
 }
 
+// A colour-fill layer shows the colour chosen in the colour dialog as that
+// colour in sRGB (a mid colour, which a working-space mix-up would shift),
+// and Edit Color Fill changes it the same way.
+TEST(EditModule, AColorFillLayerShowsTheChosenSRGBColour) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-fill-colour");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    const QString dir = folderUnderTmp("edit-fill-colour-grabs");
+    const struct {
+        const char* colour;
+        int r, g, b;
+    } colours[] = {{"#c87838", 0xc8, 0x78, 0x38}, {"#3c64a0", 0x3c, 0x64, 0xa0}};
+    ask("answerDialog({button: 'Add Layer'})");
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        const auto& c = colours[i];
+        ask(QString("SXMainWindow.files.answerValueDialogs(['%1'])").arg(c.colour));
+        if (i == 0)
+            ASSERT_EQ(ask("PCPlugin.clickLayerButton('colorfill')"), "true");
+        else
+            ASSERT_EQ(ask("PCPlugin.doubleClickLayerRow(0)"), "true");
+        const QString path = dir + QString("/fill-%1.png").arg(i);
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(path) + ")"), "true");
+        const QList<double> mean = meanRGB(QImage(path));
+        EXPECT_NEAR(mean[0], c.r, 4) << c.colour;
+        EXPECT_NEAR(mean[1], c.g, 4) << c.colour;
+        EXPECT_NEAR(mean[2], c.b, 4) << c.colour;
+    }
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ask("answerDialog(null)");
+
+    // Kept and opened again: the same colour.
+    backToBrowse();
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000))
+        << AppHost::logText().toStdString();
+    enterEdit(layered);
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/reopened.png") + ")"), "true");
+    const QList<double> reopened = meanRGB(QImage(dir + "/reopened.png"));
+    EXPECT_NEAR(reopened[0], 0x3c, 4);
+    EXPECT_NEAR(reopened[1], 0x64, 4);
+    EXPECT_NEAR(reopened[2], 0xa0, 4);
+    backToBrowse();
+
+    // On a new canvas (made in the edit working space) too.
+    const QString id = ask("(BRMenus.refreshMenu(0), BRMenus.menuTable(0).split('\\n').filter(function(r) {"
+                           " return r.split('|')[1].indexOf('New Canvas') == 0; }).map(function(r) {"
+                           " return r.split('|')[0]; }).join(','))");
+    ASSERT_FALSE(id.isEmpty() || id.contains(','));
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(id)), "true");
+    ask("answerDialog(null)");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    ask("answerDialog({button: 'Add Layer'})");
+    ask("SXMainWindow.files.answerValueDialogs(['#c87838'])");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('colorfill')"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/canvas.png") + ")"), "true");
+    const QList<double> canvas = meanRGB(QImage(dir + "/canvas.png"));
+    EXPECT_NEAR(canvas[0], 0xc8, 4);
+    EXPECT_NEAR(canvas[1], 0x78, 4);
+    EXPECT_NEAR(canvas[2], 0x38, 4);
+    quit(app);
+}
+
 // View > Preset Browser switches the browser's view and columns and its
 // check marks follow the browser; Window > Open Quick View Browser opens the
 // quick view of the Presets tab, which lists what the browser lists and
