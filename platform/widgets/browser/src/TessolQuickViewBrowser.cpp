@@ -70,6 +70,11 @@ TessolQuickViewBrowser::TessolQuickViewBrowser(TessolPresetBrowser* browser, App
     mList->setSelectionMode(QAbstractItemView::SingleSelection);
     mList->setSpacing(6);
     layout->addWidget(mList, 1);
+    mEmpty = new QLabel(this);
+    mEmpty->setObjectName(QStringLiteral("quickViewEmpty"));
+    mEmpty->setAlignment(Qt::AlignCenter);
+    mEmpty->hide();
+    layout->addWidget(mEmpty, 1);
 
     connect(mUp, &QToolButton::clicked, this, [this] { goUp(); });
     connect(mList, &QListWidget::itemActivated, this,
@@ -129,11 +134,16 @@ void TessolQuickViewBrowser::reload() {
     if (!mBrowser) {
         mTitle->clear();
         mUp->setEnabled(false);
+        mEmpty->hide();
         return;
     }
     const VXExploreKey category = mBrowser->currentCategory();
     mTitle->setText(category.isValid() ? mBrowser->currentCategoryPath() : tr("Presets"));
     mUp->setEnabled(category.isValid() && !mBrowser->isCleared());
+    const bool empty = mBrowser->isCleared() || mBrowser->rows().isEmpty();
+    mEmpty->setText(empty ? mBrowser->emptyText() : QString());
+    mEmpty->setVisible(empty);
+    mList->setVisible(!empty);
     if (mBrowser->isCleared()) return;
     const VXExploreKey selected = mBrowser->selectedKey();
     for (const VXNDModelAdapter::Row& row : mBrowser->rows()) {
@@ -182,6 +192,10 @@ QImage TessolQuickViewBrowser::cellImage(int row) const {
 
 QString TessolQuickViewBrowser::title() const {
     return mTitle->text();
+}
+
+QString TessolQuickViewBrowser::emptyText() const {
+    return mEmpty->text();
 }
 
 VXResult TessolQuickViewBrowser::activate(int row) {

@@ -360,6 +360,7 @@ TEST_F(PresetBrowser, QuickViewFollowsTheBrowserAndAppliesThroughIt) {
     EXPECT_TRUE(quick->isVisible());
     EXPECT_EQ(facade->presetBrowserDisplayState(), IVXPresetBrowser::kQuickViewOpen);
     EXPECT_EQ(quick->shownNames(), (QStringList{"[Print]", "[Web]"}));
+    EXPECT_TRUE(quick->emptyText().isEmpty());
     EXPECT_EQ(quick->cellSize(), TessolQuickViewBrowser::cellSizeFor(7));
     EXPECT_EQ(quick->cellImage(0).size(), quick->cellSize());
 
@@ -389,6 +390,20 @@ TEST_F(PresetBrowser, QuickViewFollowsTheBrowserAndAppliesThroughIt) {
     for (int i = 0; i < 50 && quick->shownNames().size() < 4; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(quick->shownNames(), (QStringList{"[Small]", "Web 1200", "Web 640", "Web 800"}));
+
+    // A category without presets says so.
+    facade->setModuleHasSelectionFn({});
+    ASSERT_EQ(quick->activate(0), kVXNoErr);
+    EXPECT_EQ(browser->currentCategory().value(), small);
+    ASSERT_EQ(quick->activate(0), kVXNoErr);
+    EXPECT_EQ(listener.applied.size(), 2) << "Thumb applied";
+    EXPECT_TRUE(quick->goUp());
+    facade->setPluginFilter({QStringLiteral("com.varnel.none")});
+    QApplication::processEvents();
+    facade->launchQuickView();
+    EXPECT_TRUE(quick->shownNames().isEmpty());
+    EXPECT_EQ(quick->emptyText(), browser->emptyText());
+    facade->setPluginFilter({kResize});
 
     // Escape closes it; launched again it is the same window.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

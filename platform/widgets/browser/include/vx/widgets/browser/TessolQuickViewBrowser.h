@@ -8,7 +8,8 @@
 // A double click (or Return) on a category enters it in the browser too,
 // on a preset applies it as a double click in the browser does; Back goes
 // up a level, Escape closes the window. The size of the cells follows the
-// browser's grid setting ("LastQVBGridSetting").
+// browser's grid setting ("LastQVBGridSetting"). An empty category says so
+// in the browser's words.
 //
 // It follows the browser: the category shown, the store's changes and the
 // previews as they are made. GUI thread only.
@@ -55,6 +56,8 @@ public:
     // The row's cell as drawn now (null for a row that is not shown).
     QImage cellImage(int row) const;
     QString title() const;
+    // The line shown in place of an empty category (empty while rows show).
+    QString emptyText() const;
     // What a double click on the row does: a category is entered, a preset
     // applied (the apply function's code; 1016 for a row that is not
     // shown, 1026 without a browser).
@@ -81,6 +84,8 @@ private:
     ApplyFn mApply;
     QToolButton* mUp = nullptr;
     QLabel* mTitle = nullptr;
+    // The browser's own words for an empty category ("No presets").
+    QLabel* mEmpty = nullptr;
     QListWidget* mList = nullptr;
     QSize mCellSize;
     bool mReloadPending = false;
