@@ -1560,9 +1560,11 @@ void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t)
                         c[q] = std::clamp(c[q] + (turned[q] - c[q]) * red, 0.0f, 1.0f);
                 }
                 if (s.lipBrightness != 0 && red > 0) {
-                    const float k = 1.0f + 0.4f * s.lipBrightness * red;
+                    // Lighter towards white (so bright lips do not clip),
+                    // darker towards black.
+                    const float k = 0.35f * s.lipBrightness * red;
                     for (float& v : c)
-                        v = std::clamp(v * k, 0.0f, 1.0f);
+                        v = std::clamp(k > 0 ? v + (1.0f - v) * k : v * (1.0f + k), 0.0f, 1.0f);
                 }
             }
         }
