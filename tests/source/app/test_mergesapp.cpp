@@ -134,6 +134,20 @@ TEST(MergesApp, FocusStackFromTheFileMenuWritesTheLayeredPhotoBesideTheSources) 
     EXPECT_EQ(showMask().mid(1, 1), "c");
     ASSERT_EQ(ask("PCMenus.triggerItem(107)"), "true");
     EXPECT_NE(showMask().mid(1, 1), "c");
+    // An edit kept with Done, the photo opened again: the layers keep their
+    // masks under the stored settings.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(result) + ")"), "none");
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "5", 60000));
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(result) + "])"), "1");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.layerRows().length", "3"));
+    EXPECT_EQ(ask("PCPlugin.layerMaskRows().join('|')"), "mask|mask|");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
 
     // The test route: Max gives every photo back; the distances are missing,
     // so the warning shows; a second result takes the next free name.
