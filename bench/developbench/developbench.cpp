@@ -1,5 +1,5 @@
 // The develop chain's speed on a 24-megapixel (6000 x 4000) 16-bit photo:
-//   developbench [--runs N] [--width W --height H]
+//   developbench [--runs N] [--width W --height H] [--tone-only 1]
 // prints the whole chain (every tone setting, clarity and dehaze included)
 // at 1, 2, 4, 8 and all workers with the efficiency against one worker,
 // the tone-only pass, a 0.25 preview of the same settings, the per-pixel
@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
 
     std::printf("develop chain, %d x %d, 16 bits (%.0f MP), %d workers, kernels %s\n", w, h, mp,
                 VXEffectsWorkerCount(), stng::simd::ActiveName());
+    if (benchstats::argValue(argc, argv, "--tone-only", 0)) {
+        // The one-worker tone pass alone (for a profiler).
+        std::printf("tone pass, one worker: %.3f s\n", renderSeconds(in, out, tone, 1, runs));
+        VXImageRelease(in);
+        VXImageRelease(out);
+        return 0;
+    }
     const double oneTone = renderSeconds(in, out, tone, 1, runs);
     const double oneAll = renderSeconds(in, out, all, 1, runs);
     std::printf("%-8s %12s %12s %12s\n", "workers", "tone s", "all s", "efficiency");
