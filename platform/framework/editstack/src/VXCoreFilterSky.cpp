@@ -225,6 +225,7 @@ void VXCoreStackBundleSky::prepareFilter(const VXCoreStackCreateImageParams& par
     VXCoreStackCtrlr* stack = stackCtrlr();
     if (!sky || !stack) return;
     sky->setSourceImage(stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image());
+    if (VXCoreStackMaskGroup* mask = maskGroup()) sky->setEdge(mask->edgeShift(), mask->edgeFade());
 }
 
 void VXCoreFilterSky::clearMaskCache() {
@@ -254,6 +255,11 @@ VXResult VXCoreFilterSky::renderCreative(VXImageRef input, VXImageRef output,
         if (!VXRectIntersect(VXImageGetBounds(input), VXImageGetBounds(output), &common)) return kVXNoErr;
         const VXResult err = VXImageBlit(input, common, output, common, kVXBlitCopy);
         return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    }
+    if (mEdgeShift != 0 || mEdgeFade != 100) {
+        VXEffectsSkyMask shaped = *mask;
+        VXEffectsSkyShapeEdge(&shaped, mEdgeShift, mEdgeFade);
+        return VXEffectsSkyRender(input, output, *picture, shaped, skyOf(*this), options);
     }
     return VXEffectsSkyRender(input, output, *picture, *mask, skyOf(*this), options);
 }

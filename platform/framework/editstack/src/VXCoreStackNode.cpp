@@ -1007,6 +1007,21 @@ VXResult VXCoreStackMaskGroup::loadInfo(CFDictionaryRef info) {
     return kVXNoErr;
 }
 
+int32_t VXCoreStackMaskGroup::edgeShift() const {
+    return std::clamp(toInt(get(mInfo, "MaskEdgeShift"), 0), -100, 100);
+}
+
+int32_t VXCoreStackMaskGroup::edgeFade() const {
+    return std::clamp(toInt(get(mInfo, "MaskEdgeFade"), 100), -100, 200);
+}
+
+VXResult VXCoreStackMaskGroup::setEdge(int32_t shift, int32_t fade) {
+    CFRef<CFMutableDictionaryRef> info(deepCopy(mInfo));
+    setInt(info.get(), "MaskEdgeShift", std::clamp(shift, -100, 100));
+    setInt(info.get(), "MaskEdgeFade", std::clamp(fade, -100, 200));
+    return loadInfo(info.get());
+}
+
 std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackMaskGroup::maskSettings() const {
     std::lock_guard<std::mutex> lock(mSettingsMutex);
     if (mSettings) return mSettings;

@@ -161,6 +161,36 @@ TEST(SkyBundle, ReplacesTheSkyKeepsItsSettingsAndLeavesPhotosWithoutSkyAlone) {
     EXPECT_GT(grained[top], plain[top] + 15000);
     ASSERT_EQ(stack.get()->effectsGroup()->removeNode(grain), kVXNoErr);
 
+    // The edge kept on the bundle's mask: shifted down, more rows are sky;
+    // as found (0, 100) the same bytes as without a mask; through an
+    // archive.
+    VXCoreStackMaskGroup* edge = nullptr;
+    ASSERT_EQ(stack.get()->makeMask(bundle, edge), kVXNoErr);
+    ASSERT_EQ(edge->setEdge(0, 100), kVXNoErr);
+    bundle->invalidate(2, 2);
+    EXPECT_EQ(skyPixels(stack.get()), replaced);
+    ASSERT_EQ(edge->setEdge(100, 100), kVXNoErr);
+    bundle->invalidate(2, 2);
+    const std::vector<uint16_t> grown = skyPixels(stack.get());
+    auto redRows = [&](const std::vector<uint16_t>& px) {
+        int rows = 0;
+        for (int32_t y = 0; y < H; ++y)
+            rows += px[(size_t(y) * W + W / 2) * 3] > plain[(size_t(y) * W + W / 2) * 3] + 10000;
+        return rows;
+    };
+    EXPECT_GE(redRows(grown), redRows(replaced) + 1);
+    CFDataRef edgeData = nullptr;
+    ASSERT_EQ(stack.get()->createArchive(nullptr, edgeData), kVXNoErr);
+    CFRef<CFDataRef> edgeArchive(edgeData);
+    PCStackCtrlrOwner edged(skyEditStack(image.get()));
+    ASSERT_EQ(edged.get()->loadArchive(edgeArchive.get()), kVXNoErr);
+    VXCoreStackBundle* edgedSky = edged.get()->findBundle(QString::fromLatin1(PCModel::kBundleSky));
+    ASSERT_TRUE(edgedSky && edgedSky->maskGroup());
+    EXPECT_EQ(edgedSky->maskGroup()->edgeShift(), 100);
+    EXPECT_EQ(edgedSky->maskGroup()->edgeFade(), 100);
+    ASSERT_EQ(edge->setEdge(0, 100), kVXNoErr);
+    bundle->invalidate(2, 2);
+
     // Missing and unsafe names leave the photo as it is.
     for (CFStringRef bad : {CFSTR("../Mine/Red"), CFSTR("/etc/passwd"), CFSTR("Missing")}) {
         item->setParamCFString("SkyTextureName", bad);

@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -131,6 +136,12 @@ void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, shiftHorizonSlider);
     opacitySlider = slider<TessolHSliderEditWidget>(pane, "opacitySlider");
     span(formLayout, row++, opacitySlider);
+    fadeEdgeSlider = slider<TessolHSliderEditWidget>(pane, "fadeEdgeSlider");
+    fadeEdgeSlider->setRange(-100, 100);
+    span(formLayout, row++, fadeEdgeSlider);
+    shiftEdgeSlider = slider<TessolHSliderEditWidget>(pane, "shiftEdgeSlider");
+    shiftEdgeSlider->setRange(-100, 100);
+    span(formLayout, row++, shiftEdgeSlider);
     scaleSlider = slider<TessolHSliderEditWidget>(pane, "scaleSlider");
     span(formLayout, row++, scaleSlider);
     span(formLayout, row++, line(pane, "line_2"));
@@ -202,6 +213,8 @@ void VXCoreStackPaneSky::Form::retranslateUi(VXCoreStackPane* pane) {
     mLabel_2->setText(skyTr("Position:"));
     label(shiftHorizonSlider, skyTr("Shift Horizon"), "shiftHorizonLabel", QString());
     label(opacitySlider, skyTr("Opacity"), "opacityLabel", skyTr("Set the strength or opacity of the sky"));
+    label(fadeEdgeSlider, skyTr("Fade Edge"), "fadeEdgeLabel", QString());
+    label(shiftEdgeSlider, skyTr("Shift Edge"), "shiftEdgeLabel", QString());
     label(scaleSlider, skyTr("Scale"), "scaleLabel", skyTr("Adjust the size of the sky"));
     mLabel_3->setText(skyTr("Appearance:"));
     label(warmthSlider, skyTr("Warmth"), "warmthLabel", skyTr("Adjust the warmth of the sky"));
@@ -237,6 +250,13 @@ VXCoreStackPaneSky::VXCoreStackPaneSky(QWidget* parent)
     connect(mForm->transformButtons, &TessolTransformButtons::flipHorizontalClicked, this,
             &VXCoreStackPaneSky::onFlipHorizontalClicked);
     connect(mForm->skyResetButton, &QAbstractButton::clicked, this, &VXCoreStackPaneSky::onResetSkyClicked);
+    for (const bool fade : {true, false}) {
+        TessolHSliderEditWidget* s = fade ? mForm->fadeEdgeSlider : mForm->shiftEdgeSlider;
+        connect(s, &TessolHSliderEditWidget::valueChanging, this,
+                [this, fade](int v) { edgeMoved(fade, v, false); });
+        connect(s, &TessolHSliderEditWidget::valueChanged, this,
+                [this, fade](int v) { edgeMoved(fade, v, true); });
+    }
     connect(mForm->foregroundResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneSky::onResetForegroundClicked);
 }
@@ -267,7 +287,37 @@ VXResult VXCoreStackPaneSky::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     mAssets.refresh();
     applyEnableRules();
+    // The edge sliders show the mask's edge (as found without a mask).
+    VXCoreStackMaskGroup* mask = bundle() ? bundle()->maskGroup() : nullptr;
+    const QSignalBlocker fade(mForm->fadeEdgeSlider), shift(mForm->shiftEdgeSlider);
+    mForm->fadeEdgeSlider->setValue(sliderFromFade(mask ? mask->edgeFade() : 100));
+    mForm->shiftEdgeSlider->setValue(mask ? mask->edgeShift() : 0);
     return result;
+}
+
+int32_t VXCoreStackPaneSky::fadeFromSlider(int32_t value) {
+    value = std::clamp(value, -100, 100);
+    return value < 0 ? 100 + 2 * value : 100 + value;
+}
+
+int32_t VXCoreStackPaneSky::sliderFromFade(int32_t fade) {
+    fade = std::clamp(fade, -100, 200);
+    return fade <= 100 ? int32_t(std::nearbyint((fade - 100) / 2.0)) : fade - 100;
+}
+
+void VXCoreStackPaneSky::edgeMoved(bool fade, int32_t value, bool final) {
+    VXCoreStackBundle* b = bundle();
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    if (!b || !stack || !b->supportsMask()) return;
+    // A bundle without a mask gets one first (an empty mask changes
+    // nothing), so the gesture records only the edge.
+    VXCoreStackMaskGroup* mask = b->maskGroup();
+    if (!mask && stack->makeMask(b, mask)) return;
+    mEdit.begin();
+    mask->setEdge(fade ? mask->edgeShift() : value, fade ? fadeFromSlider(value) : mask->edgeFade());
+    b->invalidate(2, 2);
+    mEdit.live();
+    if (final) mEdit.commit(fade ? skyTr("Fade Edge") : skyTr("Shift Edge"), QString::number(value));
 }
 
 void VXCoreStackPaneSky::applyEnableRules() {

@@ -39,6 +39,8 @@ public:
         TessolTransformButtons* transformButtons = nullptr;
         TessolHSliderEditWidget* shiftHorizonSlider = nullptr;
         TessolHSliderEditWidget* opacitySlider = nullptr;
+        TessolHSliderEditWidget* fadeEdgeSlider = nullptr;
+        TessolHSliderEditWidget* shiftEdgeSlider = nullptr;
         TessolHSliderEditWidget* scaleSlider = nullptr;
         TessolLabel* mLabel_3 = nullptr;
         TessolGradientSteppedHSliderEditWidget* warmthSlider = nullptr;
@@ -68,6 +70,11 @@ public:
     VXResult updateFromBundle() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
+    // The Fade Edge slider (-100 ... 100) and the mask's edge fade (-100 ...
+    // 200, 100 none): below 0 the slider's steps count twice; back, halves
+    // round to even.
+    static int32_t fadeFromSlider(int32_t value);
+    static int32_t sliderFromFade(int32_t fade);
     // The extras manager's page of the skies.
     static constexpr int kSkiesPage = 11;
 
@@ -87,6 +94,9 @@ private:
     // One undo entry `text` around `change` of the sky's item.
     void changeAsOneStep(const QString& text, const std::function<void(VXCoreStackItem*)>& change);
     void applyEnableRules();
+    // A Fade Edge or Shift Edge movement: live (`final` false) or the end of
+    // the gesture, one entry.
+    void edgeMoved(bool fade, int32_t value, bool final);
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};

@@ -52,6 +52,12 @@ public:
     // render); without one, or when the render's image has another shape
     // (a crop before the sky), the filter's input.
     void setSourceImage(VXImageRef source);
+    // The found mask's edge moved and softened (VXEffectsSkyShapeEdge's
+    // units; 0 and 100 leave it), from the bundle's mask.
+    void setEdge(int32_t shift, int32_t fade) {
+        mEdgeShift = shift;
+        mEdgeFade = fade;
+    }
     // Drops every cached mask (tests; a changed photo needs none of this).
     static void clearMaskCache();
 
@@ -68,6 +74,7 @@ protected:
     VXResult renderCreative(VXImageRef input, VXImageRef output,
                             const VXEffectsRenderOptions& options) override;
     VXImageOwner mSource;
+    int32_t mEdgeShift = 0, mEdgeFade = 100;
 };
 
 // The sky bundle: the sky filter, handed the stack's photo to find the sky

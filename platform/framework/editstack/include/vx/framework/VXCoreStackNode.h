@@ -436,6 +436,12 @@ public:
     uint64_t generation() const { return mGeneration.load(); }
     // The coverage settings of the current info (any thread).
     std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
+    // The edge of a found mask (the sky's): "MaskEdgeShift" -100 ... 100
+    // (0: as found) and "MaskEdgeFade" -100 ... 200 (100: as found), kept
+    // with the mask's settings. setEdge clamps and loads them.
+    int32_t edgeShift() const;
+    int32_t edgeFade() const;
+    VXResult setEdge(int32_t shift, int32_t fade);
     // Whether the mask covers nothing while it has no source (its bundle's
     // maskHidesWhenEmpty; set when the bundle takes the mask).
     void setHidesWhenEmpty(bool hides);
