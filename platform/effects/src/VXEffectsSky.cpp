@@ -304,11 +304,21 @@ VXResult VXEffectsSkyFindMask(VXImageRef image, VXEffectsSkyMask* mask) {
                                                             kVXEffectsLuma[2] * row[3 * x + 2];
         }
         guideColor.release();
-        std::vector<uint8_t> coarse = VXEffectsQuickMaskResize(found.coverage, sw, sh, rw, rh);
-        const int32_t radius = std::max(2, std::min(rw, rh) / 150);
+        // The border pixels of the reduced copy are mixed sky and ground:
+        // they go to the sky, which the refinement then fits to the photo.
+        std::vector<uint8_t> grown = found.coverage;
+        cv::Mat grownMat(sh, sw, CV_8UC1, grown.data());
+        cv::dilate(grownMat, grownMat, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        std::vector<uint8_t> coarse = VXEffectsQuickMaskResize(grown, sw, sh, rw, rh);
+        const int32_t radius = std::max(2, std::min(rw, rh) / 250);
         std::vector<uint8_t> refined;
         if (VXResult err = VXEffectsGuidedFilterMask(coarse, guide, rw, rh, radius, 1e-3, &refined))
             return err;
+        // The refined edge leans to the sky: its soft band ends where the
+        // ground begins, so the photo's own sky does not show as a seam
+        // along the horizon.
+        for (uint8_t& v : refined)
+            v = uint8_t(std::clamp(std::lround((v - 38) * 255.0 / 128.0), 0L, 255L));
         if (rw == width && rh == height)
             mask->coverage = std::move(refined);
         else
