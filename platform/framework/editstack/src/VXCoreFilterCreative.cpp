@@ -96,6 +96,22 @@ QString VXCoreFilterCreative::assetPath(int32_t kind, bool user, const QString& 
     return {};
 }
 
+namespace {
+// A rectangle at 100 % at the render's scale in whole pixels; empty stays
+// empty.
+VXRect scaledRect(const VXRectF& r, float scale) {
+    if (r.isEmpty()) return VXRect{};
+    const float k = scale > 0 ? scale : 1.0f;
+    return VXRect{int32_t(std::lround(r.x * k)), int32_t(std::lround(r.y * k)),
+                  std::max(1, int32_t(std::lround(r.width * k))),
+                  std::max(1, int32_t(std::lround(r.height * k)))};
+}
+} // namespace
+
+VXRect VXCoreFilterCreative::placementFrame(const VXRect& layer, bool fit) const {
+    return fit && !mCanvasRect.isEmpty() ? scaledRect(mCanvasRect, scaleFactor()) : layer;
+}
+
 VXResult VXCoreFilterCreative::outputImage(VXCoreImage** outImage) {
     // Neutral settings give the input itself: not one sample changes.
     return outputImageOrInputWhenNeutral(outImage, isNeutral());
@@ -580,13 +596,8 @@ VXResult VXCoreFilterBorders::renderCreative(VXImageRef input, VXImageRef output
     s.rotation = VXCoreFilterBordersQuarterTurns(paramInt("BordersRotation", 0));
     s.flipHorizontal = paramBool("BordersFlipHorizontal");
     s.flipVertical = paramBool("BordersFlipVertical");
-    const VXRectF canvas = paramRect("BordersCanvas");
-    if (!canvas.isEmpty()) {
-        const float k = scaleFactor() > 0 ? scaleFactor() : 1.0f;
-        s.canvas = VXRect{int32_t(std::lround(canvas.x * k)), int32_t(std::lround(canvas.y * k)),
-                          std::max(1, int32_t(std::lround(canvas.width * k))),
-                          std::max(1, int32_t(std::lround(canvas.height * k)))};
-    }
+    s.canvas = placementFrame(VXRect{}, paramBool("BordersFitToCanvas", true));
+    if (VXRectEmpty(s.canvas)) s.canvas = scaledRect(paramRect("BordersCanvas"), scaleFactor()); // at 100 %
     return VXEffectsBordersRender(input, output, *border, s, options);
 }
 

@@ -39,7 +39,7 @@ VXEffectsVignette vignetteOf(const VXCoreFilterVignette& f) {
     s.highlights = f.paramFloat("VignetteHighlights");
     s.mode = f.blendMode();
     readPoint(f, "VignetteCenter", &s.centerX, &s.centerY);
-    s.frame = frameOf(f);
+    s.frame = f.placementFrame(frameOf(f), f.fitToCanvas());
     return s;
 }
 } // namespace

@@ -48,7 +48,7 @@ VXCoreFilterPictureRef pictureOf(const VXCoreFilter& f, int32_t large, int32_t s
     return vxCoreFilterLoadPicture(path, "picture", 4096);
 }
 
-VXEffectsTexturePlacement placementOf(const VXCoreFilter& f, const char* prefix) {
+VXEffectsTexturePlacement placementOf(const VXCoreFilterCreative& f, const char* prefix) {
     const QByteArray p(prefix);
     VXEffectsTexturePlacement s;
     s.rotation = VXCoreFilterBordersQuarterTurns(f.paramInt((p + "Rotation").constData(), 0));
@@ -56,11 +56,12 @@ VXEffectsTexturePlacement placementOf(const VXCoreFilter& f, const char* prefix)
     s.flipVertical = f.paramBool((p + "FlipVertical").constData());
     s.scale = f.paramFloat((p + "Scale").constData());
     if (VXCoreImage* in = f.inputImageAtIndex(0)) s.frame = in->bounds();
+    s.frame = f.placementFrame(s.frame, f.paramBool((p + "FitToCanvas").constData(), true));
     return s;
 }
 
 // The texturizer's own keys (shared with the sun flare).
-VXEffectsTexture texturizerOf(const VXCoreFilter& f) {
+VXEffectsTexture texturizerOf(const VXCoreFilterCreative& f) {
     VXEffectsTexture s;
     s.mode = std::clamp(f.paramInt("TexturizerMode", 0), 0, 4);
     s.opacity = f.paramFloat("TexturizerOpacity", 0.8f);
@@ -105,7 +106,7 @@ VXResult VXCoreFilterTexturizer::renderCreative(VXImageRef input, VXImageRef out
 VXCoreFilterWeather::VXCoreFilterWeather() : VXCoreFilterCreative(QStringLiteral("VXCoreFilterWeather")) {}
 
 namespace {
-VXEffectsTexture weatherOf(const VXCoreFilter& f) {
+VXEffectsTexture weatherOf(const VXCoreFilterCreative& f) {
     VXEffectsTexture s;
     s.mode = kVXEffectsTextureScreen;
     s.opacity = f.paramFloat("WeatherOpacity", 0.75f);

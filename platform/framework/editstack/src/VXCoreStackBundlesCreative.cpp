@@ -440,12 +440,34 @@ VXCoreStackBundleBorders::VXCoreStackBundleBorders() : VXCoreStackBundleEffect({
     addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
 }
 
-void VXCoreStackBundleBorders::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem* item,
+namespace {
+// Hands a creative filter where the document's canvas lies in the layer;
+// the filter's Fit to Canvas key decides whether it uses it.
+void handCanvasTo(const VXCoreStackBundle& bundle, VXCoreFilter* filter) {
+    const VXCoreStackCtrlr* ctrlr = bundle.stackCtrlr();
+    if (auto* creative = dynamic_cast<VXCoreFilterCreative*>(filter); creative && ctrlr)
+        creative->setCanvasRect(ctrlr->canvasRect());
+}
+} // namespace
+
+void VXCoreStackBundleBorders::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
                                              VXCoreFilter* filter, VXCoreImage*) {
-    const VXCoreStackCtrlr* ctrlr = stackCtrlr();
-    if (!ctrlr || !item || !filter || !item->paramBool("BordersFitToCanvas", true)) return;
-    const VXRectF& canvas = ctrlr->canvasRect();
-    if (!canvas.isEmpty()) filter->setParamRect("BordersCanvas", canvas);
+    handCanvasTo(*this, filter);
+}
+
+void VXCoreStackBundleVignette::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                              VXCoreFilter* filter, VXCoreImage*) {
+    handCanvasTo(*this, filter);
+}
+
+void VXCoreStackBundleTexturizer::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                                VXCoreFilter* filter, VXCoreImage*) {
+    handCanvasTo(*this, filter);
+}
+
+void VXCoreStackBundleWeather::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                             VXCoreFilter* filter, VXCoreImage*) {
+    handCanvasTo(*this, filter);
 }
 
 VXCoreStackBundleVignette::VXCoreStackBundleVignette() : VXCoreStackBundleEffect({kFxVignette}) {

@@ -529,6 +529,47 @@ TEST(CreativeBundles, BordersFitToCanvasFollowTheCanvasNotTheLayer) {
     VXCoreFilterCreative::setAssetProduct(nullptr);
 }
 
+// The vignette with Fit to Canvas darkens the canvas's edges, not the
+// layer's: a layer in the top-left quarter of the canvas keeps its
+// bottom-right corner (the canvas's middle) and loses its top-left one;
+// off, every corner of the layer darkens alike. The laid-over pictures'
+// bundles follow the canvas too.
+TEST(CreativeBundles, VignetteFitToCanvasDarkensTheCanvasEdges) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, [](int32_t, int32_t, int32_t) { return uint16_t(40000); }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    VXCoreStackLayer* layer = nullptr;
+    ASSERT_EQ(doc.get()->addLayer("photo", stack.get(), &layer), kVXNoErr);
+    auto* vignette =
+        dynamic_cast<VXCoreStackBundleVignette*>(addEffect(stack.get(), PCModel::kBundleVignette));
+    ASSERT_TRUE(vignette);
+    EXPECT_TRUE(vignette->followsCanvas());
+    VXCoreStackItem* item = vignette->stackItemAtIndex(0);
+    item->setParamFloat("VignetteBrightness", -1);
+    doc.get()->setCanvasRectAt100(VXRectF{0, 0, 80, 60});
+    layer->setWholeCanvas(false);
+    // The red of the layer's pixel (x, y) as the document renders it.
+    auto at = [&](int32_t x, int32_t y) {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        if (!out) return 0;
+        const std::vector<uint16_t> s = samples(out->vxImage());
+        const size_t planes = size_t(VXImageGetNumPlanes(out->vxImage()));
+        return int(s[(size_t(y) * 80 + size_t(x)) * planes]);
+    };
+    item->setParamBool("VignetteFitToCanvas", false);
+    const int cornerOff = at(1, 1), middleOff = at(38, 28);
+    EXPECT_LT(cornerOff, 30000);
+    EXPECT_NEAR(middleOff, cornerOff, 1500);
+    item->setParamBool("VignetteFitToCanvas", true);
+    EXPECT_LT(at(1, 1), 30000);
+    EXPECT_GT(at(38, 28), 38000);
+    for (const char* bundle : {PCModel::kBundleTextures, PCModel::kBundleWeather, PCModel::kBundleSunFlare,
+                               PCModel::kBundleBorders})
+        EXPECT_TRUE(addEffect(stack.get(), bundle)->followsCanvas()) << bundle;
+}
+
 // The finishing looks' bundle operations: the photo filter's converted
 // radial renders as the centre type, its placement and colours come back
 // through an undo; split tone's colours reset; noise reduction limited to a

@@ -53,7 +53,8 @@
 //     "...Hue" -1 ... 1, "BordersInvert", "BordersColorize" with
 //     "...ColorizeColor" and "...ColorizeAmount", "BordersRotation" (quarter
 //     turns; 90, 180 and 270 are read as degrees, other values modulo 4),
-//     "BordersFlipHorizontal", "...Vertical", "BordersFitToCanvas",
+//     "BordersFlipHorizontal", "...Vertical", "BordersFitToCanvas" (the border over the canvas its
+//     bundle hands over, else over "BordersCanvas", else over the layer),
 //     "BordersFitImage" (kept). A missing or unreadable picture passes the
 //     photo through, logged once.
 //   VXCoreFilterAntique: "AntiqueBrightness", "...Saturation" (-1 ... 1),
@@ -125,11 +126,19 @@ public:
     static QString assetPath(int32_t kind, bool user, const QString& category, const QString& name,
                              const QStringList& suffixes);
     VXResult outputImage(VXCoreImage** outImage) override;
+    // The document's canvas at 100 % in the layer's pixels, handed over by
+    // a bundle that follows the canvas (empty: the layer is the canvas).
+    void setCanvasRect(const VXRectF& rect) { mCanvasRect = rect; }
+    const VXRectF& canvasRect() const { return mCanvasRect; }
+    // The area a laid-over picture or a vignette covers: with `fit` and a
+    // canvas, the canvas at the render's scale; else `layer`.
+    VXRect placementFrame(const VXRect& layer, bool fit) const;
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
     virtual VXResult renderCreative(VXImageRef input, VXImageRef output,
                                     const VXEffectsRenderOptions& options) = 0;
+    VXRectF mCanvasRect{};
 };
 
 #define VX_CREATIVE_FILTER(Name)                                                                             \

@@ -236,15 +236,21 @@ protected:
 };
 
 // The vignette. Automatic fit to canvas ("AutoFitToCanvas", on when new):
-// the bundle fits the vignette to the canvas until the user chooses.
+// the bundle fits the vignette to the canvas until the user chooses. With
+// "VignetteFitToCanvas" the vignette lies over the document's canvas
+// (VXCoreStackCtrlr::canvasRect) rather than the layer; the laid-over
+// pictures below do the same with their Fit to Canvas keys.
 class VXCoreStackBundleVignette : public VXCoreStackBundleEffect {
 public:
     VXCoreStackBundleVignette();
     bool autoFitToCanvas() const { return mAutoFitToCanvas; }
     void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+    bool followsCanvas() const override { return true; }
 
 protected:
     ~VXCoreStackBundleVignette() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
     bool mAutoFitToCanvas = true;
 };
 
@@ -255,10 +261,13 @@ public:
     VXCoreStackBundleTexturizer();
     bool autoFitToCanvas() const { return mAutoFitToCanvas; }
     void setAutoFitToCanvas(bool on) { mAutoFitToCanvas = on; }
+    bool followsCanvas() const override { return true; }
 
 protected:
     VXCoreStackBundleTexturizer(std::initializer_list<const char*> classes);
     ~VXCoreStackBundleTexturizer() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
     bool mAutoFitToCanvas = true;
 };
 
@@ -287,9 +296,12 @@ public:
     float fogDistance() const;
     float fogTransition() const;
     void updatePosition(int32_t rotation, float distance, float transition);
+    bool followsCanvas() const override { return true; }
 
 protected:
     ~VXCoreStackBundleWeather() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
     bool mAutoFitToCanvas = true;
 };
 
