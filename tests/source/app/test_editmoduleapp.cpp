@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QThread>
 #include <QTransform>
@@ -3096,16 +3097,17 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     quit(app);
 }
 
-// Every slider of the creative effects' panes (Antique to Grunge, LUT) and
-// of the finishing looks (Vignette, Tone Enhancer, Vintage, Weather,
-// Textures, Sun Flare, Sunshine) changes the photo in the view: each filter
-// added from the picker in turn (the first picture of the extras chosen for
-// the panes that lay one), each slider the pane shows set to the end of its
-// range farthest from its value and back. A slider that acts only through
+// Every slider, list and check box of the creative effects' panes (Antique
+// to Grunge, LUT) and of the finishing looks (Vignette, Tone Enhancer,
+// Vintage, Weather, Textures, Sun Flare, Sunshine) changes the photo in the
+// view: each filter added from the picker in turn (the first picture of the
+// extras chosen for the panes that lay one), each slider the pane shows set
+// to the end of its range farthest from its value and back, each list's
+// next entries chosen, each box clicked. A slider that acts only through
 // others (a hue through its tint's amount, a grain's size through its
 // amount, the fog's placement through its amount and distance) is tried
 // with those set first.
-TEST(EditModule, EveryCreativeEffectSliderChangesThePhoto) {
+TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
     // The program run from the build tree: its data folder (the stock
     // extras) first, as scripts/run has it.
     struct Restore {
@@ -3143,6 +3145,21 @@ TEST(EditModule, EveryCreativeEffectSliderChangesThePhoto) {
         {"VXCoreStackPaneWeather/rotationSlider", {{"amountSlider", 100}, {"distanceSlider", 0}}},
         {"VXCoreStackPaneWeather/transitionSlider", {{"amountSlider", 100}, {"distanceSlider", 0}}},
     };
+    // Lists and boxes that choose what the other controls edit or that act
+    // only through others: the extras' lists (chosen above), Fit to Canvas
+    // (the photo is its own canvas), the colour value a drag on the photo
+    // changes, the curve shown, colorize (its amount starts at 0), the
+    // fog's placement (its amount starts at 0), vibrance on skin.
+    const QSet<QString> choosers = {"categoryComboBox",
+                                    "borderComboBox",
+                                    "tableComboBox",
+                                    "textureComboBox",
+                                    "cbFitToCanvas",
+                                    "comboHSB",
+                                    "VXCoreStackPaneCurves/channelComboBox",
+                                    "VXCoreStackPaneBorders/cbColorize",
+                                    "VXCoreStackPaneWeather/positionComboBox",
+                                    "VXCoreStackPaneColorEnhancer/cbReduceVibranceOnSkin"};
     const QStringList filters = {"Antique",        "Black & White", "Bleach Bypass",    "Blur",
                                  "Borders",        "Channel Mixer", "Color Adjustment", "Color Balance",
                                  "Color Enhancer", "Cross Process", "Curves",           "Dynamic Contrast",
@@ -3195,11 +3212,36 @@ TEST(EditModule, EveryCreativeEffectSliderChangesThePhoto) {
             for (const auto& [other, to] : via)
                 ASSERT_TRUE(slideTo(other, valueOf(other)));
         }
+        // Each list's next entries and each check box.
+        for (const QString& row :
+             ask(QString("PCPanes.combos('%1').join('|')").arg(pane)).split('|', Qt::SkipEmptyParts)) {
+            const QStringList f = row.split(' ');
+            if (choosers.contains(f[0]) || choosers.contains(pane + "/" + f[0])) continue;
+            const int count = f[1].toInt(), current = std::max(0, f[2].toInt());
+            for (int k = 1; k < std::min(count, 4); ++k) {
+                const QImage base = grab();
+                const int to = current + k < count ? current + k : current - k; // no wrap to the first
+                if (to < 0) continue;
+                ASSERT_EQ(
+                    ask(QString("PCPanes.comboHighlight('%1', '%2', [%3], true)").arg(pane, f[0]).arg(to)),
+                    "true");
+                ++tried;
+                if (grab() == base) still << pane + "/" + f[0] + QString(" entry %1").arg(to);
+            }
+        }
+        for (const QString& box :
+             ask(QString("PCPanes.checkBoxes('%1').join('|')").arg(pane)).split('|', Qt::SkipEmptyParts)) {
+            if (choosers.contains(box) || choosers.contains(pane + "/" + box)) continue;
+            const QImage base = grab();
+            ASSERT_EQ(ask(QString("PCPanes.click('%1', '%2')").arg(pane, box)), "true");
+            ++tried;
+            if (grab() == base) still << pane + "/" + box;
+        }
         const int all = ask("PCPlugin.undoCount()").toInt();
         for (int i = 0; i < all; ++i)
             ASSERT_EQ(ask("PCPlugin.undo()"), "0");
     }
     EXPECT_GT(tried, 100);
-    EXPECT_TRUE(still.isEmpty()) << "sliders that change nothing:\n  " << still.join("\n  ").toStdString();
+    EXPECT_TRUE(still.isEmpty()) << "controls that change nothing:\n  " << still.join("\n  ").toStdString();
     quit(app);
 }

@@ -1,6 +1,7 @@
 #include "pcpanesscript.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -244,6 +245,28 @@ QStringList PCPanesScript::sliders(const QString& pane) const {
         }
         out << QStringLiteral("%1 %2 %3 %4").arg(slider->objectName()).arg(low).arg(high).arg(value);
     }
+    return out;
+}
+
+QStringList PCPanesScript::combos(const QString& pane) const {
+    QStringList out;
+    VXCoreStackPane* p = findPane(pane);
+    if (!p) return out;
+    for (auto* combo : p->findChildren<QComboBox*>())
+        if (!combo->objectName().isEmpty() && combo->isVisibleTo(p) && combo->isEnabled())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(combo->objectName())
+                       .arg(combo->count())
+                       .arg(combo->currentIndex());
+    return out;
+}
+
+QStringList PCPanesScript::checkBoxes(const QString& pane) const {
+    QStringList out;
+    VXCoreStackPane* p = findPane(pane);
+    if (!p) return out;
+    for (auto* box : p->findChildren<QCheckBox*>())
+        if (!box->objectName().isEmpty() && box->isVisibleTo(p) && box->isEnabled()) out << box->objectName();
     return out;
 }
 

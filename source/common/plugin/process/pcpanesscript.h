@@ -69,6 +69,10 @@ public:
     // "name min max value" of each slider the pane shows enabled, in the
     // units its field shows (a stepped slider's first and last steps).
     Q_INVOKABLE QStringList sliders(const QString& pane) const;
+    // "name count current" of each list, and the name of each check box,
+    // the pane shows enabled.
+    Q_INVOKABLE QStringList combos(const QString& pane) const;
+    Q_INVOKABLE QStringList checkBoxes(const QString& pane) const;
     // The tab's scroll area scrolled so the pane's control shows.
     Q_INVOKABLE bool showControl(const QString& pane, const QString& control);
 
