@@ -198,10 +198,12 @@ VXResult VXEffectsSkyFindMaskInPixels(const std::vector<float>& rgb, int32_t wid
                 double pc =
                     std::max(1.0 / (1.0 + std::exp(std::clamp(lg - ls, -50.0, 50.0))), std::exp(-ds / 18));
                 if (ds > 9 * 3) pc = std::min(pc, std::exp(-(ds - 27) / 8));
-                const double t = texture.at<float>(y, x) / tau;
+                // Smooth: the local texture, or the pixel's own gradient
+                // (sky between branches lies beside their edges).
+                const double t = std::min(texture.at<float>(y, x), grad.at<float>(y, x)) / tau;
                 const double pt = 1.0 / (1.0 + t * t);
                 const int32_t b = best[size_t(x)];
-                const double ph = y < b ? 1.0 : 0.8 * std::exp(-double(y - b) / (0.15 * height));
+                const double ph = y < b ? 1.0 : 0.95 * std::exp(-double(y - b) / double(height));
                 likely[size_t(y) * size_t(width) + size_t(x)] = pc * pt * ph > 0.4 ? 1 : 0;
             }
         std::deque<std::pair<int32_t, int32_t>> todo;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vx/effects/VXEffectsRender.h"
@@ -54,6 +55,20 @@ Color ground(int x, int y, const Color& a, const Color& b) {
     return mixc(a, b, std::clamp(t, 0.0, 1.0));
 }
 
+// A tree's branches reaching into the sky from the left: a trunk and
+// limbs three pixels thick, turning up and out.
+bool branch(int x, int y, int w, int h) {
+    const double tx = 0.12 * w;
+    if (std::abs(x - tx) < 4 && y > 0.2 * h) return true; // the trunk
+    for (int k = 0; k < 5; ++k) {
+        const double y0 = h * (0.25 + 0.07 * k), slope = 0.35 + 0.1 * k, reach = w * (0.25 + 0.06 * k);
+        const double along = x - tx;
+        if (along < 0 || along > reach) continue;
+        if (std::abs(y - (y0 - slope * along)) < 1.6) return true;
+    }
+    return false;
+}
+
 std::vector<Scene> scenes() {
     const Color green{0.12, 0.32, 0.1}, soil{0.35, 0.28, 0.15};
     auto above = [](double at) {
@@ -85,6 +100,14 @@ std::vector<Scene> scenes() {
              return ground(x, y, {0.04, 0.03, 0.03}, {0.15, 0.1, 0.06});
          },
          above(0.55)},
+        {"branches",
+         [=](int x, int y, int w, int h) {
+             const double hz = hill(x, w, h, 0.6);
+             if (y + 0.5 >= hz) return ground(x, y, green, soil);
+             if (branch(x, y, w, h)) return Color{0.08, 0.06, 0.05};
+             return mixc({0.2, 0.4, 0.85}, {0.65, 0.8, 0.96}, y / hz);
+         },
+         [=](int x, int y, int w, int h) { return y + 0.5 < hill(x, w, h, 0.6) && !branch(x, y, w, h); }},
         {"lake",
          [=](int x, int y, int w, int h) {
              const double hz = hill(x, w, h, 0.35), shore = 0.62 * h;
@@ -187,7 +210,7 @@ TEST(SkyMask, FindsTheSkyOfEachSceneAndNothingInFoliage) {
         VXEffectsSkyMask mask;
         ASSERT_EQ(VXEffectsSkyFindMask(image.image, &mask), kVXNoErr);
         EXPECT_TRUE(mask.found);
-        EXPECT_GE(iou(mask, s, W, H), 0.95);
+        EXPECT_GE(iou(mask, s, W, H), std::string(s.name) == "branches" ? 0.9 : 0.95);
         EXPECT_GT(mask.horizon, 0.2f);
         EXPECT_LT(mask.horizon, 0.7f);
     }
@@ -326,7 +349,7 @@ TEST(SkyRender, EightAndSixteenBitsTilesThreadsAndHalfSizeAgree) {
 
 TEST(SkyRender, ReflectionOnlyBelowTheHorizonAndTheLightingColourFromTheSkyBottom) {
     constexpr int W = 240, H = 160;
-    const Scene scene = scenes()[3]; // the lake
+    const Scene scene = scenes()[4]; // the lake
     Img image;
     render(&image, scene, W, H, 16);
     VXEffectsSkyMask mask;
