@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -184,8 +185,10 @@ VXCoreStackPaneSunFlare::~VXCoreStackPaneSunFlare() {
 
 bool VXCoreStackPaneSunFlare::writeCenter(float x, float y) {
     VXCoreStackItem* item = mOverlay.item();
-    // The tool reports fractions of the photo, the filter's own space.
+    // The tool reports fractions of the photo, the filter's own space
+    // unless the flare is fitted to a canvas that is not the photo.
     if (!item) return false;
+    if (item->paramBool("TexturizerFitToCanvas", true)) vxCoreStackLayerToCanvasPoint(stackCtrlr(), &x, &y);
     item->setParamFloats("TexturizerCenter", {x, y});
     return true;
 }

@@ -164,7 +164,9 @@ float VXCoreStackPaneVignette::brightness() const {
 bool VXCoreStackPaneVignette::writeCenter(float x, float y) {
     VXCoreStackItem* item = vignetteItem();
     if (!item) return false;
-    // The tool reports fractions of the photo, the filter's own space.
+    // The tool reports fractions of the photo, the filter's own space
+    // unless the vignette is fitted to a canvas that is not the photo.
+    if (item->paramBool("VignetteFitToCanvas")) vxCoreStackLayerToCanvasPoint(stackCtrlr(), &x, &y);
     item->setParamFloats("VignetteCenter", {x, y});
     return true;
 }

@@ -479,6 +479,25 @@ TEST_F(SunFlarePane, ACentreDragIsOneEntryWithTheLastPoint) {
     EXPECT_EQ(1, stack.undo.count());
 }
 
+// One point picked on the photo stores the centre in the frame the flare
+// lies over: the photo's fractions with Fit to Canvas off, the canvas's with
+// it on (here the photo, 32 x 24, at the middle of a 64 x 48 canvas).
+TEST_F(SunFlarePane, OnePhotoPointStoresTheCentreOnTheCanvasWithFitToCanvas) {
+    stack.ctrlr->setCanvasRect(VXRectF{-16, -12, 64, 48});
+    struct Case {
+        bool fit;
+        std::vector<float> centre;
+    };
+    for (const Case& c : {Case{false, {0.25f, 0.5f}}, Case{true, {0.375f, 0.5f}}}) {
+        SCOPED_TRACE(c.fit);
+        item()->setParamBool("TexturizerFitToCanvas", c.fit);
+        form().centerButton->click();
+        emit host.lookHub.centerPointChanging(0.25f, 0.5f);
+        emit host.lookHub.centerPointChanged(0.25f, 0.5f);
+        EXPECT_EQ(c.centre, item()->paramFloats("TexturizerCenter"));
+    }
+}
+
 TEST_F(SunFlarePane, TurnsAndFlipsAreEntriesThatUndoAndRedoTakeBackAndForth) {
     for (int turn = 1; turn <= 4; ++turn) {
         form().transformButtons->rotateClockwiseButton()->click();
