@@ -10,6 +10,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "sxpercameradefaultsettings.h"
+#include "sxsetpercameradefaultscmd.h"
 
 namespace {
 
@@ -66,9 +68,19 @@ VXResult SXExploreSvcListener::SidecarTools::forgetSettings(const QString& guid)
                     : kVXNoErr;
 }
 
+VXResult SXExploreSvcListener::SidecarTools::applyCameraDefaults(const QString& guid) {
+    if (!SXPerCameraDefaultSettings::sharedInstance()->isFeatureEnabled()) return kVXNoErr;
+    bool changed = false;
+    SXSetPerCameraDefaultsCmd defaults;
+    return defaults.applyToPhotoGuid(guid, &changed);
+}
+
 SXExploreSvcListener::SXExploreSvcListener(QObject* parent, SidecarTools* tools)
     : QThread(parent), mTools(tools ? tools : &mDefaultTools) {
     setObjectName(QStringLiteral("SXExploreSvcListener"));
+    // The per-camera table is made here, on the GUI thread, before this
+    // thread asks it.
+    SXPerCameraDefaultSettings::sharedInstance();
     mProxy = new ListenerProxy(this);
     mCatalog = VXExploreService::sharedInstanceAddRef();
     if (mCatalog) mCatalog->addListener(mProxy, VXMessageBus<VXExploreServiceChange>::kAllCategories, 100);
@@ -114,6 +126,10 @@ void SXExploreSvcListener::changesReceived(const QList<VXExploreServiceChange>& 
             // metadata, and answering it would write the sidecar forever.
             if (c.context == QLatin1String(kSettingsMaskContext)) break;
             if ((c.flags & kVXExploreFlagMetadata) && c.type == kVXExploreChangeUpdated) {
+                // A photo's camera may be known only now (a new photo's
+                // metadata read): one nobody has edited gets its camera's
+                // default preset first.
+                if (c.kind == kVXExploreItemPhoto) work.append({Work::kApplyCameraDefaults, c.guid});
                 work.append({Work::kWriteSidecar, c.guid});
                 VXLogWithParams(2, "SXExploreSvcListener", 0,
                                 "Photo metadata changed, need to write varnel sidecar.");
@@ -125,9 +141,14 @@ void SXExploreSvcListener::changesReceived(const QList<VXExploreServiceChange>& 
             break;
         case kVXExploreChangeMetadata:
             // Read again from the file or its XMP sidecar. A new photo's
-            // first read changed nothing a sidecar would keep.
+            // first read changed nothing a sidecar would keep; its camera is
+            // known from then on, so its camera's default preset is due.
             if (c.guid.isEmpty() || !isPhotoLike(c.kind)) break;
-            if (c.context == QLatin1String(kVXExploreContextFirstRead)) break;
+            if (c.context == QLatin1String(kVXExploreContextFirstRead)) {
+                if (c.kind == kVXExploreItemPhoto && c.key.origin() == VXExploreKey::kOriginCatalog)
+                    work.append({Work::kApplyCameraDefaults, c.guid});
+                break;
+            }
             work.append({Work::kWriteSidecar, c.guid});
             VXLogWithParams(2, "SXExploreSvcListener", 0,
                             "xmp sidecar changed, need to write varnel sidecar.");
@@ -171,6 +192,11 @@ bool SXExploreSvcListener::photoStillThere(const VXQtPath& sidecar) {
 }
 
 void SXExploreSvcListener::handle(const Work& work) {
+    if (work.kind == Work::kApplyCameraDefaults) {
+        // A failure was logged where it arose; the photo keeps what it had.
+        mTools->applyCameraDefaults(work.guid);
+        return;
+    }
     if (work.kind == Work::kWriteSidecar) {
         const VXResult err = mTools->writeSidecar(work.guid);
         if (err && err != kVXErrCancelled) VXLogEvent(err, kLogSource, __LINE__);

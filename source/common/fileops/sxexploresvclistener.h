@@ -3,8 +3,12 @@
 // whole run: a photo whose metadata, version name or XMP sidecar changed has
 // its settings sidecar written again; a photo that left the catalog loses
 // its settings sidecar only when the photo file itself is gone from disk (a
-// folder taken out of the catalog keeps its sidecars); the cloud-sync
-// account's request to log out becomes logoutAndQuitApp(), once per request.
+// folder taken out of the catalog keeps its sidecars); a photo nobody has
+// edited whose metadata was read or changed (a new photo's camera is known
+// from then on) gets its camera's default preset when the per-camera table
+// names one; the
+// cloud-sync account's request to log out becomes logoutAndQuitApp(), once
+// per request.
 //
 // The catalog delivers its changes on its notifier thread; they are queued
 // (under the mutex) and handled on this thread, in the order they came, so
@@ -31,7 +35,7 @@ class SXExploreSvcListener : public QThread {
 public:
     // What is done for one photo, in arrival order.
     struct Work {
-        enum Kind : int32_t { kWriteSidecar = 1, kDeleteSidecar = 2 };
+        enum Kind : int32_t { kWriteSidecar = 1, kDeleteSidecar = 2, kApplyCameraDefaults = 3 };
         int32_t kind = 0;
         QString guid;
     };
@@ -45,6 +49,9 @@ public:
         virtual VXQtPath sidecarPath(const QString& guid);
         // Forgets the settings of a photo whose file is gone.
         virtual VXResult forgetSettings(const QString& guid);
+        // Gives a photo nobody has edited its camera's default preset
+        // (SXSetPerCameraDefaultsCmd); nothing while the table is empty.
+        virtual VXResult applyCameraDefaults(const QString& guid);
     };
 
     // Registers with the catalog (when there is one) and starts the thread.

@@ -47,6 +47,11 @@ struct Tools : SXExploreSvcListener::SidecarTools {
         log << "forget " + guid;
         return kVXNoErr;
     }
+    VXResult applyCameraDefaults(const QString& guid) override {
+        QMutexLocker l(&lock);
+        log << "camera defaults " + guid;
+        return kVXNoErr;
+    }
 };
 
 VXExploreServiceChange change(int32_t type, int32_t kind, const QString& guid, uint32_t flags = 0) {
@@ -109,7 +114,7 @@ TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepThe
     ASSERT_EQ(catalog->removeItem(goneKey, "test"), kVXNoErr);
     catalog->flushMessages();
     listener.flush();
-    EXPECT_EQ(tools.log, (QStringList{"write " + kept, "forget " + gone}));
+    EXPECT_EQ(tools.log, (QStringList{"camera defaults " + kept, "write " + kept, "forget " + gone}));
     EXPECT_TRUE(QFileInfo::exists(p("f/kept.varnel")));
     EXPECT_FALSE(QFileInfo::exists(p("f/gone.varnel")));
 
@@ -121,25 +126,37 @@ TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepThe
         change(kVXExploreChangeUpdated, kVXExploreItemPhoto, kept, kVXExploreFlagMetadata);
     maskUpdate.context = "SXNDSvcListener";
     // A new photo's file read for the first time changed nothing of the
-    // user's either.
+    // user's either, but its camera is known now: its camera's default
+    // preset is due (a video's or a version's is not).
     VXExploreServiceChange firstRead = change(kVXExploreChangeMetadata, kVXExploreItemPhoto, gone,
                                               kVXExploreFlagMetadata | kVXExploreFlagFromFile);
     firstRead.context = QString::fromLatin1(kVXExploreContextFirstRead);
+    firstRead.key = VXExploreKey(gone, VXExploreKey::kOriginCatalog, kVXExploreItemPhoto);
+    // A photo of a folder outside the catalog is named by its path: it has
+    // no settings of the catalog's to give.
+    VXExploreServiceChange pathRead = firstRead;
+    pathRead.key = VXExploreKey(p("f/elsewhere.jpg"), VXExploreKey::kOriginClient, kVXExploreItemPhoto);
+    pathRead.guid = pathRead.key.value();
+    VXExploreServiceChange videoRead = firstRead, versionRead = firstRead;
+    videoRead.kind = kVXExploreItemVideo;
+    videoRead.guid = "film";
+    versionRead.kind = kVXExploreItemVersion;
+    versionRead.guid = "copy";
     write(p("f/kept.varnel"), "settings");
     listener.changesReceived({change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
                               change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
                               change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
                               change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName),
-                              maskUpdate, firstRead});
+                              maskUpdate, firstRead, videoRead, versionRead, pathRead});
     listener.flush();
     // The removal kept the sidecar (its photo is on disk); a name change of
-    // something that is no version, the edit-mask update and the first read
-    // ask nothing.
-    EXPECT_EQ(tools.log, (QStringList{"write " + kept, "write v"}));
+    // something that is no version and the edit-mask update ask nothing,
+    // the first read no sidecar.
+    EXPECT_EQ(tools.log, (QStringList{"write " + kept, "write v", "camera defaults " + gone}));
     listener.shutdown();
     // After shutdown nothing reaches the tools any more.
     listener.changesReceived({change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept)});
-    EXPECT_EQ(tools.log.size(), 2);
+    EXPECT_EQ(tools.log.size(), 3);
 }
 
 TEST_F(SvcListener, ALogoutRequestSignalsOnce) {
