@@ -126,8 +126,11 @@
 #include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/browser/TessolBrowserLayout.h"
+#include "vx/widgets/browser/IFilmstripLeader.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -3358,6 +3361,37 @@ bool SXMainWindow::clickNavigatorButton(const QString& text) {
             return true;
         }
     return false;
+}
+
+QStringList SXMainWindow::filmstripCells() const {
+    QStringList names;
+    TessolFilmstripController* c = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    IFilmstripLeader* leader = mFilmstrip ? mFilmstrip->leader() : nullptr;
+    if (!c || !leader || !mFilmstrip->widget()->isVisibleTo(this)) return names;
+    for (const VXExploreKey& key : c->keys())
+        names << QFileInfo(leader->getObjectPathByID(key).toString()).fileName();
+    return names;
+}
+
+bool SXMainWindow::clickFilmstripCell(int index) {
+    TessolFilmstripController* c = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    TessolGraphicsView* view = mFilmstrip ? mFilmstrip->view() : nullptr;
+    if (!c || !view || !mFilmstrip->widget()->isVisibleTo(this) || index < 0 || index >= c->itemCount())
+        return false;
+    c->ensureItemVisible(c->keyAt(index));
+    // The middle of the part of the cell the strip shows (a low strip shows
+    // the top of its cells).
+    const QRect shown =
+        view->mapFromScene(QRectF(c->layout().cellRect(index))).boundingRect() & view->viewport()->rect();
+    if (shown.isEmpty()) return false;
+    const QPoint at = shown.center();
+    const QPoint global = view->viewport()->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+    return true;
 }
 
 double SXMainWindow::viewMagnification() const {

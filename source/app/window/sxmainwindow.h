@@ -207,6 +207,12 @@ public:
     Q_INVOKABLE bool clickNavigatorButton(const QString& text);
     // The magnification the main view draws at (1 at actual pixels).
     Q_INVOKABLE double viewMagnification() const;
+    // The file names of the filmstrip's cells, left to right, while the
+    // strip is shown (empty when it is hidden).
+    Q_INVOKABLE QStringList filmstripCells() const;
+    // A left click on the strip's cell at the index, as a user's mouse gives
+    // it to the strip's view; false without a shown strip or such a cell.
+    Q_INVOKABLE bool clickFilmstripCell(int index);
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

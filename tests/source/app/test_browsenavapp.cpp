@@ -449,6 +449,35 @@ TEST(ScaloraBrowseNavigation, TheGridHasTheKeysOnceBrowseFolderOpenedAFolder) {
     quit(app);
 }
 
+// View > Filmstrip beside the detail view: the strip holds the folder's
+// photos (its sub-folder stays a cell of the grid, where it opens), and a
+// click on a cell shows that photo in the detail view.
+TEST(ScaloraBrowseNavigation, TheFilmstripHoldsTheFoldersPhotosAndAClickOnOneShowsIt) {
+    prepareSettings();
+    const QString folder = makeNavFolder("strip photos");
+    writeNavPhoto(folder + "/a.jpg");
+    writeNavPhoto(folder + "/b.jpg");
+    writeNavPhoto(folder + "/inner/c.jpg");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "3")) << AppHost::logText().toStdString();
+    ask("BRMenus.triggerItem(98)"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().join('|')", "a.jpg|b.jpg"))
+        << ask("SXMainWindow.filmstripCells().join('|')").toStdString();
+    EXPECT_EQ(ask("SXMainWindow.clickFilmstripCell(1)"), "true");
+    EXPECT_TRUE(waitFor("BRController.detailViewState().indexOf('b.jpg') == 0", "true"))
+        << ask("BRController.detailViewState()").toStdString();
+    EXPECT_EQ(ask("SXMainWindow.clickFilmstripCell(0)"), "true");
+    EXPECT_TRUE(waitFor("BRController.detailViewState().indexOf('a.jpg') == 0", "true"))
+        << ask("BRController.detailViewState()").toStdString();
+    EXPECT_EQ(ask("SXMainWindow.clickFilmstripCell(2)"), "false"); // no third cell
+    quit(app);
+}
+
 // A folder of more new photos than a folder open catalogues with their
 // metadata at once, opened through File > Browse Folder...: the grid shows
 // every photo, and their files are read afterwards. The program quit as soon

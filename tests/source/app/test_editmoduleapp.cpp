@@ -112,6 +112,51 @@ void backToBrowse() {
 
 } // namespace
 
+// The filmstrip under the edit module (View > Filmstrip) holds browse's
+// photos with the edited one selected; a click on another photo stores the
+// edit of the one on screen as its settings and opens the other, and going
+// back shows the first with its edit.
+TEST(EditModule, AnotherPhotoPickedInTheFilmstripOpensAndTheEditedOneKeepsItsEdit) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-strip");
+    copyPhotos(photos, 2);
+    const QString first = photos + "/photo 000.jpg", second = photos + "/photo 001.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(first);
+    const QString firstKey = ask("PCPlugin.shownKey()");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().join('|')", "photo 000.jpg|photo 001.jpg"))
+        << ask("SXMainWindow.filmstripCells().join('|')").toStdString();
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), "none");
+
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    const QString stored = ask("PCPlugin.storedSettings(" + quoted(first) + ")");
+    EXPECT_NE(stored, "none") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(second) + ")"), "none");
+
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(0)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() == " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(second) + ")"), "none");
+    backToBrowse();
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), stored);
+    quit(app);
+}
+
 TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-photos");

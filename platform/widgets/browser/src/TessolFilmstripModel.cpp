@@ -28,10 +28,11 @@ VXResult TessolFilmstripModel::createScene(const VXExploreKey& key, TessolBrowse
     auto* s = new TessolBrowserControllerScene();
     VXExploreResultView* view = mLeader ? mLeader->resultView() : nullptr;
     if (view) {
+        // The strip is a row of photos beside the photo views: the folder
+        // cells of a browse grid's set stay in the grid, where they open.
         for (const VXExploreKey& k : view->keys()) {
-            TessolBrowserModelItem* item =
-                isContainer(k) ? static_cast<TessolBrowserModelItem*>(new TessolBrowserModelItemFolder())
-                               : new TessolBrowserModelItemFile();
+            if (isContainer(k)) continue;
+            TessolBrowserModelItem* item = new TessolBrowserModelItemFile();
             item->setKey(k);
             s->push_back(item);
             item->Release();

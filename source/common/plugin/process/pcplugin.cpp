@@ -220,9 +220,13 @@ VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
     if (!item)
         if (VXResult err = mDocMgr->openDoc(location, &item)) return err;
     mShownKey = item->key();
-    mDocKey = item->key();
-    mDocPath = item->path();
-    mDocName = item->path().filename();
+    // The photo being edited keeps its name until the next one is set up
+    // (setupDoc): it is the one whose edit is stored and closed then.
+    if (!mDoc) {
+        mDocKey = item->key();
+        mDocPath = item->path();
+        mDocName = item->path().filename();
+    }
     item->setEditing(true);
     mController->moduleView()->showPreview(item->preview(), item->size());
     mState = QStringLiteral("preview");
@@ -257,6 +261,27 @@ void PCPlugin::openNextAfterDelete(const VXExploreKey& next) {
     QTimer::singleShot(0, this, [self] {
         if (self && self->host()) self->host()->endEditSession(kKMFExitKeep);
     });
+}
+
+int PCPlugin::openDoc2(VXPhotoLocation* location, KMFRunInfo&) {
+    if (!location || mRunMode == 2 || mDeactivating) return kVXNoErr;
+    const VXExploreKey key = location->key();
+    if (key == mShownKey || !mDocMgr->isInCatalog(key)) return kVXNoErr;
+    // The edit of the photo on screen is stored first; when it cannot be
+    // (the user was told), the strip goes back to that photo.
+    if (mDoc && mState == QLatin1String("ready")) {
+        if (const VXResult err = saveActiveDoc()) {
+            if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr) strip->selectKey(mShownKey);
+            return err;
+        }
+    }
+    const VXResult err = loadDoc(location);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+int PCPlugin::closeDoc2(KMFRunInfo&, KMFExitMode) {
+    return kVXNoErr;
 }
 
 void PCPlugin::onDocReady(PCDocMsg message) {

@@ -61,6 +61,13 @@ public:
     int activate(KMFRunInfo& runInfo) override;
     bool shouldDeactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
     int deactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
+    // Another photo picked in the filmstrip while the module is current: the
+    // photo on screen keeps its edit as its settings, then the picked one
+    // opens (a photo outside the catalog, a host's single image and the
+    // photo already shown change nothing). Closing for such a switch has
+    // nothing to do of its own.
+    int openDoc2(VXPhotoLocation* location, KMFRunInfo& runInfo) override;
+    int closeDoc2(KMFRunInfo& runInfo, KMFExitMode mode) override;
     int photoExploreKey(VXExploreKey& key) override;
     int canSwitchPersonality(bool& allowed) override;
     int switchPersonality(KMFRunInfo& runInfo) override;

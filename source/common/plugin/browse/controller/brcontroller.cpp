@@ -61,6 +61,7 @@
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
@@ -484,6 +485,11 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     mGridController->updateDisplayProfile();
     mGridController->initController(true);
     mGridController->readDebugOptions(VXConfig::sharedInstance());
+    // The window's filmstrip follows the main grid from now on: it shows the
+    // grid's photos beside the detail view and under the other modules.
+    if (KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr)
+        if (auto* leader = dynamic_cast<BRFilmstripLeader*>(mGridController->filmstripLeader()))
+            strip->setLeader(leader);
     // The look of the cells: the stored theme, else the default look the
     // settings describe (an unusable stored theme was logged where it was
     // read).

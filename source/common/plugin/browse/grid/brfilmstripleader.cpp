@@ -129,6 +129,13 @@ void BRFilmstripLeader::openInCurrentModule(const VXExploreKey& key) {
 }
 
 void BRFilmstripLeader::openKey(const VXExploreKey& key) {
+    // The photo picked in the strip becomes the grid's current photo too, so
+    // the detail view, the panes and the menus follow the strip (a photo the
+    // grid has selected already stays among its selection).
+    if (mGridController && key.isValid() && mGridController->mostSelectedKey() != key) {
+        if (!mGridController->isSelected(key)) mGridController->clearSelectedBrowseItems(false);
+        mGridController->selectBrowseItem(key, true, 1);
+    }
     if (mGridController) mGridController->refreshSelectedVisibleItems();
     if (SXSettings* settings = SXSettings::sharedInstance()) settings->setBrowseMostSelectedKey(key);
     if (key.isValid()) openInCurrentModule(key);
@@ -182,6 +189,20 @@ void BRFilmstripLeader::setActive(bool active) {
     if (active == mActive) return;
     mActive = active;
     refreshFilmstrip();
+    // Leaving browse, the strip takes the grid's selection: the module that
+    // comes next shows, rates and deletes the photos the user picked there.
+    // (Picks in the strip reach the grid as they are made: openKey.)
+    if (active || !mGridController) return;
+    auto* strip = dynamic_cast<TessolBrowserController*>(mFilmstrip);
+    if (!strip) return;
+    const QList<VXExploreKey> selection = mGridController->selectionKeys();
+    const VXExploreKey current = mGridController->mostSelectedKey();
+    strip->clearSelectedBrowseItems(false);
+    strip->selectBrowseItems(selection, true, 0);
+    if (current.isValid()) {
+        strip->selectBrowseItem(current, true, 1);
+        strip->ensureItemVisible(current);
+    }
 }
 
 void BRFilmstripLeader::refreshFilmstrip() {
