@@ -14,6 +14,7 @@
 #include "sxexportmgr.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
+#include "SXDoc.h"
 #include "sxexportphoto.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -188,21 +189,24 @@ VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin, KMFDoc* doc,
 }
 
 // The photos selected in the host's filmstrip other than the current one,
-// in the filmstrip's order; none when it cannot act.
-QList<VXExploreKey> otherSelectedKeys(KMFHost* host, const VXExploreKey& current) {
+// in the filmstrip's order; none when it cannot act. A copy being edited
+// stands for the photo it was made of, which the filmstrip still selects.
+QList<VXExploreKey> otherSelectedKeys(KMFHost* host, KMFDoc* doc, const VXExploreKey& current) {
     QList<VXExploreKey> keys;
     KMFFilmstrip* strip = host ? host->filmstrip() : nullptr;
     if (!strip || !strip->isAvailable()) return keys;
+    const auto* edited = dynamic_cast<const SXDoc*>(doc);
+    const VXExploreKey madeFrom = edited ? edited->sourceKey() : VXExploreKey();
     for (const VXExploreKey& key : strip->sortedSelectionKeys())
-        if (key.isValid() && key != current && !keys.contains(key)) keys.append(key);
+        if (key.isValid() && key != current && key != madeFrom && !keys.contains(key)) keys.append(key);
     return keys;
 }
 
 // Those photos after the current one, as the export takes catalog photos:
 // their own files and settings.
-VXResult addFilmstripSelection(KMFHost* host, const VXExploreKey& current,
+VXResult addFilmstripSelection(KMFHost* host, KMFDoc* doc, const VXExploreKey& current,
                                std::vector<SXExportOwner<SXExportPhoto>>* photos) {
-    const QList<VXExploreKey> keys = otherSelectedKeys(host, current);
+    const QList<VXExploreKey> keys = otherSelectedKeys(host, doc, current);
     if (keys.isEmpty()) return kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return VX_LOG_EVENT(kVXErrNullObject); // selected photos would go unexported
@@ -257,7 +261,7 @@ void GXController::onExport() {
     // beside the original and its file names need it).
     items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr,
                                sourceFileOf(mDoc).toString()});
-    for (const VXExploreKey& key : otherSelectedKeys(mHost, current))
+    for (const VXExploreKey& key : otherSelectedKeys(mHost, mDoc, current))
         items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
     QList<KMFExportItem*> pointers;
     for (KMFExportItem& item : items)
@@ -273,7 +277,7 @@ void GXController::onExportWithPreset(const QString& presetId) {
                                 : false;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
     if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
-    if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
+    if (addFilmstripSelection(mHost, mDoc, photos.front().get()->mKey, &photos)) return;
     // The module's screen does not show the new files (a preset may write
     // into a subfolder of its own): the export says what it wrote where.
     const VXResult err = SXExportMgr::instance()->exportWithPresets(
@@ -287,7 +291,7 @@ void GXController::onExportWithPreviousSlot() {
     if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background)) return;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
     if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
-    if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
+    if (addFilmstripSelection(mHost, mDoc, photos.front().get()->mKey, &photos)) return;
     SXExportMgr::instance()->exportWithPresets(borrowed(photos), presets, background,
                                                mHost ? mHost->mainWindow() : nullptr, true);
 }
