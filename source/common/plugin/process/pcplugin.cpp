@@ -366,6 +366,11 @@ VXResult PCPlugin::setupDoc(PCDocItem* item, SXDoc* opened) {
         mDoc->setViewController(shown);
         if (host()) host()->updateWindowTitle();
     }
+    // The strip shows the photo on screen among its selection (a photo
+    // opened otherwise than by a pick there, such as the next one after a
+    // delete, becomes its selection).
+    if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr)
+        if (!strip->sortedSelectionKeys().contains(mDocKey)) strip->selectKey(mDocKey);
     const VXResult err = mController->onDocumentReady(item->docCtrlr(), item->guid());
     // The new photo's previews are made at once (its state is set by the
     // caller after this returns, so they follow on the next pass).

@@ -56,12 +56,20 @@ void BRFilmstripLeader::setOpener(Opener opener) {
 
 void BRFilmstripLeader::setFilmstrip(IFilmstripLeaderListener* filmstrip) {
     if (filmstrip == mFilmstrip) return;
-    if (auto* old = dynamic_cast<TessolBrowserController*>(mFilmstrip); old && mModel) {
-        mModel->removeRenderContextsOf(old);
-        if (BRModelAdapterPreviewThread* thread = mModel->previewThread())
-            thread->forgetRenderContext(old->renderContext());
+    if (auto* old = dynamic_cast<TessolBrowserController*>(mFilmstrip)) {
+        old->setSharedSelection(nullptr);
+        if (mModel) {
+            mModel->removeRenderContextsOf(old);
+            if (BRModelAdapterPreviewThread* thread = mModel->previewThread())
+                thread->forgetRenderContext(old->renderContext());
+        }
     }
     mFilmstrip = filmstrip;
+    // The strip and the grid share one selection: a pick in either is the
+    // other's, so the detail view, the panes and the module that follows
+    // browse act on the photos the user picked in both.
+    if (auto* strip = dynamic_cast<TessolBrowserController*>(filmstrip); strip && mModel && mGridController)
+        strip->setSharedSelection(mModel->sharedSelection());
 }
 
 VXExploreKey BRFilmstripLeader::currentKey() {
@@ -129,13 +137,6 @@ void BRFilmstripLeader::openInCurrentModule(const VXExploreKey& key) {
 }
 
 void BRFilmstripLeader::openKey(const VXExploreKey& key) {
-    // The photo picked in the strip becomes the grid's current photo too, so
-    // the detail view, the panes and the menus follow the strip (a photo the
-    // grid has selected already stays among its selection).
-    if (mGridController && key.isValid() && mGridController->mostSelectedKey() != key) {
-        if (!mGridController->isSelected(key)) mGridController->clearSelectedBrowseItems(false);
-        mGridController->selectBrowseItem(key, true, 1);
-    }
     if (mGridController) mGridController->refreshSelectedVisibleItems();
     if (SXSettings* settings = SXSettings::sharedInstance()) settings->setBrowseMostSelectedKey(key);
     if (key.isValid()) openInCurrentModule(key);
@@ -189,20 +190,6 @@ void BRFilmstripLeader::setActive(bool active) {
     if (active == mActive) return;
     mActive = active;
     refreshFilmstrip();
-    // Leaving browse, the strip takes the grid's selection: the module that
-    // comes next shows, rates and deletes the photos the user picked there.
-    // (Picks in the strip reach the grid as they are made: openKey.)
-    if (active || !mGridController) return;
-    auto* strip = dynamic_cast<TessolBrowserController*>(mFilmstrip);
-    if (!strip) return;
-    const QList<VXExploreKey> selection = mGridController->selectionKeys();
-    const VXExploreKey current = mGridController->mostSelectedKey();
-    strip->clearSelectedBrowseItems(false);
-    strip->selectBrowseItems(selection, true, 0);
-    if (current.isValid()) {
-        strip->selectBrowseItem(current, true, 1);
-        strip->ensureItemVisible(current);
-    }
 }
 
 void BRFilmstripLeader::refreshFilmstrip() {
