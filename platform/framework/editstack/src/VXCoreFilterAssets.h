@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "vx/effects/VXEffectsCreative.h"
+#include "vx/imaging/VXColorProfile.h"
 
 using VXCoreFilterPictureRef = std::shared_ptr<const VXEffectsBorderImage>;
 // Pictures larger than this many pixels are refused (8000 x 8000 is far
@@ -16,5 +17,12 @@ inline constexpr int64_t kVXCoreFilterMaxPicturePixels = int64_t(8000) * 8000;
 // picture is decoded scaled to fit it. Null (logged once, naming it as
 // `what`) when it cannot be read or is too large.
 VXCoreFilterPictureRef vxCoreFilterLoadPicture(const QString& path, const char* what, int32_t maxSide);
+// A picture from the extras (sRGB, as they all are) in the colours the
+// stack renders in (`profile`, the filter's colour profile), converted once
+// per picture and profile and kept while the picture is. The picture itself
+// when there is no profile, the profile is sRGB or the conversion fails
+// (logged once).
+VXCoreFilterPictureRef vxCoreFilterPictureInColors(const VXCoreFilterPictureRef& picture,
+                                                   VXColorProfileRef profile);
 // One log line per text for the life of the process.
 void vxCoreFilterLogOnce(const QString& what);

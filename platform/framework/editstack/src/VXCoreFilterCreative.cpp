@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <list>
 #include <map>
 #include <memory>
 #include <algorithm>
@@ -546,6 +547,58 @@ VXCoreFilterPictureRef vxCoreFilterLoadPicture(const QString& path, const char* 
     return border;
 }
 
+VXCoreFilterPictureRef vxCoreFilterPictureInColors(const VXCoreFilterPictureRef& picture,
+                                                   VXColorProfileRef profile) {
+    if (!picture || !profile) return picture;
+    // The latest few conversions: a border, a texture and a flare can be in
+    // one stack, with the preview and the full size rendering beside each
+    // other.
+    struct Converted {
+        std::weak_ptr<const VXEffectsBorderImage> from;
+        VXColorProfileOwner profile;
+        VXCoreFilterPictureRef picture;
+    };
+    static std::mutex m;
+    static std::list<Converted> cache;
+    constexpr size_t kKept = 6;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->from.lock() == picture && VXColorProfileEqual(it->profile.get(), profile)) {
+                cache.splice(cache.begin(), cache, it);
+                return cache.front().picture;
+            }
+    }
+    VXColorProfileOwner srgb;
+    if (VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out())) return picture;
+    if (VXColorProfileEqual(srgb.get(), profile)) return picture;
+    const int32_t w = picture->width, h = picture->height;
+    const size_t n = size_t(w) * size_t(h);
+    std::vector<uint16_t> px(n * 3);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            px[i * 3 + c] =
+                uint16_t(std::lround(std::clamp(picture->rgba[i * 4 + c], 0.0f, 1.0f) * 65535.0f));
+    VXImageOwner view;
+    if (VXImageCreateMemory(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, px.data(), 0, view.out()) ||
+        VXColorProfileConvertProfile2(srgb.get(), profile, view.get(), view.get(), VXRect{0, 0, w, h}, 0,
+                                      0)) {
+        logOnce(
+            QStringLiteral("A picture from the extras could not be brought into the photo's colours; it is "
+                           "laid in as it is."));
+        return picture;
+    }
+    auto converted = std::make_shared<VXEffectsBorderImage>(*picture);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            converted->rgba[i * 4 + c] = px[i * 3 + c] / 65535.0f;
+    std::lock_guard<std::mutex> lock(m);
+    cache.push_front(Converted{picture, {}, converted});
+    cache.front().profile.reset(VXColorProfileRetain(profile));
+    if (cache.size() > kKept) cache.pop_back();
+    return converted;
+}
+
 namespace {
 
 BorderRef borderOf(const VXCoreFilter& f) {
@@ -598,7 +651,8 @@ VXResult VXCoreFilterBorders::renderCreative(VXImageRef input, VXImageRef output
     s.flipVertical = paramBool("BordersFlipVertical");
     s.canvas = placementFrame(VXRect{}, paramBool("BordersFitToCanvas", true));
     if (VXRectEmpty(s.canvas)) s.canvas = scaledRect(paramRect("BordersCanvas"), scaleFactor()); // at 100 %
-    return VXEffectsBordersRender(input, output, *border, s, options);
+    return VXEffectsBordersRender(input, output, *vxCoreFilterPictureInColors(border, colorProfile()), s,
+                                  options);
 }
 
 // ---- antique and grunge -----------------------------------------------------------------------

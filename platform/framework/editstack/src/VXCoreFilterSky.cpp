@@ -14,7 +14,6 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
-#include "vx/imaging/VXColorProfile.h"
 
 using vxcreative::readColor;
 
@@ -75,49 +74,6 @@ VXEffectsSky skyOf(const VXCoreFilter& f) {
     s.reflectionAmount = f.paramFloat("SkyReflectionAmount", 0.5f);
     s.reflectionShift = f.paramFloat("SkyReflectionShift");
     return s;
-}
-
-// The sky picture (sRGB, as the extras are) in the colours the stack
-// renders in: converted once per picture and profile. The picture itself
-// when the stack names no profile or renders in sRGB.
-VXCoreFilterPictureRef inStackColors(const VXCoreFilterPictureRef& picture, VXColorProfileRef profile) {
-    if (!picture || !profile) return picture;
-    static std::mutex lock;
-    static std::weak_ptr<const VXEffectsBorderImage> lastFrom;
-    static VXColorProfileOwner lastProfile;
-    static VXCoreFilterPictureRef lastConverted;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (lastFrom.lock() == picture && lastProfile && VXColorProfileEqual(lastProfile.get(), profile))
-            return lastConverted;
-    }
-    VXColorProfileOwner srgb;
-    if (VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out())) return picture;
-    if (VXColorProfileEqual(srgb.get(), profile)) return picture;
-    const int32_t w = picture->width, h = picture->height;
-    std::vector<uint16_t> px(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
-        for (size_t c = 0; c < 3; ++c)
-            px[i * 3 + c] =
-                uint16_t(std::lround(std::clamp(picture->rgba[i * 4 + c], 0.0f, 1.0f) * 65535.0f));
-    VXImageOwner view;
-    if (VXImageCreateMemory(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, px.data(), 0, view.out()) ||
-        VXColorProfileConvertProfile2(srgb.get(), profile, view.get(), view.get(), VXRect{0, 0, w, h}, 0,
-                                      0)) {
-        vxCoreFilterLogOnce(
-            QStringLiteral("The sky could not be brought into the photo's colours; it is laid "
-                           "in as it is."));
-        return picture;
-    }
-    auto converted = std::make_shared<VXEffectsBorderImage>(*picture);
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
-        for (size_t c = 0; c < 3; ++c)
-            converted->rgba[i * 4 + c] = px[i * 3 + c] / 65535.0f;
-    std::lock_guard<std::mutex> guard(lock);
-    lastFrom = picture;
-    lastProfile.reset(VXColorProfileRetain(profile));
-    lastConverted = converted;
-    return converted;
 }
 
 // Found skies by the photo's fingerprint and size: a few, the latest kept.
@@ -235,7 +191,7 @@ void VXCoreFilterSky::clearMaskCache() {
 
 VXResult VXCoreFilterSky::renderCreative(VXImageRef input, VXImageRef output,
                                          const VXEffectsRenderOptions& options) {
-    const VXCoreFilterPictureRef picture = inStackColors(skyPictureOf(*this), colorProfile());
+    const VXCoreFilterPictureRef picture = vxCoreFilterPictureInColors(skyPictureOf(*this), colorProfile());
     if (!picture) return VX_LOG_EVENT(kVXErrInternal);
     // The photo's own sky when the render's image has the photo's shape;
     // else (a crop before the sky) the input's.

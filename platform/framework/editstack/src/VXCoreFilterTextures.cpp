@@ -96,7 +96,8 @@ bool VXCoreFilterTexturizer::isNeutral() const {
 
 VXResult VXCoreFilterTexturizer::renderCreative(VXImageRef input, VXImageRef output,
                                                 const VXEffectsRenderOptions& options) {
-    const VXCoreFilterPictureRef picture = texturizerPicture(*this, kTexturesLarge, kTexturesSmall);
+    const VXCoreFilterPictureRef picture =
+        vxCoreFilterPictureInColors(texturizerPicture(*this, kTexturesLarge, kTexturesSmall), colorProfile());
     if (!picture) return VX_LOG_EVENT(kVXErrInternal);
     return VXEffectsTextureRender(input, output, *picture, texturizerOf(*this), options);
 }
@@ -131,7 +132,7 @@ bool VXCoreFilterWeather::isNeutral() const {
 VXResult VXCoreFilterWeather::renderCreative(VXImageRef input, VXImageRef output,
                                              const VXEffectsRenderOptions& options) {
     VXEffectsTexture s = weatherOf(*this);
-    VXCoreFilterPictureRef picture = weatherPicture(*this);
+    const VXCoreFilterPictureRef picture = vxCoreFilterPictureInColors(weatherPicture(*this), colorProfile());
     static const VXEffectsBorderImage kNone;
     if (!picture) s.opacity = 0; // the fog alone
     return VXEffectsTextureRender(input, output, picture ? *picture : kNone, s, options);
@@ -147,7 +148,8 @@ bool VXCoreFilterSunFlare::isNeutral() const {
 
 VXResult VXCoreFilterSunFlare::renderCreative(VXImageRef input, VXImageRef output,
                                               const VXEffectsRenderOptions& options) {
-    const VXCoreFilterPictureRef picture = texturizerPicture(*this, kSunFlaresLarge, kSunFlaresSmall);
+    const VXCoreFilterPictureRef picture = vxCoreFilterPictureInColors(
+        texturizerPicture(*this, kSunFlaresLarge, kSunFlaresSmall), colorProfile());
     if (!picture) return VX_LOG_EVENT(kVXErrInternal);
     VXEffectsTexture s = texturizerOf(*this);
     s.mode = kVXEffectsTextureScreen;

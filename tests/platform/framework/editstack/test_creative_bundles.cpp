@@ -415,10 +415,11 @@ TEST(CreativeBundles, BordersTurnFlipAndPassThroughWithoutAPicture) {
     item->setParamBool("BordersUser", true);
     item->setParamCFString("BordersCategory", CFSTR("Test"));
     item->setParamCFString("BordersName", CFSTR("Corner"));
-    // Whether the pixel at (x, y) is red.
+    // Whether the pixel at (x, y) is the picture's red (sRGB red in the
+    // stack's wider working colours), not the photo's grey.
     auto red = [](const std::vector<uint16_t>& s, int32_t x, int32_t y) {
         const size_t i = (size_t(y) * 40 + size_t(x)) * 3;
-        return s[i] > 60000 && s[i + 1] < 1000;
+        return s[i] > 40000 && s[i + 1] < 26000;
     };
     struct Turn {
         int32_t rotation;
@@ -486,7 +487,7 @@ TEST(CreativeBundles, BordersFitToCanvasFollowTheCanvasNotTheLayer) {
         const size_t planes = out ? size_t(VXImageGetNumPlanes(out->vxImage())) : 3;
         int32_t count = 0;
         for (size_t i = 0; i + 2 < s.size(); i += planes)
-            count += s[i] > 60000 && s[i + 1] < 1000;
+            count += s[i] > 40000 && s[i + 1] < 26000; // red in the working colours
         return count;
     };
     // The layer is the canvas: either way a quarter of it.
@@ -692,10 +693,11 @@ TEST(CreativeBundles, TexturesFromTheExtrasAndWeatherFog) {
     item->setParamInt("TexturizerMode", 4); // replace
     item->setParamFloat("TexturizerOpacity", 1);
     const std::vector<uint16_t> striped = pixels(stack.get());
-    EXPECT_GT(striped[0], 60000);               // left: the light stripe
-    EXPECT_LT(striped[(size_t(31)) * 3], 4000); // right: the dark one
+    EXPECT_GT(striped[0], 60000); // left: the light stripe
+    // Right: the dark one (sRGB 10 is about 4700 in the working colours).
+    EXPECT_LT(striped[(size_t(31)) * 3], 6000);
     item->setParamInt("TexturizerRotation", 2); // half a turn swaps them
-    EXPECT_LT(pixels(stack.get())[0], 4000);
+    EXPECT_LT(pixels(stack.get())[0], 6000);
     for (CFStringRef bad : {CFSTR("../Stripes"), CFSTR("/etc/passwd"), CFSTR("Missing")}) {
         item->setParamCFString("TexturizerTextureName", bad);
         EXPECT_EQ(pixels(stack.get()), plain);
@@ -711,5 +713,85 @@ TEST(CreativeBundles, TexturesFromTheExtrasAndWeatherFog) {
     weather->stackItemAtIndex(0)->setParamFloat("WeatherFogAmount", 0.8f);
     const std::vector<uint16_t> foggy = pixels(other.get());
     EXPECT_NE(foggy, plain);
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// Pictures from the extras are sRGB: a border, a texture and a sun flare lay
+// a saturated green in the stack's working colours, not its sRGB numbers
+// read as working ones (which comes out oversaturated).
+TEST(CreativeBundles, ExtrasPicturesAreLaidInInTheStacksColours) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    const QColor green(40, 200, 60);
+    for (const char* kind : {"Borders/Large/Test", "Textures/Large/Test", "Sun Flares/Large/Test"}) {
+        const QString folder = home.path() + "/Varnel/Photavia/" + kind;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(green);
+        ASSERT_TRUE(picture.save(folder + "/Green.png"));
+    }
+    VXImageOwner image(makeImage(32, 24, 3, 0, [](int32_t, int32_t, int32_t) { return uint16_t(0); }));
+
+    struct Case {
+        const char* classID;
+        std::function<void(VXCoreStackItem*)> set;
+    };
+    const Case cases[] = {
+        {PCModel::kBundleBorders,
+         [](VXCoreStackItem* item) {
+             item->setParamBool("BordersUser", true);
+             item->setParamCFString("BordersCategory", CFSTR("Test"));
+             item->setParamCFString("BordersName", CFSTR("Green"));
+         }},
+        {PCModel::kBundleTextures,
+         [](VXCoreStackItem* item) {
+             item->setParamBool("TexturizerUserTexture", true);
+             item->setParamCFString("TexturizerCategoryName", CFSTR("Test"));
+             item->setParamCFString("TexturizerTextureName", CFSTR("Green"));
+             item->setParamInt("TexturizerMode", 4); // replace
+             item->setParamFloat("TexturizerOpacity", 1);
+         }},
+        {PCModel::kBundleSunFlare,
+         [](VXCoreStackItem* item) {
+             item->setParamBool("TexturizerUserTexture", true);
+             item->setParamCFString("TexturizerCategoryName", CFSTR("Test"));
+             item->setParamCFString("TexturizerTextureName", CFSTR("Green"));
+             item->setParamFloat("TexturizerOpacity", 1);
+             item->setParamFloats("TexturizerCenter", {0.5f, 0.5f});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classID);
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        // The green in the stack's colours, by the profiles.
+        VXColorProfileOwner srgb;
+        ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+        ASSERT_TRUE(stack.get()->colorProfile());
+        uint16_t want[3] = {uint16_t(green.red() * 257), uint16_t(green.green() * 257),
+                            uint16_t(green.blue() * 257)};
+        const uint16_t raw[3] = {want[0], want[1], want[2]};
+        VXImageOwner one;
+        ASSERT_EQ(VXImageCreateMemory(VXRect{0, 0, 1, 1}, 16, 3, kVXColorSpaceRGB, 0, want, 0, one.out()),
+                  kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), stack.get()->colorProfile(), one.get(), one.get(),
+                                                VXRect{0, 0, 1, 1}, 0, 0),
+                  kVXNoErr);
+        ASSERT_GT(std::abs(int(want[0]) - int(raw[0])), 5000); // the working colours are not sRGB's
+
+        VXCoreStackBundle* bundle = addEffect(stack.get(), c.classID);
+        ASSERT_TRUE(bundle);
+        c.set(bundle->stackItemAtIndex(0));
+        const std::vector<uint16_t> out = pixels(stack.get());
+        // The middle eighth of the photo, where each lays the picture in fully.
+        double err = 0;
+        int32_t n = 0;
+        for (int32_t y = 9; y < 15; ++y)
+            for (int32_t x = 12; x < 20; ++x, ++n)
+                for (int32_t p = 0; p < 3; ++p)
+                    err += std::abs(double(out[(size_t(y) * 32 + size_t(x)) * 3 + size_t(p)]) - want[p]);
+        EXPECT_LT(err / (3.0 * n), 600.0);
+    }
     VXCoreFilterCreative::setAssetProduct(nullptr);
 }
