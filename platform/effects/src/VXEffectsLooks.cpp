@@ -850,6 +850,8 @@ VXEffectsLensFlare flareClamped(const VXEffectsLensFlare& raw) {
     s.intensity = finite(s.intensity, 0, 1, 0.5f);
     s.effectSize = finite(s.effectSize, 0, 1, 0.5f);
     s.amount1 = finite(s.amount1, 0, 1, 0.5f);
+    s.shadowFade = finite(s.shadowFade, 0, 1, 0);
+    s.bloom = finite(s.bloom, 0, 1, 0);
     s.rays = std::clamp(s.rays, 0, 100);
     s.lightX = finite(s.lightX, -10, 10, 0.3f);
     s.lightY = finite(s.lightY, -10, 10, 0.3f);
@@ -883,7 +885,8 @@ constexpr Ghost kGhosts[] = {
 } // namespace
 
 bool VXEffectsLensFlareIsNeutral(const VXEffectsLensFlare& s) {
-    return !(finite(s.intensity, 0, 1, 0.5f) > 0);
+    return !(finite(s.intensity, 0, 1, 0.5f) > 0) && !(finite(s.shadowFade, 0, 1, 0) > 0) &&
+           !(finite(s.bloom, 0, 1, 0) > 0);
 }
 
 std::vector<VXEffectsPoint> VXEffectsLensFlareGhosts(const VXEffectsLensFlare& raw) {
@@ -946,14 +949,32 @@ VXResult VXEffectsLensFlareRender(VXImageRef input, VXImageRef output, const VXE
             for (int32_t y = 0; y < t->rect.height; ++y)
                 for (int32_t x = 0; x < t->rect.width; ++x) {
                     const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
+                    float* px[3] = {t->plane(0) + i, t->plane(1) + i, t->plane(2) + i};
+                    if (s.bloom > 0) {
+                        // The brightest highlights, by their luminance, raised in
+                        // linear light up to three times: they clip as overexposed.
+                        const float k = s.bloom * smoothstep(0.6f, 0.95f, luma(*px[0], *px[1], *px[2]));
+                        if (k > 0)
+                            for (float* v : px)
+                                *v = std::pow(clamp01(std::pow(clamp01(*v), 2.2f) * (1.0f + 2.0f * k)),
+                                              1.0f / 2.2f);
+                    }
+                    if (s.shadowFade > 0)
+                        // A matte: black lifted to a quarter at full fade, less
+                        // towards white, which stays.
+                        for (float* v : px) {
+                            const float d = 1.0f - clamp01(*v);
+                            *v += 0.25f * s.shadowFade * d * d;
+                        }
+                    if (!(s.intensity > 0)) continue;
                     float light[3] = {0, 0, 0};
                     VXEffectsLensFlareLight(s, t->rect.x + x, t->rect.y + y, light);
                     for (int32_t c = 0; c < 3; ++c) {
                         const float l = clamp01(light[c] * s.intensity * 2.0f);
                         if (l <= 0) continue;
                         // Screened in linear light.
-                        const float base = std::pow(clamp01(t->plane(c)[i]), 2.2f);
-                        t->plane(c)[i] = std::pow(1.0f - (1.0f - base) * (1.0f - l), 1.0f / 2.2f);
+                        const float base = std::pow(clamp01(*px[c]), 2.2f);
+                        *px[c] = std::pow(1.0f - (1.0f - base) * (1.0f - l), 1.0f / 2.2f);
                     }
                 }
             return kVXNoErr;

@@ -256,6 +256,8 @@ VXEffectsLensFlare flareOf(const VXCoreFilter& f) {
     s.intensity = f.paramFloat("LensFlareIntensity", 0.5f);
     s.effectSize = f.paramFloat("LensFlareEffectSize", 0.5f);
     s.amount1 = f.paramFloat("LensFlareAmount1", 0.5f);
+    s.shadowFade = f.paramFloat("LensFlareShadowFadeAmount");
+    s.bloom = f.paramFloat("LensFlareBloomAmount");
     s.rays = f.paramInt("LensFlareRayCount", 12);
     readPoint(f, "LensFlareLightSource", &s.lightX, &s.lightY);
     readPoint(f, "LensFlareCamera", &s.cameraX, &s.cameraY);

@@ -795,3 +795,46 @@ TEST(CreativeBundles, ExtrasPicturesAreLaidInInTheStacksColours) {
     }
     VXCoreFilterCreative::setAssetProduct(nullptr);
 }
+
+// Lens Flare's Fade lifts the shadows and keeps white; its Blooming
+// brightens the highlights and keeps the shadows; both with the flare
+// itself off.
+TEST(CreativeBundles, LensFlareFadeLiftsShadowsAndBloomingBrightensHighlights) {
+    VXImageOwner ramp(makeImage(64, 8, 3, 0, [](int32_t x, int32_t, int32_t) { return uint16_t(x * 1040); }));
+    struct Case {
+        const char* key;
+        double darkRise, darkMax;   // the mean rise of the darkest eighth, at least and at most
+        double lightRise, lightMax; // the same for the lightest eighth
+    };
+    const Case cases[] = {
+        {"LensFlareShadowFadeAmount", 8000, 20000, 0, 1500},
+        {"LensFlareBloomAmount", 0, 0, 2500, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PCStackCtrlrOwner stack(editStack(ramp.get()));
+        VXCoreStackBundle* flare = addEffect(stack.get(), PCModel::kBundleLensFlare);
+        ASSERT_TRUE(flare);
+        VXCoreStackItem* item = flare->stackItemAtIndex(0);
+        item->setParamFloat("LensFlareIntensity", 0);
+        const std::vector<uint16_t> before = pixels(stack.get());
+        item->setParamFloat(c.key, 1);
+        const std::vector<uint16_t> after = pixels(stack.get());
+        ASSERT_EQ(after.size(), before.size());
+        auto rise = [&](int32_t x0, int32_t x1) {
+            double sum = 0;
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = x0; x < x1; ++x)
+                    for (int32_t p = 0; p < 3; ++p) {
+                        const size_t i = (size_t(y) * 64 + size_t(x)) * 3 + size_t(p);
+                        sum += double(after[i]) - double(before[i]);
+                    }
+            return sum / (8.0 * (x1 - x0) * 3);
+        };
+        const double dark = rise(0, 8), light = rise(56, 64);
+        EXPECT_GE(dark, c.darkRise);
+        EXPECT_LE(dark, c.darkMax);
+        EXPECT_GE(light, c.lightRise);
+        EXPECT_LE(light, c.lightMax);
+    }
+}

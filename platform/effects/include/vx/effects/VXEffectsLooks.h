@@ -201,10 +201,13 @@ void VXEffectsReplaceColorApply(const VXEffectsReplaceColor& s, float* r, float*
 // with rings, a halo ring). Sizes follow the frame's short side and
 // `effectSize` (0 ... 1); `intensity` (0 ... 1) and `amount1` (0 ... 1: the
 // rays' or ghosts' strength) scale it; the flare is screened over the
-// photo in linear light.
+// photo in linear light. Over the whole photo, `shadowFade` (0 ... 1)
+// lifts the shadows to a faded matte (black to about a quarter grey, white
+// kept) and `bloom` (0 ... 1) brightens the brightest highlights, in
+// linear light, until they look overexposed.
 struct VXEffectsLensFlare {
     int32_t style = 0;
-    float intensity = 0.5f, effectSize = 0.5f, amount1 = 0.5f;
+    float intensity = 0.5f, effectSize = 0.5f, amount1 = 0.5f, shadowFade = 0, bloom = 0;
     int32_t rays = 12;
     float lightX = 0.3f, lightY = 0.3f, cameraX = 0.5f, cameraY = 0.5f;
     bool rings = true;
