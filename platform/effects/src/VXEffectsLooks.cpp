@@ -244,13 +244,16 @@ void photoFilterColor(int32_t mode, const float base[3], const float col[3], flo
 }
 
 float blueness(float r, float g, float b) {
-    // Chroma of hues between cyan and blue (about 180 ... 250 degrees).
+    // How much a colour is sky blue, 0 ... 1, in the stack's wide working
+    // colours: there a clear sky's hue lies about 225 ... 245 degrees and its
+    // saturation is about a third (sRGB's 210 degrees and a half), so hues
+    // from about 195 to 260 count, and a third of saturation counts fully.
     const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const float d = mx - mn;
     if (d < 1e-4f || mx != b) return 0;
     const float hue = 60.0f * (4.0f + (r - g) / d); // 180 ... 300 with blue the largest
-    return d / std::max(mx, 1e-4f) * (1.0f - smoothstep(200.0f, 260.0f, hue)) *
-           smoothstep(170.0f, 200.0f, hue);
+    return std::min(1.0f, 3.0f * d / std::max(mx, 1e-4f)) * (1.0f - smoothstep(250.0f, 270.0f, hue)) *
+           smoothstep(185.0f, 210.0f, hue);
 }
 } // namespace
 

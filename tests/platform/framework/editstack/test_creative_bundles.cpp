@@ -838,3 +838,58 @@ TEST(CreativeBundles, LensFlareFadeLiftsShadowsAndBloomingBrightensHighlights) {
         EXPECT_LE(light, c.lightMax);
     }
 }
+
+// Photo Filter's polarizer deepens a clear sky's blue as the stack holds it
+// (sRGB sky blues in the working colours) and leaves a grey and a red alone.
+TEST(CreativeBundles, PhotoFilterPolarizerDeepensSkyBlueInTheWorkingColours) {
+    struct Patch {
+        QColor srgb;
+        double minDarkening, maxDarkening; // of the mean of the patch's channels
+    };
+    const Patch patches[] = {{QColor(110, 160, 220), 0.15, 0.5},
+                             {QColor(70, 130, 200), 0.15, 0.5},
+                             {QColor(128, 128, 128), 0, 0},
+                             {QColor(200, 60, 40), 0, 0}};
+    const int32_t n = int32_t(std::size(patches));
+    // One patch a column of 8 pixels, in the stack's working colours.
+    std::vector<uint16_t> working(size_t(n) * 3);
+    for (int32_t k = 0; k < n; ++k) {
+        working[size_t(k) * 3] = uint16_t(patches[k].srgb.red() * 257);
+        working[size_t(k) * 3 + 1] = uint16_t(patches[k].srgb.green() * 257);
+        working[size_t(k) * 3 + 2] = uint16_t(patches[k].srgb.blue() * 257);
+    }
+    VXColorProfileOwner srgb, pro;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, pro.out()), kVXNoErr);
+    VXImageOwner row;
+    ASSERT_EQ(
+        VXImageCreateMemory(VXRect{0, 0, n, 1}, 16, 3, kVXColorSpaceRGB, 0, working.data(), 0, row.out()),
+        kVXNoErr);
+    ASSERT_EQ(
+        VXColorProfileConvertProfile2(srgb.get(), pro.get(), row.get(), row.get(), VXRect{0, 0, n, 1}, 0, 0),
+        kVXNoErr);
+    VXImageOwner image(makeImage(n * 8, 8, 3, 0, [&](int32_t x, int32_t, int32_t p) {
+        return working[size_t(x / 8) * 3 + size_t(p)];
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    auto* photo = addEffect(stack.get(), PCModel::kBundlePhotoFilter);
+    ASSERT_TRUE(photo);
+    VXCoreStackItem* item = photo->stackItemAtIndex(0);
+    item->setParamFloat("PhotoColor1Amount", 0); // the polarizer alone
+    const std::vector<uint16_t> before = pixels(stack.get());
+    item->setParamFloat("PhotoPolarizeAmount", 1);
+    const std::vector<uint16_t> after = pixels(stack.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (int32_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const size_t i = (size_t(4) * size_t(n * 8) + size_t(k * 8 + 4)) * 3;
+        const double was = (double(before[i]) + before[i + 1] + before[i + 2]) / 3.0,
+                     now = (double(after[i]) + after[i + 1] + after[i + 2]) / 3.0;
+        const double darkening = 1.0 - now / was;
+        EXPECT_GE(darkening, patches[k].minDarkening);
+        EXPECT_LE(darkening, patches[k].maxDarkening);
+        if (patches[k].maxDarkening == 0)
+            for (int32_t p = 0; p < 3; ++p)
+                EXPECT_EQ(after[i + size_t(p)], before[i + size_t(p)]);
+    }
+}
