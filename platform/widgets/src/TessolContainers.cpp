@@ -1,5 +1,73 @@
 #include "vx/widgets/TessolContainers.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// A value control (combo box, spin box, slider) inside a scrolling pane
+// takes the wheel only once it has the focus: a user scrolling the pane
+// with the pointer passing over one scrolls on instead of changing its
+// value. A click or Tab gives it the focus (it never takes it from the
+// wheel) and then it turns as before. One filter on the application serves
+// every TessolScrollArea.
+class TessolValueWheelFilter : public QObject {
+public:
+    static void ensureInstalled() {
+        static QPointer<TessolValueWheelFilter> filter;
+        if (filter || !qApp) return;
+        filter = new TessolValueWheelFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Wheel && type != QEvent::Polish) || !watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!isValueControl(widget)) return QObject::eventFilter(watched, event);
+        TessolScrollArea* area = scrollingAncestor(widget);
+        if (!area) return QObject::eventFilter(watched, event);
+        if (type == QEvent::Polish) {
+            // No focus from the wheel (Qt gives it before any filter runs).
+            if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* box = qobject_cast<QComboBox*>(widget);
+        if (widget->hasFocus() || (box && box->view() && box->view()->isVisible()))
+            return QObject::eventFilter(watched, event);
+        if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        QScrollBar* bar = static_cast<QWheelEvent*>(event)->angleDelta().y() == 0 &&
+                                  area->horizontalScrollBar()->isVisible()
+                              ? area->horizontalScrollBar()
+                              : area->verticalScrollBar();
+        QCoreApplication::sendEvent(bar, event);
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool isValueControl(QWidget* widget) {
+        return qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+               (qobject_cast<QAbstractSlider*>(widget) && !qobject_cast<QScrollBar*>(widget));
+    }
+
+    // The nearest pane scroll area holding the widget inside its page.
+    static TessolScrollArea* scrollingAncestor(QWidget* widget) {
+        for (QWidget* w = widget->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (auto* area = qobject_cast<TessolScrollArea*>(w)) return area;
+        return nullptr;
+    }
+};
+
+} // namespace
+
 TessolDrawer::TessolDrawer(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
 }
@@ -25,7 +93,9 @@ QSize TessolStackedWidget::minimumSizeHint() const {
     return QStackedWidget::minimumSizeHint();
 }
 
-TessolScrollArea::TessolScrollArea(QWidget* parent) : QScrollArea(parent) {}
+TessolScrollArea::TessolScrollArea(QWidget* parent) : QScrollArea(parent) {
+    TessolValueWheelFilter::ensureInstalled();
+}
 
 VXSplitter::VXSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}
 

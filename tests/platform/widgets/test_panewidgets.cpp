@@ -8,6 +8,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,8 +27,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "vx/widgets/TessolBlendMode.h"
+#include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCustomSizesDialog.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -416,6 +424,66 @@ TEST(SteppedValues, NamedListsAndNearestValues) {
     real.setValueAndBlockSignals(2.7);
     EXPECT_NEAR(real.value(), 2.5, 1e-9);
     EXPECT_EQ(real.lineEdit()->text(), QLocale().toString(2.5, 'f', 1));
+}
+
+// The wheel over a value control of a scrolling pane scrolls the pane while
+// the control has no focus, and turns the control once it has (a click gave
+// it); the wheel never gives the focus.
+TEST(TessolScrollArea, WheelOverAnUnfocusedValueControlScrollsThePane) {
+    ensureApp();
+    TessolScrollArea area;
+    area.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* combo = new QComboBox;
+    combo->addItems({"One", "Two", "Three"});
+    combo->setCurrentIndex(1);
+    auto* spin = new QSpinBox;
+    spin->setValue(50);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setValue(50);
+    layout->addWidget(combo);
+    layout->addWidget(spin);
+    layout->addWidget(slider);
+    layout->addSpacing(2000);
+    area.setWidget(page);
+    area.resize(200, 150);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    QApplication::processEvents();
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+    const std::vector<std::pair<QWidget*, std::function<int()>>> controls = {
+        {combo, [combo] { return combo->currentIndex(); }},
+        {spin, [spin] { return spin->value(); }},
+        {slider, [slider] { return slider->value(); }},
+    };
+    auto wheelDown = [](QWidget* w) {
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    for (const auto& [control, value] : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        area.verticalScrollBar()->setValue(0);
+        area.setFocus();
+        ASSERT_FALSE(control->hasFocus())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+        const int before = value();
+        wheelDown(control);
+        EXPECT_EQ(value(), before) << "the unfocused control kept its value";
+        EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the pane scrolled";
+        EXPECT_FALSE(control->hasFocus());
+        EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
+        EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const int scrolled = area.verticalScrollBar()->value();
+        wheelDown(control);
+        EXPECT_NE(value(), before) << "the focused control turned";
+        EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+    }
 }
 
 TEST(TessolPanes, InsertMoveSelectAndFindByPaneID) {

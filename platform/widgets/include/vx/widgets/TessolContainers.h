@@ -31,6 +31,9 @@ private:
     bool mAdjust = false;
 };
 
+// The scroll area of the panes. The wheel over a combo box, spin box or
+// slider in it scrolls the area unless that control has the focus (the
+// controls take the focus from a click or Tab, never from the wheel).
 class TessolScrollArea : public QScrollArea {
     Q_OBJECT
 public:
