@@ -1,10 +1,14 @@
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOptionsBar(parent) {
     setObjectName(QStringLiteral("TessolBrowseOptionsBar"));
@@ -35,9 +39,10 @@ TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOpti
     mTrailLayout->setContentsMargins(0, 0, 0, 0);
     mTrailLayout->setSpacing(2);
     // The trail takes the room the others leave: in a narrow window its
-    // crumbs are cut, never the item count or the search field (unless the
-    // last crumb is to stay readable: setEnsureAtLeastOneTabVisible).
+    // crumbs are elided to fit it (fitTrail), never drawn over the item
+    // count or the search field.
     mTrail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mTrail->installEventFilter(this);
     layout->addWidget(mTrail, 1);
 
     mCopyToCatalog = new QPushButton(tr("Copy to Catalog"), this);
@@ -92,7 +97,6 @@ QString TessolBrowseOptionsBar::numberOfItemsText() const {
 void TessolBrowseOptionsBar::setEnsureAtLeastOneTabVisible(bool on) {
     if (on == mKeepLastCrumb) return;
     mKeepLastCrumb = on;
-    mTrail->setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
     rebuildTrail();
 }
 
@@ -159,10 +163,7 @@ void TessolBrowseOptionsBar::rebuildTrail() {
         button->setAutoRaise(true);
         button->setText(mCrumbs.at(i).first);
         button->setObjectName(QStringLiteral("mBreadcrumb%1").arg(i));
-        // Earlier crumbs may shrink to nothing; the last keeps its width.
-        if (mKeepLastCrumb)
-            button->setSizePolicy(i + 1 < mCrumbs.size() ? QSizePolicy::Ignored : QSizePolicy::Minimum,
-                                  QSizePolicy::Fixed);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, i] { clickBreadcrumb(i); });
         mTrailLayout->addWidget(button);
     }
@@ -170,9 +171,93 @@ void TessolBrowseOptionsBar::rebuildTrail() {
         if (!mCrumbs.isEmpty()) mTrailLayout->addWidget(new QLabel(QStringLiteral("\u203a"), mTrail));
         auto* text = new QLabel(mAppendedText, mTrail);
         text->setObjectName(QStringLiteral("mAppendedText"));
+        text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         mTrailLayout->addWidget(text);
     }
     mTrailLayout->addStretch(1);
+    fitTrail();
+}
+
+bool TessolBrowseOptionsBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mTrail && event->type() == QEvent::Resize) fitTrail();
+    return TessolToolOptionsBar::eventFilter(watched, event);
+}
+
+void TessolBrowseOptionsBar::fitTrail() {
+    // The parts of the trail in order: crumbs and the appended text (each
+    // with its full text) and the separators before them.
+    struct Part {
+        QWidget* widget = nullptr;
+        QLabel* separator = nullptr;
+        QString full;
+        int padding = 0; // the widget's width beyond its text
+        int width = 0;   // the width given
+    };
+    std::vector<Part> parts;
+    QLabel* separator = nullptr;
+    for (int i = 0; i < mTrailLayout->count(); ++i) {
+        QWidget* w = mTrailLayout->itemAt(i)->widget();
+        if (!w) continue;
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool crumb = w->objectName().startsWith(QLatin1String("mBreadcrumb"));
+        if (!crumb && w->objectName() != QLatin1String("mAppendedText")) {
+            separator = label;
+            continue;
+        }
+        Part part;
+        part.widget = w;
+        part.separator = separator;
+        separator = nullptr;
+        const int index = w->objectName().mid(11).toInt();
+        part.full = crumb ? mCrumbs.value(index).first : mAppendedText;
+        const QString shown = crumb ? static_cast<QToolButton*>(w)->text() : label->text();
+        part.padding = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(shown));
+        part.width = part.padding + w->fontMetrics().horizontalAdvance(part.full);
+        parts.push_back(part);
+    }
+    if (parts.empty()) return;
+    const int spacing = std::max(0, mTrailLayout->spacing());
+    int needed = 0;
+    for (const Part& p : parts) {
+        needed += p.width + spacing;
+        if (p.separator) needed += p.separator->sizeHint().width() + spacing;
+    }
+    // Too long: the earlier crumbs give way first (down to an ellipsis,
+    // then out of sight, the root first), then the last part is elided in
+    // its middle.
+    int excess = needed - mTrail->width();
+
+    std::vector<bool> hidden(parts.size(), false);
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (size_t i = 0; excess > 0 && i + 1 < parts.size(); ++i) {
+        Part& p = parts[i];
+        const int least = p.padding + p.widget->fontMetrics().horizontalAdvance(ellipsis);
+        const int give = std::min(excess, std::max(0, p.width - least));
+        p.width -= give;
+        excess -= give;
+    }
+    for (size_t i = 0; excess > 0 && i + 1 < parts.size(); ++i) {
+        hidden[i] = true;
+        excess -= parts[i].width + spacing;
+        // The separator after a hidden crumb goes with it.
+        if (QLabel* after = parts[i + 1].separator) excess -= after->sizeHint().width() + spacing;
+    }
+    if (excess > 0) parts.back().width = std::max(parts.back().padding, parts.back().width - excess);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Part& p = parts[i];
+        const QFontMetrics metrics = p.widget->fontMetrics();
+        const int room = std::max(0, p.width - p.padding);
+        const QString text = room >= metrics.horizontalAdvance(p.full)
+                                 ? p.full
+                                 : metrics.elidedText(p.full, Qt::ElideMiddle, room);
+        if (auto* button = qobject_cast<QToolButton*>(p.widget))
+            button->setText(text);
+        else
+            static_cast<QLabel*>(p.widget)->setText(text);
+        p.widget->setToolTip(text == p.full ? QString() : p.full);
+        p.widget->setVisible(!hidden[i]);
+        if (i + 1 < parts.size() && parts[i + 1].separator) parts[i + 1].separator->setVisible(!hidden[i]);
+    }
 }
 
 #include "vx/widgets/moc_TessolBrowseOptionsBar.cpp"

@@ -301,6 +301,71 @@ TEST(BrowseOptionsBarTest, ItemCountAndTheLastCrumbStayReadable) {
     EXPECT_EQ(clicked.at(0).at(0).value<VXExploreKey>(), crumbs[2].second);
 }
 
+// The detail view's trail (folder crumbs and the photo's name) in bars from
+// roomy to narrow: the texts show whole while they fit, then the earlier
+// crumbs give way and the name is elided in its middle (its start and its
+// extension stay), and nothing of the trail ever reaches the item count.
+TEST(BrowseOptionsBarTest, TheTrailElidesAndNeverRunsIntoTheItemCount) {
+    ensureApp();
+    const QString name = "astronaut.jpg";
+    // What a bar of the width shows of the name: whole, elided keeping its
+    // start and end, or any elided form.
+    enum Shown { Whole, Elided, Short };
+    const std::vector<std::pair<int, Shown>> cases = {
+        {1000, Whole}, {700, Whole}, {560, Whole}, {400, Elided}, {380, Short}, {330, Short}, {200, Short}};
+    for (const auto& [width, shown] : cases) {
+        SCOPED_TRACE(width);
+        TessolBrowseOptionsBar bar;
+        bar.setNumberOfItemsText("4 Items");
+        bar.setSearchEditVisible(true);
+        bar.setBreadcrumbs({{"Computer", VXExploreKey("a", 0, 1)},
+                            {"Pictures of a very long holiday", VXExploreKey("b", 0, 1)}});
+        bar.appendText(name);
+        bar.resize(width, 30);
+        bar.show();
+        QApplication::processEvents();
+        QWidget* trail = bar.breadcrumbBar();
+        auto* count = bar.findChild<QLabel*>("mNumberOfItems");
+        QLabel* text = nullptr;
+        for (QWidget* part : trail->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (part->isHidden()) continue; // the earlier trail's, going, or a crumb given way
+            if (part->objectName() == "mAppendedText") text = qobject_cast<QLabel*>(part);
+            EXPECT_TRUE(trail->rect().contains(part->geometry()))
+                << part->objectName().toStdString() << " is cut by the trail's edge";
+            EXPECT_GE(part->width(), part->sizeHint().width()) << part->objectName().toStdString();
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(count->text(), "4 Items");
+        EXPECT_TRUE(count->isVisible());
+        EXPECT_LE(trail->geometry().right(), count->geometry().left()) << "the trail reaches the count";
+        if (shown == Whole) {
+            EXPECT_EQ(text->text(), name);
+            EXPECT_TRUE(text->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(text->text().isEmpty() || text->text().contains(QChar(0x2026)))
+                << text->text().toStdString();
+            EXPECT_EQ(text->toolTip(), name);
+        }
+        if (shown == Elided) {
+            EXPECT_TRUE(text->text().startsWith("as")) << text->text().toStdString();
+            EXPECT_TRUE(text->text().endsWith("pg")) << text->text().toStdString();
+        }
+    }
+    // At a width that holds everything the crumbs show whole again.
+    TessolBrowseOptionsBar bar;
+    bar.setBreadcrumbs({{"Pictures of a very long holiday", VXExploreKey("b", 0, 1)}});
+    bar.resize(300, 30);
+    bar.show();
+    QApplication::processEvents();
+    bar.resize(1200, 30);
+    QApplication::processEvents();
+    QToolButton* crumb = nullptr;
+    for (auto* b : bar.breadcrumbBar()->findChildren<QToolButton*>("mBreadcrumb0"))
+        if (!b->isHidden()) crumb = b;
+    ASSERT_NE(crumb, nullptr);
+    EXPECT_EQ(crumb->text(), "Pictures of a very long holiday");
+}
+
 // ---- The strip widget ---------------------------------------------------------------------
 
 TEST(TessolFilmstripWidget, MakesItsControllerOnceAndCentresTheSelection) {

@@ -44,8 +44,10 @@ public:
     // it.
     void setNumberOfItemsText(const QString& text);
     QString numberOfItemsText() const;
-    // When the trail is too narrow, the earlier crumbs give way first and
-    // the last one (the shown location) stays readable.
+    // When the trail is too narrow, the earlier crumbs give way first (to an
+    // ellipsis, then out of sight) and the last part (the shown location or
+    // the appended text) is elided in its middle last; a cut text shows
+    // whole in its tool tip. The trail never takes the item count's room.
     void setEnsureAtLeastOneTabVisible(bool on);
     bool ensureAtLeastOneTabVisible() const { return mKeepLastCrumb; }
     // The trail widget (its crumbs are tool buttons "mBreadcrumb<i>").
@@ -81,8 +83,13 @@ signals:
     void copyToCatalogClicked();
     void searchTextChanged(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildTrail();
+    // Fits the trail's texts into its width (elided, earlier crumbs first).
+    void fitTrail();
 
     QToolButton* mLeft = nullptr;
     QToolButton* mRight = nullptr;
