@@ -157,6 +157,79 @@ TEST(EditModule, AnotherPhotoPickedInTheFilmstripOpensAndTheEditedOneKeepsItsEdi
     quit(app);
 }
 
+// A user's scroll of the Develop panes stays when a click in the filmstrip
+// opens another photo, and the top stays the top.
+TEST(EditModule, ThePanesKeepTheirScrollWhenTheFilmstripOpensAnotherPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-strip-scroll");
+    copyPhotos(photos, 2);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ask("SXMainWindow.resizeWindowTo(1280, 720)");
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "2"));
+    const QStringList scroll = ask("PCPlugin.panesScroll().join(',')").split(',');
+    ASSERT_EQ(scroll.size(), 2);
+    const int maximum = scroll[1].toInt();
+    ASSERT_GT(maximum, 40) << "the Develop panes scroll at 1280x720";
+    // The second photo at the middle of the panes, the first at the top.
+    for (const auto& [cell, value] : {std::pair{1, maximum / 2}, std::pair{0, 0}}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(ask("PCPlugin.scrollPanes(" + QString::number(value) + ")"), "true");
+        ASSERT_EQ(ask("PCPlugin.panesScroll()[0]").toInt(), value);
+        const QString shown = ask("PCPlugin.shownKey()");
+        ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(" + QString::number(cell) + ")"), "true");
+        ASSERT_TRUE(
+            waitFor("PCPlugin.shownKey() != " + quoted(shown) + " && PCPlugin.documentState() == 'ready'",
+                    "true", 60000))
+            << AppHost::logText().toStdString();
+        QThread::msleep(300);
+        EXPECT_EQ(ask("PCPlugin.panesScroll()[0]").toInt(), value);
+    }
+    quit(app);
+}
+
+// The layers panel at a new user's window size: three rows and the button
+// strip under them never overlap (a short list scrolls), nor at a larger
+// window where all rows show.
+TEST(EditModule, TheLayersListNeverRunsUnderItsButtonStrip) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layers-fit");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ask("SXMainWindow.resizeWindowTo(1280, 720)");
+    enterEdit(photos + "/photo 000.jpg");
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "3"));
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 720}, Size{1280, 600}, Size{1600, 1000}}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width).arg(size.height).toStdString());
+        ask(QString("SXMainWindow.resizeWindowTo(%1, %2)").arg(size.width).arg(size.height));
+        QThread::msleep(300);
+        const QStringList list = ask("PCPlugin.layersPanelLayout().list.join(',')").split(',');
+        const QStringList strip = ask("PCPlugin.layersPanelLayout().buttons.join(',')").split(',');
+        const int row = ask("PCPlugin.layersPanelLayout().rowHeight").toInt();
+        const int scrolls = ask("PCPlugin.layersPanelLayout().listScrollMaximum").toInt();
+        ASSERT_EQ(list.size(), 2);
+        ASSERT_EQ(strip.size(), 2);
+        const int listHeight = list[1].toInt() - list[0].toInt();
+        EXPECT_LE(list[1].toInt(), strip[0].toInt()) << "the list runs under the strip";
+        if (size.height >= 720) EXPECT_GE(listHeight, row) << "at least one row shows";
+        if (listHeight < 3 * row) EXPECT_GT(scrolls, 0) << "the rows that do not show scroll into view";
+        if (size.height >= 1000) EXPECT_EQ(scrolls, 0) << "all three rows show";
+        shot(QString("layers-%1x%2").arg(size.width).arg(size.height));
+    }
+    quit(app);
+}
+
 TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-photos");

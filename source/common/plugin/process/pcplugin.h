@@ -222,6 +222,15 @@ public:
     Q_INVOKABLE bool dropFilesOnView(const QStringList& paths);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
+    // The layers panel as laid out, in the panel's coordinates: {list:
+    // [top, bottom] of the rows' scroll area, buttons: [top, bottom] of the
+    // strip, rowHeight, listScrollMaximum}; empty when not shown.
+    Q_INVOKABLE QVariantMap layersPanelLayout() const;
+    // The shown tab's panes scroll area: [value, maximum] of its vertical
+    // scroll bar (empty when there is none); scrollPanes moves it as the
+    // user's drag of the bar does.
+    Q_INVOKABLE QVariantList panesScroll() const;
+    Q_INVOKABLE bool scrollPanes(int value);
     // The panel's opacity slider dragged through `values`, released at the
     // last (one undoable step).
     Q_INVOKABLE bool dragLayerOpacity(const QList<int>& values);

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -240,6 +242,51 @@ bool PCPlugin::dropFilesOnView(const QStringList& paths) {
 bool PCPlugin::clickLayerEye(int row) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->clickEye(row);
+}
+
+QVariantMap PCPlugin::layersPanelLayout() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QWidget* strip = panel ? panel->buttons() : nullptr;
+    QWidget* container = strip ? strip->window() : nullptr;
+    auto* list = strip ? strip->parentWidget()->findChild<QScrollArea*>("mLayersPanesScrollArea") : nullptr;
+    if (!list || !panel->isShown() || !strip->isVisible()) return {};
+    for (QWidget* up = strip; up; up = up->parentWidget())
+        if (up->objectName() == QLatin1String("PCViewLayers")) container = up;
+    auto span = [container](QWidget* w) {
+        const int top = w->mapTo(container, QPoint(0, 0)).y();
+        return QVariantList{top, top + w->height()};
+    };
+    const QWidget* row = list->widget() ? list->widget()->findChild<QWidget*>("layerRow") : nullptr;
+    return {{"list", span(list)},
+            {"buttons", span(strip)},
+            {"rowHeight", row ? row->height() : 0},
+            {"listScrollMaximum", list->verticalScrollBar()->maximum()}};
+}
+
+// The vertical scroll bar of the shown tab's panes.
+static QScrollBar* shownPanesScrollBar(PCView* view) {
+    QWidget* container = view ? view->container() : nullptr;
+    if (!container) return nullptr;
+    for (QScrollArea* area : container->findChildren<QScrollArea*>())
+        if (area->inherits("TessolScrollArea") && area->isVisible() &&
+            area->objectName() != QLatin1String("mLayersPanesScrollArea") && area->widget() &&
+            area->widget()->objectName().startsWith(QLatin1String("mOverallSettingsPanes")))
+            return area->verticalScrollBar();
+    return nullptr;
+}
+
+QVariantList PCPlugin::panesScroll() const {
+    QScrollBar* bar = shownPanesScrollBar(mController->moduleView());
+    if (!bar) return {};
+    return {bar->value(), bar->maximum()};
+}
+
+bool PCPlugin::scrollPanes(int value) {
+    QScrollBar* bar = shownPanesScrollBar(mController->moduleView());
+    if (!bar) return false;
+    bar->setSliderPosition(value);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    return true;
 }
 
 bool PCPlugin::clickLayerButton(const QString& name) {

@@ -4,10 +4,15 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "pcoverallsettingspanes.h"
 #include "pcpixelcreator.h"
@@ -476,6 +481,11 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     mLayers->attach(dynamic_cast<IVXCoreStackLayerCommands*>(controller));
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
+    // The tabs take the height the layers panel leaves (their panes
+    // scroll), down to room for the tab row and a pane's start; below that
+    // the layers list gives way.
+    mTabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    mTabs->setMinimumHeight(240);
     layout->addWidget(mTabs, 100);
     // The Sky tab shown for a photo without a sky bundle finds and replaces
     // its sky.
@@ -744,7 +754,33 @@ void PCView::prepareStack(PCStackCtrlr* stack) {
     }
 }
 
+namespace {
+
+// The tabs' pane columns' scroll areas with their scroll values.
+std::vector<std::pair<QPointer<QScrollArea>, int>> panesScrollValues(QWidget* container) {
+    std::vector<std::pair<QPointer<QScrollArea>, int>> values;
+    if (!container) return values;
+    for (TessolPanes* panes : container->findChildren<TessolPanes*>())
+        if (QScrollArea* area = panes->scrollArea(); area && area->widget() == panes)
+            values.emplace_back(area, area->verticalScrollBar()->value());
+    return values;
+}
+
+} // namespace
+
 void PCView::rebuildPanes() {
+    // The panes come back where the user had scrolled them (or the top):
+    // neither the emptied column nor each pane put back scrolls them.
+    const auto scrolled = panesScrollValues(mContainer.data());
+    rebuildPanesNow();
+    for (const auto& [area, value] : scrolled) {
+        if (!area) continue;
+        if (QWidget* content = area->widget(); content && content->layout()) content->layout()->activate();
+        area->verticalScrollBar()->setValue(value);
+    }
+}
+
+void PCView::rebuildPanesNow() {
     for (auto& [id, sub] : mSubViews) {
         sub->clear();
         sub->reattach();

@@ -123,6 +123,7 @@ signals:
     void needsSharperRender();
 
 private:
+    void rebuildPanesNow();
     void showImage(const QImage& image, const QSize& size);
     // The coverage of the target filter's mask over the render (white where
     // the filter works), for the view's mask display; when the target

@@ -34,6 +34,15 @@ constexpr int kRowHeight = 48;
 constexpr int kMaxRows = 10;
 const QString kThumbnailRender = QStringLiteral("PCViewLayersThumbnail");
 
+// The rows' scroll area asks for the height of its rows (its maximum, set
+// as they change): a plain scroll area keeps the hint its first, empty
+// list gave.
+class LayersListArea : public TessolScrollArea {
+public:
+    using TessolScrollArea::TessolScrollArea;
+    QSize sizeHint() const override { return {TessolScrollArea::sizeHint().width(), maximumHeight()}; }
+};
+
 QString layersText(const char* text) {
     return QCoreApplication::translate("PCViewLayers", text);
 }
@@ -104,9 +113,10 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     if (mContainer || !parent) return;
     auto* container = new QWidget(parent);
     container->setObjectName(QStringLiteral("PCViewLayers"));
-    // The panel keeps its height (list and strip); the tabs below take the
-    // rest.
-    container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The panel asks for the height of its rows (up to kMaxRows) and the
+    // tabs below take the rest; in a short window its list gives way (down
+    // to one row, scrolling), never the strip under it.
+    container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     container->setStyleSheet(
         QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::PANE_BACKGROUND_COLOR.name()));
     auto* layout = new QVBoxLayout(container);
@@ -132,10 +142,11 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     mOptions = new VXCoreStackPaneLayerOptionsWidget(mBody);
     mOptions->setObjectName(QStringLiteral("mLayersOptionsWidget"));
     body->addWidget(mOptions);
-    mScrollArea = new TessolScrollArea(mBody);
+    mScrollArea = new LayersListArea(mBody);
     mScrollArea->setObjectName(QStringLiteral("mLayersPanesScrollArea"));
     mScrollArea->setWidgetResizable(true);
     mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     mList = new QWidget(mScrollArea);
     mList->setObjectName(QStringLiteral("mLayersPanes"));
     mListLayout = new QVBoxLayout(mList);
@@ -254,8 +265,12 @@ void PCViewLayers::updateListHeight() {
     const int spacing = mListLayout ? mListLayout->spacing() : 0;
     const int height =
         std::max(kRowHeight, n * kRowHeight + (n + 1) * spacing) + 2 * mScrollArea->frameWidth();
-    mScrollArea->setMinimumHeight(height);
+    // At most the rows; in a short window the list takes less (and
+    // scrolls), never more than the layout gives it: a fixed minimum would
+    // push it under the strip below.
+    mScrollArea->setMinimumHeight(0);
     mScrollArea->setMaximumHeight(height);
+    mScrollArea->updateGeometry();
 }
 
 void PCViewLayers::setExpanded(bool expanded) {
