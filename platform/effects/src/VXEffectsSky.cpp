@@ -106,6 +106,11 @@ VXResult VXEffectsSkyFindMaskInPixels(const std::vector<float>& rgb, int32_t wid
                       cv::BORDER_REFLECT);
         const float* px = reinterpret_cast<const float*>(smooth.data);
         auto colorAt = [&](int32_t x, int32_t y) { return px + (size_t(y) * size_t(width) + size_t(x)) * 3; };
+        // A pixel's own colour, unsmoothed: a mast's or a lattice's thin
+        // members keep their colour (smoothed, they fade into the sky).
+        auto ownColorAt = [&](int32_t x, int32_t y) {
+            return rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        };
 
         // The border per column at the first gradient above a threshold; the
         // threshold that best separates the colours above and below.
@@ -159,35 +164,213 @@ VXResult VXEffectsSkyFindMaskInPixels(const std::vector<float>& rgb, int32_t wid
         if (sky.n < 0.01 * n) return kVXNoErr;
         skyTexture /= sky.n;
         groundTexture = ground.n > 0 ? groundTexture / ground.n : 1.0;
-        const double ms[3] = {sky.mean(0), sky.mean(1), sky.mean(2)};
+        // What counts as smooth: from the typical (median) texture above
+        // the border, which the towers, masts and wires standing in a sky do
+        // not raise.
+        double typicalTexture = skyTexture;
+        {
+            std::vector<float> t;
+            t.reserve(size_t(sky.n));
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (y < best[size_t(x)] - 2) t.push_back(texture.at<float>(y, x));
+            if (!t.empty()) {
+                auto mid = t.begin() + t.size() / 2;
+                std::nth_element(t.begin(), mid, t.end());
+                typicalTexture = std::min(skyTexture, double(*mid));
+            }
+        }
+        const double tau = std::max(2.5 * typicalTexture + 0.004, 0.008);
+
+        // The sky's colour row by row: the median of the smooth pixels above
+        // the border (a dusk or clear sky darkens toward the top, so one
+        // colour for all of it would be too wide a model and let the towers,
+        // masts and buildings that stand in it pass for sky; the median keeps
+        // what stands in the sky out of its colour). Rows without enough
+        // smooth sky take their nearest neighbours'.
+        std::vector<double> rowSky(size_t(height) * 3, 0);
+        std::vector<uint8_t> rowKnown(size_t(height), 0);
+        int32_t lastKnown = -1;
+        {
+            std::vector<float> values[3];
+            for (int32_t y = 0; y < height; ++y) {
+                for (auto& v : values)
+                    v.clear();
+                for (int32_t x = 0; x < width; ++x)
+                    if (y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
+                        const float* c = ownColorAt(x, y);
+                        for (int k = 0; k < 3; ++k)
+                            values[k].push_back(c[k]);
+                    }
+                if (values[0].size() < size_t(std::max(4, width / 20))) continue;
+                double c[3];
+                for (int k = 0; k < 3; ++k) {
+                    auto mid = values[k].begin() + values[k].size() / 2;
+                    std::nth_element(values[k].begin(), mid, values[k].end());
+                    c[k] = *mid;
+                }
+                // A sky's colour changes gently from row to row: a jump means
+                // the rows below are ground that the border missed (a dark
+                // foreground without a strong edge), and the sky ends there.
+                if (lastKnown >= 0) {
+                    double jump = 0;
+                    for (int k = 0; k < 3; ++k)
+                        jump = std::max(jump, std::abs(c[k] - rowSky[size_t(lastKnown) * 3 + k]));
+                    if (jump > 0.05 + 0.003 * (y - lastKnown)) break;
+                    // Nor does a sky darken toward the horizon (low clouds,
+                    // the ground's shadowed band do): the sky ends where the
+                    // rows grow darker than the sky just above.
+                    double brightest = 0;
+                    for (int32_t j = std::max(0, y - height / 4); j < y; ++j)
+                        if (rowKnown[size_t(j)])
+                            brightest = std::max(brightest, lumaOf(&rowSky[size_t(j) * 3]));
+                    if (lumaOf(c) < brightest - 0.06) break;
+                }
+                for (int k = 0; k < 3; ++k)
+                    rowSky[size_t(y) * 3 + k] = c[k];
+                rowKnown[size_t(y)] = 1;
+                lastKnown = y;
+            }
+        }
+        int32_t known = 0;
+        for (uint8_t k : rowKnown)
+            known += k;
+        if (known < std::max(3, height / 20)) return kVXNoErr; // no smooth sky above the border
+        {
+            // Gaps filled from the nearest known row, then smoothed along the
+            // height.
+            std::vector<double> filled(rowSky);
+            int32_t last = -1;
+            for (int32_t y = 0; y < height; ++y)
+                if (rowKnown[size_t(y)])
+                    last = y;
+                else if (last >= 0)
+                    for (int k = 0; k < 3; ++k)
+                        filled[size_t(y) * 3 + k] = rowSky[size_t(last) * 3 + k];
+            int32_t first = 0;
+            while (!rowKnown[size_t(first)])
+                ++first;
+            for (int32_t y = 0; y < first; ++y)
+                for (int k = 0; k < 3; ++k)
+                    filled[size_t(y) * 3 + k] = rowSky[size_t(first) * 3 + k];
+            const int32_t r = std::max(1, height / 60);
+            for (int32_t y = 0; y < height; ++y)
+                for (int k = 0; k < 3; ++k) {
+                    double sum = 0;
+                    int32_t count = 0;
+                    for (int32_t j = std::max(0, y - r); j <= std::min(height - 1, y + r); ++j, ++count)
+                        sum += filled[size_t(j) * 3 + k];
+                    rowSky[size_t(y) * 3 + k] = sum / count;
+                }
+        }
+        // Across the width a sky changes too (lighter toward the sun, a
+        // lens's vignetting): each column's offset from the rows' colours,
+        // the median over its smooth sky, smoothed along the width; columns
+        // without sky (a tower's) take their neighbours'.
+        std::vector<double> columnOffset(size_t(width) * 3, 0);
+        {
+            std::vector<double> offset(size_t(width) * 3, 0);
+            std::vector<uint8_t> has(size_t(width), 0);
+            std::vector<float> values[3];
+            for (int32_t x = 0; x < width; ++x) {
+                for (auto& v : values)
+                    v.clear();
+                for (int32_t y = 0; y < height; ++y)
+                    if (rowKnown[size_t(y)] && y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
+                        const float* c = ownColorAt(x, y);
+                        for (int k = 0; k < 3; ++k)
+                            values[k].push_back(c[k] - float(rowSky[size_t(y) * 3 + k]));
+                    }
+                if (values[0].size() < size_t(std::max(4, height / 20))) continue;
+                for (int k = 0; k < 3; ++k) {
+                    auto mid = values[k].begin() + values[k].size() / 2;
+                    std::nth_element(values[k].begin(), mid, values[k].end());
+                    offset[size_t(x) * 3 + k] = *mid;
+                }
+                has[size_t(x)] = 1;
+            }
+            const int32_t r = std::max(1, width / 40);
+            for (int32_t x = 0; x < width; ++x) {
+                // The nearest columns with sky on either side when this
+                // neighbourhood has none.
+                int32_t lo = std::max(0, x - r), hi = std::min(width - 1, x + r);
+                auto count = [&]() {
+                    int32_t c = 0;
+                    for (int32_t j = lo; j <= hi; ++j)
+                        c += has[size_t(j)];
+                    return c;
+                };
+                while (count() == 0 && (lo > 0 || hi < width - 1)) {
+                    lo = std::max(0, lo - r);
+                    hi = std::min(width - 1, hi + r);
+                }
+                const int32_t c = count();
+                if (c == 0) continue;
+                for (int k = 0; k < 3; ++k) {
+                    double sum = 0;
+                    for (int32_t j = lo; j <= hi; ++j)
+                        if (has[size_t(j)]) sum += offset[size_t(j) * 3 + k];
+                    columnOffset[size_t(x) * 3 + k] = sum / c;
+                }
+            }
+        }
+        auto skyColor = [&](int32_t x, int32_t y, int k) {
+            return rowSky[size_t(y) * 3 + k] + columnOffset[size_t(x) * 3 + k];
+        };
+        // The spread of the smooth sky around its rows' colours, robustly
+        // (the median absolute deviation), and the sky's own colour for the
+        // tests of what a sky looks like.
+        double vs[3], ms[3] = {0, 0, 0};
+        {
+            std::vector<float> dev[3];
+            double weight = 0;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (rowKnown[size_t(y)] && y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
+                        const float* c = ownColorAt(x, y);
+                        for (int k = 0; k < 3; ++k) {
+                            dev[k].push_back(std::abs(c[k] - float(skyColor(x, y, k))));
+                            ms[k] += rowSky[size_t(y) * 3 + k];
+                        }
+                        weight += 1;
+                    }
+            for (int k = 0; k < 3; ++k) {
+                ms[k] /= std::max(weight, 1.0);
+                auto mid = dev[k].begin() + dev[k].size() / 2;
+                std::nth_element(dev[k].begin(), mid, dev[k].end());
+                const double sigma = 1.4826 * (dev[k].empty() ? 0.0 : double(*mid));
+                vs[k] = sigma * sigma + 0.02 * 0.02;
+            }
+        }
         const double mg[3] = {ground.mean(0), ground.mean(1), ground.mean(2)};
         const double skyLuma = lumaOf(ms), groundLuma = lumaOf(mg);
         const double hi = std::max({ms[0], ms[1], ms[2]}), lo = std::min({ms[0], ms[1], ms[2]});
         const double saturation = hi > 0 ? (hi - lo) / hi : 0;
-        const bool blue = ms[2] > ms[0] && ms[2] >= 0.95 * ms[1];
-        const bool pale = skyLuma > 0.5 && saturation < 0.3;
-        const bool brighter = skyLuma > groundLuma + 0.1;
+        // What a sky looks like: blue (clear, dusk), a light neutral grey
+        // (overcast; a warm grey is a wall or a studio backdrop), or a
+        // coloured sunset over a darker ground.
+        const bool blue = ms[2] > ms[0] + 0.02 && ms[2] >= 0.95 * ms[1];
+        const bool grey = skyLuma > 0.45 && saturation < 0.15 && ms[2] >= ms[0] - 0.02;
+        const bool sunset = saturation >= 0.25 && skyLuma > groundLuma + 0.1;
         const bool smooth_ = skyTexture < 0.04 && (skyTexture < 0.012 || skyTexture < 0.5 * groundTexture);
-        if (!(blue || pale || brighter) || !smooth_) return kVXNoErr;
+        if (!(blue || grey || sunset) || !smooth_) return kVXNoErr;
 
-        // The likelihood of sky per pixel: colour (the sky model against the
-        // ground's), smoothness and height; what is likely and connected to
-        // the top is sky.
-        double vs[3], vg[3];
-        for (int k = 0; k < 3; ++k) {
-            vs[k] = sky.var(k) + 0.03 * 0.03;
+        // The likelihood of sky per pixel: colour (the sky's row colour
+        // against the ground's), smoothness and height; what is likely and
+        // connected to the top is sky.
+        double vg[3];
+        for (int k = 0; k < 3; ++k)
             vg[k] = ground.var(k) + 0.03 * 0.03;
-        }
         const double normS = -0.5 * std::log(vs[0] * vs[1] * vs[2]);
         const double normG = -0.5 * std::log(vg[0] * vg[1] * vg[2]);
-        const double tau = std::max(2.5 * skyTexture + 0.004, 0.008);
         std::vector<uint8_t> likely(n, 0);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
-                const float* c = colorAt(x, y);
+                const float* c = ownColorAt(x, y);
                 double ds = 0, dg = 0;
                 for (int k = 0; k < 3; ++k) {
-                    ds += (c[k] - ms[k]) * (c[k] - ms[k]) / vs[k];
+                    const double d = c[k] - skyColor(x, y, k);
+                    ds += d * d / vs[k];
                     dg += (c[k] - mg[k]) * (c[k] - mg[k]) / vg[k];
                 }
                 // Near the sky's colours, or nearer them than the ground's
@@ -308,9 +491,12 @@ VXResult VXEffectsSkyFindMask(VXImageRef image, VXEffectsSkyMask* mask) {
         guideColor.release();
         // The border pixels of the reduced copy are mixed sky and ground:
         // they go to the sky, which the refinement then fits to the photo.
+        // Found at the photo's own size there are no mixed pixels, and
+        // growing would take a mast's or a lattice's thin members.
         std::vector<uint8_t> grown = found.coverage;
         cv::Mat grownMat(sh, sw, CV_8UC1, grown.data());
-        cv::dilate(grownMat, grownMat, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        if (sw < width)
+            cv::dilate(grownMat, grownMat, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         std::vector<uint8_t> coarse = VXEffectsQuickMaskResize(grown, sw, sh, rw, rh);
         const int32_t radius = std::max(2, std::min(rw, rh) / 250);
         std::vector<uint8_t> refined;

@@ -1,6 +1,8 @@
 // Sky replacement's pixel work on made landscapes whose sky is known: the
 // sky is found in clear, overcast, sunset and lake scenes (the lake's
-// mirrored sky is not the sky), nothing is found in a photo of foliage; the
+// mirrored sky is not the sky), nothing is found in a photo of foliage; on
+// real photos the sky around a rocket and its towers is found and nothing in
+// photos without sky (a studio portrait, a cat, a cup); the
 // edge shift moves the border by its distance; the replacement renders the
 // same at 8 and 16 bits, whatever the tiles and threads, at half size as at
 // full size reduced, and mirrors the sky only below the horizon.
@@ -8,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/effects/VXEffectsSky.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -383,4 +388,139 @@ TEST(SkyRender, ReflectionOnlyBelowTheHorizonAndTheLightingColourFromTheSkyBotto
     EXPECT_NEAR(rgb[2], 0.75, 0.02);
     VXEffectsSkyLightingColor(VXEffectsBorderImage{}, rgb);
     EXPECT_EQ(rgb[0], 1.0f);
+}
+
+namespace {
+
+std::string photo(const std::string& name) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/tests/fixtures/images/" + name;
+}
+
+// A polygon's inside (even-odd rule at the pixel's centre).
+struct Polygon {
+    std::vector<std::pair<double, double>> p;
+    bool contains(int x, int y) const {
+        const double cx = x + 0.5, cy = y + 0.5;
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            const auto [xi, yi] = p[i];
+            const auto [xj, yj] = p[j];
+            if ((yi > cy) != (yj > cy) && cx < (xj - xi) * (cy - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    }
+};
+
+} // namespace
+
+// The rocket on its pad at dusk (400 x 267): the evening sky above and
+// between two lattice towers, two lightning masts and the rocket, over a
+// band of low dark clouds and the lit pad. Drawn by hand from the photo.
+TEST(SkyMask, RealPhotoFindsTheSkyAroundTheRocketAndTheTowers) {
+    VXDocOwner doc;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(photo("sky_rocket.jpg").c_str(), nullptr, nullptr, doc.out()),
+              kVXNoErr);
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_NE(image, nullptr);
+    const VXRect b = VXImageGetBounds(image);
+    ASSERT_EQ(b.width, 400);
+    ASSERT_EQ(b.height, 267);
+    const int W = b.width, H = b.height;
+    const std::vector<Polygon> towers = {
+        {{{26, 0}, {57, 0}, {52, 267}, {0, 267}, {0, 235}}},                      // lattice, left
+        {{{348, 0}, {380, 0}, {400, 140}, {400, 267}, {358, 267}}},               // lattice, right
+        {{{122, 76}, {128, 76}, {129, 118}, {131, 254}, {104, 254}, {118, 118}}}, // mast, left
+        {{{276, 76}, {283, 76}, {288, 119}, {297, 254}, {268, 254}, {274, 119}}}, // mast, right
+    };
+    // The rocket and the A-shaped mount at its foot.
+    const Polygon rocket{{{200, 79},
+                          {207, 84},
+                          {211, 95},
+                          {211, 200},
+                          {222, 226},
+                          {222, 256},
+                          {180, 256},
+                          {180, 226},
+                          {192, 200},
+                          {192, 95},
+                          {194, 84}}};
+    const int cloudsTop = 226, groundTop = 250; // the low clouds' band is neither
+    auto inTower = [&](int x, int y) {
+        for (const Polygon& t : towers)
+            if (t.contains(x, y)) return true;
+        return false;
+    };
+    const std::vector<int32_t> px = levels(image);
+    // The sky's colour per row, for telling a tower's steel from the sky
+    // that shows through its lattice.
+    std::vector<double> rowSky(size_t(H) * 3, 0);
+    for (int y = 0; y < cloudsTop; ++y) {
+        int count = 0;
+        for (int x = 0; x < W; ++x)
+            if (!inTower(x, y) && !rocket.contains(x, y)) {
+                ++count;
+                for (int c = 0; c < 3; ++c)
+                    rowSky[size_t(y) * 3 + c] += px[(size_t(y) * W + x) * 3 + c];
+            }
+        for (int c = 0; c < 3 && count; ++c)
+            rowSky[size_t(y) * 3 + c] /= count;
+    }
+    VXEffectsSkyMask mask;
+    ASSERT_EQ(VXEffectsSkyFindMask(image, &mask), kVXNoErr);
+    ASSERT_TRUE(mask.found);
+    int both = 0, either = 0;
+    struct Solid {
+        const char* what;
+        int all = 0, sky = 0;
+    } steel{"towers' steel"}, body{"rocket"}, ground{"ground"};
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool found = mask.coverage[size_t(y) * W + x] >= 128;
+            const bool tower = inTower(x, y), craft = rocket.contains(x, y);
+            if (y < cloudsTop && !tower && !craft) {
+                both += found;
+                ++either;
+            } else if (found && y >= groundTop && !tower && !craft)
+                ++either;
+            else if (found && (tower || craft) && y < cloudsTop)
+                ++either;
+            // The rocket's edge pixels are mixed: its inside counts.
+            const bool inside = craft && rocket.contains(x - 1, y) && rocket.contains(x + 1, y) &&
+                                rocket.contains(x, y - 1) && rocket.contains(x, y + 1);
+            Solid* solid = inside ? &body : y >= groundTop && !craft ? &ground : nullptr;
+            if (tower && y < cloudsTop) {
+                double d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d += std::abs(px[(size_t(y) * W + x) * 3 + c] - rowSky[size_t(y) * 3 + c]);
+                if (d > 60) solid = &steel;
+            }
+            if (!solid) continue;
+            ++solid->all;
+            solid->sky += found;
+        }
+    EXPECT_GE(double(both) / either, 0.8);
+    for (const Solid* s : {&steel, &body, &ground}) {
+        ASSERT_GT(s->all, 100) << s->what;
+        EXPECT_LT(double(s->sky) / s->all, s == &steel ? 0.1 : s == &body ? 0.04 : 0.03) << s->what;
+    }
+    EXPECT_GT(mask.horizon, 0.6f);
+    EXPECT_LT(mask.horizon, 0.95f);
+}
+
+// Real photos without sky: a studio portrait before a smooth backdrop, a
+// cat before a wall, a cup on a wooden table. No sky is found: the
+// replacement leaves them as they are.
+TEST(SkyMask, RealPhotosWithoutSkyFindNone) {
+    for (const char* file : {"sky_astronaut.jpg", "sky_chelsea.jpg", "sky_coffee.jpg"}) {
+        SCOPED_TRACE(file);
+        VXDocOwner doc;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(photo(file).c_str(), nullptr, nullptr, doc.out()), kVXNoErr);
+        VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+        ASSERT_NE(image, nullptr);
+        VXEffectsSkyMask mask;
+        ASSERT_EQ(VXEffectsSkyFindMask(image, &mask), kVXNoErr);
+        EXPECT_LT(mask.fraction(), 0.01f);
+        EXPECT_FALSE(mask.found);
+    }
 }

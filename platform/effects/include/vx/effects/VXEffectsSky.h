@@ -6,13 +6,17 @@
 // Finding the sky, on a reduced copy of the photo (about 1,024 pixels on the
 // long side): the border between sky and ground is, per column, the first
 // strong gradient from the top, its threshold chosen among candidates by the
-// best separation of the colours above and below it; then every pixel gets a
-// likelihood of being sky from its colour (near the colours above the
-// border), its texture (smooth) and its height (above the border, or not far
-// below it), and the sky is what is likely and connected to the top edge.
-// When what lies above the border does not look like a sky (neither blue nor
-// bright and unsaturated nor brighter than the ground, or textured) no sky is
-// found: the mask is empty. At the photo's size the mask is refined by the
+// best separation of the colours above and below it; the sky's colour is
+// modelled row by row and column by column from the smooth pixels above the
+// border (medians, so what stands in the sky stays out of it; the rows end
+// where the colour jumps or darkens, at ground the border missed); then every
+// pixel gets a likelihood of being sky from its own colour (near the model's
+// at its place), its texture (smooth) and its height (above the border, or
+// not far below it), and the sky is what is likely and connected to the top
+// edge. When what lies above the border does not look like a sky (neither
+// blue, nor a light neutral grey, nor a coloured sunset over a darker ground,
+// or textured) no sky is found: the mask is empty. A wrongly found sky is
+// worse than none. At the photo's size the mask is refined by the
 // guided filter with the photo's luminance as guide.
 //
 // Threads: any thread; the render follows the tiles-and-threads contract of
