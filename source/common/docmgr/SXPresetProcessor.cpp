@@ -60,6 +60,8 @@ VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorPr
     if (params->threads > 0) exportParams.get()->threads = params->threads;
     exportParams.get()->useGPU = params->useGPU;
     exportParams.get()->lensCorrection = params->lensCorrection;
+    // The service is handed pixels as its caller means them to be shown.
+    exportParams.get()->orientAsShown = false;
     VXDocOwner rendered;
     if (VXResult err = VXCoreDocExporter::createDocWithSettings(source.get(), settings.get(), VXExploreKey(),
                                                                 exportParams.get(), false, params->progress,

@@ -364,7 +364,25 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
     if (preset)
         if (VXResult e = docCtrlr.get()->mergeArchive(0, preset))
             return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
+    // The settings were made on the photo as the edit module shows it: a
+    // photo its camera or browse turned renders turned so, not as stored.
+    if (params->orientAsShown)
+        if (VXResult e = docCtrlr.get()->orientAsCatalog(shownOrientation(key, VXDocGetMetaData(source))))
+            return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
     return createDocFromDocCtrlr(docCtrlr.get(), source, params, layered, progress, outDoc);
+}
+
+int32_t VXCoreDocExporter::shownOrientation(const VXExploreKey& key, VXMetaDataRef fileMetadata) {
+    int32_t orientation = fileMetadata ? VXMetaDataGetOrientation(fileMetadata) : 1;
+    VXExploreService* catalog = key.isValid() ? VXExploreService::sharedInstance() : nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (catalog && !catalog->isShutDown() && catalog->readCopy(key, 16, &item) == kVXNoErr && item) {
+        if (auto* photo = dynamic_cast<VXExplorePhoto*>(item))
+            if (photo->metadata().orientation >= 1 && photo->metadata().orientation <= 8)
+                orientation = photo->metadata().orientation;
+        item->Release();
+    }
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
 VXResult VXCoreDocExporter::createDocFromDocCtrlr(PCStackDocCtrlr* docCtrlr, VXDocRef source,

@@ -159,6 +159,10 @@ public:
     // Correct the lenses of raw photos from the lens database (the
     // "ApplyLensCorrectionToRaw" setting, as the edit module does).
     bool lensCorrection = true;
+    // Whether a render of saved settings turns the pixels (as the file
+    // stores them) the way the edit module shows the photo. Off only for
+    // pixels that are upright already.
+    bool orientAsShown = true;
 };
 
 class VXCoreDocExporter : public CBaseCore {
@@ -180,6 +184,9 @@ public:
     // settings comes. `params`' colour profile is not used (it is cleared).
     // `outDoc` receives one reference. The one render of saved settings:
     // export, batch, share, print and the settings service's processor.
+    // With `params`' orientAsShown the photo is turned as the edit module
+    // shows it (shownOrientation), so the output stands as it showed there
+    // and the settings made on the turned photo land where they were made.
     static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                           VXCoreDocExportParams* params, bool layered, VXProgress* progress,
                                           VXDocRef* outDoc, CFDataRef preset = nullptr);
@@ -197,6 +204,9 @@ public:
                                 VXProgress* progress, VXLayerRef* outLayer);
     static VXResult createDocFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
                                        VXDocRef* outDoc);
+    // How the edit module shows a photo (EXIF code 1 ... 8): as the catalog
+    // shows the photo of `key`, else as `fileMetadata` says, else upright.
+    static int32_t shownOrientation(const VXExploreKey& key, VXMetaDataRef fileMetadata);
     // The PSB rule without writing: PSD over 30000 px a side or over 2^31
     // uncompressed bytes; TIFF of 2^32 composite bytes or more.
     static bool needsLargeDocumentFormat(int32_t fileType, VXDocRef doc);

@@ -168,24 +168,6 @@ QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& 
     return QDir(folder).filePath(base + QLatin1Char('.') + ext);
 }
 
-namespace {
-
-// How the catalog shows the photo (EXIF code; the file's own when the
-// catalog has none).
-int32_t shownOrientation(VXExploreService* catalog, const VXExploreKey& key, VXMetaDataRef fileMetadata) {
-    int32_t orientation = fileMetadata ? VXMetaDataGetOrientation(fileMetadata) : 1;
-    VXExploreBaseItem* item = nullptr;
-    if (catalog->readCopy(key, 16, &item) == kVXNoErr && item) {
-        if (auto* photo = dynamic_cast<VXExplorePhoto*>(item))
-            if (photo->metadata().orientation >= 1 && photo->metadata().orientation <= 8)
-                orientation = photo->metadata().orientation;
-        item->Release();
-    }
-    return orientation >= 1 && orientation <= 8 ? orientation : 1;
-}
-
-} // namespace
-
 VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& output, int32_t fileType,
                                           int32_t jpegQuality, int32_t* faces, int32_t* facesBefore) {
     if (faces) *faces = 0;
@@ -231,7 +213,7 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     if (existing && stackBuilder.get()->settingsResult()) return stackBuilder.get()->settingsResult();
     // As the edit module shows the photo: a sideways photo stands upright,
     // its faces are found so and the retouches placed where they show.
-    if (VXResult err = made->orientAsCatalog(shownOrientation(catalog, key, builder.metadata())))
+    if (VXResult err = made->orientAsCatalog(VXCoreDocExporter::shownOrientation(key, builder.metadata())))
         return VX_LOG_EVENT(err);
     PCStackCtrlr* stack = made->targetPCStackCtrlr();
     if (!stack) return VX_LOG_EVENT(kVXErrInternal);
