@@ -332,8 +332,14 @@ VXResult openInModule(const QString& pluginId, const VXExploreKey& key) {
     if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return VX_LOG_EVENT(err);
     SXPluginSwitchInfo request(pluginId);
     request.addPhotoLocation(location, false, false);
+    // The merged photo is the run's photo: Done or Cancel brings browse back
+    // on its folder with it selected, wherever browse was left.
+    const VXQtPath path = location->path();
     location->Release();
-    return modules->switchToPlugin(request) ? kVXNoErr : VX_LOG_EVENT(kVXErrModule);
+    modules->beginTransactionFromBrowse(path);
+    if (modules->switchToPlugin(request)) return kVXNoErr;
+    modules->endTransaction();
+    return VX_LOG_EVENT(kVXErrModule);
 }
 
 } // namespace BRStackMergeIO

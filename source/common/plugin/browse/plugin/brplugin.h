@@ -360,6 +360,19 @@ private:
     VXResult openFolderPath(const VXQtPath& folder, bool force, bool selectFirst);
     VXResult addTransactionToAlbum(const VXExploreKey& album, KMFPluginTransaction* transaction);
     void selectCreatedCopy(KMFPluginTransaction* transaction);
+    // The photo a returning run worked on (its result, or the original when
+    // the run wrote nothing or was cancelled) comes back selected: its
+    // folder opens when the grid does not hold it (the restore opened
+    // another place, or the default source, as after a photo handed over on
+    // the command line).
+    void selectReturnedPhoto(KMFPluginTransaction* transaction);
+    // Selects the photo at a path alone, catalogued when new; its folder
+    // opens in the grid first when the grid does not hold it, or, with
+    // inItsFolder, when the grid shows another place. False when it cannot.
+    bool selectPathInItsFolder(const VXQtPath& path, bool inItsFolder);
+    // Selects the photo once the grid of that folder lists it, unless the
+    // user selected something or went elsewhere meanwhile (a few seconds).
+    void selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt);
     bool modalProgressRunning() const;
     void onDebugOptionsChanged(VXConfig* config);
     void createShortcuts();

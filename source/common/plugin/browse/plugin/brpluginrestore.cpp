@@ -11,6 +11,7 @@
 #include "brplugin.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -100,24 +101,75 @@ void BRPlugin::selectCreatedCopy(KMFPluginTransaction* transaction) {
     if (!transaction || transaction->canceled() || transaction->numItems() != 1 || !mController) return;
     KMFPluginTransaction::Item item;
     if (!transaction->itemAtIndex(0, &item) || !itemMadeCopy(item.original, item.result)) return;
+    selectPathInItsFolder(item.result, true);
+}
+
+bool BRPlugin::selectPathInItsFolder(const VXQtPath& path, bool inItsFolder) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    BRGridController* grid = mController->gridController();
-    if (!catalog || !grid) return;
+    BRGridController* grid = mController ? mController->gridController() : nullptr;
+    if (!catalog || !grid || path.isEmpty()) return false;
     // Catalogued before its folder opens, so the folder's grid holds it.
     VXExploreKey key;
-    if (catalog->keyFromPath(item.result, &key) != kVXNoErr || !key.isValid()) {
+    if (catalog->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) {
         bool found = false;
-        if (VX_LOG_EVENT(catalog->discoverPhoto(item.result, &found)) != kVXNoErr || !found) return;
-        if (VX_LOG_EVENT(catalog->keyFromPath(item.result, &key)) != kVXNoErr) return;
+        if (VX_LOG_EVENT(catalog->discoverPhoto(path, &found)) != kVXNoErr || !found) return false;
+        if (VX_LOG_EVENT(catalog->keyFromPath(path, &key)) != kVXNoErr) return false;
     }
-    const QString copyFolder = QFileInfo(item.result.toString()).absolutePath();
-    if (QFileInfo(mController->currentFolder()).absoluteFilePath() != copyFolder ||
+    const QString folder = QFileInfo(path.toString()).absolutePath();
+    if ((inItsFolder && QFileInfo(mController->currentFolder()).absoluteFilePath() != folder) ||
         !grid->resultsContain(key)) {
-        if (openFolderPath(VXQtPath(copyFolder, true), true, true) != kVXNoErr) return;
+        if (openFolderPath(VXQtPath(folder, true), true, true) != kVXNoErr) return false;
         mController->showGridView();
     }
     mController->selectKey(key);
     grid->ensureKeyVisible(key, true);
+    // A photo written since the folder was last listed joins the grid when
+    // its search runs again, and a search still under way lists the folder
+    // afresh without a selection: the photo is selected once it shows.
+    selectWhenShown(key, folder, 0);
+    return true;
+}
+
+void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt) {
+    constexpr int kAttempts = 30; // 100 ms apart
+    if (!mController || !mController->isControllerActive() || attempt >= kAttempts) return;
+    BRGridController* grid = mController->gridController();
+    // The user went elsewhere meanwhile.
+    if (!grid || QFileInfo(mController->currentFolder()).absoluteFilePath() != folder) return;
+    if (grid->gridKeysContains(key)) {
+        if (!grid->isSelected(key) && grid->selectionKeys().isEmpty() && !grid->mostSelectedKey().isValid()) {
+            mController->selectKey(key);
+            grid->ensureKeyVisible(key, true);
+        }
+    } else if (attempt % 10 == 9) {
+        mController->refreshShownSource();
+    }
+    QPointer<BRPlugin> self(this);
+    QTimer::singleShot(100, this, [self, key, folder, attempt] {
+        if (self) self->selectWhenShown(key, folder, attempt + 1);
+    });
+}
+
+void BRPlugin::selectReturnedPhoto(KMFPluginTransaction* transaction) {
+    if (!transaction || transaction->numItems() < 1 || !mController) return;
+    BRGridController* grid = mController->gridController();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!grid || !catalog) return;
+    KMFPluginTransaction::Item item;
+    if (!transaction->itemAtIndex(0, &item)) return;
+    const VXQtPath path = !transaction->canceled() && !item.result.isEmpty() ? item.result : item.original;
+    if (path.isEmpty() || !QFileInfo(path.toString()).isFile()) return;
+    // Shown and selected already (browse was left on its folder): the
+    // selection the restore put back stays as it is.
+    VXExploreKey key;
+    if (catalog->keyFromPath(path, &key) == kVXNoErr && key.isValid() && grid->resultsContain(key)) {
+        if (grid->selectionKeys().isEmpty() && !grid->mostSelectedKey().isValid()) {
+            mController->selectKey(key);
+            grid->ensureKeyVisible(key, true);
+        }
+        return;
+    }
+    selectPathInItsFolder(path, false);
 }
 
 void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
@@ -207,8 +259,9 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
         }
     }
 
-    // 9: the copy a single-photo run made.
+    // 9: the copy a single-photo run made, else the photo the run worked on.
     selectCreatedCopy(transaction);
+    selectReturnedPhoto(transaction);
 
     // 10: nothing selected now: the grid's earlier selection, where it is.
     if (grid && grid->selectionKeys().isEmpty() && !previousSelection.isEmpty()) {
