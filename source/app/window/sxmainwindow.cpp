@@ -21,6 +21,8 @@
 #include "vxprintdialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QUndoView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -3361,6 +3363,18 @@ bool SXMainWindow::clickNavigatorButton(const QString& text) {
             return true;
         }
     return false;
+}
+
+QStringList SXMainWindow::navigatorHistoryRows() const {
+    QStringList rows;
+    auto* navigator = dynamic_cast<SXNavigatorCtrlr*>(const_cast<SXMainWindow*>(this)->navigatorCtrlr());
+    const TessolNavigatorLoupeControlsWidget* loupe =
+        navigator && navigator->navigator() ? navigator->navigator()->loupe() : nullptr;
+    const QUndoView* history = loupe ? loupe->findChild<QUndoView*>() : nullptr;
+    const QAbstractItemModel* model = history ? history->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        rows << model->index(row, 0).data().toString();
+    return rows;
 }
 
 QStringList SXMainWindow::filmstripCells() const {

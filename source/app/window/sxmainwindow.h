@@ -205,6 +205,9 @@ public:
     // Info ...; under the overview: Fit, 100%, Clipping) when it is shown
     // and enabled; false otherwise.
     Q_INVOKABLE bool clickNavigatorButton(const QString& text);
+    // The rows the navigator pane's history list shows (its first row
+    // stands for the photo as opened).
+    Q_INVOKABLE QStringList navigatorHistoryRows() const;
     // The magnification the main view draws at (1 at actual pixels).
     Q_INVOKABLE double viewMagnification() const;
     // The file names of the filmstrip's cells, left to right, while the

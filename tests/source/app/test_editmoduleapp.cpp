@@ -381,6 +381,31 @@ TEST(EditModule, DoneStoresTheSettingsAndCancelDropsThem) {
     quit(app);
 }
 
+// The navigator pane's History lists the module's steps as Edit > Undo
+// does (it listed none): a film-grain bundle and a change of it are two
+// rows under the opened photo's; an undo keeps them listed, leaving empties
+// the list.
+TEST(EditModule, TheHistoryPaneListsTheUndoSteps) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-history");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().length"), "1");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.undoCount()"), "2");
+    const QString steps = ask("PCPanes.undoTexts().join('|')");
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().slice(1).join('|')"), steps);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().length"), "3");
+    backToBrowse();
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().length"), "0");
+    quit(app);
+}
+
 // Help > Getting Started..., Edit Photo and a photo chosen in the open
 // dialog: the photo opens in the edit module (the suite names no product
 // module; the page's choice did nothing but log "not available").

@@ -58,6 +58,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -530,6 +531,9 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     const VXResult err = switchPersonality(personaId);
     applySoloMode();
     installShortcuts();
+    // The navigator pane's history lists the module's steps while it is current.
+    if (KMFNavigatorCtrlr* navigator = host ? host->navigatorCtrlr() : nullptr)
+        navigator->setUndoStack(mUndoStack);
     return err;
 }
 
@@ -622,6 +626,8 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr)
+        navigator->setUndoStack(nullptr);
     removeShortcuts();
     installDropTarget(false);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
