@@ -756,15 +756,20 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
         editSettings.reset(found);
         settings = found;
     }
+    // A photo its camera or browse turned goes out as it shows, also without
+    // edit settings: the stored pixels tagged upright would stand sideways.
+    const bool turned = !settings && !photo->mDoc && mSourceDoc &&
+                        VXCoreDocExporter::shownOrientation(photo->mKey, VXDocGetMetaData(mSourceDoc)) != 1;
     if (settings && !photo->mDoc &&
         pluginID == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix))) {
         // The resize module's settings render through its own stack, which
         // hands its documents in itself.
         err = VX_LOG_EVENT(kVXErrNotSupported);
-    } else if (settings && !photo->mDoc) {
+    } else if ((settings || turned) && !photo->mDoc) {
         // A catalog photo's saved edit settings: the photo rendered through
-        // its edit stack. Settings holding filters this build lacks refuse
-        // (1025) rather than write the photo without them.
+        // its edit stack (a turned photo without settings through an empty
+        // one, which turns it). Settings holding filters this build lacks
+        // refuse (1025) rather than write the photo without them.
         SXExportOwner<VXCoreDocExportParams> params(new VXCoreDocExportParams());
         params.get()->useGPU = preset->mUseGPU;
         params.get()->threads = preset->mThreads;

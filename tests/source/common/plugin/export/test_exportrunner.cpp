@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <lcms2.h>
@@ -133,6 +134,45 @@ TEST_F(ExportRunner, SourcesOfEveryKindExportTheSamePhoto) {
         EXPECT_EQ(b.height, 80);
         EXPECT_TRUE(isRed(pixelAt(back.get(), 20, 40)));
         EXPECT_TRUE(isBlue(pixelAt(back.get(), 100, 40)));
+    }
+}
+
+// A photo its camera turned (EXIF orientation), exported without edit
+// settings, goes out as it shows and is tagged upright: written as stored
+// and tagged upright it stood sideways. The stored photo is red on the
+// left, blue on the right.
+TEST_F(ExportRunner, ATurnedPhotoWithoutSettingsGoesOutAsItShows) {
+    const struct {
+        int orientation;
+        int width, height;
+        int redX, redY, blueX, blueY;
+    } cases[] = {
+        {1, 120, 80, 20, 40, 100, 40},
+        {6, 80, 120, 40, 20, 40, 100},
+        {8, 80, 120, 40, 100, 40, 20},
+        {3, 120, 80, 100, 40, 20, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString src = dir + QStringLiteral("/photos/turned-%1.jpg").arg(c.orientation);
+        writePhoto(src, 120, 80, kVXImageFormatJPEG);
+        ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original",
+                                                 QStringLiteral("-Orientation#=%1").arg(c.orientation), src}),
+                  0);
+        Owner<SXExportPhoto> photo(photoAt(src));
+        Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+        p.get()->mDestFileName = QStringLiteral("turned-%1").arg(c.orientation);
+        SXExportResult result;
+        ASSERT_EQ(run(photo.get(), p.get(), &result), kVXNoErr);
+        VXDocOwner back(readBack(result.mOutputPath.toString()));
+        ASSERT_TRUE(back);
+        const VXRect b = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(back.get()));
+        EXPECT_EQ(b.width, c.width);
+        EXPECT_EQ(b.height, c.height);
+        EXPECT_TRUE(isRed(pixelAt(back.get(), c.redX, c.redY)));
+        EXPECT_TRUE(isBlue(pixelAt(back.get(), c.blueX, c.blueY)));
+        VXMetaDataRef meta = VXDocGetMetaData(back.get());
+        EXPECT_EQ(meta ? VXMetaDataGetOrientation(meta) : 1, 1);
     }
 }
 
