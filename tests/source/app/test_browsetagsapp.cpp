@@ -197,7 +197,16 @@ TEST(ScaloraBrowseCompare, DraggingTheZoomSliderMovesEveryPhotoAndRendersOnceAtT
     ASSERT_TRUE(waitFor("BRController.compareViewState()", "photo 0.jpg:2 photo 1.jpg:2 photo 2.jpg:2"))
         << ask("BRController.compareViewState()").toStdString();
     const QString state = "BRController.compareViewZoomState()";
-    const QString before = ask(state);
+    // The photos finish loading in steps (fit size, then what the filmstrip
+    // and the catalog bring in after): the drag starts once nothing has been
+    // drawn for a second.
+    QString before = ask(state);
+    for (int i = 0; i < 30; ++i) {
+        QThread::msleep(1000);
+        const QString now = ask(state);
+        if (now == before) break;
+        before = now;
+    }
     const int renders = before.split(' ').value(1).toInt();
 
     ASSERT_EQ(ask("BRController.pressZoomSlider()"), "true");

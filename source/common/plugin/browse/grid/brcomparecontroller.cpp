@@ -321,7 +321,24 @@ void BRCompareController::onFilmstripViewItemsInitialized(int count) {
         if (mClient) mClient->enterDetailFromCompare(0);
         return;
     }
+    // The strip fills again whenever the grid's set is refreshed (a sort, new
+    // metadata): with the same compared photos nothing is drawn again.
+    if (showsComparedSelection()) return;
     rebuildItems();
+}
+
+bool BRCompareController::showsComparedSelection() const {
+    QList<VXExploreKey> compared;
+    for (const VXExploreKey& key : comparedKeys())
+        if (!isContainer(key) && compared.size() < kMaxPhotos) compared << key;
+    const VXExploreKey current = mostSelectedKey();
+    QMutexLocker lock(&mItemsMutex);
+    if (!mItems || compared.isEmpty() || mItems->currentKey() != current) return false;
+    const QList<BRCompareViewItem*> shown = mItems->sortedItems();
+    if (shown.size() != compared.size()) return false;
+    for (int32_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->key != compared[i] || shown[i]->isIdle()) return false;
+    return true;
 }
 
 void BRCompareController::deactivate() {

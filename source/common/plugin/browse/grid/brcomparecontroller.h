@@ -138,6 +138,10 @@ public:
     bool allowSelectionChange(int32_t delta);
     // Rebuilds the items from the selection (also the iterator's callback).
     VXResult rebuildItems();
+    // Whether the view shows the compared selection as it is now (the same
+    // photos in the same order, the same current one, each loaded or
+    // loading).
+    bool showsComparedSelection() const;
     void reloadItem(const VXExploreKey& key);
     void uncacheKey(const VXExploreKey& key);
     // A compared photo's settings changed: it is loaded again at the next
