@@ -86,6 +86,25 @@ std::mutex gCacheLock;
 std::list<CachedMask> gCache;
 constexpr size_t kCacheEntries = 6;
 
+// The cached sky of the key, moved to the front (null when none).
+std::shared_ptr<const VXEffectsSkyMask> cachedMask(uint64_t fingerprint, const VXRect& bounds) {
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    for (auto it = gCache.begin(); it != gCache.end(); ++it)
+        if (it->fingerprint == fingerprint && it->bounds.x == bounds.x && it->bounds.y == bounds.y &&
+            it->bounds.width == bounds.width && it->bounds.height == bounds.height) {
+            gCache.splice(gCache.begin(), gCache, it);
+            return gCache.front().mask;
+        }
+    return {};
+}
+
+void rememberMask(uint64_t fingerprint, const VXRect& bounds, std::shared_ptr<const VXEffectsSkyMask> mask) {
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    gCache.push_front({fingerprint, bounds, std::move(mask)});
+    while (gCache.size() > kCacheEntries)
+        gCache.pop_back();
+}
+
 // The keys the two resets restore, with their defaults.
 struct FloatKey {
     const char* key;
@@ -111,15 +130,7 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOf(VXImageRef im
     if (!image) return {};
     const uint64_t fingerprint = VXEffectsSkyFingerprint(image);
     const VXRect bounds = VXImageGetBounds(image);
-    {
-        std::lock_guard<std::mutex> lock(gCacheLock);
-        for (auto it = gCache.begin(); it != gCache.end(); ++it)
-            if (it->fingerprint == fingerprint && it->bounds.x == bounds.x && it->bounds.y == bounds.y &&
-                it->bounds.width == bounds.width && it->bounds.height == bounds.height) {
-                gCache.splice(gCache.begin(), gCache, it);
-                return gCache.front().mask;
-            }
-    }
+    if (auto cached = cachedMask(fingerprint, bounds)) return cached;
     auto mask = std::make_shared<VXEffectsSkyMask>();
     if (VXEffectsSkyFindMask(image, mask.get())) return {};
     if (!mask->found)
@@ -129,10 +140,7 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOf(VXImageRef im
                 .arg(bounds.width)
                 .arg(bounds.height)
                 .arg(fingerprint, 16, 16, QLatin1Char('0')));
-    std::lock_guard<std::mutex> lock(gCacheLock);
-    gCache.push_front({fingerprint, bounds, mask});
-    while (gCache.size() > kCacheEntries)
-        gCache.pop_back();
+    rememberMask(fingerprint, bounds, mask);
     return mask;
 }
 
@@ -143,15 +151,7 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOfSource(VXImage
     const uint64_t fingerprint =
         VXEffectsSkyFingerprint(source) ^
         (0x9e3779b97f4a7c15ull * (uint64_t(uint32_t(bounds.width)) << 32 | uint32_t(bounds.height)));
-    {
-        std::lock_guard<std::mutex> lock(gCacheLock);
-        for (auto it = gCache.begin(); it != gCache.end(); ++it)
-            if (it->fingerprint == fingerprint && it->bounds.x == bounds.x && it->bounds.y == bounds.y &&
-                it->bounds.width == bounds.width && it->bounds.height == bounds.height) {
-                gCache.splice(gCache.begin(), gCache, it);
-                return gCache.front().mask;
-            }
-    }
+    if (auto cached = cachedMask(fingerprint, bounds)) return cached;
     const VXRect from = VXImageGetBounds(source);
     VXImageOwner scaled;
     if (from.width != bounds.width || from.height != bounds.height)
@@ -163,10 +163,7 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOfSource(VXImage
         vxCoreFilterLogOnce(QStringLiteral("No sky was found in the photo (%1 x %2); it is left as it is.")
                                 .arg(from.width)
                                 .arg(from.height));
-    std::lock_guard<std::mutex> lock(gCacheLock);
-    gCache.push_front({fingerprint, bounds, mask});
-    while (gCache.size() > kCacheEntries)
-        gCache.pop_back();
+    rememberMask(fingerprint, bounds, mask);
     return mask;
 }
 
