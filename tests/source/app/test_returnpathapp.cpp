@@ -78,7 +78,8 @@ QString onePhoto(const QString& folder, QStringList& arguments, bool onCommandLi
 
 QString fromBrowse(const QString& folder, const QString& photo) {
     if (!waitFor("BRController.currentFolder()", folder)) return "browse never showed " + folder;
-    if (ask("BRController.selectPaths([" + quoted(photo) + "])") != "1") return "no selection";
+    // The folder shows before its grid holds the photos on a busy machine.
+    if (!waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1")) return "no selection";
     if (ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')") != "true") return "no Edit button";
     waitForEdit();
     return photo;
