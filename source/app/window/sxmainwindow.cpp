@@ -948,14 +948,18 @@ void SXMainWindow::openPendingFiles() {
         SXUtils::logMessage(QStringLiteral("SXMainWindow::openFiles> ") + files.join(QStringLiteral(" | ")));
         // Photos handed over while the first-run page is up: they are what
         // the user does now, and the page would stay over them.
-        if (std::any_of(files.begin(), files.end(),
-                        [](const QString& f) { return !f.startsWith(QLatin1String("--")); }))
-            SXFirstRunSpringboard::dismissShown();
+        const bool handsOverFiles = std::any_of(
+            files.begin(), files.end(), [](const QString& f) { return !f.startsWith(QLatin1String("--")); });
+        if (handsOverFiles) SXFirstRunSpringboard::dismissShown();
         mFiles->openFileList(files);
         // The start's own request has shown its module (the home module,
         // or the one its photos opened in): that module's first run, at
         // once, before the loop turns for anything else.
-        if (files.contains(QStringLiteral("--firstRun"))) runStartupFirstRun();
+        if (files.contains(QStringLiteral("--firstRun"))) {
+            SXFirstRunSpringboard::setStartHandedOverFiles(handsOverFiles);
+            runStartupFirstRun();
+            SXFirstRunSpringboard::setStartHandedOverFiles(false);
+        }
     }
 }
 

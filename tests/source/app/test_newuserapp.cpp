@@ -267,6 +267,31 @@ TEST(ScaloraNewUserFiles, PhotosThatCannotBeReadSayWhy) {
     quit(app);
 }
 
+// A folder named at the start is what the new user came for: browse shows
+// it without the Getting Started page standing over it (the modal page took
+// every click of the window until closed). A later start without photos
+// shows the page.
+TEST(ScaloraNewUserFiles, AFolderNamedAtTheStartOpensWithoutTheGettingStartedPage) {
+    const QString dir = apptest::folderUnderTmp("newuser-folder");
+    writeJpegWithExif(dir + "/p.jpg");
+    const QString page = QStringLiteral("Answered dialog \"Getting Started\"");
+    {
+        AppHost app({dir});
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitForLog("Getting Started waits for a start without photos"))
+            << AppHost::logText().toStdString();
+        EXPECT_TRUE(waitFor("BRController.currentFolder()", dir))
+            << ask("BRController.currentFolder()").toStdString();
+        EXPECT_FALSE(AppHost::logText().contains(page)) << AppHost::logText().toStdString();
+        quit(app);
+    }
+    QFile::remove(AppHost::logPath());
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitForLog(page)) << AppHost::logText().toStdString();
+    quit(app);
+}
+
 // Six photos sent to the resize module by a new user (single-edit mode)
 // ask the five-or-more question and then all open, instead of one of them
 // quietly.

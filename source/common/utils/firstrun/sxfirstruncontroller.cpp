@@ -84,6 +84,13 @@ void SXFirstRunControllerBrowse::showFirstRun(bool) {
     // A photo being edited for a host program: not now, and the setting
     // stays on for the next start.
     if (mgr && mgr->hasOpenTransaction()) return;
+    // Photos or a folder named at the start: they are open, and the page
+    // would only stand over them.
+    if (SXFirstRunSpringboard::startHandedOverFiles()) {
+        VXLogWithParams(kVXLogInfo, "SXFirstRunController", 0,
+                        "Getting Started waits for a start without photos: this one opened its own.");
+        return;
+    }
     BRPlugin* plugin = BRPlugin::existingInstance();
     QWidget* window = plugin && plugin->host() ? plugin->host()->mainWindow() : nullptr;
     int choice = 0;

@@ -195,7 +195,16 @@ QString SXFirstRunSpringboard::samplePhotoPath() {
 namespace {
 // The page on screen, while its own loop runs.
 QPointer<SXFirstRunSpringboard> gShown;
+bool gStartHandedOverFiles = false;
 } // namespace
+
+void SXFirstRunSpringboard::setStartHandedOverFiles(bool handedOver) {
+    gStartHandedOverFiles = handedOver;
+}
+
+bool SXFirstRunSpringboard::startHandedOverFiles() {
+    return gStartHandedOverFiles;
+}
 
 void SXFirstRunSpringboard::dismissShown() {
     if (gShown) gShown->reject();

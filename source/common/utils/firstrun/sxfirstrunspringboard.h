@@ -36,6 +36,11 @@ public:
     // Closes the page shown on screen, choosing nothing (photos handed over
     // from outside meanwhile have chosen what the user does).
     static void dismissShown();
+    // While the start's own photos or folder open, the page is not shown:
+    // they are what the user came to do (the first-run setting stays on for
+    // the next start).
+    static void setStartHandedOverFiles(bool handedOver);
+    static bool startHandedOverFiles();
 
     // The actions of the rows (public for the seam's answers).
     void onCatalogFolder();
