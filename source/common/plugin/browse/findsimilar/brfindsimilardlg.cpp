@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "brfindsimilaralgorithmcache.h"
 #include "brfindsimilarautomark.h"
@@ -44,6 +46,7 @@
 #include "brfindsimilarwizarddlg.h"
 #include "SXRenameDialog.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -55,12 +58,17 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolInfoNavigator.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
 
 namespace {
 
 constexpr int kCellWidth = 150;
 constexpr int kCellHeight = 140;
+// The size slider's column range in the grid.
+constexpr int kMinColumns = 2;
+constexpr int kMaxColumns = 20;
 constexpr int kHeaderHeight = 30;
 constexpr int kLabelHeight = 18;
 
@@ -311,7 +319,7 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
         const QJsonObject stored = QJsonDocument::fromJson(settings->findSimilarParams().toUtf8()).object();
         if (!stored.isEmpty()) mParams = BRFindSimilarParams::fromJson(stored);
     }
-    mParams.grid_columns = std::clamp(mParams.grid_columns, 1, 12);
+    mParams.grid_columns = std::clamp(mParams.grid_columns, kMinColumns, kMaxColumns);
     if (mParams.algorithm < 1 || mParams.algorithm > 4) mParams.algorithm = -1;
     if (mParams.reject_mode != 1 && mParams.reject_mode != 2) mParams.reject_mode = 2;
     mParams.time_gap = std::clamp(mParams.time_gap, 0, 24 * 3600);
@@ -395,6 +403,11 @@ void BRFindSimilarDlg::buildForm() {
     top->addWidget(mNext);
     top->addStretch(1);
     top->addWidget(mNumberOfItemsLabel);
+    top->addSpacing(12);
+    mSizeSlider = new TessolSmallBigSliderWidget(this);
+    mSizeSlider->setObjectName(QStringLiteral("mSizeSlider"));
+    mSizeSlider->setMinimumWidth(140);
+    top->addWidget(mSizeSlider);
     leftLayout->addLayout(top);
 
     auto* options = new QHBoxLayout();
@@ -429,6 +442,11 @@ void BRFindSimilarDlg::buildForm() {
     mGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     mGrid->horizontalHeader()->setDefaultSectionSize(kCellWidth);
+    mGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The columns share the grid's width (the size slider sets how many).
+    mGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // "+" and "-" step the size slider (as in browse's grid).
+    mGrid->installEventFilter(this);
     mPages->addWidget(mGrid);
 
     mComparePage = new QWidget(mPages);
@@ -547,7 +565,20 @@ void BRFindSimilarDlg::buildForm() {
     connect(mSkipGroup, &QPushButton::clicked, this, [this] { skipGroup(mCurrentGroup); });
     connect(mDeleteAllButton, &QPushButton::clicked, this, [this] { resolveAllMarked(); });
     connect(mDone, &QPushButton::clicked, this, &BRFindSimilarDlg::onDone);
-    connect(mMatchAll, &QPushButton::clicked, this, [this] { refreshCompareView(); });
+    // Every compared photo shows the part the first one shows.
+    connect(mMatchAll, &QPushButton::clicked, this, [this] { followPan(0, true); });
+    connect(mSizeSlider, &TessolSmallBigSliderWidget::valueChanged, this,
+            &BRFindSimilarDlg::onSizeSliderValueChanged);
+    connect(mGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (selectedKeys().isEmpty()) {
+            const QModelIndex cell = mGrid->indexAt(at);
+            if (mModel->keyAt(cell).isValid()) selectKeys({mModel->keyAt(cell)});
+        }
+        if (selectedKeys().isEmpty()) return;
+        QMenu* menu = createContextMenu();
+        menu->exec(mGrid->viewport()->mapToGlobal(at));
+        menu->deleteLater();
+    });
 
     buildShortcuts();
 }
@@ -798,7 +829,8 @@ BRFindSimilarParams BRFindSimilarDlg::readParams() const {
 
 void BRFindSimilarDlg::applyParams(const BRFindSimilarParams& params, bool withValues) {
     mOptionsPane->setParams(params, withValues);
-    mModel->setColumns(std::clamp(params.grid_columns, 1, 12));
+    mModel->setColumns(std::clamp(params.grid_columns, kMinColumns, kMaxColumns));
+    configureSizeSlider();
     setRejectMode(params.reject_mode);
     const QSignalBlocker block(mAutoMark);
     mAutoMark->setChecked(params.automark);
@@ -895,16 +927,9 @@ void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
 
 void BRFindSimilarDlg::onLayoutRebuilt() {
     mGrid->clearSpans();
-    for (int row = 0; row < mModel->rowCount(); ++row) {
-        if (mModel->isHeaderRow(row)) {
-            if (mModel->columns() > 1) mGrid->setSpan(row, 0, 1, mModel->columns());
-            mGrid->setRowHeight(row, kHeaderHeight);
-        } else {
-            mGrid->setRowHeight(row, kCellHeight);
-        }
-    }
-    for (int c = 0; c < mModel->columns(); ++c)
-        mGrid->setColumnWidth(c, kCellWidth);
+    for (int row = 0; row < mModel->rowCount(); ++row)
+        if (mModel->isHeaderRow(row) && mModel->columns() > 1) mGrid->setSpan(row, 0, 1, mModel->columns());
+    layOutCells();
     // The current group follows: a resolved or skipped group gives way to
     // the next one (the previous one at the end).
     if (mCurrentGroup >= 0 && !mModel->isGroupVisible(mCurrentGroup)) {
@@ -939,7 +964,10 @@ void BRFindSimilarDlg::setViewMode(int32_t mode) {
     mPages->setCurrentIndex(mode == kCompareView ? 1 : 0);
     mGridButton->setChecked(mode == kGridView);
     mCompareButton->setChecked(mode == kCompareView);
-    if (mode == kCompareView) refreshCompareView();
+    if (mode == kCompareView)
+        refreshCompareView();
+    else
+        configureSizeSlider();
     updateCaption();
     updateActionButtons();
 }
@@ -965,33 +993,43 @@ void BRFindSimilarDlg::onPreviousGroup() {
 }
 
 void BRFindSimilarDlg::refreshCompareView() {
-    for (QLabel* label : mCompareImages)
-        delete label;
+    for (QScrollArea* area : mCompareAreas)
+        delete area;
     for (QCheckBox* box : mCompareChecks)
         delete box;
+    mCompareAreas.clear();
     mCompareImages.clear();
     mCompareChecks.clear();
+    mCompareSizes.clear();
     mCompareKeys = mModel->visibleKeys(mCurrentGroup).mid(0, kMaxCompared);
     if (mLeader) mLeader->setKeys(mModel->visibleKeys(mCurrentGroup));
     const int n = int(mCompareKeys.size());
     if (n == 0) return;
     const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
-    const int rows = (n + columns - 1) / columns;
-    // The room above the filmstrip and the group's buttons.
-    const int below = (mFilmstrip ? mFilmstrip->widget()->height() : 0) + 80;
-    const QSize area = mComparePage->size() - QSize(20, below);
-    const QSize each(std::max(120, area.width() / columns - 12), std::max(90, area.height() / rows - 36));
     for (int i = 0; i < n; ++i) {
         const VXExploreKey key = mCompareKeys[i];
-        auto* image = new QLabel(mComparePage);
-        image->setAlignment(Qt::AlignCenter);
+        auto* area = new QScrollArea(mComparePage);
+        area->setObjectName(QStringLiteral("mCompareArea%1").arg(i));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setAlignment(Qt::AlignCenter);
+        area->setWidgetResizable(false);
         // A photo never widens the page it is fitted to (the window grew
         // with each refresh).
-        image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        auto* image = new QLabel();
+        image->setAlignment(Qt::AlignCenter);
+        area->setWidget(image);
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this, i] {
+                if (mLockPanZoom->isChecked()) followPan(i, false);
+            });
         QImageReader reader(BRFindSimilarThumbnails::pathOf(key));
         reader.setAutoTransform(true);
-        if (reader.size().isValid()) reader.setScaledSize(reader.size().scaled(each, Qt::KeepAspectRatio));
-        image->setPixmap(QPixmap::fromImage(reader.read()));
+        QSize size = reader.size();
+        // Turned photos: the size as shown.
+        if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            size.transpose();
+        mCompareSizes.append(size);
         auto* check = new QCheckBox(QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName(), mComparePage);
         check->setChecked(mModel->isChecked(key));
         // A framed box, filled when marked: the theme's unchecked box is
@@ -1000,11 +1038,194 @@ void BRFindSimilarDlg::refreshCompareView() {
             "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid palette(text); "
             "background: palette(base); } QCheckBox::indicator:checked { background: palette(highlight); }"));
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) { mModel->setChecked({key}, on); });
-        mCompareLayout->addWidget(image, (i / columns) * 2, i % columns);
+        mCompareLayout->addWidget(area, (i / columns) * 2, i % columns);
         mCompareLayout->addWidget(check, (i / columns) * 2 + 1, i % columns, Qt::AlignHCenter);
+        mCompareAreas.append(area);
         mCompareImages.append(image);
         mCompareChecks.append(check);
     }
+    configureSizeSlider();
+    showComparedImages();
+}
+
+QSize BRFindSimilarDlg::compareCellSize() const {
+    const int n = int(mCompareKeys.size());
+    if (n == 0) return {};
+    const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
+    const int rows = (n + columns - 1) / columns;
+    // The room above the filmstrip and the group's buttons.
+    const int below = (mFilmstrip ? mFilmstrip->widget()->height() : 0) + 80;
+    const QSize area = mComparePage->size() - QSize(20, below);
+    return QSize(std::max(120, area.width() / columns - 12), std::max(90, area.height() / rows - 36));
+}
+
+float BRFindSimilarDlg::fitMagnification() const {
+    const QSize each = compareCellSize();
+    float fit = 1.0f;
+    for (const QSize& size : mCompareSizes)
+        if (size.isValid() && !size.isEmpty())
+            fit = std::min({fit, float(each.width()) / float(size.width()),
+                            float(each.height()) / float(size.height())});
+    return std::max(fit, 0.01f);
+}
+
+void BRFindSimilarDlg::showComparedImages() {
+    const QSize each = compareCellSize();
+    // At most this many pixels are decoded for one view of the group; more
+    // would be drawn larger than decoded (twelve large photos at 100 %
+    // would take gigabytes).
+    constexpr qint64 kMaxPixels = 400LL * 1000 * 1000;
+    qint64 wanted = 0;
+    for (const QSize& size : mCompareSizes)
+        if (size.isValid()) wanted += qint64(size.width()) * size.height();
+    const float m = mCompareMagnification;
+    const double cap = m > 0 && wanted * double(m) * m > kMaxPixels
+                           ? std::sqrt(double(kMaxPixels) / (double(wanted) * m * m))
+                           : 1.0;
+    for (int i = 0; i < mCompareImages.size(); ++i) {
+        const QSize full = mCompareSizes.value(i);
+        QImageReader reader(BRFindSimilarThumbnails::pathOf(mCompareKeys[i]));
+        reader.setAutoTransform(true);
+        QSize shown = each;
+        if (full.isValid() && !full.isEmpty()) {
+            shown = m > 0 ? (QSizeF(full) * m).toSize().expandedTo(QSize(1, 1))
+                          : full.scaled(each, Qt::KeepAspectRatio);
+            QSize decoded = cap < 1.0 ? (QSizeF(shown) * cap).toSize().expandedTo(QSize(1, 1)) : shown;
+            // The reader scales the file's own orientation.
+            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+                decoded.transpose();
+            reader.setScaledSize(decoded);
+        }
+        QImage image = reader.read();
+        if (!image.isNull() && image.size() != shown && full.isValid())
+            image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        mCompareImages[i]->setPixmap(QPixmap::fromImage(image));
+        mCompareImages[i]->resize(image.isNull() ? each : image.size());
+    }
+    if (mLockPanZoom->isChecked()) followPan(0, true);
+}
+
+void BRFindSimilarDlg::followPan(int source, bool always) {
+    if (mPanning || source < 0 || source >= mCompareAreas.size()) return;
+    if (!always && !mLockPanZoom->isChecked()) return;
+    mPanning = true;
+    auto fraction = [](const QScrollBar* bar) {
+        return bar->maximum() > bar->minimum()
+                   ? double(bar->value() - bar->minimum()) / double(bar->maximum() - bar->minimum())
+                   : 0.5;
+    };
+    auto place = [](QScrollBar* bar, double f) {
+        bar->setValue(bar->minimum() + int(std::lround(f * (bar->maximum() - bar->minimum()))));
+    };
+    const QScrollArea* from = mCompareAreas[source];
+    const double x = fraction(from->horizontalScrollBar()), y = fraction(from->verticalScrollBar());
+    for (int i = 0; i < mCompareAreas.size(); ++i) {
+        if (i == source) continue;
+        place(mCompareAreas[i]->horizontalScrollBar(), x);
+        place(mCompareAreas[i]->verticalScrollBar(), y);
+    }
+    mPanning = false;
+}
+
+void BRFindSimilarDlg::configureSizeSlider() {
+    const QSignalBlocker block(mSizeSlider);
+    if (mViewMode == kCompareView) {
+        const int fit = std::clamp(int(fitMagnification() * 100.0f), 1, 100);
+        mSizeSlider->setRange(fit, 100);
+        mSizeSlider->setSingleStep(10);
+        mSizeSlider->setPageStep(20);
+        mSizeSlider->setInvertedAppearance(false);
+        mSizeSlider->setToolTip(tr("Set the compare magnification"));
+        const int value = mCompareMagnification > 0 ? int(mCompareMagnification * 100.0f) : fit;
+        mSizeSlider->setValue(std::clamp(value, fit, 100));
+        if (mSizeSlider->value() == fit) mCompareMagnification = 0;
+        return;
+    }
+    mSizeSlider->setRange(kMinColumns, kMaxColumns);
+    mSizeSlider->setSingleStep(1);
+    mSizeSlider->setPageStep(kMaxColumns - kMinColumns - 2);
+    // More columns are smaller thumbnails: the large end is the fewest.
+    mSizeSlider->setInvertedAppearance(true);
+    mSizeSlider->setToolTip(tr("Change the size of the thumbnails"));
+    mSizeSlider->setValue(mModel->columns());
+}
+
+void BRFindSimilarDlg::onSizeSliderValueChanged(int value) {
+    if (mViewMode == kCompareView) {
+        const int fit = mSizeSlider->minimum();
+        const float m = value <= fit ? 0.0f : float(std::min(value, 100)) / 100.0f;
+        if (m == mCompareMagnification) return;
+        mCompareMagnification = m;
+        showComparedImages();
+        return;
+    }
+    const int columns = std::clamp(value, kMinColumns, kMaxColumns);
+    if (columns == mModel->columns()) return;
+    const QList<VXExploreKey> selected = selectedKeys();
+    mModel->setColumns(columns);
+    mParams.grid_columns = columns;
+    // The rows were made again: the selection follows its photos.
+    mSelecting = true;
+    selectKeys(selected);
+    mSelecting = false;
+}
+
+void BRFindSimilarDlg::layOutCells() {
+    const int columns = std::max(1, int(mModel->columns()));
+    // The room of a vertical scroll bar is always kept, so that one coming
+    // or going does not push the last column out of sight.
+    const int room = mGrid->width() - 2 * mGrid->frameWidth() -
+                     mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mGrid) - 2;
+    const int width = std::max(32, room / columns);
+    const int height = std::max(kCellHeight / 2, width * kCellHeight / kCellWidth);
+    for (int row = 0; row < mModel->rowCount(); ++row)
+        mGrid->setRowHeight(row, mModel->isHeaderRow(row) ? kHeaderHeight : height);
+    for (int c = 0; c < columns; ++c)
+        mGrid->setColumnWidth(c, width);
+}
+
+QMenu* BRFindSimilarDlg::createContextMenu() {
+    QMenu* menu = VXWidgetsCreateStyledMenu(QString(), this);
+    menu->setObjectName(QStringLiteral("mGridContextMenu"));
+    QAction* remove = menu->addAction(tr("Remove from Group"));
+    connect(remove, &QAction::triggered, this, &BRFindSimilarDlg::onRemoveFromGroup);
+    QAction* show = menu->addAction(tr("Show in File Manager"));
+    connect(show, &QAction::triggered, this, &BRFindSimilarDlg::onShowSelectionInFileBrowser);
+    const bool any = !selectedKeys().isEmpty();
+    remove->setEnabled(any);
+    show->setEnabled(any);
+    return menu;
+}
+
+void BRFindSimilarDlg::onRemoveFromGroup() {
+    const QList<VXExploreKey> keys = selectedKeys();
+    if (keys.isEmpty()) return;
+    mModel->setKeysHidden(keys, true);
+    // The path line and the file info showed a photo that left the view.
+    mGrid->selectionModel()->clearSelection();
+    refreshPhotoInfo();
+}
+
+void BRFindSimilarDlg::onShowSelectionInFileBrowser() {
+    const QList<VXExploreKey> keys = selectedKeys();
+    if (keys.isEmpty()) return;
+    const QString path = BRFindSimilarThumbnails::pathOf(keys.first());
+    if (!path.isEmpty()) SXUtils::showInExplorer(path);
+}
+
+bool BRFindSimilarDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mGrid && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text == QLatin1String("+") || text == QLatin1String("=")) {
+            mSizeSlider->stepUp();
+            return true;
+        }
+        if (text == QLatin1String("-") || text == QLatin1String("_")) {
+            mSizeSlider->stepDown();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QList<VXExploreKey> BRFindSimilarDlg::selectedKeys() const {
@@ -1295,7 +1516,11 @@ void BRFindSimilarDlg::keyPressEvent(QKeyEvent* event) {
 
 void BRFindSimilarDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (mViewMode == kCompareView) QTimer::singleShot(0, this, [this] { refreshCompareView(); });
+    // Queued: the pages have their new size once the layout ran.
+    QTimer::singleShot(0, this, [this] {
+        layOutCells();
+        if (mViewMode == kCompareView) refreshCompareView();
+    });
 }
 
 void BRFindSimilarDlg::closeEvent(QCloseEvent* event) {
@@ -1396,6 +1621,35 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
         mModel->setChecked(keysByName(step.value("photos")), step.value("on").toBool(true));
     } else if (name == QLatin1String("select")) {
         selectKeys(keysByName(step.value("photos")));
+    } else if (name == QLatin1String("removeFromGroup")) {
+        ok = !selectedKeys().isEmpty();
+        onRemoveFromGroup();
+    } else if (name == QLatin1String("showInFileManager")) {
+        ok = !selectedKeys().isEmpty();
+        onShowSelectionInFileBrowser();
+    } else if (name == QLatin1String("slider")) {
+        mSizeSlider->setValue(step.value("value").toInt());
+    } else if (name == QLatin1String("key")) {
+        // A key typed into the grid ("+", "-").
+        const QString text = step.value("text").toString();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        ok = eventFilter(mGrid, &press);
+    } else if (name == QLatin1String("lockPanZoom")) {
+        mLockPanZoom->setChecked(step.value("on").toBool(true));
+    } else if (name == QLatin1String("pan")) {
+        // Scrolls one compared photo to a fraction of its way.
+        const int i = step.value("photo").toInt();
+        ok = i >= 0 && i < mCompareAreas.size();
+        if (ok) {
+            QScrollBar* bar = mCompareAreas[i]->horizontalScrollBar();
+            bar->setValue(bar->minimum() +
+                          int((bar->maximum() - bar->minimum()) * step.value("x").toDouble()));
+            bar = mCompareAreas[i]->verticalScrollBar();
+            bar->setValue(bar->minimum() +
+                          int((bar->maximum() - bar->minimum()) * step.value("y").toDouble()));
+        }
+    } else if (name == QLatin1String("matchAll")) {
+        mMatchAll->click();
     } else if (name == QLatin1String("space")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         keyPressEvent(&press);
@@ -1477,6 +1731,26 @@ QJsonObject BRFindSimilarDlg::state() const {
         buttons.insert(b->text(), b->isEnabled());
     o.insert("buttons", buttons);
     o.insert("compareEnabled", mCompareButton->isEnabled());
+    {
+        QJsonObject slider{{"value", mSizeSlider->value()},
+                           {"minimum", mSizeSlider->minimum()},
+                           {"maximum", mSizeSlider->maximum()},
+                           {"inverted", mSizeSlider->invertedAppearance()},
+                           {"toolTip", mSizeSlider->toolTip()}};
+        o.insert("slider", slider);
+        o.insert("columns", mModel->columns());
+        o.insert("magnification", double(mCompareMagnification));
+        QJsonArray shown, pans;
+        for (int i = 0; i < mCompareImages.size(); ++i) {
+            const QSize size = mCompareImages[i]->pixmap(Qt::ReturnByValue).size();
+            shown.append(QJsonArray{size.width(), size.height()});
+            const QScrollBar* h = mCompareAreas[i]->horizontalScrollBar();
+            const QScrollBar* v = mCompareAreas[i]->verticalScrollBar();
+            pans.append(QJsonArray{h->value(), h->maximum(), v->value(), v->maximum()});
+        }
+        o.insert("comparedSizes", shown);
+        o.insert("pans", pans);
+    }
     o.insert("selected", keysJson(selectedKeys()));
     o.insert("title", windowTitle());
     o.insert("params", mParams.toJson());

@@ -46,8 +46,10 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QMenu;
 class QStackedWidget;
 class QTableView;
+class TessolSmallBigSliderWidget;
 class QToolButton;
 class QUndoStack;
 
@@ -170,6 +172,26 @@ public:
     // Space: the marks of the selected photos turn over.
     void toggleCurrentMarks();
     void toggleMarks() { toggleCurrentMarks(); }
+    // "Remove from Group": the selected photos leave their groups' view (a
+    // group left without a photo goes too). Not undoable; the marks and the
+    // results stay as they are.
+    void onRemoveFromGroup();
+    // "Show in File Manager": the first selected photo in the desktop's
+    // file manager.
+    void onShowSelectionInFileBrowser();
+    // The grid's context menu (its two entries); the caller runs it.
+    QMenu* createContextMenu();
+
+    // ---- the size slider: the grid's columns (2 to 20, the large end the
+    // fewest), the compare view's magnification (the fit of its photos to
+    // 100 %, the fit meaning "fit")
+    TessolSmallBigSliderWidget* sizeSlider() const { return mSizeSlider; }
+    void onSizeSliderValueChanged(int value);
+    // The compare view's magnification (0 fit, else 1.0 the photos' pixels).
+    float compareMagnification() const { return mCompareMagnification; }
+    // The magnification at which every compared photo fits its place (at
+    // most 1).
+    float fitMagnification() const;
 
     // ---- resolve (each pushes one step; false when nothing was pushed)
     void setRejectMode(int32_t mode);
@@ -208,6 +230,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -221,6 +244,16 @@ private slots:
 
 private:
     void buildForm();
+    void configureSizeSlider();
+    // The cells' size follows the grid's width and the column count.
+    void layOutCells();
+    // The compared photos at the current magnification.
+    void showComparedImages();
+    // The room of one compared photo.
+    QSize compareCellSize() const;
+    // The other compared photos show the part photo `source` shows (only
+    // with "Lock Pan & Zoom" unless `always`).
+    void followPan(int source, bool always);
     void installResults(class BRFindSimilarResults* results);
     void refreshCompareView();
     void saveParams();
@@ -267,6 +300,11 @@ private:
     QWidget* mComparePage = nullptr;
     QGridLayout* mCompareLayout = nullptr;
     QList<QLabel*> mCompareImages;
+    QList<class QScrollArea*> mCompareAreas;
+    QList<QSize> mCompareSizes; // each compared photo's pixels
+    TessolSmallBigSliderWidget* mSizeSlider = nullptr;
+    float mCompareMagnification = 0;
+    bool mPanning = false;
     QList<QCheckBox*> mCompareChecks;
     QCheckBox* mLockPanZoom = nullptr;
     QPushButton* mMatchAll = nullptr;

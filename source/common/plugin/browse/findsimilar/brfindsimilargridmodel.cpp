@@ -60,7 +60,7 @@ void BRFindSimilarGridModel::loadMarks() {
 }
 
 void BRFindSimilarGridModel::setColumns(int32_t columns) {
-    columns = std::clamp(columns, 1, 12);
+    columns = std::clamp(columns, 1, 20);
     if (columns == mColumns) return;
     beginResetModel();
     mColumns = columns;

@@ -52,6 +52,7 @@ public:
     void loadMarks();
     void takeMarksFromResults() { loadMarks(); }
 
+    // 1 to 20 photos a row.
     void setColumns(int32_t columns);
     int32_t columns() const { return mColumns; }
 

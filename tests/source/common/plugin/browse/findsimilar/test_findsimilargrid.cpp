@@ -10,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMenu>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTableView>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -22,6 +26,7 @@
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
 #include "catalog_fixture.h"
+#include "sxutils.h"
 #include "unprivileged.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -209,6 +214,20 @@ protected:
                                             m.userFlag = flag;
                                             item->setMetadata(m);
                                         });
+        return key;
+    }
+    // A real photo of `size` pixels (a gradient, so a part of it tells where
+    // it lies).
+    VXExploreKey picture(const QString& name, const QSize& size) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 90));
+        EXPECT_TRUE(image.save(path(name), "JPEG"));
+        int32_t added = 0;
+        EXPECT_EQ(mCatalog->addPhotos({VXQtPath(path(name))}, &added), kVXNoErr);
+        VXExploreKey key;
+        EXPECT_EQ(mCatalog->keyFromPath(VXQtPath(path(name)), &key), kVXNoErr);
         return key;
     }
     int flagOf(const VXExploreKey& key) {
@@ -461,4 +480,167 @@ TEST_F(FindSimilarCommands, TheWindowResolvesThroughItsButtonsAndFollowsTheCurre
     mStack.undo();
     EXPECT_EQ(flagOf(a), 0);
     EXPECT_EQ(flagOf(b), 0);
+}
+
+// Two groups of the photos given, shown in a window of a known size.
+std::unique_ptr<BRFindSimilarDlg> windowOf(QUndoStack* stack, const QList<QList<VXExploreKey>>& groups) {
+    auto* results = new BRFindSimilarResults();
+    for (const QList<VXExploreKey>& keys : groups) {
+        auto* group = new BRFindSimilarResultsGroup();
+        group->setName(QString("Group %1").arg(results->groupCount() + 1));
+        for (const VXExploreKey& key : keys)
+            group->addKey(key);
+        results->appendGroup(group);
+        group->Release();
+    }
+    auto dialog = std::make_unique<BRFindSimilarDlg>(nullptr, stack, QList<VXExploreKey>{});
+    dialog->resize(1200, 760);
+    dialog->installResultsForTest(results);
+    results->Release();
+    return dialog;
+}
+
+QStringList namesOf(const QJsonValue& list) {
+    QStringList names;
+    for (const QJsonValue& v : list.toArray())
+        names << v.toString();
+    return names;
+}
+
+TEST_F(FindSimilarCommands, RemoveFromGroupHidesOnlyInTheWindowAndShowInFileManagerRevealsTheFirst) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg"), c = photo("c.jpg"), d = photo("d.jpg");
+    auto dialog = windowOf(&mStack, {{a, b, c}, {d}});
+    std::unique_ptr<QMenu> menu(dialog->createContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Remove from Group", "Show in File Manager"}));
+
+    dialog->model()->setChecked({b}, true);
+    dialog->selectKeys({b});
+    dialog->onRemoveFromGroup();
+    QJsonObject state = dialog->state();
+    const QJsonArray groups = state.value("groups").toArray();
+    EXPECT_EQ(namesOf(groups.at(0).toObject().value("photos")), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(state.value("caption").toString(), "3 similar photos in 2 groups");
+    // The photo that left is no longer the one the path line names.
+    EXPECT_EQ(state.value("path").toString(), "");
+    // No step of its own, the catalog untouched, the mark kept.
+    EXPECT_EQ(mStack.count(), 0);
+    EXPECT_EQ(flagOf(b), 0);
+    EXPECT_TRUE(dialog->model()->isChecked(b));
+    // The last photo of a group takes the group with it.
+    dialog->selectKeys({d});
+    dialog->onRemoveFromGroup();
+    EXPECT_FALSE(dialog->model()->isGroupVisible(1));
+    EXPECT_EQ(dialog->state().value("caption").toString(), "2 similar photos in 1 groups");
+
+    QList<QUrl> revealed;
+    SXUtils::setDesktopHandlerForTesting([&](const QString& action, const QUrl& url) {
+        if (action == QLatin1String("reveal")) revealed << url;
+        return true;
+    });
+    dialog->selectKeys({c, a});
+    dialog->onShowSelectionInFileBrowser();
+    dialog->selectKeys({});
+    dialog->onShowSelectionInFileBrowser();
+    SXUtils::setDesktopHandlerForTesting({});
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(QFileInfo(revealed.first().toLocalFile()).fileName(), "a.jpg");
+}
+
+TEST_F(FindSimilarCommands, TheSizeSliderSetsTheGridsColumnsAndTheComparedPhotosMagnification) {
+    const VXExploreKey wide = picture("wide.jpg", {1200, 800}), tall = picture("tall.jpg", {600, 900});
+    auto dialog = windowOf(&mStack, {{wide, tall}});
+    dialog->show();
+    QJsonObject slider = dialog->state().value("slider").toObject();
+    EXPECT_EQ(slider.value("minimum").toInt(), 2);
+    EXPECT_EQ(slider.value("maximum").toInt(), 20);
+    EXPECT_TRUE(slider.value("inverted").toBool());
+    EXPECT_EQ(slider.value("value").toInt(), dialog->model()->columns());
+    EXPECT_EQ(slider.value("toolTip").toString(), "Change the size of the thumbnails");
+
+    // Columns by the slider and by "+" (larger, fewer) and "-".
+    struct Step {
+        QJsonObject step;
+        int columns;
+    };
+    const Step steps[] = {
+        {{{"step", "slider"}, {"value", 8}}, 8},   {{{"step", "key"}, {"text", "+"}}, 7},
+        {{{"step", "key"}, {"text", "-"}}, 8},     {{{"step", "key"}, {"text", "_"}}, 9},
+        {{{"step", "slider"}, {"value", 40}}, 20},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(dialog->applyStep(s.step));
+        EXPECT_EQ(dialog->model()->columns(), s.columns) << s.step.value("step").toString().toStdString();
+        EXPECT_EQ(dialog->state().value("columns").toInt(), s.columns);
+    }
+    // The cells share the grid's width: every column in sight, none left
+    // over.
+    auto* grid = dialog->findChild<QTableView*>("mGrid");
+    ASSERT_NE(grid, nullptr);
+    for (int columns : {20, 2}) {
+        dialog->applyStep({{"step", "slider"}, {"value", columns}});
+        QCoreApplication::processEvents();
+        EXPECT_LE(grid->columnWidth(0) * columns, grid->viewport()->width()) << columns;
+        EXPECT_GE(grid->columnWidth(0) * columns, grid->viewport()->width() - 40) << columns;
+    }
+
+    // The compare view: from the fit of the photos to 100 %.
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    QCoreApplication::processEvents();
+    slider = dialog->state().value("slider").toObject();
+    const int fit = int(dialog->fitMagnification() * 100);
+    EXPECT_LT(fit, 100);
+    EXPECT_EQ(slider.value("minimum").toInt(), fit);
+    EXPECT_EQ(slider.value("maximum").toInt(), 100);
+    EXPECT_FALSE(slider.value("inverted").toBool());
+    EXPECT_EQ(slider.value("toolTip").toString(), "Set the compare magnification");
+    EXPECT_EQ(dialog->compareMagnification(), 0.0f);
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
+    QJsonObject state = dialog->state();
+    EXPECT_EQ(state.value("magnification").toDouble(), 1.0);
+    EXPECT_EQ(state.value("comparedSizes").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
+    EXPECT_EQ(state.value("comparedSizes").toArray().at(1).toArray(), (QJsonArray{600, 900}));
+    // Back to its minimum: fit again, and both photos fit their places.
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", fit}}));
+    EXPECT_EQ(dialog->compareMagnification(), 0.0f);
+    // The grid's columns were kept meanwhile.
+    dialog->setViewMode(BRFindSimilarDlg::kGridView);
+    EXPECT_EQ(dialog->state().value("slider").toObject().value("value").toInt(), 2);
+}
+
+TEST_F(FindSimilarCommands, LockPanAndZoomMovesEveryComparedPhotoAndMatchAllDoesItOnce) {
+    const VXExploreKey one = picture("one.jpg", {2400, 1600}), two = picture("two.jpg", {2400, 1600});
+    auto dialog = windowOf(&mStack, {{one, two}});
+    dialog->show();
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
+    QCoreApplication::processEvents();
+    auto pans = [&] { return dialog->state().value("pans").toArray(); };
+    ASSERT_EQ(pans().size(), 2);
+    ASSERT_GT(pans().at(0).toArray().at(1).toInt(), 0) << "the photo is larger than its place";
+    const QJsonArray before = pans().at(1).toArray();
+
+    // Unlocked: one photo pans alone.
+    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 1.0}, {"y", 1.0}}));
+    EXPECT_EQ(pans().at(1).toArray(), before);
+    // Match All: the other one shows the same part, once.
+    ASSERT_TRUE(dialog->applyStep({{"step", "matchAll"}}));
+    QJsonArray p = pans().at(1).toArray();
+    EXPECT_EQ(p.at(0).toInt(), p.at(1).toInt());
+    EXPECT_EQ(p.at(2).toInt(), p.at(3).toInt());
+    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 0.0}, {"y", 0.0}}));
+    EXPECT_EQ(pans().at(1).toArray().at(0).toInt(), p.at(1).toInt());
+    // Locked: both move together, from either.
+    ASSERT_TRUE(dialog->applyStep({{"step", "lockPanZoom"}, {"on", true}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 1}, {"x", 0.5}, {"y", 0.5}}));
+    p = pans().at(0).toArray();
+    EXPECT_NEAR(p.at(0).toInt(), p.at(1).toInt() / 2, 2);
+    EXPECT_NEAR(p.at(2).toInt(), p.at(3).toInt() / 2, 2);
+    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 0.0}, {"y", 1.0}}));
+    p = pans().at(1).toArray();
+    EXPECT_EQ(p.at(0).toInt(), 0);
+    EXPECT_EQ(p.at(2).toInt(), p.at(3).toInt());
 }
