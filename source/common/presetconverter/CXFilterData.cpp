@@ -864,7 +864,10 @@ bool CXFilterDataLensFlare::setValue(const std::string& control, const VXVariant
 }
 
 void CXFilterDataLensFlare::randomize() {
-    const auto draw = [] { return double(std::rand()) / 32767.0; };
+    // Draws of 0 ... 32767 whatever the C library's RAND_MAX (glibc's is
+    // 2^31 - 1, which made amounts in the millions and positions far off
+    // the photo).
+    const auto draw = [] { return double(std::rand() % 32768) / 32767.0; };
     setStyle(int32_t(draw() * 100) >= 50 ? 1 : 0);
     setAmount(int32_t(draw() * 100));
     setAngle(int32_t(draw() * 360 - 180));
@@ -875,8 +878,10 @@ void CXFilterDataLensFlare::randomize() {
     setCameraXPos(float(draw()));
     setCameraYPos(float(draw()));
     setShowRings(int32_t(draw() * 100) < 50);
-    // An empty list selects nothing.
-    if (presetCount() > 0) selectPresetIndex(int32_t(draw() * double(presetCount() - 1)));
+    // A list without entries of its own (the custom slot alone) selects
+    // nothing.
+    const int32_t entries = presetCount() - (customPresetIndex() >= 0 ? 1 : 0);
+    if (entries > 0) selectPresetIndex(int32_t(draw() * double(presetCount() - 1)));
     setVibrance(int32_t(draw() * 100));
     setShadowFade(int32_t(draw() * 100));
     setBlooming(int32_t(draw() * 100));

@@ -2,12 +2,12 @@
 
 #include <QFile>
 
+#include "CXFilterData.h"
 #include "vx/core/VXBezierCurve.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
-#include "vx/corefoundation/CFString.h"
 
 // Outside any namespace: the resource's init function is a global one.
 static void initCurvePresetResources() {
@@ -15,7 +15,6 @@ static void initCurvePresetResources() {
 }
 
 void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]) {
-    static const char* const kKeys[4] = {"curveComposite", "curveRed", "curveGreen", "curveBlue"};
     static const bool once = (initCurvePresetResources(), true);
     (void)once;
     QByteArray bytes;
@@ -30,16 +29,13 @@ void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve*
     const auto dict = plist && CFGetTypeID(plist.get()) == CFDictionaryGetTypeID()
                           ? static_cast<CFDictionaryRef>(plist.get())
                           : nullptr;
+    // The look's curves as the legacy style presets read them (a missing or
+    // malformed curve stays the straight line).
+    const CXPresetCurves preset(dict);
     for (int t = 0; t < 4; ++t) {
         // The curve editors' grid and slot count.
         curves[t] = new VXBezierCurve(t, 210, 11);
-        CFTypeRef value = nullptr;
-        if (dict) {
-            CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, kKeys[t], kCFStringEncodingUTF8));
-            value = CFDictionaryGetValue(dict, k.get());
-        }
-        if (value && CFGetTypeID(value) == CFDictionaryGetTypeID())
-            curves[t]->initWithPresetData(static_cast<CFDictionaryRef>(value));
+        if (const VXBezierCurve* read = preset.curve(t)) *curves[t] = *read;
         curves[t]->setType(t);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "CXFilterData.h"
@@ -213,6 +214,38 @@ TEST(CXFilterDataMembers, VersionKeysStylesAndEquality) {
     EXPECT_EQ(pe->skinColor(), VXColor::fromRGBA8(192, 100, 57));
     Member<CXFilterDataNoiseReduction> nr;
     EXPECT_EQ(nr->dropperColor(), VXColor::fromRGBA8(128, 128, 128));
+}
+
+TEST(CXFilterDataMembers, LensFlareRandomizeStaysInRangeAndKeepsAnEmptyListsSelection) {
+    struct Case {
+        bool withStyles;
+    };
+    for (const Case& c : {Case{false}, Case{true}}) {
+        ShippedLists lists;
+        VXPresetData warm;
+        warm.setString(VXPreset::kNameKey, "Warm");
+        if (c.withStyles) lists.add("CurvesStylePresets", "Warm", warm);
+        Member<CXFilterDataLensFlare> lf;
+        const int32_t before = lf->selectedPresetIndex();
+        for (unsigned seed : {1u, 7u, 99u}) {
+            std::srand(seed);
+            lf->randomize();
+            EXPECT_GE(lf->amount(), 0);
+            EXPECT_LE(lf->amount(), 100);
+            EXPECT_GE(lf->angle(), -180);
+            EXPECT_LE(lf->angle(), 180);
+            EXPECT_GE(lf->lightSourceXPos(), 0.0f);
+            EXPECT_LE(lf->lightSourceXPos(), 1.0f);
+            if (!c.withStyles) EXPECT_EQ(lf->selectedPresetIndex(), before) << seed;
+            if (c.withStyles) EXPECT_TRUE(lf->colorStyle()) << seed;
+        }
+    }
+    // A non-finite halo reads as its default.
+    Member<CXFilterDataSharpening> sh;
+    VXPresetData d;
+    d.setDouble("unsharpHalo", std::numeric_limits<double>::infinity());
+    ASSERT_EQ(sh->initWithPresetData(d.dictionary()), kVXNoErr);
+    EXPECT_FLOAT_EQ(sh->unsharpHalo(), 1.0f);
 }
 
 TEST(CXFilterDataMembers, PhotoFilterOlderFormatProjectsThePosition) {
