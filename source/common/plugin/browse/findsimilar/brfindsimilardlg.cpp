@@ -913,10 +913,8 @@ VXResult BRFindSimilarDlg::runSearch(const BRFindSimilarParams& requested, bool 
 void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
     // The current group named a group of the replaced results.
     mCurrentGroup = -1;
+    // The model has the grid laid out again (layoutRebuilt).
     mModel->setResults(results);
-    mModel->loadMarks();
-    mGrid->clearSpans();
-    onLayoutRebuilt();
     mCompareButton->setEnabled(mModel->groupCount() > 0);
     mCurrentGroup = mModel->nextVisibleGroup(-1, 1);
     updateCaption();
@@ -1178,8 +1176,11 @@ void BRFindSimilarDlg::layOutCells() {
                      mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mGrid) - 2;
     const int width = std::max(32, room / columns);
     const int height = std::max(kCellHeight / 2, width * kCellHeight / kCellWidth);
+    // Photo rows take the default height; only the header rows are set one
+    // by one (a model reset gives every row the default again).
+    mGrid->verticalHeader()->setDefaultSectionSize(height);
     for (int row = 0; row < mModel->rowCount(); ++row)
-        mGrid->setRowHeight(row, mModel->isHeaderRow(row) ? kHeaderHeight : height);
+        if (mModel->isHeaderRow(row)) mGrid->setRowHeight(row, kHeaderHeight);
     for (int c = 0; c < columns; ++c)
         mGrid->setColumnWidth(c, width);
 }
