@@ -137,11 +137,13 @@ QString BRFindSimilarThumbnails::pathOf(const VXExploreKey& key) {
     return path.toString();
 }
 
-QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& size) {
-    if (size != mSize) {
+QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& wanted) {
+    if (wanted != mSize && (!mHeld || !mSize.isValid())) {
+        if (!mImages.isEmpty()) ++mResets;
         mImages.clear();
-        mSize = size;
+        mSize = wanted;
     }
+    const QSize size = mSize;
     auto found = mImages.constFind(key);
     if (found != mImages.constEnd()) return *found;
     QImageReader reader(pathOf(key));
@@ -242,7 +244,12 @@ void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QRect picture = r.adjusted(6, 6, -6, -kLabelHeight - 4);
     const QImage image = mThumbnails->image(key, picture.size());
     if (!image.isNull()) {
-        QRect target(QPoint(0, 0), image.size());
+        // A thumbnail read for another size (while the window is resized)
+        // is drawn to fit.
+        QSize drawn = image.size();
+        if (drawn.width() > picture.width() || drawn.height() > picture.height())
+            drawn = drawn.scaled(picture.size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(0, 0), drawn);
         target.moveCenter(picture.center());
         painter->drawImage(target, image);
     } else {
@@ -298,6 +305,13 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
     : QDialog(parent), mUndoStack(undoStack), mCurrentPhotos(currentPhotos),
       mModel(new BRFindSimilarGridModel(this)) {
     setObjectName(QStringLiteral("BRFindSimilarDlg"));
+    mResizeTimer = new QTimer(this);
+    mResizeTimer->setSingleShot(true);
+    mResizeTimer->setInterval(kResizeSettleMs);
+    connect(mResizeTimer, &QTimer::timeout, this, [this] {
+        mThumbnails.setHeld(false);
+        mGrid->viewport()->update();
+    });
     setWindowTitle(tr("Sortelle"));
     buildForm();
     connect(mModel, &BRFindSimilarGridModel::layoutRebuilt, this, &BRFindSimilarDlg::onLayoutRebuilt);
@@ -460,7 +474,7 @@ void BRFindSimilarDlg::buildForm() {
         mModel->setChecked(keys, on);
     };
     mFunctions.thumbnail = [this](const VXExploreKey& key) {
-        return mThumbnails.image(key, QSize(160, 120));
+        return mStripThumbnails.image(key, QSize(160, 120));
     };
     if (mFilmstrip->initController(&mFunctions) == kVXNoErr) {
         mLeader = new BRMergeFilmstripLeader(&mFunctions);
@@ -1517,6 +1531,10 @@ void BRFindSimilarDlg::keyPressEvent(QKeyEvent* event) {
 
 void BRFindSimilarDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    // The thumbnails read so far are drawn to fit until the resize ends:
+    // the cache is emptied once, not at every step.
+    mThumbnails.setHeld(true);
+    mResizeTimer->start();
     // Queued: the pages have their new size once the layout ran.
     QTimer::singleShot(0, this, [this] {
         layOutCells();

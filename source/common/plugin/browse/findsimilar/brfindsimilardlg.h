@@ -54,16 +54,24 @@ class QToolButton;
 class QUndoStack;
 
 // Thumbnails of catalog photos at one size, read once (scaled while
-// decoding) and kept until the size changes or clear().
+// decoding) and kept until the size changes or clear(). While held (a
+// window being resized) a new size keeps what was read, and photos not yet
+// read are read at the size held; the caller draws them to fit.
 class BRFindSimilarThumbnails {
 public:
     QImage image(const VXExploreKey& key, const QSize& size);
     void clear() { mImages.clear(); }
+    void setHeld(bool held) { mHeld = held; }
+    bool isHeld() const { return mHeld; }
+    // How many times a new size emptied the cache.
+    int32_t resets() const { return mResets; }
     static QString pathOf(const VXExploreKey& key);
 
 private:
     QSize mSize;
     QHash<VXExploreKey, QImage> mImages;
+    bool mHeld = false;
+    int32_t mResets = 0;
 };
 
 // Draws the grid's cells: a group's header row (its name and the group
@@ -158,6 +166,10 @@ public:
     const QList<QShortcut*>& shortcuts() const { return mShortcuts; }
     void setHooks(const BRFindSimilarHooks& hooks) { mHooks = hooks; }
     BRFindSimilarGridModel* model() const { return mModel; }
+    const BRFindSimilarThumbnails& thumbnails() const { return mThumbnails; }
+    // The thumbnails are read at the new size this long after the last
+    // step of a resize.
+    static constexpr int32_t kResizeSettleMs = 500;
 
     // ---- views and groups
     void setViewMode(int32_t mode);
@@ -275,6 +287,10 @@ private:
     BRFindSimilarParams mParams;
     BRFindSimilarGridModel* mModel;
     BRFindSimilarThumbnails mThumbnails;
+    // The filmstrip's, at its own size (one cache for both would be emptied
+    // at each change of view).
+    BRFindSimilarThumbnails mStripThumbnails;
+    class QTimer* mResizeTimer = nullptr;
     BRFindSimilarGridDelegate* mDelegate = nullptr;
     BRFindSimilarAlgorithmCache* mCache = nullptr;
     int32_t mViewMode = kGridView;

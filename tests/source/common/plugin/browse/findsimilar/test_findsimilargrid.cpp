@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QTableView>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -643,4 +644,36 @@ TEST_F(FindSimilarCommands, LockPanAndZoomMovesEveryComparedPhotoAndMatchAllDoes
     p = pans().at(1).toArray();
     EXPECT_EQ(p.at(0).toInt(), 0);
     EXPECT_EQ(p.at(2).toInt(), p.at(3).toInt());
+}
+
+TEST_F(FindSimilarCommands, ResizingTheWindowReadsTheThumbnailsAgainOnceItSettles) {
+    QList<VXExploreKey> keys;
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"})
+        keys << picture(name, {320, 240});
+    auto dialog = windowOf(&mStack, {keys.mid(0, 2), keys.mid(2, 2)});
+    dialog->show();
+    auto* grid = dialog->findChild<QTableView*>("mGrid");
+    ASSERT_NE(grid, nullptr);
+    auto paint = [&] {
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
+    };
+    paint();
+    const int before = dialog->thumbnails().resets();
+    // Steps of one resize: the thumbnails read so far are drawn to fit.
+    for (int width : {1150, 1100, 1050, 1000, 950}) {
+        dialog->resize(width, 760);
+        paint();
+    }
+    EXPECT_EQ(dialog->thumbnails().resets(), before);
+    EXPECT_TRUE(dialog->thumbnails().isHeld());
+    // Once the resize settles, they are read at the new size, once.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < BRFindSimilarDlg::kResizeSettleMs + 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    paint();
+    paint();
+    EXPECT_FALSE(dialog->thumbnails().isHeld());
+    EXPECT_EQ(dialog->thumbnails().resets(), before + 1);
 }
