@@ -325,6 +325,24 @@ void SXToolManager::SetCurrentTool(KMFPreviewerToolName code, bool temporary) {
         mCursorChanger->SetArrowCursor();
 }
 
+void SXToolManager::selectTool(KMFPreviewerToolName code, bool force) {
+    if (force && code == mCurrent && !mSpacePan) {
+        if (KMFToolCtrlrBase* tool = CurrentTool()) {
+            tool->OrderOut();
+            tool->OrderIn();
+            tool->UpdateCursor();
+        }
+        return;
+    }
+    SetCurrentTool(code, false);
+}
+
+VXResult SXToolManager::setPreviewWidget(QWidget* widget) {
+    auto* view = qobject_cast<VXCoreView*>(widget);
+    SetViewController(view ? view->controller() : nullptr);
+    return kVXNoErr;
+}
+
 void SXToolManager::EnableTool(KMFPreviewerToolName code, bool on) {
     for (Entry& entry : mTools)
         if (entry.tool) entry.tool->SetEnabled(on && entry.code == code);

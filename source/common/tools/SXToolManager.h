@@ -34,6 +34,7 @@ class QMouseEvent;
 class QTabletEvent;
 class QTimer;
 class QWheelEvent;
+class QWidget;
 class SXCursorChanger;
 
 class SXToolManager : public QObject, public KMFToolManager, public CBaseCore {
@@ -89,6 +90,29 @@ public:
     // answered previous one back after).
     using ToolMaker = std::function<KMFToolCtrlrBase*()>;
     static ToolMaker setToolMaker(KMFPreviewerToolName code, ToolMaker maker);
+
+    // The names the modules, the palette and the document wrapper call the
+    // operations above by, in one place.
+    void setHost(KMFHost* host) { Init(host); }
+    KMFToolCtrlrBase* toolForCode(KMFPreviewerToolName code) { return ToolForName(code); }
+    KMFToolCtrlrBase* toolWithCode(KMFPreviewerToolName code) { return ToolForName(code); }
+    // Makes the tool of the code current as SetCurrentTool does; forced, the
+    // current tool is ordered out and in again (its state and cursor set
+    // afresh), which a plain call for the current code leaves alone.
+    void selectTool(KMFPreviewerToolName code, bool force);
+    KMFToolCtrlrBase* currentToolCtrlr() { return CurrentTool(); }
+    KMFPreviewerToolName currentToolCode() const { return mCurrent; }
+    // The current tool's code (not the tool: currentToolCtrlr is that).
+    KMFPreviewerToolName currentTool() const { return mCurrent; }
+    float currentMagnification() { return CurrentMag(); }
+    uint32_t zoomStopForMagnification(float mag) { return ZoomStopForMag(mag); }
+    SXCursorChanger* cursorChanger() const { return mCursorChanger; }
+    // Every tool but the pan-zoom tool dropped, no tool current.
+    void resetTools() { RemoveAllToolsButPanZoom(); }
+    // Routes the input of one preview widget (a VXCoreView: its controller
+    // becomes this manager's view controller, the previous one is let go);
+    // null, or a widget that is no view, detaches. Answers 0.
+    VXResult setPreviewWidget(QWidget* widget);
 
 signals:
     void cursorChangedSignal(KMFPreviewerToolName code);

@@ -149,6 +149,55 @@ TEST(ToolManager, CurrentToolAndTheSpaceBarPan) {
     EXPECT_FALSE(m.spacePanning());
 }
 
+TEST(ToolManager, TheOtherNamesOfItsOperationsAnswerAsTheyDo) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    auto* eye = new FakeTool;
+    m.AddTool(eye, kEye);
+    eye->Release();
+    EXPECT_EQ(eye, m.toolForCode(kEye));
+    EXPECT_EQ(eye, m.toolWithCode(kEye));
+    EXPECT_EQ(nullptr, m.toolForCode(kKMFPreviewerToolUnknown));
+
+    m.selectTool(kEye, false);
+    EXPECT_EQ(1, eye->orderedIn);
+    EXPECT_EQ(eye, m.currentToolCtrlr());
+    EXPECT_EQ(kEye, m.currentToolCode());
+    EXPECT_EQ(kEye, m.currentTool()); // the code, as the main window reads it
+    m.selectTool(kEye, false);        // the same tool again: nothing
+    EXPECT_EQ(1, eye->orderedIn);
+    m.selectTool(kEye, true); // forced: entered afresh
+    EXPECT_EQ(2, eye->orderedIn);
+
+    EXPECT_EQ(m.CurrentMag(), m.currentMagnification());
+    EXPECT_FLOAT_EQ(0.5f, m.currentMagnification()); // the fixture's fit
+    EXPECT_EQ(m.ZoomStopForMag(0.5f), m.zoomStopForMagnification(0.5f));
+    EXPECT_EQ(static_cast<KMFCursorChanger*>(m.cursorChanger()), m.CursorChanger());
+
+    // The preview widget's controller is the one whose input reaches the
+    // manager; a widget that is no view, or none, detaches it.
+    QWidget plain;
+    EXPECT_EQ(kVXNoErr, m.setPreviewWidget(&plain));
+    EXPECT_EQ(nullptr, m.viewController());
+    f.key(QEvent::KeyPress);
+    EXPECT_FALSE(m.spacePanning());
+    EXPECT_EQ(kVXNoErr, m.setPreviewWidget(&f.view));
+    EXPECT_EQ(&f.controller, m.viewController());
+    f.key(QEvent::KeyPress);
+    EXPECT_TRUE(m.spacePanning());
+    f.key(QEvent::KeyRelease);
+    EXPECT_EQ(kVXNoErr, m.setPreviewWidget(nullptr));
+    EXPECT_EQ(nullptr, m.viewController());
+    EXPECT_EQ(0.0f, m.currentMagnification());
+
+    // Reset keeps the pan-zoom tool alone, no tool current.
+    m.toolForCode(kKMFPreviewerToolPanZoom);
+    m.resetTools();
+    EXPECT_EQ(1, m.toolCount());
+    EXPECT_EQ(kKMFPreviewerToolUnknown, m.currentTool());
+    EXPECT_EQ(0, FakeTool::alive);
+}
+
 TEST(ToolManager, TheEndOfABusyWaitRestoresOnlyTheCursorItSet) {
     ViewFixture f;
     SXToolManager& m = *f.manager;
