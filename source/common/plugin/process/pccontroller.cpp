@@ -531,9 +531,16 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     const VXResult err = switchPersonality(personaId);
     applySoloMode();
     installShortcuts();
-    // The navigator pane's history lists the module's steps while it is current.
-    if (KMFNavigatorCtrlr* navigator = host ? host->navigatorCtrlr() : nullptr)
+    // The navigator pane's history lists the module's steps while it is
+    // current. Browse's grid leaves the pane on its info alone: the module
+    // shows the overview, histogram and history tabs again and opens on the
+    // tab last used in it.
+    if (KMFNavigatorCtrlr* navigator = host ? host->navigatorCtrlr() : nullptr) {
         navigator->setUndoStack(mUndoStack);
+        navigator->showEditButtons();
+        navigator->showHistoryButton(true);
+        navigator->selectStoredTab(0);
+    }
     return err;
 }
 
@@ -626,8 +633,10 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
-    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr)
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) {
         navigator->setUndoStack(nullptr);
+        navigator->showHistoryButton(false);
+    }
     removeShortcuts();
     installDropTarget(false);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
