@@ -36,7 +36,7 @@
 #include "pccontroller.h"
 #include "pcmenus.h"
 #include "pcpanesscript.h"
-#include "pctoolsscript.h"
+#include "sxtoolsscript.h"
 #include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brcreategalleryscript.h"
@@ -425,9 +425,12 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             global.setProperty("PCMenus", engine->newQObject(menus));
         // Its settings panes, driven control by control.
         global.setProperty("PCPanes", engine->newQObject(new PCPanesScript(edit, engine)));
-        // Its tools: choosing one, drags and keys on the photo, their state.
-        global.setProperty("SXTools", engine->newQObject(new PCToolsScript(edit, engine)));
     }
+    // The tools: the edit module's (choosing one, drags and keys on the
+    // photo, their state) and every product's view input, tool wells,
+    // navigator tabs and soft proofing.
+    global.setProperty("SXTools",
+                       engine->newQObject(new SXToolsScript(PCPlugin::existingInstance(), engine)));
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // Imports from JSON parameters (BRImportMgr::startImport).
     if (BRImportMgr* imports = BRImportMgr::instance())

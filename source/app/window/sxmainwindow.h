@@ -210,6 +210,9 @@ public:
     Q_INVOKABLE QStringList navigatorHistoryRows() const;
     // The magnification the main view draws at (1 at actual pixels).
     Q_INVOKABLE double viewMagnification() const;
+    // The view the photo on screen is drawn in (the edit module's main
+    // preview, or the target document's view); null without one.
+    VXCoreViewController* shownViewController() const { return displayViewController(); }
     // The file names of the filmstrip's cells, left to right, while the
     // strip is shown (empty when it is hidden).
     Q_INVOKABLE QStringList filmstripCells() const;

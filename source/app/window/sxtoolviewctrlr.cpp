@@ -1,9 +1,11 @@
 #include "sxtoolviewctrlr.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 #include "sxsettings.h"
@@ -190,6 +192,34 @@ TessolToolButton* SXToolViewCtrlr::groupButton(const QString& label) const {
     for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
         if (it->label == label) return it.key();
     return nullptr;
+}
+
+QList<TessolToolButton*> SXToolViewCtrlr::buttons() const {
+    QList<TessolToolButton*> all;
+    for (const QPointer<TessolToolButton>& button : mRecords)
+        if (button) all.append(button);
+    QList<TessolToolButton*> groups = mGroups.keys();
+    const auto place = [this](TessolToolButton* b) {
+        return mWell->layout() ? mWell->layout()->indexOf(b) : 0;
+    };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](TessolToolButton* a, TessolToolButton* b) { return place(a) < place(b); });
+    return all + groups;
+}
+
+QString SXToolViewCtrlr::groupOf(const QAbstractButton* button) const {
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it) {
+        if (it.key() == button) return it->label;
+        for (const QPointer<TessolToolButton>& member : it->members)
+            if (member == button) return it->label;
+    }
+    return QString();
+}
+
+bool SXToolViewCtrlr::isGroupButton(const QAbstractButton* button) const {
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
+        if (it.key() == button) return true;
+    return false;
 }
 
 QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entries) {

@@ -60,6 +60,14 @@ public:
     TessolToolButton* currentNestedTool(const QAbstractButton* groupButton) const;
     // The group button of a label (null when none).
     TessolToolButton* groupButton(const QString& label) const;
+    // Every button the controller holds: the tool buttons in the order of
+    // addition (the groups' members among them), then the groups' own
+    // buttons in the order of the well.
+    QList<TessolToolButton*> buttons() const;
+    // The label of the group a button belongs to or stands for ("" for a
+    // button of no group).
+    QString groupOf(const QAbstractButton* button) const;
+    bool isGroupButton(const QAbstractButton* button) const;
     // The label style of the groups (the setting ToolWellButtonLabelsVisible):
     // a group's button has its label under the icon, the tools of its
     // nested bar beside it; without labels, icons only.

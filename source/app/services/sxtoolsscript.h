@@ -1,0 +1,63 @@
+#pragma once
+// The test route's "SXTools" object in every product: the edit module's
+// tools (PCToolsScript; its calls answer false or "" while the suite's edit
+// module does not exist) and the image view's input as the user gives it in
+// any module: the wheel and the space bar over the photo shown, the busy
+// cursor's state, the tool wells' buttons, the navigator's tabs, soft
+// proofing and the colour drawn at a point of the view. GUI thread only.
+
+#include <QString>
+
+#include "pctoolsscript.h"
+
+class SXMainWindow;
+class SXToolManager;
+class VXCoreViewController;
+
+class SXToolsScript : public PCToolsScript {
+    Q_OBJECT
+public:
+    // plugin may be null (a product without the edit module).
+    SXToolsScript(PCPlugin* plugin, QObject* parent);
+
+    // The pointer over the middle of the view shown and one wheel event there, in eighths of a
+    // degree (120 a notch); synthesised as a touch pad's are. False
+    // without a view.
+    Q_INVOKABLE bool wheel(int dx, int dy, bool synthesised);
+    // The space bar pressed (the pointer over the view shown) or released (the release
+    // goes to the widget with the keyboard focus, as the window system
+    // sends it). False without a view.
+    Q_INVOKABLE bool spaceBar(bool press);
+    // The busy cursor of the shown view's tool manager: "suspended",
+    // "idle", "pending" or "shown"; "" without a manager.
+    Q_INVOKABLE QString busyState() const;
+    // The tool manager's current tool code ("PTpz" ...) and whether the
+    // space bar's pan runs: {"code", "spacePan", "magnification"}.
+    Q_INVOKABLE QString viewToolState() const;
+    // The buttons of a tool well (0 browse, 1 editing, 2 resize), as JSON
+    // [{"objectName", "text", "code", "group", "groupButton", "current"
+    // (a group's current tool), "checked", "visible", "labels"}].
+    Q_INVOKABLE QString toolWellButtons(int family) const;
+    // Clicks a well's button by object name, or by its text for one
+    // without a name; false when it is not there, hidden or disabled.
+    Q_INVOKABLE bool clickToolWellButton(int family, const QString& objectName);
+    // The navigator pane's current tab ("Navigator", "Histogram", "Info",
+    // "History"); "" without the pane.
+    Q_INVOKABLE QString navigatorTab() const;
+    // Clicks a tab's button as the user does; false when it is hidden.
+    Q_INVOKABLE bool clickNavigatorTab(const QString& tab);
+    // Soft proofing as the View menu sets it: on or off, the proof profile
+    // by its listed name ("" keeps the chosen one), the rendering intent
+    // (0 perceptual ... 3 absolute), gamut warning, paper and ink.
+    Q_INVOKABLE bool setSoftProof(bool on, const QString& profile, int intent, bool gamutCheck, bool paper);
+    // The colour drawn at a point of the view shown (widget points) as
+    // "#rrggbb"; "" outside the view or without one.
+    Q_INVOKABLE QString viewPixel(int x, int y) const;
+
+private:
+    VXCoreViewController* shownView() const;
+    // The pointer comes over the view (the tool under it shows, as for a
+    // user whose wheel or space bar acts there).
+    void pointerOverView() const;
+    SXToolManager* shownToolManager() const;
+};
