@@ -2,6 +2,7 @@
 
 #include <QMatrix4x4>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector3D>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 std::atomic<int32_t> SXMigrationStackFactory::sLogLevel{0};
 
@@ -202,7 +204,7 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
     if (!metadata) return kVXNoErr;
     using Step = VXResult (*)(PCStackCtrlr*, const SXLrMetadata&);
     for (Step step : {Step(&applyToneEnhancer), Step(&applyBWAndFilmGrain), Step(&applySplitTone),
-                      Step(&applyVignette), Step(&applyLensCorrection)}) {
+                      Step(&applyVignette), Step(&applyLensCorrection), Step(&applyCameraProfile)}) {
         if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
     }
     for (const char* key : {"PaintBasedCorrections", "RetouchAreas", "CircularGradientBasedCorrections",
@@ -518,19 +520,240 @@ VXResult SXMigrationStackFactory::applyVignette(PCStackCtrlr* stack, const SXLrM
     return kVXNoErr;
 }
 
+namespace {
+
+void progressText(int32_t level, const QString& text) {
+    if (F::logLevel() >= level) VXLogUTF8(text.toUtf8().constData());
+}
+
+QStringList toStringList(const std::vector<std::string>& names) {
+    QStringList out;
+    out.reserve(int(names.size()));
+    for (const std::string& n : names)
+        out << QString::fromStdString(n);
+    return out;
+}
+
+} // namespace
+
+uint32_t SXMigrationStackFactory::levenshteinDistance(const QString& a, const QString& b) {
+    const QByteArray x = a.toUpper().toUtf8(), y = b.toUpper().toUtf8();
+    // One row of the table at a time.
+    std::vector<uint32_t> row(size_t(y.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = uint32_t(j);
+    for (int i = 1; i <= x.size(); ++i) {
+        uint32_t diagonal = row[0];
+        row[0] = uint32_t(i);
+        for (int j = 1; j <= y.size(); ++j) {
+            const uint32_t above = row[size_t(j)];
+            row[size_t(j)] =
+                std::min({above + 1, row[size_t(j) - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0u : 1u)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+double SXMigrationStackFactory::jaroSimilarity(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.isEmpty() || y.isEmpty()) return 0.0;
+    const int window = std::max(0, int(std::max(x.size(), y.size()) / 2) - 1);
+    std::vector<bool> xMatched(size_t(x.size())), yMatched(size_t(y.size()));
+    int matches = 0;
+    for (int i = 0; i < x.size(); ++i) {
+        const int from = std::max(0, i - window), to = std::min(int(y.size()) - 1, i + window);
+        for (int j = from; j <= to; ++j) {
+            if (yMatched[size_t(j)] || x[i] != y[j]) continue;
+            xMatched[size_t(i)] = yMatched[size_t(j)] = true;
+            ++matches;
+            break;
+        }
+    }
+    if (matches == 0) return 0.0;
+    int transposed = 0;
+    for (int i = 0, j = 0; i < x.size(); ++i) {
+        if (!xMatched[size_t(i)]) continue;
+        while (!yMatched[size_t(j)])
+            ++j;
+        if (x[i] != y[j]) ++transposed;
+        ++j;
+    }
+    const double m = matches;
+    return m / 3.0 / double(y.size()) + m / 3.0 / double(x.size()) +
+           (m - double(transposed / 2)) * (1.0 / 3.0) / m;
+}
+
+double SXMigrationStackFactory::jaroWinklerSimilarity(const QString& a, const QString& b) {
+    const double j = jaroSimilarity(a, b);
+    if (j <= 0.7) return j;
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    const int limit = std::min({int(x.size()), int(y.size()), 4});
+    int prefix = 0;
+    while (prefix < limit && x[prefix] == y[prefix])
+        ++prefix;
+    return j + prefix * 0.1 * (1.0 - j);
+}
+
+QString SXMigrationStackFactory::nearestName(const QString& word, const QStringList& names, bool withoutZoom,
+                                             const QString& fallback, const char* logPrefix) {
+    QString chosen = fallback;
+    uint32_t best = 999;
+    for (const QString& name : names) {
+        QString compared = name;
+        if (withoutZoom) compared.remove(QStringLiteral("Zoom-"), Qt::CaseSensitive);
+        const uint32_t d = levenshteinDistance(word, compared);
+        if (d >= best) continue;
+        best = d;
+        chosen = name;
+        if (logPrefix)
+            progressText(1, QString::fromLatin1(logPrefix) + name + QStringLiteral(" with Lumora "));
+    }
+    return chosen;
+}
+
+QString SXMigrationStackFactory::profileLookupName(const QString& lightroomName) {
+    QString name = lightroomName;
+    if (name.contains(QLatin1String("Adobe"), Qt::CaseInsensitive))
+        name.replace(QLatin1String("Adobe"), QLatin1String("Varnel"), Qt::CaseSensitive);
+    else if (name.contains(QLatin1String("Camera"), Qt::CaseInsensitive))
+        name.remove(QLatin1String("Camera"), Qt::CaseSensitive);
+    return name;
+}
+
+QString SXMigrationStackFactory::bestProfile(const QString& lookupName, const QStringList& candidates) {
+    QString name = lookupName.trimmed();
+    if (name == QLatin1String("Varnel Color")) {
+        name = QString::fromLatin1(kStandardProfile);
+        progressLine(
+            "SXMigrationStackFactory::applyCameraProfile - > no matching profile, using Varnel Standard");
+    }
+    const QString wanted = name.toUpper();
+    QString chosen = QString::fromLatin1(kStandardProfile);
+    float best = 0.7f;
+    for (const QString& candidate : candidates) {
+        const float score = float(jaroWinklerSimilarity(wanted, candidate.toUpper()));
+        if (!(score > best)) continue;
+        best = score;
+        chosen = candidate;
+        progressText(1, QStringLiteral("SXConduitMgr::LrMigration-applyCameraProfile -> Profile Matched ") +
+                            candidate + QStringLiteral(" with Lumora "));
+    }
+    return chosen;
+}
+
 VXResult SXMigrationStackFactory::applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
     const QVariantMap& crs = metadata.crs;
-    // The lens profile: our lens-correction bundle corrects the lens the
-    // photo's EXIF names from the lens database.
     if (!readSwitch(crs, "EnableLensCorrections") && readInt(crs, "LensProfileEnable") != 1) return kVXNoErr;
-    if (stack->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection))) return kVXNoErr;
-    VXCoreStackBundleChildLensCorrection* lens = nullptr;
-    if (VXResult err = makeBundle(stack, PCModel::kBundleLensCorrection, &lens)) {
-        // Without the bundle the photo keeps its lens as shot.
-        VXLogWithParams(kVXLogInfo, kLogCategory, err, "Lr migration: no lens correction bundle");
-        return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyLensCorrection - > Lens correction present");
+    VXCoreStackBundleColorTone* tone = colorToneBundle(stack);
+    if (!tone) return VX_LOG_EVENT(kVXErrInternal);
+
+    // The lens is named between parentheses in the profile's file name.
+    static const QRegularExpression kInParentheses(QStringLiteral("(?<=\\()[^)]*(?=\\))"));
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    const QString file = text(crs, "LensProfileFilename");
+    const QRegularExpressionMatch inside = kInParentheses.match(file);
+    if (!inside.hasMatch()) return kVXNoErr;
+    const QStringList words = inside.captured(0).split(kSpaces, Qt::SkipEmptyParts);
+    progressText(1, QStringLiteral("SXConduitMgr::LrMigration-LensCorrection -> LensProfileName = ") + file);
+
+    // The stack's lens bundle, made when missing; without one the photo
+    // keeps its lens as shot.
+    auto* lens = dynamic_cast<VXCoreStackBundleChildLensCorrection*>(
+        stack->findBundle(QString::fromLatin1(PCModel::kBundleLensCorrection)));
+    if (!lens) {
+        if (VXResult err = makeBundle(stack, PCModel::kBundleLensCorrection, &lens)) {
+            VXLogWithParams(kVXLogInfo, kLogCategory, err, "Lr migration: no lens correction bundle");
+            return kVXNoErr;
+        }
     }
-    progressLine("SXMigrationStackFactory::applyLensCorrection - > Lens correction");
+    lens->setEnabled(true);
+    if (words.size() < 2) return kVXNoErr;
+
+    const QVariantMap& exif = metadata.exif;
+    const QString make = text(exif, "cameramake"), model = text(exif, "cameramodel");
+    const float scale = readFloat(exif, "ScaleFactor35efl");
+    const QString lensName = words.join(QLatin1Char(' '));
+    const QString makerWord = words.first();
+
+    std::vector<std::string> list;
+    VXLumoraCreateLensMakersList(&list);
+    const QString lensMaker = nearestName(makerWord, toStringList(list), false, QString(),
+                                          "SXConduitMgr::LrMigration-LensCorrection -> Maker Matched ");
+    list.clear();
+    if (!lensMaker.isEmpty()) VXLumoraCreateLensModelsList(lensMaker.toStdString(), &list);
+    const QStringList models = toStringList(list);
+    if (logLevel() >= 1) {
+        QString line = QStringLiteral("SXMigrationStackFactory::applyLensCorrection - > LensList:");
+        for (const QString& m : models)
+            line += m + QLatin1Char(' ');
+        progressText(1, line);
+    }
+    const QString lensModel = nearestName(lensName, models, true, lensName,
+                                          "SXConduitMgr::LrMigration-LensCorrection -> Lens Matched ");
+
+    VXLumoraLensQuery query;
+    query.cameraMaker = make.toStdString();
+    query.cameraModel = model.toStdString();
+    query.lensMaker = lensMaker.toStdString();
+    query.lensModel = lensModel.toStdString();
+    query.data.cropFactor = scale > 0 ? scale : 0;
+    std::string answered;
+    float crop = 0;
+    if (VXLumoraGetLensMatch2(query, &answered, &crop)) {
+        const QString matched = QString::fromStdString(answered);
+        lens->saveAutoSettings(make, model, lensMaker, matched, 0, 0, 0);
+        lens->setLensData(make, model, lensMaker, matched);
+        lens->setEnabled(true);
+        progressText(1,
+                     QStringLiteral("SXConduitMgr::LrMigration-LensCorrection -> make %1, model %2, lensMake "
+                                    "%3, inModel %4")
+                         .arg(make, model, makerWord, matched));
+    } else {
+        // A lens the database does not know: the bundle corrects the lens
+        // the photo's EXIF names, and the rest of the look still migrates.
+        VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: the lens database has no lens like %s",
+                        lensName.toUtf8().constData());
+    }
+
+    // Lightroom's manual lens values, on the item the lens bundle renders
+    // them from.
+    VXCoreStackItem* item = lens->lensStackItem() ? lens->lensStackItem() : tone->rawStackItem();
+    if (!item) return VX_LOG_EVENT(kVXErrInternal);
+    item->setParamFloat("RAWDecodeDistortionKey",
+                        mapRange(readFloat(crs, "LensManualDistortionAmount"), -100, 100, -1, 1));
+    item->setParamFloat("RAWDecodeVignetteKey", mapRange(readFloat(crs, "VignetteAmount"), -100, 100, -1, 1));
+    item->setParamFloat("RAWDecodeVignetteMidPointKey",
+                        mapRange(readFloat(crs, "VignetteMidpoint"), 0, 100, -1, 1));
+    item->setParamFloat("RAWDecodeDefringeGreenKey",
+                        mapRange(readFloat(crs, "DefringeGreenAmount"), 0, 20, 0, 1));
+    item->setParamFloat("RAWDecodeDefringePurpleKey",
+                        mapRange(readFloat(crs, "DefringePurpleAmount"), 0, 20, 0, 1));
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const QVariantMap& crs = metadata.crs;
+    if (!crs.contains(QStringLiteral("CameraProfile"))) return kVXNoErr;
+    VXCoreStackBundleColorTone* tone = colorToneBundle(stack);
+    if (!tone) return VX_LOG_EVENT(kVXErrInternal);
+    QString name = text(crs, "CameraProfile");
+    const QVariant look = crs.value(QStringLiteral("Look"));
+    if (look.type() == QVariant::Map && look.toMap().contains(QStringLiteral("Name")))
+        name = text(look.toMap(), "Name");
+    name = profileLookupName(name);
+
+    // No profiles are made per camera in this build: the candidates are the
+    // looks every photo has and the standard rendering.
+    QStringList candidates = VXCoreFilterRAWDecodeStage2::genericCameraProfiles();
+    candidates << QString::fromLatin1(kStandardProfile);
+    if (logLevel() >= 2) progressLine("SXMigrationStackFactory::applyCameraProfile - > Camera Profiles:");
+    const QString chosen = bestProfile(name, candidates);
+    progressText(1,
+                 QStringLiteral("SXMigrationStackFactor::applyCameraProfile -> Setting Profile ") + chosen);
+    // The standard rendering is stored as the empty name.
+    tone->setCameraProfile(chosen == QLatin1String(kStandardProfile) ? QString() : chosen);
     return kVXNoErr;
 }
 

@@ -5,7 +5,7 @@
 // order (the order of the filters in the stack):
 //   develop (white balance, presence, detail; colour adjustments), the tone
 //   match's tone values, tone curves, black and white or film grain, split
-//   tone, vignette, lens correction, crop.
+//   tone, vignette, lens correction, camera profile, crop.
 //
 // The settings are outside input: every value is read through its text (a
 // missing key, an empty text, a text that is not a number, NaN or an
@@ -22,6 +22,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
@@ -96,6 +97,7 @@ public:
     static VXResult applySplitTone(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyVignette(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyCrop(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
 
     // ---- helpers --------------------------------------------------------------------
@@ -117,6 +119,24 @@ public:
     // "DA" 8, anything else 1); codes other than 1, 3, 6, 8 become 1.
     static int32_t orientationFromLetters(const QString& letters);
     static int32_t sanitizedOrientation(int32_t code);
+
+    // ---- names of the lens database and the camera profiles -----------------------
+    // Edit distance of the two texts in upper case, over their UTF-8 bytes.
+    static uint32_t levenshteinDistance(const QString& a, const QString& b);
+    // Jaro and Jaro-Winkler similarity (0 ... 1) over the texts' UTF-8 bytes.
+    static double jaroSimilarity(const QString& a, const QString& b);
+    static double jaroWinklerSimilarity(const QString& a, const QString& b);
+    // The entry of `names` nearest to `word` by edit distance (the first of
+    // equal ones), compared without "Zoom-" when `withoutZoom`; `fallback`
+    // when the list is empty. Each new best is logged after `logPrefix`.
+    static QString nearestName(const QString& word, const QStringList& names, bool withoutZoom,
+                               const QString& fallback, const char* logPrefix);
+    // The name a Lightroom profile or look is looked up under ("Adobe"
+    // becomes "Varnel"; otherwise "Camera" goes), and the candidate most
+    // like it above 0.7 (the first of equal scores), else "Varnel Standard".
+    static QString profileLookupName(const QString& lightroomName);
+    static QString bestProfile(const QString& lookupName, const QStringList& candidates);
+    static constexpr const char* kStandardProfile = "Varnel Standard";
 
     // The colour-tone bundle of the develop group (made with its group
     // when missing); null when it cannot be made.

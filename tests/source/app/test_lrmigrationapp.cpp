@@ -106,8 +106,18 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     setText(crs.get(), "pixelWidth", QString::number(reference.width()));
     setText(crs.get(), "pixelHeight", QString::number(reference.height()));
     setText(crs.get(), "renderedPhotoPath", rendered);
+    // The lens profile and the camera profile.
+    setText(crs.get(), "EnableLensCorrections", "true");
+    setText(crs.get(), "LensProfileFilename",
+            "Canon EOS 5D Mark III (Canon EF 24-70mm f/2.8L II USM) - RAW.lcp");
+    setText(crs.get(), "LensManualDistortionAmount", "40");
+    setText(crs.get(), "CameraProfile", "Camera Vivid");
+    CFRef<CFMutableDictionaryRef> exif(VXLinkDictCreate());
+    setText(exif.get(), "cameramake", "Canon");
+    setText(exif.get(), "cameramodel", "Canon EOS 5D Mark III");
     CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
     VXLinkDictSetValue(body.get(), "crs", crs.get());
+    VXLinkDictSetValue(body.get(), "exif", exif.get());
     ASSERT_EQ(sendMeta(jpeg, body.get()), 0);
     ASSERT_TRUE(cacheHasPhotos()) << AppHost::logText().toStdString();
     EXPECT_FALSE(QFile::exists(rendered)); // moved into the cache
@@ -121,6 +131,11 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toDouble(), 1.0, 0.3);
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ColorEnhancerSaturation')").toDouble(), 0.4,
                 1e-4);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleLensCorrection', 'RAWDecodeDistortionKey')").toDouble(),
+                0.4, 1e-4);
+    EXPECT_EQ(
+        ask("PCPanes.controlState('VXCoreStackPaneColorTone', 'cameraProfileComboBox')").section(' ', -1),
+        "text=Vivid");
     EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
     // Migrated once: the entry and its files are gone.
     EXPECT_FALSE(cacheHasPhotos());

@@ -423,3 +423,119 @@ TEST(MigrationMatch, OneStopBrighterSolvesToAboutOneEV) {
     EXPECT_FALSE(empty.load(pixels(QImage()), pixels(reference), 0));
     EXPECT_FALSE(empty.setup(true));
 }
+
+TEST(MigrationNames, EditDistanceAndSimilarity) {
+    struct Distance {
+        const char *a, *b;
+        uint32_t d;
+    } distances[] = {{"canon", "CANON", 0}, {"Nikon", "Nikkor", 2}, {"", "abc", 3}, {"Sigma", "", 5}};
+    for (const Distance& r : distances)
+        EXPECT_EQ(r.d, F::levenshteinDistance(r.a, r.b)) << r.a << " / " << r.b;
+    struct Similar {
+        const char *a, *b;
+        double jaro, winkler;
+    } similar[] = {{"MARTHA", "MARHTA", 0.9444, 0.9611},
+                   {"ABC", "XYZ", 0, 0},
+                   {"", "ABC", 0, 0},
+                   {"NEUTRAL", "NEUTRAL", 1, 1},
+                   // Jaro-Winkler adds nothing at 0.7 or below.
+                   {"AB", "BA", 0, 0}};
+    for (const Similar& r : similar) {
+        EXPECT_NEAR(r.jaro, F::jaroSimilarity(r.a, r.b), 1e-4) << r.a << " / " << r.b;
+        EXPECT_NEAR(r.winkler, F::jaroWinklerSimilarity(r.a, r.b), 1e-4) << r.a << " / " << r.b;
+    }
+}
+
+TEST(MigrationNames, NearestLensNamesAndProfiles) {
+    // Equal distances: the first wins; "Zoom-" is compared without, kept in
+    // the choice; an empty list gives the fallback.
+    EXPECT_EQ("CANON", F::nearestName("Canon", {"Sigma", "CANON", "Canon"}, false, "", nullptr));
+    EXPECT_EQ("Zoom-EF 24-70mm",
+              F::nearestName("EF 24-70mm", {"EF 24-105mm", "Zoom-EF 24-70mm"}, true, "x", nullptr));
+    EXPECT_EQ("EF 24-105mm", F::nearestName("EF 24-70mm", {"EF 24-105mm", "Zoom-EF 24-70mm Zoom-Zoom-"},
+                                            false, "x", nullptr));
+    EXPECT_EQ("mine", F::nearestName("EF 24-70mm", {}, true, "mine", nullptr));
+
+    struct Profile {
+        const char* lightroom;
+        const char* lookup;
+        const char* chosen;
+    } rows[] = {{"Adobe Standard", "Varnel Standard", "Varnel Standard"},
+                {"Adobe Color", "Varnel Color", "Varnel Standard"},
+                {"Camera Neutral", " Neutral", "Neutral"},
+                {"Camera Vivid", " Vivid", "Vivid"},
+                {"Camera Landscape", " Landscape", "Landscape"},
+                // Replaced only in exactly that case (still near enough).
+                {"adobe monochrome", "adobe monochrome", "Monochrome"},
+                {"Embedded", "Embedded", "Varnel Standard"}};
+    QStringList candidates = VXCoreFilterRAWDecodeStage2::genericCameraProfiles();
+    candidates << F::kStandardProfile;
+    for (const Profile& r : rows) {
+        EXPECT_EQ(r.lookup, F::profileLookupName(r.lightroom)) << r.lightroom;
+        EXPECT_EQ(r.chosen, F::bestProfile(F::profileLookupName(r.lightroom), candidates)) << r.lightroom;
+    }
+}
+
+TEST(MigrationStack, LensProfileAndCameraProfile) {
+    struct Row {
+        const char* file;
+        bool bundle;       // a lens bundle made
+        const char* model; // the lens model set ("" none)
+    } rows[] = {
+        {"Canon EOS 5D Mark III (Canon EF 24-70mm f/2.8L II USM) - RAW.lcp", true,
+         "Canon EF 24-70mm f/2.8L II USM"},
+        {"Canon (Canon) - RAW.lcp", true, ""},
+        {"Canon EF 24-70mm.lcp", false, ""},
+        // A lens the database does not know: enabled, the photo's own lens.
+        {"Nobody (Nobody Dream 7mm f/0.5) - RAW.lcp", true, ""},
+    };
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        SXLrMetadata m = crsOf({{"EnableLensCorrections", "true"},
+                                {"LensProfileFilename", r.file},
+                                {"LensManualDistortionAmount", "50"},
+                                {"VignetteMidpoint", "25"},
+                                {"DefringePurpleAmount", "10"}});
+        m.exif = {
+            {"cameramake", "Canon"}, {"cameramodel", "Canon EOS 5D Mark III"}, {"ScaleFactor35efl", "1"}};
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize())) << r.file;
+        PCStackCtrlrOwner back = reopen(stack.get());
+        for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+            auto* lens = bundleOf<VXCoreStackBundleChildLensCorrection>(s, PCModel::kBundleLensCorrection);
+            ASSERT_EQ(r.bundle, lens != nullptr) << r.file;
+            if (!lens) continue;
+            EXPECT_TRUE(lens->enabled()) << r.file;
+            EXPECT_EQ(QString(r.model), lens->lensModel()) << r.file;
+            if (*r.model) {
+                EXPECT_EQ("Canon", lens->lensMaker());
+                EXPECT_EQ("Canon", lens->cameraMake());
+                EXPECT_FLOAT_EQ(0.5f, lens->lensStackItem()->paramFloat("RAWDecodeDistortionKey"));
+                EXPECT_FLOAT_EQ(-0.5f, lens->lensStackItem()->paramFloat("RAWDecodeVignetteMidPointKey"));
+                EXPECT_FLOAT_EQ(0.5f, lens->lensStackItem()->paramFloat("RAWDecodeDefringePurpleKey"));
+            }
+        }
+    }
+
+    struct Look {
+        QVariantMap crs;
+        const char* profile;
+    } looks[] = {
+        {{{"CameraProfile", "Camera Vivid"}}, "Vivid"},
+        {{{"CameraProfile", "Adobe Standard"}}, ""},
+        {{{"CameraProfile", "Adobe Standard"}, {"Look", QVariantMap{{"Name", "Camera Portrait"}}}},
+         "Portrait"},
+        // A look without a name keeps the profile's.
+        {{{"CameraProfile", "Camera Monochrome"}, {"Look", QVariantMap{{"Amount", "1"}}}}, "Monochrome"},
+    };
+    for (const Look& l : looks) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m = crsOf(l.crs);
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        PCStackCtrlrOwner back = reopen(stack.get());
+        for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+            auto* tone = F::colorToneBundle(s);
+            ASSERT_TRUE(tone);
+            EXPECT_EQ(QString(l.profile), tone->cameraProfile()) << l.profile;
+        }
+    }
+}
