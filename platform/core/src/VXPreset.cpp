@@ -1,6 +1,7 @@
 #include "vx/core/VXPreset.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -304,7 +305,9 @@ VXResult VXPresetManager::savePreset(const std::string& category, const VXPreset
     if (path.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
     std::string folder = mRoot;
     TessolFileUtils::AppendPathComponent(folder, category);
-    TessolFileUtils::CreateFolder(folder);
+    // A store's root may not exist yet (a first save of its kind).
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
     CFRef<CFDictionaryRef> data = preset.presetData();
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(kCFAllocatorDefault, data.get()));
     if (!xml) return VX_LOG_EVENT(kVXErrBadArgument);

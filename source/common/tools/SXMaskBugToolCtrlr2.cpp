@@ -1,16 +1,20 @@
 #include "SXMaskBugToolCtrlr2.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 
+#include "sxmaskbugpreset.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXPreset.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -19,6 +23,13 @@ bool logUnlessCancelled(VXResult err, const char* what) {
     if (err && err != kVXErrCancelled)
         VXLogWithParams(kVXLogError, "SXMaskBugToolCtrlr2", err, "%s failed", what);
     return err == kVXNoErr;
+}
+
+std::unique_ptr<VXPresetManager> bugPresetStore(bool user) {
+    QString root = VXQtPathUtils::getCommonFolderPath(user).toString();
+    if (root.isEmpty()) return nullptr;
+    root += QLatin1Char('/') + QLatin1String(SXMaskBugPreset::kFolderName);
+    return std::make_unique<VXPresetManager>(root.toStdString(), SXMaskBugPreset::kExtension);
 }
 
 } // namespace
@@ -93,10 +104,56 @@ VXResult SXMaskBugToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* hos
         if (!mPresets[size_t(i)] && VXPreviewBugModelCreate(&mPresets[size_t(i)]))
             return VX_LOG_EVENT(kVXErrNoMemory);
         makePresetBug(i, mPresets[size_t(i)]);
+        loadPresetFile(i);
     }
     const bool blocked = blockSignals(true);
     applyPreset(3);
     blockSignals(blocked);
+    return kVXNoErr;
+}
+
+VXPreviewBugModelRef SXMaskBugToolCtrlr2::presetBug(int index) const {
+    return index >= 1 && index <= kPresetCount ? mPresets[size_t(index)] : nullptr;
+}
+
+VXResult SXMaskBugToolCtrlr2::loadPresetFile(int index) {
+    VXPreviewBugModelRef bug = presetBug(index);
+    if (!bug) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!mPresetFactory) mPresetFactory = std::make_unique<SXMaskBugPresetFactory>();
+    if (!mLoadManager) mLoadManager = bugPresetStore(false);
+    if (!mSaveManager) mSaveManager = bugPresetStore(true);
+    VXResult result = kVXErrFileNotFound;
+    for (const VXPresetManager* store : {mSaveManager.get(), mLoadManager.get()}) {
+        if (!store) continue;
+        const std::string path = store->presetPath(SXMaskBugPreset::kFactoryCategory, presetName(index));
+        if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+        std::unique_ptr<VXPreset> read =
+            store->loadPreset(SXMaskBugPreset::kFactoryCategory, *mPresetFactory, presetName(index));
+        auto* preset = dynamic_cast<SXMaskBugPreset*>(read.get());
+        if (!preset) continue; // logged by the store
+        result = preset->bugModel() ? VXPreviewBugModelInitWithDictionary(bug, preset->bugModel())
+                                    : VXResult(kVXErrBadArgument);
+        if (result == kVXNoErr) return kVXNoErr;
+        VXLogWithParams(kVXLogError, "SXMaskBugToolCtrlr2", result, "the mask-bug preset %s was refused",
+                        path.c_str());
+    }
+    return result;
+}
+
+int SXMaskBugToolCtrlr2::saveMatchingPreset() {
+    VXPreviewBugModelRef bug = currentBug();
+    const int match = bug ? matchingPreset() : 0;
+    if (!match) return kVXErrBadArgument;
+    if (!mSaveManager) mSaveManager = bugPresetStore(true);
+    if (!mSaveManager) return VX_LOG_EVENT(kVXErrFileNotFound);
+    CFRef<CFDictionaryRef> model(VXPreviewBugModelCreateDictionaryFromModel(bug));
+    SXMaskBugPreset preset;
+    preset.setName(presetName(match));
+    preset.setCustomSortOrder(match);
+    preset.setBugModel(model.get());
+    if (VXResult err = mSaveManager->savePreset(SXMaskBugPreset::kFactoryCategory, preset, presetName(match)))
+        return err;
+    VXPreviewBugModelCopy(bug, mPresets[size_t(match)]);
     return kVXNoErr;
 }
 

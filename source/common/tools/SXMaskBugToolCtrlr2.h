@@ -10,7 +10,10 @@
 //
 // Presets: 1 "Vignette", 2 "StrongVignette", 3 "LinearTop", 4
 // "LinearBottom", 5 "LinearLeft", 6 "LinearRight" (0 stands for a bug that
-// matches none). The template starts as "LinearTop".
+// matches none). The template starts as "LinearTop". Each is read from its
+// file in category "FactoryPresets" of the common "MaskBug" folder, the
+// user's copy before the one installed with the application; a missing
+// file, or one whose bug is refused (logged), leaves the built-in bug.
 //
 // GUI thread only.
 
@@ -20,12 +23,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "SXToolCtrlr2.h"
 #include "vx/framework/VXCoreViewOverlayMaskBug.h"
 #include "vx/framework/VXPreviewBugModel.h"
 
 class KMFUndoStack;
+class SXMaskBugPresetFactory;
+class VXPresetManager;
 class QKeyEvent;
 class QMouseEvent;
 class VXCoreStackCmd;
@@ -74,6 +80,14 @@ public:
     // The factory presets' names (1 ... 6) and their bugs.
     static const char* presetName(int index);
     static void makePresetBug(int index, VXPreviewBugModelRef model);
+    // The preset bug of that index as the tool holds it (null outside
+    // 1 ... 6).
+    VXPreviewBugModelRef presetBug(int index) const;
+    // Reads preset `index` into its bug from the user's file, else (missing,
+    // unreadable or refused) the installed one: 0, kVXErrFileNotFound when
+    // neither reads, 1005 (logged) when the bug read is out of range or of
+    // an unknown shape. Unless 0 the bug is left as it was.
+    VXResult loadPresetFile(int index);
 
     // What the bar and the route call.
     Q_INVOKABLE int bugCount() const;
@@ -93,7 +107,10 @@ public:
     Q_INVOKABLE void setColorRangeMaskValueChanging(int value);
     Q_INVOKABLE void setColorRangeMaskValue(int value);
     Q_INVOKABLE void colorRangeMaskValueReleased();
-    Q_INVOKABLE void stampPreset() {}
+    // Keeps the current bug (its place included) as the preset it matches,
+    // in the user's folder: 0, 1005 when it matches none.
+    Q_INVOKABLE int saveMatchingPreset();
+    Q_INVOKABLE void stampPreset() { saveMatchingPreset(); }
 
     // The bug the edits reach: the selected one, else the template.
     VXPreviewBugModelRef currentBug() const;
@@ -138,6 +155,9 @@ private:
 
     VXPreviewBugModelRef mTemplate = nullptr;
     std::array<VXPreviewBugModelRef, kPresetCount + 1> mPresets{};
+    std::unique_ptr<SXMaskBugPresetFactory> mPresetFactory;
+    std::unique_ptr<VXPresetManager> mLoadManager;
+    std::unique_ptr<VXPresetManager> mSaveManager;
     bool mDragging = false;
     QPointF mLast;
     VXBugHitRec mHit;

@@ -53,6 +53,11 @@ VXQtPath VXQtPathUtils::getSystemDataPathForProduct(const QString& productName) 
     return first;
 }
 
+VXQtPath VXQtPathUtils::getCommonFolderPath(bool user) {
+    static const QString common = QStringLiteral("Common");
+    return user ? getUserAppDataPathForProduct(common, QString(), true) : getSystemDataPathForProduct(common);
+}
+
 bool VXQtPathUtils::isPathInsideFolder(const QString& path, const QString& folder) {
     if (path.isEmpty() || folder.isEmpty()) return false;
     const QString p = QDir::cleanPath(QDir::fromNativeSeparators(path));

@@ -87,9 +87,12 @@ bool VXPreviewBugModelEqual(VXPreviewBugModelRef a, VXPreviewBugModelRef b) {
     if (!a || !b) return a == b;
     // Settings travel through the user interface as whole percents and
     // through files as text: a hair's difference is the same bug.
+    // Angles a whole turn apart (a half turn written as pi or as -pi) are
+    // the same turn.
     auto same = [](double x, double y) { return std::fabs(x - y) <= 1e-4; };
+    auto sameTurn = [](double x, double y) { return std::fabs(std::remainder(x - y, 2 * M_PI)) <= 1e-4; };
     return a->shape == b->shape && same(a->cx, b->cx) && same(a->cy, b->cy) && same(a->top, b->top) &&
-           same(a->bottom, b->bottom) && same(a->radius, b->radius) && same(a->rotation, b->rotation) &&
+           same(a->bottom, b->bottom) && same(a->radius, b->radius) && sameTurn(a->rotation, b->rotation) &&
            same(a->feather, b->feather) && same(a->topFeather, b->topFeather) &&
            same(a->bottomFeather, b->bottomFeather) && same(a->opacity, b->opacity) &&
            a->inverted == b->inverted;

@@ -119,6 +119,19 @@ TEST(MaskBugModel, DictionariesRoundTripAndBadOnesAreRefusedWhole) {
     CFRef<CFStringRef> text(CFStringCreateWithCString(nullptr, "wide", kCFStringEncodingUTF8));
     EXPECT_EQ(kVXErrBadArgument,
               VXPreviewBugModelInitWithDictionary(c.m, dictWith(a.m, "HorzRadius", text.get()).get()));
+
+    // A half turn read from a file as pi is the half turn the setter keeps
+    // as -pi; a turn of 0.1 is not -0.1.
+    ModelOwner half;
+    VXPreviewBugModelCopy(a.m, half.m);
+    VXPreviewBugModelSetRotationAngle(half.m, float(M_PI));
+    ModelOwner read;
+    ASSERT_EQ(kVXNoErr,
+              VXPreviewBugModelInitWithDictionary(read.m, dictWith(a.m, "Rotation", num(M_PI).get()).get()));
+    EXPECT_TRUE(VXPreviewBugModelEqual(half.m, read.m));
+    VXPreviewBugModelSetRotationAngle(half.m, 0.1f);
+    VXPreviewBugModelSetRotationAngle(read.m, -0.1f);
+    EXPECT_FALSE(VXPreviewBugModelEqual(half.m, read.m));
 }
 
 namespace {

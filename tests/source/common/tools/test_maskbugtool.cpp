@@ -1,8 +1,12 @@
 // The mask-bug tool over an offscreen view and a real edit stack: bugs
 // placed by a click and by Add, dragged by their parts, at most six, each
-// change one undo step; presets; the colour range under a bug.
+// change one undo step; presets (read from their files, kept by the user);
+// the colour range under a bug.
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,57 @@ struct BugToolRig {
 
 bool near(QPointF a, QPointF b) {
     return std::fabs(a.x() - b.x()) < 1e-3 && std::fabs(a.y() - b.y()) < 1e-3;
+}
+
+// The machine's and the user's data folders in a temporary folder for the
+// life of the object, the machine's holding the shipped presets.
+struct PresetFolders {
+    QTemporaryDir root;
+    QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    QString installed = root.path() + "/machine/Varnel/Common/MaskBug/FactoryPresets";
+    QString user = root.path() + "/user/Varnel/Common/MaskBug/FactoryPresets";
+
+    PresetFolders() {
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root.path() + "/machine"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + "/user"));
+        QDir().mkpath(installed);
+        const QDir shipped(QStringLiteral(SCALORA_MASKBUG_PRESETS));
+        for (const QString& name : shipped.entryList({QStringLiteral("*.maskbug")}, QDir::Files))
+            QFile::copy(shipped.filePath(name), installed + '/' + name);
+    }
+    ~PresetFolders() {
+        qputenv("XDG_DATA_DIRS", oldDirs);
+        qputenv("XDG_DATA_HOME", oldHome);
+    }
+    // The installed preset with one value of its bug replaced (the text
+    // between <tag> and </tag> after the key), or the whole file.
+    void spoil(const char* name, const char* key, const char* replacement) const {
+        QFile file(installed + '/' + name + ".maskbug");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        if (!key) {
+            text = QString::fromUtf8(replacement);
+        } else {
+            const int at = text.indexOf(QStringLiteral("<key>%1</key>").arg(key));
+            ASSERT_GE(at, 0) << key;
+            const int open = text.indexOf('>', text.indexOf('<', at + 5 + int(strlen(key)) + 6)) + 1;
+            const int close = text.indexOf('<', open);
+            text.replace(open, close - open, QString::fromUtf8(replacement));
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+};
+
+bool isBuiltIn(int index, VXPreviewBugModelRef bug) {
+    VXPreviewBugModelRef expected = nullptr;
+    VXPreviewBugModelCreate(&expected);
+    SXMaskBugToolCtrlr2::makePresetBug(index, expected);
+    const bool same = VXPreviewBugModelEqual(expected, bug);
+    VXPreviewBugModelRelease(expected);
+    return same;
 }
 
 } // namespace
@@ -226,4 +281,73 @@ TEST(MaskBugTool, TheColourRangeKeepsOnlyTheColourUnderTheBug) {
     rig.undo.undo();
     ASSERT_TRUE(rig.stack->maskColorRange(rig.bundle, &valid, nullptr, nullptr));
     EXPECT_FALSE(valid);
+}
+
+TEST(MaskBugTool, PresetsAreReadFromTheirFilesAndARefusedOneKeepsTheBuiltInBug) {
+    PresetFolders folders;
+    {
+        // The shipped files hold the presets the tool knows.
+        BugToolRig rig;
+        for (int i = 1; i <= SXMaskBugToolCtrlr2::kPresetCount; ++i) {
+            EXPECT_EQ(kVXNoErr, rig.tool->loadPresetFile(i)) << i;
+            EXPECT_TRUE(isBuiltIn(i, rig.tool->presetBug(i))) << i;
+        }
+        EXPECT_EQ(3, rig.tool->matchingPreset());
+    }
+    // Out-of-range numbers, an unknown shape, a file that is no preset:
+    // each refused, the built-in bug stays; a good value is taken.
+    const struct {
+        const char* name;
+        const char* key;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"Vignette", "HorzRadius", "-0.2", false},
+        {"StrongVignette", "Shape", "1234", false},
+        {"LinearTop", "Opacity", "1.5", false},
+        {"LinearBottom", "VertTopExtent", "nan", false},
+        {"LinearLeft", nullptr, "not a property list", false},
+        {"LinearRight", "HorzRadius", "0.3", true},
+    };
+    for (const auto& c : cases)
+        folders.spoil(c.name, c.key, c.value);
+    BugToolRig rig;
+    for (int i = 1; i <= SXMaskBugToolCtrlr2::kPresetCount; ++i) {
+        const auto& c = cases[i - 1];
+        ASSERT_STREQ(c.name, SXMaskBugToolCtrlr2::presetName(i));
+        EXPECT_EQ(c.taken, rig.tool->loadPresetFile(i) == kVXNoErr) << c.name;
+        EXPECT_EQ(!c.taken, isBuiltIn(i, rig.tool->presetBug(i))) << c.name;
+    }
+    EXPECT_NEAR(0.3, VXPreviewBugModelGetHorzRadiusPercent(rig.tool->presetBug(6)), 1e-6);
+    // The template still starts as the top graduated preset.
+    EXPECT_EQ(3, rig.tool->matchingPreset());
+}
+
+TEST(MaskBugTool, AMatchingBugIsSavedAsItsPresetForTheUserAndReadBack) {
+    PresetFolders folders;
+    QPointF placed;
+    {
+        BugToolRig rig;
+        rig.click({200, 150});
+        rig.tool->setNewBugPreset(1);
+        rig.drag({200, 150}, {120, 90});
+        placed = rig.centre(0);
+        ASSERT_EQ(1, rig.tool->matchingPreset());
+        EXPECT_EQ(kVXNoErr, rig.tool->saveMatchingPreset());
+        EXPECT_TRUE(QFile::exists(folders.user + "/Vignette.maskbug"));
+        // A bug that matches no preset is not saved.
+        rig.tool->setBugOpacity(40);
+        EXPECT_EQ(0, rig.tool->matchingPreset());
+        EXPECT_EQ(kVXErrBadArgument, rig.tool->saveMatchingPreset());
+        EXPECT_EQ(QStringList{QStringLiteral("Vignette.maskbug")}, QDir(folders.user).entryList(QDir::Files));
+    }
+    // The user's copy comes before the installed one.
+    BugToolRig rig;
+    EXPECT_TRUE(near(placed, VXPreviewBugModelGetBugCenterRI(rig.tool->presetBug(1))));
+    EXPECT_FALSE(isBuiltIn(1, rig.tool->presetBug(1)));
+    EXPECT_TRUE(isBuiltIn(2, rig.tool->presetBug(2)));
+    // Its shape still matches wherever the bug lies.
+    rig.click({300, 200});
+    rig.tool->setNewBugPreset(1);
+    EXPECT_EQ(1, rig.tool->matchingPreset());
 }

@@ -185,7 +185,8 @@ public:
     // file is missing or cannot be read (logged).
     std::unique_ptr<VXPreset> loadPreset(const std::string& category, const VXPresetFactory& factory,
                                          const std::string& name) const;
-    // Writes the preset's data to its file (the category folder is made).
+    // Writes the preset's data to its file (the category folder is made,
+    // with the root when it is missing).
     VXResult savePreset(const std::string& category, const VXPreset& preset, const std::string& name) const;
 
 private:

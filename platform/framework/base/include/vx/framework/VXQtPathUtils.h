@@ -23,6 +23,9 @@ public:
     // Shared data installed with the product: the first existing
     // <data dir>/Varnel/<product> of $XDG_DATA_DIRS, else the first candidate.
     static VXQtPath getSystemDataPathForProduct(const QString& productName);
+    // What every product of the maker shares ("Common"): the user's own
+    // (made when missing) or the one installed on the machine.
+    static VXQtPath getCommonFolderPath(bool user);
     static VXQtPath picturesPath();
     static VXQtPath desktopPath();
 
