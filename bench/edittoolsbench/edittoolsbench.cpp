@@ -10,7 +10,9 @@
 //   24-megapixel photo, per pointer move (goal: under 1 ms);
 // - the Transform pane's grid over a 3840 x 2160 frame at a spacing of 2 %
 //   against QPainter drawing the same lines with the same pens
-//   (goal: at most 1.5x).
+//   (goal: at most 1.5x);
+// - the healing brush's hit test under the pointer with 200 strokes of 40
+//   dabs each on the photo, per pointer move (goal: under 1 ms).
 
 #include <QApplication>
 #include <QImage>
@@ -24,6 +26,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "SXEyeDropperToolCtrlr2.h"
+#include "SXHealingBrushToolCtrlr.h"
 #include "benchstats.h"
 #include "vx/effects/VXEffectsMaskLine.h"
 #include "vx/framework/VXCoreView.h"
@@ -152,6 +155,39 @@ void gridCase(int runs) {
                 mine * 1000 / frames, floor * 1000 / frames, mine / floor, xs.size(), ys.size());
 }
 
+void healHitCase() {
+    // 200 strokes of a 60-pixel brush scattered over the photo, each with a
+    // source beside it.
+    std::vector<SXHealStroke> strokes(200);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        SXHealStroke& s = strokes[i];
+        s.id = int32_t(i + 1);
+        s.dx = 150;
+        s.dy = -90;
+        const double x0 = double((i * 733) % 5400) + 200, y0 = double((i * 419) % 3600) + 200;
+        for (int d = 0; d < 40; ++d) {
+            VXEffectsBrushDab dab;
+            dab.x = x0 + d * 6;
+            dab.y = y0 + 40 * std::sin(d * 0.2);
+            dab.radius = 30;
+            s.dabs.push_back(dab);
+        }
+    }
+    constexpr int kMoves = 2000;
+    std::vector<double> each;
+    each.reserve(kMoves);
+    int hits = 0;
+    for (int i = 0; i < kMoves; ++i) {
+        const QPointF at((i * 2.9) * 1.03, std::fmod(i * 1.9, double(kH)));
+        const auto start = benchstats::Clock::now();
+        hits += SXHealingBrushToolCtrlr::hitTestStrokes(strokes, at).index >= 0 ? 1 : 0;
+        each.push_back(benchstats::ms(start));
+    }
+    std::printf("heal hit test, 200 strokes of 40 dabs, per move:  median %.4f ms, 99th percentile %.4f ms "
+                "(goal < 1 ms; %d of %d moves hit)\n",
+                benchstats::median(each), benchstats::percentile(each, 0.99), hits, kMoves);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +196,6 @@ int main(int argc, char** argv) {
     lineMaskCase(runs);
     dropperCase();
     gridCase(runs);
+    healHitCase();
     return 0;
 }

@@ -155,8 +155,8 @@ float SXHealingBrushToolCtrlr::healOpacity() const {
     return i >= 0 ? float(mList->strokes[size_t(i)].opacity * 100) : opacity();
 }
 
-SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTest(const QPointF& p) const {
-    const auto& s = mList->strokes;
+SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::vector<SXHealStroke>& s,
+                                                                     const QPointF& p) {
     for (int32_t i = int32_t(s.size()) - 1; i >= 0; --i) {
         if (dabsCover(s[size_t(i)].dabs, p.x(), p.y())) return Hit{i, kDestination};
         if (s[size_t(i)].hasSource() &&

@@ -59,6 +59,10 @@ public:
         int32_t part = kNone;
     };
 
+    // The same test over any strokes (oldest first), as each pointer move
+    // runs it.
+    static Hit hitTestStrokes(const std::vector<SXHealStroke>& strokes, const QPointF& layerPoint);
+
     VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
     void OrderIn() override;
     void OrderOut() override;
@@ -81,7 +85,7 @@ public:
     int32_t selectedIndex() const;
     // The newest stroke whose destination (then source) covers the layer
     // point.
-    Hit hitTest(const QPointF& layerPoint) const;
+    Hit hitTest(const QPointF& layerPoint) const { return hitTestStrokes(mList->strokes, layerPoint); }
     // Moves stroke `index`'s destination by (ddx, ddy) and its source by
     // (sdx, sdy) (layer pixels), heals it and every newer stroke again: one
     // step. 1005 for a bad index; 1025 when the moved stroke leaves the
