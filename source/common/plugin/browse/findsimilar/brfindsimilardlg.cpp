@@ -48,6 +48,8 @@
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
@@ -612,6 +614,10 @@ void BRFindSimilarDlg::buildShortcuts() {
     });
     addShortcut(K::kViewModeThumbnail, Varnel::kShortcutKeyViewModeThumbnail,
                 [this] { setViewMode(kGridView); });
+    // The compare view's overlays: sharp edges, clipped highlights and
+    // shadows.
+    addShortcut(K::kMaskShowFocusMask, -1, [this] { toggleFocusPeaking(); });
+    addShortcut(K::kMaskShowClipping, -1, [this] { toggleClipping(); });
     // Space marks (the grid would take it as a selection key).
     addShortcut(QKeySequence(Qt::Key_Space), -1, [this] { toggleCurrentMarks(); });
     addShortcut(K::kUndo, -1, [this] {
@@ -1111,10 +1117,30 @@ void BRFindSimilarDlg::showComparedImages() {
         QImage image = reader.read();
         if (!image.isNull() && image.size() != shown && full.isValid())
             image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!image.isNull() && mShownOverlay != kOverlayNone)
+            image = VXCoreViewController::compose(image, QImage(),
+                                                  mShownOverlay == kOverlayClipping
+                                                      ? VXCoreViewController::kMaskDisplayClipping
+                                                      : VXCoreViewController::kMaskDisplayFocusPeaking,
+                                                  VXCoreViewController::kMaskStyleGray);
         mCompareImages[i]->setPixmap(QPixmap::fromImage(image));
         mCompareImages[i]->resize(image.isNull() ? each : image.size());
     }
     if (mLockPanZoom->isChecked()) followPan(0, true);
+}
+
+void BRFindSimilarDlg::toggleClipping() {
+    if (mViewMode != kCompareView) return;
+    mClippingOn = !mClippingOn;
+    mShownOverlay = mClippingOn ? kOverlayClipping : kOverlayNone;
+    showComparedImages();
+}
+
+void BRFindSimilarDlg::toggleFocusPeaking() {
+    if (mViewMode != kCompareView) return;
+    mFocusPeakingOn = !mFocusPeakingOn;
+    mShownOverlay = mFocusPeakingOn ? kOverlayFocusPeaking : kOverlayNone;
+    showComparedImages();
 }
 
 void BRFindSimilarDlg::followPan(int source, bool always) {
@@ -1667,6 +1693,10 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
             bar->setValue(bar->minimum() +
                           int((bar->maximum() - bar->minimum()) * step.value("y").toDouble()));
         }
+    } else if (name == QLatin1String("clipping")) {
+        toggleClipping();
+    } else if (name == QLatin1String("focusPeaking")) {
+        toggleFocusPeaking();
     } else if (name == QLatin1String("matchAll")) {
         mMatchAll->click();
     } else if (name == QLatin1String("space")) {
@@ -1759,6 +1789,9 @@ QJsonObject BRFindSimilarDlg::state() const {
         o.insert("slider", slider);
         o.insert("columns", mModel->columns());
         o.insert("magnification", double(mCompareMagnification));
+        o.insert("overlay", mShownOverlay == kOverlayClipping       ? "clipping"
+                            : mShownOverlay == kOverlayFocusPeaking ? "focusPeaking"
+                                                                    : "none");
         QJsonArray shown, pans;
         for (int i = 0; i < mCompareImages.size(); ++i) {
             const QSize size = mCompareImages[i]->pixmap(Qt::ReturnByValue).size();

@@ -205,6 +205,14 @@ public:
     // most 1).
     float fitMagnification() const;
 
+    // ---- the compare view's overlays (their keys do nothing in the grid):
+    // each key turns its own overlay over and shows only that one; the
+    // other keeps its state for its next key.
+    void toggleClipping();
+    void toggleFocusPeaking();
+    enum Overlay : int32_t { kOverlayNone = 0, kOverlayClipping = 1, kOverlayFocusPeaking = 2 };
+    int32_t shownOverlay() const { return mShownOverlay; }
+
     // ---- resolve (each pushes one step; false when nothing was pushed)
     void setRejectMode(int32_t mode);
     void setResolveMode(int32_t mode) { setRejectMode(mode); }
@@ -320,6 +328,9 @@ private:
     QList<QSize> mCompareSizes; // each compared photo's pixels
     TessolSmallBigSliderWidget* mSizeSlider = nullptr;
     float mCompareMagnification = 0;
+    bool mClippingOn = false;
+    bool mFocusPeakingOn = false;
+    int32_t mShownOverlay = kOverlayNone;
     bool mPanning = false;
     QList<QCheckBox*> mCompareChecks;
     QCheckBox* mLockPanZoom = nullptr;

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTableView>
@@ -676,4 +679,56 @@ TEST_F(FindSimilarCommands, ResizingTheWindowReadsTheThumbnailsAgainOnceItSettle
     paint();
     EXPECT_FALSE(dialog->thumbnails().isHeld());
     EXPECT_EQ(dialog->thumbnails().resets(), before + 1);
+}
+
+TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileComparing) {
+    // A photo whose right half is pure white: clipped highlights.
+    QImage half(400, 300, QImage::Format_RGB32);
+    half.fill(qRgb(120, 110, 100));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            half.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(half.save(path("clipped.png"), "PNG"));
+    int32_t added = 0;
+    ASSERT_EQ(mCatalog->addPhotos({VXQtPath(path("clipped.png"))}, &added), kVXNoErr);
+    VXExploreKey clipped;
+    ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(path("clipped.png")), &clipped), kVXNoErr);
+    const VXExploreKey other = picture("other.jpg", {400, 300});
+    auto dialog = windowOf(&mStack, {{clipped, other}});
+    dialog->show();
+    auto press = [&](const char* keys) {
+        for (QShortcut* s : dialog->shortcuts())
+            if (s->key().toString(QKeySequence::PortableText) == QLatin1String(keys)) emit s->activated();
+    };
+    auto shownPixel = [&] {
+        auto* area = dialog->findChild<QScrollArea*>("mCompareArea0");
+        if (!area) return QColor();
+        const QImage shown = static_cast<QLabel*>(area->widget())->pixmap(Qt::ReturnByValue).toImage();
+        return shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2);
+    };
+    // The grid: the keys do nothing.
+    press("J");
+    EXPECT_EQ(dialog->state().value("overlay").toString(), "none");
+
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPixel(), QColor(255, 255, 255));
+    struct Step {
+        const char* keys;
+        const char* overlay;
+    };
+    // Each key shows its own overlay; the other's state waits for its key.
+    const Step steps[] = {{"J", "clipping"},
+                          {"Shift+J", "focusPeaking"},
+                          {"Shift+J", "none"},
+                          {"J", "none"}, // clipping was still on: this key turns it off
+                          {"J", "clipping"}};
+    for (const Step& s : steps) {
+        press(s.keys);
+        EXPECT_EQ(dialog->state().value("overlay").toString().toStdString(), s.overlay) << s.keys;
+    }
+    // Clipped highlights are marked on the photo as shown.
+    EXPECT_NE(shownPixel(), QColor(255, 255, 255));
+    press("J");
+    EXPECT_EQ(shownPixel(), QColor(255, 255, 255));
 }
