@@ -102,6 +102,11 @@ VXResult VXBackgroundTaskMgr::initialize() {
                     d->context,
                     [this, task, result] {
                         task->finished(result);
+                        if (task->mJobDone) {
+                            std::function<void(VXResult)> done = std::move(task->mJobDone);
+                            task->mJobDone = nullptr;
+                            done(result);
+                        }
                         if (d->progress) d->progress->taskFinished(task->taskID(), result);
                         task->mMgr = nullptr;
                         task->Release();
@@ -168,6 +173,24 @@ VXResult VXBackgroundTaskMgr::addTask(int32_t clientID, VXBackgroundTask* task) 
     }
     d->wake.notify_one();
     emit taskCountChanged(activeTaskCount());
+    return kVXNoErr;
+}
+
+VXResult VXBackgroundTaskMgr::addJob(VXBackgroundTask* job, const VXBackgroundTaskMgrJobParams& params,
+                                     int64_t* outJobID) {
+    if (outJobID) *outJobID = 0;
+    if (!job) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (!params.title.isEmpty()) job->setTitle(params.title);
+    if (const VXBackgroundTaskMgrJobParams::Callback& callback = params.callback()) {
+        // The callback holds no reference: the delivery that calls it holds
+        // the job's until it has returned.
+        job->mJobDone = [job, callback](VXResult result) { callback(job, result, job->progressErrors()); };
+    }
+    if (VXResult err = addTask(params.clientID, job)) {
+        job->mJobDone = nullptr;
+        return err;
+    }
+    if (outJobID) *outJobID = job->taskID();
     return kVXNoErr;
 }
 

@@ -144,3 +144,83 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// A job that keeps what went wrong in its pieces, as the program's jobs do.
+class ErrorJob : public Job {
+public:
+    ErrorJob(Log* log, VXResult answer) : Job(log, answer) {}
+    QList<VXBackgroundTaskProgressError> progressErrors() const override {
+        return {{QStringLiteral("item 2 failed"), 1002, 2}};
+    }
+};
+
+} // namespace
+
+TEST(BackgroundTaskMgr, AddJobQueuesUnderItsParametersAndCallsBackAfterFinished) {
+    auto* mgr = new VXBackgroundTaskMgr();
+    mgr->setThreads(2);
+    ASSERT_EQ(mgr->initialize(), kVXNoErr);
+    Log log;
+    struct Heard {
+        VXBackgroundTask* job = nullptr;
+        VXResult result = -1;
+        QList<VXBackgroundTaskProgressError> errors;
+        int finishedBefore = -1;
+        bool onOwner = false;
+        int calls = 0;
+    } heard;
+    VXBackgroundTaskMgrJobParams params;
+    params.clientID = mgr->makeClientID();
+    params.title = QStringLiteral("Publish 3 photos");
+    params.kind = QStringLiteral("Publish");
+    params.setCallback(
+        [&](VXBackgroundTask* job, VXResult result, const QList<VXBackgroundTaskProgressError>& errors) {
+            heard.job = job;
+            heard.result = result;
+            heard.errors = errors;
+            heard.finishedBefore = log.results.size();
+            heard.onOwner = QThread::currentThread() == qApp->thread();
+            ++heard.calls;
+        });
+    auto* job = new ErrorJob(&log, 1099);
+    int64_t id = -1;
+    ASSERT_EQ(mgr->addJob(job, params, &id), kVXNoErr);
+    EXPECT_EQ(id, job->taskID());
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(job->title(), params.title);
+    EXPECT_EQ(job->clientID(), params.clientID);
+    mgr->waitUntilIdle();
+    drain();
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(heard.job, job);
+    EXPECT_EQ(heard.result, 1099);
+    EXPECT_EQ(heard.finishedBefore, 1) << "the callback comes after the job's own finished()";
+    EXPECT_TRUE(heard.onOwner);
+    ASSERT_EQ(heard.errors.size(), 1);
+    EXPECT_EQ(heard.errors[0].code, 1002);
+    EXPECT_EQ(heard.errors[0].kind, 2);
+    job->Release();
+
+    // A job the manager refuses is never called back; a cancelled one is,
+    // with 1007.
+    VXBackgroundTaskMgrJobParams noClient = params;
+    noClient.clientID = 0;
+    auto* refused = new Job(&log, kVXNoErr);
+    int64_t refusedID = -1;
+    EXPECT_EQ(mgr->addJob(refused, noClient, &refusedID), kVXErrBadArgument);
+    EXPECT_EQ(refusedID, 0);
+    refused->Release();
+    auto* cancelled = new Job(&log, kVXNoErr);
+    cancelled->cancel();
+    ASSERT_EQ(mgr->addJob(cancelled, params), kVXNoErr);
+    cancelled->Release();
+    mgr->waitUntilIdle();
+    drain();
+    EXPECT_EQ(heard.calls, 2);
+    EXPECT_EQ(heard.result, kVXErrCancelled);
+    EXPECT_TRUE(heard.errors.isEmpty());
+    ASSERT_EQ(mgr->shutdown(), kVXNoErr);
+    mgr->Release();
+}

@@ -64,7 +64,7 @@ public:
     int32_t stageCount() const;
     // Photos taken from the list so far.
     int32_t processedCount() const;
-    QList<VXBackgroundTaskProgressError> progressErrors() const;
+    QList<VXBackgroundTaskProgressError> progressErrors() const override;
 
     // Worker thread.
     VXResult run() override;

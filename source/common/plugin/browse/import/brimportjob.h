@@ -127,7 +127,7 @@ public:
     int32_t itemCount() const;
     // The items (one reference each for the caller).
     QList<BRImportJobItem*> items() const;
-    QList<VXBackgroundTaskProgressError> progressErrors() const;
+    QList<VXBackgroundTaskProgressError> progressErrors() const override;
     int32_t importedCount() const { return mImportedCount; }
     // The copies registered, in item order (destination catalog keys).
     QList<VXExploreKey> resultKeys() const;

@@ -136,16 +136,19 @@ int32_t BRPublishController::showPublishDialog(const QList<VXExploreKey>& keys, 
     auto* job = new BRPublishJob();
     job->setParams(params.get());
     const int32_t count = job->itemCount();
+    if (!mClientID || mTasks != tasks) mClientID = tasks->makeClientID();
+    mTasks = tasks;
+    VXBackgroundTaskMgrJobParams jobParams;
+    jobParams.clientID = mClientID;
+    jobParams.kind = QStringLiteral("Publish");
     QPointer<BRPublishController> self(this);
-    job->setCompletion([self, host, count](const BRPublishErrorList& errors) {
+    jobParams.setCallback([self, host, count](VXBackgroundTask*, VXResult, const BRPublishErrorList& errors) {
         if (!self) return;
         if (host) host->trackFeatureValue(QLatin1String(kVXAnalyticsSmugMugPublishCount), count);
         emit self->publishFinished(errors);
         if (!errors.isEmpty()) emit self->publishErrors(errors);
     });
-    if (!mClientID || mTasks != tasks) mClientID = tasks->makeClientID();
-    mTasks = tasks;
-    const VXResult added = tasks->addTask(mClientID, job);
+    const VXResult added = tasks->addJob(job, jobParams);
     job->Release();
     if (added) VXLogWithParams(kVXLogError, "BRPublish", added, "the publish job could not be started");
     return 0;

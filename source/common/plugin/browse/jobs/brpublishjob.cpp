@@ -61,7 +61,7 @@ int32_t BRPublishJob::itemCount() const {
     return mParams ? int32_t(mParams->keys.size()) : 0;
 }
 
-QList<VXBackgroundTaskProgressError> BRPublishJob::errors() const {
+QList<VXBackgroundTaskProgressError> BRPublishJob::progressErrors() const {
     QMutexLocker lock(&mErrorsMutex);
     return mErrors;
 }
@@ -118,7 +118,6 @@ void BRPublishJob::finished(VXResult result) {
         if (mErrors.isEmpty())
             mErrors.append({QObject::tr("Error uploading photo %1").arg(QString()), result, 3});
     }
-    if (mCompletion) mCompletion(errors());
 }
 
 VXResult BRPublishJob::publishItem(const VXExploreKey& key, VXRemotePublish* publish) {

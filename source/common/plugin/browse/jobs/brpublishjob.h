@@ -9,8 +9,8 @@
 // and the next item goes on; when the service can no longer be reached the
 // job stops after that item. A cancel finishes the current item first.
 //
-// run() is on a worker thread; the completion (with the errors) is called
-// on the manager's owning thread once the job has ended.
+// run() is on a worker thread; the errors are read (progressErrors) on the
+// manager's owning thread once the job has ended.
 
 #include <QList>
 #include <QMutex>
@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "brpublishparams.h"
 #include "vx/core/VXHandle.h"
@@ -37,14 +36,11 @@ public:
     // JPEG quality of the rendered photos.
     static constexpr int32_t kJpegQuality = 80;
 
-    using Completion = std::function<void(const QList<VXBackgroundTaskProgressError>& errors)>;
-
     BRPublishJob();
 
     // Holds the parameters (a reference to the new, the old let go).
     void setParams(BRPublishParams* params);
     BRPublishParams* params() const { return mParams.get(); }
-    void setCompletion(Completion completion) { mCompletion = std::move(completion); }
     // The folder the renderings are written in while they are uploaded
     // (created and emptied by the job); default: the user's temporary folder.
     void setWorkFolder(const QString& folder) { mWorkFolder = folder; }
@@ -54,7 +50,7 @@ public:
     // Asks the job to stop after the current item; the old state (0 or 1).
     int32_t cancelJob();
     int32_t itemCount() const;
-    QList<VXBackgroundTaskProgressError> errors() const;
+    QList<VXBackgroundTaskProgressError> progressErrors() const override;
 
     // One item: 0 when it was uploaded or has gone from the catalog;
     // otherwise its code (logged).
@@ -69,7 +65,6 @@ protected:
 
 private:
     VXRefOwner<BRPublishParams> mParams;
-    Completion mCompletion;
     QString mWorkFolder;
     std::atomic<int32_t> mCancel{0};
     mutable QMutex mErrorsMutex;

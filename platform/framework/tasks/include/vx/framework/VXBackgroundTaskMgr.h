@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QList>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vx/core/CBaseCore.h"
@@ -19,8 +22,9 @@
 class VXConfig;
 
 // What went wrong with one piece of a job, kept by the job and handed to
-// whoever hears of its end: a message, the result code and a kind (2 a
-// failure of one item the job went on after, 3 a fatal one).
+// whoever hears of its end: a message, the result code and a kind, the
+// error's level (2 a failure of one item the job went on after, 3 a fatal
+// one).
 struct VXBackgroundTaskProgressError {
     QString message;
     VXResult code = kVXNoErr;
@@ -45,6 +49,9 @@ public:
     virtual VXResult run() = 0;
     // On the owning thread, after run.
     virtual void finished(VXResult result) {}
+    // What went wrong in the job's pieces, read on the owning thread once it
+    // has ended (after finished); none by default.
+    virtual QList<VXBackgroundTaskProgressError> progressErrors() const { return {}; }
 
 protected:
     // From run(): fraction done 0..1, handed to the progress display.
@@ -58,6 +65,28 @@ private:
     int64_t mTaskID = 0;
     std::atomic<bool> mCancelled{false};
     class VXBackgroundTaskMgr* mMgr = nullptr;
+    std::function<void(VXResult)> mJobDone; // set by addJob
+};
+
+// The job base under the name the program's jobs are described with.
+using IVXBackgroundTaskMgrImplementation = VXBackgroundTask;
+
+// How addJob queues a job: the client it belongs to, its title in the
+// progress area, a word naming the feature, and what is called on the
+// owning thread when it has ended (after its finished()), with the job, its
+// result and its progress errors.
+class VXBackgroundTaskMgrJobParams {
+public:
+    using Callback = std::function<void(VXBackgroundTask* job, VXResult result,
+                                        const QList<VXBackgroundTaskProgressError>& errors)>;
+    int32_t clientID = 0;
+    QString title;
+    QString kind;
+    void setCallback(Callback callback) { mCallback = std::move(callback); }
+    const Callback& callback() const { return mCallback; }
+
+private:
+    Callback mCallback;
 };
 
 class VXBackgroundTaskMgr;
@@ -94,6 +123,10 @@ public:
     // Queues a task (retained until finished). 1063 before initialize or
     // after shutdown, 1026 without a task, 1005 for client 0.
     VXResult addTask(int32_t clientID, VXBackgroundTask* task);
+    // addTask under the job parameters' client, with their title (when
+    // set) and their callback; the task's number in outJobID.
+    VXResult addJob(VXBackgroundTask* job, const VXBackgroundTaskMgrJobParams& params,
+                    int64_t* outJobID = nullptr);
     // Cancels the waiting and running tasks of a client.
     void cancelClient(int32_t clientID);
     // Cancels one waiting or running task; false when none has that number.
