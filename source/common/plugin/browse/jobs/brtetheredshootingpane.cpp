@@ -93,7 +93,7 @@ BRTetheredShootingPane::BRTetheredShootingPane(QWidget* parent) : TessolPaneCont
     connect(this, &BRTetheredShootingPane::setOffState, this, &BRTetheredShootingPane::onSetOffState,
             Qt::QueuedConnection);
     mShoot->setEnabled(false);
-    mShoot->setText(tr("Fire"));
+    setShootText(tr("Fire"));
     mImportSettings->setEnabled(false);
     mCameraMgr = SXCameraMgr::instance();
     if (TessolComboBox* mode = mSettingControls.value(QStringLiteral("ae_mode"))) mode->setEnabled(false);
@@ -134,8 +134,6 @@ void BRTetheredShootingPane::setupUi() {
     top->setContentsMargins(6, 6, 6, 6);
     mShoot = new TessolTakePictureButton(body);
     mShoot->setObjectName(QStringLiteral("btnShoot"));
-    mShoot->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    mShoot->setShortcutEnabled(0, false); // the menu's Fire command owns the key
     top->addWidget(mShoot);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
@@ -177,7 +175,7 @@ void BRTetheredShootingPane::setupUi() {
 
 void BRTetheredShootingPane::retranslateUi() {
     mShoot->setToolTip(tr("Presses the Shutter Button"));
-    mShoot->setText(tr("Fire"));
+    setShootText(tr("Fire"));
     mMake->setToolTip(tr("Select the Camera Make"));
     mLabel->setToolTip(tr("Connected Camera"));
     mImportSettings->setText(tr("Import Settings..."));
@@ -420,13 +418,13 @@ void BRTetheredShootingPane::handleCameraSettingsChanged(QString, QStringList) {
         mShoot->setCheckable(true);
         if (mCameraMgr->isBulbExposing()) {
             const int32_t seconds = mCameraMgr->bulbElapsedSeconds();
-            mShoot->setText(QString::asprintf("%02d:%02d", seconds / 60, seconds % 60));
+            setShootText(QString::asprintf("%02d:%02d", seconds / 60, seconds % 60));
         } else {
-            mShoot->setText(tr("Fire"));
+            setShootText(tr("Fire"));
         }
     } else {
         mShoot->setCheckable(false);
-        mShoot->setText(tr("Fire"));
+        setShootText(tr("Fire"));
     }
     updateCameraLabel();
 }
@@ -494,6 +492,14 @@ void BRTetheredShootingPane::handleCurrentIndexChangedWhiteBalance(int index) {
 void BRTetheredShootingPane::handleCameraLabelClicked() {
     if (mCameraMgr->currentCamera()) return;
     if (mController && mController->host()) mController->host()->openUserGuide();
+}
+
+// A button's text brings its own key (none without a mnemonic), so the
+// button's key is set again with every text: Ctrl+S while the pane shows; the
+// File menu's Fire command has another that works wherever browse is.
+void BRTetheredShootingPane::setShootText(const QString& text) {
+    mShoot->setText(text);
+    mShoot->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
 }
 
 void BRTetheredShootingPane::updateCameraLabel() {

@@ -143,6 +143,7 @@ private:
     void stopCamera();
     void clearCamera(bool showMessage);
     void updateCameraLabel();
+    void setShootText(const QString& text);
     void fillSettingCombos();
     void showPathNotWriteable(const QString& folder);
     int showBox(const QString& title, const QString& informative, int buttons);

@@ -2,10 +2,12 @@
 // sees it: the refusals (content type, JSON, actions, destination, naming),
 // the answers of a pane that is switched off, the log lines, and the file
 // name pattern a "naming" array builds, whose text never brings a path
-// separator, "..", a control character or a token into a file name.
+// separator, "..", a control character or a token into a file name. Also
+// the Fire button's own key.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -177,6 +180,31 @@ TEST_F(TetheredRoute, ANextBeforeAFailingNamingElementStillSetsTheShotCounter) {
     EXPECT_EQ(reply.value("message").toString(), "Unknown naming type");
     EXPECT_EQ(pane->shotCounter(), 12);
     EXPECT_FALSE(pane->isOnOffChecked());
+}
+
+using TetheredPane = TetheredRoute;
+
+// Ctrl+S presses Fire while the pane shows in the active window and holds a
+// camera (here it has no download folder, so the shot is refused with the
+// box that says so); without a camera, or folded, the key does nothing.
+TEST_F(TetheredPane, CtrlSPressesFireOnlyWhileACameraIsConnected) {
+    pane->setExpanded(true);
+    pane->show();
+    QApplication::setActiveWindow(pane.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    QTest::keyClick(pane.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(150);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    pane->handleCameraConnected(QStringLiteral("cam-1"));
+    ASSERT_TRUE(pane->isCameraConnected());
+    QTest::keyClick(pane.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(150);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().startsWith("Path Not Writeable")) << boxes.first().toStdString();
+    pane->setExpanded(false);
+    QTest::keyClick(pane.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(150);
+    EXPECT_EQ(boxes.size(), 1) << "a folded pane's button is hidden";
 }
 
 TEST(TetheredNaming, PatternsFromNamingArrays) {
