@@ -34,8 +34,15 @@ TessolAuthorizeDlg::TessolAuthorizeDlg(const QString& serviceName, QWidget* pare
     layout->addWidget(label);
     auto* open = new QPushButton(tr("Open Sign-In Page Again"), this);
     open->setObjectName(QStringLiteral("mOpenPageBtn"));
-    connect(open, &QPushButton::clicked, this, [this] { openInBrowser(mPage); });
+    connect(open, &QPushButton::clicked, this, [this] { openPage(); });
     layout->addWidget(open, 0, Qt::AlignLeft);
+    mAddressLabel = new QLabel(this);
+    mAddressLabel->setObjectName(QStringLiteral("mAddressLabel"));
+    mAddressLabel->setWordWrap(true);
+    mAddressLabel->setTextFormat(Qt::PlainText);
+    mAddressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    mAddressLabel->hide();
+    layout->addWidget(mAddressLabel);
     mCodeEdit = new QLineEdit(this);
     mCodeEdit->setObjectName(QStringLiteral("mCodeEdit"));
     mCodeEdit->setPlaceholderText(tr("Verification code"));
@@ -83,6 +90,19 @@ bool TessolAuthorizeDlg::openInBrowser(const QUrl& url) {
     return opened;
 }
 
+QString TessolAuthorizeDlg::openPage() {
+    if (openInBrowser(mPage)) {
+        mAddressLabel->hide();
+        return QString();
+    }
+    const QString words =
+        tr("No web browser could be opened. Open this address in your browser:\n%1").arg(mPage.toString());
+    mAddressLabel->setText(words);
+    mAddressLabel->show();
+    resize(width(), sizeHint().height());
+    return words;
+}
+
 bool TessolAuthorizeDlg::run(const QUrl& authorizePage, QString* code) {
     if (code) code->clear();
     mPage = authorizePage;
@@ -93,13 +113,14 @@ bool TessolAuthorizeDlg::run(const QUrl& authorizePage, QString* code) {
                                   QMessageBox::Ok);
         return false;
     }
-    openInBrowser(authorizePage);
+    const QString notOpened = openPage();
     QString typed;
     if (TessolDialogSeam::usesValueResponder()) {
         TessolValueDialogRequest request;
         request.kind = QStringLiteral("authorize-code");
         request.title = windowTitle();
         request.text = authorizePage.toString();
+        request.error = notOpened;
         QVariant answer;
         if (!TessolDialogSeam::askValue(request, &answer)) return false;
         typed = answer.toString();

@@ -1,4 +1,5 @@
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolAuthorizeDlg.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
 #include <QPointer>
@@ -264,4 +267,38 @@ TEST(VXTheme, DialogButtonsCarryTextOnlyUnderTheApplicationsStyle) {
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
     }
+}
+
+// A sign-in page no browser takes: the dialog shows its address to open by
+// hand (the seam's request says the same in its error) and still takes the
+// code; a page that opened shows none.
+TEST(TessolAuthorizeDlg, APageNoBrowserTookIsShownToOpenByHand) {
+    const QUrl page(QStringLiteral("https://example.test/authorize?oauth_token=req1"));
+    for (const bool browserTakesIt : {false, true}) {
+        TessolAuthorizeDlg::setBrowserOpener([&](const QUrl&) { return browserTakesIt; });
+        QString error = QStringLiteral("unset");
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+            error = request.error;
+            *value = QStringLiteral(" 654321 ");
+            return request.kind == QLatin1String("authorize-code") && request.text == page.toString();
+        });
+        TessolAuthorizeDlg dialog(QStringLiteral("SmugMug"));
+        QString code;
+        EXPECT_TRUE(dialog.run(page, &code));
+        EXPECT_EQ(code, QStringLiteral("654321"));
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("mAddressLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->isVisibleTo(&dialog), !browserTakesIt);
+        EXPECT_EQ(error.isEmpty(), browserTakesIt) << error.toStdString();
+        if (!browserTakesIt) {
+            EXPECT_EQ(label->text(), error);
+            EXPECT_TRUE(error.startsWith(QStringLiteral("No web browser could be opened.")))
+                << error.toStdString();
+            EXPECT_TRUE(error.endsWith(page.toString())) << error.toStdString();
+            EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse)
+                << "the address can be copied";
+        }
+        TessolDialogSeam::setValueResponder({});
+    }
+    TessolAuthorizeDlg::setBrowserOpener({});
 }

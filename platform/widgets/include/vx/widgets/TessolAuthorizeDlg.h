@@ -5,8 +5,12 @@
 // shows. Only http and https pages are opened (an address from elsewhere
 // could name a program or a file). GUI thread; modal.
 //
+// When no browser takes the page, the dialog shows its address to open by
+// hand (selectable), so that the sign-in can still be finished.
+//
 // Headless runs ask the dialog seam instead: a value request of kind
-// "authorize-code" whose text is the page's address, answered with the code.
+// "authorize-code" whose text is the page's address (and whose error is the
+// dialog's words when no browser took it), answered with the code.
 
 #include <QDialog>
 #include <QString>
@@ -14,6 +18,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 class TessolAuthorizeDlg : public QDialog {
@@ -37,7 +42,12 @@ public:
     static void setBrowserOpener(BrowserOpener opener);
 
 private:
+    // Opens the page and shows its address when no browser took it; the
+    // words shown then (empty when it opened).
+    QString openPage();
+
     QString mServiceName;
     QLineEdit* mCodeEdit = nullptr;
+    QLabel* mAddressLabel = nullptr;
     QUrl mPage;
 };
