@@ -1452,7 +1452,8 @@ bool BRFindSimilarDlg::confirmAutoMark() {
         "in "
         "the group and mark all others so you can resolve them. You can adjust the rules Auto Mark uses to "
         "select the best photo in the preferences."));
-    box.setDontShowMeThisAgain(false);
+    // Its own wording (not the boxes' usual "Don't show this again").
+    box.setCheckBox(new QCheckBox(tr("Don't Show Me This Again"), &box));
     QPushButton* rules = box.addButton(tr("Rules..."), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     QPushButton* apply = box.addButton(tr("Apply"), QMessageBox::AcceptRole);

@@ -13,11 +13,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QCheckBox>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTableView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -30,6 +33,7 @@
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
 #include "catalog_fixture.h"
+#include "sxsettings.h"
 #include "sxutils.h"
 #include "unprivileged.h"
 #include "vx/framework/VXExploreItem.h"
@@ -731,4 +735,64 @@ TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileCompa
     EXPECT_NE(shownPixel(), QColor(255, 255, 255));
     press("J");
     EXPECT_EQ(shownPixel(), QColor(255, 255, 255));
+}
+
+TEST_F(FindSimilarCommands, TheAutoMarkPromptAppliesCancelsOrOpensTheRulesAndCanBeTurnedOff) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    const VXExploreKey large = picture("large.jpg", {640, 480}), small = picture("small.jpg", {320, 240});
+    struct Case {
+        const char* answer;
+        bool dontShowAgain;
+        bool checked;    // Auto Mark after the answer
+        bool marked;     // the weaker photo marked
+        int preferences; // pages of the preferences opened
+    };
+    const Case cases[] = {
+        {"Apply", false, true, true, 0},
+        {"Cancel", false, false, false, 0},
+        {"Rules...", false, true, true, 1},
+        {"Apply", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        settings->setShowSortelleAutoMarkHelper(true);
+        auto dialog = windowOf(&mStack, {{large, small}});
+        QList<int> pages;
+        BRFindSimilarHooks hooks;
+        hooks.showPreferences = [&pages](int page) {
+            pages << page;
+            return 0; // the host's answer whatever the user did
+        };
+        dialog->setHooks(hooks);
+        QStringList asked, boxes;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            asked << r.title + ": " + r.text;
+            // The box's own check box, as the user sees it.
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->checkBox()) {
+                    boxes << box->checkBox()->text();
+                    box->checkBox()->setChecked(c.dontShowAgain);
+                }
+            const int i = r.customButtons.indexOf(QString::fromLatin1(c.answer));
+            return i >= 0 ? TessolDialogSeam::customButtonAnswer(i) : int(QMessageBox::Ok);
+        });
+        dialog->setAutoMark(true);
+        EXPECT_EQ(asked, QStringList{"Auto Mark: Apply Auto Mark?"}) << c.answer;
+        EXPECT_EQ(boxes, QStringList{"Don't Show Me This Again"}) << c.answer;
+        const QJsonObject state = dialog->state();
+        EXPECT_EQ(state.value("autoMark").toBool(), c.checked) << c.answer;
+        const QStringList marked = namesOf(state.value("groups").toArray().at(0).toObject().value("marked"));
+        EXPECT_EQ(marked, c.marked ? QStringList{"small.jpg"} : QStringList{}) << c.answer;
+        EXPECT_EQ(pages, c.preferences ? QList<int>{6} : QList<int>{}) << c.answer;
+        EXPECT_EQ(settings->showSortelleAutoMarkHelper(), !c.dontShowAgain) << c.answer;
+        // Turned off: every mark cleared; on again without the prompt when
+        // it was turned off.
+        dialog->setAutoMark(false);
+        EXPECT_TRUE(
+            namesOf(dialog->state().value("groups").toArray().at(0).toObject().value("marked")).isEmpty());
+        asked.clear();
+        dialog->setAutoMark(true);
+        EXPECT_EQ(asked.isEmpty(), c.dontShowAgain) << c.answer;
+    }
+    settings->setShowSortelleAutoMarkHelper(true);
 }
