@@ -1619,6 +1619,66 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     quit(app);
 }
 
+// The face tool started from the portrait pane: its floating panel says
+// what to place, inside the view; two clicks on the photo place the mouth
+// corners ordered from left to right as one "Add Mouth" step; the eye
+// button turns the panel to the eyes; ending the session hides it.
+TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-face-tool");
+    const QString path = photos + "/portrait.jpg";
+    const QImage upright(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                         "/tests/fixtures/faces/portrait_man.jpg");
+    ASSERT_FALSE(upright.isNull());
+    ASSERT_TRUE(upright.save(path, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(path);
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPanes.clickHeader('findFacesButton')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.headerText('facesStatusLabel')", "1 face found.", 30000))
+        << AppHost::logText().toStdString();
+    auto hud = [] { return QJsonDocument::fromJson(ask("SXTools.hudState()").toUtf8()).object(); };
+    EXPECT_FALSE(hud()["visible"].toBool());
+
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPanePortrait', 'mouthToolButton')"), "true");
+    QJsonObject state = hud();
+    EXPECT_EQ(state["part"].toString(), "mouth");
+    EXPECT_TRUE(state["visible"].toBool());
+    EXPECT_EQ(state["message"].toString(), "Click on the corners of the mouth");
+    EXPECT_GE(state["position"].toArray()[0].toInt(), 0);
+    EXPECT_GE(state["position"].toArray()[1].toInt(), 0);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    // The right corner first: the filter keeps them left to right.
+    ASSERT_EQ(ask("SXTools.drag([150, 150, 150, 150], '')"), "true");
+    EXPECT_EQ(hud()["pending"].toArray().size(), 1);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    ASSERT_EQ(ask("SXTools.drag([108, 148, 108, 148], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Add Mouth");
+    state = hud();
+    EXPECT_TRUE(state["pending"].toArray().isEmpty());
+    const QList<double> left = [] {
+        QList<double> v;
+        for (const QString& t :
+             ask("PCPanes.bundleValues('PCBundleFaceRetouch', 'MouthEnhancerLeft').join(',')").split(','))
+            v << t.toDouble();
+        return v;
+    }();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_NEAR(left[0], 108, 2);
+    EXPECT_NEAR(left[1], 148, 2);
+    shot("portrait-hud");
+
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPanePortrait', 'eyeToolButton')"), "true");
+    state = hud();
+    EXPECT_EQ(state["part"].toString(), "eyes");
+    EXPECT_EQ(state["message"].toString(), "Click on the center of each eye");
+    ASSERT_EQ(ask("PCPanes.endToolSession()"), "true");
+    EXPECT_FALSE(hud()["visible"].toBool());
+    quit(app);
+}
+
 // Layer > Add Layer from File... and the layers panel's Add button open
 // browse's chooser ("Add Layers") in the open photo's folder; the photos chosen come in above the target
 // layer, each centred on the canvas as it shows (a portrait photo turned by its orientation), in one undo

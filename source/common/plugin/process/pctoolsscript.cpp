@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "SXCropToolCtrlr2.h"
+#include "SXFaceToolCtrlr2.h"
 #include "SXTextToolCtrlr2.h"
 #include "SXHealingBrushToolCtrlr.h"
 #include "SXLineMaskToolCtrlr.h"
@@ -280,6 +281,32 @@ bool PCToolsScript::setBrushSize(int index, int size) {
     if (!tools) return false;
     tools->setToolBrushSize(index, size);
     return true;
+}
+
+QString PCToolsScript::hudState() const {
+    PCToolController* tools = palette();
+    auto* face = tools ? qobject_cast<SXFaceToolCtrlr2*>(tools->faceTool()) : nullptr;
+    if (!face) return QString();
+    auto points = [](const QVector<QPointF>& list) {
+        QJsonArray out;
+        for (const QPointF& p : list)
+            out.append(QJsonArray{p.x(), p.y()});
+        return out;
+    };
+    static const char* const parts[] = {"face", "eyes", "mouth"};
+    const int part = int(face->part());
+    TessolPortraitHUD* hud = face->hud();
+    const bool visible = hud && hud->isVisible();
+    const QRectF box = face->faceBox();
+    QJsonObject o;
+    o[QStringLiteral("part")] = part >= 0 && part <= 2 ? QString::fromLatin1(parts[part]) : QString();
+    o[QStringLiteral("visible")] = visible;
+    o[QStringLiteral("message")] = visible ? hud->message() : QString();
+    o[QStringLiteral("position")] = hud ? QJsonArray{hud->x(), hud->y()} : QJsonArray();
+    o[QStringLiteral("pending")] = points(face->pendingPoints());
+    o[QStringLiteral("placed")] = points(face->placedPoints());
+    o[QStringLiteral("faceBox")] = QJsonArray{box.x(), box.y(), box.width(), box.height()};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 QString PCToolsScript::healStrokes() const {

@@ -80,6 +80,13 @@ public:
     // stroke filled from its edge), "radius",
     // "opacity" (0 ... 1), "feather" (0 ... 1), "mode", "selected"}].
     Q_INVOKABLE QString healStrokes() const;
+    // The face tool's floating panel and placements: {"part" ("face",
+    // "eyes", "mouth" or "" when nothing is being placed), "visible",
+    // "message" (what the panel says, "" when hidden), "position" [x, y]
+    // (the panel's top left in its parent), "pending" [[x, y] ...] (clicks
+    // waiting for their pair), "placed" [[x, y] ...] and "faceBox" [x, y,
+    // w, h]} in image pixels at 100 %; "" without a face tool.
+    Q_INVOKABLE QString hudState() const;
     // As the bar's size slider of the tool index does (view points); false
     // without a palette.
     Q_INVOKABLE bool setBrushSize(int index, int size);
