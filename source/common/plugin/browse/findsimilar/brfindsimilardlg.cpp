@@ -139,6 +139,17 @@ QString BRFindSimilarThumbnails::pathOf(const VXExploreKey& key) {
     return path.toString();
 }
 
+QStringList BRFindSimilarThumbnails::foldersOf(const QList<VXExploreKey>& keys) {
+    QStringList folders;
+    for (const VXExploreKey& key : keys) {
+        const QString path = pathOf(key);
+        if (path.isEmpty()) continue;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder)) folders.append(folder);
+    }
+    return folders;
+}
+
 QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& wanted) {
     if (wanted != mSize && (!mHeld || !mSize.isValid())) {
         if (!mImages.isEmpty()) ++mResets;
@@ -222,10 +233,14 @@ void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
                                   .arg(mModel->visibleKeys(group).size());
         painter->drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
         painter->setFont(option.font);
-        const bool anyMarked = !mModel->markedKeys(group).isEmpty();
+        const QList<VXExploreKey> marked = mModel->markedKeys(group);
+        // A new sub-folder lies beside the marked photos: they share one
+        // folder.
+        const bool oneFolder = !marked.isEmpty() && BRFindSimilarThumbnails::foldersOf(marked).size() == 1;
         for (int e = kElementMove; e <= kElementSkip; ++e) {
             const QRect b = elementRect(r, e);
-            const bool enabled = e == kElementAll || e == kElementSkip || anyMarked;
+            const bool enabled =
+                e == kElementAll || e == kElementSkip || (e == kElementMove ? oneFolder : !marked.isEmpty());
             painter->setPen(pal.color(QPalette::Mid));
             painter->setBrush(pal.color(QPalette::Button));
             painter->drawRoundedRect(b, 3, 3);
@@ -1515,8 +1530,9 @@ void BRFindSimilarDlg::updateCaption() {
 
 void BRFindSimilarDlg::updateActionButtons() {
     const bool group = mModel->isGroupVisible(mCurrentGroup);
-    const bool marked = group && !mModel->markedKeys(mCurrentGroup).isEmpty();
-    mNewSubfolder->setEnabled(marked);
+    const QList<VXExploreKey> markedKeys = group ? mModel->markedKeys(mCurrentGroup) : QList<VXExploreKey>();
+    const bool marked = !markedKeys.isEmpty();
+    mNewSubfolder->setEnabled(marked && BRFindSimilarThumbnails::foldersOf(markedKeys).size() == 1);
     mDeleteMarked->setEnabled(marked);
     mDeleteAll->setEnabled(group);
     mSkipGroup->setEnabled(group);

@@ -66,6 +66,8 @@ public:
     // How many times a new size emptied the cache.
     int32_t resets() const { return mResets; }
     static QString pathOf(const VXExploreKey& key);
+    // The distinct folders of the photos, in order.
+    static QStringList foldersOf(const QList<VXExploreKey>& keys);
 
 private:
     QSize mSize;

@@ -310,6 +310,17 @@ bool BRFindSimilarMoveCmd::prepare() {
     if (!BRFindSimilarLocations(mPhotos, &locations)) return false;
     if (refuseUnwritable(mWindow, locations)) return false;
     const QString parent = QFileInfo(locations.first().path.toString()).absolutePath();
+    // The sub-folder lies beside the photos: photos of another folder would
+    // be carried away from theirs.
+    for (const SXFileOpLocation& location : locations) {
+        if (QFileInfo(location.path.toString()).absolutePath() == parent) continue;
+        VXLogWithParams(kVXLogError, "BRFindSimilar", kVXErrBadArgument,
+                        "The photos to move are in more than one folder (%s, %s)", qPrintable(parent),
+                        qPrintable(QFileInfo(location.path.toString()).absolutePath()));
+        TessolMessageBox::warning(BRFindSimilarMessageParent(mWindow), tr("Cannot Move Photos"),
+                                  tr("The marked photos are in more than one folder."), QMessageBox::Ok);
+        return false;
+    }
     mFolder = VXQtPath(QDir(parent).filePath(mName), true);
     mGroups = SXFileUtils::createFileOpItemGroups(locations, mFolder, nullptr);
     return true;

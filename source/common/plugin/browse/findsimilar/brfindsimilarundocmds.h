@@ -104,9 +104,9 @@ public:
     BRFindSimilarMoveCmd(BRFindSimilarGridModel* model, QWidget* window, const QList<VXExploreKey>& photos,
                          const QString& subfolderName);
     ~BRFindSimilarMoveCmd() override;
-    // The folder is `subfolderName` beside the first photo; false for a
-    // name that is not one safe component, photos the catalog cannot read
-    // or a folder that cannot be written.
+    // The folder is `subfolderName` beside the photos; false for a name
+    // that is not one safe component, photos the catalog cannot read, a
+    // folder that cannot be written or photos of more than one folder.
     bool prepare();
     void redo() override;
     void undo() override;

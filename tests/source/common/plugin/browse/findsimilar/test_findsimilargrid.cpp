@@ -796,3 +796,42 @@ TEST_F(FindSimilarCommands, TheAutoMarkPromptAppliesCancelsOrOpensTheRulesAndCan
     }
     settings->setShowSortelleAutoMarkHelper(true);
 }
+
+TEST_F(FindSimilarCommands, NewSubfolderWantsTheMarkedPhotosInOneFolder) {
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
+    QDir().mkpath(mDir.filePath("elsewhere"));
+    const QString otherPath = mDir.filePath("elsewhere/c.jpg");
+    QFile file(otherPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg bytes");
+    file.close();
+    int32_t added = 0;
+    ASSERT_EQ(mCatalog->addPhotos({VXQtPath(otherPath)}, &added), kVXNoErr);
+    VXExploreKey c;
+    ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(otherPath), &c), kVXNoErr);
+    auto dialog = windowOf(&mStack, {{a, b, c}});
+    auto moveEnabled = [&] {
+        return dialog->state().value("buttons").toObject().value("New Subfolder").toBool();
+    };
+    struct Case {
+        QList<VXExploreKey> marked;
+        bool enabled;
+    };
+    const Case cases[] = {{{}, false}, {{a}, true}, {{a, b}, true}, {{a, c}, false}, {{c}, true}};
+    for (const Case& m : cases) {
+        dialog->model()->clearChecked();
+        dialog->model()->setChecked(m.marked, true);
+        EXPECT_EQ(moveEnabled(), m.enabled) << m.marked.size();
+    }
+    // The command itself refuses photos of two folders, before anything
+    // moves.
+    auto* move = new BRFindSimilarMoveCmd(dialog->model(), nullptr, {a, c}, "Similar");
+    EXPECT_FALSE(move->prepare());
+    delete move;
+    EXPECT_TRUE(mAsked.contains("Cannot Move Photos: The marked photos are in more than one folder."))
+        << mAsked.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(otherPath));
+    EXPECT_FALSE(QFileInfo::exists(path("Similar")));
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath("elsewhere/Similar")));
+}
