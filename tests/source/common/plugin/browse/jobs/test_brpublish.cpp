@@ -4,7 +4,8 @@
 // gallery out, a chain that cannot be placed ending without harm), the
 // sign-in kept in the secret store and never in the settings file, signing
 // out, the Share checks, making a gallery and cancelling it, an unconfigured
-// service sending nothing, and the texts of the job's messages.
+// service sending nothing, the texts of the job's messages, and a photo
+// rendered for its upload with its edit settings, fitted into the size.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,9 +34,13 @@
 #include "brpublishjob.h"
 #include "brremoteservicesetup.h"
 #include "brsmugmugnode.h"
+#include "edit_settings.h"
 #include "remote_service_stub.h"
 #include "sxsecretstore.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/framework/VXAuthorize.h"
 #include "vx/framework/VXRemoteAlbum.h"
@@ -407,4 +414,116 @@ TEST_F(PublishDialog, AGalleryMadeFromTheDialogJoinsItsFolderAndIsSelected) {
     EXPECT_EQ(selected, "  " + kArrow + "Porto");
     ASSERT_EQ(stub.albums().size(), 2);
     EXPECT_EQ(stub.albums().last().folderUri, RemoteServiceStub::folderUri(QStringLiteral("Travel")));
+}
+
+namespace {
+
+// A smooth photo (no detail of its own, so grain shows) written as JPEG.
+QString writeGradient(const QString& path, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient ramp(0, 0, w, h);
+    ramp.setColorAt(0, QColor(40, 90, 160));
+    ramp.setColorAt(1, QColor(220, 180, 120));
+    painter.fillRect(image.rect(), ramp);
+    painter.end();
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+}
+
+// Mean absolute difference per channel of two images of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1e9;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+} // namespace
+
+// A photo goes up as the catalog shows it: with the edit settings saved for
+// it (a strong film grain) it is rendered through them, without settings it
+// is its own pixels; Medium fits a larger photo into 2000 pixels on its
+// long side and leaves a smaller one as it is; no size chosen renders
+// nothing.
+TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto* storeParams = new VXNDServiceParams();
+    storeParams->setDatabaseLocation(VXQtPath(folder.filePath(QStringLiteral("settings")), true));
+    VXNDService* store = new VXNDService();
+    ASSERT_EQ(store->open(storeParams), kVXNoErr);
+    storeParams->Release();
+    VXNDService::setSharedInstance(store);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("catalog")));
+    VXExploreService* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(catalog->open(VXQtPath(folder.filePath(QStringLiteral("catalog")), true), &upgrade), kVXNoErr);
+    VXExploreService::setSharedInstance(catalog);
+
+    const struct {
+        const char* name;
+        int w, h;
+        bool grain;
+        int32_t size;
+        QSize uploaded;
+        VXResult result;
+    } rows[] = {
+        {"plain", 600, 400, false, 1, {600, 400}, kVXNoErr},
+        {"grain", 600, 400, true, 1, {600, 400}, kVXNoErr},
+        {"medium", 3000, 1500, false, 2, {2000, 1000}, kVXNoErr},
+        {"inside", 1800, 1200, false, 2, {1800, 1200}, kVXNoErr},
+        {"nosize", 600, 400, false, 0, {}, kVXErrBadArgument},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path =
+            writeGradient(folder.filePath(QString::fromLatin1(row.name) + ".jpg"), row.w, row.h);
+        bool found = false;
+        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+        VXExploreKey key;
+        ASSERT_EQ(catalog->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+        if (row.grain) {
+            QString guid;
+            ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+            ASSERT_EQ(store->setSettingForPhoto(guid, edittest::filmGrainArchive(path),
+                                                SXHostConfig::preferredSettingsKey(), "test"),
+                      kVXNoErr);
+        }
+        VXExploreBaseItem* raw = nullptr;
+        ASSERT_EQ(catalog->readCopy(key, 0, &raw), kVXNoErr);
+        VXExploreBaseItemOwner item(raw);
+        ASSERT_TRUE(item);
+
+        VXRefOwner<BRPublishParams> params(new BRPublishParams());
+        params->photoSize = row.size;
+        params->useMetadata = false;
+        VXRefOwner<BRPublishJob> job(new BRPublishJob());
+        job->setParams(params.get());
+        const QString out = folder.filePath(QString::fromLatin1(row.name) + "-upload.jpg");
+        EXPECT_EQ(job->renderForUpload(item.get(), out), row.result);
+        if (row.result) {
+            EXPECT_FALSE(QFileInfo::exists(out));
+            continue;
+        }
+        const QImage uploaded(out, "JPEG");
+        ASSERT_EQ(uploaded.size(), row.uploaded);
+        if (row.size != 1) continue;
+        const double fromPhoto = meanDifference(uploaded, QImage(path, "JPEG"));
+        if (row.grain)
+            EXPECT_GT(fromPhoto, 4.0) << "the grain of its settings";
+        else
+            EXPECT_LT(fromPhoto, 2.0) << "its own pixels";
+    }
+    VXExploreService::setSharedInstance(nullptr);
+    VXNDService::setSharedInstance(nullptr);
+    catalog->Release();
+    store->Release();
 }
