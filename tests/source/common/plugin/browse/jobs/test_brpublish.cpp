@@ -451,8 +451,8 @@ double meanDifference(const QImage& a, const QImage& b) {
 // A photo goes up as the catalog shows it: with the edit settings saved for
 // it (a strong film grain) it is rendered through them, without settings it
 // is its own pixels; Medium fits a larger photo into 2000 pixels on its
-// long side and leaves a smaller one as it is; no size chosen renders
-// nothing.
+// long side and leaves a smaller one as it is; a 16-bit TIFF goes as an
+// 8-bit JPEG of the same picture; no size chosen renders nothing.
 TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -481,11 +481,19 @@ TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
         {"medium", 3000, 1500, false, 2, {2000, 1000}, kVXNoErr},
         {"inside", 1800, 1200, false, 2, {1800, 1200}, kVXNoErr},
         {"nosize", 600, 400, false, 0, {}, kVXErrBadArgument},
+        {"cat16.tif", 96, 64, false, 1, {96, 64}, kVXNoErr}, // 16 bits a channel
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+        // The 16-bit TIFF is compared with the same picture as an 8-bit JPEG
+        // (the two differ by about 2.5 levels; quality 80 adds as much).
+        const bool tiff = name.endsWith(QLatin1String(".tif"));
         const QString path =
-            writeGradient(folder.filePath(QString::fromLatin1(row.name) + ".jpg"), row.w, row.h);
+            tiff ? folder.filePath(name) : writeGradient(folder.filePath(name + ".jpg"), row.w, row.h);
+        if (tiff) ASSERT_TRUE(QFile::copy(fixtures + name, path));
+        const QImage photo(tiff ? fixtures + "cat.jpg" : path, "JPEG");
         bool found = false;
         ASSERT_EQ(catalog->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
         VXExploreKey key;
@@ -516,11 +524,11 @@ TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
         const QImage uploaded(out, "JPEG");
         ASSERT_EQ(uploaded.size(), row.uploaded);
         if (row.size != 1) continue;
-        const double fromPhoto = meanDifference(uploaded, QImage(path, "JPEG"));
+        const double fromPhoto = meanDifference(uploaded, photo);
         if (row.grain)
             EXPECT_GT(fromPhoto, 4.0) << "the grain of its settings";
         else
-            EXPECT_LT(fromPhoto, 2.0) << "its own pixels";
+            EXPECT_LT(fromPhoto, tiff ? 6.0 : 2.0) << "its own pixels";
     }
     VXExploreService::setSharedInstance(nullptr);
     VXNDService::setSharedInstance(nullptr);
