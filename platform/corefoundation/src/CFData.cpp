@@ -29,14 +29,16 @@ __CFData* asMutableData(CFMutableDataRef d, const char* fn) {
 } // namespace
 
 bool __CFData::equals(const CFObject& other) const {
-    return bytes == static_cast<const __CFData&>(other).bytes;
+    return view() == static_cast<const __CFData&>(other).view();
 }
 CFHashCode __CFData::hash() const {
+    const std::vector<UInt8>& bytes = view();
     return cfHashBytes(bytes.data(), std::min<size_t>(bytes.size(), 80)) ^ bytes.size();
 }
 
 void __CFData::describe(std::string& out, int) const {
     char buf[8];
+    const std::vector<UInt8>& bytes = view();
     out += '<';
     for (size_t i = 0; i < bytes.size() && i < 64; ++i) {
         std::snprintf(buf, sizeof buf, "%02x", bytes[i]);
@@ -57,6 +59,17 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
     return d;
 }
 
+CFDataRef VXCFDataCreateShared(std::shared_ptr<const std::vector<UInt8>> bytes) {
+    auto* d = new __CFData(false);
+    if (bytes && !bytes->empty()) d->shared = std::move(bytes);
+    return d;
+}
+
+std::shared_ptr<const std::vector<UInt8>> VXCFDataGetShared(CFDataRef data) {
+    const __CFData* d = asData(data, "VXCFDataGetShared");
+    return d ? d->shared : nullptr;
+}
+
 CFDataRef CFDataCreateCopy(CFAllocatorRef, CFDataRef data) {
     const __CFData* d = asData(data, "CFDataCreateCopy");
     if (!d) return nullptr;
@@ -74,18 +87,18 @@ CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef, CFIndex, CFDataRef data) {
     auto* c = new __CFData(true);
-    if (const __CFData* d = asData(data, "CFDataCreateMutableCopy")) c->bytes = d->bytes;
+    if (const __CFData* d = asData(data, "CFDataCreateMutableCopy")) c->bytes = d->view();
     return c;
 }
 
 CFIndex CFDataGetLength(CFDataRef data) {
     const __CFData* d = asData(data, "CFDataGetLength");
-    return d ? static_cast<CFIndex>(d->bytes.size()) : 0;
+    return d ? static_cast<CFIndex>(d->view().size()) : 0;
 }
 
 const UInt8* CFDataGetBytePtr(CFDataRef data) {
     const __CFData* d = asData(data, "CFDataGetBytePtr");
-    return d ? d->bytes.data() : nullptr;
+    return d ? d->view().data() : nullptr;
 }
 
 UInt8* CFDataGetMutableBytePtr(CFMutableDataRef data) {
@@ -96,9 +109,9 @@ UInt8* CFDataGetMutableBytePtr(CFMutableDataRef data) {
 void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer) {
     const __CFData* d = asData(data, "CFDataGetBytes");
     if (!d || !buffer || range.location < 0 || range.length < 0 ||
-        static_cast<size_t>(range.location + range.length) > d->bytes.size())
+        static_cast<size_t>(range.location + range.length) > d->view().size())
         return;
-    std::memcpy(buffer, d->bytes.data() + range.location, static_cast<size_t>(range.length));
+    std::memcpy(buffer, d->view().data() + range.location, static_cast<size_t>(range.length));
 }
 
 void CFDataSetLength(CFMutableDataRef data, CFIndex length) {

@@ -45,7 +45,7 @@ plist_t toNode(CFTypeRef value, int depth, const char** why) {
         return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? 1 : 0);
     case kCFDataTypeID: {
         const auto* d = reinterpret_cast<const __CFData*>(value);
-        return plist_new_data(reinterpret_cast<const char*>(d->bytes.data()), d->bytes.size());
+        return plist_new_data(reinterpret_cast<const char*>(d->view().data()), d->view().size());
     }
     case kCFDateTypeID: {
         double at = reinterpret_cast<const __CFDate*>(value)->at;
@@ -485,7 +485,7 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
         setError(errorString, "no data");
         return nullptr;
     }
-    const auto& bytes = reinterpret_cast<const __CFData*>(data)->bytes;
+    const auto& bytes = reinterpret_cast<const __CFData*>(data)->view();
     if (bytes.empty()) {
         setError(errorString, "empty data");
         return nullptr;

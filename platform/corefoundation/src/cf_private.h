@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "vx/corefoundation/CoreFoundation.h"
@@ -73,7 +74,11 @@ struct __CFData final : CFObject {
     bool equals(const CFObject& other) const override;
     CFHashCode hash() const override;
     void describe(std::string& out, int indent) const override;
+    // The bytes: a mutable value's own, or an immutable value's (its own, or
+    // a buffer shared with whoever made it without a copy).
+    const std::vector<UInt8>& view() const { return shared ? *shared : bytes; }
     std::vector<UInt8> bytes;
+    std::shared_ptr<const std::vector<UInt8>> shared; // immutable values only
 };
 
 struct __CFDate final : CFObject {

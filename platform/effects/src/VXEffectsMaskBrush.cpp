@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -163,6 +164,35 @@ std::vector<float> region(const uint8_t* bitmap, int32_t w, const VXRect& b) {
     return v;
 }
 
+// The index of the first byte where `a` and `b` differ (n when none does),
+// eight bytes at a time.
+size_t firstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many bytes at the end of `a` and `b` are the same.
+size_t firstDifferenceFromEnd(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t same = 0;
+    for (; same + 8 <= n; same += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n - same - 8, 8);
+        std::memcpy(&y, b + n - same - 8, 8);
+        if (x != y) break;
+    }
+    while (same < n && a[n - 1 - same] == b[n - 1 - same])
+        ++same;
+    return same;
+}
+
 uint8_t toByte(double v) {
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -241,6 +271,7 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
     // new bytes beside the old, and only the changed run written back.
     std::vector<float> weights(size_t(foot.width));
     std::vector<uint8_t> next(size_t(foot.width));
+    std::vector<float> goals(takeBack ? size_t(foot.width) : 0);
     const double r2 = dab.radius * dab.radius;
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
@@ -263,29 +294,20 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
         uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
         uint8_t* out = next.data();
         if (kind == kVXBrushKindPaint) {
-            const float goal = mode == kVXBrushModeIn ? 255.0f : 0.0f;
-            for (size_t i = 0; i < n; ++i) {
-                const float px = row[i];
-                out[i] = uint8_t(px + (goal - px) * w[i] + 0.5f);
-            }
+            VXEffectsBrushBlendRow(row, w, nullptr, mode == kVXBrushModeIn ? 255.0f : 0.0f, out, n);
+        } else if (takeBack) {
+            const uint8_t* goal = original + size_t(y) * size_t(width) + size_t(xs);
+            std::copy(goal, goal + n, goals.begin());
+            VXEffectsBrushBlendRow(row, w, goals.data(), 0, out, n);
         } else {
-            const uint8_t* goal = takeBack ? original + size_t(y) * size_t(width) + size_t(xs) : nullptr;
-            const float* blurred =
-                takeBack ? nullptr
-                         : target.data() + size_t(y - read.y) * size_t(read.width) + size_t(xs - read.x);
-            for (size_t i = 0; i < n; ++i) {
-                const float px = row[i];
-                const float g = goal ? float(goal[i]) : std::clamp(blurred[i], 0.0f, 255.0f);
-                out[i] = uint8_t(px + (g - px) * w[i] + 0.5f);
-            }
+            VXEffectsBrushBlendRow(
+                row, w, target.data() + size_t(y - read.y) * size_t(read.width) + size_t(xs - read.x), 0, out,
+                n);
         }
-        size_t first = 0, last = n;
-        while (first < n && out[first] == row[first])
-            ++first;
+        const size_t first = firstDifference(out, row, n);
         if (first == n) continue;
-        while (out[last - 1] == row[last - 1])
-            --last;
-        std::copy(out + first, out + last, row + first);
+        const size_t last = n - firstDifferenceFromEnd(out + first, row + first, n - first);
+        std::memcpy(row + first, out + first, last - first);
         x0 = std::min(x0, xs + int32_t(first)), x1 = std::max(x1, xs + int32_t(last) - 1);
         y0 = std::min(y0, y), y1 = std::max(y1, y);
     }

@@ -9,6 +9,9 @@
 #include "stng_core/simd_dispatch.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
 
+#include <algorithm>
+#include <cmath>
+
 #ifndef VXEFFECTS_MASK_BRUSH_KERNELS_ONCE
 #define VXEFFECTS_MASK_BRUSH_KERNELS_ONCE
 namespace vxeffectsbrush {
@@ -47,6 +50,15 @@ inline float weight(const Shape& s, float dx, float dy2) {
     return (0.5f - 0.5f * (p * u)) * s.opacity;
 }
 
+inline uint8_t blend(uint8_t px, float w, float goal) {
+    const float v = px;
+    return uint8_t(v + (goal - v) * w + 0.5f);
+}
+
+inline float held(float v) {
+    return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+}
+
 } // namespace vxeffectsbrush
 #endif
 
@@ -55,7 +67,8 @@ namespace vxeffectsbrush {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t n) {
+// Pixels `start` … `start + n` of the row (out[0] is pixel `start`).
+void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t start, size_t n) {
     const hn::ScalableTag<float> d;
     const size_t lanes = hn::Lanes(d);
     const auto r2 = hn::Set(d, s.radius2), inner = hn::Set(d, s.inner), inv = hn::Set(d, s.invSpan);
@@ -66,7 +79,7 @@ void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t
     const auto iota = hn::Iota(d, 0.0f);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
-        const auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota));
+        const auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(start + i)), iota));
         const auto d2 = hn::Add(hn::Mul(dx, dx), y2);
         const auto inside = hn::Lt(d2, r2);
         auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), inner), inv);
@@ -81,7 +94,26 @@ void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t
         hn::StoreU(hn::IfThenElseZero(inside, w), d, out + i);
     }
     for (; i < n; ++i) // the tail, same arithmetic
-        out[i] = weight(s, dx0 + float(i), dy2);
+        out[i] = weight(s, dx0 + float(start + i), dy2);
+}
+
+void BlendRowKernel(const uint8_t* px, const float* w, const float* goals, float goal, uint8_t* out,
+                    size_t n) {
+    const hn::ScalableTag<float> d;
+    const hn::Rebind<int32_t, decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> du;
+    const size_t lanes = hn::Lanes(d);
+    const auto half = hn::Set(d, 0.5f), zero = hn::Zero(d), top = hn::Set(d, 255.0f);
+    const auto fixed = hn::Set(d, goal);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto v = hn::ConvertTo(d, hn::PromoteTo(di, hn::LoadU(du, px + i)));
+        const auto g = goals ? hn::Min(hn::Max(hn::LoadU(d, goals + i), zero), top) : fixed;
+        const auto r = hn::Add(hn::Add(v, hn::Mul(hn::Sub(g, v), hn::LoadU(d, w + i))), half);
+        hn::StoreU(hn::DemoteTo(du, hn::ConvertTo(di, r)), du, out + i);
+    }
+    for (; i < n; ++i) // the tail, same arithmetic
+        out[i] = blend(px[i], w[i], goals ? held(goals[i]) : goal);
 }
 
 } // namespace HWY_NAMESPACE
@@ -91,7 +123,24 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace vxeffectsbrush {
 HWY_EXPORT(DabWeightRowKernel);
+HWY_EXPORT(BlendRowKernel);
 } // namespace vxeffectsbrush
+
+void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const float* goals, float goal,
+                                    uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = vxeffectsbrush::blend(px[i], w[i], goals ? vxeffectsbrush::held(goals[i]) : goal);
+}
+
+void VXEffectsBrushBlendRow(const uint8_t* px, const float* w, const float* goals, float goal, uint8_t* out,
+                            size_t n) {
+    if (stng::simd::PortableForced()) return VXEffectsBrushBlendRowPortable(px, w, goals, goal, out, n);
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if ((stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0)
+        return vxeffectsbrush::N_AVX2::BlendRowKernel(px, w, goals, goal, out, n);
+#endif
+    HWY_DYNAMIC_DISPATCH(vxeffectsbrush::BlendRowKernel)(px, w, goals, goal, out, n);
+}
 
 void VXEffectsBrushDabWeightRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float* out,
                                         size_t n) {
@@ -101,16 +150,39 @@ void VXEffectsBrushDabWeightRowPortable(const VXEffectsBrushDab& dab, double dx0
         out[i] = vxeffectsbrush::weight(s, x0 + float(i), dy2);
 }
 
-void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n) {
-    if (stng::simd::PortableForced()) return VXEffectsBrushDabWeightRowPortable(dab, dx0, dy, out, n);
-    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
-    const float x0 = float(dx0), dy2 = float(dy) * float(dy);
+namespace {
+
+void dabWeightRun(const vxeffectsbrush::Shape& s, float dx0, float dy2, float* out, size_t start, size_t n) {
+    if (n == 0) return;
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
     // Wider vectors than AVX2 have not been run by a test yet: those
     // processors take the AVX2 build, as the engine's kernels do.
     if ((stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0)
-        return vxeffectsbrush::N_AVX2::DabWeightRowKernel(s, x0, dy2, out, n);
+        return vxeffectsbrush::N_AVX2::DabWeightRowKernel(s, dx0, dy2, out, start, n);
 #endif
-    HWY_DYNAMIC_DISPATCH(vxeffectsbrush::DabWeightRowKernel)(s, x0, dy2, out, n);
+    HWY_DYNAMIC_DISPATCH(vxeffectsbrush::DabWeightRowKernel)(s, dx0, dy2, out, start, n);
+}
+
+} // namespace
+
+void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n) {
+    if (stng::simd::PortableForced()) return VXEffectsBrushDabWeightRowPortable(dab, dx0, dy, out, n);
+    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
+    const float x0 = float(dx0), dy2 = float(dy) * float(dy);
+    // Well inside the inner circle (a pixel's margin beyond any rounding)
+    // the bell is flat: those weights are the centre's, without a root.
+    const double inner = double(s.inner) - 1.0;
+    const double reach = inner > std::fabs(dy) ? std::sqrt(inner * inner - dy * dy) - 1.0 : -1.0;
+    if (reach > 0) {
+        const double first = std::ceil(-reach - dx0), last = std::floor(reach - dx0);
+        if (first <= last && last >= 0 && first < double(n)) {
+            const size_t a = size_t(std::max(0.0, first)), b = size_t(std::min(double(n), last + 1.0));
+            dabWeightRun(s, x0, dy2, out, 0, a);
+            std::fill(out + a, out + b, vxeffectsbrush::weight(s, 0.0f, 0.0f));
+            dabWeightRun(s, x0, dy2, out + b, b, n - b);
+            return;
+        }
+    }
+    dabWeightRun(s, x0, dy2, out, 0, n);
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,49 @@ TEST(CFContainers, ImmutableValuesRefuseChanges) {
     // A copy of an immutable value is the value itself.
     CFRef<CFArrayRef> c(CFArrayCreateCopy(nullptr, a));
     EXPECT_EQ(c.get(), a.get());
+}
+
+TEST(CFData, ASharedBufferIsReadWithoutACopyAndBehavesAsAnyData) {
+    auto buffer = std::make_shared<const std::vector<UInt8>>(std::vector<UInt8>{1, 2, 3, 250});
+    CFRef<CFDataRef> shared(VXCFDataCreateShared(buffer));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(CFDataGetLength(shared), 4);
+    EXPECT_EQ(CFDataGetBytePtr(shared), buffer->data()) << "the value copied its buffer";
+    EXPECT_EQ(VXCFDataGetShared(shared), buffer);
+    UInt8 part[2] = {};
+    CFDataGetBytes(shared, CFRange{2, 2}, part);
+    EXPECT_EQ(part[1], 250);
+    // Equal to (and hashed as) the same bytes made the ordinary way, which
+    // have no shared buffer.
+    CFRef<CFDataRef> plain(CFDataCreate(nullptr, buffer->data(), 4));
+    EXPECT_TRUE(CFEqual(shared, plain));
+    EXPECT_EQ(CFHash(shared), CFHash(plain));
+    EXPECT_FALSE(VXCFDataGetShared(plain));
+    // Immutable: changes are refused, a deep copy keeps the buffer, a
+    // mutable copy has bytes of its own.
+    CFDataAppendBytes(const_cast<CFMutableDataRef>(shared.get()), part, 1);
+    EXPECT_EQ(CFDataGetLength(shared), 4);
+    const void* keys[] = {CFSTR("Data")};
+    const void* values[] = {shared.get()};
+    CFRef<CFDictionaryRef> dict(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                   &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFDictionaryRef> deep(
+        CFDictionaryRef(CFPropertyListCreateDeepCopy(nullptr, dict, kCFPropertyListMutableContainers)));
+    EXPECT_EQ(VXCFDataGetShared(CFDataRef(CFDictionaryGetValue(deep, CFSTR("Data")))), buffer);
+    CFRef<CFMutableDataRef> mine(CFDataCreateMutableCopy(nullptr, 0, shared));
+    CFDataGetMutableBytePtr(mine)[0] = 9;
+    EXPECT_EQ((*buffer)[0], 1);
+    // Archived and read back as its bytes.
+    CFRef<CFDataRef> archived(
+        CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+    ASSERT_TRUE(archived);
+    CFRef<CFDictionaryRef> back(CFDictionaryRef(
+        CFPropertyListCreateWithData(nullptr, archived, kCFPropertyListImmutable, nullptr, nullptr)));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(back, CFSTR("Data")), plain));
+    // An empty buffer, or none, is empty data.
+    CFRef<CFDataRef> none(VXCFDataCreateShared(nullptr));
+    EXPECT_EQ(CFDataGetLength(none), 0);
 }
 
 TEST(CFURL, FilePathsRoundTripAndRefuseEmbeddedNul) {

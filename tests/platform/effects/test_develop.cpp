@@ -814,6 +814,33 @@ TEST(Mask, CoverageFollowsItsSourcesAndShaping) {
 // Mixing through coverage: none keeps the base's bytes, full weight gives
 // the top's, half weight lies half way; 8 and 16 bits; tiles and threads do
 // not matter; transparency is the base's.
+TEST(Mask, PaintedBytesAreSharedByCopiesAndChangedApart) {
+    VXEffectsMaskBytes a;
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.data(), nullptr);
+    a.assign(6, 10);
+    VXEffectsMaskBytes b = a; // a settings copy: the same buffer
+    EXPECT_EQ(a.data(), b.data());
+    b[2] = 200; // the copy takes its own buffer first
+    EXPECT_EQ(a[2], 10);
+    EXPECT_EQ(b[2], 200);
+    EXPECT_NE(a.data(), b.data());
+    const uint8_t* own = b.data();
+    b[3] = 7; // nobody else holds b's buffer now: changed in place
+    EXPECT_EQ(b.data(), own);
+    // A buffer handed in (a settings dictionary's) is never written.
+    auto handed = std::make_shared<const std::vector<uint8_t>>(4, 1);
+    VXEffectsMaskBytes c(handed);
+    EXPECT_EQ(c.data(), handed->data());
+    c.resize(2);
+    EXPECT_EQ(handed->size(), 4u);
+    EXPECT_EQ(c.size(), 2u);
+    std::vector<uint8_t> moved(5, 3);
+    const uint8_t* bytes = moved.data();
+    VXEffectsMaskBytes d(std::move(moved));
+    EXPECT_EQ(d.data(), bytes) << "taking a vector over copied it";
+}
+
 TEST(Mask, BlendThroughCoverageKeepsBaseAndTopExactly) {
     for (int32_t depth : {8, 16}) {
         Img base, top;

@@ -41,7 +41,7 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     if (settings->bitmapWidth == w && settings->bitmapHeight == h && settings->bitmapX == 0 &&
         settings->bitmapY == 0 && settings->bitmapScale == 1 && settings->gradients.empty() &&
         !settings->luminosity && !settings->colorRange && settings->bitmap.size() == size_t(w) * size_t(h)) {
-        out->data = settings->bitmap;
+        out->data.assign(settings->bitmap.data(), settings->bitmap.data() + settings->bitmap.size());
         return kVXNoErr;
     }
     // Bugs alone: nothing painted yet (strokes add to what the bugs cover).
@@ -102,6 +102,15 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
 
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap) {
+    VXCoreStackMaskBitmap copy;
+    copy.width = bitmap.width;
+    copy.height = bitmap.height;
+    copy.data = bitmap.data;
+    return VXCoreStackWriteMaskBitmap(ctrlr, bundle, std::move(copy));
+}
+
+VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    VXCoreStackMaskBitmap&& bitmap) {
     if (!ctrlr || !bundle || bitmap.width < 1 || bitmap.height < 1 ||
         bitmap.data.size() != size_t(bitmap.width) * size_t(bitmap.height))
         return VX_LOG_EVENT(kVXErrBadArgument);
@@ -116,7 +125,11 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
     setDouble(entry.get(), "X", 0);
     setDouble(entry.get(), "Y", 0);
     setDouble(entry.get(), "Scale", 1);
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, bitmap.data.data(), CFIndex(bitmap.data.size())));
+    // The settings dictionary, the mask's settings and the undo step's
+    // masks share these bytes: none of them copies 24 MB.
+    CFRef<CFDataRef> data(
+        VXCFDataCreateShared(std::make_shared<const std::vector<uint8_t>>(std::move(bitmap.data))));
+    bitmap = VXCoreStackMaskBitmap{};
     set(entry.get(), "Data", data.get());
     set(info, "MaskBitmap", entry.get());
     // The gradients and the restrictions now live in the bitmap.
@@ -217,10 +230,18 @@ VXResult VXCoreStackMaskStroke::addDab(const VXEffectsBrushDab& dab) {
 }
 
 VXResult VXCoreStackMaskStroke::flush() {
+    return flush(false);
+}
+
+VXResult VXCoreStackMaskStroke::flush(bool last) {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     if (!mDirty) return kVXNoErr;
     mDirty = false;
-    if (VXResult err = VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking)) return err;
+    // The last flush hands the working bitmap over; earlier ones copy it
+    // (the dabs still to come change it).
+    if (VXResult err = last ? VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, std::move(mWorking))
+                            : VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking))
+        return err;
     // The module renders the stack again on its messages (a stroke's own
     // step is pushed as already made and says nothing).
     mCtrlr->stackChanged(false);
@@ -235,7 +256,7 @@ VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {
         clear();
         return kVXNoErr;
     }
-    VXResult err = flush();
+    VXResult err = outCommand ? flush(true) : kVXNoErr;
     if (err || !outCommand) {
         // The dabs changed the mask but no step can carry it: back to the
         // mask from before the stroke.

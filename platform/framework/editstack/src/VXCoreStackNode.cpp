@@ -917,8 +917,13 @@ VXEffectsMaskSettings readMaskSettings(CFDictionaryRef info, bool* readable) {
             } else {
                 s.bitmapWidth = int32_t(w);
                 s.bitmapHeight = int32_t(h);
-                const UInt8* bytes = CFDataGetBytePtr(CFDataRef(data));
-                s.bitmap.assign(bytes, bytes + CFDataGetLength(CFDataRef(data)));
+                // A bitmap a brush wrote shares its buffer; others are read.
+                if (auto shared = VXCFDataGetShared(CFDataRef(data))) {
+                    s.bitmap = VXEffectsMaskBytes(std::move(shared));
+                } else {
+                    const UInt8* bytes = CFDataGetBytePtr(CFDataRef(data));
+                    s.bitmap.assign(bytes, bytes + CFDataGetLength(CFDataRef(data)));
+                }
                 s.bitmapX = number(b, "X", 0);
                 s.bitmapY = number(b, "Y", 0);
                 s.bitmapScale = number(b, "Scale", 1);

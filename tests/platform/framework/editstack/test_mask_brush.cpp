@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "StackTestSupport.h"
@@ -119,8 +120,16 @@ TEST(MaskBrushKernels, TheRowWeightsFollowTheDabsBellOnEveryPath) {
         double radius, feather, opacity, dx0, dy;
     };
     const Case cases[] = {
-        {250, 0.5, 0.5, -251.3, 17.5}, {8, 0.25, 1, -8.5, 0.5}, {3, 0, 1, -3.2, 2.9},
-        {40, 1, 0.7, -41, 39.9},       {1, 0.5, 1, -1.5, 0.5},
+        {250, 0.5, 0.5, -251.3, 17.5},
+        {8, 0.25, 1, -8.5, 0.5},
+        {3, 0, 1, -3.2, 2.9},
+        {40, 1, 0.7, -41, 39.9},
+        {1, 0.5, 1, -1.5, 0.5},
+        // Rows across a wide flat centre (a hard brush), one that starts
+        // inside it, and one that ends inside it.
+        {40, 0, 0.8, -40.7, 0.25},
+        {100, 0.3, 1, -10.5, 3},
+        {100, 0.3, 1, -201.2, -60.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
@@ -136,6 +145,30 @@ TEST(MaskBrushKernels, TheRowWeightsFollowTheDabsBellOnEveryPath) {
             EXPECT_NEAR(VXEffectsBrushDabWeight(dab, d), portable[i], 2e-4) << i;
         }
     }
+}
+
+TEST(MaskBrushKernels, TheRowBlendGivesThePortableBytesAndRoundsToTheNearestLevel) {
+    const size_t n = 37; // vector widths and a tail
+    std::vector<uint8_t> px(n);
+    std::vector<float> w(n), goals(n);
+    for (size_t i = 0; i < n; ++i) {
+        px[i] = uint8_t((i * 53) % 256);
+        w[i] = float(i % 11) / 10.0f;
+        goals[i] = float(i * 9) - 40.0f; // below 0 and above 255 are held to the levels
+    }
+    for (const bool fromRow : {false, true})
+        for (const float goal : {0.0f, 255.0f}) {
+            SCOPED_TRACE(fromRow ? "goals row" : "fixed goal");
+            std::vector<uint8_t> fast(n), portable(n);
+            const float* g = fromRow ? goals.data() : nullptr;
+            VXEffectsBrushBlendRow(px.data(), w.data(), g, goal, fast.data(), n);
+            VXEffectsBrushBlendRowPortable(px.data(), w.data(), g, goal, portable.data(), n);
+            EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+            for (size_t i = 0; i < n; ++i) {
+                const double to = fromRow ? std::clamp(double(goals[i]), 0.0, 255.0) : goal;
+                EXPECT_NEAR(px[i] + (to - px[i]) * w[i], portable[i], 0.5 + 1e-3) << i;
+            }
+        }
 }
 
 TEST(MaskBrushKernels, ErasingABlurTakesItBackAndBadArgumentsChangeNothing) {
@@ -252,6 +285,46 @@ TEST(MaskBrushStroke, AStrokeIsOneStepThatChangesOnlyWhatItTouched) {
         undo.redo();
         EXPECT_EQ(maskAfter, rig.mask());
     }
+}
+
+TEST(MaskBrushStroke, StrokesHandTheirBitmapOverAndEachStepKeepsItsOwnMask) {
+    MaskRig rig(halfMask());
+    const std::vector<uint8_t> before = rig.mask();
+    KMFUndoStack undo;
+    std::vector<std::vector<uint8_t>> after;
+    for (double x : {20.0, 24.0}) { // the second stroke over the first one's pixels
+        VXCoreStackMaskStroke stroke;
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 0));
+        VXEffectsBrushDab dab;
+        dab.x = x, dab.y = 24, dab.radius = 6, dab.feather = 0.5, dab.opacity = 0.5;
+        ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+        ASSERT_EQ(kVXNoErr, stroke.flush()); // a flush during the stroke, as the view asks
+        dab.y = 28;
+        ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+        VXCoreStackCmd* command = nullptr;
+        ASSERT_EQ(kVXNoErr, stroke.end(&command));
+        ASSERT_NE(nullptr, command);
+        undo.push(command);
+        after.push_back(rig.mask());
+        // The mask's settings read the bytes the settings dictionary holds.
+        const CFRef<CFDictionaryRef> info = rig.maskInfo();
+        auto bitmap = CFDictionaryRef(CFDictionaryGetValue(info.get(), CFSTR("MaskBitmap")));
+        ASSERT_TRUE(bitmap);
+        auto data = CFDataRef(CFDictionaryGetValue(bitmap, CFSTR("Data")));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(CFDataGetBytePtr(data), rig.bundle->maskGroup()->maskSettings()->bitmap.data());
+    }
+    ASSERT_NE(after[0], after[1]);
+    ASSERT_NE(before, after[0]);
+    // Every step gives back the mask it saw, however the buffers are shared.
+    undo.undo();
+    EXPECT_EQ(after[0], rig.mask());
+    undo.undo();
+    EXPECT_EQ(before, rig.mask());
+    undo.redo();
+    EXPECT_EQ(after[0], rig.mask());
+    undo.redo();
+    EXPECT_EQ(after[1], rig.mask());
 }
 
 TEST(MaskBrushStroke, AStrokeThatChangesNothingOrIsLeftPushesNoStep) {

@@ -19,6 +19,7 @@
 // with the normal mode gives the top's exactly. Transparency is the base's.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -68,11 +69,47 @@ struct VXEffectsMaskBug {
 // The coverage (0 ... 1) one bug gives the 100 % point (x, y).
 double VXEffectsMaskBugCoverage(const VXEffectsMaskBug& bug, double x, double y);
 
+// A painted bitmap's bytes. Copies share one buffer (the settings
+// dictionary, the settings a render reads and an undo step's masks hold the
+// same 24 MB, not a copy each); a change first takes a buffer of its own.
+class VXEffectsMaskBytes {
+public:
+    using Buffer = std::shared_ptr<const std::vector<uint8_t>>;
+    VXEffectsMaskBytes() = default;
+    explicit VXEffectsMaskBytes(Buffer buffer) : mBuffer(std::move(buffer)) {}
+    explicit VXEffectsMaskBytes(std::vector<uint8_t>&& bytes) { adopt(std::move(bytes)); }
+    bool empty() const { return size() == 0; }
+    size_t size() const { return mBuffer ? mBuffer->size() : 0; }
+    const uint8_t* data() const { return mBuffer ? mBuffer->data() : nullptr; }
+    uint8_t operator[](size_t i) const { return (*mBuffer)[i]; }
+    uint8_t& operator[](size_t i) { return own()[i]; }
+    void assign(size_t n, uint8_t value) { adopt(std::vector<uint8_t>(n, value)); }
+    void assign(const uint8_t* first, const uint8_t* last) { adopt(std::vector<uint8_t>(first, last)); }
+    void resize(size_t n) { own().resize(n); }
+    // The shared buffer (null when there is none).
+    const Buffer& buffer() const { return mBuffer; }
+
+private:
+    void adopt(std::vector<uint8_t>&& bytes) {
+        auto fresh = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+        mWritable = fresh.get();
+        mBuffer = std::move(fresh);
+    }
+    std::vector<uint8_t>& own() {
+        // A buffer made here and held by nobody else changes in place.
+        if (!mWritable || mBuffer.use_count() > 1)
+            adopt(mBuffer ? std::vector<uint8_t>(*mBuffer) : std::vector<uint8_t>());
+        return *mWritable;
+    }
+    Buffer mBuffer;
+    std::vector<uint8_t>* mWritable = nullptr; // mBuffer's vector when this made it
+};
+
 struct VXEffectsMaskSettings {
     // A painted bitmap (width x height 8-bit coverage values) placed at
     // (bitmapX, bitmapY) in 100 % coordinates with `bitmapScale` bitmap
     // pixels to one 100 % pixel. Empty: no bitmap.
-    std::vector<uint8_t> bitmap;
+    VXEffectsMaskBytes bitmap;
     int32_t bitmapWidth = 0, bitmapHeight = 0;
     double bitmapX = 0, bitmapY = 0, bitmapScale = 1;
     std::vector<VXEffectsMaskGradient> gradients;

@@ -48,6 +48,15 @@ void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double
 void VXEffectsBrushDabWeightRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float* out,
                                         size_t n);
 
+// A dab's blend along a row: out[i] = px[i] + (goal - px[i]) w[i], rounded
+// to the nearest level, where the goal is `goals[i]` held to 0 … 255 or,
+// without `goals`, `goal`. Vector builds chosen at run time give the bytes
+// of the portable loop.
+void VXEffectsBrushBlendRow(const uint8_t* px, const float* w, const float* goals, float goal, uint8_t* out,
+                            size_t n);
+void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const float* goals, float goal,
+                                    uint8_t* out, size_t n);
+
 // The smart brush's view of the photo: a dab paints fully where the
 // photo's colour lies within `threshold` of the colour under the dab's
 // centre and fades to nothing over a further `transition`, so a stroke

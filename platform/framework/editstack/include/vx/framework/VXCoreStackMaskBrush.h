@@ -41,6 +41,9 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
 // restrictions now live in the bitmap) and invalidates the bundle.
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap);
+// The same, taking the bytes over (`bitmap` is left empty): no copy.
+VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    VXCoreStackMaskBitmap&& bitmap);
 
 // The undo texts of the brush steps (translated in the commands' context).
 QString VXCoreStackMaskBrushStrokeText(int32_t kind);
@@ -81,6 +84,7 @@ public:
     const VXCoreStackMaskBitmap& bitmap() const { return mWorking; }
 
 private:
+    VXResult flush(bool last);
     void clear();
 
     VXCoreStackCtrlr* mCtrlr = nullptr; // retained while active
