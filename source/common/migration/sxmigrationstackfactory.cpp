@@ -1,5 +1,6 @@
 #include "sxmigrationstackfactory.h"
 
+#include <QColor>
 #include <QMatrix4x4>
 #include <QMutex>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
 std::atomic<int32_t> SXMigrationStackFactory::sLogLevel{0};
@@ -33,6 +36,10 @@ VXResult stackLogged(VXResult err, int line) {
 
 void progressLine(const char* text) {
     if (F::logLevel() >= 1) VXLogUTF8(text);
+}
+
+void progressLine2(const char* text) {
+    if (F::logLevel() >= 2) VXLogUTF8(text);
 }
 
 template <class T> VXResult makeBundle(PCStackCtrlr* stack, const char* classID, T** out) {
@@ -207,10 +214,23 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
                       Step(&applyVignette), Step(&applyLensCorrection), Step(&applyCameraProfile)}) {
         if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
     }
-    for (const char* key : {"PaintBasedCorrections", "RetouchAreas", "CircularGradientBasedCorrections",
-                            "GradientBasedCorrections"}) {
+    for (const char* key : {"PaintBasedCorrections", "RetouchAreas"}) {
         if (metadata->crs.contains(QString::fromLatin1(key))) noteUnmigratedKey(QString::fromLatin1(key));
     }
+    // Masks are placed on the stack's model size: a stack made for the
+    // migration alone takes the photo's.
+    if (stack->modelWidth() < 1 || stack->modelHeight() < 1) {
+        QSize size = photoSize;
+        const QStringList dims = text(metadata->exif, "dimensions").split(QLatin1Char('x'));
+        if (size.isEmpty() && dims.size() >= 2)
+            size = QSize(dims[0].trimmed().toInt(), dims[1].trimmed().toInt());
+        if (size.isEmpty())
+            size = QSize(readInt(metadata->crs, "pixelWidth"), readInt(metadata->crs, "pixelHeight"));
+        if (size.width() > 0 && size.height() > 0 && size.width() <= 1000000 && size.height() <= 1000000)
+            stack->setModelDimensions(size.width(), size.height());
+    }
+    if (VXResult err = applyRadialGradient(stack, *metadata, photoSize)) return stackLogged(err, __LINE__);
+    if (VXResult err = applyHorizontalGradient(stack, *metadata)) return stackLogged(err, __LINE__);
     return stackLogged(applyCrop(stack, *metadata, photoSize), __LINE__);
 }
 
@@ -754,6 +774,229 @@ VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const 
                  QStringLiteral("SXMigrationStackFactor::applyCameraProfile -> Setting Profile ") + chosen);
     // The standard rendering is stored as the empty name.
     tone->setCameraProfile(chosen == QLatin1String(kStandardProfile) ? QString() : chosen);
+    return kVXNoErr;
+}
+
+// ---- local corrections ----------------------------------------------------------------
+
+bool SXMigrationStackFactory::hasWhiteBalance(const SXLrMetadata& metadata) {
+    return text(metadata.crs, "isRaw") == QLatin1String("true") ||
+           !text(metadata.crs, "Temperature").isEmpty() || !text(metadata.crs, "Tint").isEmpty();
+}
+
+float SXMigrationStackFactory::localTemperature(float value, bool whiteBalance) {
+    if (whiteBalance) return value;
+    return value < 0 ? 0.5f * value : 0.2f * value;
+}
+
+VXResult SXMigrationStackFactory::applyLocalTemperatureTint(VXCoreStackBundleAdjustmentRaw* bundle,
+                                                            const QVariantMap& correction,
+                                                            bool whiteBalance) {
+    if (!bundle) return kVXNoErr;
+    // Lightroom counts -100 ... 100; our local temperature and tint -1 ... 1.
+    bundle->setAmount("AdjustmentRawTemp",
+                      localTemperature(readFloat(correction, "LocalTemperature"), whiteBalance) / 100.0f);
+    bundle->setAmount("AdjustmentRawTint", readFloat(correction, "LocalTint") / 100.0f);
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::makeLocalAdjustment(PCStackCtrlr* stack, const QVariantMap& correction,
+                                                      bool whiteBalance,
+                                                      VXCoreStackBundleAdjustmentRaw** out) {
+    *out = nullptr;
+    if (VXResult err = stack->makeAdjustmentGroup()) return stackLogged(err, __LINE__);
+    if (VXResult err = makeBundle(stack, PCModel::kBundleAdjustmentRaw, out))
+        return stackLogged(err, __LINE__);
+    VXCoreStackBundleAdjustmentRaw* b = *out;
+    b->setAmount("AdjustmentRawExposure", mapRange(readFloat(correction, "LocalExposure2012"), -1, 1, -5, 5));
+    static const struct {
+        const char* from;
+        const char* to;
+    } kValues[] = {
+        {"LocalContrast2012", "AdjustmentRawContrast"},  {"LocalShadows2012", "AdjustmentRawShadows"},
+        {"LocalHighlights2012", "AdjustmentRawHilites"}, {"LocalWhites2012", "AdjustmentRawWhites"},
+        {"LocalBlacks2012", "AdjustmentRawBlacks"},      {"LocalClarity2012", "AdjustmentRawStructure"},
+        {"LocalDehaze", "AdjustmentRawDehaze"},          {"LocalSaturation", "AdjustmentRawSaturation"}};
+    for (const auto& v : kValues)
+        b->setAmount(v.to, readFloat(correction, v.from));
+    return applyLocalTemperatureTint(b, correction, whiteBalance);
+}
+
+namespace {
+
+// A toning colour of the correction ("LocalToningHue" degrees and
+// "LocalToningSaturation" 0 ... 1, both above 0) paints the adjustment.
+void applyToningColor(VXCoreStackBundleAdjustmentRaw* bundle, const QVariantMap& correction,
+                      const char* logLine) {
+    const float hue = F::readFloat(correction, "LocalToningHue");
+    const float saturation = F::readFloat(correction, "LocalToningSaturation");
+    if (!(hue > 0) || !(saturation > 0)) return;
+    const QColor rgb =
+        QColor::fromHsvF(std::fmod(double(hue), 360.0) / 360.0, std::min(1.0, double(saturation)), 1.0);
+    bundle->setPaintColor(VXColor::fromRGBA8(int32_t(rgb.redF() * 255), int32_t(rgb.greenF() * 255),
+                                             int32_t(rgb.blueF() * 255), 255));
+    if (VXCoreStackItem* item = bundle->adjustmentStackItem()) {
+        item->setParamInt("AdjustmentRawPaintMode", 2);
+        item->setParamFloat("AdjustmentRawPaintOpacity", 1.0f);
+    }
+    progressLine(logLine);
+}
+
+// One bug on the bundle's mask (the bundle keeps its own copy).
+VXResult addBugTo(PCStackCtrlr* stack, VXCoreStackBundle* bundle, VXPreviewBugModelRef model) {
+    VXCoreStackBundle* before = stack->targetBundle();
+    stack->setTargetBundle(bundle);
+    VXResult err = stack->startBug();
+    if (!err) err = stack->addBug(model);
+    if (stack->bugEditOpen()) stack->endBug(nullptr);
+    stack->setTargetBundle(before);
+    return err;
+}
+
+} // namespace
+
+VXResult SXMigrationStackFactory::applyHorizontalGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+    const bool whiteBalance = hasWhiteBalance(metadata);
+    const QVariantMap& crs = metadata.crs;
+    if (!crs.contains(QStringLiteral("GradientBasedCorrections"))) return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyHorizontalGradient - > create gradient");
+    const double w = readInt(crs, "pixelWidth"), h = readInt(crs, "pixelHeight");
+    const int32_t orientation = sanitizedOrientation(readInt(metadata.xmp, "orientation"));
+    for (const QVariant& c : readList(crs, "GradientBasedCorrections")) {
+        const QVariantMap correction = c.toMap();
+        VXCoreStackBundleAdjustmentRaw* bundle = nullptr;
+        if (VXResult err = makeLocalAdjustment(stack, correction, whiteBalance, &bundle)) return err;
+        for (const QVariant& m : readList(correction, "CorrectionMasks")) {
+            const QVariantMap mask = m.toMap();
+            if (logLevel() >= 2)
+                progressText(
+                    2, QStringLiteral("SXMigrationStackFactory::applyHorizontalGradient -> ZeroX %1 ZeroY "
+                                      "%2 FullX %3 FullY %4")
+                           .arg(text(mask, "ZeroX"), text(mask, "ZeroY"), text(mask, "FullX"),
+                                text(mask, "FullY")));
+            QPointF zero(readDouble(mask, "ZeroX"), readDouble(mask, "ZeroY"));
+            QPointF full(readDouble(mask, "FullX"), readDouble(mask, "FullY"));
+            // The direction from no effect to the full effect, on the photo
+            // as shot.
+            float theta =
+                float(std::atan2((full.y() - zero.y()) * h, (full.x() - zero.x()) * w) - 3 * M_PI / 2);
+            auto turn = [orientation](QPointF p) {
+                switch (orientation) {
+                case 3:
+                    return QPointF(1 - p.x(), 1 - p.y());
+                case 6:
+                    return QPointF(1 - p.y(), p.x());
+                case 8:
+                    return QPointF(p.y(), 1 - p.x());
+                default:
+                    return p;
+                }
+            };
+            zero = turn(zero);
+            full = turn(full);
+            if (orientation == 3) theta += float(M_PI);
+            if (orientation == 6) theta += float(M_PI / 2);
+            if (orientation == 8) theta -= float(M_PI / 2);
+            const QPointF centre((zero.x() + full.x()) / 2, (zero.y() + full.y()) / 2);
+            const float feather = float(std::hypot(full.x() - zero.x(), full.y() - zero.y()));
+            VXPreviewBugModelRef model = nullptr;
+            if (VXResult err = VXPreviewBugModelCreate(&model)) return err;
+            VXResult err = VXPreviewBugModelSetBugCenterRI(model, centre);
+            if (!err) err = VXPreviewBugModelSetBugShape(model, kVXBugShapeLinear);
+            if (!err) err = VXPreviewBugModelSetFeatherAmountPercent(model, std::min(1.0f, feather));
+            // The band fades over the distance between the two points, on
+            // the photo as shown (extents are parts of its height).
+            const bool turned = orientation == 6 || orientation == 8;
+            const double dw = turned ? h : w, dh = turned ? w : h;
+            const float extent =
+                dw > 0 && dh > 0
+                    ? float(std::hypot((full.x() - zero.x()) * dw, (full.y() - zero.y()) * dh) / 2 / dh)
+                    : feather / 2;
+            if (!err) err = VXPreviewBugModelSetVertTopExtentPercent(model, extent);
+            if (!err) err = VXPreviewBugModelSetVertBotExtentPercent(model, extent);
+            // Our bugs turn the other way round from Lightroom's (its
+            // rotation is pi - theta): theta itself puts the full side of
+            // our linear bug at Lightroom's full point.
+            if (!err) err = VXPreviewBugModelSetRotationAngle(model, theta);
+            progressLine2("SXMigrationStackFactory::applyHorizontalGradient - > add mask");
+            if (!err) err = addBugTo(stack, bundle, model);
+            VXPreviewBugModelRelease(model);
+            if (err) return stackLogged(err, __LINE__);
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMigrationStackFactory::applyRadialGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                                      QSize photoSize) {
+    const bool whiteBalance = hasWhiteBalance(metadata);
+    const QVariantMap& crs = metadata.crs;
+    if (!crs.contains(QStringLiteral("CircularGradientBasedCorrections"))) return kVXNoErr;
+    progressLine("SXMigrationStackFactory::applyRadialGradient - > gradient present");
+    // The photo as shot ("dimensions" of its EXIF, else the given size) and
+    // as shown.
+    QSize size;
+    const QStringList dims = text(metadata.exif, "dimensions").split(QLatin1Char('x'));
+    if (dims.size() >= 2) size = QSize(dims[0].trimmed().toInt(), dims[1].trimmed().toInt());
+    if (size.isEmpty()) size = photoSize;
+    if (size.isEmpty()) size = QSize(readInt(crs, "pixelWidth"), readInt(crs, "pixelHeight"));
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 1000000 || size.height() > 1000000)
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    int32_t orientation = readInt(metadata.xmp, "orientation");
+    if (orientation == 0) orientation = metadata.orientation();
+    orientation = sanitizedOrientation(orientation);
+    const bool turned = orientation == 6 || orientation == 8;
+    const double dw = turned ? size.height() : size.width(), dh = turned ? size.width() : size.height();
+
+    for (const QVariant& c : readList(crs, "CircularGradientBasedCorrections")) {
+        const QVariantMap correction = c.toMap();
+        progressLine("SXMigrationStackFactory::applyRadialGradient - > adding a gradient");
+        VXCoreStackBundleAdjustmentRaw* bundle = nullptr;
+        if (VXResult err = makeLocalAdjustment(stack, correction, whiteBalance, &bundle)) return err;
+        applyToningColor(bundle, correction,
+                         "SXMigrationStackFactory::applyRadialGradient - > toningHue set");
+        for (const QVariant& m : readList(correction, "CorrectionMasks")) {
+            const QVariantMap mask = m.toMap();
+            const float top = readFloat(mask, "Top"), left = readFloat(mask, "Left");
+            const float bottom = readFloat(mask, "Bottom"), right = readFloat(mask, "Right");
+            const float angle = readFloat(mask, "Angle");
+            const bool flipped = text(mask, "Flipped") == QLatin1String("true");
+            float fe = readFloat(mask, "Feather") / 100.0f;
+            const QRectF r = cropRectForOrientation(size, orientation, left, top, right, bottom, -angle,
+                                                    QPointF((left + right) / 2, (top + bottom) / 2));
+            const QPointF centre = r.center();
+            const float hr = float(r.width() / dw), vr = float(r.height() / dh);
+            const float k = fe / 3.5f;
+            float hf = 1, vf = 1;
+            const float wr = float(r.width()), hgt = float(r.height());
+            if (double(hgt) > 1.65 * double(wr) && hgt > 0) {
+                hf = wr / hgt + 1 + fe;
+                fe = fe - (wr / hgt) * fe;
+            }
+            if (double(wr) > 1.65 * double(hgt) && wr > 0) {
+                vf = hgt / wr + 1 + fe;
+                fe = fe - (hgt / wr) * fe;
+            }
+            VXPreviewBugModelRef model = nullptr;
+            if (VXResult err = VXPreviewBugModelCreate(&model)) return err;
+            VXResult err = VXPreviewBugModelSetVertExtentPercent(model, std::max(0.0f, vr - vr * k * vf));
+            if (!err) err = VXPreviewBugModelSetHorzRadiusPercent(model, std::max(0.0f, hr - hr * k * hf));
+            if (!err)
+                err = VXPreviewBugModelSetBugCenterRI(model, QPointF(std::clamp(centre.x() / dw, 0.0, 1.0),
+                                                                     std::clamp(centre.y() / dh, 0.0, 1.0)));
+            if (!err) err = VXPreviewBugModelSetBugShape(model, kVXBugShapeRadial);
+            if (!err)
+                err = VXPreviewBugModelSetFeatherAmountPercent(model, std::clamp(0.25f * fe, 0.0f, 1.0f));
+            // Lightroom's radial filter works outside the ellipse unless
+            // it is flipped.
+            if (!err) err = VXPreviewBugModelSetInverted(model, !flipped);
+            progressLine2("SXMigrationStackFactory::applyRadialGradient - > added bug");
+            if (!err) err = VXPreviewBugModelSetRotationAngle(model, float(-angle * M_PI / 180));
+            if (!err) err = addBugTo(stack, bundle, model);
+            VXPreviewBugModelRelease(model);
+            if (err) return stackLogged(err, __LINE__);
+        }
+    }
     return kVXNoErr;
 }
 

@@ -5,7 +5,8 @@
 // order (the order of the filters in the stack):
 //   develop (white balance, presence, detail; colour adjustments), the tone
 //   match's tone values, tone curves, black and white or film grain, split
-//   tone, vignette, lens correction, camera profile, crop.
+//   tone, vignette, lens correction, camera profile, radial and graduated
+//   local corrections, crop.
 //
 // The settings are outside input: every value is read through its text (a
 // missing key, an empty text, a text that is not a number, NaN or an
@@ -35,6 +36,7 @@
 class PCStackCtrlr;
 class VXBezierCurve;
 class VXConfig;
+class VXCoreStackBundleAdjustmentRaw;
 class VXCoreStackBundleColorTone;
 
 class SXMigrationStackFactory {
@@ -98,6 +100,28 @@ public:
     static VXResult applyVignette(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+
+    // ---- local corrections ----------------------------------------------------------
+    // Each graduated or radial correction becomes one local adjustment of
+    // the adjustment group with its tone values, shaped by one mask bug per
+    // mask. `photoSize` is the photo as shot (empty: the settings'
+    // "pixelWidth" and "pixelHeight"); radial corrections need a size
+    // (1005 without one).
+    static VXResult applyHorizontalGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyRadialGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
+    // A new local adjustment with the correction's tone values (`out`
+    // borrows it).
+    static VXResult makeLocalAdjustment(PCStackCtrlr* stack, const QVariantMap& correction, bool whiteBalance,
+                                        VXCoreStackBundleAdjustmentRaw** out);
+    static VXResult applyLocalTemperatureTint(VXCoreStackBundleAdjustmentRaw* bundle,
+                                              const QVariantMap& correction, bool whiteBalance);
+    // Lightroom's local temperature (-100 ... 100) as it is carried over:
+    // unchanged with white-balance data, else halved below 0 and a fifth
+    // above.
+    static float localTemperature(float value, bool whiteBalance);
+    // Whether the settings carry white-balance data ("isRaw" "true", a
+    // "Temperature" or a "Tint").
+    static bool hasWhiteBalance(const SXLrMetadata& metadata);
     static VXResult applyCrop(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
 
     // ---- helpers --------------------------------------------------------------------

@@ -115,6 +115,20 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     CFRef<CFMutableDictionaryRef> exif(VXLinkDictCreate());
     setText(exif.get(), "cameramake", "Canon");
     setText(exif.get(), "cameramodel", "Canon EOS 5D Mark III");
+    // One graduated filter, darker towards the bottom.
+    CFRef<CFMutableDictionaryRef> mask(VXLinkDictCreate());
+    setText(mask.get(), "ZeroX", "0.5");
+    setText(mask.get(), "ZeroY", "0.2");
+    setText(mask.get(), "FullX", "0.5");
+    setText(mask.get(), "FullY", "0.8");
+    CFRef<CFMutableArrayRef> masks(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(masks.get(), mask.get());
+    CFRef<CFMutableDictionaryRef> graduated(VXLinkDictCreate());
+    setText(graduated.get(), "LocalExposure2012", "-0.3");
+    VXLinkDictSetValue(graduated.get(), "CorrectionMasks", masks.get());
+    CFRef<CFMutableArrayRef> corrections(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(corrections.get(), graduated.get());
+    VXLinkDictSetValue(crs.get(), "GradientBasedCorrections", corrections.get());
     CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
     VXLinkDictSetValue(body.get(), "crs", crs.get());
     VXLinkDictSetValue(body.get(), "exif", exif.get());
@@ -133,6 +147,8 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
                 1e-4);
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleLensCorrection', 'RAWDecodeDistortionKey')").toDouble(),
                 0.4, 1e-4);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleAdjustmentRaw', 'AdjustmentRawExposure')").toDouble(), -1.5,
+                1e-4);
     EXPECT_EQ(
         ask("PCPanes.controlState('VXCoreStackPaneColorTone', 'cameraProfileComboBox')").section(' ', -1),
         "text=Vivid");

@@ -19,6 +19,8 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/ImageMatch.h"
 
 using F = SXMigrationStackFactory;
@@ -538,4 +540,176 @@ TEST(MigrationStack, LensProfileAndCameraProfile) {
             EXPECT_EQ(QString(l.profile), tone->cameraProfile()) << l.profile;
         }
     }
+}
+
+namespace {
+
+std::vector<VXCoreStackBundleAdjustmentRaw*> localAdjustments(PCStackCtrlr* stack) {
+    std::vector<VXCoreStackBundleAdjustmentRaw*> out;
+    if (VXCoreStackGroup* g = stack->adjustmentGroup())
+        for (int32_t i = 0; i < g->bundleCount(); ++i)
+            if (auto* b = dynamic_cast<VXCoreStackBundleAdjustmentRaw*>(g->bundleAtIndex(i)))
+                out.push_back(b);
+    return out;
+}
+
+// The mask bug of a bundle as it renders on a photo of that size.
+bool bugOf(PCStackCtrlr* stack, VXCoreStackBundle* bundle, int32_t index, double w, double h,
+           VXEffectsMaskBug* out, VXPreviewBugModelRef* model = nullptr) {
+    stack->setTargetBundle(bundle);
+    if (stack->bugCount() <= index) return false;
+    VXPreviewBugModelRef m = stack->bugModelAtIndex(index);
+    if (model) *model = m;
+    *out = VXPreviewBugModelGetMaskBug(m, w, h);
+    return true;
+}
+
+} // namespace
+
+TEST(MigrationLocal, LocalTemperatureTable) {
+    struct Row {
+        float value;
+        bool whiteBalance;
+        float expected;
+    } rows[] = {{-40, false, -20}, {40, false, 8}, {-40, true, -40}, {40, true, 40}, {0, false, 0}};
+    for (const Row& r : rows)
+        EXPECT_FLOAT_EQ(r.expected, F::localTemperature(r.value, r.whiteBalance)) << r.value;
+    EXPECT_TRUE(F::hasWhiteBalance(crsOf({{"Temperature", "5000"}})));
+    EXPECT_TRUE(F::hasWhiteBalance(crsOf({{"isRaw", "true"}})));
+    EXPECT_FALSE(F::hasWhiteBalance(crsOf({{"isRaw", "True"}, {"IncrementalTemperature", "4"}})));
+}
+
+TEST(MigrationLocal, GraduatedCorrectionsBecomeLocalAdjustmentsWithALinearBug) {
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const QVariantMap gradient{
+        {"LocalExposure2012", "0.2"},
+        {"LocalContrast2012", "0.3"},
+        {"LocalTemperature", "-40"},
+        {"LocalTint", "10"},
+        {"CorrectionMasks",
+         QVariantList{QVariantMap{{"ZeroX", "0.5"}, {"ZeroY", "0"}, {"FullX", "0.5"}, {"FullY", "1"}},
+                      QVariantMap{{"ZeroX", "0"}, {"ZeroY", "0.5"}, {"FullX", "1"}, {"FullY", "0.5"}}}}};
+    // A correction without masks still gets its adjustment.
+    const QVariantMap bare{{"LocalSaturation", "-0.5"}};
+    const SXLrMetadata m = crsOf({{"GradientBasedCorrections", QVariantList{gradient, bare}},
+                                  {"pixelWidth", "400"},
+                                  {"pixelHeight", "300"}});
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+    PCStackCtrlrOwner back = reopen(stack.get());
+    for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+        const auto local = localAdjustments(s);
+        ASSERT_EQ(2u, local.size());
+        EXPECT_FLOAT_EQ(1.0f, local[0]->amount("AdjustmentRawExposure"));
+        EXPECT_FLOAT_EQ(0.3f, local[0]->amount("AdjustmentRawContrast"));
+        EXPECT_FLOAT_EQ(-0.2f, local[0]->amount("AdjustmentRawTemp"));
+        EXPECT_FLOAT_EQ(0.1f, local[0]->amount("AdjustmentRawTint"));
+        EXPECT_FLOAT_EQ(-0.5f, local[1]->amount("AdjustmentRawSaturation"));
+        VXEffectsMaskBug bug;
+        VXPreviewBugModelRef model = nullptr;
+        ASSERT_TRUE(bugOf(s, local[0], 0, 400, 300, &bug, &model));
+        // Lightroom's rotation of 2 pi (pi - theta) is theta = -pi in ours.
+        EXPECT_NEAR(0, std::remainder(VXPreviewBugModelGetRotationAngle(model) + M_PI, 2 * M_PI), 1e-5);
+        EXPECT_NEAR(0.5, VXPreviewBugModelGetBugCenterRI(model).x(), 1e-6);
+        EXPECT_NEAR(0.5, VXPreviewBugModelGetBugCenterRI(model).y(), 1e-6);
+        EXPECT_NEAR(1.0, VXPreviewBugModelGetFeatherAmountPercent(model), 1e-6);
+        EXPECT_EQ(kVXBugShapeLinear, VXPreviewBugModelGetBugShape(model));
+        // No effect where Lightroom's gradient starts, the full effect
+        // where it ends.
+        EXPECT_LT(VXEffectsMaskBugCoverage(bug, 200, 3), 0.05);
+        EXPECT_GT(VXEffectsMaskBugCoverage(bug, 200, 297), 0.95);
+        // A gradient from the left edge to the right one.
+        ASSERT_TRUE(bugOf(s, local[0], 1, 400, 300, &bug));
+        EXPECT_LT(VXEffectsMaskBugCoverage(bug, 3, 150), 0.05);
+        EXPECT_GT(VXEffectsMaskBugCoverage(bug, 397, 150), 0.95);
+        stack->setTargetBundle(nullptr);
+        VXEffectsMaskBug none;
+        EXPECT_FALSE(bugOf(s, local[1], 0, 400, 300, &none));
+    }
+}
+
+TEST(MigrationLocal, AGraduatedCorrectionTurnsWithThePhoto) {
+    // Top to bottom as shot; turned a quarter clockwise for display (6) the
+    // full effect is on the left, turned the other way (8) on the right,
+    // upside down (3) at the top.
+    struct Row {
+        const char* orientation;
+        double fullX, fullY, noneX, noneY; // display fractions
+    } rows[] = {{"1", 0.5, 0.99, 0.5, 0.01},
+                {"6", 0.01, 0.5, 0.99, 0.5},
+                {"8", 0.99, 0.5, 0.01, 0.5},
+                {"3", 0.5, 0.01, 0.5, 0.99}};
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const QVariantMap gradient{
+            {"CorrectionMasks",
+             QVariantList{QVariantMap{{"ZeroX", "0.5"}, {"ZeroY", "0"}, {"FullX", "0.5"}, {"FullY", "1"}}}}};
+        SXLrMetadata m = crsOf({{"GradientBasedCorrections", QVariantList{gradient}},
+                                {"pixelWidth", "400"},
+                                {"pixelHeight", "300"}});
+        m.xmp = {{"orientation", r.orientation}};
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        const auto local = localAdjustments(stack.get());
+        ASSERT_EQ(1u, local.size());
+        const bool turned = r.orientation[0] == '6' || r.orientation[0] == '8';
+        const double w = turned ? 300 : 400, h = turned ? 400 : 300;
+        VXEffectsMaskBug bug;
+        ASSERT_TRUE(bugOf(stack.get(), local[0], 0, w, h, &bug));
+        EXPECT_GT(VXEffectsMaskBugCoverage(bug, r.fullX * w, r.fullY * h), 0.95) << r.orientation;
+        EXPECT_LT(VXEffectsMaskBugCoverage(bug, r.noneX * w, r.noneY * h), 0.05) << r.orientation;
+    }
+}
+
+TEST(MigrationLocal, RadialCorrectionsBecomeLocalAdjustmentsWithAnEllipse) {
+    struct Row {
+        const char* flipped;
+        bool inverted;
+    } rows[] = {{"false", true}, {"true", false}};
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const QVariantMap radial{{"LocalExposure2012", "-0.4"},
+                                 {"LocalToningHue", "120"},
+                                 {"LocalToningSaturation", "1"},
+                                 {"CorrectionMasks", QVariantList{QVariantMap{{"Top", "0.25"},
+                                                                              {"Left", "0.25"},
+                                                                              {"Bottom", "0.75"},
+                                                                              {"Right", "0.75"},
+                                                                              {"Angle", "0"},
+                                                                              {"Feather", "50"},
+                                                                              {"Flipped", r.flipped}}}}};
+        SXLrMetadata m = crsOf({{"CircularGradientBasedCorrections", QVariantList{radial}}});
+        m.exif = {{"dimensions", "4000 x 3000"}};
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        const auto local = localAdjustments(stack.get());
+        ASSERT_EQ(1u, local.size());
+        EXPECT_FLOAT_EQ(-2.0f, local[0]->amount("AdjustmentRawExposure"));
+        EXPECT_EQ(VXColor::fromRGBA8(0, 255, 0, 255), local[0]->paintColor());
+        VXEffectsMaskBug bug;
+        VXPreviewBugModelRef model = nullptr;
+        ASSERT_TRUE(bugOf(stack.get(), local[0], 0, 4000, 3000, &bug, &model));
+        EXPECT_EQ(kVXBugShapeRadial, VXPreviewBugModelGetBugShape(model));
+        EXPECT_EQ(r.inverted, VXPreviewBugModelGetInverted(model));
+        EXPECT_NEAR(0.5, VXPreviewBugModelGetBugCenterRI(model).x(), 1e-6);
+        EXPECT_NEAR(0.5, VXPreviewBugModelGetBugCenterRI(model).y(), 1e-6);
+        // Feather 50: the radii shrink by a seventh (0.5 / 3.5).
+        EXPECT_NEAR(0.5 * (1 - 0.5 / 3.5), VXPreviewBugModelGetHorzRadiusPercent(model), 1e-5);
+        // Lightroom's radial filter acts outside its ellipse unless flipped.
+        const double centre = VXEffectsMaskBugCoverage(bug, 2000, 1500),
+                     corner = VXEffectsMaskBugCoverage(bug, 20, 20);
+        EXPECT_GT(r.inverted ? corner : centre, 0.95) << r.flipped;
+        EXPECT_LT(r.inverted ? centre : corner, 0.05) << r.flipped;
+    }
+    // No toning without a hue; no size: 1005.
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const QVariantMap plain{{"LocalToningHue", "0"}, {"LocalToningSaturation", "1"}};
+    const SXLrMetadata sized = [&] {
+        SXLrMetadata m = crsOf({{"CircularGradientBasedCorrections", QVariantList{plain}}});
+        m.exif = {{"dimensions", "600x400"}};
+        return m;
+    }();
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &sized, nullptr, false, QImage(), QSize()));
+    ASSERT_EQ(1u, localAdjustments(stack.get()).size());
+    EXPECT_FALSE(localAdjustments(stack.get())[0]->paintsWithColor());
+    PCStackCtrlrOwner unsized(new PCStackCtrlr());
+    const SXLrMetadata noSize = crsOf({{"CircularGradientBasedCorrections", QVariantList{plain}}});
+    EXPECT_EQ(kVXErrBadArgument, F::createStack(unsized.get(), &noSize, nullptr, false, QImage(), QSize()));
 }
