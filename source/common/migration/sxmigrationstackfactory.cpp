@@ -219,7 +219,9 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
     }
     // Masks are placed on the stack's model size: a stack made for the
     // migration alone takes the photo's.
-    if (stack->modelWidth() < 1 || stack->modelHeight() < 1) {
+    const bool masks = metadata->crs.contains(QStringLiteral("GradientBasedCorrections")) ||
+                       metadata->crs.contains(QStringLiteral("CircularGradientBasedCorrections"));
+    if (masks && (stack->modelWidth() < 1 || stack->modelHeight() < 1)) {
         QSize size = photoSize;
         const QStringList dims = text(metadata->exif, "dimensions").split(QLatin1Char('x'));
         if (size.isEmpty() && dims.size() >= 2)
