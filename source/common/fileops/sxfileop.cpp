@@ -116,9 +116,10 @@ VXResult SXFileOp::runWithProgress() {
     } else {
         progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelEnabled(true);
-        progress->setTitle(titleForType(mType));
+        const QString title = mProgressTitle.isEmpty() ? titleForType(mType) : mProgressTitle;
+        progress->setTitle(title);
         if (VXQtThreads::start(this)) {
-            progress->runProgressIndeterminate(titleForType(mType));
+            progress->runProgressIndeterminate(title);
             progress->endProgress();
             wait();
         } else {

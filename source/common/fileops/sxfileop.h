@@ -33,6 +33,9 @@ public:
     void setUndo(bool undo) { mIsUndo = undo; }
     bool isUndo() const { return mIsUndo; }
     void setRunInPlace(bool inPlace) { mRunInPlace = inPlace; }
+    // The progress's title in the caller's words; empty: the operation's
+    // own (titleForType).
+    void setProgressTitle(const QString& title) { mProgressTitle = title; }
     void setOptions(int32_t options) { mOptions = options; }
 
     // Runs the operation once (GUI thread); returns its result. A Stop in
@@ -91,6 +94,7 @@ protected:
     QStringList mLeftBehind;
     bool mIsUndo = false;
     bool mRunInPlace = false;
+    QString mProgressTitle;
     int mShownGroup = -1; // the group whose name the progress shows
     VXResult mResult = kVXNoErr;
     int mErrorCount = 0;

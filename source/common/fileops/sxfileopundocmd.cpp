@@ -77,6 +77,7 @@ void SXFileOpUndoCmd::redo() {
     std::unique_ptr<SXFileOp> op(createOperation());
     if (mType == kSXFileOpCreateFolder || mRunInPlace) op->setRunInPlace(true);
     if (mRunCount == 0) op->setOptions(mOptions);
+    if (!mProgressTitle.isEmpty()) op->setProgressTitle(mProgressTitle);
     mResult = op->runWithProgress();
     // What the run did, also when it stopped half way: undo reverses that.
     mUndoGroups = op->workGroups();

@@ -8,6 +8,7 @@
 // does a failing redo after an undo.
 
 #include <QList>
+#include <QString>
 #include <QUndoCommand>
 
 #include "sxfileopitems.h"
@@ -29,6 +30,9 @@ public:
     // Off: a failed forward run shows no box of its own (its caller tells
     // the user in its own words); on by default.
     void setShowsErrors(bool on) { mShowsErrors = on; }
+    // The forward run's progress title in the caller's words (see
+    // SXFileOp::setProgressTitle).
+    void setProgressTitle(const QString& title) { mProgressTitle = title; }
     const SXFileOpItemGroups& undoGroups() const { return mUndoGroups; }
 
     // The groups of the forward run seen from where it left the items: each
@@ -46,6 +50,7 @@ protected:
     int32_t mOptions = 0;
     bool mRunInPlace = false;
     bool mShowsErrors = true;
+    QString mProgressTitle;
     int mRunCount = 0;
     VXResult mResult = kVXNoErr;
     SXFileOpItemGroups mGroups;

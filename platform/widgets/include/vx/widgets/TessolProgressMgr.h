@@ -23,6 +23,7 @@ public:
     void setCancelEnabled(bool enabled);
     void setCancelButtonVisible(bool visible);
     void setTitle(const QString& title);
+    QString title() const { return mTitle; }
     // How long a running progress waits before its dialog shows, in ms, so
     // that short jobs flash no dialog; beginProgress restores the progress's
     // own delay (0, at once).

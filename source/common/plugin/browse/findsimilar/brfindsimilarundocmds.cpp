@@ -259,11 +259,15 @@ void BRFindSimilarRecycleUndoCmd::redo() {
         if (mDone) return;
         mDone = true;
         SXFileOpDelete op(mGroups);
+        op.setProgressTitle(tr("Delete"));
         mResult = op.runWithProgress();
         if (mResult && mResult != kVXErrCancelled)
             op.showErrors(mResult, SXFileOp::titleForType(kSXFileOpDelete));
     } else {
-        if (!mRecycle) mRecycle = std::make_unique<SXFileOpUndoRecycle>(mGroups);
+        if (!mRecycle) {
+            mRecycle = std::make_unique<SXFileOpUndoRecycle>(mGroups);
+            mRecycle->setProgressTitle(tr("Delete"));
+        }
         mRecycle->redo();
         mResult = mRecycle->result();
     }
@@ -342,6 +346,7 @@ void BRFindSimilarMoveCmd::redo() {
         mMove = std::make_unique<SXFileOpUndoCmdMove>(mGroups);
         // One box for a failed move: "Cannot Move Photos" below.
         mMove->setShowsErrors(false);
+        mMove->setProgressTitle(tr("Move to Sub-Folder"));
     }
     mMove->redo();
     mResult = mMove->result();

@@ -39,6 +39,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
 
@@ -834,4 +835,29 @@ TEST_F(FindSimilarCommands, NewSubfolderWantsTheMarkedPhotosInOneFolder) {
     EXPECT_TRUE(QFileInfo::exists(otherPath));
     EXPECT_FALSE(QFileInfo::exists(path("Similar")));
     EXPECT_FALSE(QFileInfo::exists(mDir.filePath("elsewhere/Similar")));
+}
+
+TEST_F(FindSimilarCommands, EachCommandRunsUnderItsOwnProgressTitle) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    ASSERT_NE(progress, nullptr);
+    QStringList titles;
+    const QMetaObject::Connection seen =
+        QObject::connect(progress, &TessolProgressMgr::runStarting, [&] { titles << progress->title(); });
+    const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg"), c = photo("c.jpg");
+    install({a, b, c});
+    auto* reject = new BRFindSimilarRejectUndoCmd(mModel.get(), nullptr, {a});
+    ASSERT_TRUE(reject->prepare());
+    mStack.push(reject);
+    auto* recycle = new BRFindSimilarRecycleUndoCmd(mModel.get(), nullptr, {b});
+    ASSERT_TRUE(recycle->prepare());
+    mStack.push(recycle);
+    auto* move = new BRFindSimilarMoveCmd(mModel.get(), nullptr, {c}, "Similar");
+    ASSERT_TRUE(move->prepare());
+    mStack.push(move);
+    QObject::disconnect(seen);
+    EXPECT_EQ(titles, (QStringList{"Rejecting Photos", "Delete", "Move to Sub-Folder"}));
+    EXPECT_TRUE(QFileInfo::exists(path("Similar/c.jpg")));
+    mStack.undo();
+    mStack.undo();
+    mStack.undo();
 }
