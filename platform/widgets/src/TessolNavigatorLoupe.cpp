@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QStringListModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUndoView>
@@ -13,6 +14,7 @@
 
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolHistogramView.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 
 namespace {
@@ -118,9 +120,14 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
 
     mHistory = new QUndoView(mStack);
     mStack->addWidget(mHistory);
-    mHistogram = new QWidget(mStack);
-    mHistogram->setMinimumHeight(80);
+    mHistogram = new TessolHistogramView(mStack);
     mStack->addWidget(mHistogram);
+    // A drag or a slider changes the picture many times a second: count
+    // once it has rested a moment.
+    mHistogramTimer = new QTimer(this);
+    mHistogramTimer->setSingleShot(true);
+    mHistogramTimer->setInterval(120);
+    connect(mHistogramTimer, &QTimer::timeout, this, &TessolNavigatorLoupeControlsWidget::refreshHistogram);
 
     mInfo = new QWidget(mStack);
     auto* info = new QVBoxLayout(mInfo);
@@ -162,6 +169,12 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
 void TessolNavigatorLoupeControlsWidget::initialize(VXCoreViewController* viewController,
                                                     VXCoreViewController* navigatorController) {
     mView = viewController;
+    disconnect(mImageChanged);
+    if (viewController)
+        mImageChanged = connect(viewController, &VXCoreViewController::imageChanged, this, [this] {
+            if (mTab == kTessolLoupeTabHistogram) mHistogramTimer->start();
+        });
+    if (mTab == kTessolLoupeTabHistogram) refreshHistogram();
     mNavigator = navigatorController;
     if (navigatorController && !navigatorController->view()) {
         // The overview is the navigator controller's own view.
@@ -196,6 +209,12 @@ void TessolNavigatorLoupeControlsWidget::select(int tab) {
     mStack->setCurrentWidget(page);
     fitStackToPage();
     if (tab == kTessolLoupeTabNavigator) emit navigatorSelected();
+    if (tab == kTessolLoupeTabHistogram) refreshHistogram();
+}
+
+void TessolNavigatorLoupeControlsWidget::refreshHistogram() {
+    mHistogramTimer->stop();
+    mHistogram->setImage(mView ? mView->image() : QImage());
 }
 
 void TessolNavigatorLoupeControlsWidget::setZoomButtonsEnabled(bool enabled) {

@@ -10,13 +10,16 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QTest>
 #include <QUndoStack>
 
 #include "sxnavigator.h"
 #include "sxsettings.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "qt_pump.h"
 #include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolHistogramView.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
@@ -70,6 +73,58 @@ TEST(SXNavigator, EachModeGroupRemembersItsOwnTab) {
         EXPECT_EQ(settings()->modeType(1), r.navigatorMode) << r.group;
         EXPECT_EQ(settings()->modeType(2), r.processMode) << r.group;
     }
+}
+
+// The histogram tab counts the main view's picture: when it is chosen, and
+// again once the picture has changed while it is shown (not while another
+// tab is); each channel's counts add up to the pixels counted, and a large
+// picture is counted on a grid of its pixels.
+TEST(SXNavigator, TheHistogramCountsTheMainViewsPictureWhileItIsShown) {
+    Rig rig;
+    TessolHistogramView* histogram = rig.loupe()->histogramView();
+    ASSERT_NE(nullptr, histogram);
+    EXPECT_TRUE(histogram->isEmpty());
+
+    // Left half pure red, right half mid grey.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(qRgb(128, 128, 128));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    rig.view.setImage(picture);
+    EXPECT_TRUE(histogram->isEmpty()) << "the info tab is shown: nothing is counted";
+
+    rig.navigator()->onHistogramSelected();
+    ASSERT_EQ(20000u, histogram->samples());
+    EXPECT_EQ(10000u, histogram->counts(0)[255]);
+    EXPECT_EQ(10000u, histogram->counts(0)[128]);
+    EXPECT_EQ(10000u, histogram->counts(1)[0]);
+    EXPECT_EQ(10000u, histogram->counts(2)[128]);
+    for (int c = 0; c < 3; ++c) {
+        uint32_t sum = 0;
+        for (uint32_t n : histogram->counts(c))
+            sum += n;
+        EXPECT_EQ(histogram->samples(), sum) << c;
+    }
+
+    // A new picture while the histogram shows: counted again shortly after.
+    QImage dark(3000, 2000, QImage::Format_RGB32);
+    dark.fill(qRgb(10, 20, 30));
+    rig.view.setImage(dark);
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return histogram->counts(0)[10] > 0; }, 3000));
+    EXPECT_EQ(histogram->samples(), histogram->counts(2)[30]);
+    EXPECT_LE(histogram->samples(), 250000u);
+    EXPECT_GT(histogram->samples(), 200000u);
+    const QImage drawn = histogram->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+
+    // Another tab: a change is left until the histogram is chosen again.
+    rig.navigator()->onInfoSelected();
+    rig.view.setImage(picture);
+    QTest::qWait(300);
+    EXPECT_EQ(0u, histogram->counts(0)[255]);
+    rig.navigator()->onHistogramSelected();
+    EXPECT_EQ(10000u, histogram->counts(0)[255]);
 }
 
 TEST(SXNavigator, SelectStoredTab) {

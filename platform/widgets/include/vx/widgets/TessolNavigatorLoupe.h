@@ -20,7 +20,9 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QUndoStack;
+class TessolHistogramView;
 class TessolInfoNavigator;
+class QTimer;
 class QUndoView;
 class VXCoreViewController;
 
@@ -74,6 +76,11 @@ public:
     // Back to the state before the first command of the stack.
     void revertHistory();
 
+    // The histogram of the main view's picture, counted again a moment
+    // after the picture changes while the histogram is shown, and when it
+    // is selected.
+    TessolHistogramView* histogramView() const { return mHistogram; }
+
     // Info view: the info panel, which the application fills.
     TessolInfoNavigator* infoNavigator() const { return mInfoNavigator; }
     // The file name and its size line only (the rest of the panel emptied).
@@ -112,12 +119,15 @@ signals:
 
 private:
     void fitStackToPage();
+    void refreshHistogram();
 
     QStackedWidget* mStack;
     QWidget* mNavigatorPage;
     QWidget* mZoomButtons;
     QUndoView* mHistory;
-    QWidget* mHistogram;
+    TessolHistogramView* mHistogram;
+    QTimer* mHistogramTimer;
+    QMetaObject::Connection mImageChanged;
     QWidget* mInfo;
     TessolInfoNavigator* mInfoNavigator;
     QToolButton* mListToggle;
