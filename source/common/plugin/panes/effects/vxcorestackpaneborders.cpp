@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "vx/core/VXColor.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
@@ -357,17 +356,17 @@ void VXCoreStackPaneBorders::transform(const char* key, const char* name) {
     updateFromBundle();
 }
 
-void VXCoreStackPaneBorders::dropperChanging(VXColor color) {
+void VXCoreStackPaneBorders::dropperChanging(const QColor& color) {
     if (!borders()) return;
     mEdit.begin();
-    mColor.write(QColor::fromRgbF(color.red, color.green, color.blue));
+    mColor.write(color);
     mEdit.live();
     mColor.refresh();
 }
 
-void VXCoreStackPaneBorders::dropperChangedSlot(VXColor color) {
+void VXCoreStackPaneBorders::dropperChangedSlot(const QColor& color) {
     if (!borders()) return;
-    mColor.commit(QColor::fromRgbF(color.red, color.green, color.blue));
+    mColor.commit(color);
     // The colour is taken: the session ends (and unchecks the dropper).
     mDropper.finish();
 }

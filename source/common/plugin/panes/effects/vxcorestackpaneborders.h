@@ -8,7 +8,7 @@
 // fitting to the canvas. "White", "Sloppy", "Instant" and "Emulsion" styles
 // and the style menu.
 
-#include "vx/core/VXColor.h"
+#include <QColor>
 #include "vxcorestackpane.h"
 #include "vxeffectspaneassets.h"
 #include "vxeffectspaneedit.h"
@@ -80,8 +80,8 @@ public:
 
 public slots:
     void oneShotToolSessionComplete();
-    void dropperChanging(VXColor color);
-    void dropperChangedSlot(VXColor color);
+    void dropperChanging(const QColor& color);
+    void dropperChangedSlot(const QColor& color);
 
 protected:
     ~VXCoreStackPaneBorders() override;
@@ -106,6 +106,6 @@ protected:
     VXEffectsPaneSession mDropper{this,
                                   &mEdit,
                                   kCompositeDropperTool,
-                                  {{"compositeDropperColorChanging(VXColor)", "dropperChanging(VXColor)"},
-                                   {"compositeDropperColorChanged(VXColor)", "dropperChangedSlot(VXColor)"}}};
+                                  {{"compositeDropperColorChanging(QColor)", "dropperChanging(QColor)"},
+                                   {"compositeDropperColorChanged(QColor)", "dropperChangedSlot(QColor)"}}};
 };

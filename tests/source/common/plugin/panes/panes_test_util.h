@@ -39,6 +39,8 @@ class FakeEmitter : public QObject {
 signals:
     void dropperColorChanging(const QColor& color);
     void dropperColorChanged(const QColor& color);
+    void compositeDropperColorChanging(const QColor& color);
+    void compositeDropperColorChanged(const QColor& color);
     void clearOneShotToolSession();
     void selectMaskBrushTool();
     void selectAdjustmentTool();

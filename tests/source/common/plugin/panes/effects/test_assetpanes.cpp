@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "panes_test_util.h"
-#include "vx/core/VXColor.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
@@ -48,13 +47,9 @@ protected:
     }
 };
 
-// The hub with the composite dropper's signals too.
-class CompositeDropperHub : public FakeEmitter {
-    Q_OBJECT
-signals:
-    void compositeDropperColorChanging(VXColor color);
-    void compositeDropperColorChanged(VXColor color);
-};
+// The module's hub with the composite dropper's signals: they carry QColor
+// (a pane slot taking another colour type read garbage).
+using CompositeDropperHub = FakeEmitter;
 
 class LutBorderHost : public FakeModuleCtrlr {
 public:
@@ -268,8 +263,8 @@ TEST(AssetPanes, TheBordersDropperPicksTheColorizeColourAsOneEntry) {
     dropper->click();
     ASSERT_EQ(std::vector<int>{12}, b.stack.host.tools.begun);
     EXPECT_TRUE(dropper->isChecked());
-    emit hub.compositeDropperColorChanging(VXColor{0.2f, 0.3f, 0.4f, 1.0f});
-    emit hub.compositeDropperColorChanged(VXColor{0.5f, 0.25f, 1.0f, 1.0f});
+    emit hub.compositeDropperColorChanging(QColor::fromRgbF(0.2, 0.3, 0.4));
+    emit hub.compositeDropperColorChanged(QColor::fromRgbF(0.5, 0.25, 1.0));
     ASSERT_EQ(before + 1, b.stack.undo.count());
     const std::vector<float> picked = b.item->paramFloats("BordersColorizeColor");
     ASSERT_EQ(3u, picked.size());
@@ -279,14 +274,12 @@ TEST(AssetPanes, TheBordersDropperPicksTheColorizeColourAsOneEntry) {
     EXPECT_EQ(1, b.stack.host.tools.ended);
 
     dropper->click();
-    emit hub.compositeDropperColorChanging(VXColor{0.9f, 0.9f, 0.1f, 1.0f});
+    emit hub.compositeDropperColorChanging(QColor::fromRgbF(0.9, 0.9, 0.1));
     emit hub.clearOneShotToolSession();
-    emit hub.compositeDropperColorChanged(VXColor{0.9f, 0.9f, 0.1f, 1.0f});
+    emit hub.compositeDropperColorChanged(QColor::fromRgbF(0.9, 0.9, 0.1));
     EXPECT_EQ(before + 1, b.stack.undo.count());
     EXPECT_FALSE(dropper->isChecked());
     const std::vector<float> kept = b.item->paramFloats("BordersColorizeColor");
     ASSERT_EQ(3u, kept.size());
     EXPECT_NEAR(0.5, kept[0], 1e-3);
 }
-
-#include "test_assetpanes.moc"
