@@ -125,6 +125,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
         {PCModel::kBundleColorAdjustment, kVXStyleCategoryColorAdjustment, "Color Adjustment"},
         {PCModel::kBundleFaceRetouch, kVXStyleCategoryPortrait, "Portrait"},
+        {PCModel::kBundleSky, kVXStyleCategorySky, "Sky"},
         {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
         {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
         {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},

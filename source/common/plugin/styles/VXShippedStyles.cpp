@@ -489,6 +489,22 @@ VXCoreStackBundle* colorTable(const char* name) {
 }
 
 // A stock border of the suite's extras (category "Stock").
+// A stock sky (category and name as the extras list them) with its
+// appearance and the light it casts on the foreground (RGB 0 ... 1).
+VXCoreStackBundle* skyStyle(const char* category, const char* name, VXVec3F lighting,
+                            std::initializer_list<std::pair<const char*, float>> params) {
+    return effect("VXCoreFilterSky", [&](VXCoreStackItem* item) {
+        CFRef<CFStringRef> c(CFStringCreateWithCString(nullptr, category, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> n(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+        item->setParamCFString("SkyCategoryName", c.get());
+        item->setParamCFString("SkyTextureName", n.get());
+        item->setParamBool("SkyUserTexture", false);
+        item->setParamVXVec3F("SkyLightingColor", lighting);
+        for (const auto& [key, value] : params)
+            item->setParamFloat(key, value);
+    });
+}
+
 VXCoreStackBundle* border(const char* name) {
     return effect("VXCoreFilterBorders", [name](VXCoreStackItem* item) {
         item->setParamCFString("BordersCategory", CFSTR("Stock"));
@@ -862,6 +878,26 @@ const QList<Shipped>& shipped() {
             {kVXStyleCategoryColorTable, "LUTs", "Timeless", false, [] { return colorTable("Timeless"); }},
             {kVXStyleCategoryColorTable, "LUTs", "Branagh", false, [] { return colorTable("Branagh"); }},
             // The stock borders, one style each.
+            // The stock skies, each with the light it casts.
+            {kVXStyleCategorySky, "Sky", "Night", false,
+             [] {
+                 return skyStyle("Night", "Night Stars.png", {0.16f, 0.2f, 0.34f},
+                                 {{"SkyBrightness", -0.1f}, {"SkyLightingAmount", 0.7f}});
+             }},
+            {kVXStyleCategorySky, "Sky", "Storm", false,
+             [] {
+                 return skyStyle("Storm", "Storm Dark.png", {0.46f, 0.48f, 0.52f},
+                                 {{"SkyHaze", 0.15f}, {"SkyLightingAmount", 0.6f}});
+             }},
+            {kVXStyleCategorySky, "Sky", "Clouds", false,
+             [] {
+                 return skyStyle("Clouds", "Clouds Cumulus.png", {0.78f, 0.84f, 0.93f}, {});
+             }},
+            {kVXStyleCategorySky, "Sky", "Sunset", false,
+             [] {
+                 return skyStyle("Sunsets", "Sunset Gold.png", {1.0f, 0.66f, 0.36f},
+                                 {{"SkyWarmth", 0.2f}, {"SkyLightingAmount", 0.6f}});
+             }},
             {kVXStyleCategoryBorders, "Borders", "White", true, [] { return border("White"); }},
             {kVXStyleCategoryBorders, "Borders", "Sloppy", false, [] { return border("Sloppy"); }},
             {kVXStyleCategoryBorders, "Borders", "Instant", false, [] { return border("Instant"); }},

@@ -1,11 +1,13 @@
 #include "vxcorestackpanesky.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "vx/core/VXLog.h"
@@ -14,6 +16,8 @@
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
@@ -92,7 +96,8 @@ QByteArray VXCoreStackPaneSky::bindingTable() {
  {"widget": "reflectionAmountSlider", "label": "reflectionAmountLabel", "stack_item": "VXCoreFilterSky",
   "key": "SkyReflectionAmount", "item_type": "sliderFloat", "range": "Automatic"},
  {"widget": "reflectionShiftSlider", "label": "reflectionShiftLabel", "stack_item": "VXCoreFilterSky",
-  "key": "SkyReflectionShift", "item_type": "sliderFloat", "range": "Automatic"}
+  "key": "SkyReflectionShift", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "styleGroupWidget", "stack_item": "VXCoreFilterSky", "item_type": "groupButtons"}
 ])");
 }
 
@@ -102,6 +107,16 @@ void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
     pane->resize(302, 693);
     formLayout = paneLayout(pane, 1);
     int row = 0;
+    styleGroupWidget = styleGroup(pane, &horizontalLayout_1);
+    horizontalLayout_1->setObjectName(QStringLiteral("horizontalLayout_1"));
+    // The factory styles of the stock skies, named as their styles.
+    normalButton = styleButton(styleGroupWidget, "normalButton", QStringLiteral("Night"), true);
+    lighterButton = styleButton(styleGroupWidget, "lighterButton", QStringLiteral("Storm"), true);
+    darkerButton = styleButton(styleGroupWidget, "darkerButton", QStringLiteral("Clouds"), true);
+    darkerButton_2 = styleButton(styleGroupWidget, "darkerButton_2", QStringLiteral("Sunset"), true);
+    moreButton = vxpaneform::moreButton(styleGroupWidget);
+    span(formLayout, row++, styleGroupWidget);
+    span(formLayout, row++, line(pane, "line"));
     QHBoxLayout* h = nullptr;
     QWidget* head = rowWidget(pane, "widget_2", &h, 4);
     mLabel_1 = groupLabel(head, "mLabel_1");
@@ -168,8 +183,29 @@ void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, fore);
     cbLighting = skyCheckBox(pane, "cbLighting");
     span(formLayout, row++, cbLighting);
-    lightingModeComboBox =
-        comboRow(pane, formLayout, row++, "lightingModelLabel", "lightingModeComboBox", &lightingModelLabel);
+    {
+        // The mode, and beside it the lighting colour, picked on the photo
+        // or chosen.
+        lightingModelLabel = new TessolLabel(pane);
+        lightingModelLabel->setObjectName(QStringLiteral("lightingModelLabel"));
+        formLayout->setWidget(row, QFormLayout::LabelRole, lightingModelLabel);
+        QHBoxLayout* c = nullptr;
+        QWidget* field = rowWidget(pane, "widget_51", &c, 4);
+        lightingModeComboBox = new TessolComboBox(field);
+        lightingModeComboBox->setObjectName(QStringLiteral("lightingModeComboBox"));
+        lightingModeComboBox->setComboStyle(0);
+        c->addWidget(lightingModeComboBox);
+        c->addStretch(1);
+        lightingColorDropper = new TessolDropperToolButton(field);
+        lightingColorDropper->setObjectName(QStringLiteral("lightingColorDropper"));
+        lightingColorDropper->setCheckable(true);
+        c->addWidget(lightingColorDropper);
+        lightingColorPicker = new TessolColorPickerButton(field);
+        lightingColorPicker->setObjectName(QStringLiteral("lightingColorPicker"));
+        lightingColorPicker->setFixedSize(30, 20);
+        c->addWidget(lightingColorPicker);
+        formLayout->setWidget(row++, QFormLayout::FieldRole, field);
+    }
     for (int i = 0; i < 2; ++i) {
         lightingModeComboBox->addItem(QString());
         lightingModeComboBox->setProperty(QStringLiteral("MenuEntry%1").arg(i).toLatin1().constData(),
@@ -194,11 +230,18 @@ void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
     reflectionShiftSlider = slider<TessolHSliderEditWidget>(pane, "reflectionShiftSlider");
     span(formLayout, row++, reflectionShiftSlider);
     retranslateUi(pane);
+    styleGroupWidget->initialize();
 }
 
 void VXCoreStackPaneSky::Form::retranslateUi(VXCoreStackPane* pane) {
     using vxpaneform::label;
     pane->setWindowTitle(skyTr("Sky"));
+    normalButton->setToolTip(skyTr("Night Style"));
+    lighterButton->setToolTip(skyTr("Storm Style"));
+    darkerButton->setToolTip(skyTr("Clouds Style"));
+    darkerButton_2->setToolTip(skyTr("Sunset Style"));
+    moreButton->setToolTip(skyTr("More Styles..."));
+    moreButton->setText(skyTr("More"));
     mLabel_1->setText(skyTr("Sky:"));
     btnImport->setText(skyTr("Import"));
     btnImport->setToolTip(skyTr("Open Extras Manager"));
@@ -231,6 +274,9 @@ void VXCoreStackPaneSky::Form::retranslateUi(VXCoreStackPane* pane) {
     lightingModelLabel->setToolTip(skyTr("Set the lighting mode"));
     lightingModeComboBox->setItemText(0, skyTr("Multiply"));
     lightingModeComboBox->setItemText(1, skyTr("Screen"));
+    lightingColorDropper->setToolTip(skyTr("Select the lighting color"));
+    lightingColorPicker->setToolTip(skyTr("Select the lighting color"));
+    lightingColorPicker->setText(QString());
     label(lightingAmountSlider, skyTr("Amount"), "lightingAmountLabel", QString());
     label(lightingDistanceSlider, skyTr("Distance"), "lightingDistanceLabel", QString());
     cbReflection->setText(skyTr("Reflection:"));
@@ -259,9 +305,19 @@ VXCoreStackPaneSky::VXCoreStackPaneSky(QWidget* parent)
     }
     connect(mForm->foregroundResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneSky::onResetForegroundClicked);
+    mLighting.attach(mForm->lightingColorPicker, nullptr);
+    mDropper.attach(mForm->lightingColorDropper);
+    mPreviewTimer.setSingleShot(true);
+    mPreviewTimer.setInterval(kPreviewDelayMs);
+    connect(&mPreviewTimer, &QTimer::timeout, this, &VXCoreStackPaneSky::applyWaitingPreview);
 }
 
 VXCoreStackPaneSky::~VXCoreStackPaneSky() {
+    // A preview waiting when the pane goes applies nothing; an armed
+    // dropper ends the session it began.
+    mPreviewTimer.stop();
+    mPreviewCombo = nullptr;
+    if (mDropper.isRunning()) mDropper.finish();
     delete mForm;
 }
 
@@ -279,6 +335,9 @@ VXResult VXCoreStackPaneSky::setup(const VXCoreStackPaneBindInfo& info) {
 }
 
 VXResult VXCoreStackPaneSky::rebind(const VXCoreStackPaneBindInfo& info) {
+    mPreviewTimer.stop();
+    mPreviewCombo = nullptr;
+    mDropper.end();
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 
@@ -286,6 +345,7 @@ VXResult VXCoreStackPaneSky::updateFromBundle() {
     mAssets.refresh();
     const VXResult result = VXCoreStackPane::updateFromBundle();
     mAssets.refresh();
+    mLighting.refresh();
     applyEnableRules();
     // The edge sliders show the mask's edge (as found without a mask).
     VXCoreStackMaskGroup* mask = bundle() ? bundle()->maskGroup() : nullptr;
@@ -324,9 +384,9 @@ void VXCoreStackPaneSky::applyEnableRules() {
     VXCoreStackItem* item = sky();
     const bool lighting = item && item->paramBool("SkyLightingEnable", true);
     const bool reflection = item && item->paramBool("SkyReflectionEnable");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{mForm->lightingModeComboBox, mForm->lightingModelLabel,
-                                         mForm->lightingAmountSlider, mForm->lightingDistanceSlider})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             mForm->lightingModeComboBox, mForm->lightingModelLabel, mForm->lightingAmountSlider,
+             mForm->lightingDistanceSlider, mForm->lightingColorPicker, mForm->lightingColorDropper})
         w->setEnabled(lighting);
     for (QWidget* w :
          std::initializer_list<QWidget*>{mForm->reflectionModeComboBox, mForm->reflectionModelLabel,
@@ -335,22 +395,73 @@ void VXCoreStackPaneSky::applyEnableRules() {
 }
 
 void VXCoreStackPaneSky::setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) {
-    // A sky chosen (or a category, which takes one of its skies) brings its
-    // own lighting colour, in the same step.
-    bool chosen = false;
-    if (desc && desc->widget == mForm->categoryComboBox)
-        chosen = mAssets.categoryChosen(value);
-    else if (desc && desc->widget == mForm->textureComboBox)
-        chosen = mAssets.nameChosen(value);
-    if (!chosen) {
-        // Texts no entry carries write nothing: a name is never used as a
-        // path here.
-        if (desc && (desc->widget == mForm->categoryComboBox || desc->widget == mForm->textureComboBox))
-            return;
+    auto* combo = desc ? qobject_cast<QComboBox*>(desc->widget) : nullptr;
+    if (!combo || (combo != mForm->categoryComboBox && combo != mForm->textureComboBox)) {
         VXCoreStackPane::setParamString(desc, value);
         return;
     }
-    VXCoreFilterSky::updateTextureImage(sky());
+    // An entry highlighted in the open list waits a second before it is
+    // previewed: moving through the list renders nothing.
+    if (liveUpdateActive() && combo->view() && combo->view()->isVisible()) {
+        mPreviewCombo = combo;
+        mPreviewValue = value;
+        mPreviewTimer.start();
+        return;
+    }
+    // The pick: the list's preview has written it already (its lighting
+    // colour stays as the preview left it), or it is written now.
+    VXCoreStackItem* item = sky();
+    const char* key = combo == mForm->categoryComboBox ? "SkyCategoryName" : "SkyTextureName";
+    if (item && item->paramString(key) == value) return;
+    applyChoice(combo, value, false);
+}
+
+void VXCoreStackPaneSky::applyWaitingPreview() {
+    mPreviewTimer.stop();
+    QPointer<QComboBox> combo = std::exchange(mPreviewCombo, nullptr);
+    if (!combo) return;
+    applyChoice(combo, mPreviewValue, true);
+    notifyStackChanged(false);
+}
+
+void VXCoreStackPaneSky::applyChoice(QComboBox* combo, const QString& value, bool preview) {
+    VXCoreStackItem* item = sky();
+    if (!item || !combo) return;
+    const bool category = combo == mForm->categoryComboBox;
+    const int index = category
+                          ? combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                          : combo->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    bool first = false;
+    if (preview && index >= 0) {
+        if (mFirstPreviewIndex < 0) mFirstPreviewIndex = index;
+        first = index == mFirstPreviewIndex;
+    }
+    // Texts no entry carries write nothing: a name is never used as a path
+    // here.
+    if (category)
+        mAssets.categoryChosen(value);
+    else
+        mAssets.nameChosen(value);
+    if (!mLightingSaved) {
+        mSavedLighting = item->paramVXVec3F("SkyLightingColor");
+        mLightingSaved = preview;
+    }
+    VXCoreFilterSky::updateTextureImage(item);
+    if (first) item->setParamVXVec3F("SkyLightingColor", mSavedLighting);
+    mLighting.refresh();
+    applyEnableRules();
+}
+
+void VXCoreStackPaneSky::comboPopupHidden() {
+    // The entry waiting when the list closes is applied at once; the next
+    // list starts over.
+    applyWaitingPreview();
+    mFirstPreviewIndex = -1;
+    mLightingSaved = false;
+}
+
+void VXCoreStackPaneSky::onResetClicked() {
+    resetParts(true, true);
 }
 
 void VXCoreStackPaneSky::didChangeItem(VXCoreStackPaneItemDesc* desc) {
@@ -381,12 +492,46 @@ void VXCoreStackPaneSky::onFlipHorizontalClicked() {
 }
 
 void VXCoreStackPaneSky::onResetSkyClicked() {
-    changeAsOneStep(skyTr("Reset Sky"), [](VXCoreStackItem* item) { VXCoreFilterSky::resetSky(item); });
+    resetParts(true, false);
 }
 
 void VXCoreStackPaneSky::onResetForegroundClicked() {
-    changeAsOneStep(skyTr("Reset Foreground"),
-                    [](VXCoreStackItem* item) { VXCoreFilterSky::resetForeground(item); });
+    resetParts(false, true);
+}
+
+void VXCoreStackPaneSky::resetParts(bool skyPart, bool foreground) {
+    VXCoreStackItem* item = sky();
+    if (!item) return;
+    mEdit.begin();
+    if (skyPart) VXCoreFilterSky::resetSky(item);
+    if (foreground) VXCoreFilterSky::resetForeground(item);
+    // The sky's reset takes a faded or shifted edge back to none as well.
+    if (VXCoreStackMaskGroup* mask = skyPart && bundle() ? bundle()->maskGroup() : nullptr;
+        mask && (mask->edgeFade() != 100 || mask->edgeShift() != 0)) {
+        mask->setEdge(0, 100);
+        bundle()->invalidate(2, 2);
+    }
+    mEdit.live();
+    mEdit.commit(skyPart && foreground ? skyTr("Reset")
+                 : skyPart             ? skyTr("Reset Sky")
+                                       : skyTr("Reset Foreground"),
+                 QString());
+    updateFromBundle();
+}
+
+void VXCoreStackPaneSky::colorDropperChanging(const QColor& color) {
+    if (!sky()) return;
+    mEdit.begin();
+    mLighting.write(color);
+    mEdit.live();
+    mLighting.refresh();
+}
+
+void VXCoreStackPaneSky::colorDropperChanged(const QColor& color) {
+    if (!sky()) return;
+    mLighting.commit(color);
+    // The colour is taken: the session ends (and unchecks the dropper).
+    mDropper.finish();
 }
 
 #include "moc_vxcorestackpanesky.cpp"

@@ -5,16 +5,33 @@
 // (horizon shift, opacity, scale, a mirror), how it looks (warmth,
 // brightness, haze, blur and its angle), and how it lights the foreground
 // (mode, amount, distance) and mirrors into it (mode, amount, vertical
-// shift). "Reset Sky" and "Reset Foreground" return their parts as one
-// undo step each; a sky chosen takes its own lighting colour in the same
-// step.
+// shift). Four factory styles and the "More" menu sit on top. "Reset Sky"
+// and "Reset Foreground" return their parts as one undo step each, the
+// header's reset both.
+//
+// An entry of the category or sky list that the pointer rests on for a
+// second is previewed; closing the list applies the waiting one at once.
+// The first entry previewed in an open list keeps the lighting colour the
+// bundle had before; every other brings its own sky's. A pick is one undo
+// step, previews none.
 
+#include <QPointer>
+#include <QTimer>
+
+#include <QColor>
+#include "vx/imaging/VXVec3F.h"
 #include "vxcorestackpane.h"
 #include "vxeffectspaneassets.h"
 #include "vxeffectspaneedit.h"
 
+class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class TessolButton;
+class TessolColorPickerButton;
+class TessolDropperToolButton;
+class TessolToolButtonGroup;
+class TessolToolButtonItem;
 class TessolCheckBox;
 class TessolComboBox;
 class TessolGradientHSliderEditWidget;
@@ -28,6 +45,13 @@ class VXCoreStackPaneSky : public VXCoreStackPane {
 public:
     struct Form {
         QFormLayout* formLayout = nullptr;
+        TessolToolButtonGroup* styleGroupWidget = nullptr;
+        QHBoxLayout* horizontalLayout_1 = nullptr;
+        TessolToolButtonItem* normalButton = nullptr;
+        TessolToolButtonItem* lighterButton = nullptr;
+        TessolToolButtonItem* darkerButton = nullptr;
+        TessolToolButtonItem* darkerButton_2 = nullptr;
+        TessolToolButtonItem* moreButton = nullptr;
         TessolLabel* mLabel_1 = nullptr;
         TessolButton* btnImport = nullptr;
         TessolButton* skyResetButton = nullptr;
@@ -53,6 +77,8 @@ public:
         TessolCheckBox* cbLighting = nullptr;
         TessolLabel* lightingModelLabel = nullptr;
         TessolComboBox* lightingModeComboBox = nullptr;
+        TessolDropperToolButton* lightingColorDropper = nullptr;
+        TessolColorPickerButton* lightingColorPicker = nullptr;
         TessolHSliderEditWidget* lightingAmountSlider = nullptr;
         TessolHSliderEditWidget* lightingDistanceSlider = nullptr;
         TessolCheckBox* cbReflection = nullptr;
@@ -77,17 +103,26 @@ public:
     static int32_t sliderFromFade(int32_t fade);
     // The extras manager's page of the skies.
     static constexpr int kSkiesPage = 11;
+    // How long a highlighted list entry waits before it is previewed.
+    static constexpr int kPreviewDelayMs = 1000;
+    // The waiting preview at once (what the timer does; tests fire it).
+    void applyWaitingPreview();
+    bool previewWaiting() const { return mPreviewCombo != nullptr; }
 
 public slots:
     void onImportButtonClicked();
     void onFlipHorizontalClicked();
     void onResetSkyClicked();
     void onResetForegroundClicked();
+    void colorDropperChanging(const QColor& color);
+    void colorDropperChanged(const QColor& color);
 
 protected:
     ~VXCoreStackPaneSky() override;
     void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value) override;
     void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
+    void comboPopupHidden() override;
+    void onResetClicked() override;
 
 private:
     VXCoreStackItem* sky() const;
@@ -97,8 +132,29 @@ private:
     // A Fade Edge or Shift Edge movement: live (`final` false) or the end of
     // the gesture, one entry.
     void edgeMoved(bool fade, int32_t value, bool final);
+    // The category `value` or the sky `value` (by its list) written, with
+    // the lighting colour of the new sky, or the saved one for the first
+    // preview of an open list.
+    void applyChoice(QComboBox* combo, const QString& value, bool preview);
+    // The sky and/or the foreground back to their defaults as one entry
+    // (the sky's reset takes the mask's edge back too).
+    void resetParts(bool sky, bool foreground);
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneAssets mAssets;
+    VXEffectsPaneColor mLighting{this, &mEdit, "VXCoreFilterSky", "SkyLightingColor", "Lighting Color"};
+    // The composite eye-dropper of the tool controller.
+    static constexpr int kCompositeDropperTool = 12;
+    VXEffectsPaneSession mDropper{this,
+                                  &mEdit,
+                                  kCompositeDropperTool,
+                                  {{"compositeDropperColorChanging(QColor)", "colorDropperChanging(QColor)"},
+                                   {"compositeDropperColorChanged(QColor)", "colorDropperChanged(QColor)"}}};
+    QTimer mPreviewTimer;
+    QPointer<QComboBox> mPreviewCombo;
+    QString mPreviewValue;
+    int mFirstPreviewIndex = -1;
+    bool mLightingSaved = false;
+    VXVec3F mSavedLighting{};
 };

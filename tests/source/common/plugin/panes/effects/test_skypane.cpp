@@ -1,15 +1,25 @@
 // The Sky pane on a real edit stack: Fade Edge's slider and the mask's
 // stored fade convert both ways as the table says; the edge sliders, the
-// flip and the two resets are one entry each, and undo takes them back.
+// flip and the resets are one entry each (the header's reset both parts,
+// the sky's with the mask's edge), and undo takes them back. Entries of the
+// open sky list wait before they are previewed, a list closed without a
+// pick leaves the bundle as it was, a pick is one entry; the lighting
+// colour's controls follow the Lighting box; the four style buttons carry
+// the stock skies.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <vector>
 
 #include "panes_test_util.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterSky.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpanesky.h"
@@ -54,6 +64,23 @@ struct SkyStack {
         i.pluginID = QStringLiteral("com.test.sky");
         return i;
     }
+};
+
+// An asset manager holding one stock category of three skies.
+class SkyAssets : public KMFAssetMgr {
+protected:
+    void loadCollection(KMFAssetKind, KMFAssetCollection* collection) override {
+        for (const char* name : {"Dawn", "Noon", "Dusk"})
+            collection->addAsset(QStringLiteral("Daylight"), QString::fromLatin1(name),
+                                 VXQtPath(QStringLiteral("/skies/Daylight/%1.png").arg(QLatin1String(name))),
+                                 false);
+    }
+};
+
+class SkyHost : public FakeModuleCtrlr {
+public:
+    SkyAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
 };
 
 void skySlide(TessolHSliderEditWidgetBase* slider, std::initializer_list<int> steps) {
@@ -114,4 +141,134 @@ TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
     form.foregroundResetButton->click();
     EXPECT_EQ(item->paramFloat("SkyLightingAmount"), 0.5f);
     EXPECT_EQ(stack.undo.text(stack.undo.index() - 1), QStringLiteral("Reset Foreground"));
+}
+
+TEST(SkyPane, AnOpenListPreviewsAfterARestAndOnlyAPickIsAnEntry) {
+    SkyStack stack;
+    SkyHost host;
+    VXCoreStackBundle* bundle = nullptr;
+    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    PaneRef ref{new VXCoreStackPaneSky()};
+    auto* pane = static_cast<VXCoreStackPaneSky*>(ref.get());
+    VXCoreStackPaneBindInfo info = stack.info(bundle);
+    info.host = &host;
+    ASSERT_EQ(0, pane->setup(info));
+    const auto& form = pane->form();
+    QComboBox* skies = form.textureComboBox;
+    ASSERT_GE(skies->count(), 3) << "the category's skies are listed";
+    const QString before = item->paramString("SkyTextureName");
+    const int dusk = skies->findText(QStringLiteral("Dusk"));
+    ASSERT_GE(dusk, 0);
+    const QString duskName = skies->itemData(dusk, Qt::UserRole).toString();
+    ASSERT_NE(duskName, before);
+
+    // Moving through the open list writes nothing until the pointer rests.
+    skies->showPopup();
+    ASSERT_TRUE(skies->view()->isVisible());
+    emit skies->highlighted(dusk);
+    EXPECT_TRUE(pane->previewWaiting());
+    EXPECT_EQ(item->paramString("SkyTextureName"), before);
+    pane->applyWaitingPreview();
+    EXPECT_EQ(item->paramString("SkyTextureName"), duskName) << "previewed after the rest";
+    EXPECT_EQ(0, stack.undo.count()) << "a preview is no entry";
+    // Closed without a pick: the sky from before the list opened.
+    skies->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(item->paramString("SkyTextureName"), before);
+    EXPECT_EQ(0, stack.undo.count());
+
+    // A pick: what the list closed on is one entry.
+    skies->showPopup();
+    emit skies->highlighted(dusk);
+    skies->hidePopup();
+    skies->setCurrentIndex(dusk);
+    QApplication::processEvents();
+    EXPECT_EQ(item->paramString("SkyTextureName"), duskName);
+    EXPECT_EQ(1, stack.undo.count());
+    stack.undo.undo();
+    EXPECT_EQ(item->paramString("SkyTextureName"), before);
+}
+
+TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
+    SkyStack stack;
+    VXCoreStackBundle* bundle = nullptr;
+    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    PaneRef pane{new VXCoreStackPaneSky()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
+    const auto& form = static_cast<VXCoreStackPaneSky*>(pane.get())->form();
+
+    skySlide(form.shiftEdgeSlider, {40});
+    ASSERT_TRUE(bundle->maskGroup());
+    ASSERT_EQ(bundle->maskGroup()->edgeShift(), 40);
+    item->setParamFloat("SkyHaze", 0.6f);
+    form.skyResetButton->click();
+    EXPECT_EQ(stack.undo.text(stack.undo.index() - 1), QStringLiteral("Reset Sky"));
+    EXPECT_EQ(bundle->maskGroup()->edgeShift(), 0) << "the edge goes back in the same step";
+    EXPECT_EQ(bundle->maskGroup()->edgeFade(), 100);
+    EXPECT_EQ(item->paramFloat("SkyHaze"), 0.0f);
+    stack.undo.undo();
+    EXPECT_EQ(bundle->maskGroup()->edgeShift(), 40);
+    EXPECT_EQ(item->paramFloat("SkyHaze"), 0.6f);
+
+    // The header's reset: both parts, one entry "Reset".
+    item->setParamFloat("SkyLightingAmount", 0.9f);
+    const int at = stack.undo.index();
+    QMetaObject::invokeMethod(pane.get(), "onResetClicked");
+    EXPECT_EQ(stack.undo.index(), at + 1);
+    EXPECT_EQ(stack.undo.text(stack.undo.index() - 1), QStringLiteral("Reset"));
+    EXPECT_EQ(item->paramFloat("SkyHaze"), 0.0f);
+    EXPECT_EQ(item->paramFloat("SkyLightingAmount"), 0.5f);
+}
+
+TEST(SkyPane, LightingColourFollowsTheLightingBoxAndStylesCarryTheStockSkies) {
+    SkyStack stack;
+    VXCoreStackBundle* bundle = nullptr;
+    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    PaneRef pane{new VXCoreStackPaneSky()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
+    const auto& form = static_cast<VXCoreStackPaneSky*>(pane.get())->form();
+
+    ASSERT_TRUE(form.lightingColorPicker && form.lightingColorDropper);
+    EXPECT_TRUE(form.lightingColorPicker->isEnabled());
+    // A colour chosen: one entry, written as fractions.
+    emit form.lightingColorPicker->colorChanging(QColor(200, 100, 50));
+    emit form.lightingColorPicker->colorChanged(QColor(255, 128, 0));
+    EXPECT_EQ(1, stack.undo.count());
+    const VXVec3F c = item->paramVXVec3F("SkyLightingColor");
+    EXPECT_NEAR(c.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(c.y, 128 / 255.0f, 1e-3f);
+    EXPECT_NEAR(c.z, 0.0f, 1e-3f);
+    // Picked on the photo with the composite dropper (the hub hands QColor):
+    // the pick is one entry and ends the session.
+    SkyHost host;
+    VXCoreStackPaneBindInfo info = stack.info(bundle);
+    info.host = &host;
+    ASSERT_EQ(0, pane->rebind(info));
+    form.lightingColorDropper->click();
+    ASSERT_EQ(std::vector<int>{12}, host.tools.begun);
+    emit host.hub.compositeDropperColorChanging(QColor(10, 20, 30));
+    emit host.hub.compositeDropperColorChanged(QColor(51, 102, 204));
+    EXPECT_EQ(2, stack.undo.count());
+    const VXVec3F picked = item->paramVXVec3F("SkyLightingColor");
+    EXPECT_NEAR(picked.x, 0.2f, 1e-3f);
+    EXPECT_NEAR(picked.y, 0.4f, 1e-3f);
+    EXPECT_NEAR(picked.z, 0.8f, 1e-3f);
+    EXPECT_FALSE(form.lightingColorDropper->isChecked());
+    form.cbLighting->click();
+    EXPECT_FALSE(item->paramBool("SkyLightingEnable", true));
+    EXPECT_FALSE(form.lightingColorPicker->isEnabled());
+    EXPECT_FALSE(form.lightingColorDropper->isEnabled());
+
+    // The style row: the four stock skies and the menu.
+    QStringList names;
+    for (auto* b : form.styleGroupWidget->findChildren<TessolToolButtonItem*>())
+        names << b->text();
+    for (const char* style : {"Night", "Storm", "Clouds", "Sunset", "More"})
+        EXPECT_TRUE(names.contains(QLatin1String(style))) << style << " in " << names.join('|').toStdString();
+    form.normalButton->click();
+    EXPECT_EQ(item->paramString("SkyCategoryName"), QStringLiteral("Night"));
+    EXPECT_EQ(item->paramString("SkyTextureName"), QStringLiteral("Night Stars.png"));
 }
