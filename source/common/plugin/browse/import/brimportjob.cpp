@@ -36,6 +36,15 @@
 
 namespace {
 
+using PhaseClock = std::chrono::steady_clock;
+
+// Adds the milliseconds since `from` to `phase` and restarts `from`.
+void lap(double* phase, PhaseClock::time_point* from) {
+    const PhaseClock::time_point now = PhaseClock::now();
+    *phase += std::chrono::duration<double, std::milli>(now - *from).count();
+    *from = now;
+}
+
 QString tr(const char* text) {
     return QCoreApplication::translate("BRImportJob", text);
 }
@@ -402,7 +411,13 @@ VXResult BRImportJob::prepare() {
 
 VXResult BRImportJob::run() {
     if (!mParams) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    if (VXResult err = prepare()) {
+    const PhaseClock::time_point started = PhaseClock::now();
+    PhaseClock::time_point mark = started;
+    mPhases = Phases();
+    mPhases.queued = mStartClock.isValid() ? double(mStartClock.elapsed()) : 0.0;
+    const VXResult prepared = prepare();
+    lap(&mPhases.prepare, &mark);
+    if (VXResult err = prepared) {
         if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
         // The source is not left busy by a run that never started.
         finish();
@@ -490,9 +505,11 @@ VXResult BRImportJob::run() {
             }
             reads.close();
         });
+        lap(&mPhases.staging, &mark);
         // d to f (folders, names, metadata changes) in item order.
         for (qsizetype k = 0; k < fetched.size(); ++k)
             if (finishStaging(fetched[k], extracted[size_t(k)]) == kStepDone) staged << fetched[k];
+        lap(&mPhases.naming, &mark);
         // One sync makes this batch's staged copies durable before any of
         // them goes into place, and the previous batch's names, sidecars
         // and backups durable before it is recorded as imported.
@@ -511,24 +528,30 @@ VXResult BRImportJob::run() {
                 break;
             }
             mWrittenUnsynced = false;
+            lap(&mPhases.syncs, &mark);
             recordImported(awaiting);
             awaiting.clear();
+            lap(&mPhases.recording, &mark);
         }
         if (staged.isEmpty()) continue;
         const QList<BRImportJobItem*> placed = placeBatch(staged, &stopped, &userCancelled);
+        mark = PhaseClock::now();
         // The run ended well only when the last item tried is in place.
         lastFailed = stopped || userCancelled || placed.isEmpty() || placed.last() != lastTried;
         awaiting = placed;
     }
     // The last batch in place reaches the disk before it is recorded.
     if (!awaiting.isEmpty()) {
-        if (syncFileSystemsOf(writtenFolders(awaiting)) != kVXNoErr) {
+        const VXResult synced = syncFileSystemsOf(writtenFolders(awaiting));
+        lap(&mPhases.syncs, &mark);
+        if (synced != kVXNoErr) {
             record(kLevelFatal, kVXErrFileWrite,
                    tr("Error saving %1 to destination.").arg(awaiting.first()->newName));
             stopped = true;
             lastFailed = true;
         } else {
             recordImported(awaiting);
+            lap(&mPhases.recording, &mark);
         }
     }
     if (!mSynchronous) reportProgress(1.0);
@@ -540,6 +563,17 @@ VXResult BRImportJob::run() {
             record(kLevelItem, kVXNoErr, tr("Could not eject the device %1.").arg(mSourceVolume.toString()));
     }
     finish();
+    lap(&mPhases.ending, &mark);
+    VXLogWithParams(kVXLogInfo, nullptr, 0,
+                    "Import: %d of %d items in %.0f ms, started after %.0f ms (preparing %.0f, copying and "
+                    "reading metadata %.0f, "
+                    "naming %.0f, syncs %.0f, placing %.0f, catalog %.0f, sidecars %.0f, presets %.0f, "
+                    "recording %.0f, ending %.0f)",
+                    int(mImportedCount), total,
+                    std::chrono::duration<double, std::milli>(PhaseClock::now() - started).count(),
+                    mPhases.queued, mPhases.prepare, mPhases.staging, mPhases.naming, mPhases.syncs,
+                    mPhases.placing, mPhases.catalog, mPhases.sidecars, mPhases.presets, mPhases.recording,
+                    mPhases.ending);
     return userCancelled ? kVXErrCancelled : kVXNoErr;
 }
 
@@ -664,6 +698,7 @@ struct BRImportJob::SidecarWrite {
 QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
                                                 bool* userCancelled) {
     // g: the files go into place (destination, sidecars, backup).
+    PhaseClock::time_point mark = PhaseClock::now();
     QList<BRImportJobItem*> inPlace;
     for (BRImportJobItem* item : staged) {
         const Step step = placeItem(item);
@@ -677,6 +712,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             break;
         }
     }
+    lap(&mPhases.placing, &mark);
     // h: the catalog learns them a few dozen at a time, each group in one
     // transaction (others wait for the catalog meanwhile, so a group stays
     // short); each group's sidecars are written on helper threads, off the
@@ -757,6 +793,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         }
         writes.close();
     });
+    lap(&mPhases.catalog, &mark);
     if (!sidecars.empty()) {
         bool full = false;
         const QSet<BRImportJobItem*> failed = recordSidecars(sidecars, &full);
@@ -766,6 +803,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
                                             [&](BRImportJobItem* item) { return failed.contains(item); }),
                              catalogued.end());
     }
+    lap(&mPhases.sidecars, &mark);
     // i, j: the edit preset.
     QList<BRImportJobItem*> placed;
     for (BRImportJobItem* item : catalogued) {
@@ -783,6 +821,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             }
         placed << item;
     }
+    lap(&mPhases.presets, &mark);
     return placed;
 }
 

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -137,6 +138,9 @@ public:
     int32_t mDownloadTimeoutMs = 60000;
     int32_t mMaxDownloadFailures = 3;
     std::function<void(int32_t index)> mBeforeItemHook;
+    // Started when the manager takes the job on: how long the user waits
+    // for it, in its report.
+    QElapsedTimer mStartClock;
 
 protected:
     ~BRImportJob() override;
@@ -223,6 +227,12 @@ private:
     QMap<QString, bool> mCreatedFolders;
     bool mSynchronous = false;
     bool mWrittenUnsynced = false; // the working folder holds copies not yet synced
+    // Where a run's time went, in milliseconds, for its closing log line.
+    struct Phases {
+        double queued = 0, prepare = 0, staging = 0, naming = 0, syncs = 0, placing = 0, catalog = 0,
+               sidecars = 0, presets = 0, recording = 0, ending = 0;
+    };
+    Phases mPhases;
     mutable std::mutex mRecordsLock;
     QList<VXBackgroundTaskProgressError> mErrors;
     std::function<void(BRImportJob*, VXResult)> mFinishedCallback;

@@ -106,6 +106,7 @@ VXResult BRImportMgr::start(QWidget* parent, BRImportParams* params, IBRImportSo
         return kVXNoErr;
     }
     VXResult result = kVXNoErr;
+    job->mStartClock.start();
     if (background && mTasks) {
         job->setFinishedCallback(
             [this](BRImportJob* done, VXResult r) { onJobFinished(done, r, done->progressErrors(), true); });
@@ -146,12 +147,16 @@ void BRImportMgr::onJobFinished(BRImportJob* job, VXResult result,
     QList<VXExploreKey> resultKeys = job ? job->resultKeys() : QList<VXExploreKey>();
     for (const VXExploreKey& k : resultKeys)
         keys.append(k.value());
+    // How long the user waited, from the checks passed to this end.
+    const double elapsed = job && job->mStartClock.isValid() ? double(job->mStartClock.elapsed()) : -1.0;
     mLastReport = QString::fromUtf8(QJsonDocument(QJsonObject{{"result", int(result)},
                                                               {"imported", job ? job->importedCount() : 0},
                                                               {"records", records},
                                                               {"keys", keys},
-                                                              {"background", background}})
+                                                              {"background", background},
+                                                              {"elapsedMs", elapsed}})
                                         .toJson(QJsonDocument::Compact));
+    ++mFinishedJobs;
     for (const VXBackgroundTaskProgressError& e : errors)
         if (e.kind >= BRImportJob::kLevelFatal) {
             emit fatalError(e.message);

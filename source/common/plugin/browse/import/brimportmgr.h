@@ -61,7 +61,8 @@ public:
                        bool background);
 
     // What the last finished job did, as JSON text: {result, imported,
-    // records: [{level, code, message}], keys: [catalog keys]}; empty
+    // records: [{level, code, message}], keys: [catalog keys], background,
+    // elapsedMs (from the start's checks passed to the job's end)}; empty
     // before any.
     QString lastJobReport() const { return mLastReport; }
     // The texts of the boxes shown ("title: text"), oldest first.
@@ -79,6 +80,8 @@ public:
     Q_INVOKABLE QString lastReport() const { return mLastReport; }
     Q_INVOKABLE QString boxes() const { return mBoxes.join(QLatin1Char('\n')); }
     Q_INVOKABLE int runningImports() const;
+    // How many jobs have ended since the manager was made.
+    Q_INVOKABLE int finishedJobs() const { return mFinishedJobs; }
 
 signals:
     void fatalError(const QString& message);
@@ -97,4 +100,5 @@ private:
     int32_t mClientId = 0;
     QString mLastReport;
     QStringList mBoxes;
+    int mFinishedJobs = 0;
 };
