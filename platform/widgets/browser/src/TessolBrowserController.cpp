@@ -225,6 +225,28 @@ bool TessolBrowserController::addKey(const VXExploreKey& key, int32_t index) {
     return true;
 }
 
+int32_t TessolBrowserController::addKeys(const QList<VXExploreKey>& keys,
+                                         const std::function<int32_t(const VXExploreKey&)>& placeOf) {
+    int32_t added = 0;
+    for (const VXExploreKey& key : keys) {
+        if (!key.isValid() || gridKeysContains(key)) continue;
+        const int32_t n = int32_t(mKeys.size());
+        int32_t index = placeOf ? placeOf(key) : -1;
+        if (index < 0 || index > n) index = n;
+        mKeys.insert(mKeys.begin() + index, key);
+        mModelItems.insert(mModelItems.begin() + index, nullptr);
+        // The next key's place may follow this one.
+        rebuildIndex();
+        mSelection.insertAt(index, 1);
+        ++added;
+    }
+    if (!added) return 0;
+    mLayout.setCount(int32_t(mKeys.size()));
+    releaseAllItems();
+    relayout(false);
+    return added;
+}
+
 void TessolBrowserController::removeKeysFromView(const QList<VXExploreKey>& keys) {
     std::vector<int32_t> gone;
     for (const VXExploreKey& key : keys) {

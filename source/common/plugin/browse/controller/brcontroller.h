@@ -1025,6 +1025,13 @@ private:
     QList<QPair<VXExploreKey, bool>> mDeferredAdds;
     bool mDeferredAddsScheduled = false;
     void drainDeferredAdds();
+    // Photos the catalog told of since the event loop last ran (an import
+    // tells of a group of copies in one message): they join the grid
+    // together, with one layout (drainQueuedAdds).
+    QList<QPair<VXExploreKey, bool>> mQueuedAdds;
+    bool mQueuedAddsScheduled = false;
+    void onAddResultQueued(const VXExploreKey& key, bool refreshGrid);
+    void drainQueuedAdds();
     bool holdsAddedPhotos() const;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;

@@ -11,10 +11,12 @@
 //
 // GUI thread only.
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 #include "brcontroller.h"
 #include "brfilterpanestyles.h"
@@ -88,7 +90,7 @@ void BRController::startupFilterPane() {
                 });
     }
     // New items join from the event loop, never inside the catalog's round.
-    connect(this, &BRController::addResultAsyncSignal, this, &BRController::onAddResultAsync,
+    connect(this, &BRController::addResultAsyncSignal, this, &BRController::onAddResultQueued,
             Qt::QueuedConnection);
     // The left column of the window (the folders, albums and recent panes
     // join it there when they come).
@@ -312,6 +314,48 @@ void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
     if (VX_LOG_EVENT(mGridController->addItem(item.get(), refreshGrid)) == kVXNoErr) {
         // The status line's total counts the photo added.
         onGridViewItemsInitialzied(mGridController->gridKeysCount());
+    }
+}
+
+void BRController::onAddResultQueued(const VXExploreKey& key, bool refreshGrid) {
+    mQueuedAdds.append({key, refreshGrid});
+    if (mQueuedAddsScheduled) return;
+    mQueuedAddsScheduled = true;
+    // After every notice already queued: a group's photos come together.
+    QTimer::singleShot(0, this, &BRController::drainQueuedAdds);
+}
+
+void BRController::drainQueuedAdds() {
+    mQueuedAddsScheduled = false;
+    const QList<QPair<VXExploreKey, bool>> adds = std::exchange(mQueuedAdds, {});
+    if (adds.size() == 1 || holdsAddedPhotos()) {
+        // One photo, or a search under way: each goes as it always has
+        // (held for the search's end when one runs).
+        for (const auto& [key, refresh] : adds)
+            onAddResultAsync(key, refresh);
+        return;
+    }
+    if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
+    // Read once each, added in one go per kind of change.
+    for (const bool refresh : {true, false}) {
+        std::vector<VXRefOwner<VXExploreBaseItem>> owned;
+        QList<VXExploreBaseItem*> items;
+        QSet<VXExploreKey> seen;
+        for (const auto& [key, r] : adds) {
+            if (r != refresh || seen.contains(key) || mGridController->resultsContain(key)) continue;
+            seen.insert(key);
+            VXRefOwner<VXExploreBaseItem> item;
+            if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
+                VX_LOG_EVENT(err);
+                continue;
+            }
+            if (!item) continue;
+            items << item.get();
+            owned.push_back(std::move(item));
+        }
+        if (items.isEmpty()) continue;
+        if (VX_LOG_EVENT(mGridController->addItems(items, refresh)) == kVXNoErr)
+            onGridViewItemsInitialzied(mGridController->gridKeysCount());
     }
 }
 

@@ -813,7 +813,6 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
             const VXExploreSortParams sort = m ? m->sortParams() : mResultView->sortParams();
             const VXResult err = mResultView->add(item, sort, &added, &displaced);
             if (err != kVXNoErr) return VX_LOG_EVENT(err);
-            if (added) index = mResultView->indexOf(key);
         }
     }
     bool matches = false;
@@ -826,6 +825,7 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
     }
     bool inserted = false;
     if (showInGrid && added && matches) {
+        index = gridPlaceFor(key);
         inserted = addKey(key, index);
         if (BRModelAdaptor* m = browseModel()) m->setContainer(key, item->type() == 1);
         updateLinkedScenes(false);
@@ -838,6 +838,80 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
     } else {
         scheduleBrowserItemUpdate(key);
     }
+    refreshFilmstrip();
+    return kVXNoErr;
+}
+
+int32_t BRGridController::gridPlaceFor(const VXExploreKey& key) const {
+    // Right after the nearest key before it in the set that the grid shows
+    // (the set also holds what the search left out of the grid).
+    QReadLocker lock(&mResultsLock);
+    if (!mResultView) return -1;
+    const int32_t at = mResultView->indexOf(key);
+    if (at < 0) return -1;
+    for (int32_t i = at - 1; i >= 0; --i) {
+        const int32_t shown = getGridItemPosition(mResultView->keyAt(i));
+        if (shown >= 0) return shown + 1;
+    }
+    return 0;
+}
+
+VXResult BRGridController::addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid) {
+    if (items.size() == 1) return addItem(items.first(), showInGrid);
+    QList<VXExploreBaseItem*> added;
+    bool moved = false;
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) {
+            BRModelAdaptor* m = browseModel();
+            const VXExploreSortParams sort = m ? m->sortParams() : mResultView->sortParams();
+            for (VXExploreBaseItem* item : items) {
+                if (!item) continue;
+                bool isNew = false;
+                int32_t displaced = -1;
+                const VXResult err = mResultView->add(item, sort, &isNew, &displaced);
+                if (err != kVXNoErr) return VX_LOG_EVENT(err);
+                if (isNew)
+                    added << item;
+                else if (displaced >= 0)
+                    moved = true;
+            }
+        }
+    }
+    QList<VXExploreBaseItem*> shown;
+    if (showInGrid) {
+        IBRController* o = owner();
+        for (VXExploreBaseItem* item : added) {
+            bool matches = false;
+            if (o) {
+                const VXResult err = o->searchForKey(item->key(), matches);
+                if (err != kVXNoErr) return VX_LOG_EVENT(err);
+            }
+            if (matches) shown << item;
+        }
+    }
+    // In the set's order, each after the shown key the set puts before it.
+    QList<QPair<int32_t, VXExploreKey>> ordered;
+    {
+        QReadLocker lock(&mResultsLock);
+        for (VXExploreBaseItem* item : shown)
+            ordered.append({mResultView ? mResultView->indexOf(item->key()) : -1, item->key()});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return uint32_t(a.first) < uint32_t(b.first); // -1 (not in the set) last
+    });
+    QList<VXExploreKey> places;
+    for (const auto& entry : ordered)
+        places << entry.second;
+    const int32_t inserted =
+        places.isEmpty() ? 0 : addKeys(places, [this](const VXExploreKey& key) { return gridPlaceFor(key); });
+    if (BRModelAdaptor* m = inserted ? browseModel() : nullptr)
+        for (VXExploreBaseItem* item : shown)
+            m->setContainer(item->key(), item->type() == 1);
+    if (inserted) updateLinkedScenes(false);
+    if (inserted || (showInGrid && moved)) emit scheduleUpdateGrid(false);
+    for (VXExploreBaseItem* item : items)
+        if (item && !shown.contains(item)) scheduleBrowserItemUpdate(item->key());
     refreshFilmstrip();
     return kVXNoErr;
 }

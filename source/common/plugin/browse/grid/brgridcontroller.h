@@ -213,6 +213,12 @@ public:
     // Adds a catalogued item to the shown set (items catalogued while the
     // grid shows their place).
     VXResult addItem(VXExploreBaseItem* item, bool showInGrid);
+    // Adds several catalogued items as addItem does each, with one layout
+    // of the grid (an import's copies arrive a group at a time).
+    VXResult addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid);
+    // Where a key of the shown set goes in the grid: after the nearest key
+    // before it in the set that the grid shows (-1: not in the set).
+    int32_t gridPlaceFor(const VXExploreKey& key) const;
     // The non-empty display profiles of this grid and of every linked grid.
     QSet<QString> displayProfiles() const;
     // Empty key: nothing. here: this grid too, else only the linked ones.

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 
 #include "brcontroller.h"
@@ -562,6 +563,57 @@ TEST_F(BrowseController, OpensSourcesThroughItsStrategiesIntoTheGrid) {
         [&] { return controller.gridController()->resultsContain(keyOf("x/ab/four.jpg")); }));
     controller.shutdown();
     EXPECT_EQ(controller.currentViewStrategy(), nullptr);
+}
+
+// A group of photos the catalog tells of in one message (an import's
+// copies) joins the shown folder in name order with one layout of the grid,
+// not one for each photo.
+TEST_F(BrowseController, AGroupOfPhotosCataloguedTogetherJoinsTheGridWithOneLayout) {
+    FakeHost host;
+    TessolGraphicsView view;
+    view.resize(400, 300);
+    BRController controller(&host);
+    ASSERT_EQ(controller.startup(&view), kVXNoErr);
+    const VXExploreKey folder = keyOf("x/ab", true);
+    ASSERT_EQ(controller.preview()->openFolder(folder, false, true), kVXNoErr);
+    BRGridController* grid = controller.gridController();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->gridKeysCount(), 2); // c/ and two.jpg
+    scalora_test::pumpFor(50);
+    int layouts = 0;
+    QObject::connect(grid, &BRGridController::scheduleUpdateGrid, [&](bool) { ++layouts; });
+    constexpr int kCopies = 40;
+    QList<VXExploreService::NewPhotoRecord> copies;
+    for (int i = kCopies; i > 0; --i) {
+        const QString path = p(QStringLiteral("x/ab/trip-%1.jpg").arg(i, 2, 10, QChar('0')));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+        f.close();
+        copies.append({VXQtPath(path), std::nullopt});
+    }
+    QList<VXExploreKey> keys;
+    QList<bool> added;
+    ASSERT_EQ(catalog()->addPhotosWithMetadata(copies, QStringLiteral("import"), &keys, &added), kVXNoErr);
+    catalog()->flushMessages();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return grid->gridKeysCount() == kCopies + 2; }))
+        << grid->gridKeysCount();
+    scalora_test::pumpFor(50);
+    EXPECT_EQ(layouts, 1);
+    // The grid's order is the set's (by name: trip-01 ... trip-40 as
+    // told from trip-40 down).
+    EXPECT_EQ(grid->keys(), grid->resultKeys());
+    QStringList trips;
+    for (const VXExploreKey& key : grid->keys()) {
+        VXQtPath path;
+        catalog()->pathForKey(key, &path);
+        if (path.filename().startsWith("trip-")) trips << path.filename();
+    }
+    ASSERT_EQ(trips.size(), kCopies);
+    EXPECT_EQ(trips.first(), "trip-01.jpg");
+    EXPECT_EQ(trips.last(), "trip-40.jpg");
+    EXPECT_TRUE(std::is_sorted(trips.begin(), trips.end()));
+    controller.shutdown();
 }
 
 } // namespace

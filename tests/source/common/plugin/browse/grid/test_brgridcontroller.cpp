@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
@@ -930,6 +931,74 @@ TEST_F(GridController, AnItemCataloguedWhileShownTakesItsSortedPlace) {
     EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
     item->Release();
     EXPECT_FALSE(grid->gridKeysContains(key));
+}
+
+// An import's group of copies joins the shown folder at once: one layout,
+// each copy in its sorted place (after what the grid shows before it in the
+// set, which also holds photos the search left out), the selection on the
+// photos it was on, one the search does not take and one already shown left
+// as they were.
+TEST_F(GridController, ItemsCataloguedTogetherJoinWithOneLayoutInTheirSortedPlaces) {
+    openFolder();
+    grid->selectBrowseItems({keyOf(3), keyOf(7)}, true, 0);
+    // Natural name order: p0a after p0, p1a after p1, p5a after p5, p9a
+    // after p9 (before p10); p2b stays out (the search rejects it).
+    const QStringList names = {"p9a", "p1a", "p5a", "p0a", "p2b"};
+    QList<VXExploreBaseItem*> items;
+    QMap<QString, VXExploreKey> keys;
+    for (const QString& name : names) {
+        const QString path = folderPath() + "/" + name + ".jpg";
+        ASSERT_TRUE(benchphoto::writeJpeg(path, 96, 64));
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &keys[name]), kVXNoErr);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(keys[name], 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        items << item;
+    }
+    owner.rejected.insert(keys["p2b"].value());
+    VXExploreBaseItem* shown = nullptr;
+    ASSERT_EQ(catalog()->readCopy(keyOf(4), 0, &shown), kVXNoErr);
+    items << shown;
+    grid->relayouts = 0;
+    int relayoutsAsked = 0;
+    QObject::connect(grid.get(), &BRGridController::scheduleUpdateGrid, [&](bool) { ++relayoutsAsked; });
+    EXPECT_EQ(grid->addItems(items, true), kVXNoErr);
+    for (VXExploreBaseItem* item : items)
+        item->Release();
+    EXPECT_EQ(grid->relayouts, 1);
+    EXPECT_EQ(relayoutsAsked, 1);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos + 4);
+    EXPECT_TRUE(grid->resultsContain(keys["p2b"]));
+    EXPECT_FALSE(grid->gridKeysContains(keys["p2b"]));
+    auto after = [&](const VXExploreKey& key) { return grid->keyAt(grid->getGridItemPosition(key) + 1); };
+    EXPECT_EQ(after(keyOf(0)).value(), keys["p0a"].value());
+    EXPECT_EQ(after(keys["p0a"]).value(), keyOf(1).value());
+    EXPECT_EQ(after(keyOf(1)).value(), keys["p1a"].value());
+    EXPECT_EQ(after(keyOf(5)).value(), keys["p5a"].value());
+    EXPECT_EQ(after(keyOf(9)).value(), keys["p9a"].value());
+    EXPECT_EQ(after(keys["p9a"]).value(), keyOf(10).value());
+    for (int i = 0; i < grid->gridKeysCount(); ++i)
+        EXPECT_EQ(grid->getGridItemPosition(grid->keyAt(i)), i);
+    QList<VXExploreKey> selected = grid->selectionKeys();
+    EXPECT_EQ(selected.size(), 2);
+    EXPECT_TRUE(grid->isSelected(keyOf(3)));
+    EXPECT_TRUE(grid->isSelected(keyOf(7)));
+    EXPECT_FALSE(grid->isSelected(keys["p5a"]));
+    // One alone, after the left-out p2b in the set, lands after p3 too.
+    const QString path = folderPath() + "/p3a.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(path, 96, 64));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    VXExploreKey alone;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &alone), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(alone, 0, &item), kVXNoErr);
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    item->Release();
+    EXPECT_EQ(after(keyOf(3)).value(), alone.value());
+    EXPECT_EQ(after(alone).value(), keyOf(4).value());
 }
 
 TEST_F(GridController, PreflightLooksAheadFromTheLastVisibleCell) {

@@ -135,6 +135,11 @@ public:
     // Inserts a key at a position (clamped; -1: the end); false when the
     // grid already holds it or the key is empty.
     bool addKey(const VXExploreKey& key, int32_t index = -1);
+    // Inserts several keys in this order with one layout, each at the
+    // position placeOf gives for it once the keys before it are in (-1:
+    // the end); keys held already or empty are left out. How many went in.
+    int32_t addKeys(const QList<VXExploreKey>& keys,
+                    const std::function<int32_t(const VXExploreKey&)>& placeOf);
     virtual void removeKeysFromView(const QList<VXExploreKey>& keys);
     // Replaces a key in place; the result code (kVXErrBadArgument when the
     // new key is already shown or empty, 1016 when the old one is absent).
