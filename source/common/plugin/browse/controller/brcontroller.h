@@ -1029,6 +1029,8 @@ private:
     // tells of a group of copies in one message): they join the grid
     // together, with one layout (drainQueuedAdds).
     QList<QPair<VXExploreKey, bool>> mQueuedAdds;
+    QSet<VXExploreKey> mQueuedAddsMatched; // those the shown search took when they were told of
+    VXExploreKey mQueuedAddsPlace;         // the place shown then
     bool mQueuedAddsScheduled = false;
     void onAddResultQueued(const VXExploreKey& key, bool refreshGrid);
     void drainQueuedAdds();

@@ -279,7 +279,15 @@ VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid)
     }
     bool matches = false;
     if (searchForKey(key, matches) != kVXNoErr) return kVXNoErr;
-    if (matches) emit addResultAsyncSignal(key, refreshGrid);
+    if (matches) {
+        // Not asked again when it joins the grid (unless the grid's place
+        // changes first).
+        const VXExploreKey place = viewLocation() ? viewLocation()->key() : VXExploreKey();
+        if (place != mQueuedAddsPlace) mQueuedAddsMatched.clear();
+        mQueuedAddsPlace = place;
+        mQueuedAddsMatched.insert(key);
+        emit addResultAsyncSignal(key, refreshGrid);
+    }
     return kVXNoErr;
 }
 
@@ -328,6 +336,9 @@ void BRController::onAddResultQueued(const VXExploreKey& key, bool refreshGrid) 
 void BRController::drainQueuedAdds() {
     mQueuedAddsScheduled = false;
     const QList<QPair<VXExploreKey, bool>> adds = std::exchange(mQueuedAdds, {});
+    QSet<VXExploreKey> matched = std::exchange(mQueuedAddsMatched, {});
+    // Another place shown since: its search is asked again.
+    if (mQueuedAddsPlace != (viewLocation() ? viewLocation()->key() : VXExploreKey())) matched.clear();
     if (adds.size() == 1 || holdsAddedPhotos()) {
         // One photo, or a search under way: each goes as it always has
         // (held for the search's end when one runs).
@@ -336,26 +347,31 @@ void BRController::drainQueuedAdds() {
         return;
     }
     if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
-    // Read once each, added in one go per kind of change.
+    // Read once each, added in one go per kind of change and whether the
+    // shown search took them already.
     for (const bool refresh : {true, false}) {
-        std::vector<VXRefOwner<VXExploreBaseItem>> owned;
-        QList<VXExploreBaseItem*> items;
-        QSet<VXExploreKey> seen;
-        for (const auto& [key, r] : adds) {
-            if (r != refresh || seen.contains(key) || mGridController->resultsContain(key)) continue;
-            seen.insert(key);
-            VXRefOwner<VXExploreBaseItem> item;
-            if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
-                VX_LOG_EVENT(err);
-                continue;
+        for (const bool taken : {true, false}) {
+            std::vector<VXRefOwner<VXExploreBaseItem>> owned;
+            QList<VXExploreBaseItem*> items;
+            QSet<VXExploreKey> seen;
+            for (const auto& [key, r] : adds) {
+                if (r != refresh || matched.contains(key) != taken || seen.contains(key) ||
+                    mGridController->resultsContain(key))
+                    continue;
+                seen.insert(key);
+                VXRefOwner<VXExploreBaseItem> item;
+                if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
+                    VX_LOG_EVENT(err);
+                    continue;
+                }
+                if (!item) continue;
+                items << item.get();
+                owned.push_back(std::move(item));
             }
-            if (!item) continue;
-            items << item.get();
-            owned.push_back(std::move(item));
+            if (items.isEmpty()) continue;
+            if (VX_LOG_EVENT(mGridController->addItems(items, refresh, taken)) == kVXNoErr)
+                onGridViewItemsInitialzied(mGridController->gridKeysCount());
         }
-        if (items.isEmpty()) continue;
-        if (VX_LOG_EVENT(mGridController->addItems(items, refresh)) == kVXNoErr)
-            onGridViewItemsInitialzied(mGridController->gridKeysCount());
     }
 }
 

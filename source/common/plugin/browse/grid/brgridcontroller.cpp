@@ -856,8 +856,8 @@ int32_t BRGridController::gridPlaceFor(const VXExploreKey& key) const {
     return 0;
 }
 
-VXResult BRGridController::addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid) {
-    if (items.size() == 1) return addItem(items.first(), showInGrid);
+VXResult BRGridController::addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid, bool matched) {
+    if (items.size() == 1 && !matched) return addItem(items.first(), showInGrid);
     QList<VXExploreBaseItem*> added;
     bool moved = false;
     {
@@ -882,8 +882,8 @@ VXResult BRGridController::addItems(const QList<VXExploreBaseItem*>& items, bool
     if (showInGrid) {
         IBRController* o = owner();
         for (VXExploreBaseItem* item : added) {
-            bool matches = false;
-            if (o) {
+            bool matches = matched;
+            if (o && !matched) {
                 const VXResult err = o->searchForKey(item->key(), matches);
                 if (err != kVXNoErr) return VX_LOG_EVENT(err);
             }

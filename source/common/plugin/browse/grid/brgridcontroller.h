@@ -214,8 +214,10 @@ public:
     // grid shows their place).
     VXResult addItem(VXExploreBaseItem* item, bool showInGrid);
     // Adds several catalogued items as addItem does each, with one layout
-    // of the grid (an import's copies arrive a group at a time).
-    VXResult addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid);
+    // of the grid (an import's copies arrive a group at a time). matched:
+    // the owner's search was asked about each of them already (and takes
+    // it).
+    VXResult addItems(const QList<VXExploreBaseItem*>& items, bool showInGrid, bool matched = false);
     // Where a key of the shown set goes in the grid: after the nearest key
     // before it in the set that the grid shows (-1: not in the set).
     int32_t gridPlaceFor(const VXExploreKey& key) const;
