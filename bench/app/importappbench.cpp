@@ -218,11 +218,16 @@ int main(int argc, char** argv) {
     }
     const double job = benchstats::median(jobMs), menu = benchstats::median(menuMs),
                  cp = benchstats::median(cpMs);
+    // Each run's import against the copy made beside it (the shared disk's
+    // speed moves both).
+    std::vector<double> ratios;
+    for (size_t i = 0; i < jobMs.size() && i < cpMs.size(); ++i)
+        ratios.push_back(jobMs[i] / cpMs[i]);
     std::printf(
         "%d JPEGs through the import dialog%s: the job %.0f ms (%.2f ms a photo), menu to done %.0f ms; "
-        "cp -r%s + sync %.0f ms; ratio %.2f (menu to done %.2f); %d runs\n",
+        "cp -r%s + sync %.0f ms; ratio %.2f (menu to done %.2f; median of the runs' ratios %.2f); %d runs\n",
         photos, backup ? " with a backup" : "", job, job / photos, menu, backup ? " twice" : "", cp, job / cp,
-        menu / cp, runs);
+        menu / cp, benchstats::median(ratios), runs);
     for (size_t i = 0; i < jobMs.size(); ++i)
         std::printf("  run %zu: job %.0f ms, menu to done %.0f ms, cp %.0f ms; %s\n", i + 1, jobMs[i],
                     menuMs[i], cpMs[i], qPrintable(phases[i]));
