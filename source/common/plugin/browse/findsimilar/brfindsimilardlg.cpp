@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QPen>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -490,6 +491,7 @@ void BRFindSimilarDlg::buildForm() {
     mFunctions.setIncluded = [this](const QList<VXExploreKey>& keys, bool on) {
         mModel->setChecked(keys, on);
     };
+    mFunctions.picked = [this](const VXExploreKey& key) { pickComparedPhoto(key); };
     mFunctions.thumbnail = [this](const VXExploreKey& key) {
         return mStripThumbnails.image(key, QSize(160, 120));
     };
@@ -660,16 +662,7 @@ void BRFindSimilarDlg::buildShortcuts() {
             if (sequence == keys) return id;
         return -1;
     };
-    auto photos = [this] {
-        QList<VXExploreKey> keys = selectedKeys();
-        if (mViewMode == kCompareView) {
-            QList<VXExploreKey> shown;
-            for (const VXExploreKey& key : keys)
-                if (mCompareKeys.contains(key)) shown.append(key);
-            keys = shown.isEmpty() ? mCompareKeys.mid(0, 1) : shown;
-        }
-        return keys;
-    };
+    auto photos = [this] { return mViewMode == kCompareView ? comparedTargets() : selectedKeys(); };
     const std::pair<QKeySequence, int32_t> stars[] = {{K::kClearStars, 0}, {K::kStars1, 1}, {K::kStars2, 2},
                                                       {K::kStars3, 3},     {K::kStars4, 4}, {K::kStars5, 5}};
     for (const auto& [keys, rating] : stars)
@@ -1052,6 +1045,9 @@ void BRFindSimilarDlg::refreshCompareView() {
         auto* image = new QLabel();
         image->setAlignment(Qt::AlignCenter);
         area->setWidget(image);
+        // A click on the photo picks it.
+        area->viewport()->installEventFilter(this);
+        area->viewport()->setProperty("comparedIndex", i);
         for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
             connect(bar, &QScrollBar::valueChanged, this, [this, i] {
                 if (mLockPanZoom->isChecked()) followPan(i, false);
@@ -1079,6 +1075,10 @@ void BRFindSimilarDlg::refreshCompareView() {
     }
     configureSizeSlider();
     showComparedImages();
+    if (mCompareKeys.contains(mPicked))
+        pickComparedPhoto(mPicked);
+    else
+        mPicked = VXExploreKey();
 }
 
 QSize BRFindSimilarDlg::compareCellSize() const {
@@ -1142,6 +1142,29 @@ void BRFindSimilarDlg::showComparedImages() {
         mCompareImages[i]->resize(image.isNull() ? each : image.size());
     }
     if (mLockPanZoom->isChecked()) followPan(0, true);
+}
+
+QList<VXExploreKey> BRFindSimilarDlg::comparedTargets() const {
+    if (mPicked.isValid() && mCompareKeys.contains(mPicked)) return {mPicked};
+    QList<VXExploreKey> keys;
+    for (const VXExploreKey& key : selectedKeys())
+        if (mCompareKeys.contains(key)) keys.append(key);
+    return keys.isEmpty() ? mCompareKeys.mid(0, 1) : keys;
+}
+
+void BRFindSimilarDlg::pickComparedPhoto(const VXExploreKey& key) {
+    // Selecting the strip's cell may tell of the pick again.
+    if (mPicking || !mCompareKeys.contains(key)) return;
+    const QScopedValueRollback<bool> picking(mPicking, true);
+    mPicked = key;
+    // The picked photo is framed.
+    for (int i = 0; i < mCompareAreas.size(); ++i)
+        mCompareAreas[i]->setStyleSheet(
+            mCompareKeys.value(i) == key
+                ? QStringLiteral("QScrollArea { border: 2px solid palette(highlight); }")
+                : QString());
+    if (mLeader && mFilmstrip) mFilmstrip->selectKey(key);
+    showPhotoInfo(key);
 }
 
 void BRFindSimilarDlg::toggleClipping() {
@@ -1270,6 +1293,11 @@ void BRFindSimilarDlg::onShowSelectionInFileBrowser() {
 }
 
 bool BRFindSimilarDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->property("comparedIndex").isValid()) {
+        const int i = watched->property("comparedIndex").toInt();
+        if (i >= 0 && i < mCompareKeys.size()) pickComparedPhoto(mCompareKeys[i]);
+        return false;
+    }
     if (watched == mGrid && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (text == QLatin1String("+") || text == QLatin1String("=")) {
@@ -1344,11 +1372,7 @@ void BRFindSimilarDlg::onGridSelectionChanged() {
 
 void BRFindSimilarDlg::toggleCurrentMarks() {
     if (mViewMode == kCompareView) {
-        QList<VXExploreKey> keys;
-        for (const VXExploreKey& key : selectedKeys())
-            if (mCompareKeys.contains(key)) keys.append(key);
-        if (keys.isEmpty() && !mCompareKeys.isEmpty()) keys = {mCompareKeys.first()};
-        mModel->toggleMarks(keys);
+        mModel->toggleMarks(comparedTargets());
         return;
     }
     mModel->toggleMarks(selectedKeys());
@@ -1710,6 +1734,10 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
             bar->setValue(bar->minimum() +
                           int((bar->maximum() - bar->minimum()) * step.value("y").toDouble()));
         }
+    } else if (name == QLatin1String("pick")) {
+        const QList<VXExploreKey> keys = keysByName(step.value("photos"));
+        ok = !keys.isEmpty() && mCompareKeys.contains(keys.first());
+        if (ok) pickComparedPhoto(keys.first());
     } else if (name == QLatin1String("clipping")) {
         toggleClipping();
     } else if (name == QLatin1String("focusPeaking")) {
@@ -1806,6 +1834,8 @@ QJsonObject BRFindSimilarDlg::state() const {
         o.insert("slider", slider);
         o.insert("columns", mModel->columns());
         o.insert("magnification", double(mCompareMagnification));
+        o.insert("picked",
+                 keysJson(mPicked.isValid() ? QList<VXExploreKey>{mPicked} : QList<VXExploreKey>{}));
         o.insert("overlay", mShownOverlay == kOverlayClipping       ? "clipping"
                             : mShownOverlay == kOverlayFocusPeaking ? "focusPeaking"
                                                                     : "none");

@@ -215,6 +215,11 @@ public:
     enum Overlay : int32_t { kOverlayNone = 0, kOverlayClipping = 1, kOverlayFocusPeaking = 2 };
     int32_t shownOverlay() const { return mShownOverlay; }
 
+    // The compare view's photo picked in its filmstrip or clicked: Space
+    // and the label keys act on it, the file info shows it.
+    void pickComparedPhoto(const VXExploreKey& key);
+    VXExploreKey pickedPhoto() const { return mPicked; }
+
     // ---- resolve (each pushes one step; false when nothing was pushed)
     void setRejectMode(int32_t mode);
     void setResolveMode(int32_t mode) { setRejectMode(mode); }
@@ -271,6 +276,10 @@ private:
     void layOutCells();
     // The compared photos at the current magnification.
     void showComparedImages();
+    // What Space and the label keys act on in the compare view: the picked
+    // photo, else the grid's selected photos among the compared, else the
+    // first compared.
+    QList<VXExploreKey> comparedTargets() const;
     // The room of one compared photo.
     QSize compareCellSize() const;
     // The other compared photos show the part photo `source` shows (only
@@ -330,6 +339,8 @@ private:
     QList<QSize> mCompareSizes; // each compared photo's pixels
     TessolSmallBigSliderWidget* mSizeSlider = nullptr;
     float mCompareMagnification = 0;
+    VXExploreKey mPicked;
+    bool mPicking = false;
     bool mClippingOn = false;
     bool mFocusPeakingOn = false;
     int32_t mShownOverlay = kOverlayNone;

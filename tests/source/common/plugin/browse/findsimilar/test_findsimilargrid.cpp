@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QCheckBox>
 #include <QScrollArea>
@@ -860,4 +861,41 @@ TEST_F(FindSimilarCommands, EachCommandRunsUnderItsOwnProgressTitle) {
     mStack.undo();
     mStack.undo();
     mStack.undo();
+}
+
+TEST_F(FindSimilarCommands, ThePickedComparedPhotoIsWhatSpaceMarksAndTheFileInfoShows) {
+    const VXExploreKey a = picture("a.jpg", {400, 300}), b = picture("b.jpg", {400, 300}),
+                       c = picture("c.jpg", {400, 300});
+    auto dialog = windowOf(&mStack, {{a, b, c}});
+    dialog->show();
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    QCoreApplication::processEvents();
+    auto marked = [&] {
+        return namesOf(dialog->state().value("groups").toArray().at(0).toObject().value("marked"));
+    };
+    // Nothing picked: Space marks the first compared photo.
+    ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
+    EXPECT_EQ(marked(), QStringList{"a.jpg"});
+    // A click on a compared photo picks it.
+    auto* area = dialog->findChild<QScrollArea*>("mCompareArea2");
+    ASSERT_NE(area, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(area->viewport(), &press);
+    QJsonObject state = dialog->state();
+    EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
+    EXPECT_TRUE(state.value("path").toString().endsWith("c.jpg"))
+        << state.value("path").toString().toStdString();
+    ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
+    EXPECT_EQ(marked(), (QStringList{"a.jpg", "c.jpg"}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
+    EXPECT_EQ(marked(), QStringList{"a.jpg"});
+    // The pick stays while its photo is compared, and goes with it.
+    ASSERT_TRUE(dialog->applyStep({{"step", "pick"}, {"photos", QJsonArray{"b.jpg"}}}));
+    dialog->model()->setKeysHidden({b}, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->state().value("picked").toArray().isEmpty());
+    // A photo no longer compared cannot be picked.
+    dialog->pickComparedPhoto(b);
+    EXPECT_FALSE(dialog->pickedPhoto().isValid());
 }
