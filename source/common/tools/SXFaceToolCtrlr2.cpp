@@ -34,11 +34,23 @@ public:
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         auto local = [&](const QPointF& p) { return controller.riToLocal(p); };
-        const QRectF box = mTool->faceBox();
+        const QRectF box = mTool->shownFaceBox();
         if (box.isValid()) {
+            const QRectF shown(local(box.topLeft()), local(box.bottomRight()));
             painter.setPen(QPen(QColor(255, 255, 255, 220), 1.5, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(local(box.topLeft()), local(box.bottomRight())));
+            painter.drawRect(shown);
+            if (mTool->part() == SXFaceToolCtrlr2::kFace) {
+                // The handles that adjust it: corners and the sides' middles.
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::white);
+                const QPointF c = shown.center();
+                for (const QPointF& h :
+                     {shown.topLeft(), QPointF(c.x(), shown.top()), shown.topRight(),
+                      QPointF(shown.right(), c.y()), shown.bottomRight(), QPointF(c.x(), shown.bottom()),
+                      shown.bottomLeft(), QPointF(shown.left(), c.y())})
+                    painter.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
+            }
         }
         auto mark = [&](const QPointF& p, const QColor& color) {
             const QPointF at = local(p);
@@ -260,6 +272,95 @@ void SXFaceToolCtrlr2::placeFaceBox(const QPointF& from, const QPointF& to) {
     });
 }
 
+int SXFaceToolCtrlr2::faceBoxPart(const QRectF& box, const QPointF& p, double reach) {
+    if (!box.isValid() || !std::isfinite(p.x()) || !std::isfinite(p.y())) return kBoxOutside;
+    reach = std::max(0.0, reach);
+    const bool across = p.x() >= box.left() - reach && p.x() <= box.right() + reach;
+    const bool down = p.y() >= box.top() - reach && p.y() <= box.bottom() + reach;
+    if (!across || !down) return kBoxOutside;
+    const bool left = std::fabs(p.x() - box.left()) <= reach, right = std::fabs(p.x() - box.right()) <= reach;
+    const bool top = std::fabs(p.y() - box.top()) <= reach, bottom = std::fabs(p.y() - box.bottom()) <= reach;
+    if (top && left) return kBoxTopLeft;
+    if (top && right) return kBoxTopRight;
+    if (bottom && right) return kBoxBottomRight;
+    if (bottom && left) return kBoxBottomLeft;
+    if (top) return kBoxTop;
+    if (bottom) return kBoxBottom;
+    if (left) return kBoxLeft;
+    if (right) return kBoxRight;
+    return box.contains(p) ? kBoxInside : kBoxOutside;
+}
+
+QRectF SXFaceToolCtrlr2::movedFaceBox(const QRectF& box, int part, const QPointF& from, const QPointF& to) {
+    const QPointF d = to - from;
+    double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+    switch (part) {
+    case kBoxInside:
+        return box.translated(d);
+    case kBoxTopLeft:
+        l += d.x(), t += d.y();
+        break;
+    case kBoxTop:
+        t += d.y();
+        break;
+    case kBoxTopRight:
+        r += d.x(), t += d.y();
+        break;
+    case kBoxRight:
+        r += d.x();
+        break;
+    case kBoxBottomRight:
+        r += d.x(), b += d.y();
+        break;
+    case kBoxBottom:
+        b += d.y();
+        break;
+    case kBoxBottomLeft:
+        l += d.x(), b += d.y();
+        break;
+    case kBoxLeft:
+        l += d.x();
+        break;
+    default:
+        return QRectF(from, to).normalized();
+    }
+    return QRectF(QPointF(l, t), QPointF(r, b)).normalized();
+}
+
+double SXFaceToolCtrlr2::handleReach() const {
+    constexpr double kPoints = 8;
+    VXCoreViewController* controller = viewController();
+    if (!controller || !controller->view() || !(controller->effectiveMag() > 0.0f)) return kPoints;
+    auto ri = [controller](const QPointF& local) {
+        return controller->worldToRI(controller->localToWorld(controller->pointToPix(local)));
+    };
+    const QPointF a = ri(QPointF(0, 0)), b = ri(QPointF(kPoints, 0));
+    const double reach = std::hypot(b.x() - a.x(), b.y() - a.y());
+    return std::isfinite(reach) && reach > 0 ? reach : kPoints;
+}
+
+void SXFaceToolCtrlr2::dragFaceBox(const QPointF& from, const QPointF& to, double reach) {
+    if (mPart != kFace || !filter()) return;
+    const QRectF box = faceBox();
+    const int part = faceBoxPart(box, from, reach < 0 ? handleReach() : reach);
+    if (part == kBoxOutside) {
+        placeFaceBox(from, to);
+        return;
+    }
+    const QRectF moved = movedFaceBox(box, part, from, to);
+    if (moved == box || moved.width() < 4 || moved.height() < 4) return;
+    change(faceToolTr("Face Box"), [&](VXCoreStackItem* item) {
+        item->setParamFloats("PortraitEnhancerFaceBounds", {float(moved.x()), float(moved.y()),
+                                                            float(moved.width()), float(moved.height())});
+    });
+}
+
+QRectF SXFaceToolCtrlr2::shownFaceBox() const {
+    const QRectF box = faceBox();
+    if (!mDragging) return box;
+    return movedFaceBox(box, mDragPart, mDragFrom, mDragTo);
+}
+
 bool SXFaceToolCtrlr2::photoPoint(const QPointF& local, QPointF* out) const {
     VXCoreViewController* controller = viewController();
     if (!controller || !controller->view() || !(controller->effectiveMag() > 0.0f)) return false;
@@ -277,6 +378,7 @@ void SXFaceToolCtrlr2::onMouse(QMouseEvent* event) {
         if (mPart == kFace) {
             mDragging = true;
             mDragFrom = mDragTo = at;
+            mDragPart = faceBoxPart(faceBox(), at, handleReach());
         } else {
             placePoint(at);
         }
@@ -291,7 +393,8 @@ void SXFaceToolCtrlr2::onMouse(QMouseEvent* event) {
         if (!mDragging) return;
         mDragging = false;
         if (photoPoint(event->localPos(), &at)) mDragTo = at;
-        placeFaceBox(mDragFrom, mDragTo);
+        dragFaceBox(mDragFrom, mDragTo);
+        repaint();
         break;
     default:
         break;

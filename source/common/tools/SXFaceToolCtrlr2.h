@@ -5,8 +5,9 @@
 // photo are collected two at a time (the two eye centres, the two mouth
 // corners, ordered from left to right in the picture) and written into the
 // face's filter as one undo step ("Add Eyes", "Add Mouth"), after which
-// faceFeaturesAdded is emitted. setOverlayFace lets a drag on the photo
-// draw the face's box anew ("Face Box"). Its layer "Portrait Eye Tool"
+// faceFeaturesAdded is emitted. setOverlayFace lets the face's box be
+// adjusted by its corners, sides and inside, or drawn anew by a drag
+// outside it ("Face Box"). Its layer "Portrait Eye Tool"
 // draws the box, the placed points and the ones waiting for their pair;
 // the floating panel (TessolPortraitHUD) says what to do and stays where
 // the user drags it (the "PortraitHUDPosition" setting). endFaceEdit drops
@@ -55,6 +56,36 @@ public:
     void placePoint(const QPointF& point);
     // A face box dragged from one corner to the other (photo pixels).
     void placeFaceBox(const QPointF& from, const QPointF& to);
+
+    // What a press takes of the face box: its corners and sides (within
+    // `reach` of them), its inside, or nothing (a new box is drawn).
+    enum BoxPart {
+        kBoxOutside = 0,
+        kBoxTopLeft,
+        kBoxTop,
+        kBoxTopRight,
+        kBoxRight,
+        kBoxBottomRight,
+        kBoxBottom,
+        kBoxBottomLeft,
+        kBoxLeft,
+        kBoxInside
+    };
+    static int faceBoxPart(const QRectF& box, const QPointF& point, double reach);
+    // The box after the part was dragged from one point to another: the
+    // inside moves it, a corner or a side moves those edges (a box dragged
+    // inside out is turned the right way), outside draws a new one.
+    static QRectF movedFaceBox(const QRectF& box, int part, const QPointF& from, const QPointF& to);
+    // A drag in the face part from a press to a release (photo pixels):
+    // the box adjusted by the part under the press, one "Face Box" step;
+    // nothing for a drag that changes nothing or leaves a box under 4
+    // pixels. `reach` < 0 takes the handles' reach on the view.
+    void dragFaceBox(const QPointF& from, const QPointF& to, double reach = -1);
+    // The box as shown: while a drag goes on, as dragged so far.
+    QRectF shownFaceBox() const;
+    // How far (photo pixels) a press may lie from a corner or side to take
+    // it: 8 view points.
+    double handleReach() const;
     // The face's box, eyes and mouth corners as the filter holds them.
     QRectF faceBox() const;
     QVector<QPointF> placedPoints() const;
@@ -92,4 +123,5 @@ private:
     bool mActive = false; // the current tool
     bool mDragging = false;
     QPointF mDragFrom, mDragTo;
+    int mDragPart = kBoxOutside;
 };

@@ -1,5 +1,7 @@
 #include "vxcorestackpaneportrait.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -174,8 +176,8 @@ void VXCoreStackPanePortrait::Form::setupUi(VXCoreStackPane* pane) {
     add(&evennessSlider, "evennessSlider");
     add(&skinColorRangeSlider, "skinColorRangeSlider");
     span(formLayout, row++, line(pane, "line3"));
-    widget_3 = head("widget_3", &horizontalLayout_5, &faceCheckBox, "faceCheckBox", nullptr, nullptr,
-                    &faceResetButton, "faceResetButton");
+    widget_3 = head("widget_3", &horizontalLayout_5, &faceCheckBox, "faceCheckBox", &faceToolButton,
+                    "faceToolButton", &faceResetButton, "faceResetButton");
     add(&fillLightSlider, "fillLightSlider");
     add(&slimFaceSlider, "slimFaceSlider");
     add(&rightEyeSizeSlider, "rightEyeSizeSlider");
@@ -235,6 +237,8 @@ void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
     label(rightEyeSizeSlider, paneTr("Left Eye Size"), "rightEyeSizeLabel", paneTr("Enlarge the right eye"));
     label(leftEyeSizeSlider, paneTr("Right Eye Size"), "leftEyeSizeLabel", paneTr("Enlarge the left eye"));
     eyesCheckBox->setText(paneTr("Eyes:"));
+    faceToolButton->setText(paneTr("Face Box"));
+    faceToolButton->setToolTip(paneTr("Adjust the face box"));
     eyeToolButton->setText(paneTr("Eye"));
     eyeToolButton->setToolTip(paneTr("Eye Tool"));
     label(eyeBrightnessSlider, paneTr("Brightness"), "eyeBrightnessLabel",
@@ -297,6 +301,8 @@ VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
     connect(mForm->skinCheckBox, &QAbstractButton::clicked, this, [this] { enableControls(); });
     connect(mForm->eyesCheckBox, &QAbstractButton::clicked, this, &VXCoreStackPanePortrait::onEyesCheckBox);
     connect(mForm->mouthCheckBox, &QAbstractButton::clicked, this, &VXCoreStackPanePortrait::onMouthCheckBox);
+    connect(mForm->faceToolButton, &QAbstractButton::clicked, this,
+            &VXCoreStackPanePortrait::onFaceToolButtonClicked);
     connect(mForm->eyeToolButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onEyeToolButtonClicked);
     connect(mForm->mouthToolButton, &QAbstractButton::clicked, this,
@@ -521,6 +527,7 @@ void VXCoreStackPanePortrait::enableControls() {
     // A mouth placed closed shows no teeth.
     f.mouthWhiteningSlider->setEnabled(mouth && !item->paramBool("MouthEnhancerMouthClosed"));
     // The tools place the eyes and the mouth whatever the sections show.
+    f.faceToolButton->setEnabled(item != nullptr);
     f.eyeToolButton->setEnabled(item != nullptr);
     f.mouthToolButton->setEnabled(item != nullptr);
     showSkinControls();
@@ -610,6 +617,13 @@ void VXCoreStackPanePortrait::onMouthCheckBox() {
     }
 }
 
+void VXCoreStackPanePortrait::onFaceToolButtonClicked(bool checked) {
+    if (checked)
+        startFaceTool(0);
+    else
+        stopFaceTool();
+}
+
 void VXCoreStackPanePortrait::onEyeToolButtonClicked(bool checked) {
     if (checked)
         startFaceTool(1);
@@ -641,6 +655,7 @@ void VXCoreStackPanePortrait::startFaceTool(int part) {
     if (!face || !hub) {
         static bool logged = false;
         if (!std::exchange(logged, true)) VX_LOG_EVENT(kVXErrNotSupported);
+        mForm->faceToolButton->setChecked(false);
         mForm->eyeToolButton->setChecked(false);
         mForm->mouthToolButton->setChecked(false);
         return;
@@ -652,8 +667,11 @@ void VXCoreStackPanePortrait::startFaceTool(int part) {
     VXCoreStackBundle* faceBundle = bundle();
     QMetaObject::invokeMethod(face, "setOverlayBundle", Qt::DirectConnection,
                               QGenericArgument("VXCoreStackBundle*", &faceBundle));
-    QMetaObject::invokeMethod(face, part == 1 ? "setOverlayEyes" : "setOverlayMouth", Qt::DirectConnection);
-    (part == 1 ? mForm->eyeToolButton : mForm->mouthToolButton)->setChecked(true);
+    static const char* const overlays[] = {"setOverlayFace", "setOverlayEyes", "setOverlayMouth"};
+    TessolToolButton* const buttons[] = {mForm->faceToolButton, mForm->eyeToolButton, mForm->mouthToolButton};
+    part = std::clamp(part, 0, 2);
+    QMetaObject::invokeMethod(face, overlays[part], Qt::DirectConnection);
+    buttons[part]->setChecked(true);
     mSession << connect(hub, SIGNAL(clearOneShotToolSession()), this, SLOT(onClearOneShotToolSession()));
     mSession << connect(hub, SIGNAL(faceFeaturesAdded()), this, SLOT(onFaceFeaturesAdded()));
 }
@@ -663,6 +681,7 @@ void VXCoreStackPanePortrait::endFaceSession(bool endEdit) {
     for (const QMetaObject::Connection& c : mSession)
         disconnect(c);
     mSession.clear();
+    mForm->faceToolButton->setChecked(false);
     mForm->eyeToolButton->setChecked(false);
     mForm->mouthToolButton->setChecked(false);
     if (!running || !endEdit) return;

@@ -62,6 +62,7 @@ public:
         QWidget* widget_3 = nullptr;
         QHBoxLayout* horizontalLayout_5 = nullptr;
         TessolCheckBox* faceCheckBox = nullptr;
+        TessolToolButton* faceToolButton = nullptr;
         TessolResetToolButton* faceResetButton = nullptr;
         TessolHSliderEditWidget* fillLightSlider = nullptr;
         TessolHSliderEditWidget* slimFaceSlider = nullptr;
@@ -130,6 +131,7 @@ public slots:
     void onMouthResetButton();
     void onEyesCheckBox();
     void onMouthCheckBox();
+    void onFaceToolButtonClicked(bool checked);
     void onEyeToolButtonClicked(bool checked);
     void onMouthToolButtonClicked(bool checked);
     // The face tool's session ended (Escape, another tool, another session).
@@ -145,7 +147,7 @@ private:
     void enableControls();
     void showSkinControls();
     void resetSection(Section section);
-    // Part 1 the eyes, 2 the mouth.
+    // Part 0 the face box, 1 the eyes, 2 the mouth.
     void startFaceTool(int part);
     void endFaceSession(bool endEdit);
     void stopFaceTool();

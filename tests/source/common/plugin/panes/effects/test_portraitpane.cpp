@@ -196,6 +196,68 @@ TEST(PortraitPane, EyeAndMouthToolsPlaceOrderedPointsAsOneEntryEach) {
     EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter")) << "the found eye back";
 }
 
+// The Face section's button starts the face tool on the face box, which a
+// drag adjusts by what the press takes of it (corners, sides, inside) or
+// draws anew outside it; each change one "Face Box" entry, a drag that
+// changes nothing or shrinks the box to nothing none.
+TEST(PortraitPane, TheFaceBoxIsAdjustedByItsHandlesAsOneEntryEach) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    SXFaceToolCtrlr2* tool = b.host.faces.face;
+    // The Face section's button starts the tool on the face box.
+    b.form->faceToolButton->click();
+    EXPECT_TRUE(b.form->faceToolButton->isChecked());
+    EXPECT_EQ(stack.bundle, tool->overlayBundle());
+    ASSERT_EQ(SXFaceToolCtrlr2::kFace, tool->part());
+    EXPECT_EQ(QStringLiteral("Please adjust the face box, so only the face is in the box"),
+              tool->hudMessage());
+    const QRectF found(40, 30, 100, 120);
+    ASSERT_EQ(found, tool->faceBox());
+    const struct {
+        const char* what;
+        QPointF from, to;
+        int part;
+        QRectF box; // from the box found
+    } cases[] = {
+        {"inside", {90, 90}, {100, 95}, SXFaceToolCtrlr2::kBoxInside, {50, 35, 100, 120}},
+        {"bottom right", {138, 152}, {158, 172}, SXFaceToolCtrlr2::kBoxBottomRight, {40, 30, 120, 140}},
+        {"left side", {43, 90}, {33, 90}, SXFaceToolCtrlr2::kBoxLeft, {30, 30, 110, 120}},
+        {"top side", {90, 27}, {90, 47}, SXFaceToolCtrlr2::kBoxTop, {40, 50, 100, 100}},
+        {"top left past the far corner",
+         {40, 30},
+         {160, 170},
+         SXFaceToolCtrlr2::kBoxTopLeft,
+         {140, 150, 20, 20}},
+        {"outside", {10, 10}, {30, 25}, SXFaceToolCtrlr2::kBoxOutside, {10, 10, 20, 15}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.part, SXFaceToolCtrlr2::faceBoxPart(found, c.from, 8)) << c.what;
+        const int before = stack.undo.index();
+        tool->dragFaceBox(c.from, c.to, 8);
+        ASSERT_EQ(before + 1, stack.undo.index()) << c.what;
+        EXPECT_EQ(QStringLiteral("Face Box"), stack.undo.undoText());
+        EXPECT_EQ(c.box, tool->faceBox()) << c.what;
+        stack.undo.undo();
+        EXPECT_EQ(found, tool->faceBox()) << c.what;
+    }
+    // A click inside and a side dragged onto the other change nothing
+    // (undone entries do not count).
+    const int before = stack.undo.index();
+    tool->dragFaceBox({90, 90}, {90, 90}, 8);
+    tool->dragFaceBox({140, 90}, {41, 90}, 8);
+    EXPECT_EQ(before, stack.undo.index());
+    EXPECT_EQ(found, tool->faceBox());
+    // Without a box every press draws one.
+    EXPECT_EQ(SXFaceToolCtrlr2::kBoxOutside, SXFaceToolCtrlr2::faceBoxPart(QRectF(), {90, 90}, 8));
+    // The eye button takes over; the session's end lets go of the face.
+    b.form->eyeToolButton->click();
+    EXPECT_FALSE(b.form->faceToolButton->isChecked());
+    EXPECT_EQ(SXFaceToolCtrlr2::kEyes, tool->part());
+    emit b.host.hub.clearOneShotToolSession();
+    EXPECT_EQ(SXFaceToolCtrlr2::kNone, tool->part());
+}
+
 // A face whose eyes and mouth were never placed: switching the eyes on
 // starts the eye tool at once; with them placed it only switches.
 TEST(PortraitPane, SwitchingOnAnUnplacedSectionStartsItsTool) {
