@@ -1,6 +1,8 @@
-// The brush dab's weights along a row, compiled once per instruction set
-// (see the engine's stng_core/simd_dispatch.h for the rules: the portable
-// loop's arithmetic in its order, dispatch once per row).
+// The brush dab's weights and blend along a row, compiled once per
+// instruction set (see the engine's stng_core/simd_dispatch.h for the rules:
+// the portable loop's arithmetic in its order, dispatch once per row). Every
+// build, AVX-512 included, is checked byte for byte against the portable
+// loops by the mask brush tests.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VXEffectsMaskBrushKernels.cpp" // this very file
 #include <hwy/foreach_target.h>
@@ -83,7 +85,7 @@ void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t
         const auto d2 = hn::Add(hn::Mul(dx, dx), y2);
         const auto inside = hn::Lt(d2, r2);
         auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), inner), inv);
-        t = hn::IfThenElse(hn::Gt(t, zero), hn::IfThenElse(hn::Lt(t, one), t, one), zero);
+        t = hn::Min(hn::Max(t, zero), one); // as the portable clamp: t is never NaN
         const auto u = hn::Sub(hn::Mul(t, two), one);
         const auto u2 = hn::Mul(u, u);
         auto p = hn::Add(hn::Mul(c9, u2), c7);
@@ -135,10 +137,6 @@ void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const flo
 void VXEffectsBrushBlendRow(const uint8_t* px, const float* w, const float* goals, float goal, uint8_t* out,
                             size_t n) {
     if (stng::simd::PortableForced()) return VXEffectsBrushBlendRowPortable(px, w, goals, goal, out, n);
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    if ((stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0)
-        return vxeffectsbrush::N_AVX2::BlendRowKernel(px, w, goals, goal, out, n);
-#endif
     HWY_DYNAMIC_DISPATCH(vxeffectsbrush::BlendRowKernel)(px, w, goals, goal, out, n);
 }
 
@@ -154,12 +152,6 @@ namespace {
 
 void dabWeightRun(const vxeffectsbrush::Shape& s, float dx0, float dy2, float* out, size_t start, size_t n) {
     if (n == 0) return;
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    // Wider vectors than AVX2 have not been run by a test yet: those
-    // processors take the AVX2 build, as the engine's kernels do.
-    if ((stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0)
-        return vxeffectsbrush::N_AVX2::DabWeightRowKernel(s, dx0, dy2, out, start, n);
-#endif
     HWY_DYNAMIC_DISPATCH(vxeffectsbrush::DabWeightRowKernel)(s, dx0, dy2, out, start, n);
 }
 

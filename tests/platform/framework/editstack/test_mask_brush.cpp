@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "StackTestSupport.h"
+#include "simd_test_support.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
@@ -136,10 +137,13 @@ TEST(MaskBrushKernels, TheRowWeightsFollowTheDabsBellOnEveryPath) {
         VXEffectsBrushDab dab;
         dab.radius = c.radius, dab.feather = c.feather, dab.opacity = c.opacity;
         const size_t n = size_t(2 * c.radius + 3);
-        std::vector<float> fast(n), portable(n);
-        VXEffectsBrushDabWeightRow(dab, c.dx0, c.dy, fast.data(), n);
+        std::vector<float> portable(n);
         VXEffectsBrushDabWeightRowPortable(dab, c.dx0, c.dy, portable.data(), n);
-        EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+        stng::testing::ForEachKernelPath([&](const char*) {
+            std::vector<float> fast(n);
+            VXEffectsBrushDabWeightRow(dab, c.dx0, c.dy, fast.data(), n);
+            EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+        });
         for (size_t i = 0; i < n; ++i) {
             const double d = std::hypot(c.dx0 + double(i), c.dy);
             EXPECT_NEAR(VXEffectsBrushDabWeight(dab, d), portable[i], 2e-4) << i;
@@ -159,15 +163,39 @@ TEST(MaskBrushKernels, TheRowBlendGivesThePortableBytesAndRoundsToTheNearestLeve
     for (const bool fromRow : {false, true})
         for (const float goal : {0.0f, 255.0f}) {
             SCOPED_TRACE(fromRow ? "goals row" : "fixed goal");
-            std::vector<uint8_t> fast(n), portable(n);
+            std::vector<uint8_t> portable(n);
             const float* g = fromRow ? goals.data() : nullptr;
-            VXEffectsBrushBlendRow(px.data(), w.data(), g, goal, fast.data(), n);
             VXEffectsBrushBlendRowPortable(px.data(), w.data(), g, goal, portable.data(), n);
-            EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+            stng::testing::ForEachKernelPath([&](const char*) {
+                std::vector<uint8_t> fast(n);
+                VXEffectsBrushBlendRow(px.data(), w.data(), g, goal, fast.data(), n);
+                EXPECT_EQ(portable, fast) << "the vector build differs from the portable loop";
+            });
             for (size_t i = 0; i < n; ++i) {
                 const double to = fromRow ? std::clamp(double(goals[i]), 0.0, 255.0) : goal;
                 EXPECT_NEAR(px[i] + (to - px[i]) * w[i], portable[i], 0.5 + 1e-3) << i;
             }
+        }
+}
+
+TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
+    constexpr int32_t w = 300, h = 200;
+    std::vector<uint8_t> start(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            start[size_t(y) * w + x] = uint8_t(x < 150 ? 255 : (x * 7 + y * 3) % 256);
+    for (const int32_t kind : {kVXBrushKindPaint, kVXBrushKindChisel, kVXBrushKindBlur})
+        for (const uint32_t mode : {kVXBrushModeIn, kVXBrushModeOut, kVXBrushModeErase}) {
+            SCOPED_TRACE(kind * 10 + int(mode & 0xff));
+            stng::testing::ExpectSameOnEveryPath([&] {
+                std::vector<uint8_t> m = start;
+                // A wide soft dab across the edge, a hard one, one off the corner.
+                const VXEffectsBrushDab dabs[] = {
+                    {150.3, 100.7, 80, 0.5, 0.6}, {40.5, 60.25, 25, 0, 1}, {295.9, 2.2, 30, 1, 0.8}};
+                for (const VXEffectsBrushDab& dab : dabs)
+                    VXEffectsApplyBrushDab(m.data(), w, h, kind, mode, 3, dab, start.data(), nullptr);
+                return m;
+            });
         }
 }
 
