@@ -214,7 +214,7 @@ TEST(TetheredApp, SwitchedOnWithoutSettingsItAsksAndKeepsOneSubfolderForEveryBat
 
     for (int shot = 1; shot <= 2; ++shot) {
         SCOPED_TRACE(shot);
-        EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+        EXPECT_EQ(ask("BRTetheredShootingPane.fire()"), "false");
         const QString expected = QStringLiteral("%1/Shoot/SIM_%2.jpg").arg(pictures).arg(shot);
         ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", expected, 60000))
             << photosUnder(pictures + "/Shoot").join(",").toStdString() << AppHost::logText().toStdString();
@@ -374,11 +374,11 @@ TEST(TetheredApp, BulbExposureMakeChangeAndALostDownloadFolder) {
     EXPECT_EQ(paneState().value("label").toString(), "Canon EOS 5D Mark II (80% Bat)");
 
     // Bulb: started, counting, ended; the exposure's picture imported.
-    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+    EXPECT_EQ(ask("BRTetheredShootingPane.fire()"), "false");
     ASSERT_TRUE(waitForState("fireText", "00:05")) << QJsonDocument(paneState()).toJson().toStdString();
     EXPECT_TRUE(paneState().value("fireCheckable").toBool());
     EXPECT_TRUE(photosUnder(pictures).isEmpty()) << "nothing before the exposure ends";
-    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "false");
+    EXPECT_EQ(ask("BRTetheredShootingPane.fire()"), "false");
     ASSERT_TRUE(waitFor("BRTetheredShootingPane.lastSelectedPath()", pictures + "/SIM_1.jpg", 60000))
         << photosUnder(pictures).join(",").toStdString() << AppHost::logText().right(3000).toStdString();
     EXPECT_TRUE(waitForState("fireText", "Fire"));
@@ -389,7 +389,7 @@ TEST(TetheredApp, BulbExposureMakeChangeAndALostDownloadFolder) {
         << QJsonDocument(paneState()).toJson().toStdString() << AppHost::logText().right(3000).toStdString();
     EXPECT_TRUE(paneState().value("connected").toBool());
     EXPECT_EQ(paneState().value("make").toInt(), 1);
-    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "true");
+    EXPECT_EQ(ask("BRTetheredShootingPane.fire()"), "true");
     EXPECT_TRUE(waitForBox("Bulb or Time is Not Available"));
     QThread::msleep(1000);
     EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1.jpg"})) << "the Nikon shot nothing";
@@ -400,7 +400,7 @@ TEST(TetheredApp, BulbExposureMakeChangeAndALostDownloadFolder) {
     ASSERT_FALSE(download.isEmpty());
     ASSERT_TRUE(QDir(download).removeRecursively());
     EXPECT_EQ(ask("BRImportDlg.answerNextDialog(JSON.stringify({cancel: true}))"), "true");
-    EXPECT_EQ(ask("BRTetheredShootingPane.fireShot()"), "true");
+    EXPECT_EQ(ask("BRTetheredShootingPane.fire()"), "true");
     EXPECT_TRUE(waitForBox("Path Not Writeable"));
     EXPECT_EQ(paneState().value("destination").toString(), pictures);
     EXPECT_EQ(photosUnder(pictures), (QStringList{"SIM_1.jpg"}));

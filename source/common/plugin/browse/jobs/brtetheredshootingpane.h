@@ -60,8 +60,9 @@ public:
     // The browse Fire command: only while the pane's window is the active
     // one and a camera is connected.
     void fireIfReady();
-    // True when a box was shown instead of a shot.
-    bool fire();
+    // True when a box was shown instead of a shot (also the test route's
+    // Fire).
+    Q_INVOKABLE bool fire();
     // The local server's "camera" route.
     VXResult handleCameraRequest(VXHttpMessageRef request, VXHttpMessageRef response);
 
@@ -91,7 +92,6 @@ public:
     Q_INVOKABLE void switchOn(bool on);
     Q_INVOKABLE void chooseMake(int index);
     Q_INVOKABLE bool chooseSetting(const QString& name, int index);
-    Q_INVOKABLE bool fireShot() { return fire(); }
     Q_INVOKABLE QString state() const;
     Q_INVOKABLE QString lastSelectedPath() const { return mLastSelectedPath; }
     // The grid's selection as paths joined by commas (state()'s "selected"
