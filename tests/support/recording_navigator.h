@@ -1,7 +1,8 @@
 #pragma once
 // The navigator pane's controller as a module drives it, recording what it
-// was asked: the photos its info view was given, whether it is enabled, and
-// which of its header's tab buttons show.
+// was asked: the photos its info view was given, whether it is enabled,
+// which of its header's tab buttons show and whether its display-settings
+// list is hidden.
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ public:
     void setZoomButtonsEnabled(bool) override {}
     void setHistoryEnabled(bool) override {}
     void showHistoryButton(bool) override {}
-    void setDisplaySettingsHidden(bool) override {}
+    void setDisplaySettingsHidden(bool hidden) override { displaySettingsHidden = hidden; }
     void setUndoStack(QUndoStack*) override {}
     void setEnabled(bool on) override { enabled = on; }
     void selectStoredTab(int) override {}
@@ -35,6 +36,7 @@ public:
     QList<VXExploreKey> loaded;
     bool enabled = false;
     bool editButtonsShown = true;
+    bool displaySettingsHidden = false;
 };
 
 } // namespace scalora_test

@@ -32,6 +32,7 @@
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -219,6 +220,11 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     mDocSaveCount = 0;
     if (KMFHost* h = host()) h->trackFeature(QStringLiteral("Browse Module"));
     restoreSecondaryDisplay(runInfo);
+    // The resize product has no edit module to open a photo's display
+    // setting in: its navigator shows no list of them.
+    if (const SXHostConfig* config = SXHostConfig::sharedInstance(); config && config->isResizeProduct())
+        if (KMFHost* h = host())
+            if (KMFNavigatorCtrlr* navigator = h->navigatorCtrlr()) navigator->setDisplaySettingsHidden(true);
     return kVXNoErr;
 }
 

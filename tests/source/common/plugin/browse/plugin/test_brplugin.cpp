@@ -107,6 +107,23 @@ TEST_F(BrowsePlugin, EnteringAndLeavingManyTimesLeavesNoShortcutsOrUndoBehind) {
     EXPECT_TRUE(plugin.controller()->isShuttingDown());
 }
 
+// In the resize product there is no edit module for a display setting to
+// open in: entering browse hides the navigator's list of them.
+TEST_F(BrowsePlugin, EnteringInTheResizeProductHidesTheNavigatorsDisplaySettings) {
+    ASSERT_TRUE(SXHostConfig::sharedInstance()->isResizeProduct());
+    FakeHost host;
+    scalora_test::RecordingNavigator navigator;
+    host.navigator = &navigator;
+    BRPlugin plugin;
+    ASSERT_EQ(plugin.startup(&host, nullptr), kVXNoErr);
+    EXPECT_FALSE(navigator.displaySettingsHidden);
+    KMFRunInfo run;
+    ASSERT_EQ(plugin.activate(run), kVXNoErr);
+    EXPECT_TRUE(navigator.displaySettingsHidden);
+    plugin.deactivate(run, KMFExitMode(0));
+    plugin.shutdown();
+}
+
 TEST_F(BrowsePlugin, TheUndoStackKeepsOneCommandAndTellsListeners) {
     BRPlugin plugin;
     QStringList log;
