@@ -302,6 +302,17 @@ VXCoreStackPaneSky::VXCoreStackPaneSky(QWidget* parent)
                 [this, fade](int v) { edgeMoved(fade, v, false); });
         connect(s, &TessolHSliderEditWidget::valueChanged, this,
                 [this, fade](int v) { edgeMoved(fade, v, true); });
+        // The label: held, the edge as found while held; double-clicked,
+        // back to it as one entry.
+        mEdit.bindResetLabel(
+            s->label(), [this] { return bundle() && bundle()->maskGroup(); },
+            [this, fade] {
+                VXCoreStackMaskGroup* mask = bundle() ? bundle()->maskGroup() : nullptr;
+                if (!mask) return;
+                mask->setEdge(fade ? mask->edgeShift() : 0, fade ? 100 : mask->edgeFade());
+                bundle()->invalidate(2, 2);
+            },
+            [fade] { return fade ? skyTr("Fade Edge") : skyTr("Shift Edge"); });
     }
     connect(mForm->foregroundResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPaneSky::onResetForegroundClicked);

@@ -212,6 +212,15 @@ TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
     EXPECT_EQ(bundle->maskGroup()->edgeShift(), 40);
     EXPECT_EQ(item->paramFloat("SkyHaze"), 0.6f);
 
+    // Double-clicking the Shift Edge label takes the edge back as one entry.
+    skySlide(form.shiftEdgeSlider, {-25});
+    ASSERT_EQ(bundle->maskGroup()->edgeShift(), -25);
+    const int beforeLabel = stack.undo.index();
+    emit form.shiftEdgeSlider->label()->doubleClicked();
+    EXPECT_EQ(bundle->maskGroup()->edgeShift(), 0);
+    EXPECT_EQ(stack.undo.index(), beforeLabel + 1);
+    EXPECT_EQ(form.shiftEdgeSlider->value(), 0);
+
     // The header's reset: both parts, one entry "Reset".
     item->setParamFloat("SkyLightingAmount", 0.9f);
     const int at = stack.undo.index();
