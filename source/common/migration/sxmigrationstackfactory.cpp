@@ -20,6 +20,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
@@ -214,13 +215,13 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
                       Step(&applyVignette), Step(&applyLensCorrection), Step(&applyCameraProfile)}) {
         if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
     }
-    for (const char* key : {"PaintBasedCorrections", "RetouchAreas"}) {
-        if (metadata->crs.contains(QString::fromLatin1(key))) noteUnmigratedKey(QString::fromLatin1(key));
-    }
+    if (metadata->crs.contains(QStringLiteral("RetouchAreas")))
+        noteUnmigratedKey(QStringLiteral("RetouchAreas"));
     // Masks are placed on the stack's model size: a stack made for the
     // migration alone takes the photo's.
     const bool masks = metadata->crs.contains(QStringLiteral("GradientBasedCorrections")) ||
-                       metadata->crs.contains(QStringLiteral("CircularGradientBasedCorrections"));
+                       metadata->crs.contains(QStringLiteral("CircularGradientBasedCorrections")) ||
+                       metadata->crs.contains(QStringLiteral("PaintBasedCorrections"));
     if (masks && (stack->modelWidth() < 1 || stack->modelHeight() < 1)) {
         QSize size = photoSize;
         const QStringList dims = text(metadata->exif, "dimensions").split(QLatin1Char('x'));
@@ -231,6 +232,7 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
         if (size.width() > 0 && size.height() > 0 && size.width() <= 1000000 && size.height() <= 1000000)
             stack->setModelDimensions(size.width(), size.height());
     }
+    if (VXResult err = applyPaintBasedCorrections(stack, *metadata)) return stackLogged(err, __LINE__);
     if (VXResult err = applyRadialGradient(stack, *metadata, photoSize)) return stackLogged(err, __LINE__);
     if (VXResult err = applyHorizontalGradient(stack, *metadata)) return stackLogged(err, __LINE__);
     return stackLogged(applyCrop(stack, *metadata, photoSize), __LINE__);
@@ -997,6 +999,103 @@ VXResult SXMigrationStackFactory::applyRadialGradient(PCStackCtrlr* stack, const
             if (!err) err = addBugTo(stack, bundle, model);
             VXPreviewBugModelRelease(model);
             if (err) return stackLogged(err, __LINE__);
+        }
+    }
+    return kVXNoErr;
+}
+
+float SXMigrationStackFactory::centerWeightFeather(double centerWeight) {
+    static const float kThreshold[11] = {1.0f,      0.700028f, 0.509608f, 0.344164f, 0.243546f, 0.162438f,
+                                         0.106068f, 0.070304f, 0.035858f, 0.014927f, 0.0f};
+    const double cw = std::isfinite(centerWeight) ? std::clamp(centerWeight, 0.0, 1.0) : 0.0;
+    for (int i = 0; i < 11; ++i) {
+        if (cw < double(kThreshold[i])) continue;
+        if (i == 0) return 0.0f;
+        const double out = i / 10.0, before = (i - 1) / 10.0;
+        return float(out + (cw - double(kThreshold[i])) / double(kThreshold[i - 1] - kThreshold[i]) *
+                               (before - out));
+    }
+    return 1.0f;
+}
+
+QPointF SXMigrationStackFactory::dabPosition(double x, double y, double width, double height,
+                                             int32_t orientation) {
+    switch (sanitizedOrientation(orientation)) {
+    case 3:
+        return QPointF(width * (1 - x), height * (1 - y));
+    case 6:
+        return QPointF(width * (1 - y), height * x);
+    case 8:
+        return QPointF(width * y, height * (1 - x));
+    default:
+        return QPointF(width * x, height * y);
+    }
+}
+
+VXResult SXMigrationStackFactory::applyPaintBasedCorrections(PCStackCtrlr* stack,
+                                                             const SXLrMetadata& metadata) {
+    const bool whiteBalance = hasWhiteBalance(metadata);
+    const QVariantList corrections = readList(metadata.crs, "PaintBasedCorrections");
+    if (corrections.isEmpty()) return kVXNoErr;
+    const QStringList dims = text(metadata.exif, "dimensions").split(QLatin1Char('x'));
+    const double w = dims.size() >= 2 ? dims[0].trimmed().toInt() : 0;
+    const double h = dims.size() >= 2 ? dims[1].trimmed().toInt() : 0;
+    if (!(w > 0) || !(h > 0) || w > 1000000 || h > 1000000) {
+        VXLogWithParams(kVXLogInfo, kLogCategory, 0,
+                        "Lr migration: brush corrections without the photo's size");
+        return kVXNoErr;
+    }
+    const int32_t orientation = readInt(metadata.xmp, "orientation");
+    const double longest = std::max(w, h);
+    // Dabs land on the mask over the stack's model size.
+    const double fx = stack->modelWidth() > 0 ? stack->modelWidth() / w : 1.0;
+    const double fy = stack->modelHeight() > 0 ? stack->modelHeight() / h : 1.0;
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    for (const QVariant& c : corrections) {
+        const QVariantMap correction = c.toMap();
+        progressLine("SXMigrationStackFactory::applyPaintBasedCorrections - > corrections > 0");
+        VXCoreStackBundleAdjustmentRaw* bundle = nullptr;
+        if (VXResult err = makeLocalAdjustment(stack, correction, whiteBalance, &bundle)) return err;
+        VXCoreStackMaskGroup* maskGroup = nullptr;
+        if (VXResult err = stack->makeMask(bundle, maskGroup)) return stackLogged(err, __LINE__);
+        applyToningColor(bundle, correction,
+                         "SXMigrationStackFactory::applyPaintBasedCorrections - > toningHue set");
+        for (const QVariant& m : readList(correction, "CorrectionMasks")) {
+            const QVariantMap mask = m.toMap();
+            if (!mask.contains(QStringLiteral("Dabs"))) continue;
+            const double radius = readDouble(mask, "Radius");
+            const float value = readFloat(mask, "MaskValue");
+            VXEffectsBrushDab dab;
+            dab.radius = longest * radius * fx;
+            dab.feather = centerWeightFeather(readDouble(mask, "CenterWeight"));
+            dab.opacity = value > 0 ? std::min(1.0f, value) : 1.0f;
+            if (!(dab.radius > 0)) continue;
+            VXCoreStackMaskStroke stroke;
+            for (const QVariant& d : readList(mask, "Dabs")) {
+                const QStringList tokens = d.toString().split(kSpaces, Qt::SkipEmptyParts);
+                if (tokens.size() != 3) continue;
+                bool okX = false, okY = false;
+                const double x = tokens[1].toDouble(&okX), y = tokens[2].toDouble(&okY);
+                if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y)) continue;
+                const QPointF at = dabPosition(x, y, w, h, orientation);
+                dab.x = at.x() * fx;
+                dab.y = at.y() * fy;
+                if (!stroke.active()) {
+                    // A mask value of 0 is Lightroom's eraser.
+                    if (VXResult err = stroke.begin(stack, bundle, kVXBrushKindPaint,
+                                                    value != 0 ? kVXBrushModeIn : kVXBrushModeErase, 0))
+                        return stackLogged(err, __LINE__);
+                }
+                if (VXResult err = stroke.addDab(dab)) {
+                    stroke.cancel();
+                    return stackLogged(err, __LINE__);
+                }
+            }
+            if (!stroke.active()) continue;
+            VXCoreStackCmd* step = nullptr;
+            if (VXResult err = stroke.end(&step)) return stackLogged(err, __LINE__);
+            // The migrated stack has no undo history.
+            delete step;
         }
     }
     return kVXNoErr;

@@ -5,8 +5,8 @@
 // order (the order of the filters in the stack):
 //   develop (white balance, presence, detail; colour adjustments), the tone
 //   match's tone values, tone curves, black and white or film grain, split
-//   tone, vignette, lens correction, camera profile, radial and graduated
-//   local corrections, crop.
+//   tone, vignette, lens correction, camera profile, brushed, radial and
+//   graduated local corrections, crop.
 //
 // The settings are outside input: every value is read through its text (a
 // missing key, an empty text, a text that is not a number, NaN or an
@@ -108,6 +108,16 @@ public:
     // "pixelWidth" and "pixelHeight"); radial corrections need a size
     // (1005 without one).
     static VXResult applyHorizontalGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    // Adjustment-brush corrections: one local adjustment each, its mask
+    // painted with the correction's strokes (dabs placed on the photo as
+    // shot of EXIF "dimensions"; corrections are left out without them).
+    static VXResult applyPaintBasedCorrections(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    // The share of a dab's radius that fades for Lightroom's centre weight
+    // (0 ... 1; 1 a hard dab).
+    static float centerWeightFeather(double centerWeight);
+    // A dab's centre in pixels of a W x H photo for normalised (x, y) and an
+    // EXIF orientation code (3 flips both axes; unknown codes as 1).
+    static QPointF dabPosition(double x, double y, double width, double height, int32_t orientation);
     static VXResult applyRadialGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
     // A new local adjustment with the correction's tone values (`out`
     // borrows it).

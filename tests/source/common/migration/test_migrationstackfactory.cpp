@@ -20,6 +20,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/ImageMatch.h"
 
@@ -712,4 +713,70 @@ TEST(MigrationLocal, RadialCorrectionsBecomeLocalAdjustmentsWithAnEllipse) {
     PCStackCtrlrOwner unsized(new PCStackCtrlr());
     const SXLrMetadata noSize = crsOf({{"CircularGradientBasedCorrections", QVariantList{plain}}});
     EXPECT_EQ(kVXErrBadArgument, F::createStack(unsized.get(), &noSize, nullptr, false, QImage(), QSize()));
+}
+
+TEST(MigrationLocal, BrushDabsCentreWeightsAndPlaces) {
+    struct Weight {
+        double cw, feather;
+    } weights[] = {
+        {1, 0}, {0, 1}, {0.5, 0.3 + (0.5 - 0.344164) / (0.509608 - 0.344164) * (0.2 - 0.3)}, {7, 0}};
+    for (const Weight& r : weights)
+        EXPECT_NEAR(r.feather, F::centerWeightFeather(r.cw), 1e-5) << r.cw;
+    struct Place {
+        int32_t orientation;
+        double x, y;
+    } places[] = {{1, 600, 800}, {6, 4800, 400}, {8, 1200, 3600}, {3, 5400, 3200}, {5, 600, 800}};
+    for (const Place& r : places) {
+        const QPointF at = F::dabPosition(0.1, 0.2, 6000, 4000, r.orientation);
+        EXPECT_NEAR(r.x, at.x(), 1e-9) << r.orientation;
+        EXPECT_NEAR(r.y, at.y(), 1e-9) << r.orientation;
+    }
+}
+
+TEST(MigrationLocal, BrushCorrectionsPaintTheirAdjustmentsMask) {
+    struct Row {
+        const char* maskValue;
+        bool painted;
+    } rows[] = {{"1", true}, {"0.5", true}, {"0", false}};
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const QVariantMap brush{
+            {"LocalExposure2012", "0.5"},
+            {"CorrectionMasks", QVariantList{QVariantMap{{"Radius", "0.05"},
+                                                         {"CenterWeight", "1"},
+                                                         {"MaskValue", r.maskValue},
+                                                         {"Dabs", QVariantList{"d 0.1 0.2", "d 0.12 0.2",
+                                                                               "short 0.5", "d x 0.5"}}},
+                                             // A mask without dabs adds nothing.
+                                             QVariantMap{{"Radius", "0.05"}}}}};
+        SXLrMetadata m = crsOf({{"PaintBasedCorrections", QVariantList{brush}}});
+        m.exif = {{"dimensions", "600 x 400"}};
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()))
+            << r.maskValue;
+        PCStackCtrlrOwner back = reopen(stack.get());
+        for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+            const auto local = localAdjustments(s);
+            ASSERT_EQ(1u, local.size());
+            EXPECT_FLOAT_EQ(2.5f, local[0]->amount("AdjustmentRawExposure"));
+            VXCoreStackMaskBitmap bitmap;
+            ASSERT_EQ(kVXNoErr, VXCoreStackReadMaskBitmap(s, local[0], &bitmap));
+            ASSERT_EQ(600, bitmap.width);
+            ASSERT_EQ(400, bitmap.height);
+            auto at = [&](int x, int y) { return int(bitmap.data[size_t(y) * 600 + size_t(x)]); };
+            // Dabs at (60, 80) and (72, 80) of radius 30, nothing elsewhere.
+            if (r.painted) {
+                EXPECT_GT(at(60, 80), 100) << r.maskValue;
+                EXPECT_GT(at(72, 80), 100) << r.maskValue;
+            } else {
+                EXPECT_EQ(0, at(60, 80));
+            }
+            EXPECT_EQ(0, at(300, 300));
+        }
+    }
+    // Without the photo's size the corrections are left out.
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const SXLrMetadata m =
+        crsOf({{"PaintBasedCorrections", QVariantList{QVariantMap{{"LocalExposure2012", "1"}}}}});
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+    EXPECT_TRUE(localAdjustments(stack.get()).empty());
 }
