@@ -61,7 +61,7 @@ public:
             painter.drawLine(at - QPointF(9, 0), at + QPointF(9, 0));
             painter.drawLine(at - QPointF(0, 9), at + QPointF(0, 9));
         };
-        for (const QPointF& p : mTool->placedPoints())
+        for (const QPointF& p : mTool->shownPoints())
             mark(p, QColor(90, 200, 255));
         for (const QPointF& p : mTool->pendingPoints())
             mark(p, QColor(255, 210, 60));
@@ -166,6 +166,7 @@ void SXFaceToolCtrlr2::setPart(Part part) {
 void SXFaceToolCtrlr2::endFaceEdit() {
     mPending.clear();
     mDragging = false;
+    mPointDrag = -1;
     mPart = kNone;
     if (mHud) mHud->hide();
     setOverlayBundle(nullptr);
@@ -189,7 +190,6 @@ VXCoreStackItem* SXFaceToolCtrlr2::filter() const {
 }
 
 QRectF SXFaceToolCtrlr2::faceBox() const {
-    if (mDragging) return QRectF(mDragFrom, mDragTo).normalized();
     VXCoreStackItem* item = filter();
     const std::vector<float> box =
         item ? item->paramFloats("PortraitEnhancerFaceBounds") : std::vector<float>();
@@ -361,6 +361,86 @@ QRectF SXFaceToolCtrlr2::shownFaceBox() const {
     return movedFaceBox(box, mDragPart, mDragFrom, mDragTo);
 }
 
+namespace {
+
+// The keys of the current part's pair: left, right and the switch of each.
+struct PointKeys {
+    const char* point[2];
+    const char* enabled[2];
+};
+
+const PointKeys* pointKeys(int part) {
+    static const PointKeys eyes{{"EyeEnhancerLeftCenter", "EyeEnhancerRightCenter"},
+                                {"EyeEnhancerLeftEnabled", "EyeEnhancerRightEnabled"}};
+    static const PointKeys mouth{{"MouthEnhancerLeft", "MouthEnhancerRight"},
+                                 {"MouthEnhancerMouthEnabled", "MouthEnhancerMouthEnabled"}};
+    return part == SXFaceToolCtrlr2::kEyes ? &eyes : part == SXFaceToolCtrlr2::kMouth ? &mouth : nullptr;
+}
+
+bool readPoint(VXCoreStackItem* item, const PointKeys& keys, int i, QPointF* out) {
+    const std::vector<float> v = item->paramFloats(keys.point[i]);
+    if (v.size() < 2 || !item->paramBool(keys.enabled[i])) return false;
+    *out = QPointF(v[0], v[1]);
+    return true;
+}
+
+} // namespace
+
+int SXFaceToolCtrlr2::placedPointAt(const QPointF& p, double reach) const {
+    const PointKeys* keys = pointKeys(mPart);
+    VXCoreStackItem* item = filter();
+    if (!keys || !item || !mPending.isEmpty()) return -1;
+    int best = -1;
+    double nearest = std::max(0.0, reach);
+    for (int i = 0; i < 2; ++i) {
+        QPointF at;
+        if (!readPoint(item, *keys, i, &at)) continue;
+        const double d = std::hypot(at.x() - p.x(), at.y() - p.y());
+        if (d <= nearest) best = i, nearest = d;
+    }
+    return best;
+}
+
+void SXFaceToolCtrlr2::dragPlacedPoint(const QPointF& from, const QPointF& to, double reach) {
+    const PointKeys* keys = pointKeys(mPart);
+    VXCoreStackItem* item = filter();
+    if (!keys || !item) return;
+    const int index = placedPointAt(from, reach < 0 ? handleReach() : reach);
+    if (index < 0) {
+        placePoint(to);
+        return;
+    }
+    if (to == from) return;
+    QPointF pair[2];
+    bool has[2];
+    for (int i = 0; i < 2; ++i)
+        has[i] = readPoint(item, *keys, i, &pair[i]);
+    pair[index] += to - from;
+    // Still from the photo's point of view: the left one further left.
+    if (has[0] && has[1] && pair[1].x() < pair[0].x()) std::swap(pair[0], pair[1]);
+    const bool eyes = mPart == kEyes;
+    change(eyes ? faceToolTr("Add Eye") : faceToolTr("Add Mouth"), [&](VXCoreStackItem* target) {
+        for (int i = 0; i < 2; ++i)
+            if (has[i] || i == index)
+                target->setParamFloats(keys->point[i], {float(pair[i].x()), float(pair[i].y())});
+    });
+}
+
+QVector<QPointF> SXFaceToolCtrlr2::shownPoints() const {
+    QVector<QPointF> points = placedPoints();
+    const PointKeys* keys = pointKeys(mPart);
+    VXCoreStackItem* item = filter();
+    if (!mDragging || mPointDrag < 0 || !keys || !item) return points;
+    QPointF at;
+    if (!readPoint(item, *keys, mPointDrag, &at)) return points;
+    for (QPointF& p : points)
+        if (p == at) {
+            p = at + (mDragTo - mDragFrom);
+            break;
+        }
+    return points;
+}
+
 bool SXFaceToolCtrlr2::photoPoint(const QPointF& local, QPointF* out) const {
     VXCoreViewController* controller = viewController();
     if (!controller || !controller->view() || !(controller->effectiveMag() > 0.0f)) return false;
@@ -379,6 +459,10 @@ void SXFaceToolCtrlr2::onMouse(QMouseEvent* event) {
             mDragging = true;
             mDragFrom = mDragTo = at;
             mDragPart = faceBoxPart(faceBox(), at, handleReach());
+        } else if ((mPointDrag = placedPointAt(at, handleReach())) >= 0) {
+            // A placed point taken: it follows the pointer.
+            mDragging = true;
+            mDragFrom = mDragTo = at;
         } else {
             placePoint(at);
         }
@@ -393,7 +477,12 @@ void SXFaceToolCtrlr2::onMouse(QMouseEvent* event) {
         if (!mDragging) return;
         mDragging = false;
         if (photoPoint(event->localPos(), &at)) mDragTo = at;
-        dragFaceBox(mDragFrom, mDragTo);
+        if (mPart == kFace) {
+            dragFaceBox(mDragFrom, mDragTo);
+        } else if (mPointDrag >= 0) {
+            dragPlacedPoint(mDragFrom, mDragTo);
+            mPointDrag = -1;
+        }
         repaint();
         break;
     default:

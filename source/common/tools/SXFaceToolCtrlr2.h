@@ -7,7 +7,8 @@
 // face's filter as one undo step ("Add Eyes", "Add Mouth"), after which
 // faceFeaturesAdded is emitted. setOverlayFace lets the face's box be
 // adjusted by its corners, sides and inside, or drawn anew by a drag
-// outside it ("Face Box"). Its layer "Portrait Eye Tool"
+// outside it ("Face Box"); a placed eye or mouth corner is dragged to
+// correct it. Its layer "Portrait Eye Tool"
 // draws the box, the placed points and the ones waiting for their pair;
 // the floating panel (TessolPortraitHUD) says what to do and stays where
 // the user drags it (the "PortraitHUDPosition" setting). endFaceEdit drops
@@ -83,6 +84,19 @@ public:
     void dragFaceBox(const QPointF& from, const QPointF& to, double reach = -1);
     // The box as shown: while a drag goes on, as dragged so far.
     QRectF shownFaceBox() const;
+
+    // The placed eye or mouth corner of the current part within `reach` of
+    // a point: 0 the left one, 1 the right one, -1 none (or a click of a
+    // pair waits).
+    int placedPointAt(const QPointF& point, double reach) const;
+    // A press on a placed point of the current part dragged to `to` (photo
+    // pixels): the point moved, the pair kept left to right, one step
+    // ("Add Eye" for an eye, "Add Mouth" for a corner); a press beside
+    // every placed point places one as a click does. `reach` < 0 takes the
+    // handles' reach on the view.
+    void dragPlacedPoint(const QPointF& from, const QPointF& to, double reach = -1);
+    // The placed points as shown: while one is dragged, where it is.
+    QVector<QPointF> shownPoints() const;
     // How far (photo pixels) a press may lie from a corner or side to take
     // it: 8 view points.
     double handleReach() const;
@@ -124,4 +138,5 @@ private:
     bool mDragging = false;
     QPointF mDragFrom, mDragTo;
     int mDragPart = kBoxOutside;
+    int mPointDrag = -1; // the placed point being dragged
 };

@@ -1621,7 +1621,8 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
 
 // The face tool started from the portrait pane: its floating panel says
 // what to place, inside the view; two clicks on the photo place the mouth
-// corners ordered from left to right as one "Add Mouth" step; the eye
+// corners ordered from left to right as one "Add Mouth" step, and a placed
+// corner dragged moves as one more; the eye
 // button turns the panel to the eyes; ending the session hides it.
 TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
     freshProfile();
@@ -1669,6 +1670,12 @@ TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
     EXPECT_NEAR(left[0], 108, 2);
     EXPECT_NEAR(left[1], 148, 2);
     shot("portrait-hud");
+    // The left corner dragged a little further: one more step, the corner
+    // where the pointer let go.
+    ASSERT_EQ(ask("SXTools.drag([108, 148, 110, 149, 113, 151], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Add Mouth");
+    EXPECT_EQ(ask("PCPanes.bundleValues('PCBundleFaceRetouch', 'MouthEnhancerLeft').join(',')"), "113,151");
 
     ASSERT_EQ(ask("PCPanes.click('VXCoreStackPanePortrait', 'eyeToolButton')"), "true");
     state = hud();

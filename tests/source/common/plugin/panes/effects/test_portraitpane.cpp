@@ -258,6 +258,61 @@ TEST(PortraitPane, TheFaceBoxIsAdjustedByItsHandlesAsOneEntryEach) {
     EXPECT_EQ(SXFaceToolCtrlr2::kNone, tool->part());
 }
 
+// Placed eyes and mouth corners dragged to correct them: the point moves
+// by the drag, the pair stays left to right, one entry each ("Add Eye",
+// "Add Mouth"); a press beside them places a new pair's first point; an
+// eye switched off is not taken.
+TEST(PortraitPane, PlacedEyesAndMouthCornersAreDraggedAsOneEntryEach) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    SXFaceToolCtrlr2* tool = b.host.faces.face;
+    b.form->eyeToolButton->click();
+    ASSERT_EQ(SXFaceToolCtrlr2::kEyes, tool->part());
+    EXPECT_EQ(0, tool->placedPointAt({72, 77}, 8));
+    EXPECT_EQ(1, tool->placedPointAt({108, 75}, 8));
+    EXPECT_EQ(-1, tool->placedPointAt({90, 75}, 8));
+
+    int at = stack.undo.index();
+    tool->dragPlacedPoint({72, 77}, {67, 80}, 8);
+    ASSERT_EQ(at + 1, stack.undo.index());
+    EXPECT_EQ(QStringLiteral("Add Eye"), stack.undo.undoText());
+    EXPECT_EQ(point(65, 78), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(110, 75), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    // The right eye dragged past the left: they trade names.
+    tool->dragPlacedPoint({110, 75}, {50, 76}, 8);
+    EXPECT_EQ(point(50, 76), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(65, 78), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(at + 2, stack.undo.index());
+    stack.undo.undo();
+    stack.undo.undo();
+    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    // A click on a placed point without moving changes nothing.
+    at = stack.undo.index();
+    tool->dragPlacedPoint({70, 75}, {70, 75}, 8);
+    EXPECT_EQ(at, stack.undo.index());
+
+    // Without the left eye only the right is taken.
+    stack.item()->setParamBool("EyeEnhancerLeftEnabled", false);
+    EXPECT_EQ(-1, tool->placedPointAt({70, 75}, 8));
+    tool->dragPlacedPoint({110, 75}, {112, 70}, 8);
+    EXPECT_EQ(point(112, 70), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    // A press beside every placed point is a click placing a new pair.
+    at = stack.undo.index();
+    tool->dragPlacedPoint({20, 20}, {20, 20}, 8);
+    EXPECT_EQ(at, stack.undo.index());
+    EXPECT_EQ(1, tool->pendingPoints().size());
+    EXPECT_EQ(-1, tool->placedPointAt({112, 70}, 8)) << "a pair waits for its second click";
+
+    b.form->mouthToolButton->click();
+    ASSERT_EQ(SXFaceToolCtrlr2::kMouth, tool->part());
+    tool->dragPlacedPoint({105, 125}, {108, 128}, 8);
+    EXPECT_EQ(QStringLiteral("Add Mouth"), stack.undo.undoText());
+    EXPECT_EQ(point(108, 128), stack.item()->paramFloats("MouthEnhancerRight"));
+    EXPECT_EQ(point(75, 125), stack.item()->paramFloats("MouthEnhancerLeft"));
+}
+
 // A face whose eyes and mouth were never placed: switching the eyes on
 // starts the eye tool at once; with them placed it only switches.
 TEST(PortraitPane, SwitchingOnAnUnplacedSectionStartsItsTool) {
