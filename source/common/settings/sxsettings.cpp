@@ -29,6 +29,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolToolOptionsBars.h"
 #include "vx/widgets/VXTheme.h"
 
 #include "sxhostconfig.h"
@@ -1329,6 +1330,40 @@ void SXSettings::setTransformBundleGridSpacing(float spacing) {
 void SXSettings::setTextToolSettings(const SXTextToolSettings& settings) {
     mTextToolSettings = settings;
     mTextToolSettings.mPointSize2 = mTextToolSettings.mPointSize;
+}
+
+void SXSettings::textToolProperties(VXTextToolUiProperties* properties) const {
+    if (!properties) return;
+    const SXTextToolSettings& t = mTextToolSettings;
+    properties->fontFamily = t.mFontFamilyName;
+    properties->fontSize = static_cast<double>(t.mPointSize);
+    properties->bold = t.mBold != 0;
+    properties->italic = t.mItalic != 0;
+    properties->textColor = t.mTextColor;
+    properties->alignment = t.mAlignment;
+    properties->textOpacity = t.mOpacity;
+    properties->backgroundFill = t.mBackgroundFill;
+    properties->backgroundColor = t.mBackgroundColor;
+    properties->backgroundOpacity = t.mBackgroundOpacity;
+    // Hand-edited settings may hold anything.
+    properties->clamp();
+}
+
+void SXSettings::setTextToolProperties(const VXTextToolUiProperties& properties) {
+    VXTextToolUiProperties p = properties;
+    p.clamp();
+    SXTextToolSettings t = mTextToolSettings;
+    t.mFontFamilyName = p.fontFamily;
+    t.mPointSize = static_cast<float>(p.fontSize);
+    t.mBold = p.bold ? 1 : 0;
+    t.mItalic = p.italic ? 1 : 0;
+    t.mTextColor = p.textColor;
+    t.mAlignment = p.alignment;
+    t.mOpacity = p.textOpacity;
+    t.mBackgroundFill = p.backgroundFill;
+    t.mBackgroundColor = p.backgroundColor;
+    t.mBackgroundOpacity = p.backgroundOpacity;
+    setTextToolSettings(t);
 }
 
 // ---- Export ----------------------------------------------------------------------------

@@ -79,7 +79,11 @@ struct SXSettingsProduct {
     static SXSettingsProduct thisBuild();
 };
 
-// The text tool's settings, held together (group "TextTool").
+struct VXTextToolUiProperties;
+
+// The text tool's settings, held together (group "TextTool"). Its colours
+// are in the edit working space; the text tool converts them to and from
+// the display colours its bar shows.
 struct SXTextToolSettings {
     QString mFontFamilyName = QStringLiteral("Arial");
     QColor mTextColor = Qt::white;
@@ -454,6 +458,12 @@ public:
         return mTextToolSettings;
     }
     void setTextToolSettings(const SXTextToolSettings& settings);
+    // The text tool's record over the same stored settings: font family,
+    // size, bold, italic, text colour, alignment, text opacity and the
+    // background's fill, colour and opacity (the colours as stored, in the
+    // working space). Setting leaves underline and the spacings as stored.
+    void textToolProperties(VXTextToolUiProperties* properties) const;
+    void setTextToolProperties(const VXTextToolUiProperties& properties);
     QString newFillLayerPresetName() const {
         return mNewFillLayerPresetName;
     }

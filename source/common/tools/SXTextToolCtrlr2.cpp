@@ -25,8 +25,10 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolTextToolEdit.h"
+#include "sxsettings.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ VXResult SXTextToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
                                 VXCoreViewController* controller) {
     if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
     VXTextFontHelper::prime();
+    loadStoredDefaults();
     if (!controller) return kVXNoErr;
     auto* layer = new VXCoreViewTextToolLayer;
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
@@ -104,6 +107,27 @@ void SXTextToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
 void SXTextToolCtrlr2::setDefaults(const VXTextToolUiProperties& properties) {
     mDefaults = properties;
     mDefaults.clamp();
+}
+
+void SXTextToolCtrlr2::loadStoredDefaults() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    VXTextToolUiProperties p = mDefaults;
+    settings->textToolProperties(&p);
+    // The store keeps working-space colours; the bar and the boxes' text
+    // take display colours (whole 8-bit values, as the colour dialog gives).
+    p.textColor = QColor(VXQtImageUtils::displayColorFromWorkingColor(p.textColor).rgba());
+    p.backgroundColor = QColor(VXQtImageUtils::displayColorFromWorkingColor(p.backgroundColor).rgba());
+    setDefaults(p);
+}
+
+void SXTextToolCtrlr2::saveDefaults() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    VXTextToolUiProperties p = mDefaults;
+    p.textColor = VXQtImageUtils::workingColorFromDisplayColor(p.textColor);
+    p.backgroundColor = VXQtImageUtils::workingColorFromDisplayColor(p.backgroundColor);
+    settings->setTextToolProperties(p);
 }
 
 void SXTextToolCtrlr2::setDocCtrlr(VXCoreStackDocCtrlr* controller) {
@@ -569,6 +593,7 @@ void SXTextToolCtrlr2::textPropertiesChanged(const VXTextToolUiProperties& prope
     VXTextToolUiProperties p = properties;
     p.clamp();
     mDefaults = p;
+    saveDefaults();
     if (changed & B::kFontSize) mDefaultsChosen = true;
     if (mState == kEditing && mEditor) {
         if (changed & B::kFontFamily) mEditor->setFontFamilyOfSelection(p.fontFamily);
@@ -611,6 +636,7 @@ void SXTextToolCtrlr2::setBackgroundColorEyeDropperActive(bool active) {
 void SXTextToolCtrlr2::pickBackgroundColor(const QColor& color) {
     mDefaults.backgroundColor = color;
     mDefaults.backgroundFill = true;
+    saveDefaults();
     if (mState == kEditing) endEditing();
     if (mState != kSelected || mCurrentId.isEmpty()) {
         if (mToolBar) mToolBar->showTextProperties(mDefaults);

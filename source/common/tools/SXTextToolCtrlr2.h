@@ -70,8 +70,12 @@ public:
     const VXCoreTextSettingsCollection& boxes() const { return mBoxes; }
     QString currentId() const { return mCurrentId; }
     TessolTextToolEdit* editor() const { return mEditor; }
+    // What new boxes start with, in display colours. Init reads them from
+    // the settings (which keep working-space colours); each change from
+    // the bar or the background dropper is written back there.
     const VXTextToolUiProperties& defaults() const { return mDefaults; }
     void setDefaults(const VXTextToolUiProperties& properties);
+    void loadStoredDefaults();
     // The image the boxes lie on, in pixels at 100 % (0 x 0 without one).
     QSizeF imageSize() const;
 
@@ -111,6 +115,7 @@ protected:
 
 private:
     PCStackCtrlr* textStack() const;
+    void saveDefaults();
     VXCoreStackBundleText* bundle(bool make) const;
     void reloadFromStack();
     void setState(int32_t state);

@@ -189,3 +189,34 @@ TEST(VXQtImageUtils, LibraryImagesBecomeQtImagesSampleForSample) {
     }
     EXPECT_TRUE(VXQtImageUtils::createQImageFromVXImage(nullptr).isNull());
 }
+
+// Colours between the working space and the display: the wider working
+// space holds sRGB's primaries inside its own (less saturated numbers), white
+// and black stay, alpha and invalid colours pass through, and every 8-bit
+// display colour comes back as it was after a trip through the working space
+// (what a stored default read back relies on).
+TEST(VXQtImageUtils, ColoursRoundTripBetweenDisplayAndWorkingSpace) {
+    const QColor red = VXQtImageUtils::workingColorFromDisplayColor(QColor(255, 0, 0));
+    EXPECT_LT(red.red(), 250);
+    EXPECT_GT(red.green(), 0);
+    EXPECT_GT(red.blue(), 0);
+    EXPECT_EQ(VXQtImageUtils::workingColorFromDisplayColor(QColor(255, 255, 255)).rgb(), qRgb(255, 255, 255));
+    EXPECT_EQ(VXQtImageUtils::displayColorFromWorkingColor(QColor(0, 0, 0)).rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(VXQtImageUtils::workingColorFromDisplayColor(QColor(10, 200, 30, 77)).alpha(), 77);
+    EXPECT_FALSE(VXQtImageUtils::displayColorFromWorkingColor(QColor()).isValid());
+    // A working colour outside sRGB (ProPhoto's pure green) is brought inside.
+    const QColor wide = VXQtImageUtils::displayColorFromWorkingColor(QColor(0, 255, 0));
+    EXPECT_TRUE(wide.isValid());
+    EXPECT_EQ(wide.green(), 255);
+    int worst = 0;
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 15) {
+                const QColor display(r, g, b);
+                const QColor back = VXQtImageUtils::displayColorFromWorkingColor(
+                    VXQtImageUtils::workingColorFromDisplayColor(display));
+                worst = std::max(
+                    {worst, std::abs(back.red() - r), std::abs(back.green() - g), std::abs(back.blue() - b)});
+            }
+    EXPECT_EQ(worst, 0);
+}

@@ -3,9 +3,47 @@
 #include <cmath>
 #include <cstring>
 
+#include "vx/core/VXLog.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
+
+// One colour through a conversion between two standard profiles, on a
+// one-pixel 16-bit image. The profiles are made once a process.
+QColor convertColor(const QColor& color, uint32_t from, uint32_t to) {
+    if (!color.isValid()) return color;
+    struct Profiles {
+        VXColorProfileOwner srgb, working;
+        VXResult error = kVXNoErr;
+        Profiles() {
+            error = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
+            if (!error) error = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out());
+        }
+    };
+    static const Profiles profiles;
+    if (profiles.error) {
+        VXLogWithParams(kVXLogError, "VXQtImageUtils", profiles.error,
+                        "convertColor() the sRGB or working profile could not be made");
+        return color;
+    }
+    VXColorProfileRef source = from == kVXColorProfileSRGB ? profiles.srgb.get() : profiles.working.get();
+    VXColorProfileRef target = to == kVXColorProfileSRGB ? profiles.srgb.get() : profiles.working.get();
+    uint16_t pixel[3] = {0, 0, 0};
+    const QRgba64 in = color.rgba64();
+    pixel[0] = in.red();
+    pixel[1] = in.green();
+    pixel[2] = in.blue();
+    const VXRect one{0, 0, 1, 1};
+    VXImageOwner image;
+    VXResult err = VXImageCreateMemory(one, 16, 3, kVXColorSpaceRGB, 0, pixel, 0, image.out());
+    if (!err) err = VXColorProfileConvertProfile2(source, target, image.get(), image.get(), one, 1, 0);
+    if (err) {
+        VXLogWithParams(kVXLogError, "VXQtImageUtils", err, "convertColor() the colour was not converted");
+        return color;
+    }
+    return QColor(QRgba64::fromRgba64(pixel[0], pixel[1], pixel[2], in.alpha()));
+}
 
 // An 8-bit sample of an 8- or 16-bit one.
 inline uint8_t sample8(const uint8_t* p, int32_t depth) {
@@ -103,4 +141,12 @@ VXImageRef VXQtImageUtils::correctAspectRatio(VXImageRef image, int32_t width, i
 
 bool VXQtImageUtils::isThumbnail(VXImageRef image) {
     return image && VXImageGetWidth(image) <= 160 && VXImageGetHeight(image) <= 160;
+}
+
+QColor VXQtImageUtils::displayColorFromWorkingColor(const QColor& working) {
+    return convertColor(working, kVXColorProfileProPhoto22, kVXColorProfileSRGB);
+}
+
+QColor VXQtImageUtils::workingColorFromDisplayColor(const QColor& display) {
+    return convertColor(display, kVXColorProfileSRGB, kVXColorProfileProPhoto22);
 }

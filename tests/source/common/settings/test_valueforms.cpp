@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/widgets/TessolToolOptionsBars.h"
 #include "vx/widgets/VXTheme.h"
 
 #include "settingstesting.h"
@@ -91,6 +92,50 @@ TEST_F(SettingsValueForms, ColoursSurviveAsColourValuesAndTheAccentAsItsName) {
         EXPECT_EQ(settings->accentColor().name(), c.name());
         EXPECT_TRUE(iniText().contains(QStringLiteral("AccentColor=%1").arg(c.name())));
     }
+}
+
+// The text tool's record goes over the "TextTool" settings: its fields
+// survive the file (colours at their full 16 bits: the working space's
+// values would drift at 8), what the record lacks (underline, spacings) is
+// left as stored, and values out of range in the file come back clamped.
+TEST_F(SettingsValueForms, TextToolPropertiesGoOverTheTextToolSettings) {
+    SXTextToolSettings text = settings->textToolSettings();
+    text.mUnderline = 1;
+    text.mLineSpacing = 1.5f;
+    text.mCharacterSpacing = 7;
+    settings->setTextToolSettings(text);
+    VXTextToolUiProperties p;
+    p.fontFamily = QStringLiteral("DejaVu Serif");
+    p.fontSize = 33;
+    p.bold = true;
+    p.textColor = QColor(QRgba64::fromRgba64(12345, 54321, 1001, 65535));
+    p.alignment = 2;
+    p.textOpacity = 60;
+    p.backgroundFill = true;
+    p.backgroundColor = QColor(QRgba64::fromRgba64(3, 40000, 65535, 65535));
+    p.backgroundOpacity = 20;
+    settings->setTextToolProperties(p);
+    roundTrip();
+    VXTextToolUiProperties back;
+    settings->textToolProperties(&back);
+    EXPECT_EQ(back, p);
+    EXPECT_EQ(back.textColor.rgba64(), p.textColor.rgba64());
+    EXPECT_EQ(settings->textToolSettings().mUnderline, 1);
+    EXPECT_EQ(settings->textToolSettings().mLineSpacing, 1.5f);
+    EXPECT_EQ(settings->textToolSettings().mCharacterSpacing, 7);
+    EXPECT_EQ(settings->textToolSettings().mPointSize2, 33.0f);
+
+    text = settings->textToolSettings();
+    text.mPointSize = 0;
+    text.mOpacity = 300;
+    text.mAlignment = 9;
+    text.mBackgroundOpacity = -5;
+    settings->setTextToolSettings(text);
+    settings->textToolProperties(&back);
+    EXPECT_EQ(back.fontSize, VXTextToolUiProperties::kMinFontSize);
+    EXPECT_EQ(back.textOpacity, 100);
+    EXPECT_EQ(back.alignment, 2);
+    EXPECT_EQ(back.backgroundOpacity, 0);
 }
 
 TEST_F(SettingsValueForms, ListsOfIntegersTextsAndCatalogKeysRoundTrip) {

@@ -20,9 +20,11 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolTextToolEdit.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
+#include "sxsettings.h"
 
 namespace texttest {
 
@@ -39,6 +41,9 @@ struct TextRig {
     SXCursorChanger changer{&view};
     PCStackDocCtrlrOwner doc{new PCStackDocCtrlr()};
     KMFUndoStack undo;
+    // The tool writes its defaults into the shared settings: each rig puts
+    // back what was there.
+    SXTextToolSettings storedBefore = SXSettings::sharedInstance()->textToolSettings();
     SXTextToolCtrlr2* tool = new SXTextToolCtrlr2;
     int renders = 0;
 
@@ -66,6 +71,7 @@ struct TextRig {
         tool->setStackCtrlr(nullptr);
         tool->setDocCtrlr(nullptr);
         tool->Release();
+        SXSettings::sharedInstance()->setTextToolSettings(storedBefore);
     }
     void enable() {
         tool->OrderIn();
@@ -341,4 +347,44 @@ TEST(TextTool, TheBoxesReachTheStacksRender) {
     EXPECT_GT(dark, 20);
     // Outside the box the photo is untouched.
     EXPECT_EQ(stacktest::sampleAt(out->vxImage(), 2, 2, 0), stacktest::sampleAt(out->vxImage(), 3, 3, 0));
+}
+
+// The defaults the bar sets are kept in the settings in the working space
+// and come back to the next tool as the display colours the user picked,
+// text and background alike, with the other properties.
+TEST(TextTool, DefaultsAreStoredInTheWorkingSpaceAndReadBackWithoutDrift) {
+    TextRig r;
+    r.enable();
+    r.tool->editor()->accept();
+    const QColor text(200, 40, 10), background(10, 120, 240), picked(90, 180, 30);
+    VXTextToolUiProperties p = r.tool->defaults();
+    p.textColor = text;
+    p.backgroundColor = background;
+    p.bold = true;
+    p.fontSize = 40;
+    r.tool->textPropertiesChanged(p, TessolTextToolOptionsBar::kTextColor | TessolTextToolOptionsBar::kBold |
+                                         TessolTextToolOptionsBar::kFontSize |
+                                         TessolTextToolOptionsBar::kBackgroundColor);
+    SXSettings* settings = SXSettings::sharedInstance();
+    const SXTextToolSettings stored = settings->textToolSettings();
+    EXPECT_EQ(stored.mTextColor, VXQtImageUtils::workingColorFromDisplayColor(text));
+    EXPECT_NE(stored.mTextColor.rgb(), text.rgb());
+    EXPECT_EQ(stored.mBackgroundColor, VXQtImageUtils::workingColorFromDisplayColor(background));
+    EXPECT_EQ(stored.mBold, 1);
+    EXPECT_EQ(stored.mPointSize, 40.0f);
+    {
+        TextRig next;
+        EXPECT_EQ(next.tool->defaults().textColor, text);
+        EXPECT_EQ(next.tool->defaults().backgroundColor, background);
+        EXPECT_TRUE(next.tool->defaults().bold);
+        EXPECT_EQ(next.tool->defaults().fontSize, 40.0);
+    }
+    // The background dropper's colour is a default too.
+    r.tool->pickBackgroundColor(picked);
+    EXPECT_EQ(settings->textToolSettings().mBackgroundColor,
+              VXQtImageUtils::workingColorFromDisplayColor(picked));
+    EXPECT_TRUE(settings->textToolSettings().mBackgroundFill);
+    TextRig again;
+    EXPECT_EQ(again.tool->defaults().backgroundColor, picked);
+    EXPECT_EQ(again.tool->defaults().textColor, text);
 }

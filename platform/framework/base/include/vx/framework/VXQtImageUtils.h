@@ -1,6 +1,7 @@
 #pragma once
 // Library images as Qt images, for showing and drawing them.
 
+#include <QColor>
 #include <QImage>
 
 #include "vx/imaging/VXImage.h"
@@ -24,4 +25,13 @@ VXResult createVXImageFromQImage(const QImage& image, VXImageRef* outImage);
 VXImageRef correctAspectRatio(VXImageRef image, int32_t width, int32_t height, double tolerance);
 // Whether an image is a grid-sized thumbnail (neither side above 160).
 bool isThumbnail(VXImageRef image);
+// Colours between the edit working space (ProPhoto with gamma 2.2, where
+// the stack, its elements and the stored tool defaults keep them) and the
+// display (sRGB, what the widgets show and the user picks), converted
+// through the colour profiles at 16 bits a channel: a colour taken there and
+// back comes back as it was at 8 bits. Alpha is kept. An invalid colour
+// stays invalid; when the profiles cannot be made or the conversion fails
+// (logged) the colour is returned as given.
+QColor displayColorFromWorkingColor(const QColor& working);
+QColor workingColorFromDisplayColor(const QColor& display);
 } // namespace VXQtImageUtils
