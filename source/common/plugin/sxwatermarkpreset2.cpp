@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QPainter>
+
+#include <mutex>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/framework/VXTextFontHelper.h"
 #include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/document/VXDoc.h"
@@ -113,13 +114,18 @@ VXResult atDepth(VXImageRef image, int32_t depth, VXImageRef* out) {
     return VXImageConvertToDepth(image, depth, out); // logged by the conversion
 }
 
-QString gShippedFamily;
-
 } // namespace
 
 // --- Copying and comparing -------------------------------------------------------------
 
+SXWatermarkPreset2::SXWatermarkPreset2() {
+    // Text watermarks are drawn on export workers: a preset made on the GUI
+    // thread builds the font database there first.
+    (void)shippedFontFamily();
+}
+
 SXWatermarkPreset2::SXWatermarkPreset2(const SXWatermarkPreset2& other) : CBaseCore() {
+    (void)shippedFontFamily();
     *this = other;
 }
 
@@ -346,15 +352,13 @@ VXResult SXWatermarkPreset2::drawLogo(VXImageRef logo, const VXRect& placed, VXI
 }
 
 QString SXWatermarkPreset2::shippedFontFamily() {
-    static QMutex lock;
-    QMutexLocker guard(&lock);
-    if (gShippedFamily.isEmpty() && qGuiApp) {
-        Q_INIT_RESOURCE(sxwatermarkfonts);
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        if (!families.isEmpty()) gShippedFamily = families.first();
-    }
-    return gShippedFamily;
+    static std::once_flag resources;
+    std::call_once(resources, [] { Q_INIT_RESOURCE(sxwatermarkfonts); });
+    VXTextFontHelper::prime();
+    QString family = VXTextFontHelper::shippedFamily();
+    if (family.isEmpty() && qGuiApp)
+        family = VXTextFontHelper::registerShippedFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
+    return family;
 }
 
 VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QImage* image) const {
@@ -369,12 +373,10 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
     const int32_t bw0 = toInt(std::lround(double(float(W) * float(mSize) / 100.0f)));
     const int32_t bh0 = toInt(std::lround(double(float(H) * float(mSize) / 100.0f)));
 
-    // The family asked for, or the one the application ships when the
-    // system has no such font (the export presets name "Arial").
-    const QString shipped = shippedFontFamily();
-    QString family = mFontFamily;
-    if (family.isEmpty() || !QFontDatabase().hasFamily(family)) family = shipped;
-    QFont font(family);
+    // The family asked for when installed ("Arial", which the export presets
+    // name, as Liberation Sans), else the one the application ships.
+    (void)shippedFontFamily();
+    QFont font(VXTextFontHelper::resolveFamily(mFontFamily));
     font.setPixelSize(32);
     font.setBold(mFontStyle & kFontBold);
     font.setItalic(mFontStyle & kFontItalic);

@@ -41,7 +41,7 @@ public:
     // The folder kind of the product's watermark folders in the support area.
     static constexpr int32_t kWatermarkFolderKind = 22;
 
-    SXWatermarkPreset2() = default;
+    SXWatermarkPreset2();
     // Copies take the logo settings only (size, inset, opacity, location,
     // file, user flag, style); the text settings keep their own values.
     SXWatermarkPreset2(const SXWatermarkPreset2& other);
@@ -151,7 +151,7 @@ public:
     static VXResult drawLogo(VXImageRef logo, const VXRect& placed, VXImageRef layer, int32_t mode);
 
     // The font family the application ships: the text's family when the
-    // system has no font of the family asked for.
+    // system has no font of the family asked for (VXTextFontHelper).
     static QString shippedFontFamily();
 
 protected:

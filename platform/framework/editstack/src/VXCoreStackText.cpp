@@ -1,14 +1,10 @@
 #include "vx/framework/VXCoreStackText.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -156,83 +152,6 @@ std::vector<const VXCoreStackSettingsForTextElement*> VXCoreTextSettingsCollecti
         out.push_back(&e);
     std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->zOrder < b->zOrder; });
     return out;
-}
-
-// ---- fonts ------------------------------------------------------------------------------
-
-namespace {
-QMutex& fontMutex() {
-    static QMutex m;
-    return m;
-}
-QString& shippedName() {
-    static QString name;
-    return name;
-}
-} // namespace
-
-void VXTextFontHelper::prime() {
-    if (!qGuiApp) return;
-    static bool primed = false;
-    if (primed) return;
-    primed = true;
-    // Building the database reads fontconfig's list; later look-ups from
-    // workers then only read it.
-    (void)QFontDatabase().families();
-    if (shippedFamily().isEmpty() && QFile::exists(QStringLiteral(":/fonts/DejaVuSans.ttf")))
-        registerShippedFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-}
-
-QString VXTextFontHelper::registerShippedFont(const QString& path) {
-    QMutexLocker guard(&fontMutex());
-    if (!shippedName().isEmpty() || !qGuiApp) return shippedName();
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (!families.isEmpty()) shippedName() = families.first();
-    return shippedName();
-}
-
-QString VXTextFontHelper::shippedFamily() {
-    QMutexLocker guard(&fontMutex());
-    return shippedName();
-}
-
-QString VXTextFontHelper::resolveFamily(const QString& family) {
-    static const QString kFallback = QStringLiteral("DejaVu Sans");
-    const QFontDatabase db;
-    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 &&
-        db.hasFamily(QStringLiteral("Liberation Sans")))
-        return QStringLiteral("Liberation Sans");
-    if (!family.isEmpty() && db.hasFamily(family)) return family;
-    const QString shipped = shippedFamily();
-    if (!shipped.isEmpty()) return shipped;
-    return kFallback;
-}
-
-void VXTextFontHelper::resolveFonts(QTextDocument* document) {
-    if (!document) return;
-    // The document's default and every run's family.
-    QFont base = document->defaultFont();
-    base.setFamily(resolveFamily(base.family()));
-    document->setDefaultFont(base);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid()) continue;
-            QTextCharFormat format = fragment.charFormat();
-            const QStringList families = format.fontFamilies().toStringList();
-            const QString family = !families.isEmpty() ? families.first() : format.fontFamily();
-            if (family.isEmpty()) continue;
-            const QString resolved = resolveFamily(family);
-            if (resolved == family) continue;
-            QTextCursor cursor(document);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            QTextCharFormat change;
-            change.setFontFamily(resolved);
-            change.setFontFamilies({resolved});
-            cursor.mergeCharFormat(change);
-        }
 }
 
 QTextDocument* VXCoreNewTextDocument() {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QThread>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "sxhostconfig.h"
 #include "sxwatermarkpreset2.h"
 #include "vx/corefoundation/CFData.h"
+#include "vx/framework/VXTextFontHelper.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "watermark_test_util.h"
 
@@ -216,6 +219,55 @@ TEST(WatermarkPreset, MissingImagesAndPlacesOutsideThePhoto) {
 // intended change, run with SCALORA_REGENERATE_GOLDEN=1 to rewrite
 // tests/fixtures/golden/watermark_text_fill.ppm, and look at it before
 // committing.
+// Text watermarks find their fonts through the one font helper the edit
+// stack's text uses: "Arial" (what export presets name) is drawn in
+// Liberation Sans, a family that is not installed in the shipped DejaVu
+// Sans, and a render on a worker thread draws what the GUI thread draws.
+TEST(WatermarkPreset, TextFontsResolveThroughTheSharedFontHelper) {
+    const QString photoPath = sourceDir() + QStringLiteral("/tests/fixtures/images/photo_small.ppm");
+    VXImageOwner photo = readPPM(photoPath);
+    ASSERT_TRUE(photo) << photoPath.toStdString();
+    const QString shipped = SXWatermarkPreset2::shippedFontFamily();
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_EQ(VXTextFontHelper::shippedFamily(), shipped);
+    auto render = [&](const QString& family) {
+        Preset p;
+        p->setText(QStringLiteral("Scalora Wg"));
+        p->setFontFamily(family);
+        p->setTextColor(QColor(255, 255, 255));
+        p->setSize(60);
+        p->setLocation(4);
+        VXImageOwner out;
+        EXPECT_EQ(p->applyText(photo, 1.0f, out.out()), kVXNoErr);
+        return out;
+    };
+    auto same = [](VXImageRef a, VXImageRef b) {
+        if (!a || !b || VXImageGetWidth(a) != VXImageGetWidth(b) ||
+            VXImageGetHeight(a) != VXImageGetHeight(b))
+            return false;
+        for (int32_t y = 0; y < VXImageGetHeight(a); ++y)
+            for (int32_t x = 0; x < VXImageGetWidth(a); ++x)
+                for (int32_t plane = 0; plane < 3; ++plane)
+                    if (sample(a, x, y, plane) != sample(b, x, y, plane)) return false;
+        return true;
+    };
+    const VXImageOwner dejaVu = render(shipped);
+    const VXImageOwner missing = render(QStringLiteral("No Such Family 7f3a"));
+    EXPECT_TRUE(same(missing.get(), dejaVu.get()));
+    if (QFontDatabase().hasFamily(QStringLiteral("Liberation Sans"))) {
+        const VXImageOwner liberation = render(QStringLiteral("Liberation Sans"));
+        const VXImageOwner arial = render(QStringLiteral("Arial"));
+        EXPECT_TRUE(same(arial.get(), liberation.get()));
+        EXPECT_FALSE(same(arial.get(), dejaVu.get()));
+    }
+    VXImageOwner onWorker;
+    QThread* worker = QThread::create([&] { onWorker = render(QStringLiteral("No Such Family 7f3a")); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(same(onWorker.get(), dejaVu.get()));
+}
+
 TEST(WatermarkPreset, TextWithItsFillBoxOnAPhotoMatchesTheGoldenImage) {
     const QString photoPath = sourceDir() + QStringLiteral("/tests/fixtures/images/photo_small.ppm");
     const QString goldenPath = sourceDir() + QStringLiteral("/tests/fixtures/golden/watermark_text_fill.ppm");

@@ -29,6 +29,8 @@
 #include <QString>
 #include <vector>
 
+#include "vx/framework/VXTextFontHelper.h"
+
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreStackNode.h"
 
@@ -73,20 +75,6 @@ public:
     // The elements ordered bottom (lowest z-order) first.
     std::vector<const VXCoreStackSettingsForTextElement*> inZOrder() const;
 };
-
-namespace VXTextFontHelper {
-// Builds the font database once; GUI thread.
-void prime();
-// The family the shipped font file gives (DejaVu Sans), once registered.
-QString shippedFamily();
-// Registers the shipped font from a resource or file path (first call
-// wins); answers its family, empty when it cannot be read.
-QString registerShippedFont(const QString& path);
-// An installed family for `family` (see above).
-QString resolveFamily(const QString& family);
-// Every family named in the document's character formats resolved.
-void resolveFonts(QTextDocument* document);
-} // namespace VXTextFontHelper
 
 // A QTextDocument that loads no resources (HTML is outside input).
 QTextDocument* VXCoreNewTextDocument();
