@@ -2698,6 +2698,66 @@ TEST(EditModule, TheTransformToolsApplyIsOneStepAndLeavingKeepsALayeredPhoto) {
     quit(app);
 }
 
+// Text on the photo as a new user puts it there: the Text tool opens a box
+// reading "Text" at once; a typed headline, Bold and a background from the
+// bar and Duplicate are one step each with their own texts, the text is in
+// the view's pixels, and undo takes a step back. What the bar set is what
+// the next box starts with, after a restart too.
+TEST(EditModule, TextBoxesAreStepsInTheViewAndTheBarsChoicesAreRemembered) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-text");
+    copyPhotos(photos, 2);
+    const QString dir = folderUnderTmp("edit-text-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto boxes = [] { return QJsonDocument::fromJson(ask("SXTools.textBoxes()").toUtf8()).object(); };
+    {
+        AppHost app({photos});
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        enterEdit(photos + "/photo 000.jpg");
+        const QImage before = grab("before");
+        ASSERT_EQ(ask("SXTools.selectTool(36)"), "true");
+        EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTte");
+        ASSERT_TRUE(waitFor("JSON.parse(SXTools.textBoxes()).state", "4"));
+        ASSERT_EQ(ask("SXTools.typeText('Headline')"), "true");
+        shot("text-editing");
+        ASSERT_EQ(ask("SXTools.acceptEdit()"), "true");
+        QJsonObject state = boxes();
+        EXPECT_EQ(state.value("state").toInt(), 3);
+        ASSERT_EQ(state.value("boxes").toArray().size(), 1);
+        EXPECT_EQ(state.value("boxes").toArray().at(0).toObject().value("text").toString(), "Headline");
+        ASSERT_EQ(ask("SXTools.clickBarButton('mBoldButton')"), "true");
+        ASSERT_EQ(ask("SXTools.clickBarButton('mBackgroundFillCheck')"), "true");
+        const QImage written = grab("written");
+        EXPECT_LT(greyCorrelation(written, before), 0.999);
+        ASSERT_EQ(ask("SXTools.clickBarButton('mDuplicateButton')"), "true");
+        EXPECT_EQ(ask("SXTools.undoTexts().join('|')"), "Text Added|Text Edited|Text Edited|Text Duplicated");
+        state = boxes();
+        ASSERT_EQ(state.value("boxes").toArray().size(), 2);
+        EXPECT_EQ(state.value("boxes").toArray().at(1).toObject().value("text").toString(), "Headline");
+        ASSERT_EQ(ask("SXTools.undo()"), "true");
+        EXPECT_EQ(boxes().value("boxes").toArray().size(), 1);
+        ask("answerDialog({button: 'Okay'})");
+        backToBrowse();
+        ask("answerDialog(null)");
+        quit(app);
+    }
+    AppHost again({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(again, photos));
+    enterEdit(photos + "/photo 001.jpg");
+    ASSERT_EQ(ask("SXTools.selectTool(36)"), "true");
+    ASSERT_TRUE(waitFor("JSON.parse(SXTools.textBoxes()).state", "4"));
+    ASSERT_EQ(ask("SXTools.typeText('Second')"), "true");
+    ASSERT_EQ(ask("SXTools.acceptEdit()"), "true");
+    const QString html = boxes().value("boxes").toArray().at(0).toObject().value("html").toString();
+    EXPECT_TRUE(html.contains("font-weight:600")) << html.toStdString(); // bold
+    EXPECT_EQ(ask("SXTools.barChecked('mBoldButton')"), "true");
+    EXPECT_EQ(ask("SXTools.barChecked('mBackgroundFillCheck')"), "true");
+    quit(again);
+}
+
 // A filter's luminosity mask refined with the brushes as a new user does
 // it: a blur stroke, a chisel stroke and a double-click on the blur
 // brush's button (the whole mask), one step each that changes the mask,

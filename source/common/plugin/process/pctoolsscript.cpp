@@ -368,7 +368,7 @@ QString PCToolsScript::layerOrientation() const {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-bool PCToolsScript::clickBarButton(const QString& objectName) {
+QAbstractButton* PCToolsScript::barButton(const QString& objectName) const {
     PCToolController* p = palette();
     SXToolManager* manager = p ? p->toolManager() : nullptr;
     KMFToolCtrlrBase* current = manager ? manager->CurrentTool() : nullptr;
@@ -379,10 +379,19 @@ bool PCToolsScript::clickBarButton(const QString& objectName) {
     // The other tools' bars are the palette's.
     if (auto* base = dynamic_cast<SXToolCtrlr2*>(current); base && !bar)
         bar = dynamic_cast<QWidget*>(base->optionsBar());
-    auto* button = bar ? bar->findChild<QAbstractButton*>(objectName) : nullptr;
+    return bar ? bar->findChild<QAbstractButton*>(objectName) : nullptr;
+}
+
+bool PCToolsScript::clickBarButton(const QString& objectName) {
+    QAbstractButton* button = barButton(objectName);
     if (!button || !button->isEnabled()) return false;
     button->click();
     return true;
+}
+
+bool PCToolsScript::barChecked(const QString& objectName) const {
+    QAbstractButton* button = barButton(objectName);
+    return button && button->isChecked();
 }
 
 namespace {

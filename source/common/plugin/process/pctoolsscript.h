@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 class PCPlugin;
+class QAbstractButton;
 class PCToolController;
 
 class PCToolsScript : public QObject {
@@ -49,6 +50,8 @@ public:
     // transform tool's "mApplyButton" ...); false when there is none or it
     // is disabled.
     Q_INVOKABLE bool clickBarButton(const QString& objectName);
+    // Whether that button (or check box) is checked; false without one.
+    Q_INVOKABLE bool barChecked(const QString& objectName) const;
     // The text tool's boxes, bottom first: [{"id", "frame" [x, y, w, h] in
     // image pixels at 100 %, "z", "html", "text" (plain)}], and its
     // "state" and "current" id: {"state", "current", "boxes"}.
@@ -109,6 +112,7 @@ public:
     Q_INVOKABLE bool grabView(const QString& path) const;
 
 private:
+    QAbstractButton* barButton(const QString& objectName) const;
     PCToolController* palette() const;
     bool sendToView(QEvent* event) const;
 
