@@ -468,6 +468,7 @@ void BRFindSimilarDlg::buildForm() {
     mGrid->setItemDelegate(mDelegate);
     mGrid->horizontalHeader()->hide();
     mGrid->verticalHeader()->hide();
+    mGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     mGrid->setShowGrid(false);
     mGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     mGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -1257,8 +1258,10 @@ void BRFindSimilarDlg::layOutCells() {
     // Photo rows take the default height; only the header rows are set one
     // by one (a model reset gives every row the default again).
     mGrid->verticalHeader()->setDefaultSectionSize(height);
+    mGrid->setUpdatesEnabled(false);
     for (int row = 0; row < mModel->rowCount(); ++row)
         if (mModel->isHeaderRow(row)) mGrid->setRowHeight(row, kHeaderHeight);
+    mGrid->setUpdatesEnabled(true);
     for (int c = 0; c < columns; ++c)
         mGrid->setColumnWidth(c, width);
 }
