@@ -22,18 +22,24 @@ void TessolHistogramView::setImage(const QImage& image) {
         channel.fill(0);
     mSamples = 0;
     if (!image.isNull()) {
-        const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                               ? image
-                               : image.convertToFormat(QImage::Format_ARGB32);
-        const int64_t pixels = int64_t(rgb.width()) * rgb.height();
+        // The usual 32-bit formats are read row by row; any other through
+        // QImage::pixel on the grid alone (never a converted copy of a
+        // large picture).
+        const QImage::Format format = image.format();
+        const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                            format == QImage::Format_ARGB32_Premultiplied;
+        const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+        const bool alpha = image.hasAlphaChannel();
+        const int64_t pixels = int64_t(image.width()) * image.height();
         const int step =
             pixels > kMaxSamples ? int(std::ceil(std::sqrt(double(pixels) / double(kMaxSamples)))) : 1;
-        for (int y = step / 2; y < rgb.height(); y += step) {
-            const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = step / 2; x < rgb.width(); x += step) {
-                const QRgb p = row[x];
+        for (int y = step / 2; y < image.height(); y += step) {
+            const auto* row = direct ? reinterpret_cast<const QRgb*>(image.constScanLine(y)) : nullptr;
+            for (int x = step / 2; x < image.width(); x += step) {
+                QRgb p = row ? row[x] : image.pixel(x, y);
                 // Transparent pixels are no part of the picture.
-                if (rgb.hasAlphaChannel() && qAlpha(p) == 0) continue;
+                if (alpha && qAlpha(p) == 0) continue;
+                if (premultiplied) p = qUnpremultiply(p);
                 ++mCounts[0][size_t(qRed(p))];
                 ++mCounts[1][size_t(qGreen(p))];
                 ++mCounts[2][size_t(qBlue(p))];

@@ -118,13 +118,26 @@ TEST(SXNavigator, TheHistogramCountsTheMainViewsPictureWhileItIsShown) {
     const QImage drawn = histogram->grab().toImage();
     EXPECT_FALSE(drawn.isNull());
 
+    // A picture in another format counts the same colours; transparent
+    // pixels are none of them.
+    QImage wide = picture.convertToFormat(QImage::Format_RGB888);
+    rig.view.setImage(wide);
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return histogram->counts(0)[255] == 10000u; }, 3000));
+    QImage clear = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int x = 100; x < 200; ++x)
+        for (int y = 0; y < 100; ++y)
+            clear.setPixel(x, y, qRgba(0, 0, 0, 0));
+    rig.view.setImage(clear);
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return histogram->samples() == 10000u; }, 3000));
+    EXPECT_EQ(10000u, histogram->counts(0)[255]);
+
     // Another tab: a change is left until the histogram is chosen again.
     rig.navigator()->onInfoSelected();
-    rig.view.setImage(picture);
+    rig.view.setImage(dark);
     QTest::qWait(300);
-    EXPECT_EQ(0u, histogram->counts(0)[255]);
+    EXPECT_EQ(0u, histogram->counts(0)[10]);
     rig.navigator()->onHistogramSelected();
-    EXPECT_EQ(10000u, histogram->counts(0)[255]);
+    EXPECT_EQ(histogram->samples(), histogram->counts(0)[10]);
 }
 
 TEST(SXNavigator, SelectStoredTab) {
