@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QPen>
@@ -169,6 +170,37 @@ QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& want
         image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     mImages.insert(key, image);
     return image;
+}
+
+// ---- a compared photo
+
+void BRFindSimilarComparedPhoto::setImage(const QImage& image, const QSize& shown) {
+    mImage = image;
+    resize(shown);
+    update();
+}
+
+void BRFindSimilarComparedPhoto::paintEvent(QPaintEvent* event) {
+    if (mImage.isNull()) return;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, mImage.size() != size());
+    painter.drawImage(rect(), mImage);
+}
+
+namespace {
+int64_t& comparedPixels() {
+    static int64_t pixels = 120LL * 1000 * 1000;
+    return pixels;
+}
+} // namespace
+
+int64_t BRFindSimilarDlg::maxComparedPixels() {
+    return comparedPixels();
+}
+
+void BRFindSimilarDlg::setMaxComparedPixels(int64_t pixels) {
+    comparedPixels() = std::max<int64_t>(pixels, 1);
 }
 
 // ---- grid delegate
@@ -1043,8 +1075,7 @@ void BRFindSimilarDlg::refreshCompareView() {
         // A photo never widens the page it is fitted to (the window grew
         // with each refresh).
         area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        auto* image = new QLabel();
-        image->setAlignment(Qt::AlignCenter);
+        auto* image = new BRFindSimilarComparedPhoto();
         area->setWidget(image);
         // A click on the photo picks it.
         area->viewport()->installEventFilter(this);
@@ -1105,10 +1136,9 @@ float BRFindSimilarDlg::fitMagnification() const {
 
 void BRFindSimilarDlg::showComparedImages() {
     const QSize each = compareCellSize();
-    // At most this many pixels are decoded for one view of the group; more
-    // would be drawn larger than decoded (twelve large photos at 100 %
-    // would take gigabytes).
-    constexpr qint64 kMaxPixels = 400LL * 1000 * 1000;
+    // Twelve large photos at 100 % would take gigabytes: beyond the bound
+    // they are read smaller and drawn to the size shown.
+    const qint64 kMaxPixels = maxComparedPixels();
     qint64 wanted = 0;
     for (const QSize& size : mCompareSizes)
         if (size.isValid()) wanted += qint64(size.width()) * size.height();
@@ -1131,7 +1161,8 @@ void BRFindSimilarDlg::showComparedImages() {
             reader.setScaledSize(decoded);
         }
         QImage image = reader.read();
-        if (!image.isNull() && image.size() != shown && full.isValid())
+        // A reader that could not scale while decoding: scaled down here.
+        if (!image.isNull() && (image.width() > shown.width() || image.height() > shown.height()))
             image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!image.isNull() && mShownOverlay != kOverlayNone)
             image = VXCoreViewController::compose(image, QImage(),
@@ -1139,8 +1170,7 @@ void BRFindSimilarDlg::showComparedImages() {
                                                       ? VXCoreViewController::kMaskDisplayClipping
                                                       : VXCoreViewController::kMaskDisplayFocusPeaking,
                                                   VXCoreViewController::kMaskStyleGray);
-        mCompareImages[i]->setPixmap(QPixmap::fromImage(image));
-        mCompareImages[i]->resize(image.isNull() ? each : image.size());
+        mCompareImages[i]->setImage(image, image.isNull() || !full.isValid() ? each : shown);
     }
     if (mLockPanZoom->isChecked()) followPan(0, true);
 }
@@ -1844,13 +1874,17 @@ QJsonObject BRFindSimilarDlg::state() const {
                                                                     : "none");
         QJsonArray shown, pans;
         for (int i = 0; i < mCompareImages.size(); ++i) {
-            const QSize size = mCompareImages[i]->pixmap(Qt::ReturnByValue).size();
+            const QSize size = mCompareImages[i]->size();
             shown.append(QJsonArray{size.width(), size.height()});
             const QScrollBar* h = mCompareAreas[i]->horizontalScrollBar();
             const QScrollBar* v = mCompareAreas[i]->verticalScrollBar();
             pans.append(QJsonArray{h->value(), h->maximum(), v->value(), v->maximum()});
         }
         o.insert("comparedSizes", shown);
+        QJsonArray read;
+        for (const BRFindSimilarComparedPhoto* photo : mCompareImages)
+            read.append(QJsonArray{photo->image().width(), photo->image().height()});
+        o.insert("comparedRead", read);
         o.insert("pans", pans);
     }
     o.insert("selected", keysJson(selectedKeys()));

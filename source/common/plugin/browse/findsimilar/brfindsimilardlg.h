@@ -76,6 +76,23 @@ private:
     int32_t mResets = 0;
 };
 
+// One compared photo: the pixels read (at most the size shown) drawn to
+// the size shown, so that a photo read smaller (too many pixels asked for)
+// is enlarged while painting, never in memory.
+class BRFindSimilarComparedPhoto : public QWidget {
+public:
+    explicit BRFindSimilarComparedPhoto(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setImage(const QImage& image, const QSize& shown);
+    const QImage& image() const { return mImage; }
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage mImage;
+};
+
 // Draws the grid's cells: a group's header row (its name and the group
 // buttons "New Subfolder", "Reject Marked"/"Delete Marked", "Reject
 // All"/"Delete All", "Skip Group"), and a photo with its check box.
@@ -172,6 +189,11 @@ public:
     // The thumbnails are read at the new size this long after the last
     // step of a resize.
     static constexpr int32_t kResizeSettleMs = 500;
+    // At most this many pixels of the compared photos are read for one view
+    // of a group (at a high magnification the photos are read smaller and
+    // enlarged while painting).
+    static int64_t maxComparedPixels();
+    static void setMaxComparedPixels(int64_t pixels);
 
     // ---- views and groups
     void setViewMode(int32_t mode);
@@ -334,7 +356,7 @@ private:
     QTableView* mGrid = nullptr;
     QWidget* mComparePage = nullptr;
     QGridLayout* mCompareLayout = nullptr;
-    QList<QLabel*> mCompareImages;
+    QList<BRFindSimilarComparedPhoto*> mCompareImages;
     QList<class QScrollArea*> mCompareAreas;
     QList<QSize> mCompareSizes; // each compared photo's pixels
     TessolSmallBigSliderWidget* mSizeSlider = nullptr;

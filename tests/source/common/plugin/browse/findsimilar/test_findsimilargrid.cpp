@@ -612,6 +612,19 @@ TEST_F(FindSimilarCommands, TheSizeSliderSetsTheGridsColumnsAndTheComparedPhotos
     EXPECT_EQ(state.value("magnification").toDouble(), 1.0);
     EXPECT_EQ(state.value("comparedSizes").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
     EXPECT_EQ(state.value("comparedSizes").toArray().at(1).toArray(), (QJsonArray{600, 900}));
+    EXPECT_EQ(state.value("comparedRead").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
+    // Past the bound of pixels read, the photos are read smaller and drawn
+    // to the same size.
+    const int64_t bound = BRFindSimilarDlg::maxComparedPixels();
+    BRFindSimilarDlg::setMaxComparedPixels((1200 * 800 + 600 * 900) / 4);
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 99}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
+    state = dialog->state();
+    BRFindSimilarDlg::setMaxComparedPixels(bound);
+    EXPECT_EQ(state.value("comparedSizes").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
+    const QJsonArray read = state.value("comparedRead").toArray().at(0).toArray();
+    EXPECT_NEAR(read.at(0).toInt(), 600, 2);
+    EXPECT_NEAR(read.at(1).toInt(), 400, 2);
     // Back to its minimum: fit again, and both photos fit their places.
     ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", fit}}));
     EXPECT_EQ(dialog->compareMagnification(), 0.0f);
@@ -709,7 +722,7 @@ TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileCompa
     auto shownPixel = [&] {
         auto* area = dialog->findChild<QScrollArea*>("mCompareArea0");
         if (!area) return QColor();
-        const QImage shown = static_cast<QLabel*>(area->widget())->pixmap(Qt::ReturnByValue).toImage();
+        const QImage shown = static_cast<BRFindSimilarComparedPhoto*>(area->widget())->image();
         return shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2);
     };
     // The grid: the keys do nothing.
