@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "benchstats.h"
+#include "sxlrmigration.h"
 #include "sxlrmigrationcachemgr.h"
 #include "sxmigrationstackfactory.h"
 #include "vx/effects/VXEffectsDevelop.h"
@@ -31,13 +32,6 @@
 using F = SXMigrationStackFactory;
 
 namespace {
-
-double toneOp(const ImageMatch::ToneValues& v, double y) {
-    VXEffectsDevelopSettings s;
-    s.contrast = v.contrast, s.highlights = v.highlights, s.midtones = v.midtones, s.shadows = v.shadows;
-    s.whites = v.whites, s.blacks = v.blacks;
-    return VXEffectsDevelopToneCurve(s, y * std::exp2(double(v.exposure)));
-}
 
 double toLinear(int v) {
     const double c = v / 255.0;
@@ -57,7 +51,7 @@ QImage render(const QImage& photo, const ImageMatch::ToneValues& v) {
         const QRgb* in = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
-            const int g = toSrgb(toneOp(v, toLinear(qGray(in[x]))));
+            const int g = toSrgb(SXLrMigration::toneOperator(v, toLinear(qGray(in[x]))));
             o[x] = qRgb(g, g, g);
         }
     }
@@ -138,7 +132,7 @@ int main(int argc, char** argv) {
     int32_t generations = 0;
     double solvedEV = 0, score = 0;
     const double match = benchstats::medianTime(runs, [&] {
-        ImageMatch matcher(&toneOp);
+        ImageMatch matcher(&SXLrMigration::toneOperator);
         matcher.load(pixels(photo), pixels(reference), 0);
         matcher.setup(true);
         VXRAWPARAMETERS out{};

@@ -71,18 +71,6 @@ private:
     bool mWaited = false, mNested = false;
 };
 
-// The tone operator the colour-tone bundle renders with.
-double toneOperator(const ImageMatch::ToneValues& v, double y) {
-    VXEffectsDevelopSettings s;
-    s.contrast = v.contrast;
-    s.highlights = v.highlights;
-    s.midtones = v.midtones;
-    s.shadows = v.shadows;
-    s.whites = v.whites;
-    s.blacks = v.blacks;
-    return VXEffectsDevelopToneCurve(s, y * std::exp2(double(v.exposure)));
-}
-
 ImageMatch::Pixels pixelsOf(const QImage& image) {
     ImageMatch::Pixels px;
     px.data = image.constBits();
@@ -188,7 +176,7 @@ VXResult SXLrMigration::matchTone(const VXQtPath& path, const QImage& reference,
     if (photo.width() > reference.width() * 2)
         photo = photo.scaledToWidth(std::max(16, reference.width()), Qt::SmoothTransformation);
     const QImage ref = reference.convertToFormat(QImage::Format_RGB32);
-    ImageMatch matcher(&toneOperator);
+    ImageMatch matcher(&SXLrMigration::toneOperator);
     matcher.setThreadCount(threads);
     matcher.setCancelFlag(&mCancelled);
     if (!matcher.load(pixelsOf(photo), pixelsOf(ref), 0)) return migrationLogged(kVXErrUnreadable, __LINE__);
@@ -308,4 +296,15 @@ VXResult migrateForBuilder(const VXQtPath& path, const QString& guid, int32_t th
 
 void SXLrMigration::install() {
     SXPhotoBuilder::setSettingsMigration(&migrateForBuilder);
+}
+
+double SXLrMigration::toneOperator(const ImageMatch::ToneValues& v, double y) {
+    VXEffectsDevelopSettings s;
+    s.contrast = v.contrast;
+    s.highlights = v.highlights;
+    s.midtones = v.midtones;
+    s.shadows = v.shadows;
+    s.whites = v.whites;
+    s.blacks = v.blacks;
+    return VXEffectsDevelopToneCurve(s, y * std::exp2(double(v.exposure)));
 }

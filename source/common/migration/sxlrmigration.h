@@ -24,6 +24,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/rawprocessing/ImageMatch.h"
 
 class SXLrMigrationCacheMgr;
 struct SXLrMetadata;
@@ -62,6 +63,10 @@ public:
     // The reference scaled as it is matched: to 15 % of the photo's width
     // when it is wider than that (less 15 pixels); unchanged without a width.
     static QImage scaledReference(const QImage& reference, int32_t photoWidth);
+
+    // The tone operator the colour-tone bundle renders with, as the tone
+    // matcher takes it.
+    static double toneOperator(const ImageMatch::ToneValues& values, double y);
 
 private:
     VXResult run(const QString& key, const VXQtPath& path, int32_t threads, bool log, VXProgress* progress,

@@ -352,13 +352,6 @@ TEST(MigrationMatch, ReferenceScaling) {
 
 namespace {
 
-double toneOp(const ImageMatch::ToneValues& v, double y) {
-    VXEffectsDevelopSettings s;
-    s.contrast = v.contrast, s.highlights = v.highlights, s.midtones = v.midtones, s.shadows = v.shadows;
-    s.whites = v.whites, s.blacks = v.blacks;
-    return VXEffectsDevelopToneCurve(s, y * std::exp2(double(v.exposure)));
-}
-
 double toLinear(int v) {
     const double c = v / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -375,7 +368,7 @@ QImage toned(const QImage& grey, const ImageMatch::ToneValues& v) {
     QImage out(grey.size(), QImage::Format_RGB32);
     for (int y = 0; y < grey.height(); ++y)
         for (int x = 0; x < grey.width(); ++x) {
-            const int g = toSrgb(toneOp(v, toLinear(qRed(grey.pixel(x, y)))));
+            const int g = toSrgb(SXLrMigration::toneOperator(v, toLinear(qRed(grey.pixel(x, y)))));
             out.setPixel(x, y, qRgb(g, g, g));
         }
     return out;
@@ -399,7 +392,7 @@ TEST(MigrationMatch, OneStopBrighterSolvesToAboutOneEV) {
     oneStop.exposure = 1;
     // The reference mirrored: tone distributions do not care where pixels are.
     const QImage reference = toned(photo, oneStop).mirrored(true, false);
-    ImageMatch matcher(&toneOp);
+    ImageMatch matcher(&SXLrMigration::toneOperator);
     ASSERT_TRUE(matcher.load(pixels(photo), pixels(reference), 0));
     ASSERT_TRUE(matcher.setup(true));
     VXRAWPARAMETERS out{};
@@ -417,12 +410,12 @@ TEST(MigrationMatch, OneStopBrighterSolvesToAboutOneEV) {
 
     // A cancelled search answers false; an empty image does not load.
     std::atomic<bool> cancel{true};
-    ImageMatch cancelled(&toneOp);
+    ImageMatch cancelled(&SXLrMigration::toneOperator);
     cancelled.setCancelFlag(&cancel);
     ASSERT_TRUE(cancelled.load(pixels(photo), pixels(reference), 0));
     ASSERT_TRUE(cancelled.setup(true));
     EXPECT_FALSE(cancelled.solve(&out, false));
-    ImageMatch empty(&toneOp);
+    ImageMatch empty(&SXLrMigration::toneOperator);
     EXPECT_FALSE(empty.load(pixels(QImage()), pixels(reference), 0));
     EXPECT_FALSE(empty.setup(true));
 }
