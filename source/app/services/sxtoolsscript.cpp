@@ -129,6 +129,10 @@ QString SXToolsScript::viewToolState() const {
     o[QStringLiteral("code")] = fourCC(m->currentToolCode());
     o[QStringLiteral("spacePan")] = m->spacePanning();
     o[QStringLiteral("magnification")] = double(m->currentMagnification());
+    if (VXCoreViewController* c = shownView()) {
+        o[QStringLiteral("viewWidth")] = c->view()->width();
+        o[QStringLiteral("viewHeight")] = c->view()->height();
+    }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -205,8 +209,10 @@ bool SXToolsScript::setSoftProof(bool on, const QString& profile, int intent, bo
     if (!window) return false;
     if (!profile.isEmpty()) window->setSoftProofProfileName(profile);
     window->setSoftProofRenderIntent(intent);
-    window->setSoftProofGamutCheck(gamutCheck);
+    // The two options are coupled (the gamut warning shows on the paper):
+    // paper first, so a gamut warning asked for stays on.
     window->setSoftProofSimulatePaperAndInk(paper);
+    window->setSoftProofGamutCheck(gamutCheck);
     // The menu item's road: turning it on also hides a mask overlay and
     // shows the edited photo.
     if (window->isSoftProofEnabled() != on) window->toggleSoftProof();

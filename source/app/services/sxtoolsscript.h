@@ -32,7 +32,8 @@ public:
     // "idle", "pending" or "shown"; "" without a manager.
     Q_INVOKABLE QString busyState() const;
     // The tool manager's current tool code ("PTpz" ...) and whether the
-    // space bar's pan runs: {"code", "spacePan", "magnification"}.
+    // space bar's pan runs: {"code", "spacePan", "magnification",
+    // "viewWidth", "viewHeight"} (the view's size in points).
     Q_INVOKABLE QString viewToolState() const;
     // The buttons of a tool well (0 browse, 1 editing, 2 resize), as JSON
     // [{"objectName", "text", "code", "group", "groupButton", "current"
@@ -48,7 +49,8 @@ public:
     Q_INVOKABLE bool clickNavigatorTab(const QString& tab);
     // Soft proofing as the View menu sets it: on or off, the proof profile
     // by its listed name ("" keeps the chosen one), the rendering intent
-    // (0 perceptual ... 3 absolute), gamut warning, paper and ink.
+    // (0 perceptual ... 3 absolute), gamut warning, paper and ink (the
+    // gamut warning brings paper and ink with it, as in the menu).
     Q_INVOKABLE bool setSoftProof(bool on, const QString& profile, int intent, bool gamutCheck, bool paper);
     // The colour drawn at a point of the view shown (widget points) as
     // "#rrggbb"; "" outside the view or without one.

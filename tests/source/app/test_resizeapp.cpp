@@ -483,3 +483,54 @@ TEST(ScaloraResizeModule, SoftProofingShowsThePrintersColoursAndGreysWhatItCanno
     EXPECT_GT(shown(pure, 4), 10000);
     quit(app);
 }
+
+// The test route's soft proof as the View menu sets it, read back at one
+// point of the view: the printer's green only while proofing is on, its
+// grey with the gamut warning, a profile that is not installed (a path, a
+// name of none) logged and the photo shown unproofed.
+TEST(ScaloraResizeModule, TheViewShowsTheProofOnlyWhileItIsOnAndNeverThroughAPathGivenAsProfile) {
+    const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";
+    QDir().mkpath(icc);
+    {
+        const std::vector<uint8_t> bytes = narrowPrinterProfile("Test Press");
+        QFile file(icc + "/Test Press.icc");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    const QString dir = folder("resize-softproof-route");
+    {
+        QImage green(400, 300, QImage::Format_RGB32);
+        green.fill(qRgb(0, 255, 0));
+        ASSERT_TRUE(green.save(dir + "/green.png"));
+    }
+    prepareSettings();
+    AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, dir + "/green.png"});
+    ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
+        << AppHost::logText().toStdString();
+    // The middle of the view shows the photo.
+    const QString middle = "(function(){ var v = JSON.parse(SXTools.viewToolState()); "
+                           "return SXTools.viewPixel(v.viewWidth / 2, v.viewHeight / 2); })()";
+    ASSERT_TRUE(waitFor("SXTools.viewToolState() != ''", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor(middle, "#00ff00")) << ask(middle).toStdString();
+
+    ASSERT_EQ(ask("SXTools.setSoftProof(true, 'Test Press', 1, false, false)"), "true");
+    EXPECT_TRUE(waitFor(middle + " != '#00ff00'", "true")) << ask(middle).toStdString();
+    const QString proofed = ask(middle);
+    ASSERT_EQ(ask("SXTools.setSoftProof(true, '', 1, true, false)"), "true");
+    EXPECT_TRUE(waitFor(middle, "#808080")) << ask(middle).toStdString();
+    ASSERT_EQ(ask("SXTools.setSoftProof(false, '', 1, false, false)"), "true");
+    EXPECT_TRUE(waitFor(middle, "#00ff00")) << ask(middle).toStdString();
+    ASSERT_EQ(ask("SXTools.setSoftProof(true, 'Test Press', 1, false, false)"), "true");
+    EXPECT_TRUE(waitFor(middle, proofed)) << "the same proof again";
+
+    // A path where a profile name belongs is never opened.
+    for (const QString& name :
+         {icc + "/Test Press.icc", QString("../Test Press.icc"), QString("No Such Press")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(ask("SXTools.setSoftProof(true, " + apptest::quoted(name) + ", 1, false, false)"), "true");
+        EXPECT_TRUE(waitFor(middle, "#00ff00")) << ask(middle).toStdString();
+    }
+    EXPECT_TRUE(AppHost::logText().contains("No installed colour profile named"))
+        << AppHost::logText().toStdString();
+    quit(app);
+}
