@@ -944,8 +944,12 @@ VXResult SXMigrationStackFactory::applyRadialGradient(PCStackCtrlr* stack, const
     if (dims.size() >= 2) size = QSize(dims[0].trimmed().toInt(), dims[1].trimmed().toInt());
     if (size.isEmpty()) size = photoSize;
     if (size.isEmpty()) size = QSize(readInt(crs, "pixelWidth"), readInt(crs, "pixelHeight"));
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > 1000000 || size.height() > 1000000)
-        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 1000000 || size.height() > 1000000) {
+        // Without the photo's size nothing can be placed; the rest of the
+        // look still migrates.
+        VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: radial filters without the photo's size");
+        return kVXNoErr;
+    }
     int32_t orientation = readInt(metadata.xmp, "orientation");
     if (orientation == 0) orientation = metadata.orientation();
     orientation = sanitizedOrientation(orientation);

@@ -105,8 +105,8 @@ public:
     // Each graduated or radial correction becomes one local adjustment of
     // the adjustment group with its tone values, shaped by one mask bug per
     // mask. `photoSize` is the photo as shot (empty: the settings'
-    // "pixelWidth" and "pixelHeight"); radial corrections need a size
-    // (1005 without one).
+    // "pixelWidth" and "pixelHeight"); radial corrections are left out
+    // without a size.
     static VXResult applyHorizontalGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     // Adjustment-brush corrections: one local adjustment each, its mask
     // painted with the correction's strokes (dabs placed on the photo as

@@ -692,7 +692,7 @@ TEST(MigrationLocal, RadialCorrectionsBecomeLocalAdjustmentsWithAnEllipse) {
         EXPECT_GT(r.inverted ? corner : centre, 0.95) << r.flipped;
         EXPECT_LT(r.inverted ? centre : corner, 0.05) << r.flipped;
     }
-    // No toning without a hue; no size: 1005.
+    // No toning without a hue; without a size nothing is placed.
     PCStackCtrlrOwner stack(new PCStackCtrlr());
     const QVariantMap plain{{"LocalToningHue", "0"}, {"LocalToningSaturation", "1"}};
     const SXLrMetadata sized = [&] {
@@ -705,7 +705,8 @@ TEST(MigrationLocal, RadialCorrectionsBecomeLocalAdjustmentsWithAnEllipse) {
     EXPECT_FALSE(localAdjustments(stack.get())[0]->paintsWithColor());
     PCStackCtrlrOwner unsized(new PCStackCtrlr());
     const SXLrMetadata noSize = crsOf({{"CircularGradientBasedCorrections", QVariantList{plain}}});
-    EXPECT_EQ(kVXErrBadArgument, F::createStack(unsized.get(), &noSize, nullptr, false, QImage(), QSize()));
+    EXPECT_EQ(kVXNoErr, F::createStack(unsized.get(), &noSize, nullptr, false, QImage(), QSize()));
+    EXPECT_TRUE(localAdjustments(unsized.get()).empty());
 }
 
 TEST(MigrationLocal, BrushDabsCentreWeightsAndPlaces) {
