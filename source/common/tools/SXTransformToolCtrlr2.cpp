@@ -69,7 +69,17 @@ SXTransformOptionsBar2* SXTransformToolCtrlr2::transformBar() const {
 }
 
 void SXTransformToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
+    if (mUndoStack) disconnect(mUndoStack, nullptr, this, nullptr);
     mUndoStack = stack;
+    // Another step undone or redone (a crop, a canvas size) can change the
+    // layer's size under the frame: the frame and the bar's size follow it. The session's
+    // start and current transform stay as they are.
+    if (stack)
+        connect(stack, &QUndoStack::indexChanged, this, [this] {
+            if (mPressed) return;
+            updateFrame();
+            if (mBar) mBar->refresh();
+        });
 }
 
 QWidget* SXTransformToolCtrlr2::optionsBarWidget() {

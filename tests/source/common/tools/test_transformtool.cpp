@@ -17,6 +17,7 @@
 #include "StackTestSupport.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
@@ -199,6 +200,36 @@ TEST(TransformTool, ApplyIsOneStepAndCancelOrNoChangePushesNone) {
     EXPECT_EQ(r.top()->layerTransform(), done);
     EXPECT_EQ(r.undo.count(), 1);
     EXPECT_GT(r.renders, 0);
+}
+
+// A crop of the layer undone and redone from the module's stack while the
+// tool is current: the frame and the bar take the layer's size each time.
+TEST(TransformTool, TheFrameFollowsTheLayerWhenAnotherStepChangesItsSize) {
+    TransformRig r;
+    VXCoreStackBundleCrop* crop = nullptr;
+    ASSERT_EQ(kVXNoErr, r.top()->imageStackCtrlr()->makeCropBundle(&crop));
+    ASSERT_NE(crop, nullptr);
+    struct CropStep : QUndoCommand {
+        VXCoreStackBundleCrop* bundle;
+        VXCoreStackCropState before, after;
+        void undo() override { bundle->setCropState(before); }
+        void redo() override { bundle->setCropState(after); }
+    };
+    auto* step = new CropStep;
+    step->bundle = crop;
+    step->before = crop->cropState();
+    step->after = VXCoreStackCropState{true, 0, VXRectF{0, 0, 100, 50}};
+    r.undo.push(step);
+    r.undo.undo();
+    r.undo.redo();
+    EXPECT_EQ(r.frame(), QPolygonF({{100, 100}, {200, 100}, {200, 150}, {100, 150}}));
+    EXPECT_EQ(r.tool->transformBar()->widthBox()->value(), 100);
+    r.undo.undo();
+    EXPECT_EQ(r.frame(), QPolygonF({{100, 100}, {300, 100}, {300, 200}, {100, 200}}));
+    EXPECT_EQ(r.tool->transformBar()->widthBox()->value(), 200);
+    // Nothing was moved: no transform step of the tool's own.
+    EXPECT_FALSE(r.tool->apply());
+    EXPECT_EQ(r.undo.count(), 1);
 }
 
 // The bar: scale and rotation sliders, width and height (below a pixel is
