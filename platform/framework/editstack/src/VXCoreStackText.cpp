@@ -70,7 +70,20 @@ void VXCoreStackSettingsForTextElement::setFrameIn(const QRectF& frame, const QS
     if (!(size.width() > 0) || !(size.height() > 0)) return;
     relativeRect = QRectF(frame.x() / size.width(), frame.y() / size.height(), frame.width() / size.width(),
                           frame.height() / size.height());
+    imageSize = size;
     clamp();
+}
+
+double VXCoreStackSettingsForTextElement::fontScaleFor(const QSizeF& size) const {
+    if (!(imageSize.width() > 0) || !(imageSize.height() > 0) || !(size.width() > 0) || !(size.height() > 0))
+        return 1.0;
+    const double aspect = imageSize.width() / imageSize.height();
+    const double other = size.width() / size.height();
+    // Whole-pixel rounding of a reduced picture moves its proportions a
+    // little; a crop moves them more.
+    if (std::fabs(other / aspect - 1.0) > 0.02) return 1.0;
+    const double factor = size.height() / imageSize.height();
+    return std::isfinite(factor) && std::fabs(factor - 1.0) > 1e-6 ? factor : 1.0;
 }
 
 void VXCoreStackSettingsForTextElement::clamp() {
@@ -83,6 +96,9 @@ void VXCoreStackSettingsForTextElement::clamp() {
         std::abs(r.x()) > 100 || std::abs(r.y()) > 100)
         relativeRect = QRectF(0.3, 0.4, 0.4, 0.2);
     if (!backgroundColor.isValid()) backgroundColor = QColor(255, 255, 255);
+    const double w = imageSize.width(), h = imageSize.height();
+    if (!(std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e6 && h < 1e6))
+        imageSize = QSizeF();
 }
 
 bool VXCoreStackSettingsForTextElement::operator==(const VXCoreStackSettingsForTextElement& o) const {
@@ -106,6 +122,8 @@ QString VXCoreTextSettingsCollection::toString() const {
         o[QStringLiteral("BackgroundFill")] = e.backgroundFill;
         o[QStringLiteral("BackgroundColor")] = e.backgroundColor.name(QColor::HexRgb);
         o[QStringLiteral("BackgroundOpacity")] = e.backgroundOpacity;
+        if (!e.imageSize.isEmpty())
+            o[QStringLiteral("ImageSize")] = QJsonArray{e.imageSize.width(), e.imageSize.height()};
         list.append(o);
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
@@ -130,6 +148,8 @@ VXCoreTextSettingsCollection VXCoreTextSettingsCollection::fromString(const QStr
         e.backgroundFill = o.value(QStringLiteral("BackgroundFill")).toBool();
         e.backgroundColor = QColor(o.value(QStringLiteral("BackgroundColor")).toString());
         e.backgroundOpacity = o.value(QStringLiteral("BackgroundOpacity")).toDouble(1.0);
+        const QJsonArray size = o.value(QStringLiteral("ImageSize")).toArray();
+        if (size.size() == 2) e.imageSize = QSizeF(size[0].toDouble(), size[1].toDouble());
         e.clamp();
         out.elements.push_back(e);
     }
@@ -236,6 +256,8 @@ void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, con
     doc->setDocumentMargin(0);
     VXCoreSetTextHTML(doc.get(), element.html);
     VXTextFontHelper::resolveFonts(doc.get());
+    const double fontScale = element.fontScaleFor(imageSize);
+    if (fontScale != 1.0) VXCoreScaleTextFontSizes(doc.get(), fontScale);
     doc->setTextWidth(frame.width());
 
     QPainter painter(image);

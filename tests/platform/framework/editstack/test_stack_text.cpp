@@ -45,9 +45,9 @@ VXCoreStackSettingsForTextElement box(const QString& id, const QString& html, in
     return e;
 }
 
-// The filter over a white 8-bit sRGB image at `scale`, in sRGB.
-QImage renderFilter(const VXCoreTextSettingsCollection& c, double scale = 1.0, const QString& hidden = {}) {
-    const int32_t w = int32_t(std::lround(W * scale)), h = int32_t(std::lround(H * scale));
+// The filter over a white 8-bit sRGB image of w x h at `scale`, in sRGB.
+QImage renderFilterOn(const VXCoreTextSettingsCollection& c, int32_t w, int32_t h, double scale,
+                      const QString& hidden = {}) {
     VXImageOwner white;
     VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, white.out());
     VXImageFill(white.get(), 255);
@@ -71,6 +71,11 @@ QImage renderFilter(const VXCoreTextSettingsCollection& c, double scale = 1.0, c
     QImage result(w, h, QImage::Format_RGB888);
     VXImageRead2(out->vxImage(), VXRect{0, 0, w, h}, 0, 2, result.bits(), size_t(result.bytesPerLine()), 0);
     return result;
+}
+
+// The filter over the W x H photo at `scale`.
+QImage renderFilter(const VXCoreTextSettingsCollection& c, double scale = 1.0, const QString& hidden = {}) {
+    return renderFilterOn(c, int32_t(std::lround(W * scale)), int32_t(std::lround(H * scale)), scale, hidden);
 }
 
 // The same HTML drawn by QTextDocument directly, 1 pt to the pixel.
@@ -129,6 +134,51 @@ TEST(StackText, ABoxRendersAsTheSameHtmlDrawnInLiberationSans) {
     // At half scale the layout is the same, only smaller.
     const QImage half = renderFilter(c, 0.5);
     EXPECT_NEAR(double(darkPixels(half)) * 4.0, double(darkPixels(drawn)), darkPixels(drawn) * 0.25);
+}
+
+// The settings rendered from smaller pixels of the same photo at 100 % (a
+// thumbnail of the photo's settings) scale the type with the picture, as
+// the frame scales; settings that do not say what size the type was set
+// for, or a picture of other proportions, keep the type's sizes.
+TEST(StackText, TypeScalesWithAPictureOfThePhotoAtAnotherResolution) {
+    ensureApp();
+    VXCoreTextSettingsCollection c;
+    VXCoreStackSettingsForTextElement e = box("a", kHeadline.arg("Liberation Sans"));
+    e.setFrameIn(e.frameIn(QSizeF(W, H)), QSizeF(W, H));
+    EXPECT_EQ(e.imageSize, QSizeF(W, H));
+    c.elements.push_back(e);
+    const int full = darkPixels(renderFilter(c));
+    ASSERT_GT(full, 800);
+    // The archive keeps the size; nonsense in it is dropped.
+    const VXCoreTextSettingsCollection back = VXCoreTextSettingsCollection::fromString(c.toString());
+    ASSERT_EQ(back.elements.size(), 1u);
+    EXPECT_EQ(back.elements[0].imageSize, QSizeF(W, H));
+    QString bogus = c.toString();
+    bogus.replace(QStringLiteral("\"ImageSize\":[320,160]"), QStringLiteral("\"ImageSize\":[-3,1e300]"));
+    ASSERT_NE(bogus, c.toString());
+    EXPECT_TRUE(VXCoreTextSettingsCollection::fromString(bogus).elements[0].imageSize.isEmpty());
+
+    struct Case {
+        const char* name;
+        bool sized;
+        int32_t w, h;
+        double expected; // dark pixels against the full render's
+    } cases[] = {
+        {"half the pixels, sized", true, W / 2, H / 2, 0.25},
+        {"a fifth, sized", true, W / 5 + 1, H / 5, 0.04},
+        {"older settings", false, W / 2, H / 2, 0.0}, // the type as large as at 100 %
+        {"other proportions", true, W / 2, H, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VXCoreTextSettingsCollection one = c;
+        if (!k.sized) one.elements[0].imageSize = QSizeF();
+        const int dark = darkPixels(renderFilterOn(one, k.w, k.h, 1.0));
+        if (k.expected > 0)
+            EXPECT_NEAR(double(dark), full * k.expected, full * k.expected * 0.35);
+        else
+            EXPECT_GT(dark, full * 0.4); // unscaled type, clipped by its smaller frame
+    }
 }
 
 TEST(StackText, AFamilyThatIsNotInstalledRendersInDejaVuSans) {

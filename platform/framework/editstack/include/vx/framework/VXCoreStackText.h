@@ -48,14 +48,26 @@ struct VXCoreStackSettingsForTextElement {
     QColor backgroundColor{255, 255, 255};
     double backgroundOpacity = 1.0; // 0 ... 1
     bool shown = true;              // false while the box is being edited
+    // The image (pixels at 100 %) the HTML's font sizes are given for, as
+    // setFrameIn last saw it; empty for settings written before it was
+    // kept. A render of the photo from smaller pixels (a thumbnail of its
+    // settings) scales the type with the image; the frame is relative
+    // anyway. Not part of ==: it describes the sizes rather than changing
+    // them.
+    QSizeF imageSize;
 
     // The same settings under the same id (the stack keeps its own copy).
     VXCoreStackSettingsForTextElement detachedCopy() const { return *this; }
     // Sets the HTML; false (logged, nothing changes) above kMaxHTMLBytes.
     bool setHTML(const QString& text);
-    // The frame in pixels of an image of `size`.
+    // The frame in pixels of an image of `size`; setting it keeps `size`
+    // as imageSize.
     QRectF frameIn(const QSizeF& size) const;
     void setFrameIn(const QRectF& frame, const QSizeF& size);
+    // The factor the HTML's font sizes take on an image of `size`: its
+    // height over imageSize's when the two have the same proportions (the
+    // same picture at another resolution), else 1.
+    double fontScaleFor(const QSizeF& size) const;
     // Values outside their ranges brought inside (opacities, a frame that
     // is not finite or not positive).
     void clamp();
