@@ -1905,6 +1905,10 @@ public:
     // controller's grid then shows for them (the callback is this
     // controller's unless another one holds it).
     VXResult discoverFolderPreviews(const QList<VXExploreKey>& keys);
+    // A place without folders (or a view that looks for no folder photos)
+    // is shown: the discovery drops this controller's list and stops the
+    // folder in progress.
+    void stopFolderPreviewDiscovery();
     // The one-time upgrade of both disk caches after a catalog upgrade from
     // an older version (always 0; a failure is logged).
     VXResult runCacheUpgrade();

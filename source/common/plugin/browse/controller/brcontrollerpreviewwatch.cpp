@@ -65,6 +65,8 @@ void BRController::startupPreviewWatcher() {
             IBRViewStrategy* strategy = currentViewStrategy();
             if (mGridController && strategy && strategy->wantsFolderPreviewDiscovery())
                 discoverFolderPreviews(mGridController->resultKeys());
+            else
+                stopFolderPreviewDiscovery();
         });
 }
 
@@ -104,11 +106,23 @@ void BRController::pausePreviewWatcher(bool pause) {
     }
 }
 
+void BRController::stopFolderPreviewDiscovery() {
+    // The folders of the place shown before are no longer looked at (a
+    // walk below the root's folders would go on cataloguing them through
+    // an import into a new folder); another browser's list stays.
+    const QObject* holder = BRFolderPreviewDiscoveryThread::callbackTarget();
+    if (BRFolderPreviewDiscoveryThread::existingInstance() && (!holder || holder == this))
+        BRFolderPreviewDiscoveryThread::discover({});
+}
+
 VXResult BRController::discoverFolderPreviews(const QList<VXExploreKey>& keys) {
     QList<VXExploreKey> folders;
     for (const VXExploreKey& key : keys)
         if (key.itemType() == kVXExploreItemFolder) folders.append(key);
-    if (folders.isEmpty()) return kVXNoErr;
+    if (folders.isEmpty()) {
+        stopFolderPreviewDiscovery();
+        return kVXNoErr;
+    }
     // The grid shows the photos found for its folders, unless another
     // browser (the chooser) holds the callback while it is open.
     QObject* holder = BRFolderPreviewDiscoveryThread::callbackTarget();

@@ -515,6 +515,39 @@ TEST_F(FolderDiscovery, ANewListCancelsTheOldOne) {
     EXPECT_EQ(thread->cancelledExplores(), cancelledBefore + 1);
 }
 
+// The grid moving to a place without folders (an import's new destination)
+// stops the walk of the folders it showed before, unless another browser
+// holds the discovery for its own list.
+TEST_F(FolderDiscovery, APlaceWithoutFoldersStopsTheControllersWalkButNotAnotherBrowsers) {
+    const QString large = makeLargeFolder("many", 6000);
+    const VXExploreKey largeKey = folderKey(large);
+    const VXExploreKey photoKey = keyOf(photo(0));
+    ASSERT_TRUE(photoKey.isValid());
+    BRFolderPreviewDiscoveryThread::clearCallback(mController.get());
+    ASSERT_EQ(BRFolderPreviewDiscoveryThread::callbackTarget(), nullptr);
+    // The controller's own list: stopped.
+    ASSERT_EQ(mController->discoverFolderPreviews({largeKey}), kVXNoErr);
+    BRFolderPreviewDiscoveryThread* thread = BRFolderPreviewDiscoveryThread::existingInstance();
+    ASSERT_NE(thread, nullptr);
+    const int cancelledBefore = thread->cancelledExplores();
+    ASSERT_TRUE(waitUntilScanning(large));
+    ASSERT_EQ(mController->discoverFolderPreviews({photoKey}), kVXNoErr);
+    ASSERT_TRUE(thread->waitIdle(60000));
+    EXPECT_EQ(thread->cancelledExplores(), cancelledBefore + 1);
+    EXPECT_FALSE(previewPhotoOf(largeKey).isValid());
+    // Another browser's list (the chooser holds the callback): it goes on.
+    const QString other = makeLargeFolder("more", 3000);
+    ASSERT_TRUE(benchphoto::writeJpeg(other + "/z.jpg", 32, 24));
+    const VXExploreKey otherKey = folderKey(other);
+    listen();
+    BRFolderPreviewDiscoveryThread::discover({otherKey});
+    ASSERT_TRUE(waitUntilScanning(other));
+    ASSERT_EQ(mController->discoverFolderPreviews({photoKey}), kVXNoErr);
+    ASSERT_TRUE(thread->waitIdle(60000));
+    EXPECT_EQ(thread->cancelledExplores(), cancelledBefore + 1);
+    EXPECT_TRUE(found().contains(otherKey));
+}
+
 // The shutdown during an explore cancels it and returns once the thread has
 // left; the next use makes a new thread.
 TEST_F(FolderDiscovery, ShutdownDuringAnExploreStopsTheThread) {
