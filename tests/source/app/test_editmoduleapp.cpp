@@ -1686,6 +1686,34 @@ TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
     quit(app);
 }
 
+// A local adjustment added rebuilds the panes: the Develop tab still shows
+// each of its panes once (the kept ones bound again, not a second unbound
+// copy below them that edits nothing), and its Transform rotation reaches
+// the bundle as one step.
+TEST(EditModule, TheDevelopPanesStayOneEachAfterALocalAdjustment) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-develop-local");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString develop =
+        "VXCoreStackPaneColorTone:PCBundleColorTone,VXCoreStackPaneDetails:PCBundleColorTone,"
+        "VXCoreStackPaneLensCorrection:PCBundleLensCorrection,"
+        "VXCoreStackPaneTransform:PCBundleTransform";
+    ASSERT_EQ(ask("PCPanes.shownPanes('Develop').join(',')").toStdString(), develop.toStdString());
+    ASSERT_EQ(ask("PCPlugin.selectTab('Local')"), "true");
+    ASSERT_EQ(ask("PCPanes.clickHeader('addButton')"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Add Local Adjustment");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Develop')"), "true");
+    EXPECT_EQ(ask("PCPanes.shownPanes('Develop').join(',')").toStdString(), develop.toStdString());
+    ASSERT_EQ(ask("PCPanes.typeValue('VXCoreStackPaneTransform', 'rotationSlider', 10)"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Rotation 10.0");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleTransform', 'RotationAngle')"), "10");
+    quit(app);
+}
+
 // Layer > Add Layer from File... and the layers panel's Add button open
 // browse's chooser ("Add Layers") in the open photo's folder; the photos chosen come in above the target
 // layer, each centred on the canvas as it shows (a portrait photo turned by its orientation), in one undo

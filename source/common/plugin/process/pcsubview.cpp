@@ -111,6 +111,14 @@ void PCSubView::refreshAllPanes() {
 
 VXResult PCSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) {
     if (!bundle) return VX_LOG_EVENT(kVXErrNullObject);
+    // A fixed bundle's pane kept by clear() (unbound, still in the column)
+    // is bound again; a new one beside it would show the bundle twice, the
+    // old copy editing nothing.
+    if (VXCoreStackPane* kept = mPaneCtrlr->paneWithClassID(bundle->classID()); kept && !kept->bundle()) {
+        if (VXResult err = mPaneCtrlr->rebindPane(kept, bundle)) return logged(err);
+        updateHeaderButtons();
+        return kVXNoErr;
+    }
     if (VXResult err = mPaneCtrlr->createPaneForBundle(bundle, index, insertNow)) return logged(err);
     updateHeaderButtons();
     return kVXNoErr;
