@@ -226,6 +226,21 @@ protected:
                                         });
         return key;
     }
+    // The file at a path, written when `bytes` are given, added to the
+    // catalog; its key.
+    VXExploreKey catalogued(const QString& file, const QByteArray& bytes = {}) {
+        if (!bytes.isEmpty()) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        int32_t added = 0;
+        EXPECT_EQ(mCatalog->addPhotos({VXQtPath(file)}, &added), kVXNoErr);
+        VXExploreKey key;
+        EXPECT_EQ(mCatalog->keyFromPath(VXQtPath(file), &key), kVXNoErr);
+        return key;
+    }
     // A real photo of `size` pixels (a gradient, so a part of it tells where
     // it lies).
     VXExploreKey picture(const QString& name, const QSize& size) {
@@ -234,11 +249,7 @@ protected:
             for (int x = 0; x < size.width(); ++x)
                 image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 90));
         EXPECT_TRUE(image.save(path(name), "JPEG"));
-        int32_t added = 0;
-        EXPECT_EQ(mCatalog->addPhotos({VXQtPath(path(name))}, &added), kVXNoErr);
-        VXExploreKey key;
-        EXPECT_EQ(mCatalog->keyFromPath(VXQtPath(path(name)), &key), kVXNoErr);
-        return key;
+        return catalogued(path(name));
     }
     int flagOf(const VXExploreKey& key) {
         VXExploreBaseItem* item = nullptr;
@@ -708,10 +719,7 @@ TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileCompa
         for (int x = 200; x < 400; ++x)
             half.setPixel(x, y, qRgb(255, 255, 255));
     ASSERT_TRUE(half.save(path("clipped.png"), "PNG"));
-    int32_t added = 0;
-    ASSERT_EQ(mCatalog->addPhotos({VXQtPath(path("clipped.png"))}, &added), kVXNoErr);
-    VXExploreKey clipped;
-    ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(path("clipped.png")), &clipped), kVXNoErr);
+    const VXExploreKey clipped = catalogued(path("clipped.png"));
     const VXExploreKey other = picture("other.jpg", {400, 300});
     auto dialog = windowOf(&mStack, {{clipped, other}});
     dialog->show();
@@ -814,16 +822,8 @@ TEST_F(FindSimilarCommands, TheAutoMarkPromptAppliesCancelsOrOpensTheRulesAndCan
 
 TEST_F(FindSimilarCommands, NewSubfolderWantsTheMarkedPhotosInOneFolder) {
     const VXExploreKey a = photo("a.jpg"), b = photo("b.jpg");
-    QDir().mkpath(mDir.filePath("elsewhere"));
     const QString otherPath = mDir.filePath("elsewhere/c.jpg");
-    QFile file(otherPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("jpeg bytes");
-    file.close();
-    int32_t added = 0;
-    ASSERT_EQ(mCatalog->addPhotos({VXQtPath(otherPath)}, &added), kVXNoErr);
-    VXExploreKey c;
-    ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(otherPath), &c), kVXNoErr);
+    const VXExploreKey c = catalogued(otherPath, "jpeg bytes");
     auto dialog = windowOf(&mStack, {{a, b, c}});
     auto moveEnabled = [&] {
         return dialog->state().value("buttons").toObject().value("New Subfolder").toBool();
