@@ -197,6 +197,8 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
         step("state"),
         step("undo"),
         step("redo"),
+        // Larger thumbnails: three a row, kept for the next opening.
+        step("slider", {{"value", 3}}),
         step("view", {{"mode", "compare"}}),
         step("done"),
     };
@@ -290,6 +292,8 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     ASSERT_EQ(againStates.size(), 1) << QJsonDocument(again).toJson().toStdString();
     const QJsonObject last = againStates[0].toObject();
     EXPECT_EQ(last.value("rejectMode").toInt(), 1);
+    EXPECT_EQ(last.value("columns").toInt(), 3);
+    EXPECT_EQ(last.value("slider").toObject().value("value").toInt(), 3);
     EXPECT_EQ(last.value("params").toObject().value("algorithm").toInt(), 2);
     EXPECT_TRUE(last.value("groups").toArray().isEmpty());
     EXPECT_TRUE(again.value("boxes").toArray().isEmpty()) << "no welcome box without a search";
