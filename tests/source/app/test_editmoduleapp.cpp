@@ -2922,6 +2922,83 @@ TEST(EditModule, AVignetteBugMasksTheFilterInTheViewAndTheSavedPhoto) {
     quit(app);
 }
 
+// The quick mask as a new user uses it on a black-and-white filter: a Drop
+// stroke around an orange disc on a textured blue ground and a Keep stroke
+// (Alt held) inside it; Apply is offered only once both kinds are there, builds
+// the mask (shown as a tint), Done writes it as one "AI Quick Mask" step and
+// hands over to the Refine Brush; the filter's mask agrees with the disc.
+TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-quickmask");
+    QImage photo(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const bool inside = (x - 300) * (x - 300) + (y - 200) * (y - 200) < 110 * 110;
+            const int t = ((x / 6 + y / 6) % 2) * 30 + (x * 7 + y * 13) % 17;
+            photo.setPixel(x, y, inside ? qRgb(230 - t / 2, 130, 40) : qRgb(30 + t, 60 + t, 170 + t / 2));
+        }
+    const QString jpeg = photos + "/disc.jpg";
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
+    auto state = [] { return QJsonDocument::fromJson(ask("SXTools.quickMaskState()").toUtf8()).object(); };
+    EXPECT_FALSE(state().value("canApply").toBool());
+    EXPECT_FALSE(state().value("canFinish").toBool());
+    // A brush narrower than the gap between the disc and the Drop stroke; a
+    // new user's brush drops, and Alt held keeps.
+    ASSERT_EQ(ask("SXTools.setBrushSize(5, 20)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([60, 50, 540, 50, 550, 350, 60, 350, 60, 60], '')"), "true");
+    EXPECT_EQ(state().value("drop").toInt(), 1);
+    EXPECT_FALSE(state().value("canApply").toBool()) << "Drop strokes alone build nothing";
+    const QString alt = QString::number(Qt::Key_Alt);
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", 'alt', false)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([250, 200, 300, 170, 350, 210, 300, 240], 'alt')"), "true");
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", '', true)"), "true");
+    EXPECT_EQ(state().value("keep").toInt(), 1);
+    EXPECT_EQ(state().value("drop").toInt(), 1);
+    ASSERT_TRUE(state().value("canApply").toBool());
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    ASSERT_TRUE(
+        waitFor("JSON.parse(SXTools.quickMaskState()).mask && !JSON.parse(SXTools.quickMaskState()).busy",
+                "true", 60000))
+        << ask("SXTools.quickMaskState()").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(state().value("result").toInt(), 0);
+    EXPECT_TRUE(state().value("canFinish").toBool());
+    EXPECT_FALSE(state().value("canApply").toBool()) << "the strokes are in the mask now";
+    shot("edit-module-quick-mask-overlay");
+    // The tool's own steps stay out of the module's undo until Done.
+    ASSERT_EQ(ask("SXTools.clickBarButton('mDoneButton')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1), 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "AI Quick Mask");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2rf");
+
+    const QString dir = folderUnderTmp("edit-quickmask-grabs");
+    ASSERT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/mask.png") + ")"), "true");
+    const QImage mask = QImage(dir + "/mask.png").convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(mask.size(), photo.size());
+    int both = 0, either = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const bool disc = (x - 300) * (x - 300) + (y - 200) * (y - 200) < 110 * 110;
+            const bool kept = qGray(mask.pixel(x, y)) >= 128;
+            both += disc && kept;
+            either += disc || kept;
+        }
+    EXPECT_GE(double(both) / std::max(1, either), 0.9) << both << " of " << either;
+    // Undo takes the mask off as one step.
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    backToBrowse();
+    quit(app);
+}
+
 // The line-mask tool on a black-and-white filter: an outline clicked
 // corner by corner, closed on its start and filled by a click inside, one
 // "Line Mask" step; its top segment curved by its handle, undone and

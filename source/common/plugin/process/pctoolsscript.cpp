@@ -22,6 +22,7 @@
 #include "SXHealingBrushToolCtrlr.h"
 #include "SXLineMaskToolCtrlr.h"
 #include "SXMaskBugToolCtrlr2.h"
+#include "SXQuickMaskToolCtrlr2.h"
 #include "vx/framework/VXCoreStackMaskLine.h"
 #include "SXTransformToolCtrlr2.h"
 #include "vx/widgets/TessolTextToolEdit.h"
@@ -421,6 +422,25 @@ QString PCToolsScript::textBoxes() const {
     state[QStringLiteral("current")] = text->currentId();
     state[QStringLiteral("boxes")] = boxes;
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QString PCToolsScript::quickMaskState() const {
+    PCToolController* p = palette();
+    auto* tool = p ? dynamic_cast<SXQuickMaskToolCtrlr2*>(p->quickMaskTool()) : nullptr;
+    if (!tool) return QString();
+    const SXQuickMaskToolCtrlr2::State& s = tool->state();
+    QJsonObject o;
+    o[QStringLiteral("canApply")] = tool->canApply();
+    o[QStringLiteral("canReset")] = tool->canReset();
+    o[QStringLiteral("canFinish")] = tool->canDone();
+    o[QStringLiteral("keep")] = int(s.keep.size());
+    o[QStringLiteral("drop")] = int(s.drop.size());
+    o[QStringLiteral("appliedKeep")] = int(s.appliedKeep.size());
+    o[QStringLiteral("appliedDrop")] = int(s.appliedDrop.size());
+    o[QStringLiteral("mask")] = tool->hasMask();
+    o[QStringLiteral("busy")] = tool->busy();
+    o[QStringLiteral("result")] = int(tool->lastResult());
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 bool PCToolsScript::typeText(const QString& typed) {

@@ -56,6 +56,11 @@ public:
     // image pixels at 100 %, "z", "html", "text" (plain)}], and its
     // "state" and "current" id: {"state", "current", "boxes"}.
     Q_INVOKABLE QString textBoxes() const;
+    // The quick mask tool's state: {"canApply", "canReset", "canFinish",
+    // "keep", "drop" (strokes since the last apply), "appliedKeep",
+    // "appliedDrop", "mask" (one is built), "busy", "result" (the last
+    // build's or refine's code)}; empty without the tool.
+    Q_INVOKABLE QString quickMaskState() const;
     // Types into the text tool's open editor (replacing its selection);
     // false when no edit is open.
     Q_INVOKABLE bool typeText(const QString& text);
