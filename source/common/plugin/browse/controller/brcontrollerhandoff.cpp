@@ -280,6 +280,9 @@ std::function<void(const QString&, const VXExploreKey&)> BRController::hdrComple
         if (!result.isValid()) return;
         queueAddResult(result, true);
         QCoreApplication::processEvents();
+        // The catalog's notice is in: the photo joins now, not a turn of
+        // the loop later, so that it can be selected.
+        drainQueuedAdds();
         selectKey(result);
         if (openIn.isEmpty()) return;
         VXPhotoLocation* location = nullptr;
