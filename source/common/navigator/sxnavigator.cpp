@@ -347,7 +347,17 @@ void SXNavigatorCtrlr::setHistoryEnabled(bool enabled) {
 }
 
 void SXNavigatorCtrlr::showHistoryButton(bool show) {
-    if (mPane) mPane->header()->button(kTessolLoupeTabHistory)->setVisible(show);
+    if (!mPane) return;
+    mPane->header()->button(kTessolLoupeTabHistory)->setVisible(show);
+    followHistoryButton();
+}
+
+void SXNavigatorCtrlr::followHistoryButton() {
+    // Revert undoes the history the History tab lists: without that tab
+    // (browse, the resize module) there is nothing it could revert.
+    TessolNavigatorLoupeHeader* header = mPane ? mPane->header() : nullptr;
+    if (header)
+        header->historyRevertButton()->setVisible(!header->button(kTessolLoupeTabHistory)->isHidden());
 }
 
 void SXNavigatorCtrlr::setDisplaySettingsHidden(bool hidden) {
@@ -399,6 +409,7 @@ void SXNavigatorCtrlr::setInfoOnly(bool on) {
     setEnabled(true);
     TessolNavigatorLoupeHeader* header = mPane->header();
     header->button(kTessolLoupeTabHistory)->hide();
+    followHistoryButton();
     header->button(kTessolLoupeTabNavigator)->setVisible(!on);
     header->button(kTessolLoupeTabHistogram)->setVisible(!on);
     if (on) {
@@ -417,6 +428,7 @@ void SXNavigatorCtrlr::showEditButtons() {
     header->button(kTessolLoupeTabNavigator)->show();
     header->button(kTessolLoupeTabHistogram)->show();
     header->button(kTessolLoupeTabHistory)->hide();
+    followHistoryButton();
 }
 
 void SXNavigatorCtrlr::showUserMetadataWidgets(bool show) {

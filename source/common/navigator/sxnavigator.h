@@ -154,6 +154,9 @@ public:
     void selectModuleTab(int group) { selectStoredTab(group); }
 
 private:
+    // The header's Revert shows exactly while its History tab does.
+    void followHistoryButton();
+
     SXNavigatorEnvironment mEnvironment;
     bool mHasEnvironment = false;
     QPointer<SXNavigator> mNavigator;

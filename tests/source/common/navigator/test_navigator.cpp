@@ -229,9 +229,16 @@ TEST(SXNavigator, ControllerOperations) {
     EXPECT_EQ(rig.loupe()->currentTab(), kTessolLoupeTabInfo);
     EXPECT_EQ(settings()->modeType(1), 3);
     EXPECT_TRUE(rig.header()->button(kTessolLoupeTabNavigator)->isHidden());
+    EXPECT_TRUE(rig.header()->historyRevertButton()->isHidden()) << "no history to revert";
     rig.ctrl.showEditButtons();
     EXPECT_FALSE(rig.header()->button(kTessolLoupeTabNavigator)->isHidden());
     EXPECT_TRUE(rig.header()->button(kTessolLoupeTabHistory)->isHidden());
+    EXPECT_TRUE(rig.header()->historyRevertButton()->isHidden());
+    // The edit module shows its history, and Revert with it.
+    rig.ctrl.showHistoryButton(true);
+    EXPECT_FALSE(rig.header()->historyRevertButton()->isHidden());
+    rig.ctrl.showHistoryButton(false);
+    EXPECT_TRUE(rig.header()->historyRevertButton()->isHidden());
 
     // The clipping button reaches the current module.
     emit rig.loupe()->enableClippingMask(true);
