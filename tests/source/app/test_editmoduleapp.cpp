@@ -2999,6 +2999,79 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     quit(app);
 }
 
+// The retouching brushes as a new user uses them: Blemish takes a dark spot
+// off a textured photo; Clone warns without a source and paints nothing,
+// then after an Alt-click copies a bright square's pixels, two strokes from
+// the one offset; Erase gives back the pixels under one of them. Each
+// stroke is one step, and the saved photo shows the result.
+TEST(EditModule, BlemishCloneAndEraseStrokesChangeTheSavedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-retouch");
+    QImage photo(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const int t = 110 + ((x * 7 + y * 13) % 23) + ((x / 5 + y / 7) % 2) * 10;
+            QRgb c = qRgb(t, t - 10, t - 20);
+            if ((x - 450) * (x - 450) + (y - 300) * (y - 300) < 36) c = qRgb(10, 10, 10); // the spot
+            if (x >= 30 && x < 110 && y >= 30 && y < 110) c = qRgb(250, 250, 250);        // the source
+            photo.setPixel(x, y, c);
+        }
+    const QString jpeg = photos + "/spot.jpg";
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 98));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+
+    ASSERT_EQ(ask("SXTools.selectTool(16)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2bl");
+    ASSERT_EQ(ask("SXTools.setBrushSize(16, 40)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([450, 300, 451, 300], '')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Blemish Brush") << AppHost::logText().toStdString();
+
+    ASSERT_EQ(ask("SXTools.selectTool(25)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2cs");
+    ASSERT_EQ(ask("SXTools.setBrushSize(25, 30)"), "true");
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 301, 200], '')"), "true");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0") << "no warning without a source";
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("SXTools.drag([70, 70, 70, 70], 'alt')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1) << "Alt-click picks, paints nothing";
+    shot("edit-module-clone-source");
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 301, 200], '')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([340, 200, 341, 200], '')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().slice(-2).join('|')"), "Clone Brush|Clone Brush");
+
+    ASSERT_EQ(ask("SXTools.selectTool(17)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2pe");
+    ASSERT_EQ(ask("SXTools.setBrushSize(17, 30)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([340, 200, 341, 200], '')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Erase Retouching");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 4);
+
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    // A retouched photo is kept as a layered photo beside the JPEG.
+    const QString layered = photos + "/spot.vxphoto";
+    const QString dir = folderUnderTmp("edit-retouch-grabs");
+    const QString rendered = dir + "/saved.png";
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(layered) + ", " + quoted(rendered) + ")",
+                        "true", 30000))
+        << QDir(photos).entryList().join(",").toStdString() << AppHost::logText().toStdString();
+    const QImage saved = QImage(rendered).scaled(photo.size());
+    ASSERT_FALSE(saved.isNull());
+    auto grey = [&](int x, int y) { return qGray(saved.pixel(x, y)); };
+    EXPECT_GT(grey(450, 300), 90) << "the spot is healed";
+    EXPECT_GT(grey(300, 200), 230) << "the first clone stroke copies the square";
+    EXPECT_LT(grey(340, 200), 160) << "the erased clone stroke is the photo again";
+    EXPECT_NEAR(grey(340, 200), qGray(photo.pixel(340, 200)), 25);
+    EXPECT_NEAR(grey(200, 300), qGray(photo.pixel(200, 300)), 25) << "untouched";
+    quit(app);
+}
+
 // The line-mask tool on a black-and-white filter: an outline clicked
 // corner by corner, closed on its start and filled by a click inside, one
 // "Line Mask" step; its top segment curved by its handle, undone and
