@@ -807,6 +807,8 @@ BRPreflightWorker* BRGridControllerBase::startPreflightWorker(const QList<VXExpl
     auto* worker = new BRPreflightWorker(this, mPreflightController, keys);
     if (!displayProfile().isEmpty()) worker->setDisplayProfiles({displayProfile()});
     worker->setClientID(previewSvcClientID());
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        worker->setPreviewMode(settings->browsePreviewMode());
     // Listed before it starts: a worker that ends at once must find itself
     // in the list it removes itself from.
     trackPreflightWorker(worker);

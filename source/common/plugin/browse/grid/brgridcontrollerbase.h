@@ -132,6 +132,9 @@ public:
     // 2: whether the key is among the visible keys (any thread; the list is
     // refreshed first on the GUI thread when the model says it is stale).
     virtual bool isVisibleKey(const VXExploreKey& key);
+    // Whether a key is among those the grid wants first (its current
+    // priority list: the keys in view). Any thread.
+    virtual bool isPriorityKey(const VXExploreKey& key) { return isVisibleKey(key); }
     // 3: an in-place edit of items: the owner's editMetadataAndRefresh
     // (1025 without owner).
     virtual VXResult onItemsEdited(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,

@@ -11,6 +11,7 @@
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/framework/VXNDService.h"
 
 namespace {
 constexpr uint32_t kPreflightReadFlags = 64;
@@ -21,16 +22,24 @@ bool isPreviewable(int32_t type) {
 }
 } // namespace
 
+QString BRPreflightWorker::qualityForPreviewMode(int32_t mode) {
+    if (mode <= 0) return QString();
+    if (mode == 1) return QStringLiteral("fast");
+    return QStringLiteral("accurate");
+}
+
 BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid,
                                      BRBrowsePreflightController* preflightController,
                                      const QList<VXExploreKey>& keys, VXExploreService* catalog,
-                                     VXPreviewSvc* previews)
+                                     VXPreviewSvc* previews, VXNDService* settings)
     : mGrid(grid), mPreflightController(preflightController), mKeys(keys) {
     setAutoDelete(true);
     mCatalog = catalog ? catalog : VXExploreService::sharedInstance();
     if (mCatalog) mCatalog->AddRef();
     mPreviews = previews ? previews : VXPreviewSvc::sharedInstance();
     if (mPreviews) mPreviews->AddRef();
+    mSettings = settings ? settings : VXNDService::sharedInstance();
+    if (mSettings) mSettings->AddRef();
 }
 
 BRPreflightWorker::~BRPreflightWorker() {
@@ -38,6 +47,8 @@ BRPreflightWorker::~BRPreflightWorker() {
 }
 
 void BRPreflightWorker::releaseServices() {
+    if (mSettings) mSettings->Release();
+    mSettings = nullptr;
     if (mPreviews) mPreviews->Release();
     mPreviews = nullptr;
     if (mCatalog) mCatalog->Release();
@@ -48,23 +59,45 @@ bool BRPreflightWorker::shouldStop() const {
     return isCancelled() || !mCatalog || mCatalog->isShutDown() || !mPreviews || mPreviews->isShutDown();
 }
 
+void BRPreflightWorker::pauseFSM() {
+    mFSMClient = mPreviews ? mPreviews->getFSMClientID() : -1;
+    if (mPreviews) mPreviews->pauseByClient(mFSMClient);
+}
+
+void BRPreflightWorker::resumeFSM() {
+    if (mPreviews) mPreviews->resumeByClient(mFSMClient);
+}
+
+bool BRPreflightWorker::hasEditSettings(const QString& guid) const {
+    if (!mSettings || guid.isEmpty()) return false;
+    VXNDSettingsWrapper* settings = nullptr;
+    const VXResult err = mSettings->getSettingForPhotoCopy(guid, &settings, QString(), false);
+    VX_LOG_EVENT(err);
+    if (!settings) return false;
+    const bool has = !settings->archive().isEmpty();
+    settings->Release();
+    return has;
+}
+
 void BRPreflightWorker::run() {
     BRModelAdaptor* model = mGrid ? mGrid->browseModel() : nullptr;
     auto* batch = new BRBrowsePreflightTaskBatch(mPreviews);
-    const int32_t fsmClient = mPreviews ? mPreviews->getFSMClientID() : -1;
-    if (mPreviews) mPreviews->pauseByClient(fsmClient);
+    pauseFSM();
     QStringList profiles = mDisplayProfiles.values();
     profiles.sort();
     for (const VXExploreKey& key : mKeys) {
         if (shouldStop()) break;
         if (!key.isValid()) continue;
         VXExploreBaseItem* item = nullptr;
+        // An item that cannot be read is skipped: the keys after it still
+        // get their previews.
         const VXResult err = mCatalog->readCopy(key, kPreflightReadFlags, &item);
-        if (err != kVXNoErr) {
-            VX_LOG_EVENT(err);
-            break;
-        }
+        VX_LOG_EVENT(err);
         if (!item) continue;
+        if (err != kVXNoErr) {
+            item->Release();
+            continue;
+        }
         const int32_t type = item->type();
         auto* photo = dynamic_cast<VXExplorePhoto*>(item);
         VXQtPath path = item->path();
@@ -74,8 +107,13 @@ void BRPreflightWorker::run() {
             item->Release();
             continue;
         }
+        // Photos with edit settings are always made accurately; the others
+        // in the quality browse is set to.
+        const QString quality = hasEditSettings(item->guid()) ? QStringLiteral("accurate") : mQuality;
+        const bool cloud = item->isNimbrelObject();
         const QString suffix = path.extension().toLower();
-        VXPreviewSvcFSM* fsm = mPreviews->getStateMachine(suffix, QStringLiteral("accurate"));
+        VXPreviewSvcFSM* fsm = cloud ? mPreviews->getStateMachine(QStringLiteral("Nimbrel"), QString())
+                                     : mPreviews->getStateMachine(suffix, quality);
         if (!fsm) { // a file the service does not read
             item->Release();
             continue;
@@ -106,7 +144,7 @@ void BRPreflightWorker::run() {
         params->setUrl(path);
         params->setKey(key);
         params->setJobFlags(kVXPreviewJobThumbnail);
-        params->setPriority(mBasePriority + (mGrid && mGrid->isVisibleKey(key) ? kVisibleBoost : 0));
+        params->setPriority(mBasePriority + (mGrid && mGrid->isPriorityKey(key) ? kVisibleBoost : 0));
         params->setClientID(mClientID);
         params->setUserRequestID(QString::fromLatin1(kUserRequestId));
         params->setDisplayTransforms(profiles);
@@ -117,6 +155,18 @@ void BRPreflightWorker::run() {
         params->setDefaultColorProfile(mPreviews->srgbProfileName());
         params->setNoiseReductionEnabled(false);
         params->setSharpeningEnabled(false);
+        // The catalog's turn (a photo rotated in browse) over the file's own,
+        // as the grid's cells ask for it.
+        double aspect = 1.0;
+        if (item->hasMetadata()) {
+            const VXExploreMetadata& metadata = item->metadata();
+            if (metadata.orientation) params->setOrientation(metadata.orientation);
+            if (metadata.cameraOrientation) params->setCameraOrientation(metadata.cameraOrientation);
+            if (metadata.width > 0 && metadata.height > 0) aspect = double(metadata.width) / metadata.height;
+        }
+        // A photo whose pixels are with the cloud service shows its blurhash
+        // until they arrive.
+        if (cloud && !item->blurhash().isEmpty()) params->setBlurhash(item->blurhash(), aspect);
         if (model) {
             params->setHighQualityThumbnailSize(model->thumbnailSize());
             params->setSerial(model->serialForKey(key));
@@ -128,7 +178,7 @@ void BRPreflightWorker::run() {
         item->Release();
         batch->addTask(params);
     }
-    if (mPreviews) mPreviews->resumeByClient(fsmClient);
+    resumeFSM();
     mRequestsQueued.store(batch->taskCount());
     if (batch->taskCount() > 0 && !isCancelled() && mPreflightController)
         mPreflightController->addTaskBatch(batch);

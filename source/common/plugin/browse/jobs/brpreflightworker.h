@@ -21,6 +21,7 @@
 class BRBrowsePreflightController;
 class BRGridControllerBase;
 class VXExploreService;
+class VXNDService;
 class VXPreviewSvc;
 
 class BRPreflightWorker : public QRunnable {
@@ -32,7 +33,11 @@ public:
     // The services: null takes the shared ones (each retained).
     BRPreflightWorker(BRGridControllerBase* grid, BRBrowsePreflightController* preflightController,
                       const QList<VXExploreKey>& keys, VXExploreService* catalog = nullptr,
-                      VXPreviewSvc* previews = nullptr);
+                      VXPreviewSvc* previews = nullptr, VXNDService* settings = nullptr);
+
+    // The preview quality of browse's preview mode ("BrowsePreviewMode"):
+    // empty for 0 or less, "fast" for 1, "accurate" above.
+    static QString qualityForPreviewMode(int32_t mode);
     ~BRPreflightWorker() override;
 
     void setDisplayProfiles(const QSet<QString>& profiles) { mDisplayProfiles = profiles; }
@@ -40,6 +45,9 @@ public:
     void setClientID(int32_t clientID) { mClientID = clientID; }
     int32_t clientID() const { return mClientID; }
     int32_t basePriority() const { return mBasePriority; }
+    // Set before the start, from browse's preview mode (default accurate).
+    void setPreviewMode(int32_t mode) { mQuality = qualityForPreviewMode(mode); }
+    const QString& previewQuality() const { return mQuality; }
 
     // Any thread.
     void cancel() { mCancelled.exchange(1); }
@@ -56,12 +64,21 @@ protected:
 
 private:
     bool shouldStop() const;
+    // The preview service's state machines wait while the run queues.
+    void pauseFSM();
+    void resumeFSM();
+    // Whether the photo has main edit settings (a failed read is logged and
+    // answers false).
+    bool hasEditSettings(const QString& guid) const;
 
     BRGridControllerBase* mGrid;
     BRBrowsePreflightController* mPreflightController;
     QList<VXExploreKey> mKeys;
     VXExploreService* mCatalog = nullptr;
     VXPreviewSvc* mPreviews = nullptr;
+    VXNDService* mSettings = nullptr;
+    QString mQuality = QStringLiteral("accurate");
+    int32_t mFSMClient = -1;
     int32_t mBasePriority = kBasePriority;
     QSet<QString> mDisplayProfiles;
     int32_t mClientID = -1;

@@ -163,6 +163,20 @@ public:
             if (BrowserItem* item = browserItemAt(i)) setBrowserItemMetaData(item, false);
     }
     int itemStatePasses = 0;
+    // The keys a preflight asked about (from its pool thread).
+    bool isPriorityKey(const VXExploreKey& key) override {
+        {
+            std::lock_guard<std::mutex> g(priorityLock);
+            priorityAsked << key;
+        }
+        return BRGridControllerBase::isPriorityKey(key);
+    }
+    QList<VXExploreKey> priorityKeysAsked() {
+        std::lock_guard<std::mutex> g(priorityLock);
+        return priorityAsked;
+    }
+    std::mutex priorityLock;
+    QList<VXExploreKey> priorityAsked;
 
     int cacheSizeUpdates = 0;
     bool makeCommands = false;
@@ -576,6 +590,48 @@ TEST_F(GridBase, PreflightWorkersQueueThumbnailsThroughTheController) {
     ASSERT_TRUE(pumpUntil([&] { return grid->runningPreflightWorkers() == 0; }, 10000));
     pumpFor(100);
     EXPECT_EQ(svc->getNumQueuedJobsByClient(owner.clientID), kPhotos);
+}
+
+// Keys the catalog cannot read (gone, or never there) are skipped and the
+// run goes on with the keys after them; each queued photo was ranked by the
+// grid's priority keys.
+TEST_F(GridBase, PreflightSkipsUnreadableKeysAndRanksByPriorityKeys) {
+    openGrid(&owner);
+    const QList<VXExploreKey> photos = grid->keys();
+    const VXExploreKey missing(QStringLiteral("00000000-0000-0000-0000-00000000dead"));
+    QList<VXExploreKey> keys;
+    keys << missing << photos.mid(0, kPhotos / 2) << VXExploreKey(QStringLiteral("not-a-guid"))
+         << photos.mid(kPhotos / 2);
+    // The first photo fails to read (a damaged row); the others follow.
+    const QString unreadable = photos.first().value();
+    catalog()->setFaultHookForTesting([unreadable](const char* operation, const QString& guid) {
+        return qstrcmp(operation, "readCopy") == 0 && guid == unreadable ? kVXErrFormatCorrupt : kVXNoErr;
+    });
+    ASSERT_NE(grid->startPreflightWorker(keys), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return grid->runningPreflightWorkers() == 0; }, 10000));
+    catalog()->setFaultHookForTesting(nullptr);
+    ASSERT_TRUE(
+        pumpUntil([&] { return svc->getNumQueuedJobsByClient(owner.clientID) == kPhotos - 1; }, 10000))
+        << svc->getNumQueuedJobsByClient(owner.clientID);
+    // Once it reads again it is asked for too.
+    grid->startPreflightWorker({photos.first()});
+    ASSERT_TRUE(pumpUntil([&] { return grid->runningPreflightWorkers() == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return svc->getNumQueuedJobsByClient(owner.clientID) == kPhotos; }, 10000))
+        << svc->getNumQueuedJobsByClient(owner.clientID);
+    const QList<VXExploreKey> asked = grid->priorityKeysAsked();
+    for (const VXExploreKey& key : photos)
+        EXPECT_TRUE(asked.contains(key)) << qPrintable(key.value());
+    EXPECT_FALSE(asked.contains(missing));
+}
+
+// Browse's preview mode chooses the quality of the previews asked ahead.
+TEST(PreflightQuality, FollowsThePreviewMode) {
+    const struct {
+        int32_t mode;
+        const char* quality;
+    } cases[] = {{-1, ""}, {0, ""}, {1, "fast"}, {2, "accurate"}, {3, "accurate"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BRPreflightWorker::qualityForPreviewMode(c.mode), QString::fromLatin1(c.quality)) << c.mode;
 }
 
 // Stopping workers waits on a condition: the stopping thread sleeps while a
