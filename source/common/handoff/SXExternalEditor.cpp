@@ -21,6 +21,7 @@
 #include "SXQuickExport.h"
 #include "sxfileutils.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFArray.h"
@@ -501,17 +502,7 @@ bool SXExternalEditorMgr::prepareFiles(const QString& displayName, const QList<V
         openBefore << p.toString();
 
     if (!readOnly.isEmpty()) {
-        TessolMessageBox box(
-            QMessageBox::Question, tr("Duplicate the selected items(s)?"),
-            tr("The selected items are located in a read-only location and cannot be edited. "
-               "You can make a duplicate(s) instead."),
-            QMessageBox::NoButton, activeWindow());
-        QPushButton* duplicate = box.addButton(tr("Duplicate"), QMessageBox::AcceptRole);
-        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(duplicate);
-        box.setEscapeButton(cancel);
-        box.exec();
-        if (box.clickedButton() != duplicate) {
+        if (!SXUtils::askDuplicateReadOnlyItems(activeWindow())) {
             // Nothing was made: the program is not started with half of the
             // photos.
             releaseAll(out);

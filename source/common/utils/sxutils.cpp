@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QFileInfo>
 #include <QUrl>
@@ -36,6 +37,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImagingTypes.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -358,6 +360,61 @@ bool SXUtils::isDescendantOf(const QWidget* widget, const QWidget* ancestor) {
 
 QString SXUtils::untitledName() {
     return QCoreApplication::translate("SXUtils", "Untitled");
+}
+
+std::string SXUtils::untitledDocName() {
+    return "Untitled";
+}
+
+QString SXUtils::toolButtonStyleSheet(const QString& imageName) {
+    return QStringLiteral("QToolButton {border: none;background-image: url(:/Stratix/%1);}"
+                          "QToolButton:disabled {background-image: url(:/Stratix/%1_disabled);}"
+                          "QToolButton:pressed {background-image: url(:/Stratix/%1_pressed);}")
+        .arg(imageName);
+}
+
+QList<VXRect> SXUtils::tilesForRect(const VXRect& rect, const VXRect& bounds, int32_t tileSize) {
+    QList<VXRect> tiles;
+    if (tileSize < 1 || VXRectEmpty(rect)) return tiles;
+    // Floor and ceiling divisions in 64 bits, so negative origins and
+    // rectangles near the integer limits still give whole tiles.
+    const auto floorDiv = [tileSize](int64_t v) {
+        return v >= 0 ? v / tileSize : -((-v + tileSize - 1) / tileSize);
+    };
+    const int64_t col0 = floorDiv(rect.x);
+    const int64_t col1 = -floorDiv(-(int64_t(rect.x) + rect.width));
+    const int64_t row0 = floorDiv(rect.y);
+    const int64_t row1 = -floorDiv(-(int64_t(rect.y) + rect.height));
+    for (int64_t row = row0; row < row1; ++row)
+        for (int64_t col = col0; col < col1; ++col) {
+            const int64_t tx = col * tileSize, ty = row * tileSize;
+            if (tx < std::numeric_limits<int32_t>::min() || ty < std::numeric_limits<int32_t>::min() ||
+                tx > std::numeric_limits<int32_t>::max() - tileSize ||
+                ty > std::numeric_limits<int32_t>::max() - tileSize)
+                continue;
+            VXRect cut;
+            if (VXRectIntersect(VXRectMake(int32_t(tx), int32_t(ty), tileSize, tileSize), bounds, &cut))
+                tiles.append(cut);
+        }
+    return tiles;
+}
+
+bool SXUtils::askDuplicateReadOnlyItems(QWidget* parent) {
+    TessolMessageBox box(QMessageBox::Question, QString(),
+                         QCoreApplication::translate("SXUtils", "Duplicate the selected items(s)?"),
+                         QMessageBox::NoButton, parent);
+    box.setInformativeText(QCoreApplication::translate("SXUtils",
+                                                       "The selected items are located in a read-only "
+                                                       "location and cannot be edited. You can make a "
+                                                       "duplicate(s) instead."));
+    QPushButton* duplicate =
+        box.addButton(QCoreApplication::translate("SXUtils", "Duplicate"), QMessageBox::AcceptRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("SXUtils", "Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(duplicate);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == duplicate;
 }
 
 void SXUtils::magicAndFitSizesFor(int32_t largestScreenSide, double magicFactor, double fitFactor,

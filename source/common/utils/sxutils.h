@@ -27,6 +27,8 @@ class QMenu;
 class QUrl;
 class QWidget;
 
+struct VXRect;
+
 class SXUtils {
 public:
     // Whether Shift is held now (asked of the window system, not of the last
@@ -70,6 +72,18 @@ public:
     // item's user data) and selects `selected`, else the first entry; false
     // when `selected` is not among them.
     static bool fillColorProfiles(QComboBox* combo, const QString& selected);
+    // Appends the ICC profiles installed in the colour folders (the box is
+    // not cleared), each with its display name as the item's data; the
+    // ProPhoto gamma 2.2 working space shows as "Camera Calibration Space".
+    // With `typeOneOnly` only input-class profiles are added (new documents
+    // and preferences). Selects the item whose display name equals
+    // `selected` ignoring case, else index 0. 0, or the colour library's
+    // code (nothing added) when the list cannot be read.
+    static VXResult fillColorProfileComboBox(QComboBox* combo, const QString& selected, bool typeOneOnly);
+    // The index of the item whose data (else text) is exactly `name`; for
+    // an empty or unknown name the index of the sRGB display profile (-1
+    // when that is missing too).
+    static int32_t findColorProfileIndex(const QComboBox* combo, const QString& name);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
     // Opens a file or folder with what the desktop offers (its desktop
@@ -100,6 +114,19 @@ public:
     static bool isDescendantOf(const QWidget* widget, const QWidget* ancestor);
     // The translated name of a document that has none yet.
     static QString untitledName();
+    // The same, untranslated ("Untitled"), for names the library keeps.
+    static std::string untitledDocName();
+    // The style sheet of a tool button drawn by images: ":/Stratix/<name>"
+    // with its "_disabled" and "_pressed" states, without a border.
+    static QString toolButtonStyleSheet(const QString& imageName);
+    // The tiles of a grid of `tileSize` squares that cover `rect`, row by
+    // row, each cut to `bounds`; tiles wholly outside `bounds` are left
+    // out. Empty for a tile size below 1 or an empty rectangle.
+    static QList<VXRect> tilesForRect(const VXRect& rect, const VXRect& bounds, int32_t tileSize);
+    // Asks whether photos in a read-only place may be duplicated instead
+    // of edited (Duplicate / Cancel, through the dialog seam); true for
+    // Duplicate.
+    static bool askDuplicateReadOnlyItems(QWidget* parent);
 
     // The preview sizes the largest screen allows: the "magic" size (the
     // thumbnail request size of the browse model) and the "fit" size. Both

@@ -116,6 +116,48 @@ QStringList SXUtils::colorProfileNames() {
     return names;
 }
 
+VXResult SXUtils::fillColorProfileComboBox(QComboBox* combo, const QString& selected, bool typeOneOnly) {
+    if (!combo) return kVXErrNullObject;
+    std::vector<VXColorProfileDesc> profiles;
+    const VXResult err = VXColorProfileGetICCProfilesCopy(&profiles);
+    if (err) {
+        VX_LOG_EVENT(err);
+        return err;
+    }
+    int index = -1;
+    const QString proPhoto22 = QString::fromUtf8(kVXColorProfileDisplayNameProPhoto22);
+    for (const VXColorProfileDesc& desc : profiles) {
+        const QString name = QString::fromStdString(VXColorProfileDescGetDisplayName(desc));
+        if (name.isEmpty()) continue;
+        if (typeOneOnly) {
+            // The listing does not read the device class; the file's header does.
+            VXColorProfileDesc* described = nullptr;
+            const bool input = VXColorProfileDescMakeFromPath(desc.path, &described) == kVXNoErr &&
+                               VXColorProfileDescGetType(described) == 1;
+            if (described) VXColorProfileDescRelease(described);
+            if (!input) continue;
+        }
+        const QString shown = name == proPhoto22 ? tr("Camera Calibration Space") : name;
+        if (index < 0 && name.compare(selected, Qt::CaseInsensitive) == 0) index = combo->count();
+        combo->addItem(shown, name);
+    }
+    combo->setCurrentIndex(index >= 0 ? index : (combo->count() > 0 ? 0 : -1));
+    return kVXNoErr;
+}
+
+int32_t SXUtils::findColorProfileIndex(const QComboBox* combo, const QString& name) {
+    if (!combo) return -1;
+    const auto find = [combo](const QString& wanted) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const QVariant data = combo->itemData(i);
+            if ((data.isValid() ? data.toString() : combo->itemText(i)) == wanted) return i;
+        }
+        return -1;
+    };
+    const int index = name.isEmpty() ? -1 : find(name);
+    return index >= 0 ? index : find(QString::fromUtf8(kVXColorProfileDisplayNameSRGB));
+}
+
 bool SXUtils::fillColorProfiles(QComboBox* combo, const QString& selected) {
     combo->clear();
     int index = -1;

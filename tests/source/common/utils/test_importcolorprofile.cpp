@@ -115,3 +115,73 @@ TEST(SXUtilsColorProfiles, StandardThenInstalledRGBProfilesEachNameOnce) {
     for (const auto& p : installed)
         QFile::remove(folder + "/" + p.file);
 }
+
+// The profile boxes of the dialogs: the installed profiles appended to what
+// the box holds, the working space under its shown name but matched by its
+// display name, the input-class filter, and the lookup falling back to sRGB.
+TEST(SXUtilsColorProfiles, ProfileBoxesAppendTheInstalledProfilesAndFindByDisplayName) {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/color/icc");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::string srgb, adobe, wide;
+    QByteArray srgbBytes = standardProfile(kVXColorProfileSRGB, &srgb);
+    // An input-class (scanner) copy of sRGB: the only one of type 1.
+    srgbBytes.replace(12, 4, "scnr");
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } installed[] = {
+        {"InputSRGB.icc", srgbBytes},
+        {"Adobe.icc", standardProfile(kVXColorProfileAdobeRGB, &adobe)},
+        {"Wide22.icc", standardProfile(kVXColorProfileProPhoto22, &wide)},
+    };
+    for (const auto& p : installed) {
+        QFile out(folder + "/" + p.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(p.bytes);
+    }
+    const QString wideName = QString::fromStdString(wide);
+    ASSERT_EQ(wideName, QString::fromUtf8(kVXColorProfileDisplayNameProPhoto22));
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("Kept"), QStringLiteral("Kept"));
+    // Selected by display name, ignoring case; the box is not cleared.
+    EXPECT_EQ(SXUtils::fillColorProfileComboBox(&combo, wideName.toUpper(), false), kVXNoErr);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("Kept"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Camera Calibration Space"));
+    EXPECT_EQ(combo.currentData().toString(), wideName);
+    EXPECT_EQ(combo.findText(wideName), -1);
+    EXPECT_GE(combo.findData(QString::fromStdString(adobe)), 1);
+    // The shown text is not a profile's name: nothing matches, index 0.
+    QComboBox shown;
+    EXPECT_EQ(SXUtils::fillColorProfileComboBox(&shown, QStringLiteral("Camera Calibration Space"), false),
+              kVXNoErr);
+    EXPECT_EQ(shown.currentIndex(), 0);
+
+    // Input-class profiles only.
+    QComboBox inputs;
+    EXPECT_EQ(SXUtils::fillColorProfileComboBox(&inputs, QString(), true), kVXNoErr);
+    EXPECT_GE(inputs.findData(QString::fromStdString(srgb)), 0);
+    EXPECT_EQ(inputs.findData(QString::fromStdString(adobe)), -1);
+    EXPECT_EQ(inputs.findData(wideName), -1);
+
+    // Lookup: exact data, else the sRGB display profile.
+    const int srgbIndex = combo.findData(QString::fromStdString(srgb));
+    ASSERT_GE(srgbIndex, 1);
+    const struct {
+        QString name;
+        int expected;
+    } lookups[] = {
+        {wideName, combo.findData(wideName)},
+        {QStringLiteral("Kept"), 0},
+        {wideName.toLower(), srgbIndex},
+        {QString(), srgbIndex},
+        {QStringLiteral("Gone Profile"), srgbIndex},
+    };
+    for (const auto& l : lookups)
+        EXPECT_EQ(SXUtils::findColorProfileIndex(&combo, l.name), l.expected) << l.name.toStdString();
+    // Without an sRGB entry an unknown name finds nothing.
+    combo.removeItem(srgbIndex);
+    EXPECT_EQ(SXUtils::findColorProfileIndex(&combo, QStringLiteral("Gone Profile")), -1);
+    for (const auto& p : installed)
+        QFile::remove(folder + "/" + p.file);
+}

@@ -23,6 +23,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -417,4 +418,61 @@ TEST(SXUtilsHost, SyncPreviewsAreConfirmedOnlyForCloudKeys) {
     EXPECT_EQ(asked.size(), 2);
     TessolDialogSeam::setResponder({});
     settings->setShowSyncPreviewWarning(before);
+}
+
+// Small helpers of the dialogs and renderers: the image tool button's style,
+// the grid tiles over a rectangle, the library's untitled name and the
+// read-only duplicate question.
+TEST(SXUtilsSmall, ToolButtonStyleTilesAndTheDuplicateQuestion) {
+    EXPECT_EQ(SXUtils::toolButtonStyleSheet(QStringLiteral("SyncStatus")),
+              QStringLiteral("QToolButton {border: none;background-image: url(:/Stratix/SyncStatus);}"
+                             "QToolButton:disabled {background-image: url(:/Stratix/SyncStatus_disabled);}"
+                             "QToolButton:pressed {background-image: url(:/Stratix/SyncStatus_pressed);}"));
+    EXPECT_EQ(SXUtils::untitledDocName(), "Untitled");
+
+    const auto text = [](const QList<VXRect>& tiles) {
+        QStringList out;
+        for (const VXRect& r : tiles)
+            out << QStringLiteral("%1,%2 %3x%4").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
+        return out.join(QStringLiteral("; "));
+    };
+    const VXRect large = VXRectMake(-100000, -100000, 200000, 200000);
+    const struct {
+        VXRect rect, bounds;
+        int size;
+        const char* tiles;
+    } rows[] = {
+        {VXRectMake(0, 0, 1024, 512), large, 512, "0,0 512x512; 512,0 512x512"},
+        // A partial tile at either end is covered whole, row by row.
+        {VXRectMake(100, 100, 500, 500), large, 512,
+         "0,0 512x512; 512,0 512x512; 0,512 512x512; 512,512 512x512"},
+        // Tiles are cut to the bounds; a tile outside them is dropped.
+        {VXRectMake(0, 0, 1024, 512), VXRectMake(0, 0, 600, 300), 512, "0,0 512x300; 512,0 88x300"},
+        {VXRectMake(0, 0, 1024, 512), VXRectMake(0, 0, 512, 512), 512, "0,0 512x512"},
+        // Left of and above the origin.
+        {VXRectMake(-10, -10, 20, 20), large, 512,
+         "-512,-512 512x512; 0,-512 512x512; -512,0 512x512; 0,0 512x512"},
+        {VXRectMake(0, 0, 0, 512), large, 512, ""},
+        {VXRectMake(0, 0, 512, 512), large, 0, ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(text(SXUtils::tilesForRect(r.rect, r.bounds, r.size)), QString::fromLatin1(r.tiles))
+            << r.tiles;
+
+    TessolDialogRequest asked;
+    int answer = TessolDialogSeam::customButtonAnswer(0);
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked = request;
+        return answer;
+    });
+    EXPECT_TRUE(SXUtils::askDuplicateReadOnlyItems(nullptr));
+    EXPECT_EQ(asked.text, QStringLiteral("Duplicate the selected items(s)?"));
+    EXPECT_TRUE(
+        asked.informativeText.startsWith(QStringLiteral("The selected items are located in a read-only")));
+    EXPECT_EQ(asked.customButtons, (QStringList{"Duplicate", "Cancel"}));
+    answer = TessolDialogSeam::customButtonAnswer(1);
+    EXPECT_FALSE(SXUtils::askDuplicateReadOnlyItems(nullptr));
+    answer = QMessageBox::Cancel; // closed
+    EXPECT_FALSE(SXUtils::askDuplicateReadOnlyItems(nullptr));
+    TessolDialogSeam::setResponder({});
 }
