@@ -13,6 +13,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "editmoduleroad.h"
 #include "menusweep.h"
 
 #include <exiv2/exiv2.hpp>
@@ -42,23 +43,6 @@
 using namespace apptest;
 
 namespace {
-
-// The application started on the folder shows it in the browse module,
-// with the Edit module beside it.
-void waitForBrowse(AppHost& app, const QString& photos) {
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
-}
-
-void enterEdit(const QString& path) {
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1")
-        << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
-    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
-        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
-}
 
 // The mean of each channel over the picture.
 QList<double> meanRGB(const QImage& picture) {
@@ -102,12 +86,6 @@ void panesShot(const QString& pane) {
     if (dir.isEmpty()) return;
     EXPECT_EQ(ask("PCPanes.grabPane(" + quoted(pane) + ", " + quoted(dir + "/pane-" + pane + ".png") + ")"),
               "true");
-}
-
-void backToBrowse() {
-    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-    EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
 }
 
 } // namespace

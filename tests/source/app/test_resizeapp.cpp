@@ -399,6 +399,24 @@ int pixelsNear(const QString& grab, QRgb colour, int tolerance) {
     return count;
 }
 
+// A printer profile "Test Press" installed as a user installs one, and a
+// pure green photo (far outside its gamut) as <folder>/green.png.
+void prepareSoftProof(const QString& name, QString* dir) {
+    const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";
+    QDir().mkpath(icc);
+    {
+        const std::vector<uint8_t> bytes = narrowPrinterProfile("Test Press");
+        QFile file(icc + "/Test Press.icc");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    *dir = folder(name);
+    QImage green(400, 300, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(green.save(*dir + "/green.png"));
+    prepareSettings();
+}
+
 } // namespace
 
 // The navigator's Fit and 100% buttons zoom the module's view, as the View
@@ -428,23 +446,8 @@ TEST(ScaloraResizeModule, TheNavigatorsFitAnd100ButtonsZoomTheView) {
 }
 
 TEST(ScaloraResizeModule, SoftProofingShowsThePrintersColoursAndGreysWhatItCannotPrint) {
-    // A printer profile installed as a user installs one.
-    const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";
-    QDir().mkpath(icc);
-    {
-        const std::vector<uint8_t> bytes = narrowPrinterProfile("Test Press");
-        QFile file(icc + "/Test Press.icc");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    }
-    // A pure green photo, far outside the printer's gamut.
-    const QString dir = folder("resize-softproof");
-    {
-        QImage green(400, 300, QImage::Format_RGB32);
-        green.fill(qRgb(0, 255, 0));
-        ASSERT_TRUE(green.save(dir + "/green.png"));
-    }
-    prepareSettings();
+    QString dir;
+    ASSERT_NO_FATAL_FAILURE(prepareSoftProof("resize-softproof", &dir));
     AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, dir + "/green.png"});
     ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
         << AppHost::logText().toStdString();
@@ -489,21 +492,9 @@ TEST(ScaloraResizeModule, SoftProofingShowsThePrintersColoursAndGreysWhatItCanno
 // grey with the gamut warning, a profile that is not installed (a path, a
 // name of none) logged and the photo shown unproofed.
 TEST(ScaloraResizeModule, TheViewShowsTheProofOnlyWhileItIsOnAndNeverThroughAPathGivenAsProfile) {
+    QString dir;
+    ASSERT_NO_FATAL_FAILURE(prepareSoftProof("resize-softproof-route", &dir));
     const QString icc = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/color/icc";
-    QDir().mkpath(icc);
-    {
-        const std::vector<uint8_t> bytes = narrowPrinterProfile("Test Press");
-        QFile file(icc + "/Test Press.icc");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    }
-    const QString dir = folder("resize-softproof-route");
-    {
-        QImage green(400, 300, QImage::Format_RGB32);
-        green.fill(qRgb(0, 255, 0));
-        ASSERT_TRUE(green.save(dir + "/green.png"));
-    }
-    prepareSettings();
     AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, dir + "/green.png"});
     ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
         << AppHost::logText().toStdString();

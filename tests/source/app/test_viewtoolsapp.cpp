@@ -6,6 +6,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "editmoduleroad.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,6 @@
 using namespace apptest;
 
 namespace {
-
-void waitForBrowse(AppHost& app, const QString& photos) {
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
-    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
-}
-
-void enterEdit(const QString& path) {
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1")
-        << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
-    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
-        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
-}
-
-void backToBrowse() {
-    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
-    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-}
 
 QJsonArray wellButtons(int family) {
     return QJsonDocument::fromJson(ask("SXTools.toolWellButtons(" + QString::number(family) + ")").toUtf8())
