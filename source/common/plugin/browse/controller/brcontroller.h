@@ -1697,6 +1697,10 @@ public:
     // for a preset without edit settings (a warning says so).
     VXResult applyPresetById(const QString& presetId, int32_t mode) override;
     VXResult applyPresetToSelection(const QString& presetId);
+    // Creates the apply-preset command for the photos (GUIDs) and pushes it
+    // onto browse's undo stack (its redo applies the preset), with the same
+    // warnings and codes.
+    VXResult presetApplied(const QString& presetId, const QStringList& guids);
     // The test route's roads: a preset applied to the detail photo or the
     // selection, as a double click in the preset browser does; the portrait
     // batch with the options dialog's values ("source", "subfolders",

@@ -210,8 +210,11 @@ int BRController::runPortraitBatch(const QVariantMap& options) {
 
 VXResult BRController::applyPresetToSelection(const QString& presetId) {
     if (presetId.isEmpty()) return kVXNoErr; // nothing to apply
-    const QStringList guids = settingsTargetGuids();
-    if (guids.isEmpty()) return kVXNoErr;
+    return presetApplied(presetId, settingsTargetGuids());
+}
+
+VXResult BRController::presetApplied(const QString& presetId, const QStringList& guids) {
+    if (presetId.isEmpty() || guids.isEmpty()) return kVXNoErr;
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     QString name;
     QByteArray settings;
