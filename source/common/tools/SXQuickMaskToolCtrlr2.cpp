@@ -115,7 +115,12 @@ bool SXQuickMaskToolCtrlr2::canApply() const {
     return ((keep || drop) && hasMask()) || (keep && drop);
 }
 bool SXQuickMaskToolCtrlr2::canDone() const {
-    return !mBusy && mState.keep.empty() && mState.drop.empty() && hasMask();
+    if (mBusy || !mState.keep.empty() || !mState.drop.empty() || !hasMask()) return false;
+    // The mask goes into the target adjustment's mask: without one there
+    // is nowhere to write it (and Done would drop the user's work).
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    return bundle && VXCoreStackGroupFromBundle(bundle);
 }
 bool SXQuickMaskToolCtrlr2::canReset() const {
     return !mBusy && (!mState.keep.empty() || !mState.drop.empty() || hasMask());

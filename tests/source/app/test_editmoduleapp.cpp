@@ -2922,6 +2922,8 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     enterEdit(jpeg);
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0");
     ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    // With the filter targeted the palette's Quick Mask button can be clicked.
+    EXPECT_EQ(ask("SXTools.toolButtonEnabled(5)"), "true");
     const int steps = ask("PCPlugin.undoCount()").toInt();
     ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTq2");

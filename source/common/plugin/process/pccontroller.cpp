@@ -195,6 +195,11 @@ void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
     stack->setTargetBundle(bundle);
     // The mask shown is the target's.
     if (changed && isShowMaskEnabled()) docChanged(false);
+    // The quick mask writes the targeted filter's mask: its palette button
+    // is there while a filter that takes a mask is targeted.
+    const bool maskable = bundle && bundle->classID() != QLatin1String(PCModel::kBundleEmpty) &&
+                          VXCoreStackGroupFromBundle(bundle) != nullptr;
+    if (mEmitter) emit mEmitter->enableQuickMaskTool(maskable);
 }
 
 VXResult PCController::copySettings() {

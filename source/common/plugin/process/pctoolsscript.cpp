@@ -515,6 +515,12 @@ bool PCToolsScript::grabView(const QString& path) const {
     return widget && widget->grab().save(path, "PNG");
 }
 
+bool PCToolsScript::toolButtonEnabled(int index) const {
+    PCToolController* p = palette();
+    QAbstractButton* button = p ? p->buttonForIndex(index) : nullptr;
+    return button && button->isEnabled();
+}
+
 bool PCToolsScript::doubleClickToolButton(int index) {
     PCToolController* p = palette();
     QAbstractButton* button = p ? p->buttonForIndex(index) : nullptr;

@@ -110,6 +110,9 @@ public:
     // A double-click on the palette button of the tool index (the brushes'
     // whole-mask road); false when the palette has no such button.
     Q_INVOKABLE bool doubleClickToolButton(int index);
+    // Whether the palette's button of the tool index is enabled (false
+    // without one).
+    Q_INVOKABLE bool toolButtonEnabled(int index) const;
     // The target bundle's mask at 100 % as an 8-bit grey PNG (what the
     // brushes work on); false without a target that takes a mask.
     Q_INVOKABLE bool saveMaskImage(const QString& path) const;

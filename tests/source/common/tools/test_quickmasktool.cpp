@@ -130,6 +130,18 @@ TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
     r.local->undo();
     EXPECT_EQ(r.tool->state().mask, mask);
     EXPECT_EQ(r.moduleUndo.count(), 0); // nothing reaches the module meanwhile
+
+    // Without a target adjustment there is nowhere to write the mask: Done
+    // waits, and the mask stays.
+    VXCoreStackBundle* target = r.stack.get()->targetBundle();
+    ASSERT_NE(target, nullptr);
+    r.stack.get()->setTargetBundle(nullptr);
+    EXPECT_EQ(r.buttons(), (B{false, true, false}));
+    r.tool->done();
+    EXPECT_TRUE(r.tool->hasMask());
+    EXPECT_EQ(r.moduleUndo.count(), 0);
+    r.stack.get()->setTargetBundle(target);
+    EXPECT_EQ(r.buttons(), (B{false, true, true}));
 }
 
 TEST(QuickMaskTool, LeavingWritesOneModuleStepWhoseMaskFollowsTheObject) {
