@@ -168,8 +168,12 @@ std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& rgb01,
 // Relative exposures from the pictures themselves, for brackets whose
 // metadata says nothing usable: the median ratio of light between
 // neighbours where both are well exposed.
-std::vector<float> estimateExposures(const std::vector<Frame>& frames) {
+// Where a pair of neighbours has no place both exposed well, its ratio is 1
+// and *measured (when given) says so.
+std::vector<float> estimateExposures(const std::vector<Frame>& frames,
+                                     std::vector<bool>* measured = nullptr) {
     std::vector<float> rel(frames.size(), 1.0f);
+    if (measured) measured->assign(frames.size(), false);
     for (size_t i = 1; i < frames.size(); ++i) {
         std::vector<float> ratios;
         const cv::Mat& a = frames[i - 1].linear;
@@ -185,7 +189,11 @@ std::vector<float> estimateExposures(const std::vector<Frame>& frames) {
                 if (la > 1e-5f && lb > 1e-5f) ratios.push_back(lb / la);
             }
         float r = 1.0f;
-        if (!ratios.empty()) {
+        if (ratios.size() >= 64) {
+            std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+            r = ratios[ratios.size() / 2];
+            if (measured) (*measured)[i] = true;
+        } else if (!ratios.empty()) {
             std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
             r = ratios[ratios.size() / 2];
         }
@@ -330,6 +338,36 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         for (int i = 0; i < n; ++i)
             linearise(i);
         if (cancelled()) return kVXErrCancelled;
+        // Exposure tags the pictures contradict (brackets brightened in an
+        // editor, a wrong tag, a response the brackets could not calibrate)
+        // set every frame's light against the base's: ghost reduction would
+        // then take the base's light nearly everywhere and the clipped edges
+        // of the base would speckle. Where a pair of neighbours differs by
+        // more than a stop from what the tags say, the pictures' own ratios
+        // are taken.
+        if (usable) {
+            std::vector<bool> measured;
+            std::vector<float> est = estimateExposures(frames, &measured);
+            bool contradicted = false;
+            for (int i = 1; i < n; ++i) {
+                if (!measured[size_t(i)]) continue;
+                const float said = rel[size_t(i)] / rel[size_t(i - 1)];
+                const float seen = est[size_t(i)] / est[size_t(i - 1)];
+                if (said > 0 && seen > 0 && std::abs(std::log2(seen / said)) > 1.0f) contradicted = true;
+            }
+            if (contradicted) {
+                // A response calibrated against those tags is as wrong as
+                // they are: the frames are read through the sRGB curve.
+                if (!curve.empty()) {
+                    curve.clear();
+                    for (int i = 0; i < n; ++i)
+                        linearise(i);
+                    est = estimateExposures(frames);
+                }
+                for (int i = 0; i < n; ++i)
+                    rel[size_t(i)] = est[size_t(i)] / est[size_t(base)];
+            }
+        }
 
         // 3. Alignment: each frame's shift onto the base, found on 8-bit grey
         // of the frames brought to the base's exposure.

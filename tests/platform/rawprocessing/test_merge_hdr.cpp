@@ -62,6 +62,8 @@ struct Bracket {
     int dx = 0, dy = 0;
     bool object = false;
     int frame = 0;
+    // Brightened in an editor: the display values scaled, not the light.
+    bool scaledCodes = false;
 };
 
 // A display-referred (sRGB) or linear bracket of the scene, with noise.
@@ -81,8 +83,14 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
             double light = sceneLight(sx, sy);
             if (b.object && inObject(sx, sy, b.frame)) light = 0.6;
             for (int c = 0; c < 3; ++c) {
-                double v = std::clamp(light * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
-                if (!linear) v = srgb(v);
+                double v;
+                if (b.scaledCodes) {
+                    v = std::clamp(srgb(std::clamp(light * (1.0 + 0.05 * c), 0.0, 1.0)) * gain + noise(rng),
+                                   0.0, 1.0);
+                } else {
+                    v = std::clamp(light * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
+                    if (!linear) v = srgb(v);
+                }
                 const double code = std::round(v * maxCode);
                 uint8_t* s = VXImageGetSamplePointer(image, x, y, c);
                 if (depth == 16)
@@ -216,6 +224,33 @@ TEST(RawMergeHDR, GhostMapCoversTheMovingObjectMoreAsTheLevelRises) {
         // Away from the object the light is still the scene's.
         if (level >= 2) EXPECT_LT(logError(m, true), 0.12);
     }
+}
+
+// Brackets whose display values were scaled in an editor, tagged as two
+// stops apart: the tags disagree with the pictures, which must not read as
+// movement everywhere; the moving object is still caught.
+TEST(RawMergeHDR, TagsThePicturesContradictDoNotMarkMostOfTheFrameAsGhost) {
+    std::vector<Bracket> moving = {{-2, 0, 0, true, 0}, {0, 0, 0, true, 1}, {2, 0, 0, true, 2}};
+    for (Bracket& b : moving)
+        b.scaledCodes = true;
+    MergeOut m;
+    mergeInto(&m, moving, 8, false, 2, false);
+    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.merger.mGhostMap.size(), size_t(kW) * kH);
+    int away = 0, awayMarked = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            bool nearObject = false;
+            for (int f = 0; f < 3 && !nearObject; ++f)
+                for (int d = -8; d <= 8 && !nearObject; d += 4)
+                    nearObject = inObject(x + d, y, f) || inObject(x, y + d, f);
+            if (nearObject) continue;
+            ++away;
+            if (m.merger.mGhostMap[size_t(y) * kW + size_t(x)]) ++awayMarked;
+        }
+    // Before, nearly three quarters of it were marked.
+    EXPECT_LT(awayMarked, away / 4);
+    EXPECT_GT(ghostOverlap(m), 100);
 }
 
 TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
