@@ -978,6 +978,10 @@ TEST(EditModule, CreativeEffectsRenderInThePreviewAndTheSavedPhoto) {
             << AppHost::logText().toStdString();
         for (const char* call : c.route)
             ASSERT_EQ(ask(QString("PCPlugin.") + call), "0") << call;
+        // A new cross process names the look it renders from the start.
+        if (QString(c.classID) == "PCBundleCrossProcess")
+            EXPECT_TRUE(ask("PCPanes.controlState('VXCoreStackPaneCrossProcess', 'colorComboBox')")
+                            .startsWith("value=0 "));
         const QString grab = dir + "/" + QString(c.classID) + ".png";
         ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(grab) + ")"), "true");
         EXPECT_NE(QImage(grab), before);
@@ -1213,6 +1217,10 @@ TEST(EditModule, FinishingLooksRenderInThePreviewAndTheSavedPhoto) {
             << AppHost::logText().toStdString();
         for (const char* call : c.route)
             ASSERT_EQ(ask(QString("PCPlugin.") + call), "0") << call;
+        // A new cross process names the look it renders from the start.
+        if (QString(c.classID) == "PCBundleCrossProcess")
+            EXPECT_TRUE(ask("PCPanes.controlState('VXCoreStackPaneCrossProcess', 'colorComboBox')")
+                            .startsWith("value=0 "));
         const QString grab = dir + "/" + QString(c.classID) + ".png";
         ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(grab) + ")"), "true");
         EXPECT_NE(QImage(grab), before);

@@ -124,10 +124,10 @@ VXResult VXCoreStackPaneCrossProcess::rebind(const VXCoreStackPaneBindInfo& info
 
 VXResult VXCoreStackPaneCrossProcess::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
-    // Curves that match no look (a new bundle, a document's own curves)
-    // select nothing: the bundle keeps them.
+    // A new bundle shows, and renders, the first look; a document's own
+    // curves select nothing and stay.
     if (result == kVXNoErr)
-        mLook.select();
+        mLook.selectOrStart();
     else if (result != kVXErrCancelled)
         VX_LOG_EVENT(result);
     return result;

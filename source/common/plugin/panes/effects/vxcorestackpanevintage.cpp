@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 
 #include "vx/core/VXLog.h"
-#include "vx/framework/VXCoreStackBundleCurveLook.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
@@ -137,21 +136,10 @@ VXResult VXCoreStackPaneVintage::rebind(const VXCoreStackPaneBindInfo& info) {
 VXResult VXCoreStackPaneVintage::updateFromBundle() {
     const VXResult result = VXCoreStackPane::updateFromBundle();
     if (result == kVXNoErr)
-        syncColorCombo();
+        mLook.selectOrStart();
     else if (result != kVXErrCancelled)
         VX_LOG_EVENT(result);
     return result;
-}
-
-void VXCoreStackPaneVintage::syncColorCombo() {
-    if (mLook.select() >= 0) return;
-    VXCoreStackBundleCurveLook* look = mLook.bundle();
-    // Only a new bundle's straight curves take the first look; curves of
-    // their own (a converted document's) are kept and select nothing.
-    if (!look || !look->curvesAreIdentity()) return;
-    mLook.apply(0);
-    mForm->colorComboBox->setCurrentIndexAndBlockSignals(0);
-    notifyStackChanged(false);
 }
 
 void VXCoreStackPaneVintage::onColorComboBoxChanging(int index) {

@@ -66,7 +66,6 @@ public slots:
 protected:
     ~VXCoreStackPaneVintage() override;
     void bundleDidChange(VXCoreStackBundle* bundle) override;
-    void syncColorCombo();
 
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};

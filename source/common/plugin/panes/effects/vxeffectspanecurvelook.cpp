@@ -74,6 +74,17 @@ int VXEffectsPaneCurveLook::select() {
     return index;
 }
 
+int VXEffectsPaneCurveLook::selectOrStart() {
+    const int index = select();
+    if (index >= 0 || !mCombo || mCombo->count() == 0) return index;
+    VXCoreStackBundleCurveLook* look = bundle();
+    if (!look || !look->curvesAreIdentity()) return index;
+    apply(0);
+    mCombo->setCurrentIndexAndBlockSignals(0);
+    mPane->notifyStackChanged(false);
+    return 0;
+}
+
 void VXEffectsPaneCurveLook::follow(VXCoreStackBundle* changed) {
     if (auto* look = dynamic_cast<VXCoreStackBundleCurveLook*>(changed))
         look->updateCurves(nullptr, nullptr, nullptr, nullptr);

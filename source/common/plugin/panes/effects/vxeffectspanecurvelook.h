@@ -37,6 +37,11 @@ public:
     // Selects, with its signals blocked, the entry whose curves the bundle
     // holds; -1 when none does. The bundle is left alone.
     int select();
+    // select(), and when nothing matched because the bundle is new (its
+    // curves all straight) the first look is copied in and shown, with no
+    // entry: the list then names the look the filter renders. Curves of
+    // their own (a converted document's) are kept and select nothing.
+    int selectOrStart();
     // Copies an entry's curves into the bundle, no entry recorded.
     void apply(int index);
     // A rebind: a preview in flight is forgotten.

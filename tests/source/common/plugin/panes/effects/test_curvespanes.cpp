@@ -97,12 +97,22 @@ TEST(CrossProcessPane, AChoiceIsOneEntryAndARefreshSelectsTheBundlesLook) {
     ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCrossProcess)));
     auto* cross = static_cast<VXCoreStackPaneCrossProcess*>(pane.get());
     TessolComboBox* combo = cross->form().colorComboBox;
-    // A new bundle's own look matches no entry: none shown, the bundle untouched.
-    EXPECT_EQ(-1, combo->currentIndex());
-    EXPECT_TRUE(bundle->curvesAreIdentity());
+    // A new bundle shows the look it renders: the first one, "Blue", its
+    // curves copied in without an entry.
+    EXPECT_EQ(QStringLiteral("Blue"), combo->currentText());
+    EXPECT_FALSE(bundle->curvesAreIdentity());
+    EXPECT_TRUE(sameCurves(VXCoreStackPaneCurvesData::curvesDataAt(combo, 0),
+                           VXCoreStackPaneCurvesData::curvesDataOf(bundle)));
     EXPECT_EQ(0, stack.undo.count());
-
     const std::vector<uint16_t> before = stack.render();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Green")));
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(before, stack.render()) << "the shown Blue is the look rendered before";
+    stack.undo.undo();
+    stack.undo.undo();
+    pane->updateFromBundle();
+    ASSERT_EQ(QStringLiteral("Blue"), combo->currentText());
+
     const int strong = combo->findText(QStringLiteral("Blue Strong"));
     combo->setCurrentIndex(strong);
     ASSERT_EQ(1, stack.undo.count());
@@ -113,8 +123,7 @@ TEST(CrossProcessPane, AChoiceIsOneEntryAndARefreshSelectsTheBundlesLook) {
 
     stack.undo.undo();
     pane->updateFromBundle();
-    EXPECT_TRUE(bundle->curvesAreIdentity());
-    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_EQ(QStringLiteral("Blue"), combo->currentText());
     EXPECT_EQ(before, stack.render());
 
     // A bundle holding a look's curves shows it, without an entry.
@@ -122,6 +131,25 @@ TEST(CrossProcessPane, AChoiceIsOneEntryAndARefreshSelectsTheBundlesLook) {
     pane->updateFromBundle();
     EXPECT_EQ(strong, combo->currentIndex());
     EXPECT_EQ(1, stack.undo.count());
+}
+
+TEST(CrossProcessPane, CurvesOfTheBundlesOwnSelectNothingAndStay) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleCrossProcess*>(stack.add(PCModel::kBundleCrossProcess));
+    ASSERT_NE(nullptr, bundle);
+    auto* own =
+        new VXBezierCurve(2, VXCoreStackBundleCurvesData::kGridSize, VXCoreStackBundleCurvesData::kSlotCount);
+    own->setControlPoints({{0, 20}, {100, 120}, {209, 190}});
+    bundle->setCurve(2, own);
+    PaneRef pane{new VXCoreStackPaneCrossProcess()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCrossProcess)));
+    EXPECT_EQ(-1,
+              static_cast<VXCoreStackPaneCrossProcess*>(pane.get())->form().colorComboBox->currentIndex());
+    EXPECT_TRUE(*bundle->curve(2) == *own);
+    EXPECT_TRUE(bundle->curve(0)->isIdentity());
+    EXPECT_EQ(0, stack.undo.count());
+    own->Release();
 }
 
 TEST(CrossProcessPane, APreviewChangesOnlyTheFilterAndGoesWhenTheListCloses) {
