@@ -37,6 +37,10 @@ void VXBackgroundTask::reportProgress(double fraction) {
     if (mMgr) mMgr->deliverProgress(this, fraction);
 }
 
+void VXBackgroundTask::reportSteps(int32_t done, int32_t total) {
+    if (mMgr) mMgr->deliverSteps(this, done, total);
+}
+
 VXBackgroundTaskMgr::VXBackgroundTaskMgr() : d(std::make_unique<Impl>()) {}
 
 VXBackgroundTaskMgr::~VXBackgroundTaskMgr() {
@@ -211,6 +215,17 @@ bool VXBackgroundTaskMgr::cancelTask(int64_t taskID) {
     return false;
 }
 
+bool VXBackgroundTaskMgr::cancelJob(const QString& name) {
+    if (name.isEmpty()) return false;
+    std::lock_guard<std::mutex> lock(d->lock);
+    bool found = false;
+    for (VXBackgroundTask* t : d->pending)
+        if (t->title() == name) t->cancel(), found = true;
+    for (VXBackgroundTask* t : d->running)
+        if (t->title() == name) t->cancel(), found = true;
+    return found;
+}
+
 int32_t VXBackgroundTaskMgr::activeTaskCount(int32_t clientID) const {
     std::lock_guard<std::mutex> lock(d->lock);
     int32_t count = 0;
@@ -233,6 +248,17 @@ void VXBackgroundTaskMgr::deliverProgress(VXBackgroundTask* task, double fractio
         d->context,
         [this, id, fraction] {
             if (d->progress) d->progress->taskProgress(id, fraction);
+        },
+        Qt::QueuedConnection);
+}
+
+void VXBackgroundTaskMgr::deliverSteps(VXBackgroundTask* task, int32_t done, int32_t total) {
+    if (d->timersStopped || !d->context) return;
+    const int64_t id = task->taskID();
+    QMetaObject::invokeMethod(
+        d->context,
+        [this, id, done, total] {
+            if (d->progress) d->progress->taskSteps(id, done, total);
         },
         Qt::QueuedConnection);
 }

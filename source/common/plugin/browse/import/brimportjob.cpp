@@ -473,7 +473,7 @@ VXResult BRImportJob::run() {
                         userCancelled = true;
                         break;
                     }
-                    reportProgress(total ? double(i) / total : 0.0);
+                    reportSteps(i, total);
                 }
                 if (mBeforeItemHook) mBeforeItemHook(i);
                 lastFailed = true;

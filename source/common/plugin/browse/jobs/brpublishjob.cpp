@@ -103,7 +103,7 @@ VXResult BRPublishJob::run() {
             QMutexLocker lock(&mErrorsMutex);
             mErrors.append({messageFor(result, name, keys[i]), result, kErrorLevel});
         }
-        reportProgress(double(i + 1) / keys.size());
+        reportSteps(int32_t(i + 1), int32_t(keys.size()));
         // Out of reach: the items after this one would fail the same way.
         if (result == kVXErrRemoteUnreachable) break;
     }

@@ -56,6 +56,9 @@ public:
 protected:
     // From run(): fraction done 0..1, handed to the progress display.
     void reportProgress(double fraction);
+    // Progress as steps done of a whole (photos published, files copied):
+    // the progress area counts them ("3 of 10 Done").
+    void reportSteps(int32_t done, int32_t total);
     ~VXBackgroundTask() override = default;
 
 private:
@@ -99,7 +102,19 @@ public:
     virtual void setTaskMgr(VXBackgroundTaskMgr* tasks) {}
     virtual void taskStarted(int64_t taskID, const QString& title) = 0;
     virtual void taskProgress(int64_t taskID, double fraction) = 0;
+    // Steps done of a whole; by default told as their share.
+    virtual void taskSteps(int64_t taskID, int32_t done, int32_t total) {
+        taskProgress(taskID, total > 0 ? double(done) / double(total) : 0.0);
+    }
     virtual void taskFinished(int64_t taskID, VXResult result) = 0;
+
+    // Jobs known by their name (from any thread; the progress area shows
+    // them on its own thread): a job of `total` steps starts, ends, or has
+    // done `progress` of `total` steps, told as `text` (empty: the area
+    // counts the steps). A name not started is ignored.
+    virtual void addJob(const QString& name, int total, bool cancelable) {}
+    virtual void removeJob(const QString& name) {}
+    virtual void progressUpdate(const QString& name, int progress, int total, const QString& text) {}
 };
 
 class VXBackgroundTaskMgr : public QObject, public CBaseCore {
@@ -131,6 +146,9 @@ public:
     void cancelClient(int32_t clientID);
     // Cancels one waiting or running task; false when none has that number.
     bool cancelTask(int64_t taskID);
+    // Cancels the waiting and running tasks of that title (the job name the
+    // progress area shows); false when none has it.
+    bool cancelJob(const QString& name);
     // Tasks queued or running, all or of one client (0: all).
     int32_t activeTaskCount(int32_t clientID = 0) const;
     bool hasRunningTasks() const { return activeTaskCount() > 0; }
@@ -153,6 +171,7 @@ protected:
 private:
     friend class VXBackgroundTask;
     void deliverProgress(VXBackgroundTask* task, double fraction);
+    void deliverSteps(VXBackgroundTask* task, int32_t done, int32_t total);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
