@@ -8,7 +8,10 @@
 //  - an antique hover (write the entry, render the fitted view) on a
 //    24-megapixel photo, against a render of the same view: "ratio";
 //  - a 200-step drag of a mixer slider: time per step, one undo entry;
-//  - a blur type switch up to the redrawn fitted preview.
+//  - a blur type switch up to the redrawn fitted preview;
+//  - the tone enhancer's Auto press and a step of a curve drag, each up to
+//    the redrawn fitted view of a 24-megapixel photo, against a render of
+//    the same view: "ratio".
 // Runs with the offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolCurvesWidget.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpaneantique.h"
 #include "vxcorestackpanebleachbypass.h"
@@ -405,6 +409,67 @@ void BM_BlurTypeSwitch(benchmark::State& state) {
     pane->Release();
 }
 
+// 6000 x 4000: the Auto button pressed (on, then off) up to the fitted
+// view redrawn whole, against the same view redrawn before it.
+void BM_ToneEnhancerAuto24MP(benchmark::State& state) {
+    Stack stack(6000, 4000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneToneEnhancer();
+    pane->setup(stack.bind(PCModel::kBundleToneEnhancer, &undo));
+    double bare = 0, pressed = 0;
+    for (auto _ : state) {
+        stack.ctrlr->stackChanged(true);
+        auto t0 = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        auto t1 = std::chrono::steady_clock::now();
+        pane->form().autoButton->click();
+        QApplication::processEvents();
+        stack.ctrlr->stackChanged(true); // the whole view redrawn, as the bare one
+        stack.renderFitted();
+        auto t2 = std::chrono::steady_clock::now();
+        bare += std::chrono::duration<double>(t1 - t0).count();
+        pressed += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["ratio"] = bare > 0 ? pressed / bare : 0;
+    state.counters["entries_per_press"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
+}
+
+// 6000 x 4000: one live step of a red-curve drag up to the redrawn fitted
+// view, against a render of the same view; the release at the end is the
+// one entry.
+void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
+    Stack stack(6000, 4000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneToneEnhancer();
+    pane->setup(stack.bind(PCModel::kBundleToneEnhancer, &undo));
+    TessolCurvesWidget* curves = pane->form().curvesWidget;
+    VXBezierCurve* red = curves->curve(kVXBezierCurveRed);
+    double bare = 0, step = 0;
+    int y = 60;
+    for (auto _ : state) {
+        stack.ctrlr->stackChanged(true);
+        auto t0 = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        auto t1 = std::chrono::steady_clock::now();
+        y = y == 60 ? 140 : 60;
+        red->setControlPoints({{0, 209}, {100, float(y)}, {209, 0}});
+        emit curves->curveChanging(kVXBezierCurveRed, red);
+        QApplication::processEvents();
+        stack.ctrlr->stackChanged(true);
+        stack.renderFitted();
+        auto t2 = std::chrono::steady_clock::now();
+        bare += std::chrono::duration<double>(t1 - t0).count();
+        step += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    emit curves->curveChanged(kVXBezierCurveRed, red);
+    state.counters["ratio"] = bare > 0 ? step / bare : 0;
+    state.counters["entries"] = double(undo.count());
+    pane->Release();
+}
+
 } // namespace
 
 BENCHMARK(BM_SetUpFilmGrain)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -447,6 +512,8 @@ BENCHMARK(BM_FillAntiqueList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AntiqueHover24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MixerDrag200Steps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurTypeSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ToneEnhancerAuto24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ToneEnhancerCurveStep24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
