@@ -11,7 +11,9 @@
 //  - a blur type switch up to the redrawn fitted preview;
 //  - the tone enhancer's Auto press and a step of a curve drag, each up to
 //    the redrawn fitted view of a 24-megapixel photo, against a render of
-//    the same view: "ratio".
+//    the same view: "ratio";
+//  - a texture list of 2,000 textures filled by a category choice, and
+//    changed extras reaching ten open texture panes.
 // Runs with the offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCurvesWidget.h"
@@ -60,6 +63,7 @@
 #include "vxcorestackpanetextures.h"
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
+#include "module_ctrlr_stub.h"
 
 namespace {
 
@@ -470,6 +474,80 @@ void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
     pane->Release();
 }
 
+// Texture extras: "Paper" with two textures and "Many" with 2,000.
+class ManyTextures : public KMFAssetMgr {
+public:
+    void changed() {
+        reloadLiveCollections({KMFAssetKind::kTextures});
+        emit assetsChanged();
+    }
+
+protected:
+    void loadCollection(KMFAssetKind, KMFAssetCollection* c) override {
+        for (const char* name : {"Paper Cream", "Paper Grey"})
+            c->addAsset(QStringLiteral("Paper"), QString::fromLatin1(name),
+                        VXQtPath(QStringLiteral("/x/Paper/%1.jpg").arg(QString::fromLatin1(name))), false);
+        for (int i = 0; i < 2000; ++i)
+            c->addAsset(QStringLiteral("Many"), QStringLiteral("Texture %1").arg(i, 4, 10, QChar('0')),
+                        VXQtPath(QStringLiteral("/x/Many/Texture %1.jpg").arg(i, 4, 10, QChar('0'))), false);
+    }
+};
+class TextureHost : public StubModuleCtrlr {
+public:
+    ManyTextures assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+// A category choice between "Paper" and the 2,000 of "Many": the list
+// refilled and one entry each.
+void BM_TextureList2000(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    TextureHost host;
+    VXCoreStackPaneBindInfo info = stack.bind(PCModel::kBundleTextures, &undo);
+    info.host = &host;
+    auto* pane = new VXCoreStackPaneTextures();
+    pane->setup(info);
+    QComboBox* categories = pane->form().categoryComboBox;
+    const int many = categories->findData(QStringLiteral("Many"));
+    const int paper = categories->findData(QStringLiteral("Paper"));
+    for (auto _ : state) {
+        categories->setCurrentIndex(categories->currentIndex() == many ? paper : many);
+        benchmark::DoNotOptimize(pane->form().textureComboBox->count());
+    }
+    categories->setCurrentIndex(many);
+    state.counters["textures"] = double(pane->form().textureComboBox->count());
+    state.counters["entries_per_choice"] = double(undo.count()) / double(state.iterations() + 1);
+    pane->Release();
+}
+
+// Changed extras with ten texture panes open, each on its own bundle.
+void BM_AssetsChangedTenTexturePanes(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    TextureHost host;
+    std::vector<VXCoreStackPane*> panes;
+    for (int i = 0; i < 10; ++i) {
+        VXCoreStackBundle* made = nullptr;
+        stack.ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects),
+                                  QString::fromLatin1(PCModel::kBundleTextures), -1, &made);
+        VXCoreStackPaneBindInfo info;
+        info.bundle = made;
+        info.stackCtrlr = stack.ctrlr;
+        info.undoStack = &undo;
+        info.host = &host;
+        auto* pane = new VXCoreStackPaneTextures();
+        pane->setup(info);
+        panes.push_back(pane);
+    }
+    for (auto _ : state)
+        host.assets.changed();
+    state.counters["panes"] = double(panes.size());
+    state.counters["entries"] = double(undo.count());
+    for (VXCoreStackPane* pane : panes)
+        pane->Release();
+}
+
 } // namespace
 
 BENCHMARK(BM_SetUpFilmGrain)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -514,6 +592,8 @@ BENCHMARK(BM_MixerDrag200Steps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurTypeSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ToneEnhancerAuto24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ToneEnhancerCurveStep24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_TextureList2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetsChangedTenTexturePanes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
