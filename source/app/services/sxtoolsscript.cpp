@@ -160,6 +160,19 @@ QString SXToolsScript::toolWellButtons(int family) const {
     return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
+QStringList SXToolsScript::enabledButtons(const QStringList& objectNames) const {
+    SXMainWindow* window = SXMainWindow::instance();
+    QStringList out;
+    if (!window) return out;
+    for (const QString& name : objectNames)
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>(name))
+            if (b->isEnabled() && b->isVisibleTo(window)) {
+                out.append(name);
+                break;
+            }
+    return out;
+}
+
 bool SXToolsScript::clickToolWellButton(int family, const QString& objectName) {
     SXMainWindow* window = SXMainWindow::instance();
     SXToolViewCtrlr* well = window ? window->toolViewCtrlr(family) : nullptr;

@@ -42,6 +42,9 @@ public:
     // Clicks a well's button by object name, or by its text for one
     // without a name; false when it is not there, hidden or disabled.
     Q_INVOKABLE bool clickToolWellButton(int family, const QString& objectName);
+    // Of the main window's buttons named, those a click would reach
+    // (shown and enabled), in the order asked.
+    Q_INVOKABLE QStringList enabledButtons(const QStringList& objectNames) const;
     // The navigator pane's current tab ("Navigator", "Histogram", "Info",
     // "History"); "" without the pane.
     Q_INVOKABLE QString navigatorTab() const;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRect>
@@ -220,5 +221,50 @@ TEST(HDRApp, FoldersSelectedInTheGridMakeOneHDRPhotoEach) {
         EXPECT_TRUE(QFileInfo(made).size() > 0) << made.toStdString() << AppHost::logText().toStdString();
     }
     EXPECT_TRUE(waitFor("pendingDialogAnswers()", "0", 30000));
+    quit(app);
+}
+
+// The module buttons beside the HDR one follow the selection: a table of
+// selections (one photo, two, thirteen, fourteen, a folder) and the
+// buttons each leaves enabled.
+TEST(HDRApp, TheModuleButtonsFollowTheSelection) {
+    freshProfile();
+    const QString shoot = folderUnderTmp("HDRButtons");
+    const QString sub = shoot + "/set";
+    QDir().mkpath(sub);
+    writeBracket(sub + "/s_1.jpg", 0, 0, 0, "1/60");
+    QStringList photos;
+    writeBracket(shoot + "/p_00.jpg", 0, 0, 0, "1/60");
+    photos << shoot + "/p_00.jpg";
+    for (int i = 1; i < 14; ++i) {
+        const QString p = shoot + QString("/p_%1.jpg").arg(i, 2, 10, QChar('0'));
+        ASSERT_TRUE(QFile::copy(photos[0], p));
+        photos << p;
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(shoot) + ")"), "0")
+        << AppHost::logText().toStdString();
+    const struct {
+        const char* what;
+        QStringList selection;
+        const char* enabled;
+    } cases[] = {
+        {"one photo", photos.mid(0, 1), "Layers"},
+        {"two photos", photos.mid(0, 2), "Layers,Pano,HDR,Focus,Time"},
+        {"thirteen photos", photos.mid(0, 13), "Layers,Pano,HDR,Focus,Time"},
+        {"fourteen photos", photos, "Layers,Pano,Focus,Time"},
+        {"a folder", {sub}, "Pano,HDR"},
+    };
+    const QString enabled = "SXTools.enabledButtons(['mLayersButton', 'mPanoButton', 'mHDRButton', "
+                            "'mFocusButton', 'mTimeButton']).join(',').replace(/m(\\w+)Button/g, '$1')";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitFor("BRController.selectPaths(" + scriptArray(c.selection) + ")",
+                            QString::number(c.selection.size()), 60000))
+            << AppHost::logText().toStdString();
+        EXPECT_TRUE(waitFor(enabled, c.enabled)) << ask(enabled).toStdString();
+    }
     quit(app);
 }

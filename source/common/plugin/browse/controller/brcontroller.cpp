@@ -975,15 +975,33 @@ bool BRController::canPrintSelection() {
 
 void BRController::updateToolButtons() {
     emit printableSelectionChanged();
-    // HDR merges two photos or more, or makes one photo per selected folder.
-    const int selected = mGridLink ? int(mGridLink->selectedPhotoKeys().size()) : 0;
-    bool folder = false;
-    if (selected < 2 && mModel)
-        for (const VXExploreKey& key : selectedKeys(true))
-            folder = folder || mModel->isContainer(key);
-    for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons))
-        if (button && button->objectName() == QLatin1String("mHDRButton"))
-            button->setEnabled(selected >= 2 || folder);
+    // The module buttons by what is selected: Layers from one photo, Pano
+    // 2 to 40 items or a folder, HDR 2 to 13 photos or a folder (one HDR
+    // photo each), Focus 2 to 14 items, Time two photos or more.
+    if (!mModuleToolButtons.isEmpty()) {
+        const int photos = mGridLink ? int(mGridLink->selectedPhotoKeys().size()) : 0;
+        const QList<VXExploreKey> keys = selectedKeys(true);
+        const int items = int(keys.size());
+        // Only a selection of more items than photos can hold a folder.
+        bool folder = false;
+        if (mModel && items > photos)
+            for (const VXExploreKey& key : keys)
+                folder = folder || mModel->isContainer(key);
+        for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons)) {
+            if (!button) continue;
+            const QString name = button->objectName();
+            if (name == QLatin1String("mLayersButton"))
+                button->setEnabled(photos >= 1);
+            else if (name == QLatin1String("mPanoButton"))
+                button->setEnabled(folder || (items >= 2 && items <= 40));
+            else if (name == QLatin1String("mHDRButton"))
+                button->setEnabled(folder || (photos >= 2 && photos <= 13));
+            else if (name == QLatin1String("mFocusButton"))
+                button->setEnabled(items >= 2 && items <= 14);
+            else if (name == QLatin1String("mTimeButton"))
+                button->setEnabled(photos >= 2);
+        }
+    }
     if (!mExportButton) return;
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool offered = !config || config->isStandaloneOrCatalogHost();
