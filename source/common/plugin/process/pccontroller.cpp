@@ -197,9 +197,7 @@ void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
     if (changed && isShowMaskEnabled()) docChanged(false);
     // The quick mask writes the targeted filter's mask: its palette button
     // is there while a filter that takes a mask is targeted.
-    const bool maskable = bundle && bundle->classID() != QLatin1String(PCModel::kBundleEmpty) &&
-                          VXCoreStackGroupFromBundle(bundle) != nullptr;
-    if (mEmitter) emit mEmitter->enableQuickMaskTool(maskable);
+    if (mEmitter) emit mEmitter->enableQuickMaskTool(PCToolController::takesQuickMask(bundle));
 }
 
 VXResult PCController::copySettings() {

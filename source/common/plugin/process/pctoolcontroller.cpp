@@ -44,6 +44,7 @@
 #include "pcpanandzoomoptionsbar.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -1028,8 +1029,21 @@ void PCToolController::onToolSignal(int index) {
     emit toolChangedSignal(index);
 }
 
+bool PCToolController::takesQuickMask(const VXCoreStackBundle* bundle) {
+    return bundle && bundle->classID() != QLatin1String(PCModel::kBundleEmpty) &&
+           VXCoreStackGroupFromBundle(bundle) != nullptr;
+}
+
 uint32_t PCToolController::selectTool(int32_t index, bool force) {
     if (index != 25 && index != 26 && mModuleCtrlr) mModuleCtrlr->waitBackgroundJobs();
+    // The edit module's panes target a filter on the stack itself; choosing
+    // a tool (the Mask group first) offers the quick mask for it. The
+    // resize module enables the button as its panes are chosen.
+    if (TessolToolButton* quick = mButtons[kButtonQuickMask];
+        quick && !quick->isEnabled() && !mCropToolMode) {
+        VXCoreStackCtrlr* stack = mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr;
+        if (stack && takesQuickMask(stack->targetBundle())) quick->setEnabled(true);
+    }
     mSwitchingTool = true;
     uint32_t code = kKMFPreviewerToolUnknown;
     bool panesEnabled = true;

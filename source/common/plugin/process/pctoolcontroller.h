@@ -156,6 +156,9 @@ public:
     void endOneShotToolSession() override;
     int32_t currentTool() const override { return mCurrentTool; }
     uint32_t selectTool(int32_t index, bool force) override;
+    // Whether the quick mask can write `bundle`'s mask: a filter (not the
+    // empty placeholder) with a mask group.
+    static bool takesQuickMask(const VXCoreStackBundle* bundle);
     bool isLocalAdjustmentToolCurrent() const override { return mCurrentTool == 1 || mCurrentTool == 2; }
     bool isPortraitToolCurrent() const override { return mCurrentTool == kToolPortrait; }
     bool isPaintingToolCurrent() const override { return isPaintingIndex(mCurrentTool); }
