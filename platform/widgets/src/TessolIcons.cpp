@@ -523,7 +523,27 @@ QImage TessolIcons::loadImage(const QString& path, int size, qreal ratio) {
     }
     if (const int eighths = catalogingProgressEighths(path))
         return catalogingProgressImage(eighths, size, ratio);
-    return image(glyphForResource(path), size, ratio);
+    QImage img = image(glyphForResource(path), size, ratio);
+    // The sync status images: the cloud with a dot of the status's colour.
+    static const struct {
+        const char* name;
+        QRgb color;
+    } dots[] = {
+        {"SyncStatusGreen", qRgb(0x4c, 0xc3, 0x5a)},
+        {"SyncStatusCyan", qRgb(0x2e, 0xc4, 0xe6)},
+        {"SyncStatusRed", qRgb(0xe5, 0x48, 0x48)},
+    };
+    const QString base = path.section(QLatin1Char('/'), -1);
+    for (const auto& dot : dots)
+        if (base.startsWith(QLatin1String(dot.name)) && !img.isNull()) {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size / 24.0, size / 24.0);
+            p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+            p.setBrush(QColor(dot.color));
+            p.drawEllipse(QPointF(18, 17.5), 4.2, 4.2);
+        }
+    return img;
 }
 
 QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio) {

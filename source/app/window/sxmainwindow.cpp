@@ -851,9 +851,13 @@ VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
             TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/SyncStatusGray.png")), this);
         mSyncStatusButton->setObjectName(QStringLiteral("mSyncStatusButton"));
         mSyncStatusButton->setCheckable(false);
-        mSyncStatusButton->setToolTip(tr("%1 Status").arg(QStringLiteral("Nimbrel")));
+        mSyncStatusButton->setToolTip(
+            SXNimbrelControlCenter::statusToolTip(SXNimbrelControlCenter::kStatusDisabled));
         connect(mSyncStatusButton, &QAbstractButton::clicked, this, &SXMainWindow::onSyncStatusTriggered);
         addToolWellButton(mSyncStatusButton, kKMFToolWellLeftBottom);
+        // The button follows the service's status from now on.
+        nimbrelControlCenter()->setToolButton(mSyncStatusButton);
+        mNimbrelControlCenter->attach();
     }
     mPrefsButton = new TessolToolButton(
         TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/Preferences.png")), this);
@@ -1405,8 +1409,7 @@ void SXMainWindow::showSyncGettingStarted(bool forced) {
     mToolbox->showSyncGettingStarted(forced);
 }
 
-void SXMainWindow::onSyncStatusTriggered() {
-    showSyncGettingStarted(false);
+SXNimbrelControlCenter* SXMainWindow::nimbrelControlCenter() {
     if (!mNimbrelControlCenter) {
         mNimbrelControlCenter = new SXNimbrelControlCenter(this);
         connect(mNimbrelControlCenter, &SXNimbrelControlCenter::learnRequested, this,
@@ -1414,10 +1417,15 @@ void SXMainWindow::onSyncStatusTriggered() {
         connect(mNimbrelControlCenter, &SXNimbrelControlCenter::accountRequested, mToolbox,
                 &SXToolbox::openSyncAccount);
     }
+    return mNimbrelControlCenter;
+}
+
+void SXMainWindow::onSyncStatusTriggered() {
+    showSyncGettingStarted(false);
     // The panel opens above the button, its bottom-left corner at the
     // button's top-right one.
     QWidget* anchor = mSyncStatusButton ? static_cast<QWidget*>(mSyncStatusButton) : this;
-    mNimbrelControlCenter->showDialog(this, anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+    nimbrelControlCenter()->showDialog(this, anchor->mapToGlobal(QPoint(anchor->width(), 0)));
 }
 
 QString SXMainWindow::productDisplayName() {

@@ -543,6 +543,8 @@ public slots:
     void OnSyncButtonSlot();
     void OnUpdateSyncButtonSlot();
     void onSyncStatusTriggered();
+    // Made with the sync status button (or when the panel is first asked for).
+    SXNimbrelControlCenter* nimbrelControlCenter();
     // Panels, splitters and view modes.
     void onLeftToggleArrowTriggered();
     void onRightToggleArrowTriggered();
@@ -710,6 +712,6 @@ private:
     QPointer<QScreen> mCurrentScreen;
     QPointer<QScreen> mLastScreen;
     QPoint mSavedPosition;
-    SXToolbox* mToolbox = nullptr;                           // a child of the window
-    SXNimbrelControlCenter* mNimbrelControlCenter = nullptr; // made when the sync status is first opened
+    SXToolbox* mToolbox = nullptr; // a child of the window
+    SXNimbrelControlCenter* mNimbrelControlCenter = nullptr;
 };

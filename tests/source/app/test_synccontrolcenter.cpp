@@ -14,6 +14,7 @@
 #include "sxsynccontrolcenterdlg.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolToolButton.h"
 
 namespace {
 
@@ -125,6 +126,106 @@ TEST(SXSyncControlCenterDlg, ControlCentreShowsTheServiceStatusAndTurbo) {
     VXNimbrel::sharedInstance()->setPaused(false, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre.status().paused; }, 2000));
     VXNimbrel::shutdown();
+}
+
+// The sync status button's status from the service's report, as a table.
+TEST(SXNimbrelControlCenter, StatusFromTheServicesReport) {
+    const auto report = [](int64_t used, int64_t quota, int32_t waiting) {
+        VXNimbrelServiceStatus s;
+        s.enabled = s.online = s.loggedIn = s.storageKnown = true;
+        s.storageUsedMB = used;
+        s.storageQuotaMB = quota;
+        s.remainingUploads = waiting;
+        return s;
+    };
+    VXNimbrelServiceStatus off = report(5000, 10, 3);
+    off.enabled = false;
+    off.error = true;
+    VXNimbrelServiceStatus offline = report(0, 1000, 0), loggedOut = offline, failed = offline,
+                           error = offline, noFigures = report(0, 0, 0);
+    offline.online = false;
+    loggedOut.loggedIn = false;
+    failed.loginFailed = true;
+    error.error = true;
+    noFigures.storageKnown = false; // not received yet: not counted as full
+    const struct {
+        const char* what;
+        VXNimbrelServiceStatus status;
+        int32_t expected;
+    } rows[] = {
+        {"switched off, whatever else", off, SXNimbrelControlCenter::kStatusDisabled},
+        {"801 of 1000 MB rounds up to 900", report(801, 1000, 0), SXNimbrelControlCenter::kStatusError},
+        {"800 of 1000 MB, items waiting", report(800, 1000, 2), SXNimbrelControlCenter::kStatusWorking},
+        {"800 of 1000 MB, nothing waiting", report(800, 1000, 0), SXNimbrelControlCenter::kStatusUpToDate},
+        {"capacity 0, nothing used", report(0, 0, 0), SXNimbrelControlCenter::kStatusError},
+        {"more used than the capacity", report(20, 10, 0), SXNimbrelControlCenter::kStatusError},
+        {"offline", offline, SXNimbrelControlCenter::kStatusError},
+        {"logged out", loggedOut, SXNimbrelControlCenter::kStatusError},
+        {"login failed", failed, SXNimbrelControlCenter::kStatusError},
+        {"service error", error, SXNimbrelControlCenter::kStatusError},
+        {"no storage figures yet", noFigures, SXNimbrelControlCenter::kStatusUpToDate},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(SXNimbrelControlCenter::statusFor(r.status), r.expected) << r.what;
+}
+
+// The button shows the last status 1.2 s after the last change; an error
+// message turns it red; a change away from the error drops the message.
+TEST(SXNimbrelControlCenter, TheButtonFollowsTheLastChangeAfterItsPause) {
+    SXNimbrelControlCenter centre;
+    TessolToolButton button;
+    button.setCheckable(true);
+    button.setToolTip(QStringLiteral("before"));
+    VXNimbrelServiceStatus upToDate;
+    upToDate.enabled = upToDate.online = upToDate.loggedIn = true;
+    // Before the button is set a change shows nothing on it.
+    centre.nimbrelStatusChanged(upToDate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.buttonStatus() == 1; }, 2000));
+    QTest::qWait(1400);
+    EXPECT_EQ(button.toolTip(), QStringLiteral("before"));
+
+    centre.setToolButton(&button);
+    centre.setStatusMessage(QStringLiteral("Disk full"), 4); // an error
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.buttonStatus() == 3; }, 2000));
+    QTest::qWait(300);
+    // Back to up to date within the pause: the message goes; then the error again.
+    centre.nimbrelStatusChanged(upToDate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.buttonStatus() == 1; }, 2000));
+    centre.showDialog(nullptr, QPoint(100, 400));
+    EXPECT_TRUE(centre.dialog()->statusMessage() != QStringLiteral("Disk full"));
+    centre.setStatusMessage(QString(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.buttonStatus() == 3; }, 2000));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("before")); // not yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.toolTip() != QStringLiteral("before"); }, 3000));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Varnel Sync Error"));
+    EXPECT_FALSE(button.isCheckable());
+    // A message of another kind only replaces the text.
+    centre.setStatusMessage(QStringLiteral("Uploading"), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(centre.buttonStatus(), 3);
+
+    const struct {
+        int32_t status;
+        const char* tip;
+        const char* image;
+    } looks[] = {
+        {0, "Varnel Sync Disabled", "SyncStatusGray"},
+        {1, "Varnel Sync Up to Date", "SyncStatusGreen"},
+        {2, "Varnel Sync is Working", "SyncStatusCyan"},
+        {3, "Varnel Sync Error", "SyncStatusRed"},
+    };
+    for (const auto& l : looks) {
+        EXPECT_EQ(SXNimbrelControlCenter::statusToolTip(l.status), QString::fromLatin1(l.tip));
+        EXPECT_TRUE(
+            SXNimbrelControlCenter::statusImage(l.status).endsWith(QString::fromLatin1(l.image) + ".png"));
+    }
+    // Each status's icon differs from the others (the dot's colour).
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(TessolIcons::loadImage(SXNimbrelControlCenter::statusImage(a)),
+                      TessolIcons::loadImage(SXNimbrelControlCenter::statusImage(b)))
+                << a << " " << b;
+    EXPECT_TRUE(SXNimbrelControlCenter::statusToolTip(7).isEmpty());
 }
 
 TEST(SXSyncControlCenterDlg, Screenshots) {

@@ -44,6 +44,7 @@ struct VXNimbrelServiceStatus {
     bool storageKnown = false; // storage figures have been received
     int64_t storageUsedMB = 0;
     int64_t storageQuotaMB = 0;
+    bool error = false; // the service reports an error
 };
 
 struct VXProgress;
@@ -211,10 +212,14 @@ public:
 class IVXNimbrelStatusClient {
 public:
     virtual void nimbrelStatusChanged(const VXNimbrelServiceStatus& status) = 0;
+    // A status line of the service (kind 4: an error), from any thread.
+    virtual void setStatusMessage(const QString& text, int32_t kind) {}
 
 protected:
     ~IVXNimbrelStatusClient() = default;
 };
+// The window's side of the service's status reports.
+using IVXNimbrelControlCenter = IVXNimbrelStatusClient;
 
 // The client side of the sync servers' API for one configuration.
 class VXNimbrelAPI : public CBaseCore {
