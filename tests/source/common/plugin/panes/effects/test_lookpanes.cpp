@@ -701,4 +701,60 @@ TEST(TexturesPaneExtras, ImportAsksForTheTexturesPageAndChangedExtrasTakeTheFirs
     EXPECT_EQ(QStringLiteral("Paper Cream.png"), item->paramString("TexturizerTextureName"));
 }
 
+// Changed extras reaching a pane whose module has no Extras Manager (a
+// host without one, or no host at all): nothing changes and nothing is
+// recorded.
+TEST(TexturesPaneExtras, ChangedExtrasWithoutAManagerChangeNothing) {
+    for (const bool withHost : {true, false}) {
+        SCOPED_TRACE(withHost ? "a host without a manager" : "no host");
+        LookStack stack;
+        FakeModuleCtrlr bare;
+        VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+        VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+        CFRef<CFStringRef> paper = vxpanecf::string(QStringLiteral("Paper"));
+        CFRef<CFStringRef> cream = vxpanecf::string(QStringLiteral("Paper Cream.png"));
+        item->setParamCFString("TexturizerCategoryName", paper.get());
+        item->setParamCFString("TexturizerTextureName", cream.get());
+        PaneRef pane{new VXCoreStackPaneTextures()};
+        pane->setup(stack.info(bundle, withHost ? &bare : nullptr));
+        auto* textures = static_cast<VXCoreStackPaneTextures*>(pane.get());
+        textures->textureAssetsChanged();
+        textures->textureAssetsDlgClosed();
+        EXPECT_EQ(0, stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Paper"), item->paramString("TexturizerCategoryName"));
+        EXPECT_EQ(QStringLiteral("Paper Cream.png"), item->paramString("TexturizerTextureName"));
+        EXPECT_FALSE(textures->form().btnImport->isChecked());
+    }
+}
+
+// The five blend modes, each chosen from the list, write 0 to 4, one entry
+// each; undo gives the previous mode back.
+TEST(TexturesPane, TheModeListWritesItsFiveModes) {
+    LookStack stack;
+    LookTextureHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    QComboBox* modes = static_cast<VXCoreStackPaneTextures*>(pane.get())->form().modeComboBox;
+    ASSERT_EQ(5, modes->count());
+    const int start = item->paramInt("TexturizerMode");
+    const int order[] = {4, 0, 3, 1, 2};
+    int entries = 0;
+    for (const int mode : order) {
+        if (mode == modes->currentIndex()) continue;
+        modes->setCurrentIndex(mode);
+        ++entries;
+        EXPECT_EQ(mode, item->paramInt("TexturizerMode"));
+        ASSERT_EQ(entries, stack.undo.count());
+    }
+    stack.undo.undo();
+    pane->updateFromBundle();
+    EXPECT_EQ(order[3], item->paramInt("TexturizerMode"));
+    EXPECT_EQ(order[3], modes->currentIndex());
+    while (stack.undo.canUndo())
+        stack.undo.undo();
+    EXPECT_EQ(start, item->paramInt("TexturizerMode"));
+}
+
 #include "test_lookpanes.moc"
