@@ -638,6 +638,31 @@ TEST_F(WeatherPane, APresetPlacesTheFogInOneEntryAndAHandMoveShowsCustom) {
     EXPECT_FALSE(hasCustom());
 }
 
+// Browsing the fog positions previews each; the list closed without a
+// choice puts the fog back as it was, with no entry.
+TEST_F(WeatherPane, AFogListClosedWithoutAChoiceRestoresTheFog) {
+    const int rotation = weather()->fogRotation();
+    const float distance = weather()->fogDistance(), transition = weather()->fogTransition();
+    const QString shown = form().positionComboBox->currentText();
+    TessolComboBox* list = form().positionComboBox;
+    list->showPopup();
+    for (const char* name : {"Left Half Slow", "Bottom Third Fast", "Top Two Thirds Slow"}) {
+        const int at = list->findText(QString::fromLatin1(name));
+        ASSERT_GE(at, 0) << name;
+        emit list->highlighted(at);
+        const VXCoreStackPanePositionData::PositionData p =
+            VXCoreStackPanePositionData::positionDataAt(list, at);
+        EXPECT_EQ(p.angle, weather()->fogRotation()) << name;
+        EXPECT_FLOAT_EQ(p.distance, weather()->fogDistance()) << name;
+    }
+    list->hidePopup();
+    EXPECT_EQ(rotation, weather()->fogRotation());
+    EXPECT_FLOAT_EQ(distance, weather()->fogDistance());
+    EXPECT_FLOAT_EQ(transition, weather()->fogTransition());
+    EXPECT_EQ(shown, list->currentText());
+    EXPECT_EQ(0, stack.undo.count());
+}
+
 // Textures whose Extras Manager answers: the page asked for is kept, and
 // closing it may change the extras (the shown texture removed).
 class LookTextureAssets : public KMFAssetMgr {
