@@ -490,8 +490,15 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                     uint8_t* gm = ghost.ptr<uint8_t>(y);
                     for (int x = 0; x < w; ++x) {
                         const float zb = zbs[x], zi = zis[x];
-                        if (tab.weightAt(zi) < 0.05f || tab.weightAt(zb) <= 0) continue;
+                        if (tab.weightAt(zi) < 0.05f) continue;
                         const float allow = stops + kGhostNoise / std::max(std::min(zi, zb), 0.01f);
+                        if (zb >= kClipHigh) {
+                            // A clipped base only says its light is at
+                            // least its white: less than that disagrees.
+                            if (bl[x] - ol[x] > allow) gm[x] = 255;
+                            continue;
+                        }
+                        if (tab.weightAt(zb) <= 0) continue;
                         if (std::abs(ol[x] - bl[x]) > allow) gm[x] = 255;
                     }
                 });
@@ -511,8 +518,27 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 for (int x = 0; x < w; ++x) {
                     const float a = std::min(1.0f, sa[x] * 1.5f);
                     if (a <= 0) continue;
-                    if (zbs[x] >= kClipHigh) continue; // the base has no light to give there
-                    rs[x] = rs[x] * (1.0f - a) + bs[x] * a;
+                    if (zbs[x] < kClipHigh) {
+                        rs[x] = rs[x] * (1.0f - a) + bs[x] * a;
+                        continue;
+                    }
+                    // The base clipped here: its light is at least its
+                    // white, so a frame that saw less saw something else
+                    // (a dark thing that moved in front of a bright one).
+                    // The frames that saw as much give the light.
+                    const float atLeast = 0.8f * std::max({bs[x][0], bs[x][1], bs[x][2]});
+                    cv::Vec3f sum(0, 0, 0);
+                    float wsum = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const float wt = tab.weightAt(frames[size_t(i)].display.at<float>(y, x));
+                        if (wt <= 0) continue;
+                        const cv::Vec3f light =
+                            frames[size_t(i)].linear.at<cv::Vec3f>(y, x) * inverse[size_t(i)];
+                        if (std::max({light[0], light[1], light[2]}) < atLeast) continue;
+                        sum += light * wt;
+                        wsum += wt;
+                    }
+                    if (wsum > 0) rs[x] = rs[x] * (1.0f - a) + sum * (a / wsum);
                 }
             });
         }

@@ -64,6 +64,9 @@ struct Bracket {
     int frame = 0;
     // Brightened in an editor: the display values scaled, not the light.
     bool scaledCodes = false;
+    // The object's light and how far right of its usual place it stands.
+    double objectLight = 0.6;
+    int objectShift = 0;
 };
 
 // A display-referred (sRGB) or linear bracket of the scene, with noise.
@@ -81,7 +84,7 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
             // The frame shows the scene point (x - dx, y - dy) at (x, y).
             const int sx = x - b.dx, sy = y - b.dy;
             double light = sceneLight(sx, sy);
-            if (b.object && inObject(sx, sy, b.frame)) light = 0.6;
+            if (b.object && inObject(sx - b.objectShift, sy, b.frame)) light = b.objectLight;
             for (int c = 0; c < 3; ++c) {
                 double v;
                 if (b.scaledCodes) {
@@ -251,6 +254,36 @@ TEST(RawMergeHDR, TagsThePicturesContradictDoNotMarkMostOfTheFrameAsGhost) {
     // Before, nearly three quarters of it were marked.
     EXPECT_LT(awayMarked, away / 4);
     EXPECT_GT(ghostOverlap(m), 100);
+}
+
+// Something dark passed in front of the scene's brightest part in the
+// brightest frame only, where the base clipped: the merge keeps the
+// bright light the darker frame saw there, not a grey mixture of the two.
+TEST(RawMergeHDR, ADarkObjectOverTheBasesClippedLightIsTakenOut) {
+    const std::vector<Bracket> brackets = {{-2}, {0}, {2, 0, 0, true, 2, false, 0.004, 70}};
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        MergeOut m;
+        mergeInto(&m, brackets, 16, false, level, false);
+        ASSERT_EQ(m.result, 0);
+        const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
+        double sum = 0;
+        int count = 0;
+        for (int y = 63; y < 77; ++y)
+            for (int x = 213; x < 227; ++x) {
+                const uint8_t* s = VXImageGetSamplePointer(m.image.get(), x, y, 1);
+                const double v = *reinterpret_cast<const uint16_t*>(s) * k;
+                sum += std::abs(std::log2(std::max(v, 1e-9)) - std::log2(sceneLight(x, y) * 1.05));
+                ++count;
+            }
+        const double error = sum / count;
+        // Without deghosting the object darkens the light; with it, the
+        // scene's light comes back.
+        if (level == 0)
+            EXPECT_GT(error, 0.2);
+        else
+            EXPECT_LT(error, 0.12);
+    }
 }
 
 TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
