@@ -6,6 +6,7 @@
 
 #include "SXDocEditOptions.h"
 
+#include "sxutils.h"
 #include "sxhostconfig.h"
 #include "sxplugininternal.h"
 #include "sxpluginmgr.h"
@@ -262,7 +263,7 @@ VXResult SXPluginMgr::switchPersonality(SXPluginSwitchInfo& info) {
     KMFRunInfo& run = mCurrentPlugin->runInfo();
     const QString id = info.personalityID.isEmpty() ? info.pluginID : info.personalityID;
     run.setPersonalityID(id);
-    run.setSettings(createSettingsForPluginID(id));
+    run.setSettings(SXUtils::createSettingsForPlugin(id));
     run.setStackPath(info.stackPath);
     VXResult result = mCurrentPlugin->pluginInterface()->switchPersonality(run);
     mCurrentPersonality = run.personalityID();

@@ -14,11 +14,6 @@ namespace SXPluginInternal {
 
 QString qs(CFStringRef text);
 QByteArray productCategory();
-// The settings store of the product of a name, or of the product that owns
-// a module id; null when the product registry knows none. The caller owns
-// the store.
-KMFSettings* createSettingsForProductName(const QString& name);
-KMFSettings* createSettingsForPluginID(const QString& pluginID);
 // A photo or video key (what module buttons and switches can take along).
 bool isAnalog(VXExploreService* service, const VXExploreKey& key);
 

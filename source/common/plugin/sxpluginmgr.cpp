@@ -1,5 +1,6 @@
 #include "sxpluginmgr.h"
 
+#include "sxutils.h"
 #include "SXDocEditOptions.h"
 #include "sximportpresetcmd.h"
 
@@ -93,29 +94,6 @@ QString qs(CFStringRef text) {
 
 QByteArray productCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
-}
-
-KMFSettings* createSettingsForProductName(const QString& name) {
-    if (name.isEmpty()) return nullptr;
-    CFStringRef text = VXQtCreateCFString(name);
-    VXProductRef product = VXProductGetProduct(text, nullptr);
-    CFRelease(text);
-    return product ? KMFSettings::createForProduct(product) : nullptr;
-}
-
-KMFSettings* createSettingsForPluginID(const QString& pluginID) {
-    if (pluginID.isEmpty()) return nullptr;
-    // The local-adjustment and sky personalities keep their settings with
-    // the effects product.
-    if (pluginID == qs(kVXKMFPluginIDLocalAdjustments) || pluginID == qs(kVXKMFPluginIDReplaceSky))
-        return KMFSettings::createForProduct(VXProductGetProduct(kVXProductChromix, nullptr));
-    for (int32_t id = 1; id < 256; ++id) {
-        VXProductRef product = VXProductGetProductByID(id);
-        if (!product) continue;
-        CFStringRef moduleID = VXProductGetKMFPluginID(product);
-        if (moduleID && qs(moduleID) == pluginID) return KMFSettings::createForProduct(product);
-    }
-    return nullptr;
 }
 
 bool isAnalog(VXExploreService* service, const VXExploreKey& key) {
@@ -258,7 +236,7 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
     QHash<QString, SXPlugin*> started;
     const QList<SXPlugin*> plugins = mPlugins;
     for (SXPlugin* plugin : plugins) {
-        KMFSettings* settings = createSettingsForProductName(plugin->pluginInfo()->displayName());
+        KMFSettings* settings = SXUtils::createSettingsForProductName(plugin->pluginInfo()->displayName());
         result = plugin->pluginInterface()->startup(host, settings);
         if (result == kVXNoErr) {
             if (!plugin->moduleButtons().isEmpty()) {
@@ -623,7 +601,8 @@ VXResult SXPluginMgr::applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset
     batch.document = doc ? doc->kmfDoc() : nullptr;
     batch.preset = preset;
     batch.progress = progress;
-    std::unique_ptr<KMFSettings> settings(createSettingsForProductName(plugin->pluginInfo()->displayName()));
+    std::unique_ptr<KMFSettings> settings(
+        SXUtils::createSettingsForProductName(plugin->pluginInfo()->displayName()));
     batch.settings = settings.get();
     batch.personalityID = id;
     batch.outputFolder = outputFolder;
@@ -649,7 +628,8 @@ VXResult SXPluginMgr::createResizeImage(const QString& id, SXPluginDoc* doc, KMF
     batch.document = doc->kmfDoc();
     batch.preset = preset;
     batch.progress = progress;
-    std::unique_ptr<KMFSettings> settings(createSettingsForProductName(plugin->pluginInfo()->displayName()));
+    std::unique_ptr<KMFSettings> settings(
+        SXUtils::createSettingsForProductName(plugin->pluginInfo()->displayName()));
     batch.settings = settings.get();
     if (preset) {
         if (VXResult err = preset->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "SXDocEditOptions.h"
+#include "sxutils.h"
 #include "sxhostconfig.h"
 #include "sxpluginconfig.h"
 #include "sxplugininternal.h"
@@ -523,7 +524,7 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
         if (id.isEmpty()) id = info.pluginID;
         if (id.isEmpty()) id = run.personalityID();
         if (id.isEmpty()) id = module->pluginID();
-        run.setSettings(createSettingsForPluginID(id));
+        run.setSettings(SXUtils::createSettingsForPlugin(id));
     }
     run.setConduitHost(host);
     if (SXPlugin::isResizePlugin(module))

@@ -39,6 +39,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -464,6 +465,28 @@ void SXUtils::getMagicAndFitSizes(QSize* magicSize, QSize* fitSize) {
 
 KMFSettings* SXUtils::createSettingsForProduct(int32_t productID) {
     return KMFSettings::createForProduct(VXProductGetProductByID(productID));
+}
+
+KMFSettings* SXUtils::createSettingsForProductName(const QString& name) {
+    if (name.isEmpty()) return nullptr;
+    CFStringRef text = VXQtCreateCFString(name);
+    VXProductRef product = VXProductGetProduct(text, nullptr);
+    CFRelease(text);
+    return product ? KMFSettings::createForProduct(product) : nullptr;
+}
+
+KMFSettings* SXUtils::createSettingsForPlugin(const QString& pluginID) {
+    if (pluginID.isEmpty()) return nullptr;
+    if (pluginID == VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments) ||
+        pluginID == VXQtStringFromCF(kVXKMFPluginIDReplaceSky))
+        return KMFSettings::createForProduct(VXProductGetProduct(kVXProductChromix, nullptr));
+    for (int32_t id = 1; id < 256; ++id) {
+        VXProductRef product = VXProductGetProductByID(id);
+        if (!product) continue;
+        CFStringRef moduleID = VXProductGetKMFPluginID(product);
+        if (moduleID && VXQtStringFromCF(moduleID) == pluginID) return KMFSettings::createForProduct(product);
+    }
+    return nullptr;
 }
 
 bool SXUtils::isShiftKeyDown() {

@@ -145,6 +145,12 @@ public:
     // and name the product registry gives for the product id; null when the
     // registry does not know the id. The caller owns the store.
     static KMFSettings* createSettingsForProduct(int32_t productID);
+    // The same for the product of a name ("Chromix"), and for the product
+    // that owns a module by its identifier (the local-adjustment and sky
+    // personalities keep theirs with the effects product); null for an
+    // empty or unknown one.
+    static KMFSettings* createSettingsForProductName(const QString& name);
+    static KMFSettings* createSettingsForPlugin(const QString& pluginID);
 
     // ---- The clipboard (GUI thread; sxutilsclipboard.cpp) ----
     // Puts catalog items on the clipboard: the files of those that have one

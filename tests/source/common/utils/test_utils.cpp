@@ -24,6 +24,7 @@
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -475,4 +476,41 @@ TEST(SXUtilsSmall, ToolButtonStyleTilesAndTheDuplicateQuestion) {
     answer = QMessageBox::Cancel; // closed
     EXPECT_FALSE(SXUtils::askDuplicateReadOnlyItems(nullptr));
     TessolDialogSeam::setResponder({});
+}
+
+// The settings stores of products by name and of the product owning a
+// module: the same stores as by the product's number; the local-adjustment
+// and sky personalities keep theirs with the effects product.
+TEST(SXUtilsSettings, StoresByProductNameAndByModule) {
+    const auto fileOf = [](KMFSettings* store) {
+        std::unique_ptr<KMFSettings> owned(store);
+        return owned ? owned->fileName() : QString();
+    };
+    const QString effects = fileOf(SXUtils::createSettingsForProduct(3));
+    ASSERT_FALSE(effects.isEmpty());
+    const struct {
+        QString name;
+        QString expected;
+    } names[] = {
+        {QStringLiteral("Chromix"), effects},
+        {QString(), QString()},
+        {QStringLiteral("No Such Product"), QString()},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(fileOf(SXUtils::createSettingsForProductName(n.name)), n.expected) << n.name.toStdString();
+    VXProductRef chromix = VXProductGetProduct(kVXProductChromix, nullptr);
+    ASSERT_NE(chromix, nullptr);
+    const QString module = VXQtStringFromCF(VXProductGetKMFPluginID(chromix));
+    const struct {
+        QString id;
+        QString expected;
+    } modules[] = {
+        {module, effects},
+        {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), effects},
+        {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), effects},
+        {QString(), QString()},
+        {QStringLiteral("com.example.nothing"), QString()},
+    };
+    for (const auto& m : modules)
+        EXPECT_EQ(fileOf(SXUtils::createSettingsForPlugin(m.id)), m.expected) << m.id.toStdString();
 }
