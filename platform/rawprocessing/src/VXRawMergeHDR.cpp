@@ -461,6 +461,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         // with the base's, the base's light is taken (softly at the edges of
         // those places, so no seam shows).
         cv::Mat ghost = cv::Mat::zeros(h, w, CV_8U);
+        // The bracket whose light stays where things moved: the set's
+        // reference when it has one, else the base.
+        const int keep = set.mReferenceIndex >= 0 && set.mReferenceIndex < n ? set.mReferenceIndex : base;
         if (mGhostLevel > 0) {
             auto logLum = [&](int i) {
                 cv::Mat out(h, w, CV_32F);
@@ -476,14 +479,14 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 cv::blur(out, out, cv::Size(5, 5));
                 return out;
             };
-            const cv::Mat baseLog = logLum(base);
+            const cv::Mat baseLog = logLum(keep);
             const float stops = kGhostStops[mGhostLevel];
             for (int i = 0; i < n; ++i) {
-                if (i == base) continue;
+                if (i == keep) continue;
                 if (cancelled()) return kVXErrCancelled;
                 const cv::Mat other = logLum(i);
                 forRows(h, [&](int y) {
-                    const float* zbs = frames[size_t(base)].display.ptr<float>(y);
+                    const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
                     const float* zis = frames[size_t(i)].display.ptr<float>(y);
                     const float* ol = other.ptr<float>(y);
                     const float* bl = baseLog.ptr<float>(y);
@@ -512,21 +515,22 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             cv::GaussianBlur(soft, soft, cv::Size(0, 0), 2.0);
             forRows(h, [&](int y) {
                 const float* sa = soft.ptr<float>(y);
-                const float* zbs = frames[size_t(base)].display.ptr<float>(y);
-                const cv::Vec3f* bs = frames[size_t(base)].linear.ptr<cv::Vec3f>(y);
+                const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
+                const cv::Vec3f* bs = frames[size_t(keep)].linear.ptr<cv::Vec3f>(y);
                 cv::Vec3f* rs = radiance.ptr<cv::Vec3f>(y);
                 for (int x = 0; x < w; ++x) {
                     const float a = std::min(1.0f, sa[x] * 1.5f);
                     if (a <= 0) continue;
                     if (zbs[x] < kClipHigh) {
-                        rs[x] = rs[x] * (1.0f - a) + bs[x] * a;
+                        rs[x] = rs[x] * (1.0f - a) + bs[x] * (inverse[size_t(keep)] * a);
                         continue;
                     }
                     // The base clipped here: its light is at least its
                     // white, so a frame that saw less saw something else
                     // (a dark thing that moved in front of a bright one).
                     // The frames that saw as much give the light.
-                    const float atLeast = 0.8f * std::max({bs[x][0], bs[x][1], bs[x][2]});
+                    const float atLeast =
+                        0.8f * inverse[size_t(keep)] * std::max({bs[x][0], bs[x][1], bs[x][2]});
                     cv::Vec3f sum(0, 0, 0);
                     float wsum = 0;
                     for (int i = 0; i < n; ++i) {

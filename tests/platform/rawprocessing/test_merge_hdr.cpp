@@ -112,13 +112,14 @@ struct MergeOut {
 };
 
 void mergeInto(MergeOut* out, const std::vector<Bracket>& brackets, int depth, bool linear, int ghostLevel,
-               bool align, bool withExposures = true) {
+               bool align, bool withExposures = true, int reference = -1) {
     VXRawFileSet set;
     unsigned seed = 1;
     for (const Bracket& b : brackets) {
         VXImageOwner shot = shoot(b, depth, linear, seed++);
         ASSERT_TRUE(set.add(shot.get(), withExposures ? float(b.stops) : 0.0f, linear));
     }
+    set.mReferenceIndex = reference;
     out->merger.setGhostLevel(ghostLevel);
     out->merger.mAlign = align;
     out->merger.mBaseIndex = 1;
@@ -283,6 +284,37 @@ TEST(RawMergeHDR, ADarkObjectOverTheBasesClippedLightIsTakenOut) {
             EXPECT_GT(error, 0.2);
         else
             EXPECT_LT(error, 0.12);
+    }
+}
+
+// Ghost reduction keeps the reference bracket's light where things moved:
+// with the brightest bracket as reference, its object stays in the merge
+// (without one, the base's scene shows there).
+TEST(RawMergeHDR, TheReferenceBracketKeepsItsMovingObject) {
+    // A dim object, so that the brightest bracket holds it unclipped.
+    const std::vector<Bracket> moving = {
+        {-2, 0, 0, true, 0, false, 0.05}, {0, 0, 0, true, 1, false, 0.05}, {2, 0, 0, true, 2, false, 0.05}};
+    for (int reference : {-1, 2}) {
+        SCOPED_TRACE(reference);
+        MergeOut m;
+        mergeInto(&m, moving, 16, false, 3, false, true, reference);
+        ASSERT_EQ(m.result, 0);
+        const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
+        double sum = 0;
+        int count = 0;
+        // Inside the brightest bracket's object, away from the others'.
+        for (int y = 64; y < 76; ++y)
+            for (int x = 144; x < 156; ++x) {
+                const uint8_t* s = VXImageGetSamplePointer(m.image.get(), x, y, 1);
+                const double v = *reinterpret_cast<const uint16_t*>(s) * k;
+                sum += std::abs(std::log2(std::max(v, 1e-9)) - std::log2(0.05 * 1.05));
+                ++count;
+            }
+        const double error = sum / count;
+        if (reference == 2)
+            EXPECT_LT(error, 0.25);
+        else
+            EXPECT_GT(error, 0.5);
     }
 }
 
