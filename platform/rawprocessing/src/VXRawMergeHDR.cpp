@@ -479,13 +479,35 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 cv::blur(out, out, cv::Size(5, 5));
                 return out;
             };
+            // Each channel's light the same way: a thing of another colour
+            // but about the same brightness moved (a green sign over a red
+            // wall) shows only in the channels.
+            auto logRgb = [&](int i) {
+                cv::Mat out(h, w, CV_32FC3);
+                const float k = 1.0f / rel[size_t(i)];
+                forRows(h, [&](int y) {
+                    const cv::Vec3f* p = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            o[x][c] = std::log2(std::max(p[x][c] * k, 1e-6f));
+                });
+                cv::blur(out, out, cv::Size(5, 5));
+                return out;
+            };
             const cv::Mat baseLog = logLum(keep);
+            const cv::Mat baseRgb = logRgb(keep);
             const float stops = kGhostStops[mGhostLevel];
             for (int i = 0; i < n; ++i) {
                 if (i == keep) continue;
                 if (cancelled()) return kVXErrCancelled;
                 const cv::Mat other = logLum(i);
+                const cv::Mat otherRgb = logRgb(i);
                 forRows(h, [&](int y) {
+                    const cv::Vec3f* kl = frames[size_t(keep)].linear.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* il = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* kc = baseRgb.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* ic = otherRgb.ptr<cv::Vec3f>(y);
                     const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
                     const float* zis = frames[size_t(i)].display.ptr<float>(y);
                     const float* ol = other.ptr<float>(y);
@@ -493,6 +515,19 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                     uint8_t* gm = ghost.ptr<uint8_t>(y);
                     for (int x = 0; x < w; ++x) {
                         const float zb = zbs[x], zi = zis[x];
+                        // Channels both frames hold well, with a margin for
+                        // the cameras' colour processing.
+                        bool colour = false;
+                        for (int c = 0; c < 3 && !colour; ++c) {
+                            const float a = il[x][c], b = kl[x][c];
+                            if (a < 0.02f || a > 0.9f || b < 0.02f || b > 0.9f) continue;
+                            colour =
+                                std::abs(ic[x][c] - kc[x][c]) > stops + 0.25f + kGhostNoise / std::min(a, b);
+                        }
+                        if (colour) {
+                            gm[x] = 255;
+                            continue;
+                        }
                         if (tab.weightAt(zi) < 0.05f) continue;
                         const float allow = stops + kGhostNoise / std::max(std::min(zi, zb), 0.01f);
                         if (zb >= kClipHigh) {
@@ -525,12 +560,11 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         rs[x] = rs[x] * (1.0f - a) + bs[x] * (inverse[size_t(keep)] * a);
                         continue;
                     }
-                    // The base clipped here: its light is at least its
-                    // white, so a frame that saw less saw something else
-                    // (a dark thing that moved in front of a bright one).
-                    // The frames that saw as much give the light.
-                    const float atLeast =
-                        0.8f * inverse[size_t(keep)] * std::max({bs[x][0], bs[x][1], bs[x][2]});
+                    // The kept bracket clipped here: its light is at least
+                    // its white, so a frame that saw less saw something
+                    // else (a dark thing that moved in front of a bright
+                    // one). The frames that agree with it give the light.
+                    const cv::Vec3f kept = bs[x] * inverse[size_t(keep)];
                     cv::Vec3f sum(0, 0, 0);
                     float wsum = 0;
                     for (int i = 0; i < n; ++i) {
@@ -538,7 +572,17 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         if (wt <= 0) continue;
                         const cv::Vec3f light =
                             frames[size_t(i)].linear.at<cv::Vec3f>(y, x) * inverse[size_t(i)];
-                        if (std::max({light[0], light[1], light[2]}) < atLeast) continue;
+                        // Per channel: where the kept bracket clipped, at
+                        // least its white; where it held the light, within a
+                        // stop of it.
+                        bool agrees = true;
+                        for (int c = 0; c < 3 && agrees; ++c) {
+                            if (bs[x][c] >= 0.96f)
+                                agrees = light[c] >= 0.8f * kept[c];
+                            else if (bs[x][c] >= 0.02f)
+                                agrees = light[c] > 0.5f * kept[c] && light[c] < 2.0f * kept[c];
+                        }
+                        if (!agrees) continue;
                         sum += light * wt;
                         wsum += wt;
                     }

@@ -67,6 +67,8 @@ struct Bracket {
     // The object's light and how far right of its usual place it stands.
     double objectLight = 0.6;
     int objectShift = 0;
+    // The object as bright as the scene behind it, only of another colour.
+    bool colourObject = false;
 };
 
 // A display-referred (sRGB) or linear bracket of the scene, with noise.
@@ -84,14 +86,17 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
             // The frame shows the scene point (x - dx, y - dy) at (x, y).
             const int sx = x - b.dx, sy = y - b.dy;
             double light = sceneLight(sx, sy);
-            if (b.object && inObject(sx - b.objectShift, sy, b.frame)) light = b.objectLight;
+            const bool in = b.object && inObject(sx - b.objectShift, sy, b.frame);
+            if (in && !b.colourObject) light = b.objectLight;
             for (int c = 0; c < 3; ++c) {
+                static constexpr double kTint[3] = {1.8, 0.2, 1.0};
+                const double tint = in && b.colourObject ? kTint[c] : 1.0;
                 double v;
                 if (b.scaledCodes) {
                     v = std::clamp(srgb(std::clamp(light * (1.0 + 0.05 * c), 0.0, 1.0)) * gain + noise(rng),
                                    0.0, 1.0);
                 } else {
-                    v = std::clamp(light * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
+                    v = std::clamp(light * tint * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
                     if (!linear) v = srgb(v);
                 }
                 const double code = std::round(v * maxCode);
@@ -315,6 +320,24 @@ TEST(RawMergeHDR, TheReferenceBracketKeepsItsMovingObject) {
             EXPECT_LT(error, 0.25);
         else
             EXPECT_GT(error, 0.5);
+    }
+}
+
+// An object of the scene's own brightness but another colour that moved
+// is caught too, and not at Off.
+TEST(RawMergeHDR, AnObjectOfAnotherColourButTheSameBrightnessIsCaught) {
+    std::vector<Bracket> moving = {{-2, 0, 0, true, 0}, {0, 0, 0, true, 1}, {2, 0, 0, true, 2}};
+    for (Bracket& b : moving)
+        b.colourObject = true;
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        MergeOut m;
+        mergeInto(&m, moving, 16, false, level, false);
+        ASSERT_EQ(m.result, 0);
+        if (level == 0)
+            EXPECT_EQ(ghostOverlap(m), 0);
+        else
+            EXPECT_GT(ghostOverlap(m), 200);
     }
 }
 
