@@ -471,6 +471,17 @@ void VXCoreStackPaneSky::comboPopupHidden() {
     mLightingSaved = false;
 }
 
+void VXCoreStackPaneSky::setTabFocusList(const QList<QWidget*>& widgets) {
+    QList<QWidget*> list = widgets;
+    const int opacity = list.indexOf(mForm->opacitySlider->lineEdit());
+    list.removeAll(mForm->fadeEdgeSlider->lineEdit());
+    list.removeAll(mForm->shiftEdgeSlider->lineEdit());
+    const int at = opacity < 0 ? list.size() : list.indexOf(mForm->opacitySlider->lineEdit()) + 1;
+    list.insert(at, mForm->fadeEdgeSlider->lineEdit());
+    list.insert(at + 1, mForm->shiftEdgeSlider->lineEdit());
+    VXCoreStackPane::setTabFocusList(list);
+}
+
 void VXCoreStackPaneSky::onResetClicked() {
     resetParts(true, true);
 }

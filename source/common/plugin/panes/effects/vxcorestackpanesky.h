@@ -123,6 +123,8 @@ protected:
     void didChangeItem(VXCoreStackPaneItemDesc* desc) override;
     void comboPopupHidden() override;
     void onResetClicked() override;
+    // The edge sliders' fields follow Opacity's in the tab order.
+    void setTabFocusList(const QList<QWidget*>& widgets) override;
 
 private:
     VXCoreStackItem* sky() const;

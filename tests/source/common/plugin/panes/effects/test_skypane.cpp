@@ -221,6 +221,14 @@ TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
     EXPECT_EQ(stack.undo.index(), beforeLabel + 1);
     EXPECT_EQ(form.shiftEdgeSlider->value(), 0);
 
+    // Tab goes from Opacity to the two edge fields, then Scale.
+    const QList<QWidget*> order = pane->tabFocusList();
+    const int opacity = order.indexOf(form.opacitySlider->lineEdit());
+    ASSERT_GE(opacity, 0);
+    ASSERT_LT(opacity + 2, order.size());
+    EXPECT_EQ(order[opacity + 1], form.fadeEdgeSlider->lineEdit());
+    EXPECT_EQ(order[opacity + 2], form.shiftEdgeSlider->lineEdit());
+
     // The header's reset: both parts, one entry "Reset".
     item->setParamFloat("SkyLightingAmount", 0.9f);
     const int at = stack.undo.index();
