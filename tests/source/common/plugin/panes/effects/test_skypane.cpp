@@ -83,6 +83,23 @@ public:
     KMFAssetMgr* assetMgr() override { return &assets; }
 };
 
+// A sky bundle on the stack and its pane, set up (`host` may be null).
+struct SkyPaneOnStack {
+    SkyStack stack;
+    VXCoreStackBundle* bundle = nullptr;
+    VXCoreStackItem* item = nullptr;
+    PaneRef pane{new VXCoreStackPaneSky()};
+    explicit SkyPaneOnStack(IVXModuleCtrlr* host = nullptr) {
+        EXPECT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
+        if (!bundle) return;
+        item = bundle->stackItemAtIndex(0);
+        VXCoreStackPaneBindInfo info = stack.info(bundle);
+        info.host = host;
+        EXPECT_EQ(0, pane->setup(info));
+    }
+    VXCoreStackPaneSky* sky() const { return static_cast<VXCoreStackPaneSky*>(pane.get()); }
+};
+
 void skySlide(TessolHSliderEditWidgetBase* slider, std::initializer_list<int> steps) {
     for (int v : steps) {
         slider->setValueAndBlockSignals(v);
@@ -105,14 +122,12 @@ TEST(SkyPane, FadeEdgeSliderAndStoredFadeConvert) {
 }
 
 TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
-    SkyStack stack;
-    VXCoreStackBundle* bundle = nullptr;
-    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
-    ASSERT_TRUE(bundle);
-    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
-    PaneRef pane{new VXCoreStackPaneSky()};
-    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
-    const auto& form = static_cast<VXCoreStackPaneSky*>(pane.get())->form();
+    SkyPaneOnStack s;
+    ASSERT_TRUE(s.item);
+    SkyStack& stack = s.stack;
+    VXCoreStackBundle* bundle = s.bundle;
+    VXCoreStackItem* item = s.item;
+    const auto& form = s.sky()->form();
 
     skySlide(form.fadeEdgeSlider, {-20, -50});
     ASSERT_EQ(1, stack.undo.count());
@@ -144,16 +159,12 @@ TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
 }
 
 TEST(SkyPane, AnOpenListPreviewsAfterARestAndOnlyAPickIsAnEntry) {
-    SkyStack stack;
     SkyHost host;
-    VXCoreStackBundle* bundle = nullptr;
-    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
-    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
-    PaneRef ref{new VXCoreStackPaneSky()};
-    auto* pane = static_cast<VXCoreStackPaneSky*>(ref.get());
-    VXCoreStackPaneBindInfo info = stack.info(bundle);
-    info.host = &host;
-    ASSERT_EQ(0, pane->setup(info));
+    SkyPaneOnStack s(&host);
+    ASSERT_TRUE(s.item);
+    SkyStack& stack = s.stack;
+    VXCoreStackItem* item = s.item;
+    VXCoreStackPaneSky* pane = s.sky();
     const auto& form = pane->form();
     QComboBox* skies = form.textureComboBox;
     ASSERT_GE(skies->count(), 3) << "the category's skies are listed";
@@ -191,13 +202,13 @@ TEST(SkyPane, AnOpenListPreviewsAfterARestAndOnlyAPickIsAnEntry) {
 }
 
 TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
-    SkyStack stack;
-    VXCoreStackBundle* bundle = nullptr;
-    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
-    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
-    PaneRef pane{new VXCoreStackPaneSky()};
-    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
-    const auto& form = static_cast<VXCoreStackPaneSky*>(pane.get())->form();
+    SkyPaneOnStack s;
+    ASSERT_TRUE(s.item);
+    SkyStack& stack = s.stack;
+    VXCoreStackBundle* bundle = s.bundle;
+    VXCoreStackItem* item = s.item;
+    const auto& form = s.sky()->form();
+    VXCoreStackPaneSky* pane = s.sky();
 
     skySlide(form.shiftEdgeSlider, {40});
     ASSERT_TRUE(bundle->maskGroup());
@@ -232,7 +243,7 @@ TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
     // The header's reset: both parts, one entry "Reset".
     item->setParamFloat("SkyLightingAmount", 0.9f);
     const int at = stack.undo.index();
-    QMetaObject::invokeMethod(pane.get(), "onResetClicked");
+    QMetaObject::invokeMethod(pane, "onResetClicked");
     EXPECT_EQ(stack.undo.index(), at + 1);
     EXPECT_EQ(stack.undo.text(stack.undo.index() - 1), QStringLiteral("Reset"));
     EXPECT_EQ(item->paramFloat("SkyHaze"), 0.0f);
@@ -240,13 +251,13 @@ TEST(SkyPane, ResetsNameTheirPartsAndTheSkysTakesTheEdgeBack) {
 }
 
 TEST(SkyPane, LightingColourFollowsTheLightingBoxAndStylesCarryTheStockSkies) {
-    SkyStack stack;
-    VXCoreStackBundle* bundle = nullptr;
-    ASSERT_EQ(0, stack.ctrlr->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &bundle));
-    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
-    PaneRef pane{new VXCoreStackPaneSky()};
-    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
-    const auto& form = static_cast<VXCoreStackPaneSky*>(pane.get())->form();
+    SkyPaneOnStack s;
+    ASSERT_TRUE(s.item);
+    SkyStack& stack = s.stack;
+    VXCoreStackBundle* bundle = s.bundle;
+    VXCoreStackItem* item = s.item;
+    const auto& form = s.sky()->form();
+    VXCoreStackPaneSky* pane = s.sky();
 
     ASSERT_TRUE(form.lightingColorPicker && form.lightingColorDropper);
     EXPECT_TRUE(form.lightingColorPicker->isEnabled());
