@@ -586,7 +586,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         sum += light * wt;
                         wsum += wt;
                     }
-                    if (wsum > 0) rs[x] = rs[x] * (1.0f - a) + sum * (a / wsum);
+                    // No frame agrees: the kept bracket's own light, so
+                    // the place does not speckle between the two.
+                    rs[x] = rs[x] * (1.0f - a) + (wsum > 0 ? sum * (a / wsum) : kept * a);
                 }
             });
         }

@@ -328,9 +328,12 @@ void BRHDRDlg::setIncluded(const QList<VXExploreKey>& keys, bool on) {
 void BRHDRDlg::setReference(const VXExploreKey& key) {
     BRHDRItems* items = mManager->items();
     if (!items->item(key)) return;
+    const bool changed = items->reference() != items->item(key);
     items->setReference(key);
     if (mLeader) mLeader->refreshItems();
     updateRange();
+    // Ghost reduction keeps the reference's light where things moved.
+    if (changed) remerge();
 }
 
 void BRHDRDlg::setBaseKey(const VXExploreKey& key) {
