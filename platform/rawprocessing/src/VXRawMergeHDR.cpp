@@ -464,6 +464,10 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         // The bracket whose light stays where things moved: the set's
         // reference when it has one, else the base.
         const int keep = set.mReferenceIndex >= 0 && set.mReferenceIndex < n ? set.mReferenceIndex : base;
+        // The kept bracket's white: the light at its clipping point, in its
+        // own exposure (the calibrated response's, for an 8-bit bracket).
+        const bool keepCurve = !set.frame(keep).linear && isEightBit(set.frame(keep).image) && !curve.empty();
+        const float keepWhite = keepCurve ? curve[size_t(kClipHigh * 255.0f)][0] : srgbToLinear(kClipHigh);
         if (mGhostLevel > 0) {
             auto logLum = [&](int i) {
                 cv::Mat out(h, w, CV_32F);
@@ -496,6 +500,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 return out;
             };
             const cv::Mat baseLog = logLum(keep);
+            const float whiteMeanLog = std::log2(std::max(keepWhite * inverse[size_t(keep)] / 3.0f, 1e-6f));
             const cv::Mat baseRgb = logRgb(keep);
             const float stops = kGhostStops[mGhostLevel];
             for (int i = 0; i < n; ++i) {
@@ -533,7 +538,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         if (zb >= kClipHigh) {
                             // A clipped base only says its light is at
                             // least its white: less than that disagrees.
-                            if (bl[x] - ol[x] > allow) gm[x] = 255;
+                            // Its channels' mean is at least a third of
+                            // its white.
+                            if (whiteMeanLog - ol[x] > allow) gm[x] = 255;
                             continue;
                         }
                         if (tab.weightAt(zb) <= 0) continue;
@@ -577,8 +584,8 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         // stop of it.
                         bool agrees = true;
                         for (int c = 0; c < 3 && agrees; ++c) {
-                            if (bs[x][c] >= 0.96f)
-                                agrees = light[c] >= 0.8f * kept[c];
+                            if (bs[x][c] >= keepWhite)
+                                agrees = light[c] >= 0.8f * keepWhite * inverse[size_t(keep)];
                             else if (bs[x][c] >= 0.02f)
                                 agrees = light[c] > 0.5f * kept[c] && light[c] < 2.0f * kept[c];
                         }
