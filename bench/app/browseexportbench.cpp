@@ -25,6 +25,7 @@
 #include <cstring>
 #include <vector>
 
+#include "freshprofile.h"
 #include "apphost.h"
 
 namespace {
@@ -61,17 +62,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
     }
     QTemporaryDir root;
-    for (const char* d : {"home", "config", "data", "cache", "state", "runtime", "shoot", "out"})
-        QDir(root.path()).mkpath(d);
-    QFile::setPermissions(root.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", (root.path() + "/home").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (root.path() + "/cache").toUtf8());
-    qputenv("XDG_STATE_HOME", (root.path() + "/state").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/runtime").toUtf8());
-    qputenv("SCALORA_TEST_TMP", root.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchapp::useFreshProfile(root.path(), {"shoot", "out"});
 
     const QString shoot = root.path() + "/shoot", out = root.path() + "/out";
     QStringList paths;

@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "freshprofile.h"
 #include "apphost.h"
 #include "benchstats.h"
 
@@ -103,19 +104,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--backup") && i + 1 < argc) backup = std::atoi(argv[++i]) != 0;
     }
     QTemporaryDir root;
-    for (const char* d :
-         {"home", "config", "data", "cache", "state", "runtime", "sources", "imports", "copies"})
-        QDir(root.path()).mkpath(d);
-    QFile::setPermissions(root.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", (root.path() + "/home").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (root.path() + "/cache").toUtf8());
-    qputenv("XDG_STATE_HOME", (root.path() + "/state").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/runtime").toUtf8());
-    qputenv("SCALORA_TEST_TMP", root.path().toUtf8());
+    benchapp::useFreshProfile(root.path(), {"sources", "imports", "copies"});
     qunsetenv("SCALORA_IMPORT_SIMULATE");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const QStringList sources = makeSources(root.path() + "/sources");
     if (sources.isEmpty()) return std::fprintf(stderr, "no source photos\n"), 1;
