@@ -14,6 +14,7 @@
 
 #include "mx_engine_glue.h"
 #include "mx_image_access.h"
+#include "scratch_folder.h"
 #include "mx_psfilter_data_source.h"
 #include "mx_request_registry.h"
 #include "mx_scratch.h"
@@ -47,16 +48,20 @@ TEST(RequestRegistry, HandsOutRandomHandlesCheckedByType) {
 class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/psscratch.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        tmp = pattern;
+        const char* before = std::getenv("TMPDIR");
+        if (before) previous = before;
+        tmp = scalora_test::scratchFolder("psscratch");
+        ASSERT_FALSE(tmp.empty());
         setenv("TMPDIR", tmp.c_str(), 1);
     }
     void TearDown() override {
-        unsetenv("TMPDIR");
+        if (previous.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", previous.c_str(), 1);
         std::filesystem::remove_all(tmp);
     }
-    std::string tmp;
+    std::string tmp, previous;
 };
 
 TEST_F(ScratchFolder, EachRunHasAPrivateFolderRemovedWithItsFiles) {

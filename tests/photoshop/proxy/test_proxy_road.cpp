@@ -38,6 +38,7 @@
 #include "vx/proxysupport/VXProxyWait.h"
 
 #include "qt_pump.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -312,9 +313,9 @@ TEST_F(ProxyRoad, TheApplicationsLayerAndPathRequestsWriteIntoTheHostThroughTheR
 
 TEST_F(ProxyRoad, APresetPathOfAScriptIsUsedOnceAndNotRecordedInTheAction) {
     host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 6);
-    char pattern[] = "/tmp/pspreset.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/Half.VXResize";
+    const std::string folder = scalora_test::scratchFolder("pspreset");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/Half.VXResize";
     {
         const QByteArray settings = resizeSettings(40, 30, 0.5, 300);
         std::ofstream(file, std::ios::binary).write(settings.constData(), settings.size());
@@ -330,7 +331,7 @@ TEST_F(ProxyRoad, APresetPathOfAScriptIsUsedOnceAndNotRecordedInTheAction) {
     ASSERT_TRUE(recorded);
     EXPECT_NE(recorded->find(PIFourCC("PrSt")), nullptr);
     EXPECT_EQ(recorded->find(PIFourCC("Path")), nullptr);
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ProxyRoad, GrayAndCmykDocumentsAreConvertedUnderASnapshotThatIsDeletedAfterTheRun) {
@@ -454,9 +455,8 @@ TEST_F(ProxyRoad, ThePresetCatalogueListsCategoriesAndPresetsWithTheirTextsEscap
 // the port, so the plug-in launches the product's program once with its
 // three arguments and stops when that program ends without publishing one.
 TEST(ProxyLaunch, WithoutARunningApplicationTheProgramIsLaunchedOnceWithItsArgumentsAndTheRunEnds) {
-    char pattern[] = "/tmp/pslaunch.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = scalora_test::scratchFolder("pslaunch");
+    ASSERT_FALSE(dir.empty());
     const std::string script = dir + "/Scalora", args = dir + "/args";
     {
         std::ofstream out(script);

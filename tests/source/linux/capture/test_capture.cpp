@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_folder.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -105,13 +107,13 @@ TEST(SimCameraScript, LinesItDoesNotUnderstandAreRefused) {
 // task and writes nothing, and a port that is not there stays unlisted.
 TEST(GPhotoCameraDisk, AFolderCameraListsOpensAndRefusesToShoot) {
     using namespace CameraProtocol;
-    char base[] = "/tmp/capture-disk-XXXXXX";
-    ASSERT_NE(::mkdtemp(base), nullptr);
-    const std::string card = std::string(base) + "/card";
-    const std::string pictures = std::string(base) + "/pictures";
+    const std::string base = scalora_test::scratchFolder("capture-disk");
+    ASSERT_FALSE(base.empty());
+    const std::string card = base + "/card";
+    const std::string pictures = base + "/pictures";
     ASSERT_EQ(::mkdir(card.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(pictures.c_str(), 0700), 0);
-    GPhotoCamera camera({"disk:" + card, "disk:" + std::string(base) + "/missing", "usb:not-a-disk"});
+    GPhotoCamera camera({"disk:" + card, "disk:" + base + "/missing", "usb:not-a-disk"});
     std::vector<CFRef<CFDictionaryRef>> sent;
     camera.setSink([&](CFRef<CFDictionaryRef> msg) { sent.push_back(std::move(msg)); });
 
@@ -145,7 +147,7 @@ TEST(GPhotoCameraDisk, AFolderCameraListsOpensAndRefusesToShoot) {
     EXPECT_EQ(camera.takePicture("disk:/elsewhere", pictures + "x"), kVXErrNotFound);
     EXPECT_EQ(camera.closeSession("disk:" + card), 0);
     ::rmdir(card.c_str());
-    ::rmdir(base);
+    ::rmdir(base.c_str());
 }
 
 // The capture program itself, started as the manager starts it.
