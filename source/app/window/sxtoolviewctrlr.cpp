@@ -50,6 +50,12 @@ KMFPreviewerToolName SXToolViewCtrlr::toolCodeOfButton(const QAbstractButton* bu
         {"TessolHealingBrushToolButton", KMFToolCode("P2he")},
         {"TessolPanToolButton", KMFToolCode("P2pa")},
         {"TessolQuickMaskToolButton", KMFToolCode("PTq2")},
+        // The edit palette's other tools, so that a group left on one of
+        // them reopens on it.
+        {"TessolLineMaskToolButton", KMFToolCode("P2lm")},
+        {"TessolTextToolButton", KMFToolCode("PTte")},
+        {"TessolZoomToolButton", KMFToolCode("PTpz")},
+        {"TessolPortraitToolButton", KMFToolCode("P2fc")},
     };
     if (button)
         for (const auto& row : table)

@@ -749,7 +749,10 @@ TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
         {[] { return new TessolHealingBrushToolButton; }, "P2he"},
         {[] { return new TessolPanToolButton; }, "P2pa"},
         {[] { return new TessolQuickMaskToolButton; }, "PTq2"},
-        {[] { return new TessolZoomToolButton; }, "PTun"},
+        {[] { return new TessolLineMaskToolButton; }, "P2lm"},
+        {[] { return new TessolTextToolButton; }, "PTte"},
+        {[] { return new TessolZoomToolButton; }, "PTpz"},
+        {[] { return new TessolPortraitToolButton; }, "P2fc"},
         {[] { return new TessolToolButton; }, "PTun"},
     };
     for (const auto& c : codes) {
@@ -812,6 +815,13 @@ TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
         QSignalSpy clicks(group[1].first, &QAbstractButton::clicked);
         groupButton->click();
         EXPECT_EQ(1, clicks.count());
+    });
+    // The last member, which has a code of its own, is kept as well: a
+    // group left on the line mask reopens on it, not on the first member.
+    run([&](SXToolViewCtrlr&, KMFToolButtonList& group) { group[2].first->click(); });
+    EXPECT_EQ(KMFToolCode("P2lm"), settings->currentNestedTool(QStringLiteral("Mask")));
+    run([&](SXToolViewCtrlr& well, KMFToolButtonList& group) {
+        EXPECT_EQ(group[2].first, well.currentNestedTool(well.groupButton(QStringLiteral("Mask"))));
     });
     // A stored code that names no member of the group is ignored.
     settings->setCurrentNestedTool(QStringLiteral("Mask"), KMFToolCode("P2he"));
