@@ -75,6 +75,26 @@ int32_t unspread(uint8_t value, int32_t count) {
     return count > 1 ? std::clamp(int32_t(std::lround(value * double(count - 1) / 255.0)), 0, count - 1) : 0;
 }
 
+// The frame's strong detail: the focus measure that a tenth of the pixels
+// exceed. Its very strongest value is no yardstick: one hard edge (a dark
+// rim against a white shirt, relative to a dark local level) measures
+// hundreds of times what ordinary sharp texture does, and a fraction of it
+// would keep the reference photo nearly everywhere.
+double strongDetail(const cv::Mat& measure) {
+    std::vector<float> samples;
+    const int step = std::max(1, int(std::sqrt(double(measure.total()) / 65536.0)));
+    samples.reserve(size_t(measure.rows / step + 1) * size_t(measure.cols / step + 1));
+    for (int y = 0; y < measure.rows; y += step) {
+        const float* row = measure.ptr<float>(y);
+        for (int x = 0; x < measure.cols; x += step)
+            samples.push_back(row[x]);
+    }
+    if (samples.empty()) return 0.0;
+    const auto at = samples.begin() + std::ptrdiff_t(samples.size() * 9 / 10);
+    std::nth_element(samples.begin(), at, samples.end());
+    return double(*at);
+}
+
 template <typename F> VXResult guarded(F&& f) {
     try {
         return f();
@@ -122,12 +142,11 @@ VXResult VXEffectsFocusSegments(const std::vector<VXImageRef>& images, const VXE
         }
         if (!reference.empty() && params.threshold > 0.0f) {
             // Keep the reference where the winner is not clearly sharper:
-            // by less than the threshold times the strongest detail of the
-            // frame, so faint noise on flat ground never beats it.
-            double peak = 0.0;
-            cv::minMaxLoc(best, nullptr, &peak);
+            // by less than the threshold times the frame's strong detail,
+            // so faint noise on flat ground never beats it.
+            const double strong = strongDetail(best);
             cv::Mat margin = best - reference;
-            const cv::Mat keep = margin <= peak * double(std::clamp(params.threshold, 0.0f, 1.0f));
+            const cv::Mat keep = margin <= strong * double(std::clamp(params.threshold, 0.0f, 1.0f));
             index.setTo(cv::Scalar(params.reference), keep);
         }
         if (params.despeckle > 0) {

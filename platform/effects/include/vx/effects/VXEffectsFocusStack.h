@@ -11,7 +11,8 @@
 // measure: the segment image names it by its index among the n photos,
 // spread over 0 ... 255 (index i is i x 255 / (n - 1)). Where no photo is
 // clearly sharper than the reference photo (by less than the threshold
-// times the strongest measure of the frame), the reference is kept: flat
+// times the frame's strong detail: the measure a tenth of its pixels
+// exceed), the reference is kept: flat
 // sky and walls then come from one photo instead of a noisy patchwork. Despeckle removes
 // islands in the segment image smaller than its radius (a median of the
 // segment indices).
@@ -34,7 +35,8 @@ struct VXEffectsFocusParams {
     // Radius in pixels of the window the focus measure is averaged over.
     float sensitivity = 4.0f;
     // 0 ... 1: how much sharper than the reference a photo must be to win,
-    // as a fraction of the frame's strongest focus measure.
+    // as a fraction of the frame's strong detail (the focus measure a tenth
+    // of its pixels exceed).
     float threshold = 0.01f;
     // Radius in pixels of the islands removed from the segment image.
     int32_t despeckle = 2;

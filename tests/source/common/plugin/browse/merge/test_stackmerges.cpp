@@ -46,7 +46,9 @@ namespace {
 
 // A scene of small dots; frame `band` of `bands` is sharp only in its
 // horizontal band (the rest is blurred by a 5 x 5 box, three times).
-QImage scene(int w, int h, int band, int bands, quint32 seed = 11) {
+// With `hardEdge`, a black box with a thin white line sits in the middle:
+// one edge far stronger than all the other detail, as photos often have.
+QImage scene(int w, int h, int band, int bands, quint32 seed = 11, bool hardEdge = false) {
     QImage sharp(w, h, QImage::Format_RGB32);
     sharp.fill(QColor(120, 120, 120));
     QPainter p(&sharp);
@@ -62,6 +64,10 @@ QImage scene(int w, int h, int band, int bands, quint32 seed = 11) {
     for (int i = 0; i < w * h / 30; ++i) {
         p.fillRect(int(rng.bounded(w)), int(rng.bounded(h)), 2, 2,
                    QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+    }
+    if (hardEdge) {
+        p.fillRect(w / 2 - 30, h / 2 - 30, 60, 60, Qt::black);
+        p.fillRect(w / 2 - 24, h / 2, 48, 1, Qt::white);
     }
     p.end();
     if (band < 0) return sharp;
@@ -653,4 +659,44 @@ TEST(FocusStackDlg, OpenInIsDevelopEffectsOrBrowseAndIsKept) {
     }
     settings->setFocusStackOpenIn(-1);
     settings->setFocusStackLayeredOutput(false);
+}
+
+// The settings the dialog starts with (Threshold 1 %) fuse every band from
+// its sharp photo: one edge far stronger than the rest of the frame must not
+// make the threshold keep the reference photo nearly everywhere.
+TEST(FocusStackItems, TheStartingThresholdTakesEachBandFromItsSharpPhotoBesideAHardEdge) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 240, h = 200, n = 4;
+    const QImage truth = scene(w, h, -1, 1, 11, true);
+    QList<VXExploreKey> keys;
+    std::vector<QImage> frames;
+    for (int i = 0; i < n; ++i) {
+        frames.push_back(scene(w, h, i, n, 11, true));
+        keys << BRStackMergeIO::keyForPath(writePng(dir.path(), QString("f%1.png").arg(i), frames.back()));
+    }
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[1], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    EXPECT_FLOAT_EQ(items.params().threshold, 0.01f);
+    VXImageOwner preview, segments;
+    ASSERT_EQ(items.fusePreview(preview.out(), segments.out(), nullptr), 0);
+    // Each band's pixels name their own photo (index i spread over 0 ... 255)
+    // away from the box and the band borders.
+    for (int band = 0; band < n; ++band) {
+        int own = 0, all = 0;
+        for (int y = band * h / n + 6; y < (band + 1) * h / n - 6; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (std::abs(x - w / 2) < 36 && std::abs(y - h / 2) < 36) continue;
+                const int v = *VXImageGetSamplePointer(segments, x, y, 0);
+                own += std::abs(v - band * 255 / (n - 1)) < 8 ? 1 : 0;
+                ++all;
+            }
+        EXPECT_GT(own, all * 8 / 10) << "band " << band << ": " << own << " of " << all;
+    }
+    double bestFrame = 0;
+    for (const QImage& f : frames)
+        bestFrame = std::max(bestFrame, psnr(f, truth));
+    EXPECT_GT(psnr(toQImage(preview), truth), bestFrame + 4.0);
 }
