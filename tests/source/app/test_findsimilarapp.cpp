@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSize>
 #include <QTemporaryDir>
 
 using namespace apptest;
@@ -200,13 +201,17 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
         // Larger thumbnails: three a row, kept for the next opening.
         step("slider", {{"value", 3}}),
         step("view", {{"mode", "compare"}}),
+        // Browse's rotate key on the picked photo, one step; undone.
+        step("rotate", {{"photos", QJsonArray{"lake1.jpg"}}, {"direction", "cw"}}),
+        step("state"),
+        step("undo"),
         step("done"),
     };
     const QJsonObject run = runWindow({{"wizard", QJsonObject{{"mode", 2}, {"folder", root}}},
                                        {"answers", QJsonArray{"Close"}},
                                        {"steps", steps}});
     const QJsonArray states = run.value("states").toArray();
-    ASSERT_EQ(states.size(), 7) << QJsonDocument(run).toJson().toStdString();
+    ASSERT_EQ(states.size(), 8) << QJsonDocument(run).toJson().toStdString();
     const QJsonArray boxes = run.value("boxes").toArray();
     ASSERT_GE(boxes.size(), 2) << QJsonDocument(run).toJson().toStdString();
     EXPECT_EQ(boxes[0].toObject().value("text").toString(), "Welcome to Sortelle");
@@ -273,8 +278,19 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     // The moved photo came back still marked.
     EXPECT_EQ(skipped.value("countsLine").toString(), "Group 1 of 1 | 1 of 2 Marked");
 
+    // The turned photo shows tall in the compare view; undone, wide again.
+    auto readOf = [](const QJsonObject& state, const QString& photo) {
+        const int i = names(state.value("compared")).indexOf(photo);
+        const QJsonArray size = state.value("comparedRead").toArray().at(i).toArray();
+        return QSize(size.at(0).toInt(), size.at(1).toInt());
+    };
+    const QJsonObject rotated = states[6].toObject();
+    EXPECT_LT(readOf(rotated, "lake1.jpg").width(), readOf(rotated, "lake1.jpg").height());
+    EXPECT_GT(readOf(rotated, "lake1_small.jpg").width(), readOf(rotated, "lake1_small.jpg").height());
+
     // Done from the compare view, on the group left after the skip.
-    const QJsonObject done = states[6].toObject();
+    const QJsonObject done = states[7].toObject();
+    EXPECT_GT(readOf(done, "lake1.jpg").width(), readOf(done, "lake1.jpg").height());
     EXPECT_EQ(done.value("view").toString(), "compare");
     EXPECT_EQ(sorted(names(done.value("compared"))), (QStringList{"lake1.jpg", "lake1_small.jpg"}));
     EXPECT_EQ(sorted(names(done.value("filmstrip"))), (QStringList{"lake1.jpg", "lake1_small.jpg"}));

@@ -72,6 +72,10 @@ VXResult BRController::showFindSimilar() {
     hooks.setLikeState = [self](const QList<VXExploreKey>& keys, int32_t state) {
         if (self) self->setUserFlagForKeys(keys, state);
     };
+    // A turn is browse's own rotate step (its progress, its undo).
+    hooks.rotate = [self](const QList<VXExploreKey>& keys, int32_t direction) -> VXResult {
+        return self ? self->rotate(keys, direction) : kVXNoErr;
+    };
     using K = VXKeySequence;
     const QKeySequence stars[] = {K::kClearStars, K::kStars1, K::kStars2, K::kStars3, K::kStars4, K::kStars5};
     const QKeySequence colours[] = {K::kRed, K::kYellow, K::kGreen, K::kBlue, K::kPurple};

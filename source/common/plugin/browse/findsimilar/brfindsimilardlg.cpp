@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -161,15 +162,87 @@ QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& want
     const QSize size = mSize;
     auto found = mImages.constFind(key);
     if (found != mImages.constEnd()) return *found;
-    QImageReader reader(pathOf(key));
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > size.width() || image.height() > size.height()))
-        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage image = readShown(key, size);
     mImages.insert(key, image);
     return image;
+}
+
+int32_t BRFindSimilarThumbnails::orientationOf(const VXExploreKey& key) {
+    if (key.origin() == VXExploreKey::kOriginClient) return 0;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return 0;
+    QList<VXExploreMetadataProperties> records;
+    if (catalog->readMetadataCopies({key}, &records) != kVXNoErr || records.isEmpty()) return 0;
+    const int32_t orientation = records.first().orientation;
+    return orientation >= 1 && orientation <= 8 ? orientation : 0;
+}
+
+namespace {
+
+// The turns of an orientation whose stored pixels show sideways.
+bool turnsSideways(int32_t orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+} // namespace
+
+void BRFindSimilarThumbnails::openReader(const VXExploreKey& key, QImageReader* reader,
+                                         int32_t* orientation) {
+    reader->setFileName(pathOf(key));
+    *orientation = orientationOf(key);
+    // The catalog's orientation is the file's until the photo is turned:
+    // the reader then reads the pixels as stored.
+    reader->setAutoTransform(*orientation == 0);
+}
+
+QSize BRFindSimilarThumbnails::shownSize(const VXExploreKey& key) {
+    QImageReader reader;
+    int32_t orientation = 0;
+    openReader(key, &reader, &orientation);
+    QSize size = reader.size();
+    if (!size.isValid()) return size;
+    const bool sideways = orientation
+                              ? turnsSideways(orientation)
+                              : reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    if (sideways) size.transpose();
+    return size;
+}
+
+QImage BRFindSimilarThumbnails::readShown(const VXExploreKey& key, const QSize& bound) {
+    QImageReader reader;
+    int32_t orientation = 0;
+    openReader(key, &reader, &orientation);
+    const bool sideways = orientation
+                              ? turnsSideways(orientation)
+                              : reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize full = reader.size();
+    if (full.isValid() && sideways) full.transpose();
+    QSize shown = full;
+    if (bound.isValid() && full.isValid() && !full.isEmpty())
+        shown = full.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (shown.isValid() && !shown.isEmpty() && shown != full) {
+        // The reader scales the pixels as stored.
+        QSize decoded = shown;
+        if (sideways) decoded.transpose();
+        reader.setScaledSize(decoded);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return image;
+    if (orientation > 1) image = applyOrientation(image, orientation);
+    // A reader that could not scale while decoding: scaled down here.
+    if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage BRFindSimilarThumbnails::applyOrientation(const QImage& image, int32_t orientation) {
+    // The mirror first, then a quarter turn clockwise where the
+    // orientation shows the stored pixels sideways.
+    const bool mirror = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+    const bool flip = orientation == 3 || orientation == 4 || orientation == 5 || orientation == 8;
+    QImage out = mirror || flip ? image.mirrored(mirror, flip) : image;
+    if (turnsSideways(orientation)) out = out.transformed(QTransform().rotate(90));
+    return out;
 }
 
 // ---- a compared photo
@@ -407,7 +480,10 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
         size = size.boundedTo(screen->availableSize());
     resize(size);
     // The file info follows what undo and redo change.
-    if (mUndoStack) connect(mUndoStack, &QUndoStack::indexChanged, this, [this] { refreshPhotoInfo(); });
+    if (mUndoStack) {
+        mUndoIndex = mUndoStack->index();
+        connect(mUndoStack, &QUndoStack::indexChanged, this, &BRFindSimilarDlg::onUndoIndexChanged);
+    }
     updateCaption();
     updateActionButtons();
 }
@@ -681,6 +757,9 @@ void BRFindSimilarDlg::buildShortcuts() {
         const VXExploreKey current = mModel->keyAt(mGrid->selectionModel()->currentIndex());
         if (current.isValid()) selectKeys({current});
     });
+    // Browse's rotate keys turn the selected (or compared) photos.
+    addShortcut(K::kRotate90DegreesCW, -1, [this] { rotate(rotateTargets(), kRotate90CW); });
+    addShortcut(K::kRotate90DegreesCCW, -1, [this] { rotate(rotateTargets(), kRotate90CCW); });
     // The arrows page through the groups while the compare view shows; in
     // the grid they move the selection.
     auto* right = new QShortcut(QKeySequence(Qt::Key_Right), mComparePage);
@@ -729,6 +808,52 @@ void BRFindSimilarDlg::buildShortcuts() {
             bound.append({shortcut, shortcut->property("shortcutId").toInt()});
         manager->registerShortcuts(bound);
     }
+}
+
+void BRFindSimilarDlg::onUndoIndexChanged(int index) {
+    int from = std::min(index, mUndoIndex);
+    const int to = std::max(index, mUndoIndex);
+    // A push onto a stack at its limit drops the oldest step and leaves the
+    // index where it was: the step pushed is the one before it.
+    if (from == to) from = to - 1;
+    mUndoIndex = index;
+    // The window's own steps hide and show photos and leave their pixels
+    // alone; any other step (a turn) may change how a photo shows.
+    bool others = false;
+    for (int i = std::max(from, 0); i < to && i < mUndoStack->count(); ++i)
+        if (!dynamic_cast<const BRFindSimilarUndoCmd*>(mUndoStack->command(i))) others = true;
+    if (others) rereadPhotos();
+    refreshPhotoInfo();
+}
+
+void BRFindSimilarDlg::rereadPhotos() {
+    mThumbnails.clear();
+    mStripThumbnails.clear();
+    mGrid->viewport()->update();
+    if (mLeader) {
+        // The strip keeps the pixels it was given.
+        mLeader->cancelAndClear();
+        mLeader->refreshItems();
+    }
+    if (mViewMode == kCompareView && mCurrentGroup >= 0) refreshCompareView();
+}
+
+QList<VXExploreKey> BRFindSimilarDlg::rotateTargets() const {
+    return mViewMode == kCompareView ? comparedTargets() : selectedKeys();
+}
+
+VXResult BRFindSimilarDlg::rotate(const QList<VXExploreKey>& keys, int32_t direction) {
+    if (direction != kRotate90CW && direction != kRotate90CCW) return VX_LOG_EVENT(kVXErrBadArgument);
+    // A turn runs under the modal progress, whose loop may deliver the
+    // key again: the nested request returns at once.
+    static int sDepth = 0;
+    if (sDepth > 0 || keys.isEmpty() || !mHooks.rotate) return kVXNoErr;
+    const QScopedValueRollback<int> depth(sDepth, sDepth + 1);
+    const VXResult result = mHooks.rotate(keys, direction);
+    // Without a step on the stack (refused, or turned and dropped) the
+    // photos are read again all the same.
+    rereadPhotos();
+    return result;
 }
 
 void BRFindSimilarDlg::refreshPhotoInfo() {
@@ -1084,13 +1209,8 @@ void BRFindSimilarDlg::refreshCompareView() {
             connect(bar, &QScrollBar::valueChanged, this, [this, i] {
                 if (mLockPanZoom->isChecked()) followPan(i, false);
             });
-        QImageReader reader(BRFindSimilarThumbnails::pathOf(key));
-        reader.setAutoTransform(true);
-        QSize size = reader.size();
         // Turned photos: the size as shown.
-        if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-            size.transpose();
-        mCompareSizes.append(size);
+        mCompareSizes.append(BRFindSimilarThumbnails::shownSize(key));
         auto* check = new QCheckBox(QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName(), mComparePage);
         check->setChecked(mModel->isChecked(key));
         // A framed box, filled when marked: the theme's unchecked box is
@@ -1148,22 +1268,14 @@ void BRFindSimilarDlg::showComparedImages() {
                            : 1.0;
     for (int i = 0; i < mCompareImages.size(); ++i) {
         const QSize full = mCompareSizes.value(i);
-        QImageReader reader(BRFindSimilarThumbnails::pathOf(mCompareKeys[i]));
-        reader.setAutoTransform(true);
         QSize shown = each;
+        QSize decoded = each;
         if (full.isValid() && !full.isEmpty()) {
             shown = m > 0 ? (QSizeF(full) * m).toSize().expandedTo(QSize(1, 1))
                           : full.scaled(each, Qt::KeepAspectRatio);
-            QSize decoded = cap < 1.0 ? (QSizeF(shown) * cap).toSize().expandedTo(QSize(1, 1)) : shown;
-            // The reader scales the file's own orientation.
-            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-                decoded.transpose();
-            reader.setScaledSize(decoded);
+            decoded = cap < 1.0 ? (QSizeF(shown) * cap).toSize().expandedTo(QSize(1, 1)) : shown;
         }
-        QImage image = reader.read();
-        // A reader that could not scale while decoding: scaled down here.
-        if (!image.isNull() && (image.width() > shown.width() || image.height() > shown.height()))
-            image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage image = BRFindSimilarThumbnails::readShown(mCompareKeys[i], decoded);
         if (!image.isNull() && mShownOverlay != kOverlayNone)
             image = VXCoreViewController::compose(image, QImage(),
                                                   mShownOverlay == kOverlayClipping
@@ -1738,6 +1850,27 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
         }
     } else if (name == QLatin1String("mark")) {
         mModel->setChecked(keysByName(step.value("photos")), step.value("on").toBool(true));
+    } else if (name == QLatin1String("rotate")) {
+        // Browse's rotate keys: "cw" or "ccw" on the selected or compared
+        // photos ("photos" selects first in the grid, picks in the compare
+        // view).
+        const QList<VXExploreKey> keys = keysByName(step.value("photos"));
+        if (!keys.isEmpty()) {
+            if (mViewMode == kCompareView)
+                pickComparedPhoto(keys.first());
+            else
+                selectKeys(keys);
+        }
+        const QKeySequence sequence = step.value("direction").toString() == QLatin1String("ccw")
+                                          ? VXKeySequence::kRotate90DegreesCCW
+                                          : VXKeySequence::kRotate90DegreesCW;
+        ok = false;
+        for (QShortcut* shortcut : mShortcuts)
+            if (shortcut->key() == sequence && shortcut->isEnabled()) {
+                emit shortcut->activated();
+                ok = true;
+                break;
+            }
     } else if (name == QLatin1String("select")) {
         selectKeys(keysByName(step.value("photos")));
     } else if (name == QLatin1String("removeFromGroup")) {
@@ -1849,6 +1982,19 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("view", mViewMode == kCompareView ? "compare" : "grid");
     o.insert("compared", keysJson(mCompareKeys));
     o.insert("filmstrip", keysJson(mLeader ? mLeader->keys() : QList<VXExploreKey>()));
+    {
+        // The strip's cells' pixels (their sizes), as the strip is given them.
+        QJsonArray strip;
+        if (mLeader)
+            for (const VXExploreKey& key : mLeader->keys()) {
+                bool valid = false;
+                int32_t serial = 0;
+                const QImage image =
+                    mLeader->imageForItem(key, QSize(160, 120), nullptr, false, valid, serial);
+                strip.append(QJsonArray{image.width(), image.height()});
+            }
+        o.insert("filmstripRead", strip);
+    }
     o.insert("rejectMode", mRejectMode);
     o.insert("autoMark", mAutoMark->isChecked());
     o.insert("undoCount", mUndoStack ? mUndoStack->count() : 0);

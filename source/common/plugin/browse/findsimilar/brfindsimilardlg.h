@@ -66,6 +66,20 @@ public:
     // How many times a new size emptied the cache.
     int32_t resets() const { return mResets; }
     static QString pathOf(const VXExploreKey& key);
+    // The orientation the catalog keeps for a photo (1 to 8; a turn in
+    // browse or here changes it, not the file), 0 when it keeps none.
+    static int32_t orientationOf(const VXExploreKey& key);
+    // A reader of the photo that turns what it reads as shown: by the
+    // catalog's orientation when it keeps one, else by the file's own.
+    // `*orientation` is the catalog's (0: the reader turns by the file).
+    static void openReader(const VXExploreKey& key, class QImageReader* reader, int32_t* orientation);
+    // The photo's pixel size as shown (turned), invalid when unreadable.
+    static QSize shownSize(const VXExploreKey& key);
+    // Reads the photo at most `bound` as shown (an invalid bound: its full
+    // size), turned as shown.
+    static QImage readShown(const VXExploreKey& key, const QSize& bound);
+    // An image read as stored, turned by an orientation (1 to 8).
+    static QImage applyOrientation(const QImage& image, int32_t orientation);
     // The distinct folders of the photos, in order.
     static QStringList foldersOf(const QList<VXExploreKey>& keys);
 
@@ -142,6 +156,9 @@ struct BRFindSimilarHooks {
     std::function<void(const QList<VXExploreKey>&, int32_t)> setRating;
     std::function<void(const QList<VXExploreKey>&, const QString&)> setColorLabel;
     std::function<void(const QList<VXExploreKey>&, int32_t)> setLikeState;
+    // Turns photos a quarter (2 clockwise, 3 counter-clockwise) as one step
+    // on browse's undo stack; its code.
+    std::function<VXResult(const QList<VXExploreKey>&, int32_t)> rotate;
     // The shortcut identifiers of label keys (a key the user chose for the
     // menus' command applies in the window too); keys not listed keep their
     // default.
@@ -242,6 +259,16 @@ public:
     void pickComparedPhoto(const VXExploreKey& key);
     VXExploreKey pickedPhoto() const { return mPicked; }
 
+    // ---- rotation: the photos a quarter turn (browse's rotate keys; one
+    // step on browse's undo stack). The grid's thumbnails and the compared
+    // photos show the turn, and the turn undone.
+    static constexpr int32_t kRotate90CW = 2;
+    static constexpr int32_t kRotate90CCW = 3;
+    VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction);
+    // The photos the rotate keys turn: the compare view's targets, else
+    // the grid's selection.
+    QList<VXExploreKey> rotateTargets() const;
+
     // ---- resolve (each pushes one step; false when nothing was pushed)
     void setRejectMode(int32_t mode);
     void setResolveMode(int32_t mode) { setRejectMode(mode); }
@@ -317,6 +344,11 @@ private:
     QString askSubfolderName(const QString& folder);
     void buildShortcuts();
     void refreshPhotoInfo();
+    // A step of browse's (a turn, a label) done or undone: the photos are
+    // read again as they are now.
+    void onUndoIndexChanged(int index);
+    // Every thumbnail and compared photo read again (a photo turned).
+    void rereadPhotos();
     void addShortcut(const QKeySequence& keys, int id, std::function<void()> action);
     // The photo the path line and the "File Info" pane show.
     void showPhotoInfo(const VXExploreKey& key);
@@ -324,6 +356,7 @@ private:
     void warnAboutCloudPhotos(const QList<VXExploreKey>& photos);
 
     QUndoStack* mUndoStack;
+    int mUndoIndex = 0;
     QList<VXExploreKey> mCurrentPhotos;
     BRFindSimilarParams mParams;
     BRFindSimilarGridModel* mModel;

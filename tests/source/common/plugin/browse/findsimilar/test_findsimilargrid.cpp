@@ -912,3 +912,124 @@ TEST_F(FindSimilarCommands, ThePickedComparedPhotoIsWhatSpaceMarksAndTheFileInfo
     dialog->pickComparedPhoto(b);
     EXPECT_FALSE(dialog->pickedPhoto().isValid());
 }
+
+TEST(FindSimilarThumbnails, EachOrientationTurnsThePixelsAsShown) {
+    // A 3 x 2 photo of six distinct pixels; each orientation shows its
+    // top-left corner from another place of the stored pixels.
+    QImage stored(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            stored.setPixel(x, y, qRgb(x * 100, y * 200, 50));
+    struct Case {
+        int orientation;
+        QSize shown;
+        QPoint topLeftFrom; // the stored pixel shown at the top left
+        QPoint topRightFrom;
+    };
+    const Case cases[] = {
+        {1, {3, 2}, {0, 0}, {2, 0}}, {2, {3, 2}, {2, 0}, {0, 0}}, {3, {3, 2}, {2, 1}, {0, 1}},
+        {4, {3, 2}, {0, 1}, {2, 1}}, {5, {2, 3}, {0, 0}, {0, 1}}, {6, {2, 3}, {0, 1}, {0, 0}},
+        {7, {2, 3}, {2, 1}, {2, 0}}, {8, {2, 3}, {2, 0}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        const QImage shown = BRFindSimilarThumbnails::applyOrientation(stored, c.orientation);
+        ASSERT_EQ(shown.size(), c.shown) << "orientation " << c.orientation;
+        EXPECT_EQ(shown.pixel(0, 0), stored.pixel(c.topLeftFrom)) << "orientation " << c.orientation;
+        EXPECT_EQ(shown.pixel(shown.width() - 1, 0), stored.pixel(c.topRightFrom))
+            << "orientation " << c.orientation;
+    }
+}
+
+TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTurnsThemBack) {
+    const VXExploreKey a = picture("a.jpg", {400, 300}), b = picture("b.jpg", {400, 300});
+    auto dialog = windowOf(&mStack, {{a, b}});
+    // What browse's turn does: the catalog's orientation, one step.
+    auto setOrientation = [this](const QList<VXExploreKey>& keys, int32_t orientation) {
+        for (const VXExploreKey& key : keys)
+            scalora_test::updateCatalogItem(mCatalog, key, kVXExploreWriteProperties,
+                                            [orientation](VXExploreBaseItem* item) {
+                                                VXExploreMetadataProperties m = item->metadata();
+                                                m.orientation = orientation;
+                                                item->setMetadata(m);
+                                            });
+    };
+    struct Turn : QUndoCommand {
+        std::function<void(int32_t)> set;
+        int32_t to = 1;
+        void redo() override { set(to); }
+        void undo() override { set(1); }
+    };
+    QList<QPair<QList<VXExploreKey>, int32_t>> asked;
+    BRFindSimilarHooks hooks;
+    hooks.rotate = [&](const QList<VXExploreKey>& keys, int32_t direction) -> VXResult {
+        asked.append({keys, direction});
+        // A key delivered again while the turn runs is not a second turn.
+        dialog->rotate(keys, direction);
+        auto* turn = new Turn;
+        turn->to = direction == BRFindSimilarDlg::kRotate90CW ? 6 : 8;
+        turn->set = [=](int32_t o) { setOrientation(keys, o); };
+        mStack.push(turn);
+        return kVXNoErr;
+    };
+    dialog->setHooks(hooks);
+    dialog->show();
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    QCoreApplication::processEvents();
+    // The compared photos' pixels and the filmstrip's cells'.
+    auto readSizes = [&](const char* what = "comparedRead") {
+        QList<QSize> sizes;
+        for (const QJsonValue& v : dialog->state().value(what).toArray())
+            sizes << QSize(v.toArray().at(0).toInt(), v.toArray().at(1).toInt());
+        return sizes;
+    };
+    const QList<QSize> stripBefore = readSizes("filmstripRead");
+    ASSERT_EQ(stripBefore.size(), 2);
+    ASSERT_GT(stripBefore[1].width(), stripBefore[1].height());
+    const QList<QSize> before = readSizes();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_GT(before[0].width(), before[0].height());
+
+    // The picked photo turns; the other stays.
+    ASSERT_TRUE(
+        dialog->applyStep({{"step", "rotate"}, {"photos", QJsonArray{"b.jpg"}}, {"direction", "cw"}}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].first, QList<VXExploreKey>{b});
+    EXPECT_EQ(asked[0].second, BRFindSimilarDlg::kRotate90CW);
+    EXPECT_EQ(BRFindSimilarThumbnails::orientationOf(b), 6);
+    QList<QSize> turned = readSizes();
+    EXPECT_EQ(turned[0], before[0]);
+    // Fitted to its place as a tall photo now.
+    EXPECT_LT(turned[1].width(), turned[1].height());
+    EXPECT_NEAR(double(turned[1].height()) / turned[1].width(), 4.0 / 3.0, 0.02);
+    // The turn's pixels: the stored left edge is the top now (the gradient
+    // is dark at the stored left).
+    const QImage shown = BRFindSimilarThumbnails::readShown(b, QSize());
+    ASSERT_EQ(shown.size(), QSize(300, 400));
+    EXPECT_LT(qRed(shown.pixel(150, 2)), 40);
+    EXPECT_GT(qRed(shown.pixel(150, 397)), 200);
+
+    EXPECT_LT(readSizes("filmstripRead")[1].width(), readSizes("filmstripRead")[1].height());
+
+    // Undone from the window: the photo shows as it was, in the strip too.
+    mStack.undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readSizes(), before);
+    EXPECT_EQ(readSizes("filmstripRead"), stripBefore);
+    mStack.redo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readSizes()[1], turned[1]);
+
+    // In the grid the selected photos turn together, counter-clockwise.
+    dialog->setViewMode(BRFindSimilarDlg::kGridView);
+    ASSERT_TRUE(dialog->applyStep(
+        {{"step", "rotate"}, {"photos", QJsonArray{"a.jpg", "b.jpg"}}, {"direction", "ccw"}}));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].first, (QList<VXExploreKey>{a, b}));
+    EXPECT_EQ(asked[1].second, BRFindSimilarDlg::kRotate90CCW);
+    EXPECT_EQ(BRFindSimilarThumbnails::orientationOf(a), 8);
+    // Nothing selected: nothing is asked.
+    dialog->selectKeys({});
+    EXPECT_EQ(dialog->rotate(dialog->rotateTargets(), BRFindSimilarDlg::kRotate90CW), kVXNoErr);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_NE(dialog->rotate({a}, 7), kVXNoErr) << "only the two quarter turns";
+}
