@@ -18,6 +18,7 @@
 #include "vx/framework/VXCoreFilterFocus.h"
 #include "vx/framework/VXCoreImageUtils.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 BRFocusStackItems::BRFocusStackItems() = default;
 
@@ -523,6 +524,15 @@ VXResult BRFocusStackItems::createMergedDocument(bool layered, VXDocRef* outDoc,
     VXDocOwner doc(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3, 1, 300.0, 300.0));
     if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
     if (ref.profile) VXDocSetColorProfile(doc, ref.profile);
+    // The reference photo's facts (camera, lens, capture time, focus
+    // distance) go with the result, for its upright pixels at their size.
+    VXMetaDataRef meta = nullptr;
+    if (VXMetaDataCreateFromFile(ref.photo.path.toStdString(), &meta) == kVXNoErr && meta) {
+        VXMetaDataOwner held(meta);
+        VXMetaDataSetDimensions(meta, bounds.width, bounds.height);
+        VXMetaDataSetOrientation(meta, 1);
+        VXDocSetMetaData(doc, meta);
+    }
     auto addLayer = [&](const char* name, VXImageRef image, VXImageRef mask) -> VXResult {
         VXLayerOwner layer(VXLayerCreateWithParams(name, kVXColorSpaceRGB, depth, bounds, 0, 0));
         if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);

@@ -32,6 +32,7 @@
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
@@ -699,4 +700,58 @@ TEST(FocusStackItems, TheStartingThresholdTakesEachBandFromItsSharpPhotoBesideAH
     for (const QImage& f : frames)
         bestFrame = std::max(bestFrame, psnr(f, truth));
     EXPECT_GT(psnr(toQImage(preview), truth), bestFrame + 4.0);
+}
+
+// The saved result carries the reference photo's facts for its own upright
+// pixels: camera and capture time as the reference has them, the upright
+// size, no turn left to apply (the frames were stored sideways).
+TEST(FocusStackItems, TheSavedResultCarriesTheReferencesFactsForItsUprightPixels) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 96, h = 64;
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(QString("side%1.jpg").arg(i));
+        ASSERT_TRUE(scene(w, h, i, 2).save(path, "JPEG", 95));
+        ASSERT_EQ(
+            scalora_test::writePhotoTags(path, {{"Exif.Image.Orientation", "6"},
+                                                {"Exif.Image.Make", "Frame Maker"},
+                                                {"Exif.Image.Model", i == 0 ? "Near One" : "Far One"},
+                                                {"Exif.Photo.DateTimeOriginal", "2026:05:04 03:02:01"},
+                                                {"Exif.Photo.SubjectDistance", i == 0 ? "1/2" : "4/1"}}),
+            "");
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items.count(), 2);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    ASSERT_EQ(items.loadImages(true, nullptr), 0);
+    VXDocOwner doc;
+    ASSERT_EQ(items.createMergedDocument(true, doc.out(), nullptr), 0);
+    items.releaseFullImages();
+    const QString path = BRStackMergeIO::uniqueResultPath(dir.path(), "side0", "_Focus");
+    VXExploreKey saved;
+    ASSERT_EQ(BRStackMergeIO::saveLayeredPhoto(path, doc, &saved), 0);
+
+    VXDocOwner reopened;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, reopened.out()), 0);
+    EXPECT_EQ(VXDocGetBounds(reopened).width, h);
+    EXPECT_EQ(VXDocGetBounds(reopened).height, w);
+    VXMetaDataRef meta = VXDocGetMetaData(reopened);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(VXMetaDataGetMakeCopy(meta), "Frame Maker");
+    EXPECT_EQ(VXMetaDataGetModelCopy(meta), "Near One");
+    int32_t mw = 0, mh = 0;
+    VXMetaDataGetDimensions(meta, &mw, &mh);
+    EXPECT_EQ(mw, h);
+    EXPECT_EQ(mh, w);
+    EXPECT_LE(VXMetaDataGetOrientation(meta), 1);
+    // The file's own facts as a reader of the file sees them.
+    BRStackMergePhoto photo;
+    ASSERT_EQ(BRStackMergeIO::readPhoto(saved, &photo), 0);
+    EXPECT_EQ(photo.width, h);
+    EXPECT_EQ(photo.height, w);
+    EXPECT_DOUBLE_EQ(photo.focusDistance, 0.5);
 }
