@@ -2987,6 +2987,88 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     quit(app);
 }
 
+// The mask tools follow the targeted filter: they are there while one is
+// targeted and gone (pan and zoom taking over) when none is; the quick mask
+// in use when the user targets another filter writes its mask into the
+// filter it began on and starts over on the new one.
+TEST(EditModule, MaskToolsFollowTheTargetedFilter) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-masktarget");
+    QImage photo(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const bool inside = (x - 300) * (x - 300) + (y - 200) * (y - 200) < 110 * 110;
+            const int t = ((x / 6 + y / 6) % 2) * 30 + (x * 7 + y * 13) % 17;
+            photo.setPixel(x, y, inside ? qRgb(230 - t / 2, 130, 40) : qRgb(30 + t, 60 + t, 170 + t / 2));
+        }
+    const QString jpeg = photos + "/disc.jpg";
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleGlow')"), "0");
+    // Masking brush, mask bug, quick mask, refine, chisel, blur, line mask.
+    const int maskTools[] = {3, 4, 5, 6, 7, 8, 15};
+    auto enabled = [&] {
+        QString states;
+        for (int index : maskTools)
+            states += ask("SXTools.toolButtonEnabled(" + QString::number(index) + ")") == "true" ? '1' : '0';
+        return states;
+    };
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    EXPECT_EQ(enabled(), "1111111");
+    ASSERT_EQ(ask("SXTools.selectTool(15)"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2lm");
+    // No filter targeted: nothing to mask, and the line mask gives way.
+    ASSERT_EQ(ask("PCPlugin.targetBundle('')"), "true");
+    EXPECT_EQ(enabled(), "0000000");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTpz");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    EXPECT_EQ(enabled(), "1111111");
+
+    // A quick mask built on the black-and-white filter.
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
+    auto state = [] { return QJsonDocument::fromJson(ask("SXTools.quickMaskState()").toUtf8()).object(); };
+    ASSERT_EQ(ask("SXTools.setBrushSize(5, 20)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([60, 50, 540, 50, 550, 350, 60, 350, 60, 60], '')"), "true");
+    const QString alt = QString::number(Qt::Key_Alt);
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", 'alt', false)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([250, 200, 300, 170, 350, 210, 300, 240], 'alt')"), "true");
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", '', true)"), "true");
+    ASSERT_TRUE(state().value("canApply").toBool());
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    ASSERT_TRUE(
+        waitFor("JSON.parse(SXTools.quickMaskState()).mask && !JSON.parse(SXTools.quickMaskState()).busy",
+                "true", 60000))
+        << ask("SXTools.quickMaskState()").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleGlow')"), "none");
+    // Targeting the glow: the mask goes to the black-and-white filter as one
+    // step, and the quick mask starts empty on the glow.
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleGlow')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1), 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
+    EXPECT_FALSE(state().value("mask").toBool());
+    EXPECT_EQ(state().value("keep").toInt() + state().value("drop").toInt(), 0);
+    EXPECT_EQ(enabled(), "1111111");
+    const QString dir = folderUnderTmp("edit-masktarget-grabs");
+    // Leaving without a mask changes the glow's mask in nothing.
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "AI Quick Mask");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    ASSERT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/mask.png") + ")"), "true");
+    const QImage mask = QImage(dir + "/mask.png").convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(mask.size(), photo.size());
+    EXPECT_GE(qGray(mask.pixel(300, 200)), 128);
+    EXPECT_LT(qGray(mask.pixel(20, 20)), 128);
+    backToBrowse();
+    quit(app);
+}
+
 // The retouching brushes as a new user uses them: Blemish takes a dark spot
 // off a textured photo; Clone warns without a source and paints nothing,
 // then after an Alt-click copies a bright square's pixels, two strokes from

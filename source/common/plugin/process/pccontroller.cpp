@@ -192,12 +192,33 @@ void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
     VXCoreStackCtrlr* stack = stackCtrlr();
     if (!stack) return;
     const bool changed = stack->targetBundle() != bundle;
-    stack->setTargetBundle(bundle);
+    const auto retarget = [stack, bundle] { stack->setTargetBundle(bundle); };
+    if (changed && mPalette)
+        mPalette->retargetMaskTool(PCToolController::takesQuickMask(bundle), retarget);
+    else
+        retarget();
     // The mask shown is the target's.
     if (changed && isShowMaskEnabled()) docChanged(false);
-    // The quick mask writes the targeted filter's mask: its palette button
-    // is there while a filter that takes a mask is targeted.
-    if (mEmitter) emit mEmitter->enableQuickMaskTool(PCToolController::takesQuickMask(bundle));
+    // The mask tools write the targeted filter's mask: their palette
+    // buttons are there while a filter that takes a mask is targeted, and
+    // the one in use gives way to pan and zoom when the target goes.
+    announceMaskTarget(bundle);
+}
+
+void PCController::announceMaskTarget(VXCoreStackBundle* bundle) {
+    if (mMaskToolsAnnounced && mMaskToolsTarget == bundle) return;
+    mMaskToolsAnnounced = true;
+    mMaskToolsTarget = bundle;
+    if (mEmitter) {
+        const bool masks = PCToolController::takesQuickMask(bundle);
+        emit mEmitter->enableMaskBrushTool(masks);
+        emit mEmitter->enableChiselBrushTool(masks);
+        emit mEmitter->enableBlurBrushTool(masks);
+        emit mEmitter->enableMaskBugTool(masks);
+        emit mEmitter->enableRefineBrushTool(masks);
+        emit mEmitter->enableQuickMaskTool(masks);
+        emit mEmitter->enableLineMaskTool(masks);
+    }
 }
 
 VXResult PCController::copySettings() {
@@ -632,6 +653,8 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
             mView->refreshPanes();
         }
         if (mRenderedRevision != mStackRevision) docChanged(false);
+        // Panes and commands set the target on the stack itself.
+        if (PCStackCtrlr* stack = targetStack()) announceMaskTarget(stack->targetBundle());
     });
 }
 
@@ -961,6 +984,8 @@ void PCController::layersChanged() {
     PCView::prepareStack(targetStack());
     mView->rebuildPanes();
     mView->rebuildLayers();
+    // The tools work on the target layer.
+    if (mPalette) mPalette->updateToolTargets();
     docChanged(false);
 }
 
@@ -1356,7 +1381,12 @@ VXResult PCController::selectLayer(VXCoreStackLayer* layer) {
     if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
     if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
     if (mDocCtrlr->targetLayer() == layer) return kVXNoErr;
-    mDocCtrlr->setTargetLayer(layer);
+    // A mask tool in use ends its session on the layer it began on.
+    const auto retarget = [this, layer] { mDocCtrlr->setTargetLayer(layer); };
+    if (mPalette)
+        mPalette->retargetMaskTool(true, retarget);
+    else
+        retarget();
     const bool changes = mLayerChanges;
     layersChanged();
     mLayerChanges = changes; // choosing a layer changes nothing of the photo

@@ -498,6 +498,11 @@ private:
     CFRef<CFDictionaryRef> mCopiedMask; // Copy Mask's, until the document closes
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
+    // The target the mask tools were last enabled for (compared, never
+    // followed: panes and commands also change the target on the stack).
+    const void* mMaskToolsTarget = nullptr;
+    bool mMaskToolsAnnounced = false;
+    void announceMaskTarget(VXCoreStackBundle* bundle);
     PCMenuController* mMenuController = nullptr; // a child
     QMap<int, QPointer<QShortcut>> mShortcuts;   // children of the main window
     QMetaObject::Connection mShortcutsChanged;

@@ -350,6 +350,11 @@ int PCPlugin::copyBufferSize() const {
 
 bool PCPlugin::targetBundle(const QString& classID) {
     PCStackCtrlr* stack = mController->targetStack();
+    // No class: no filter targeted (as when the user closes the last pane).
+    if (stack && classID.isEmpty()) {
+        mController->setTargetBundle(nullptr);
+        return !stack->targetBundle();
+    }
     VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
     if (!bundle) return false;
     mController->setTargetBundle(bundle);

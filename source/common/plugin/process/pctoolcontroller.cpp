@@ -572,6 +572,14 @@ void PCToolController::createRefineGroups() {
         TessolToolButton* button = makeButton(g.button, g.index, g.name);
         if (auto* palette = qobject_cast<TessolPaletteToolButton*>(button))
             connect(palette, &TessolPaletteToolButton::buttonDoubleClicked, this, g.doubleClicked);
+        if (mEmitter) {
+            if (g.slot == kSlotBlur)
+                connect(mEmitter, &PCEmitter::enableBlurBrushTool, this,
+                        &PCToolController::onEnableBlurBrushTool);
+            else
+                connect(mEmitter, &PCEmitter::enableChiselBrushTool, this,
+                        &PCToolController::onEnableChiselBrushTool);
+        }
         PCCleanupBrushOptionsBar* bar = nullptr;
         if (g.slot == kSlotBlur)
             bar = mBlurBar = new PCBlurBrushOptionsBar(tool, mModuleCtrlr);
@@ -684,6 +692,8 @@ void PCToolController::createMaskingBrushGroup() {
     if (mEmitter && mButtons[kButtonAdjustmentBrush])
         connect(mEmitter, &PCEmitter::selectAdjustmentBrushTool, mButtons[kButtonAdjustmentBrush],
                 &QAbstractButton::click);
+    if (mEmitter)
+        connect(mEmitter, &PCEmitter::enableMaskBrushTool, this, &PCToolController::onEnableMaskBrushTool);
     mMaskingBrushBar = new PCMaskingBrushOptionsBar(mModuleCtrlr);
     mMaskingBrushBar->setupBrushSizes();
     // The bar and the tool start alike: the mode the bar shows, the smart
@@ -710,6 +720,8 @@ void PCToolController::createMaskBugGroup() {
     if (TessolToolButton* gradient =
             makeButton(kButtonAdjustableGradient, kToolAdjustableGradient, "mAdjustableGradientToolButton"))
         connect(gradient, &QAbstractButton::clicked, this, &PCToolController::onSharedMaskingBugToolClicked);
+    if (mEmitter)
+        connect(mEmitter, &PCEmitter::enableMaskBugTool, this, &PCToolController::onEnableMaskBugTool);
     mMaskBugBar = new PCMaskBugOptionsBar(mModuleCtrlr);
     mMaskBugBar->setToolCtrlr(tool);
     if (auto* bug = dynamic_cast<SXMaskBugToolCtrlr2*>(tool)) {
@@ -1042,7 +1054,7 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
     if (TessolToolButton* quick = mButtons[kButtonQuickMask];
         quick && !quick->isEnabled() && !mCropToolMode) {
         VXCoreStackCtrlr* stack = mModuleCtrlr ? mModuleCtrlr->stackCtrlr() : nullptr;
-        if (stack && takesQuickMask(stack->targetBundle())) quick->setEnabled(true);
+        if (stack && takesQuickMask(stack->targetBundle())) enableMaskTools(true);
     }
     mSwitchingTool = true;
     uint32_t code = kKMFPreviewerToolUnknown;
@@ -1634,6 +1646,34 @@ void enableButton(TessolToolButton* button, bool on) {
     if (button) button->setEnabled(on);
 }
 } // namespace
+
+void PCToolController::retargetMaskTool(bool newTargetTakesMask, const std::function<void()>& retarget) {
+    const int32_t index = mCurrentTool;
+    const bool maskTool = index == kToolMaskingBrush || index == kToolMaskBug || index == kToolQuickMask ||
+                          index == kToolRefine || index == kToolChisel || index == kToolBlur ||
+                          index == kToolLineMask;
+    if (!maskTool || !mToolManager || !mToolManager->CurrentTool()) {
+        if (retarget) retarget();
+        return;
+    }
+    const KMFPreviewerToolName code = codeForIndex(index);
+    mToolManager->selectTool(kKMFPreviewerToolUnknown, false);
+    if (retarget) retarget();
+    updateToolTargets();
+    // Without a mask to edit the tool stays out; the target's enable
+    // signals then hand over to pan and zoom.
+    if (newTargetTakesMask) mToolManager->selectTool(code, false);
+}
+
+void PCToolController::enableMaskTools(bool on) {
+    onEnableMaskBrushTool(on);
+    onEnableChiselBrushTool(on);
+    onEnableBlurBrushTool(on);
+    onEnableMaskBugTool(on);
+    onEnableRefineBrushTool(on);
+    onEnableQuickMaskTool(on);
+    onEnableLineMaskTool(on);
+}
 
 void PCToolController::onEnableMaskBrushTool(bool on) {
     enableButton(mButtons[kButtonMaskingBrush], on);

@@ -17,6 +17,7 @@
 //
 // GUI thread only.
 
+#include <functional>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -159,6 +160,15 @@ public:
     // Whether the quick mask can write `bundle`'s mask: a filter (not the
     // empty placeholder) with a mask group.
     static bool takesQuickMask(const VXCoreStackBundle* bundle);
+    // The tools that edit the targeted filter's mask (masking brush, mask
+    // bug, quick mask, refine, chisel, blur, line mask) are there exactly
+    // while a filter that takes a mask is targeted; the one in use when the
+    // target goes hands over to pan and zoom.
+    void enableMaskTools(bool on);
+    // Changes the target with the mask tool in use (if one is) ordered
+    // out, so that its session ends on the filter it began on; it is
+    // ordered in again on the new target when that one takes a mask.
+    void retargetMaskTool(bool newTargetTakesMask, const std::function<void()>& retarget);
     bool isLocalAdjustmentToolCurrent() const override { return mCurrentTool == 1 || mCurrentTool == 2; }
     bool isPortraitToolCurrent() const override { return mCurrentTool == kToolPortrait; }
     bool isPaintingToolCurrent() const override { return isPaintingIndex(mCurrentTool); }
