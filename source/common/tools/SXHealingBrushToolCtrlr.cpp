@@ -10,6 +10,11 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRetouch.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreFilterLineMaskOverlay.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
@@ -20,79 +25,6 @@ namespace {
 QString healText(const char* text) {
     return QCoreApplication::translate("SXHealingBrushToolCtrlr", text);
 }
-
-// A stroke's step: its pixels (the retouch command) and its record, which
-// undo takes out of the tool's list and redo puts back.
-class SXHealStrokeCmd : public QUndoCommand {
-public:
-    SXHealStrokeCmd(VXCoreStackCmdRetouch* pixels, std::shared_ptr<SXHealStrokeList> list,
-                    SXHealStroke stroke, std::function<void()> changed)
-        : mPixels(pixels), mList(std::move(list)), mStroke(std::move(stroke)), mChanged(std::move(changed)) {
-        setText(healText("Healing Brush"));
-    }
-    void redo() override {
-        mPixels->redo();
-        if (auto list = mList.lock()) {
-            list->strokes.push_back(mStroke);
-            list->selected = mStroke.id;
-        }
-        if (mChanged) mChanged();
-    }
-    void undo() override {
-        mPixels->undo();
-        if (auto list = mList.lock()) {
-            auto& s = list->strokes;
-            s.erase(
-                std::remove_if(s.begin(), s.end(), [&](const SXHealStroke& h) { return h.id == mStroke.id; }),
-                s.end());
-            if (list->selected == mStroke.id) list->selected = 0;
-        }
-        if (mChanged) mChanged();
-    }
-
-private:
-    std::unique_ptr<VXCoreStackCmdRetouch> mPixels;
-    std::weak_ptr<SXHealStrokeList> mList;
-    SXHealStroke mStroke;
-    std::function<void()> mChanged;
-};
-
-// A change of strokes already made (moved, retuned, deleted): the pixels
-// of the rectangle they reach and the whole list before and after.
-class SXHealChangeCmd : public QUndoCommand {
-public:
-    SXHealChangeCmd(VXCoreStackCmdRetouch* pixels, std::shared_ptr<SXHealStrokeList> list,
-                    std::vector<SXHealStroke> before, std::vector<SXHealStroke> after, int32_t selected,
-                    const QString& text, std::function<void()> changed)
-        : mPixels(pixels), mList(std::move(list)), mBefore(std::move(before)), mAfter(std::move(after)),
-          mSelected(selected), mChanged(std::move(changed)) {
-        setText(text);
-    }
-    void redo() override { put(mAfter, true); }
-    void undo() override { put(mBefore, false); }
-
-private:
-    void put(const std::vector<SXHealStroke>& strokes, bool forward) {
-        if (forward)
-            mPixels->redo();
-        else
-            mPixels->undo();
-        if (auto list = mList.lock()) {
-            const int32_t before = list->selected;
-            list->strokes = strokes;
-            list->selected = forward ? mSelected : before;
-            if (std::none_of(strokes.begin(), strokes.end(),
-                             [&](const SXHealStroke& s) { return s.id == list->selected; }))
-                list->selected = 0;
-        }
-        if (mChanged) mChanged();
-    }
-    std::unique_ptr<VXCoreStackCmdRetouch> mPixels;
-    std::weak_ptr<SXHealStrokeList> mList;
-    std::vector<SXHealStroke> mBefore, mAfter;
-    int32_t mSelected = 0;
-    std::function<void()> mChanged;
-};
 
 bool dabsCover(const std::vector<VXEffectsBrushDab>& dabs, double x, double y) {
     for (const VXEffectsBrushDab& d : dabs)
@@ -116,8 +48,8 @@ VXResult SXHealingBrushToolCtrlr::Init(KMFCursorChanger* cursorChanger, KMFHost*
 }
 
 void SXHealingBrushToolCtrlr::setStackCtrlr(VXCoreStackCtrlr* controller) {
-    // Another photo: its own strokes (none yet).
-    if (controller != stackCtrlr()) mList = std::make_shared<SXHealStrokeList>();
+    // Another photo: its own strokes, none selected.
+    if (controller != stackCtrlr()) mTarget = nullptr;
     SXRetouchToolCtrlrBase2::setStackCtrlr(controller);
 }
 
@@ -136,23 +68,61 @@ void SXHealingBrushToolCtrlr::setOverlaySelected(bool selectedOnly) {
     if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
 }
 
+PCStackCtrlr* SXHealingBrushToolCtrlr::healStack() const {
+    return dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+}
+
+VXCoreStackGroup* SXHealingBrushToolCtrlr::healingBrushGroup() const {
+    PCStackCtrlr* stack = healStack();
+    return stack ? stack->healingBrushGroup() : nullptr;
+}
+
+std::vector<SXHealStroke> SXHealingBrushToolCtrlr::strokes() const {
+    std::vector<SXHealStroke> list;
+    VXCoreStackGroup* group = healingBrushGroup();
+    if (!group) return list;
+    // The group keeps the newest first.
+    for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
+        auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
+        if (!bundle) continue;
+        const VXCoreStackHealStrokeData data = bundle->strokeData();
+        SXHealStroke s;
+        s.id = int32_t(list.size()) + 1;
+        s.bundle = bundle;
+        s.dabs = VXCoreStackHealDabs(data);
+        for (VXEffectsBrushDab& d : s.dabs) {
+            d.x += data.destOffset.x();
+            d.y += data.destOffset.y();
+        }
+        s.opacity = data.opacity;
+        s.mode = data.healMode;
+        s.dx = int32_t(std::lround(data.sourceOffset.x() - data.destOffset.x()));
+        s.dy = int32_t(std::lround(data.sourceOffset.y() - data.destOffset.y()));
+        list.push_back(std::move(s));
+    }
+    return list;
+}
+
 int32_t SXHealingBrushToolCtrlr::selectedIndex() const {
-    for (size_t i = 0; i < mList->strokes.size(); ++i)
-        if (mList->strokes[i].id == mList->selected) return int32_t(i);
+    if (!mTarget) return -1;
+    const std::vector<SXHealStroke> list = strokes();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].bundle == mTarget) return int32_t(i);
     return -1;
 }
 
 void SXHealingBrushToolCtrlr::selectStroke(int32_t index) {
-    const int32_t id =
-        index >= 0 && index < int32_t(mList->strokes.size()) ? mList->strokes[size_t(index)].id : 0;
-    if (id == mList->selected) return;
-    mList->selected = id;
+    const std::vector<SXHealStroke> list = strokes();
+    VXCoreStackBundleHealingStroke* target =
+        index >= 0 && index < int32_t(list.size()) ? list[size_t(index)].bundle : nullptr;
+    if (target == mTarget) return;
+    mTarget = target;
     emit targetStrokeBundleDidChange();
 }
 
 float SXHealingBrushToolCtrlr::healOpacity() const {
     const int32_t i = selectedIndex();
-    return i >= 0 ? float(mList->strokes[size_t(i)].opacity * 100) : opacity();
+    return i >= 0 ? float(strokes()[size_t(i)].opacity * 100) : opacity();
 }
 
 SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::vector<SXHealStroke>& s,
@@ -166,200 +136,174 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::
     return Hit{};
 }
 
-void SXHealingBrushToolCtrlr::prepareStroke(VXCoreStackRetouchStroke& stroke) {
-    stroke.searchRadius =
-        int32_t(std::lround(imageRadius() * layerScale() * SXRetouchToolCtrlrBlemish2::kSearchRadii));
-    mPending = SXHealStroke{};
-    mPending.dabs = stroke.dabs;
-    mPending.opacity = stroke.opacity;
-    mPending.mode = mMode;
-    if (mMode == 1) {
-        // Stamp: the patch the heal would choose, copied with the brush's
-        // edge.
-        VXCoreStackCtrlr* stack = stackCtrlr();
-        VXCoreStackRetouchStroke probe = stroke;
-        VXCoreStackCmdRetouch* found = nullptr;
-        const BusyCursor busy;
-        if (stack && VXCoreStackApplyRetouch(stack, probe, nullptr, &found) == kVXNoErr && found) {
-            // A stroke filled from its edge has no patch to stamp: it stays
-            // a heal.
-            if (found->sourceX() || found->sourceY()) {
-                stroke.kind = kVXCoreStackRetouchClone;
-                stroke.hasOffset = true;
-                stroke.offsetX = found->sourceX();
-                stroke.offsetY = found->sourceY();
-            }
-            found->undo();
-            delete found;
-        }
-    }
-}
-
-void SXHealingBrushToolCtrlr::pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo) {
-    SXHealStroke stroke = mPending;
-    stroke.id = mList->nextID++;
-    stroke.dx = cmd->sourceX();
-    stroke.dy = cmd->sourceY();
-    stroke.x = cmd->x();
-    stroke.y = cmd->y();
-    stroke.width = cmd->width();
-    stroke.height = cmd->height();
-    stroke.before = cmd->before();
-    auto* step = new SXHealStrokeCmd(cmd, mList, stroke, [this] {
-        if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
-        emit targetStrokeBundleDidChange();
-    });
-    // The pixels are in place: the first redo only records the stroke.
-    if (undo) {
-        undo->push(step);
-    } else {
-        step->redo();
-        delete step;
-    }
-    emit targetStrokeBundleDidChange();
-}
-
-// Heals strokes from `from` on again over the pixels from before them:
-// `changed` takes their place (fewer for a deletion). One step.
-VXResult SXHealingBrushToolCtrlr::rebuild(int32_t from, std::vector<SXHealStroke> changed,
-                                          const QString& text) {
-    VXCoreStackCtrlr* stack = stackCtrlr();
-    auto& strokes = mList->strokes;
-    if (!stack || from < 0 || from >= int32_t(strokes.size())) return VX_LOG_EVENT(kVXErrBadArgument);
-    // The rectangle every affected stroke reaches, old and new places.
-    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-    auto reach = [&](const std::vector<VXEffectsBrushDab>& dabs) {
-        for (const VXEffectsBrushDab& d : dabs) {
-            x0 = std::min(x0, int32_t(std::floor(d.x - d.radius)) - 1);
-            y0 = std::min(y0, int32_t(std::floor(d.y - d.radius)) - 1);
-            x1 = std::max(x1, int32_t(std::ceil(d.x + d.radius)) + 1);
-            y1 = std::max(y1, int32_t(std::ceil(d.y + d.radius)) + 1);
-        }
-    };
-    for (size_t i = size_t(from); i < strokes.size(); ++i)
-        reach(strokes[i].dabs);
-    for (const SXHealStroke& s : changed)
-        reach(s.dabs);
-    int32_t rx = x0, ry = y0, rw = x1 - x0, rh = y1 - y0, planes = 0;
-    std::vector<uint16_t> before;
-    if (VXResult err = VXCoreStackReadRetouchPixels(stack, &rx, &ry, &rw, &rh, &before, &planes)) return err;
-    const std::vector<SXHealStroke> old = strokes;
-    auto putBack = [&](const SXHealStroke& s) {
-        if (s.before.empty()) return;
-        std::unique_ptr<VXCoreStackCmdRetouch> back(VXCoreStackMakeRetouchChange(
-            stack, s.x, s.y, s.width, s.height, s.before, s.before, nullptr, false));
-    };
-    // Back to the pixels from before `from`, newest first.
-    for (int32_t i = int32_t(strokes.size()) - 1; i >= from; --i)
-        putBack(strokes[size_t(i)]);
-    std::vector<SXHealStroke> fresh(strokes.begin(), strokes.begin() + from);
-    bool refused = false;
-    const BusyCursor busy;
-    for (SXHealStroke& s : changed) {
-        VXCoreStackRetouchStroke r;
-        r.kind = s.mode == 1 && s.hasSource() ? kVXCoreStackRetouchClone : kVXCoreStackRetouchHeal;
-        r.dabs = s.dabs;
-        r.opacity = s.opacity;
-        r.hasOffset = true;
-        r.offsetX = s.dx;
-        r.offsetY = s.dy;
-        VXCoreStackCmdRetouch* cmd = nullptr;
-        const VXResult err = VXCoreStackApplyRetouch(stack, r, nullptr, &cmd);
-        if (err || !cmd) {
-            // A stroke moved off the photo or its source out of it.
-            refused = true;
-            break;
-        }
-        s.x = cmd->x();
-        s.y = cmd->y();
-        s.width = cmd->width();
-        s.height = cmd->height();
-        s.before = cmd->before();
-        delete cmd;
-        fresh.push_back(s);
-    }
-    if (refused) {
-        // Nothing changes: the rectangle as it was.
-        std::unique_ptr<VXCoreStackCmdRetouch> back(
-            VXCoreStackMakeRetouchChange(stack, rx, ry, rw, rh, before, before, nullptr, false));
-        if (mChanged) mChanged();
-        return kVXErrNotSupported;
-    }
-    int32_t ax = rx, ay = ry, aw = rw, ah = rh;
-    std::vector<uint16_t> after;
-    if (VXResult err = VXCoreStackReadRetouchPixels(stack, &ax, &ay, &aw, &ah, &after, nullptr)) return err;
-    VXCoreStackCmdRetouch* pixels =
-        VXCoreStackMakeRetouchChange(stack, rx, ry, rw, rh, before, after, mChanged, true);
-    if (!pixels) return VX_LOG_EVENT(kVXErrInternal);
-    const int32_t selected = mList->selected;
-    auto* step = new SXHealChangeCmd(pixels, mList, old, fresh, selected, text, [this] {
-        if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
-        emit targetStrokeBundleDidChange();
-    });
-    strokes = fresh;
-    if (std::none_of(fresh.begin(), fresh.end(), [&](const SXHealStroke& s) { return s.id == selected; }))
-        mList->selected = 0;
+void SXHealingBrushToolCtrlr::stackDidChange() {
+    if (VXCoreStackCtrlr* stack = stackCtrlr()) stack->stackChanged(false);
     if (mChanged) mChanged();
-    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack())) {
-        // Applied already: the push's redo puts the same pixels and list.
-        undo->push(step);
-    } else {
-        delete step;
-    }
+    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
     emit targetStrokeBundleDidChange();
+}
+
+bool SXHealingBrushToolCtrlr::commitStroke(const VXCoreStackRetouchStroke& stroke) {
+    PCStackCtrlr* stack = healStack();
+    if (!stack) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return true;
+    }
+    VXImageOwner pixels;
+    if (VXResult err = stack->createRenderPixels(pixels.out())) {
+        VX_LOG_EVENT(err);
+        return true;
+    }
+    const VXRect b = VXImageGetBounds(pixels.get());
+    // A stroke wholly beside the photo makes nothing.
+    if (VXEffectsRetouchBounds(stroke.dabs, b.width, b.height).empty()) return true;
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = stack->makeHealingBrushGroup(&group)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return true;
+    }
+    VXCoreStackBundle* made = nullptr;
+    const VXCoreStackBundleInfo* info =
+        stack->bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleHealingStroke));
+    if (VXResult err = VXCoreStackCtrlr::createBundleInstance(info, made)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return true;
+    }
+    VXCoreStackBundleOwner owner(made);
+    auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+    if (!bundle) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return true;
+    }
+    std::vector<VXEffectsBrushDab> dabs = stroke.dabs;
+    bundle->setStrokeFilter(dabs, QSize(b.width, b.height));
+    bundle->setHealMode(mMode);
+    bundle->setFeather(dabs.empty() ? 0.0 : dabs.front().feather);
+    bundle->setOpacity(float(stroke.opacity));
+    // The source whose surroundings match the stroke's best, on the pixels
+    // as the strokes before it left them.
+    auto* find = new PCStackConfigOpRetouch();
+    find->initSingle(bundle, stack->modelID(), pixels.get());
+    find->setSearchRadius(
+        int32_t(std::lround(imageRadius() * layerScale() * SXRetouchToolCtrlrBlemish2::kSearchRadii)));
+    VXCoreStackConfig config;
+    config.addOp(find);
+    find->Release();
+    {
+        const BusyCursor busy;
+        if (VXResult err = config.apply()) {
+            if (err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
+            return true;
+        }
+    }
+    if (!bundle->strokeData().hasSource() && b.width > 0) {
+        // No patch clear of the stroke: filled from its edge, unless the
+        // stroke covers the photo and there is no edge to fill from.
+        const VXEffectsRetouchRect r = VXEffectsRetouchBounds(dabs, b.width, b.height);
+        if (r.x <= 0 && r.y <= 0 && r.x + r.width >= b.width && r.y + r.height >= b.height) {
+            const QString why = healText(
+                "The stroke covers the whole photo, so there is nothing around it to heal it from. Make the "
+                "brush smaller or zoom in, and stroke again.");
+            VXLogWithParams(kVXLogInfo, "SXHealingBrushToolCtrlr", kVXErrNotSupported, "stroke refused: %s",
+                            why.toUtf8().constData());
+            tellUser(why, false);
+            return true;
+        }
+    }
+    if (VXResult err = group->insertNodeAtIndex(bundle, 0)) {
+        VX_LOG_EVENT(err);
+        return true;
+    }
+    bundle->invalidate(2, 2);
+    mTarget = bundle;
+    auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, bundle, 0);
+    cmd->setText(healText("Healing Brush"));
+    cmd->setApplied(true);
+    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
+        undo->push(cmd);
+    else
+        delete cmd;
+    stackDidChange();
+    return true;
+}
+
+VXResult
+SXHealingBrushToolCtrlr::changeStroke(VXCoreStackBundleHealingStroke* bundle,
+                                      const std::function<void(VXCoreStackBundleHealingStroke*)>& change,
+                                      const QString& text) {
+    PCStackCtrlr* stack = healStack();
+    VXCoreStackGroup* group = healingBrushGroup();
+    if (!stack || !group || !bundle) return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* cmd = new VXCoreStackCmdBundleChange(stack, group, bundle);
+    cmd->loadOrigInfoFromBundle();
+    change(bundle);
+    bundle->invalidate(2, 2);
+    cmd->loadInfoFromBundle();
+    cmd->setText(text);
+    cmd->setApplied(true);
+    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
+        undo->push(cmd);
+    else
+        delete cmd;
+    stackDidChange();
     return kVXNoErr;
 }
 
 VXResult SXHealingBrushToolCtrlr::moveStroke(int32_t index, const QPointF& destination,
                                              const QPointF& source) {
-    auto& strokes = mList->strokes;
-    if (index < 0 || index >= int32_t(strokes.size())) return VX_LOG_EVENT(kVXErrBadArgument);
+    const std::vector<SXHealStroke> list = strokes();
+    if (index < 0 || index >= int32_t(list.size())) return VX_LOG_EVENT(kVXErrBadArgument);
     const int32_t ddx = int32_t(std::lround(destination.x())), ddy = int32_t(std::lround(destination.y()));
     const int32_t sdx = int32_t(std::lround(source.x())), sdy = int32_t(std::lround(source.y()));
     if (ddx == 0 && ddy == 0 && sdx == 0 && sdy == 0) return kVXNoErr;
-    std::vector<SXHealStroke> changed(strokes.begin() + index, strokes.end());
-    SXHealStroke& moved = changed.front();
-    for (VXEffectsBrushDab& d : moved.dabs) {
-        d.x += ddx;
-        d.y += ddy;
+    VXCoreStackBundleHealingStroke* bundle = list[size_t(index)].bundle;
+    VXCoreStackHealStrokeData data = bundle->strokeData();
+    // A stroke filled from its edge has its source where it is: it moves too.
+    const bool withSource = !data.hasSource();
+    data.destOffset += QPointF(ddx, ddy);
+    data.sourceOffset += QPointF(sdx, sdy) + (withSource ? QPointF(ddx, ddy) : QPointF());
+    // Both ends stay on the photo.
+    VXImageOwner pixels;
+    if (VXCoreStackCtrlr* stack = stackCtrlr(); !stack || stack->createRenderPixels(pixels.out()))
+        return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRect b = VXImageGetBounds(pixels.get());
+    for (const QPointF& offset : {data.destOffset, data.sourceOffset}) {
+        std::vector<VXEffectsBrushDab> dabs = data.dabs;
+        for (VXEffectsBrushDab& d : dabs) {
+            d.x += offset.x();
+            d.y += offset.y();
+            if (d.x - d.radius < 0 || d.y - d.radius < 0 || d.x + d.radius > b.width ||
+                d.y + d.radius > b.height)
+                return kVXErrNotSupported;
+        }
     }
-    // The source stays where it was unless it is what moves.
-    moved.dx += sdx - ddx;
-    moved.dy += sdy - ddy;
-    return rebuild(index, std::move(changed), healText("Move Healing Brush Stroke"));
+    return changeStroke(
+        bundle,
+        [&](VXCoreStackBundleHealingStroke* s) {
+            s->setDestOffset100(data.destOffset);
+            s->setSourceOffset100(data.sourceOffset);
+        },
+        healText("Move Healing Brush Stroke"));
 }
 
 VXResult SXHealingBrushToolCtrlr::deleteStroke(int32_t index) {
-    auto& strokes = mList->strokes;
-    if (index < 0 || index >= int32_t(strokes.size())) return VX_LOG_EVENT(kVXErrBadArgument);
-    std::vector<SXHealStroke> changed(strokes.begin() + index + 1, strokes.end());
-    if (changed.empty()) {
-        // The newest: its pixels back, nothing to heal again.
-        VXCoreStackCtrlr* stack = stackCtrlr();
-        const SXHealStroke s = strokes.back();
-        int32_t x = s.x, y = s.y, w = s.width, h = s.height;
-        std::vector<uint16_t> now;
-        if (VXResult err = VXCoreStackReadRetouchPixels(stack, &x, &y, &w, &h, &now, nullptr)) return err;
-        VXCoreStackCmdRetouch* pixels =
-            VXCoreStackMakeRetouchChange(stack, s.x, s.y, s.width, s.height, now, s.before, mChanged, false);
-        if (!pixels) return VX_LOG_EVENT(kVXErrInternal);
-        std::vector<SXHealStroke> fresh(strokes.begin(), strokes.end() - 1);
-        auto* step = new SXHealChangeCmd(pixels, mList, strokes, fresh, 0,
-                                         healText("Delete Healing Brush Stroke"), [this] {
-                                             if (VXCoreViewController* c = viewController())
-                                                 c->setNeedsDisplay(false);
-                                             emit targetStrokeBundleDidChange();
-                                         });
-        strokes = fresh;
-        mList->selected = 0;
-        if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
-            undo->push(step);
-        else
-            delete step;
-        emit targetStrokeBundleDidChange();
-        return kVXNoErr;
+    const std::vector<SXHealStroke> list = strokes();
+    PCStackCtrlr* stack = healStack();
+    VXCoreStackGroup* group = healingBrushGroup();
+    if (index < 0 || index >= int32_t(list.size()) || !stack || !group)
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackBundleHealingStroke* bundle = list[size_t(index)].bundle;
+    if (mTarget == bundle) mTarget = nullptr;
+    auto* cmd = new VXCoreStackCmdBundleDelete(stack, group, bundle);
+    cmd->setText(healText("Delete Healing Brush Stroke"));
+    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack())) {
+        undo->push(cmd); // the push takes the stroke out
+    } else {
+        cmd->redo();
+        delete cmd;
     }
-    return rebuild(index, std::move(changed), healText("Delete Healing Brush Stroke"));
+    stackDidChange();
+    return kVXNoErr;
 }
 
 void SXHealingBrushToolCtrlr::deleteHeal() {
@@ -369,12 +313,12 @@ void SXHealingBrushToolCtrlr::deleteHeal() {
 
 void SXHealingBrushToolCtrlr::setHealOpacity(int percent) {
     const int32_t i = selectedIndex();
-    const double value = std::clamp(percent, 0, 100) / 100.0;
+    const float value = float(std::clamp(percent, 0, 100)) / 100.0f;
     setOpacity(float(std::clamp(percent, 0, 100)));
-    if (i < 0 || mList->strokes[size_t(i)].opacity == value) return;
-    std::vector<SXHealStroke> changed(mList->strokes.begin() + i, mList->strokes.end());
-    changed.front().opacity = value;
-    rebuild(i, std::move(changed), healText("Healing Brush Opacity"));
+    if (i < 0 || mTarget->opacity() == value) return;
+    changeStroke(
+        mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setOpacity(value); },
+        healText("Healing Brush Opacity"));
 }
 
 // ---- The pointer -----------------------------------------------------------------------
@@ -455,7 +399,7 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
         }
         return path.simplified();
     };
-    const auto& strokes = mList->strokes;
+    const std::vector<SXHealStroke> strokes = this->strokes();
     for (int32_t i = 0; i < int32_t(strokes.size()); ++i) {
         if (mSelectedOnly && i != selected) continue;
         const SXHealStroke& s = strokes[size_t(i)];

@@ -2,15 +2,17 @@
 // The healing brush ('P2he', "Healing Brush Tool"): a stroke over a
 // blemish heals it from a nearby patch found by its surroundings (heal
 // mode 0, blended in the gradient domain) or copies the patch with the
-// brush's feathered edge (mode 1, stamp). Every stroke stays editable while
-// the photo is open: its destination and its source are drawn as outlines
-// on the "Edit Stroke Overlay" layer, a click on either selects the stroke
-// and a drag moves it (the other end stays); the bar deletes the selected
-// stroke or changes its opacity. Each stroke and each change of one is one
-// undo step; a changed stroke is healed again, and so is every newer
-// stroke, oldest first, so overlapping strokes end as if made in order.
-// The newest stroke wins where strokes overlap. A stroke too large for any
-// patch clear of it on the photo is filled from its edge and has no source.
+// brush's feathered edge (mode 1, stamp). Each stroke is one bundle of the
+// photo's healing group (VXCoreStackHealing.h), so it is kept with the
+// photo's edit settings and stays editable after leaving the module or a
+// restart: its destination and its source are drawn as outlines on the
+// "Edit Stroke Overlay" layer, a click on either selects the stroke and a
+// drag moves it (the other end stays); the bar deletes the selected stroke
+// or changes its opacity. Each stroke and each change of one is one undo
+// step; every render heals the strokes oldest first, so overlapping strokes
+// end as if made in order. The newest stroke wins where strokes overlap. A
+// stroke too large for any patch clear of it on the photo is filled from
+// its edge and has no source.
 //
 // Strokes, sources and hit tests are in the target layer's pixels (the
 // retouch brushes' engine, VXCoreStackRetouch).
@@ -19,6 +21,7 @@
 
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,27 +30,21 @@
 class QPainter;
 class VXCoreViewOverlayPainted;
 
-// One stroke as the tool keeps it.
+class VXCoreStackBundleHealingStroke;
+class VXCoreStackGroup;
+class PCStackCtrlr;
+
+// One stroke as the tool shows it (read from its bundle).
 struct SXHealStroke {
-    int32_t id = 0;
-    std::vector<VXEffectsBrushDab> dabs; // the destination, layer pixels
-    double opacity = 1;                  // 0 ... 1
-    int32_t mode = 0;                    // 0 heal, 1 stamp
-    int32_t dx = 0, dy = 0;              // the source: the destination moved by this
+    int32_t id = 0;                                   // its place, oldest first
+    VXCoreStackBundleHealingStroke* bundle = nullptr; // borrowed
+    std::vector<VXEffectsBrushDab> dabs;              // the destination, layer pixels
+    double opacity = 1;                               // 0 ... 1
+    int32_t mode = 0;                                 // 0 heal, 1 stamp
+    int32_t dx = 0, dy = 0;                           // the source: the destination moved by this
     // Without a source (0, 0) the stroke is filled from its edge: no patch
     // clear of it fitted on the photo.
     bool hasSource() const { return dx != 0 || dy != 0; }
-    // The pixels under it before it was applied (its rectangle).
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    std::vector<uint16_t> before;
-};
-
-// The strokes of one edit stack, oldest first (shared with the undo
-// commands, which put a stroke back or take it away).
-struct SXHealStrokeList {
-    std::vector<SXHealStroke> strokes;
-    int32_t nextID = 1;
-    int32_t selected = 0; // the id, 0 none
 };
 
 class SXHealingBrushToolCtrlr : public SXRetouchToolCtrlrBase2 {
@@ -81,17 +78,17 @@ public:
     Q_INVOKABLE void setHealFeather(int percent) { setFeather(percent); }
     Q_INVOKABLE void setOverlaySelected(bool selectedOnly);
 
-    const std::vector<SXHealStroke>& strokes() const { return mList->strokes; }
+    // The photo's strokes, oldest first.
+    std::vector<SXHealStroke> strokes() const;
     int32_t selectedIndex() const;
     // The newest stroke whose destination (then source) covers the layer
     // point.
-    Hit hitTest(const QPointF& layerPoint) const { return hitTestStrokes(mList->strokes, layerPoint); }
+    Hit hitTest(const QPointF& layerPoint) const { return hitTestStrokes(strokes(), layerPoint); }
     // Moves stroke `index`'s destination by (ddx, ddy) and its source by
-    // (sdx, sdy) (layer pixels), heals it and every newer stroke again: one
-    // step. 1005 for a bad index; 1025 when the moved stroke leaves the
-    // photo (nothing changes).
+    // (sdx, sdy) (layer pixels): one step. 1005 for a bad index; 1025 when
+    // the moved stroke or its source leaves the photo (nothing changes).
     VXResult moveStroke(int32_t index, const QPointF& destination, const QPointF& source);
-    // Deletes stroke `index` (the newer ones healed again): one step.
+    // Deletes stroke `index`: one step.
     VXResult deleteStroke(int32_t index);
     VXCoreViewOverlayPainted* strokeLayer() const { return mStrokeLayer; }
 
@@ -101,25 +98,28 @@ signals:
 protected:
     ~SXHealingBrushToolCtrlr() override = default;
     int32_t retouchKind() const override { return kVXCoreStackRetouchHeal; }
-    void prepareStroke(VXCoreStackRetouchStroke& stroke) override;
-    void pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo) override;
+    bool commitStroke(const VXCoreStackRetouchStroke& stroke) override;
     void mousePress(QMouseEvent* event) override;
     void mouseMove(QMouseEvent* event) override;
     void mouseRelease(QMouseEvent* event) override;
     void keyRelease(QKeyEvent* event) override;
 
 private:
-    VXResult rebuild(int32_t from, std::vector<SXHealStroke> changed, const QString& text);
+    PCStackCtrlr* healStack() const;
+    VXCoreStackGroup* healingBrushGroup() const;
+    // Pushes a change of one stroke's settings made by `change`.
+    VXResult changeStroke(VXCoreStackBundleHealingStroke* bundle,
+                          const std::function<void(VXCoreStackBundleHealingStroke*)>& change,
+                          const QString& text);
+    void stackDidChange();
     void paint(QPainter& painter);
     void selectStroke(int32_t index);
 
-    std::shared_ptr<SXHealStrokeList> mList = std::make_shared<SXHealStrokeList>();
-    VXCoreViewOverlayPainted* mStrokeLayer = nullptr; // owned by the brush layer
+    VXCoreStackBundleHealingStroke* mTarget = nullptr; // borrowed; checked against the group
+    VXCoreViewOverlayPainted* mStrokeLayer = nullptr;  // owned by the brush layer
     int32_t mMode = 0;
     bool mSelectedOnly = false;
     // A drag of a stroke's end.
     Hit mDrag;
     QPointF mDragStart, mDragNow; // layer pixels
-    // The stroke just applied, until it is pushed.
-    SXHealStroke mPending;
 };

@@ -145,6 +145,7 @@ void SXRetouchToolCtrlrBase2::finishRetouch() {
     stroke.dabs = mDabs;
     stroke.opacity = std::clamp(double(opacity()), 0.0, 100.0) / 100.0;
     prepareStroke(stroke);
+    if (commitStroke(stroke)) return;
     VXCoreStackCmdRetouch* cmd = nullptr;
     QString whyNot;
     VXResult err = kVXNoErr;

@@ -65,6 +65,12 @@ protected:
     // Fills in what the kind needs (offsets, search) before the stroke is
     // applied.
     virtual void prepareStroke(VXCoreStackRetouchStroke& stroke) { (void)stroke; }
+    // A tool that keeps its strokes as settings rather than pixels takes
+    // the stroke here and answers true; the base then applies nothing.
+    virtual bool commitStroke(const VXCoreStackRetouchStroke& stroke) {
+        (void)stroke;
+        return false;
+    }
     virtual void strokeApplied(const VXCoreStackCmdRetouch& cmd) { (void)cmd; }
     // Takes the applied stroke's command: pushed on the undo stack (deleted
     // without one) unless a tool keeps it otherwise.

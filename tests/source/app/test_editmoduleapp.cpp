@@ -3303,8 +3303,9 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
 // this small view) over a dark spot on a grained photo heals it, one
 // "Healing Brush" step, and the view shows the stroke's outline. A smaller
 // brush's stroke has a source; dragged 40 pixels it is one more step that
-// undo takes back. Leaving keeps the healed photo as a layered photo whose
-// stored rendering has no spot; the JPEG stays as it was.
+// undo takes back. Leaving keeps the stroke in the photo's edit settings
+// (no layered photo): the stored rendering has no spot, the JPEG stays as
+// it was; reopened, the stroke is still there and its source still moves.
 TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-heal");
@@ -3385,22 +3386,42 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ASSERT_EQ(ask("SXTools.redo()"), "true");
     EXPECT_GT(QColor(grab("moved").pixel(middle)).red(), 110);
 
-    // Leaving keeps the healed pixels as a layered photo beside the JPEG.
+    // Leaving keeps the strokes as the photo's edit settings: no layered
+    // photo beside the JPEG, and its stored rendering (what browse and an
+    // export show) is healed, the rest as the photo was.
     ask("answerDialog({button: 'Okay'})");
     backToBrowse();
     ask("answerDialog(null)");
-    const QString layered = photos + "/spot.vxphoto";
-    ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
-    // Its stored rendering (what its export takes): healed, the rest as the
-    // photo was.
+    EXPECT_FALSE(QFile::exists(photos + "/spot.vxphoto"));
     const QString rendered = dir + "/saved.png";
-    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(layered) + ", " + quoted(rendered) + ")",
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
                         "true", 30000))
         << AppHost::logText().toStdString();
     const QImage saved(rendered);
     ASSERT_EQ(saved.size(), QSize(1200, 800));
     EXPECT_GT(saved.pixelColor(600, 400).red(), 110) << saved.pixelColor(600, 400).name().toStdString();
     EXPECT_NEAR(saved.pixelColor(100, 100).red(), grained.pixelColor(100, 100).red(), 12);
+
+    // Back in the module the stroke is there with its moved source, and
+    // the source still drags.
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("SXTools.selectTool(26)"), "true");
+    made = strokes();
+    ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
+    const QJsonArray kept = made[0].toObject()["source"].toArray();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_NEAR(kept[1].toDouble(), sy + by, 1.5);
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %2, %1, %3, %1, %4], '')")
+                      .arg(kept[0].toDouble())
+                      .arg(kept[1].toDouble())
+                      .arg(kept[1].toDouble() + by / 4)
+                      .arg(kept[1].toDouble() + by / 2)),
+              "true");
+    EXPECT_NEAR(strokes()[0].toObject()["source"].toArray()[1].toDouble(), sy + by * 1.5, 1.5);
+    EXPECT_GT(QColor(grab("reopened").pixel(middle)).red(), 110);
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
     QFile after(jpeg);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), original);

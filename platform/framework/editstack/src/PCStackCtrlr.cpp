@@ -18,6 +18,7 @@
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
 #include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -30,13 +31,10 @@ struct GroupRow {
     float weight;
 };
 const GroupRow kGroups[] = {
-    {PCModel::kGroupDevelop, 100.0f},
-    {PCModel::kGroupAdjustment, 200.0f},
-    {PCModel::kGroupPortrait, 300.0f},
-    {PCModel::kGroupEffects, 400.0f},
-    {PCModel::kGroupSky, 500.0f},
-    {PCModel::kGroupLayer, 600.0f},
-    {PCModel::kGroupOverallSettings, 700.0f},
+    {PCModel::kGroupHealingBrush, 50.0f}, {PCModel::kGroupDevelop, 100.0f},
+    {PCModel::kGroupAdjustment, 200.0f},  {PCModel::kGroupPortrait, 300.0f},
+    {PCModel::kGroupEffects, 400.0f},     {PCModel::kGroupSky, 500.0f},
+    {PCModel::kGroupLayer, 600.0f},       {PCModel::kGroupOverallSettings, 700.0f},
     {PCModel::kGroupText, 750.0f},
 };
 
@@ -171,8 +169,17 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleText());
         }))
         return err;
+    VXCoreFilterHealingStrokeRegister();
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleHealingStroke), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHealingStroke());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupHealingBrush))
+            infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
+                                                       QString::fromLatin1(PCModel::kBundleHealingStroke),
+                                                       QStringLiteral("Healing Stroke"), true, 0});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleColorTone),
@@ -574,6 +581,40 @@ VXResult PCStackCtrlr::makeTextBundle(VXCoreStackBundleText** outBundle) {
     if (!text) return VX_LOG_EVENT(kVXErrInternal);
     if (VXResult err = group->insertNodeAtIndex(bundle.get(), -1)) return err;
     *outBundle = text;
+    return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::makeHealingBrushGroup(VXCoreStackGroup** outGroup) {
+    if (!outGroup) return VX_LOG_EVENT(kVXErrInternal);
+    return makeGroup(QString::fromLatin1(PCModel::kGroupHealingBrush), outGroup);
+}
+
+VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
+    if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
+    *outPixels = nullptr;
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    VXCoreStackGroup* group = healingBrushGroup();
+    if (!pixels || !group || !group->enabled() || group->bundleCount() == 0)
+        return VXCoreStackCtrlr::createRenderPixels(outPixels);
+    // Oldest first: the group keeps the newest at index 0.
+    std::vector<VXCoreStackHealStrokeData> strokes;
+    QString key = QString::number(VXImageGetID(pixels));
+    for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
+        auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
+        if (!stroke || !stroke->enabled()) continue;
+        strokes.push_back(stroke->strokeData());
+        key += QLatin1Char('|') + strokes.back().toString() + QLatin1Char('@') +
+               QString::number(strokes.back().opacity);
+    }
+    if (strokes.empty()) return VXCoreStackCtrlr::createRenderPixels(outPixels);
+    std::lock_guard<std::mutex> lock(mHealMutex);
+    if (!mHealed.get() || key != mHealKey) {
+        VXImageOwner healed;
+        if (VXResult err = VXCoreStackHealPixels(pixels, strokes, healed.out())) return err;
+        mHealed = std::move(healed);
+        mHealKey = key;
+    }
+    *outPixels = VXImageRetain(mHealed.get());
     return kVXNoErr;
 }
 

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackHealing.h"
 
 namespace {
 
@@ -80,22 +83,89 @@ QString PCStackConfigOpRebuildChroma::title() const {
     return QCoreApplication::translate("VXCoreStackConfig", "Updating Photo");
 }
 
-void PCStackConfigOpMask::init(VXCoreStackCtrlr*, VXCoreStackGroup*) {}
+PCStackConfigOpMask::~PCStackConfigOpMask() {
+    VXCoreRelease(mMask);
+    VXCoreRelease(mStack);
+}
+
+void PCStackConfigOpMask::init(VXCoreStackCtrlr* stack, VXCoreStackMaskGroup* maskGroup) {
+    VXCoreRetain(stack);
+    VXCoreRetain(maskGroup);
+    VXCoreRelease(mMask);
+    VXCoreRelease(mStack);
+    mStack = stack;
+    mMask = maskGroup;
+}
 
 VXResult PCStackConfigOpMask::run(VXCoreStackConfig*) {
-    static std::atomic<bool> said{false};
-    return notInThisBuild(said, "mask group rebuilding");
+    if (!mStack || !mMask) return VX_LOG_EVENT(kVXErrBadArgument);
+    for (int32_t g = 0; g < mStack->groupCount(); ++g) {
+        VXCoreStackGroup* group = mStack->groupAtIndex(g);
+        for (int32_t b = 0; b < group->bundleCount(); ++b) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(b);
+            if (bundle->maskGroup() != mMask) continue;
+            // Read anew from its own settings: a new generation, a new render.
+            CFMutableDictionaryRef info = nullptr;
+            if (VXResult err = mMask->createInfo(&info)) return VX_LOG_EVENT(err);
+            const VXResult err = mMask->loadInfo(info);
+            CFRelease(info);
+            if (err) return VX_LOG_EVENT(err);
+            bundle->invalidate(2, 2);
+            return kVXNoErr;
+        }
+    }
+    return VX_LOG_EVENT(kVXErrNotFound);
 }
 
 QString PCStackConfigOpMask::title() const {
     return QCoreApplication::translate("VXCoreStackConfig", "Updating Masks");
 }
 
-void PCStackConfigOpRetouch::initSingle(VXCoreStackBundle*, const QString&, VXImageRef) {}
+PCStackConfigOpRetouch::~PCStackConfigOpRetouch() {
+    VXImageRelease(mResult);
+    VXImageRelease(mImage);
+    VXCoreRelease(mBundle);
+}
+
+void PCStackConfigOpRetouch::initSingle(VXCoreStackBundle* retouch, const QString& name, VXImageRef image) {
+    VXCoreRetain(retouch);
+    VXCoreRelease(mBundle);
+    mBundle = retouch;
+    if (image) VXImageRetain(image);
+    VXImageRelease(mImage);
+    mImage = image;
+    mName = name;
+}
 
 VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
-    static std::atomic<bool> said{false};
-    return notInThisBuild(said, "retouch replaying");
+    auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(mBundle);
+    if (!stroke || !mImage) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackHealStrokeData data = stroke->strokeData();
+    if (data.dabs.empty() || data.imageSize.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXRect b = VXImageGetBounds(mImage);
+    const double k = double(b.width) / double(data.imageSize.width());
+    std::vector<VXEffectsBrushDab> dabs = VXCoreStackHealDabs(data);
+    for (VXEffectsBrushDab& d : dabs) {
+        d.x = (d.x + data.destOffset.x()) * k;
+        d.y = (d.y + data.destOffset.y()) * k;
+        d.radius *= k;
+    }
+    if (VXEffectsRetouchBounds(dabs, b.width, b.height).empty()) return kVXErrNotFound;
+    mFoundSource = false;
+    if (!data.hasSource()) {
+        int32_t dx = 0, dy = 0;
+        if (VXCoreStackHealFindSource(mImage, dabs, int32_t(std::lround(mSearchRadius * k)), &dx, &dy) &&
+            (dx || dy)) {
+            data.sourceOffset = data.destOffset + QPointF(dx / k, dy / k);
+            stroke->setSourceOffset100(data.sourceOffset);
+            mFoundSource = true;
+        }
+    }
+    VXImageRef healed = nullptr;
+    if (VXResult err = VXCoreStackHealPixels(mImage, {data}, &healed)) return err;
+    VXImageRelease(mResult);
+    mResult = healed;
+    return kVXNoErr;
 }
 
 QString PCStackConfigOpRetouch::title() const {

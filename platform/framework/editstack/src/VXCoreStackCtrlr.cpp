@@ -175,11 +175,20 @@ void VXCoreStackCtrlr::dropBaseImages() {
     mBaseImages.clear();
 }
 
+VXResult VXCoreStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
+    if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    *outPixels = pixels ? VXImageRetain(pixels) : nullptr;
+    return pixels ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+}
+
 VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
-    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (!pixels || !(mag > 0)) return VX_LOG_EVENT(kVXErrInternal);
+    if (!(mag > 0)) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner renderPixels;
+    if (VXResult err = createRenderPixels(renderPixels.out())) return err;
+    VXImageRef pixels = renderPixels.get();
     // Pixels that lie as the file stores them show at the stack's
     // orientation, unless a crop bundle turns them. The turn is part of the
     // cached image's key: a crop bundle switched on or off (a crop
@@ -196,6 +205,13 @@ VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImag
     const bool mirror = !cropTurns && stackMirror;
     const std::pair<float, float> key{mag, mirror ? angle + 1000.0f : angle};
     std::lock_guard<std::mutex> lock(mBaseMutex);
+    // Other render pixels (a heal stroke changed): every magnification anew.
+    if (const int64_t from = VXImageGetID(pixels); from != mBaseImagesFrom) {
+        for (auto& entry : mBaseImages)
+            VXCoreRelease(entry.second);
+        mBaseImages.clear();
+        mBaseImagesFrom = from;
+    }
     auto it = mBaseImages.find(key);
     if (it != mBaseImages.end()) {
         *outImage = VXCoreRetain(it->second);

@@ -315,8 +315,9 @@ QString PCToolsScript::healStrokes() const {
     auto* tool = tools ? dynamic_cast<SXHealingBrushToolCtrlr*>(tools->healingTool()) : nullptr;
     QJsonArray list;
     const int32_t selected = tool ? tool->selectedIndex() : -1;
-    for (size_t i = 0, n = tool ? tool->strokes().size() : 0; i < n; ++i) {
-        const SXHealStroke& s = tool->strokes()[i];
+    const std::vector<SXHealStroke> strokes = tool ? tool->strokes() : std::vector<SXHealStroke>();
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const SXHealStroke& s = strokes[i];
         if (s.dabs.empty()) continue;
         const VXEffectsBrushDab& d = s.dabs.front();
         QJsonObject o;

@@ -84,7 +84,13 @@ struct HealRig {
         tool->layer()->mouseEvent(&release);
     }
     void click(QPointF at) { drag(at, at); }
-    uint16_t at(int x, int y, int p = 0) const { return stacktest::sampleAt(stack->chromaPixels(), x, y, p); }
+    // What every render starts from: the photo with its heal strokes.
+    VXImageRef rendered() const {
+        mRendered.reset();
+        stack->createRenderPixels(mRendered.out());
+        return mRendered.get();
+    }
+    uint16_t at(int x, int y, int p = 0) const { return stacktest::sampleAt(rendered(), x, y, p); }
     // The mean of plane 0 within radius r of (cx, cy).
     double mean(int cx, int cy, int r) const {
         double sum = 0;
@@ -109,7 +115,8 @@ struct HealRig {
                 }
         return std::sqrt(sum / n);
     }
-    std::vector<uint16_t> pixels() const { return stacktest::samples(stack->chromaPixels()); }
+    std::vector<uint16_t> pixels() const { return stacktest::samples(rendered()); }
+    mutable VXImageOwner mRendered;
 };
 
 } // namespace healtest
@@ -124,7 +131,7 @@ TEST(HealingTool, AStrokeHealsTheDotAndKeepsTheGrain) {
     ASSERT_EQ(1, r.undo.count());
     EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
     EXPECT_GT(r.spread(kDotX, kDotY, 4), background / 3);
-    const SXHealStroke& s = r.tool->strokes()[0];
+    const SXHealStroke s = r.tool->strokes()[0];
     // The source lies clear of the destination.
     EXPECT_GT(std::hypot(s.dx, s.dy), 8.0);
     // Both ends are hit; beside them nothing.

@@ -78,7 +78,7 @@ TEST(PCStackConfig, OperationsRunInOrderOnAWorkerAndTheFirstFailureStopsTheRest)
     EXPECT_EQ(config.addOp(nullptr), kVXErrInternal);
 }
 
-TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndMissingWorkAnswers1025) {
+TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndOperationsWithoutTheirWorkRefuse) {
     VXImageOwner base(uniform(200)), other(uniform(20));
     PCStackCtrlrOwner stack(new PCStackCtrlr());
     VXCoreStackImageParams params;
@@ -94,12 +94,17 @@ TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndMissingWorkAn
     EXPECT_EQ(config.apply(), kVXNoErr);
     EXPECT_EQ(stack.get()->chromaPixels(), base.get());
 
-    for (VXCoreStackConfigOp* op : std::vector<VXCoreStackConfigOp*>{
-             new PCStackConfigOpMask(), new PCStackConfigOpRetouch(), new PCStackConfigOpDenoiseAI()}) {
+    // Without what they work on the mask and retouch operations refuse; the
+    // learned noise reduction has no model here.
+    const std::pair<VXCoreStackConfigOp*, VXResult> missingWork[] = {
+        {new PCStackConfigOpMask(), kVXErrBadArgument},
+        {new PCStackConfigOpRetouch(), kVXErrBadArgument},
+        {new PCStackConfigOpDenoiseAI(), kVXErrNotSupported}};
+    for (const auto& [op, expected] : missingWork) {
         SCOPED_TRACE(op->title().toStdString());
         PCStackConfig missing;
         ASSERT_EQ(missing.addOp(op), kVXNoErr);
         op->Release();
-        EXPECT_EQ(missing.apply(), kVXErrNotSupported);
+        EXPECT_EQ(missing.apply(), expected);
     }
 }

@@ -22,6 +22,9 @@ public:
     static constexpr const char* kGroupOverallSettings = "PCGroupOverallSettings";
     // The text tool's boxes, drawn over everything the other groups did.
     static constexpr const char* kGroupText = "PCGroupText";
+    // The healing brush's strokes (VXCoreStackHealing.h), healed into the
+    // pixels before every other group.
+    static constexpr const char* kGroupHealingBrush = "PCGroupHealingBrush";
     static constexpr float kGroupResizeWeight = 900.0f;
 
     // Bundles of the resize group, in processing order.
@@ -87,6 +90,8 @@ public:
     static constexpr const char* kBundleFaceRetouch = "PCBundleFaceRetouch";
     // The text group's one bundle (VXCoreStackText.h).
     static constexpr const char* kBundleText = "PCBundleText";
+    // One heal stroke of the healing group.
+    static constexpr const char* kBundleHealingStroke = "PCBundleHealingStroke";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

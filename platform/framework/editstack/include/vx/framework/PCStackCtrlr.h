@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "vx/framework/PCModel.h"
@@ -59,6 +60,15 @@ public:
     // borrows it.
     VXResult makeTextBundle(VXCoreStackBundleText** outBundle);
     VXCoreStackBundleText* textBundle() const;
+    // The healing group (VXCoreStackHealing.h), made when the stack has
+    // none; `outGroup` borrows it. healingBrushGroup is null without one.
+    VXResult makeHealingBrushGroup(VXCoreStackGroup** outGroup);
+    VXCoreStackGroup* healingBrushGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupHealingBrush));
+    }
+    // The pixels with the enabled heal strokes healed in, oldest first;
+    // kept until a stroke or the pixels change.
+    VXResult createRenderPixels(VXImageRef* outPixels) override;
     // The group when the stack has it (borrowed), else null.
     VXCoreStackGroup* developGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupDevelop));
@@ -206,5 +216,9 @@ private:
     float mAsShotKelvin = 0, mAsShotTint = 0;
     VXImageOwner mMatchPreview;
     VXColorProfileOwner mMatchPreviewProfile;
+    // The healed render pixels and what they were made from.
+    std::mutex mHealMutex;
+    VXImageOwner mHealed;
+    QString mHealKey;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -23,6 +23,7 @@ class PCStackCtrlr;
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
 class VXCoreStackGroup;
+class VXCoreStackMaskGroup;
 class VXCoreStackConfig;
 struct VXImage;
 using VXImageRef = VXImage*;
@@ -85,23 +86,56 @@ private:
     PCStackCtrlr* mStack = nullptr;
 };
 
-// The work this build's stacks do not have: mask groups rebuilt from their
-// strokes, retouch strokes replayed onto the base image, a learned noise
-// reduction. Each answers 1025 (logged once) and changes nothing.
+// A mask group made again from its settings (its painted bitmap, gradients
+// and restrictions): the coverage is read anew and the bundle that owns
+// the mask renders again. 1005 (logged) without a stack or mask group;
+// 1016 when the mask belongs to no bundle of the stack.
 class PCStackConfigOpMask : public VXCoreStackConfigOp {
 public:
-    void init(VXCoreStackCtrlr* stack, VXCoreStackGroup* maskGroup);
+    void init(VXCoreStackCtrlr* stack, VXCoreStackMaskGroup* maskGroup); // both retained
     VXResult run(VXCoreStackConfig* config) override;
     QString title() const override;
+
+protected:
+    ~PCStackConfigOpMask() override;
+
+private:
+    VXCoreStackCtrlr* mStack = nullptr;
+    VXCoreStackMaskGroup* mMask = nullptr;
 };
 
+// One retouch bundle worked out on an image at 100 % (the pixels renders
+// start from): a heal stroke without a source gets the source whose
+// surroundings match its own best (searched within searchRadius pixels),
+// then its patch is healed into a copy of the image, the stroke's heal map
+// (result). 1005 (logged) without a bundle or image, or for a bundle that
+// is not a heal stroke; 1016 for a stroke that misses the image.
 class PCStackConfigOpRetouch : public VXCoreStackConfigOp {
 public:
-    void initSingle(VXCoreStackBundle* retouch, const QString& name, VXImageRef image);
+    void initSingle(VXCoreStackBundle* retouch, const QString& name, VXImageRef image); // retained
+    void setSearchRadius(int32_t pixels) { mSearchRadius = pixels; }
     VXResult run(VXCoreStackConfig* config) override;
     QString title() const override;
+    // The image with the stroke healed in (borrowed), null before a run.
+    VXImageRef result() const { return mResult; }
+    // Whether the run found the source (false: the stroke had one, or none
+    // fitted and it is filled from its edge).
+    bool foundSource() const { return mFoundSource; }
+
+protected:
+    ~PCStackConfigOpRetouch() override;
+
+private:
+    VXCoreStackBundle* mBundle = nullptr;
+    QString mName;
+    VXImageRef mImage = nullptr;
+    VXImageRef mResult = nullptr;
+    int32_t mSearchRadius = 0;
+    bool mFoundSource = false;
 };
 
+// A learned noise reduction, which no Debian package ships a model for:
+// 1025 (logged once) and nothing changes.
 class PCStackConfigOpDenoiseAI : public VXCoreStackConfigOp {
 public:
     void setStackCtrlr(PCStackCtrlr* stack);

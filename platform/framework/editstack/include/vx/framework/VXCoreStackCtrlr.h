@@ -156,6 +156,11 @@ public:
     void noteRetouched() { ++mRetouchRevision; }
     int32_t retouchRevision() const { return mRetouchRevision; }
     VXImageRef chromaPixels() const { return mChromaPixels; }
+    // The pixels renders start from at 100 % (one reference): the chroma
+    // pixels (or base image) with what a derived controller lays on them
+    // before every bundle (the edit stack's heal strokes). 1005 before
+    // loadImage.
+    virtual VXResult createRenderPixels(VXImageRef* outPixels);
     // Retained; null clears (renders then start from the base image).
     void setChromaPixels(VXImageRef image);
     VXColorProfileRef colorProfile() const { return mProfile; }
@@ -447,5 +452,6 @@ protected:
     // Base images per magnification, filled by the render thread.
     std::mutex mBaseMutex;
     std::map<std::pair<float, float>, VXCoreImage*> mBaseImages; // by magnification and turn
+    int64_t mBaseImagesFrom = -1;                                // the render pixels they were made from
 };
 using VXCoreStackCtrlrOwner = VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>>;

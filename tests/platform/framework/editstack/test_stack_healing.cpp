@@ -1,0 +1,233 @@
+// Heal strokes as edit settings: a stroke over a dark dot on a grained
+// photo heals it in the stack's render (at 100 % and reduced), survives an
+// archive (a restart) with its source still movable, undoes to the photo's
+// own pixels, and a stroke read from a file with numbers out of range is
+// refused. The retouch operation finds a new stroke's source; the mask
+// operation reads a mask group anew.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreStackHealing.h"
+
+using namespace stacktest;
+
+namespace healstack {
+
+constexpr int32_t kHealW = 160, kHealH = 120, kHealDotX = 80, kHealDotY = 60;
+
+uint16_t grain(int32_t x, int32_t y, int32_t p) {
+    if ((x - kHealDotX) * (x - kHealDotX) + (y - kHealDotY) * (y - kHealDotY) <= 16) return 4000;
+    const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+    return uint16_t(30000 + int32_t(h % 4001u) - 2000);
+}
+
+struct HealStack {
+    VXImageOwner image{makeImage(kHealW, kHealH, 3, 0, healstack::grain)};
+    PCStackCtrlrOwner stack{new PCStackCtrlr()};
+    VXCoreStackImageParams params;
+    HealStack() {
+        params.setBaseImage(image.get());
+        EXPECT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+        EXPECT_EQ(stack.get()->configure(), kVXNoErr);
+    }
+    // A stroke of two dabs over the dot, its source found by the retouch
+    // operation; in the group at index 0.
+    VXCoreStackBundleHealingStroke* addStroke(int32_t mode = 0) {
+        VXCoreStackGroup* group = nullptr;
+        EXPECT_EQ(stack.get()->makeHealingBrushGroup(&group), kVXNoErr);
+        VXCoreStackBundle* made = nullptr;
+        EXPECT_EQ(
+            VXCoreStackCtrlr::createBundleInstance(
+                stack.get()->bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleHealingStroke)),
+                made),
+            kVXNoErr);
+        VXCoreStackBundleOwner owner(made);
+        auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+        EXPECT_NE(bundle, nullptr);
+        if (!bundle) return nullptr;
+        bundle->setStrokeFilter({{kHealDotX - 2.0, double(kHealDotY), 8, 0.3, 1},
+                                 {kHealDotX + 2.0, double(kHealDotY), 8, 0.3, 1}},
+                                QSize(kHealW, kHealH));
+        bundle->setHealMode(mode);
+        VXImageOwner pixels;
+        EXPECT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+        auto* op = new PCStackConfigOpRetouch();
+        op->initSingle(bundle, stack.get()->modelID(), pixels.get());
+        op->setSearchRadius(40);
+        VXCoreStackConfig config;
+        EXPECT_EQ(config.addOp(op), kVXNoErr);
+        EXPECT_EQ(config.apply(), kVXNoErr);
+        EXPECT_TRUE(op->foundSource());
+        EXPECT_NE(op->result(), nullptr);
+        op->Release();
+        EXPECT_EQ(group->insertNodeAtIndex(bundle, 0), kVXNoErr);
+        return bundle;
+    }
+};
+
+std::vector<uint16_t> renderAt(VXCoreStackCtrlr* stack, float mag) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(stack->createImage(VXCoreStackCreateImageParams(mag, "test"), &out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>();
+}
+
+// Plane 0's mean within radius r of (cx, cy) of a rendered w-wide image.
+double meanOf(const std::vector<uint16_t>& px, int32_t w, double cx, double cy, double r) {
+    double sum = 0;
+    int n = 0;
+    for (int32_t y = int32_t(cy - r); y <= int32_t(cy + r); ++y)
+        for (int32_t x = int32_t(cx - r); x <= int32_t(cx + r); ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+                sum += px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                ++n;
+            }
+    return sum / n;
+}
+
+} // namespace healstack
+
+using namespace healstack;
+
+TEST(StackHealing, AStrokeHealsTheDotInEveryRenderAndUndoBringsThePhotoBack) {
+    HealStack s;
+    const std::vector<uint16_t> before = renderAt(s.stack.get(), 1);
+    ASSERT_LT(meanOf(before, kHealW, kHealDotX, kHealDotY, 3), 10000);
+    VXCoreStackBundleHealingStroke* bundle = s.addStroke();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(bundle->strokeData().hasSource());
+    auto* cmd = new VXCoreStackCmdBundleInsert(s.stack.get(), bundle->group(), bundle, 0);
+    cmd->setApplied(true);
+    cmd->redo();
+    const std::vector<uint16_t> healed = renderAt(s.stack.get(), 1);
+    EXPECT_NEAR(meanOf(healed, kHealW, kHealDotX, kHealDotY, 3), 30000, 1500);
+    // The grain stays: not a flat fill.
+    double spread = 0;
+    for (int32_t x = kHealDotX - 3; x <= kHealDotX + 3; ++x)
+        spread =
+            std::max(spread, std::fabs(double(healed[(size_t(kHealDotY) * kHealW + size_t(x)) * 3]) - 30000));
+    EXPECT_GT(spread, 200);
+    // Far from the stroke nothing changed.
+    EXPECT_EQ(healed[(10 * kHealW + 10) * 3], before[(10 * kHealW + 10) * 3]);
+    // A preview at half the size heals the dot too.
+    const std::vector<uint16_t> half = renderAt(s.stack.get(), 0.5f);
+    EXPECT_GT(meanOf(half, kHealW / 2, kHealDotX / 2.0, kHealDotY / 2.0, 1.5), 25000);
+
+    cmd->undo();
+    EXPECT_EQ(renderAt(s.stack.get(), 1), before);
+    cmd->redo();
+    EXPECT_EQ(renderAt(s.stack.get(), 1), healed);
+    delete cmd;
+}
+
+TEST(StackHealing, StrokesSurviveAnArchiveAndTheirSourceStillMoves) {
+    HealStack s;
+    VXCoreStackBundleHealingStroke* bundle = s.addStroke(1);
+    ASSERT_NE(bundle, nullptr);
+    bundle->setOpacity(0.8f);
+    bundle->setFeather(0.4);
+    const VXCoreStackHealStrokeData data = bundle->strokeData();
+    const std::vector<uint16_t> healed = renderAt(s.stack.get(), 1);
+
+    CFDataRef bytes = nullptr;
+    ASSERT_EQ(s.stack.get()->createArchive(nullptr, bytes), kVXNoErr);
+    CFRef<CFDataRef> archive(bytes);
+    PCStackCtrlrOwner loaded(new PCStackCtrlr());
+    loaded.get()->loadImage(&s.params);
+    loaded.get()->configure();
+    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    VXCoreStackGroup* group = loaded.get()->healingBrushGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->bundleCount(), 1);
+    auto* read = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->strokeData() == data);
+    EXPECT_EQ(read->healMode(), 1);
+    EXPECT_EQ(renderAt(loaded.get(), 1), healed);
+
+    // The source moves after the restart: one change, undone to the same
+    // pixels.
+    auto* cmd = new VXCoreStackCmdBundleChange(loaded.get(), group, read);
+    cmd->loadOrigInfoFromBundle();
+    read->setSourceOffset100(data.sourceOffset + QPointF(0, data.sourceOffset.y() > 0 ? -30 : 30));
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    cmd->redo();
+    EXPECT_NE(renderAt(loaded.get(), 1), healed);
+    cmd->undo();
+    EXPECT_EQ(renderAt(loaded.get(), 1), healed);
+    delete cmd;
+}
+
+TEST(StackHealing, StrokesFromAFileWithNumbersOutOfRangeAreRefused) {
+    VXCoreStackHealStrokeData good;
+    good.dabs = {{10, 10, 5, 0.5, 1}};
+    good.imageSize = QSize(100, 80);
+    good.sourceOffset = QPointF(20, 0);
+    VXCoreStackHealStrokeData back;
+    ASSERT_TRUE(VXCoreStackHealStrokeData::fromString(good.toString(), &back));
+    EXPECT_TRUE(back == good);
+    const struct {
+        const char* name;
+        QString text;
+    } bad[] = {
+        {"not json", QStringLiteral("{")},
+        {"negative radius", good.toString().replace("[10,10,5,", "[10,10,-5,")},
+        {"opacity above 1", good.toString().replace(",0.5,1]", ",0.5,3]")},
+        {"no size", good.toString().replace("\"ImageSize\":[100,80]", "\"ImageSize\":[0,80]")},
+        {"feather above 1", good.toString().replace("\"Feather\":0", "\"Feather\":7")},
+        {"no dabs", good.toString().replace("[[10,10,5,0.5,1]]", "[]")},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, good.toString());
+        VXCoreStackHealStrokeData out = good;
+        out.healMode = 1;
+        EXPECT_FALSE(VXCoreStackHealStrokeData::fromString(c.text, &out));
+        EXPECT_EQ(out.healMode, 1); // untouched
+    }
+}
+
+TEST(StackHealing, TheRetouchOperationRefusesWhatIsNoStrokeAndTheMaskOperationReadsTheMaskAnew) {
+    HealStack s;
+    VXImageOwner pixels;
+    ASSERT_EQ(s.stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+    {
+        auto* op = new PCStackConfigOpRetouch();
+        op->initSingle(nullptr, QString(), pixels.get());
+        VXCoreStackConfig config;
+        config.addOp(op);
+        op->Release();
+        EXPECT_EQ(config.apply(), kVXErrBadArgument);
+    }
+    VXCoreStackBundle* made = nullptr;
+    ASSERT_EQ(s.stack.get()->insertBundle(QString::fromLatin1(PCModel::kGroupEffects),
+                                          QString::fromLatin1(PCModel::kBundleSharpening), -1, &made),
+              kVXNoErr);
+    VXCoreStackMaskGroup* mask = nullptr;
+    ASSERT_EQ(s.stack.get()->makeMask(made, mask), kVXNoErr);
+    ASSERT_NE(mask, nullptr);
+    const uint64_t generation = mask->generation();
+    auto* op = new PCStackConfigOpMask();
+    op->init(s.stack.get(), mask);
+    VXCoreStackConfig config;
+    config.addOp(op);
+    op->Release();
+    EXPECT_EQ(config.apply(), kVXNoErr);
+    EXPECT_GT(mask->generation(), generation);
+    // A mask of no bundle of the stack.
+    VXCoreStackMaskGroup* stray = new VXCoreStackMaskGroup();
+    auto* lost = new PCStackConfigOpMask();
+    lost->init(s.stack.get(), stray);
+    stray->Release();
+    VXCoreStackConfig other;
+    other.addOp(lost);
+    lost->Release();
+    EXPECT_EQ(other.apply(), kVXErrNotFound);
+}
