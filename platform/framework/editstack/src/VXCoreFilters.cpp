@@ -528,7 +528,20 @@ VXResult VXCoreFilterBlendingOptions::render(VXImageRef output, const VXRectF&) 
     const int32_t mode = std::clamp(paramInt("BlendingOptionsBlendMode", 0), 0, 25);
     float o = paramFloat("BlendingOptionsOpacity", 1);
     if (!std::isfinite(o)) o = 1;
-    return VXEffectsBlendThroughMask(base, top, nullptr, o, mode, blendLimits(*this), output);
+    VXEffectsBlendLimits limits = blendLimits(*this);
+    // The custom colour is an sRGB colour (picked from the view or read from
+    // a preset) and the pixels are in the stack's profile: it is compared
+    // with them in their profile.
+    const int32_t colours = VXImageGetNumPlanes(base) - (VXImageGetTransparency(base) > 0 ? 1 : 0);
+    if (limits.applyType == 13 && colours >= 3 && colorProfile() &&
+        VXColorProfileGetColorSpaceType(colorProfile()) == kVXColorSpaceRGB) {
+        float c[3] = {limits.applyColor[0], limits.applyColor[1], limits.applyColor[2]};
+        if (VXColorProfileConvertColorsFloat(VXColorProfileSharedSRGB(), colorProfile(), c, c, 1) == kVXNoErr)
+            for (int i = 0; i < 3; ++i)
+                limits.applyColor[i] =
+                    std::isfinite(c[i]) ? std::clamp(c[i], 0.0f, 1.0f) : limits.applyColor[i];
+    }
+    return VXEffectsBlendThroughMask(base, top, nullptr, o, mode, limits, output);
 }
 
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {

@@ -933,3 +933,65 @@ TEST(VXPresetConverter, MaskedLayerChangesOnlyWhereItsPointsAre) {
         VXImageRelease(photo);
     }
 }
+
+// A layer limited to a colour of its own ("blendColors" -1 with its
+// "customBlendColor", an 8-bit sRGB colour) changes the photo where it has
+// that colour and leaves other colours alone, in the stack's working space
+// (the photo converted from sRGB) as without it.
+TEST(VXPresetConverter, ALayerLimitedToItsOwnColourChangesThatColour) {
+    Store store;
+    QTemporaryDir tmp;
+    // Warm Film's black and white alone: multiply at 75 %, applied to
+    // orange (255, 128, 0).
+    const QString path = tmp.filePath("Orange Only.VXEffects");
+    {
+        CFRef<CFArrayRef> all(VXPresetConverter().readLayerList(fixture("Warm Film.VXEffects")));
+        ASSERT_TRUE(all);
+        CFMutableArrayRef kept = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        CFArrayAppendValue(kept, CFArrayGetValueAtIndex(all.get(), 1));
+        VXPresetData root;
+        root.setValue("layerList", kept);
+        CFRelease(kept);
+        CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, root.dictionary()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), CFDataGetLength(xml.get()));
+    }
+    ASSERT_EQ(VXPresetConverter().convertPresetFile("Legacy", "Orange Only", path), kVXNoErr);
+    const QByteArray archive = store.preset("Legacy", "Orange Only").get()->data();
+    for (const bool working : {false, true}) {
+        SCOPED_TRACE(working ? "in the working space" : "in the photo's own values");
+        const int32_t w = 64, h = 8;
+        // Orange on the left, blue on the right.
+        VXImageRef photo = stacktest::makeImage(w, h, 3, 0, [](int32_t x, int32_t, int32_t p) {
+            const double orange[3] = {1.0, 128.0 / 255.0, 0.0}, blue[3] = {0.1, 0.2, 0.9};
+            return int(std::lround((x < 32 ? orange[p] : blue[p]) * 65535));
+        });
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        stack.get()->setRendersInWorkingSpace(working);
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo);
+        params.setColorProfile(VXColorProfileSharedSRGB());
+        stack.get()->loadImage(&params);
+        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+        const std::vector<uint16_t> before = stacktest::samples(stack.get()->chromaPixels());
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                           CFIndex(archive.size())));
+        ASSERT_EQ(stack.get()->loadArchive(data.get()), kVXNoErr);
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(stack.get()->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        const std::vector<uint16_t> px = stacktest::samples(out->vxImage());
+        ASSERT_EQ(before.size(), px.size());
+        for (const int32_t x : {4, 28}) { // the orange: darkened by a fifth at least
+            const size_t i = size_t(4 * w + x) * 3;
+            EXPECT_LT(px[i], before[i] * 0.8) << "x " << x;
+        }
+        for (const int32_t x : {36, 60}) { // the blue as it was
+            const size_t i = size_t(4 * w + x) * 3;
+            for (int p = 0; p < 3; ++p)
+                EXPECT_NEAR(px[i + p], before[i + p], 1) << "x " << x;
+        }
+        VXImageRelease(photo);
+    }
+}
