@@ -25,6 +25,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolSliders.h"
 
 namespace {
 
@@ -74,18 +75,24 @@ void BRFocusStackDlg::buildUi() {
     mAlignCheck->setChecked(mItems && mItems->alignEnabled());
     mLayeredCheck = new QCheckBox(tr("Layered Results"));
     mLayeredCheck->setObjectName(QStringLiteral("mLayeredCheck"));
+    mLayeredCheck->setToolTip(tr("Save output as multiple layers with layer masks."));
 
-    auto* depthTitle = new QLabel(tr("Depth of Field"));
     mFocusWarning = new QLabel;
-    mFocusWarning->setObjectName(QStringLiteral("mFocusWarning"));
+    mFocusWarning->setObjectName(QStringLiteral("mWarnIcon"));
     mFocusWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     mFocusWarning->setToolTip(
-        tr("Some photos have no focus distance: they keep the order they were selected in."));
+        tr("Photos couldn\u2019t be sorted automatically based on focus depth metadata. "
+           "The Depth of Field slider may show inconsistent results."));
     mFocusWarning->hide();
-    mNearSlider = focusSlider(0, std::max(0, n - 1), 0, "mNearSlider");
-    mFarSlider = focusSlider(0, std::max(0, n - 1), std::max(0, n - 1), "mFarSlider");
-    mNearSlider->setToolTip(tr("Nearest photo"));
-    mFarSlider->setToolTip(tr("Farthest photo"));
+    mFocusWarning->setEnabled(false);
+    mFocusSlider = new TessolHSliderEditWidget;
+    mFocusSlider->setObjectName(QStringLiteral("sliderFocus"));
+    mFocusSlider->setLabelText(tr("Depth of Field"));
+    mFocusSlider->setSliderHandles(TessolHSliderBase::kHandleLower | TessolHSliderBase::kHandleUpper);
+    mFocusSlider->setRange(0, std::max(0, n - 1));
+    mFocusSlider->setLowerValueAndBlockSignals(0);
+    mFocusSlider->setUpperValueAndBlockSignals(std::max(0, n - 1));
+    mFocusSlider->setToolTip(tr("The nearest and the farthest photo that take part"));
     mMaxButton = new QPushButton(tr("Max"));
     mMaxButton->setObjectName(QStringLiteral("mMaxButton"));
 
@@ -115,15 +122,10 @@ void BRFocusStackDlg::buildUi() {
     controls->addWidget(mAlignCheck, row++, 0, 1, 3);
     controls->addWidget(mLayeredCheck, row++, 0, 1, 3);
     auto* depthRow = new QHBoxLayout;
-    depthRow->addWidget(depthTitle);
-    depthRow->addWidget(mFocusWarning);
-    depthRow->addStretch(1);
+    depthRow->addWidget(mFocusSlider, 1);
     depthRow->addWidget(mMaxButton);
+    depthRow->addWidget(mFocusWarning);
     controls->addLayout(depthRow, row++, 0, 1, 3);
-    controls->addWidget(new QLabel(tr("Near")), row, 0);
-    controls->addWidget(mNearSlider, row++, 1, 1, 2);
-    controls->addWidget(new QLabel(tr("Far")), row, 0);
-    controls->addWidget(mFarSlider, row++, 1, 1, 2);
     controls->addWidget(new QLabel(tr("Despeckle")), row, 0);
     controls->addWidget(mDespeckleSlider, row++, 1, 1, 2);
     controls->addWidget(new QLabel(tr("Threshold")), row, 0);
@@ -165,8 +167,13 @@ void BRFocusStackDlg::buildUi() {
     fillFilmstrip();
     connect(mAlignCheck, &QCheckBox::toggled, this, &BRFocusStackDlg::onAlignToggled);
     connect(mLayeredCheck, &QCheckBox::toggled, this, [] {});
-    for (QSlider* s : {mNearSlider, mFarSlider, mDespeckleSlider, mThresholdSlider, mSensitivitySlider})
+    for (QSlider* s : {mDespeckleSlider, mThresholdSlider, mSensitivitySlider})
         connect(s, &QSlider::valueChanged, this, &BRFocusStackDlg::onControlChanged);
+    // Live while a handle is dragged, and once more when it is let go.
+    for (auto signal :
+         {&TessolHSliderEditWidget::lowerValueChanging, &TessolHSliderEditWidget::lowerValueChanged,
+          &TessolHSliderEditWidget::upperValueChanging, &TessolHSliderEditWidget::upperValueChanged})
+        connect(mFocusSlider, signal, this, &BRFocusStackDlg::onControlChanged);
     connect(mMaxButton, &QPushButton::clicked, this, &BRFocusStackDlg::onMaxClicked);
     connect(mShowMasksButton, &QPushButton::clicked, this, &BRFocusStackDlg::onShowMasksClicked);
     connect(mFilmstrip, &QListWidget::itemChanged, this, &BRFocusStackDlg::onFilmstripItemChanged);
@@ -196,6 +203,7 @@ void BRFocusStackDlg::fillFilmstrip() {
 
 void BRFocusStackDlg::showFocusWarning(bool show) {
     mFocusWarning->setVisible(show);
+    mFocusWarning->setEnabled(show);
 }
 
 bool BRFocusStackDlg::focusWarningShown() const {
@@ -217,7 +225,7 @@ void BRFocusStackDlg::showEvent(QShowEvent* event) {
 
 void BRFocusStackDlg::syncRange() {
     if (!mItems) return;
-    mItems->setDepthRange(mNearSlider->value(), mFarSlider->value());
+    mItems->setDepthRange(mFocusSlider->lowerValue(), mFocusSlider->upperValue());
     VXEffectsFocusParams& p = mItems->params();
     p.despeckle = mDespeckleSlider->value();
     p.threshold = float(mThresholdSlider->value()) / 100.0f;
@@ -234,11 +242,6 @@ void BRFocusStackDlg::syncRange() {
 }
 
 void BRFocusStackDlg::onControlChanged() {
-    // The near handle never passes the far one.
-    if (sender() == mNearSlider && mNearSlider->value() > mFarSlider->value())
-        mFarSlider->setValue(mNearSlider->value());
-    if (sender() == mFarSlider && mFarSlider->value() < mNearSlider->value())
-        mNearSlider->setValue(mFarSlider->value());
     syncRange();
     mPreviewTimer->start();
 }
@@ -255,8 +258,8 @@ void BRFocusStackDlg::onAlignToggled(bool on) {
 }
 
 void BRFocusStackDlg::onMaxClicked() {
-    mNearSlider->setValue(mNearSlider->minimum());
-    mFarSlider->setValue(mFarSlider->maximum());
+    mFocusSlider->setLowerValueAndBlockSignals(mFocusSlider->minimum());
+    mFocusSlider->setUpperValueAndBlockSignals(mFocusSlider->maximum());
     syncRange();
     mPreviewTimer->start();
 }
@@ -351,9 +354,10 @@ bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
         mLayeredCheck->setChecked(a.value("layered").toBool());
     } else if (a.contains("range")) {
         const QJsonArray r = a.value("range").toArray();
-        mFarSlider->setValue(mFarSlider->maximum());
-        mNearSlider->setValue(r.at(0).toInt());
-        mFarSlider->setValue(r.at(1).toInt());
+        // The handles keep their order: the far one out of the way first.
+        mFocusSlider->setUpperValue(mFocusSlider->maximum());
+        mFocusSlider->setLowerValue(r.at(0).toInt());
+        mFocusSlider->setUpperValue(r.at(1).toInt());
     } else if (a.contains("max")) {
         mMaxButton->click();
     } else if (a.contains("despeckle")) {
@@ -400,8 +404,8 @@ QJsonObject BRFocusStackDlg::state() const {
     o.insert("layered", mLayeredCheck->isChecked());
     o.insert("openIn", mOpenInCombo->currentIndex());
     o.insert("openInText", mOpenInCombo->currentText());
-    o.insert("near", mNearSlider->value());
-    o.insert("far", mFarSlider->value());
+    o.insert("near", mFocusSlider->lowerValue());
+    o.insert("far", mFocusSlider->upperValue());
     o.insert("warningShown", focusWarningShown());
     o.insert("previews", mPreviewCount);
     o.insert("stepPreviews", QJsonArray::fromStringList(mStepPreviews));

@@ -32,6 +32,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QSlider;
+class TessolHSliderEditWidget;
 class QTimer;
 class BRFocusStackMgr;
 class BRFocusStackItems;
@@ -89,8 +90,9 @@ private:
     QCheckBox* mAlignCheck = nullptr;
     QCheckBox* mLayeredCheck = nullptr;
     QLabel* mFocusWarning = nullptr;
-    QSlider* mNearSlider = nullptr;
-    QSlider* mFarSlider = nullptr;
+    // Depth of Field: the lower and upper handle are the nearest and the
+    // farthest photo taking part (indices into the near-to-far order).
+    TessolHSliderEditWidget* mFocusSlider = nullptr;
     QPushButton* mMaxButton = nullptr;
     QSlider* mDespeckleSlider = nullptr;
     QSlider* mThresholdSlider = nullptr;

@@ -11,6 +11,7 @@
 // help address.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -40,6 +43,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolSliders.h"
 
 #include "photo_fixture.h"
 
@@ -754,4 +758,79 @@ TEST(FocusStackItems, TheSavedResultCarriesTheReferencesFactsForItsUprightPixels
     EXPECT_EQ(photo.width, h);
     EXPECT_EQ(photo.height, w);
     EXPECT_DOUBLE_EQ(photo.focusDistance, 0.5);
+}
+
+// Depth of Field is one track with a near and a far handle over the photos
+// in focus order: dragging a handle narrows the photos taking part (live,
+// while it moves), the handles never cross, Max opens the range again; the
+// warning beside it shows, with its reason, when focus distances are
+// missing.
+TEST(FocusStackDlg, DepthOfFieldIsOneTrackWithANearAndAFarHandle) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int n = 4;
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < n; ++i)
+        keys << BRStackMergeIO::keyForPath(
+            writePng(dir.path(), QString("frame%1.png").arg(i), scene(96, 72, i, n)));
+    BRFocusStackMgr manager;
+    BRFocusStackItems* items = manager.items();
+    ASSERT_EQ(items->setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items->loadImages(false, nullptr), 0);
+    BRFocusStackDlg dialog(&manager, nullptr);
+    dialog.showFocusWarning(!items->allHaveFocusDistance());
+    auto* warning = dialog.findChild<QLabel*>(QStringLiteral("mWarnIcon"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(warning->isEnabled());
+    EXPECT_EQ(warning->toolTip(),
+              QString::fromUtf8("Photos couldn\u2019t be sorted automatically based on focus "
+                                "depth metadata. The Depth of Field slider may show "
+                                "inconsistent results."));
+
+    auto* depth = dialog.findChild<TessolHSliderEditWidget*>(QStringLiteral("sliderFocus"));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->labelText(), "Depth of Field");
+    EXPECT_EQ(depth->sliderHandles(), TessolHSliderBase::kHandleLower | TessolHSliderBase::kHandleUpper);
+    EXPECT_EQ(depth->minimum(), 0);
+    EXPECT_EQ(depth->maximum(), n - 1);
+    dialog.resize(1100, 700);
+    dialog.show();
+    QApplication::processEvents();
+    TessolHSliderBase* track = depth->slider();
+    const int y = track->height() / 2;
+    auto drag = [&](TessolHSliderBase::SliderHandle handle, int to, int* activeWhileMoving) {
+        const QPoint from(track->xForPosition(track->position(handle)), y);
+        const QPoint end(track->xForPosition(to), y);
+        QMouseEvent press(QEvent::MouseButtonPress, from, track->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(track, &press);
+        QMouseEvent move(QEvent::MouseMove, end, track->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(track, &move);
+        *activeWhileMoving = items->activeCount();
+        QMouseEvent release(QEvent::MouseButtonRelease, end, track->mapToGlobal(end), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(track, &release);
+    };
+    int moving = 0;
+    drag(TessolHSliderBase::kHandleUpper, 2, &moving);
+    EXPECT_EQ(moving, 3); // live, before the handle is let go
+    EXPECT_EQ(dialog.state().value("far").toInt(), 2);
+    drag(TessolHSliderBase::kHandleLower, 1, &moving);
+    EXPECT_EQ(items->nearIndex(), 1);
+    EXPECT_EQ(items->farIndex(), 2);
+    EXPECT_EQ(items->activeCount(), 2);
+    EXPECT_FALSE(items->isActive(0));
+    EXPECT_FALSE(items->isActive(3));
+    // The near handle taken past the far one stops at it.
+    drag(TessolHSliderBase::kHandleLower, 3, &moving);
+    EXPECT_LE(depth->lowerValue(), depth->upperValue());
+    EXPECT_LE(items->nearIndex(), items->farIndex());
+    EXPECT_GE(items->activeCount(), 1);
+    ASSERT_TRUE(dialog.applyAction(QJsonObject{{"max", true}}));
+    EXPECT_EQ(depth->lowerValue(), 0);
+    EXPECT_EQ(depth->upperValue(), n - 1);
+    EXPECT_EQ(items->activeCount(), n);
+    ASSERT_TRUE(dialog.applyAction(QJsonObject{{"cancel", true}}));
 }
