@@ -56,6 +56,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/widgets/TessolPanes.h"
@@ -452,10 +453,7 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
     });
     // Restore the last settings; stored values are outside input and are
     // kept to what the window offers.
-    if (SXSettings* settings = SXSettings::sharedInstance()) {
-        const QJsonObject stored = QJsonDocument::fromJson(settings->findSimilarParams().toUtf8()).object();
-        if (!stored.isEmpty()) mParams = BRFindSimilarParams::fromJson(stored);
-    }
+    restoreLastParams();
     mParams.grid_columns = std::clamp(mParams.grid_columns, kMinColumns, kMaxColumns);
     if (mParams.algorithm < 1 || mParams.algorithm > 4) mParams.algorithm = -1;
     if (mParams.reject_mode != 1 && mParams.reject_mode != 2) mParams.reject_mode = 2;
@@ -1709,15 +1707,105 @@ void BRFindSimilarDlg::updateActionButtons() {
     mCompareButton->setEnabled(mModel->visibleGroupCount() > 0);
 }
 
+namespace {
+
+constexpr const char* kPresetCategoryType = "find_similar";
+constexpr const char* kPresetPluginID = "find_similar.styles";
+constexpr const char* kPresetCategoryName = "Sortelle Presets";
+constexpr const char* kCurrentPresetName = "current";
+
+} // namespace
+
+void BRFindSimilarDlg::restoreLastParams() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    const QString stored = settings->findSimilarParams();
+    if (stored.isEmpty()) return;
+    // Without a preset service the value holds the parameters themselves.
+    const QJsonDocument inline_ = QJsonDocument::fromJson(stored.toUtf8());
+    if (inline_.isObject()) {
+        mParams = BRFindSimilarParams::fromJson(inline_.object());
+        return;
+    }
+    mParamsPresetId = stored;
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return;
+    VXNDPresetOwner preset;
+    if (const VXResult err = service->getPresetCopy(stored, preset.out())) {
+        // A preset gone is no error: the defaults, and a new preset at the
+        // next save.
+        if (err != kVXErrCancelled && err != kVXErrNotFound) VX_LOG_EVENT(err);
+        return;
+    }
+    BRFindSimilarParams read;
+    if (preset && read.readPreset(preset.get())) mParams = read;
+}
+
+VXResult BRFindSimilarDlg::createParamsPreset(const QString& name, const BRFindSimilarParams& params,
+                                              bool visible, QString* id) {
+    if (name.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDCategoryOwner category;
+    if (const VXResult err =
+            service->getCategoryCopy(kVXNDUsageStyle, QString::fromLatin1(kPresetCategoryType),
+                                     QString::fromLatin1(kPresetPluginID), category.out()))
+        return VX_LOG_EVENT(err);
+    if (!category) {
+        category.reset(new VXNDPresetCategory());
+        category.get()->setUsage(kVXNDUsageStyle);
+        category.get()->setName(QString::fromLatin1(kPresetCategoryName));
+        category.get()->setType(QString::fromLatin1(kPresetCategoryType));
+        category.get()->setVisibleToUser(false);
+        category.get()->setPluginIDs({QString::fromLatin1(kPresetPluginID)});
+        if (const VXResult err = service->saveCategory(category.get(), QString())) return VX_LOG_EVENT(err);
+    }
+    VXNDPresetOwner preset;
+    if (const VXResult err = params.createPreset(preset.out())) return VX_LOG_EVENT(err);
+    preset.get()->setName(name);
+    preset.get()->addCategoryID(category.get()->getUUID());
+    preset.get()->setVisibleToUser(visible);
+    if (const VXResult err = service->savePreset(preset.get(), false, QString())) return VX_LOG_EVENT(err);
+    if (id) *id = preset.get()->getUUID();
+    return kVXNoErr;
+}
+
 void BRFindSimilarDlg::saveParams() {
     // What the options pane shows now is the next opening's search.
     mOptionsPane->getParams(&mParams);
     mParams.grid_columns = mModel->columns();
     mParams.reject_mode = mRejectMode;
     mParams.automark = mAutoMark->isChecked();
-    if (SXSettings* settings = SXSettings::sharedInstance())
-        settings->setFindSimilarParams(
-            QString::fromUtf8(QJsonDocument(mParams.toJson()).toJson(QJsonDocument::Compact)));
+    SXSettings* settings = SXSettings::sharedInstance();
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) {
+        // No preset store (a bare window): the settings keep the
+        // parameters themselves.
+        if (settings)
+            settings->setFindSimilarParams(
+                QString::fromUtf8(QJsonDocument(mParams.toJson()).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    // The last search is the hidden preset "current", saved over in place.
+    bool saved = false;
+    if (!mParamsPresetId.isEmpty()) {
+        VXNDPresetOwner preset;
+        const VXResult err = service->getPresetCopy(mParamsPresetId, preset.out());
+        if (err && err != kVXErrNotFound) VX_LOG_EVENT(err);
+        if (!err && preset) {
+            preset.get()->setData(mParams.toPresetData());
+            if (const VXResult saveErr = service->savePreset(preset.get(), true, QString()))
+                VX_LOG_EVENT(saveErr);
+            else
+                saved = true;
+        }
+    }
+    if (!saved) {
+        QString id;
+        if (createParamsPreset(QString::fromLatin1(kCurrentPresetName), mParams, false, &id) == kVXNoErr)
+            mParamsPresetId = id;
+    }
+    if (settings && !mParamsPresetId.isEmpty()) settings->setFindSimilarParams(mParamsPresetId);
 }
 
 void BRFindSimilarDlg::onDone() {

@@ -191,6 +191,13 @@ public:
     // Runs a search and installs its results; its code.
     VXResult runSearch(const BRFindSimilarParams& params, bool showWelcome);
     BRFindSimilarParams params() const { return mParams; }
+    // Stores the parameters as a preset of the hidden "Sortelle Presets"
+    // category (made when missing) under a name; `*id` its identifier.
+    static VXResult createParamsPreset(const QString& name, const BRFindSimilarParams& params, bool visible,
+                                       QString* id);
+    // The preset the last parameters are kept in (empty before the first
+    // save).
+    QString paramsPresetId() const { return mParamsPresetId; }
     // The parameters the window shows now (the options pane's values over
     // the last search's).
     BRFindSimilarParams readParams() const;
@@ -336,6 +343,10 @@ private:
     void followPan(int source, bool always);
     void installResults(class BRFindSimilarResults* results);
     void refreshCompareView();
+    // The last search's parameters: the preset the settings value
+    // "FindSimilarParams" names (the parameters themselves where there is
+    // no preset store), and back.
+    void restoreLastParams();
     void saveParams();
     bool confirmAutoMark();
     void applyAutoMark();
@@ -359,6 +370,7 @@ private:
     int mUndoIndex = 0;
     QList<VXExploreKey> mCurrentPhotos;
     BRFindSimilarParams mParams;
+    QString mParamsPresetId;
     BRFindSimilarGridModel* mModel;
     BRFindSimilarThumbnails mThumbnails;
     // The filmstrip's, at its own size (one cache for both would be emptied

@@ -1,6 +1,7 @@
 #include "brfindsimilarparams.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -10,7 +11,9 @@
 #include <regex>
 #include <string>
 
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
 
 namespace {
@@ -246,4 +249,26 @@ bool locationsWithin(const QString& text1, const QString& text2, int32_t distanc
     if (!BRFindSimilarParseLocation(text1, &lat1, &lon1) || !BRFindSimilarParseLocation(text2, &lat2, &lon2))
         return false;
     return std::fabs(double(distance)) >= BRFindSimilarDistance(lat1, lon1, lat2, lon2);
+}
+
+QByteArray BRFindSimilarParams::toData() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+}
+
+VXResult BRFindSimilarParams::createPreset(VXNDPresetWrapper** preset) const {
+    if (!preset) return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* made = new VXNDPresetWrapper(toData(), kVXNDUsageStyle);
+    made->setFactory(false);
+    made->setVisibleToUser(true);
+    *preset = made;
+    return kVXNoErr;
+}
+
+bool BRFindSimilarParams::readPreset(const VXNDPresetWrapper* preset) {
+    if (!preset || preset->data().isEmpty()) return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(preset->data(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
+    *this = fromJson(document.object());
+    return true;
 }

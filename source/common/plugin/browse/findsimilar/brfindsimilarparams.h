@@ -13,9 +13,11 @@
 
 #include <cstdint>
 
+#include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
 class VXExploreBaseItem;
+class VXNDPresetWrapper;
 
 struct BRFindSimilarParams {
     // Modes (`algorithm`).
@@ -46,6 +48,18 @@ struct BRFindSimilarParams {
     // keep their defaults.
     QJsonObject toJson() const;
     static BRFindSimilarParams fromJson(const QJsonObject& object);
+
+    // The preset form: toJson as indented JSON text.
+    QByteArray toData() const;
+    QByteArray toPresetData() const { return toData(); }
+    // A new preset holding toData (usage 3, the user's, not a factory one,
+    // no name or category yet); the caller releases it.
+    VXResult createPreset(VXNDPresetWrapper** preset) const;
+    // The record a preset holds (fromJson of its data); false, the record
+    // unchanged, for a preset without data or with data that is not a JSON
+    // object.
+    bool readPreset(const VXNDPresetWrapper* preset);
+    bool fromPreset(const VXNDPresetWrapper* preset) { return readPreset(preset); }
 
     // The file-name rule of `match_level` for two catalog items (their
     // paths read under their locks): 1 the same file name, 2 the same base

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -23,12 +24,16 @@
 #include "brfindsimilaroptionspane.h"
 #include "brfindsimilarwizarddlg.h"
 #include "catalog_fixture.h"
+#include "settings_fixture.h"
+#include "sxsettings.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
 
 namespace {
 
@@ -308,4 +313,100 @@ TEST_F(FindSimilarOptions, CloudPhotosAmongTheCurrentPhotosGiveOneContentWarning
                 << shown.join(" / ").toStdString();
     }
     TessolDialogSeam::setResponder({});
+}
+
+TEST_F(FindSimilarOptions, TheLastParametersAreKeptInTheHiddenCurrentPresetAndReadBack) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.filePath("settings")), kVXNoErr);
+    VXNDService* service = VXNDService::sharedInstance();
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setFindSimilarParams(QString());
+    auto closeWith = [](int rejectMode, int columns) {
+        BRFindSimilarDlg dialog(nullptr, nullptr, {});
+        dialog.setRejectMode(rejectMode);
+        dialog.sizeSlider()->setValue(columns);
+        EXPECT_TRUE(dialog.applyStep({{"step", "done"}}));
+        return dialog.paramsPresetId();
+    };
+    auto opened = [] {
+        BRFindSimilarDlg dialog(nullptr, nullptr, {});
+        return std::make_pair(dialog.rejectMode(), dialog.state().value("columns").toInt());
+    };
+
+    // The first close makes the preset: "current", hidden, in the hidden
+    // category of the find-similar presets; the settings name it.
+    const QString id = closeWith(1, 3);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(settings->findSimilarParams(), id);
+    VXNDPresetOwner preset;
+    ASSERT_EQ(service->getPresetCopy(id, preset.out()), kVXNoErr);
+    EXPECT_EQ(preset.get()->name(), "current");
+    EXPECT_FALSE(preset.get()->isVisibleToUser());
+    EXPECT_EQ(preset.get()->usage(), 3);
+    const QJsonObject data = QJsonDocument::fromJson(preset.get()->data()).object();
+    EXPECT_EQ(data.value("reject_mode").toInt(), 1);
+    EXPECT_EQ(data.value("grid_columns").toInt(), 3);
+    VXNDCategoryOwner category;
+    ASSERT_EQ(service->getCategoryCopy(3, "find_similar", "find_similar.styles", category.out()), kVXNoErr);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category.get()->name(), "Sortelle Presets");
+    EXPECT_FALSE(category.get()->isVisibleToUser());
+    EXPECT_TRUE(preset.get()->categoryIDs().contains(category.get()->getUUID()));
+    EXPECT_EQ(opened(), std::make_pair(1, 3));
+
+    // Saved again in place: one preset, the same identifier.
+    EXPECT_EQ(closeWith(2, 7), id);
+    std::vector<VXNDPresetOwner> members;
+    ASSERT_EQ(service->presetsByCategoryCopy(category.get()->getUUID(), &members), kVXNoErr);
+    EXPECT_EQ(members.size(), 1u);
+    EXPECT_EQ(opened(), std::make_pair(2, 7));
+
+    // The preset gone: the defaults, and the next close makes a new one.
+    ASSERT_EQ(service->deletePreset(id, true, QString()), kVXNoErr);
+    EXPECT_EQ(opened(), std::make_pair(2, 5));
+    const QString again = closeWith(1, 4);
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_NE(again, id);
+    EXPECT_EQ(opened(), std::make_pair(1, 4));
+
+    // A preset whose data is not the parameters: the defaults.
+    VXNDPresetOwner broken;
+    ASSERT_EQ(service->getPresetCopy(again, broken.out()), kVXNoErr);
+    broken.get()->setData("not json");
+    ASSERT_EQ(service->savePreset(broken.get(), true, QString()), kVXNoErr);
+    EXPECT_EQ(opened(), std::make_pair(2, 5));
+
+    // The parameters themselves in the settings (kept where there was no
+    // preset store) are read, and the next close moves them into the preset.
+    settings->setFindSimilarParams(R"({"reject_mode": 1, "grid_columns": 9})");
+    EXPECT_EQ(opened(), std::make_pair(1, 9));
+    const QString moved = closeWith(1, 9);
+    EXPECT_EQ(settings->findSimilarParams(), moved);
+    EXPECT_EQ(opened(), std::make_pair(1, 9));
+
+    settings->setFindSimilarParams(QString());
+    scalora_test::stopSharedSettingsService();
+}
+
+TEST(FindSimilarParamsPreset, ThePresetFormRoundTripsAndRefusesWhatIsNotTheParameters) {
+    BRFindSimilarParams params;
+    params.algorithm = BRFindSimilarParams::kGroupByLocation;
+    params.gps_distance = 250;
+    params.reject_mode = 1;
+    params.automark = true;
+    VXNDPresetOwner preset;
+    ASSERT_EQ(params.createPreset(preset.out()), kVXNoErr);
+    EXPECT_EQ(preset.get()->usage(), 3);
+    EXPECT_FALSE(preset.get()->isFactory());
+    EXPECT_TRUE(preset.get()->isVisibleToUser());
+    BRFindSimilarParams read;
+    ASSERT_TRUE(read.readPreset(preset.get()));
+    EXPECT_EQ(read.toJson(), params.toJson());
+    for (const QByteArray& data : {QByteArray(), QByteArray("[1, 2]"), QByteArray("{ broken")}) {
+        preset.get()->setData(data);
+        BRFindSimilarParams kept;
+        kept.grid_columns = 11;
+        EXPECT_FALSE(kept.readPreset(preset.get())) << data.constData();
+        EXPECT_EQ(kept.grid_columns, 11) << data.constData();
+    }
+    EXPECT_FALSE(read.readPreset(nullptr));
 }
