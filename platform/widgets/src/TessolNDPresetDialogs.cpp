@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -97,6 +98,52 @@ QString presetNamedIn(const QString& categoryId, const QString& name) {
     return found;
 }
 
+// The top-level category of `name` (trimmed) in `model`, made when there
+// is none; empty with the reason in `message` for a name that is not
+// valid or a category that could not be made.
+QString findOrMakeCategory(IVXNDServiceQItemModel* model, const QString& name, QString* categoryName,
+                           QString* message) {
+    const QString wanted = name.trimmed();
+    QString nameMessage;
+    if (!TessolNDPresetNames::isValidName(wanted, &nameMessage)) {
+        *message = QCoreApplication::translate("TessolNDPresetDialogs", "The category name is not valid. %1")
+                       .arg(nameMessage);
+        return {};
+    }
+    if (!model) {
+        *message = QCoreApplication::translate("TessolNDPresetDialogs",
+                                               "A category needs to be created or chosen before continuing.");
+        return {};
+    }
+    // A top-level category of that name is taken rather than made twice.
+    VXExploreKey key = model->findCategory(QModelIndex(), wanted);
+    if (!key.isValid()) key = model->createCategory(QModelIndex(), wanted);
+    if (!key.isValid()) {
+        *message =
+            QCoreApplication::translate("TessolNDPresetDialogs", "The category '%1' could not be created.")
+                .arg(wanted);
+        return {};
+    }
+    *categoryName = wanted;
+    return IVXNDServiceQItemModel::uuidFromValue(key.value());
+}
+
+// Asks for a new category's name on screen and makes or finds it; empty
+// when cancelled or refused (the refusal shown).
+QString askNewCategory(QWidget* parent, IVXNDServiceQItemModel* model) {
+    if (!model) return {};
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(parent, QCoreApplication::translate("TessolNDPresetDialogs", "New Category"),
+                              QCoreApplication::translate("TessolNDPresetDialogs", "Category Name"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok) return {};
+    QString message, categoryName;
+    const QString id = findOrMakeCategory(model, name, &categoryName, &message);
+    if (id.isEmpty()) TessolMessageBox::warning(parent, parent->windowTitle(), message);
+    return id;
+}
+
 } // namespace
 
 bool TessolNDPresetNames::isValidName(const QString& name, QString* message) {
@@ -128,16 +175,23 @@ QList<TessolNDCategoryRow> TessolNDCategoryRows(const QAbstractItemModel* model)
 
 TessolNDCategorySelectDialog::TessolNDCategorySelectDialog(QWidget* parent)
     : QDialog(parent), mTree(makeCategoryTree(this)),
+      mNewCategory(new QPushButton(tr("New Category..."), this)),
       mButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setObjectName(QStringLiteral("TessolNDCategorySelectDialog"));
     setWindowTitle(tr("Select Category"));
+    mNewCategory->setObjectName(QStringLiteral("newCategoryButton"));
+    mNewCategory->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Category"), this));
+    auto* categoryRow = new QHBoxLayout();
+    categoryRow->addWidget(new QLabel(tr("Category"), this), 1);
+    categoryRow->addWidget(mNewCategory);
+    layout->addLayout(categoryRow);
     layout->addWidget(mTree);
     layout->addWidget(mButtons);
     connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(mTree, &QTreeView::doubleClicked, this, [this] { accept(); });
+    connect(mNewCategory, &QPushButton::clicked, this, [this] { makeNewCategory(); });
     updateButtons();
 }
 
@@ -148,7 +202,13 @@ void TessolNDCategorySelectDialog::setCategoryModel(IVXNDServiceQItemModel* mode
         connect(mTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this] { updateButtons(); });
     }
+    mNewCategory->setEnabled(model != nullptr);
     updateButtons();
+}
+
+void TessolNDCategorySelectDialog::makeNewCategory() {
+    const QString id = askNewCategory(this, mModel);
+    if (!id.isEmpty()) setSelectedCategory(id);
 }
 
 void TessolNDCategorySelectDialog::setSelectedCategory(const QString& categoryId) {
@@ -187,6 +247,20 @@ int TessolNDCategorySelectDialog::exec() {
         request.attempt = attempt;
         QVariant answer;
         if (!TessolDialogSeam::askValue(request, &answer)) break;
+        if (answer.type() == QVariant::Map) {
+            QString name, message;
+            const QString made = findOrMakeCategory(
+                mModel, answer.toMap().value(QStringLiteral("newCategory")).toString(), &name, &message);
+            if (made.isEmpty()) {
+                request.error = message;
+                continue;
+            }
+            setSelectedCategory(made);
+            mChosenId = made;
+            mChosenName = name;
+            setResult(QDialog::Accepted);
+            return QDialog::Accepted;
+        }
         const QString id = IVXNDServiceQItemModel::uuidFromValue(answer);
         const QModelIndex index = findRow(mModel, id);
         if (index.isValid()) {
@@ -270,42 +344,13 @@ void TessolNDSavePresetDialog::updateButtons() {
 }
 
 void TessolNDSavePresetDialog::makeNewCategory() {
-    if (!mModel) return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("New Category"), tr("Category Name"),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (!ok) return;
-    QString message;
-    QString categoryName;
-    const QString id = newCategoryId(name, &categoryName, &message);
-    if (id.isEmpty()) {
-        TessolMessageBox::warning(this, windowTitle(), message);
-        return;
-    }
-    setSelectedCategory(id);
+    const QString id = askNewCategory(this, mModel);
+    if (!id.isEmpty()) setSelectedCategory(id);
 }
 
 QString TessolNDSavePresetDialog::newCategoryId(const QString& name, QString* categoryName,
                                                 QString* message) {
-    const QString wanted = name.trimmed();
-    QString nameMessage;
-    if (!TessolNDPresetNames::isValidName(wanted, &nameMessage)) {
-        *message = tr("The category name is not valid. %1").arg(nameMessage);
-        return {};
-    }
-    if (!mModel) {
-        *message = tr("A category needs to be created or chosen before continuing.");
-        return {};
-    }
-    // A top-level category of that name is taken rather than made twice.
-    VXExploreKey key = mModel->findCategory(QModelIndex(), wanted);
-    if (!key.isValid()) key = mModel->createCategory(QModelIndex(), wanted);
-    if (!key.isValid()) {
-        *message = tr("The category '%1' could not be created.").arg(wanted);
-        return {};
-    }
-    *categoryName = wanted;
-    return IVXNDServiceQItemModel::uuidFromValue(key.value());
+    return findOrMakeCategory(mModel, name, categoryName, message);
 }
 
 bool TessolNDSavePresetDialog::resolve(const QString& name, const QString& categoryId,

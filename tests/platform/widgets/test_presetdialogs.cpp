@@ -346,6 +346,44 @@ TEST_F(PresetDialogs, CategoryChooserAnswersAListedCategoryOnly) {
     EXPECT_EQ(seam.requests[1].error, "A category needs to be chosen before continuing.");
 }
 
+// The chooser makes a category on the spot (Import Presets into a category
+// the user does not have yet): a refused name is asked again with the
+// reason and makes nothing; a name that is there is found, not made twice.
+TEST_F(PresetDialogs, CategoryChooserMakesANewCategoryOnceForAnAcceptableName) {
+    ScriptedAnswers seam;
+    seam.answers = {QVariantMap{{"newCategory", "  "}}, QVariantMap{{"newCategory", " Legacy "}}};
+    seam.install();
+    TessolNDCategorySelectDialog dialog;
+    dialog.setCategoryModel(model.get());
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    ASSERT_EQ(seam.requests.size(), 2);
+    EXPECT_EQ(seam.requests[1].error, "The category name is not valid. Please enter a name.");
+    EXPECT_EQ(model->created, 1);
+    EXPECT_EQ(dialog.selectedCategoryName(), "Legacy");
+    VXNDCategoryOwner made;
+    ASSERT_EQ(service->getCategoryByUUIDCopy(dialog.selectedCategoryUUID(), made.out()), kVXNoErr);
+    ASSERT_TRUE(made.get());
+    EXPECT_EQ(made.get()->name(), "Legacy");
+
+    ScriptedAnswers again;
+    again.answers = {QVariantMap{{"newCategory", "Print"}}};
+    again.install();
+    TessolNDCategorySelectDialog second;
+    second.setCategoryModel(model.get());
+    ASSERT_EQ(second.exec(), QDialog::Accepted);
+    EXPECT_EQ(model->created, 1);
+    EXPECT_EQ(second.selectedCategoryUUID(), print);
+    // On screen the button is there once a model is.
+    TessolDialogSeam::setValueResponder({});
+    TessolNDCategorySelectDialog onScreen;
+    auto* button = onScreen.findChild<QPushButton*>("newCategoryButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "New Category...");
+    EXPECT_FALSE(button->isEnabled());
+    onScreen.setCategoryModel(model.get());
+    EXPECT_TRUE(button->isEnabled());
+}
+
 TEST_F(PresetDialogs, OnScreenButtonsFollowTheFields) {
     TessolNDSavePresetDialog dialog;
     dialog.setCategoryModel(model.get());

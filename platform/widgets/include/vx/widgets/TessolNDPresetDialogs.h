@@ -81,6 +81,10 @@ public:
     QString selectedCategoryUUID() const { return mChosenId; }
     QString selectedCategoryName() const { return mChosenName; }
 
+    // On screen, New Category... makes a top-level category (or finds the
+    // one of that name) and selects it. Through the value seam the answer
+    // is a listed category's id, or a map whose "newCategory" names the
+    // category to make or find.
     int exec() override;
 
 protected:
@@ -89,9 +93,11 @@ protected:
 private:
     void updateButtons();
     void chooseCurrent();
+    void makeNewCategory();
 
     IVXNDServiceQItemModel* mModel = nullptr;
     QTreeView* mTree = nullptr;
+    QPushButton* mNewCategory = nullptr;
     QDialogButtonBox* mButtons = nullptr;
     QString mChosenId;
     QString mChosenName;
