@@ -133,7 +133,7 @@ void cubicWeights(double t, double w[4]) {
 // not looked up one by one.
 template <typename T, typename Source>
 VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options,
-                       Source& source) {
+                       Source& source, bool keepUncovered) {
     const int32_t planes = VXImageGetNumPlanes(input);
     const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
     const double maxv = sizeof(T) == 2 ? 65535.0 : 255.0;
@@ -156,6 +156,7 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
                     const bool inside =
                         ok && u >= inB.x && w >= inB.y && u <= inB.x + inB.width && w <= inB.y + inB.height;
                     if (!inside) {
+                        if (keepUncovered) continue;
                         for (int32_t p = 0; p < planes; ++p)
                             *reinterpret_cast<T*>(outBase[size_t(p)] + at) = 0;
                         continue;
@@ -190,13 +191,14 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
 }
 
 template <typename Source>
-VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options, Source source) {
+VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options, Source source,
+                  bool keepUncovered = false) {
     if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
         VXImageGetDepth(input) != VXImageGetDepth(output))
         return VX_LOG_EVENT(kVXErrInternal);
     const int32_t depth = VXImageGetDepth(input);
-    if (depth == 16) return resampleDepth<uint16_t>(input, output, options, source);
-    if (depth == 8) return resampleDepth<uint8_t>(input, output, options, source);
+    if (depth == 16) return resampleDepth<uint16_t>(input, output, options, source, keepUncovered);
+    if (depth == 8) return resampleDepth<uint8_t>(input, output, options, source, keepUncovered);
     return VX_LOG_EVENT(kVXErrInternal);
 }
 
@@ -207,6 +209,14 @@ VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXE
     if (!map.isFinite()) return VX_LOG_EVENT(kVXErrInternal);
     return resample(input, output, options,
                     [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); });
+}
+
+VXResult VXEffectsWarpPerspectiveOver(VXImageRef input, VXImageRef output, const VXEffectsHomography& map,
+                                      const VXEffectsRenderOptions& options) {
+    if (!map.isFinite()) return VX_LOG_EVENT(kVXErrInternal);
+    return resample(
+        input, output, options,
+        [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); }, true);
 }
 
 VXResult VXEffectsLensDistortion(VXImageRef input, VXImageRef output, float amount,

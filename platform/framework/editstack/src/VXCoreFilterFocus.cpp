@@ -146,12 +146,22 @@ VXResult VXCoreFilterTransform::outputImage(VXCoreImage** outImage) {
     if (!toOutput.isFinite() || !toOutput.inverse(&toInput)) return VX_LOG_EVENT(kVXErrBadArgument);
     VXImageRef in = input->vxImage();
     const VXRect b = VXImageGetBounds(in);
+    VXCoreImage* fillInput = inputImageAtIndex(1);
+    VXImageRef fill = fillInput ? fillInput->vxImage() : nullptr;
     VXImageOwner out;
-    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, b.width, b.height}, VXImageGetDepth(in),
-                                                VXImageGetNumPlanes(in), VXImageGetColorSpaceType(in),
-                                                VXImageGetTransparency(in), kVXImageInterleaved, out.out()))
-        return err;
-    if (VXResult err = VXEffectsWarpPerspective(in, out.get(), toInput)) return err;
+    if (fill && VXImageGetWidth(fill) == b.width && VXImageGetHeight(fill) == b.height &&
+        VXImageGetBounds(fill).x == 0 && VXImageGetBounds(fill).y == 0 &&
+        VXImageGetDepth(fill) == VXImageGetDepth(in) &&
+        VXImageGetNumPlanes(fill) == VXImageGetNumPlanes(in)) {
+        if (VXResult err = VXImageCreateCopy(fill, out.out())) return err;
+        if (VXResult err = VXEffectsWarpPerspectiveOver(in, out.get(), toInput)) return err;
+    } else {
+        if (VXResult err = VXImageCreateWithParams2(
+                VXRect{0, 0, b.width, b.height}, VXImageGetDepth(in), VXImageGetNumPlanes(in),
+                VXImageGetColorSpaceType(in), VXImageGetTransparency(in), kVXImageInterleaved, out.out()))
+            return err;
+        if (VXResult err = VXEffectsWarpPerspective(in, out.get(), toInput)) return err;
+    }
     *outImage = VXCoreImage::imageAdoptingVXImage(out.release());
     return kVXNoErr;
 }

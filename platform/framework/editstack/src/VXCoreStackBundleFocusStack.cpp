@@ -57,6 +57,20 @@ VXResult VXCoreStackBundleFocusStack::createFiltersImage(const VXCoreStackCreate
     if (VXResult err = prepareToCreateImage(params)) return logged(err);
 
     mFusion->clearInputImages();
+    // The photo kept where none is sharper also fills what a moved photo
+    // does not reach.
+    VXCoreImageOwner fillImage;
+    if (align) {
+        const int32_t wanted = mItems->focusReferenceIndex();
+        for (int32_t i = 0, usable = 0; i < mItems->focusPhotoCount(); ++i) {
+            if (!mItems->focusPhotoUsable(i)) continue;
+            if (usable++ != wanted) continue;
+            if (VXImageRef fill = mItems->focusPhotoInput(i))
+                if (mItems->focusPhotoAlignTransform(i).isIdentity())
+                    fillImage.reset(VXCoreImage::imageFromVXImage(fill));
+            break;
+        }
+    }
     int32_t k = 0;
     bool madeWavelet = false;
     for (int32_t i = 0; i < mItems->focusPhotoCount(); ++i) {
@@ -72,9 +86,11 @@ VXResult VXCoreStackBundleFocusStack::createFiltersImage(const VXCoreStackCreate
                 mTransform->setTransform(mItems->focusPhotoAlignTransform(i));
                 mTransform->setInPlaceTransformEnabled(true);
                 mTransform->setInputImage(sourceImage.get());
+                mTransform->setFillImage(fillImage.get());
                 VXCoreImage* out = nullptr;
                 const VXResult err = mTransform->outputImage(&out);
                 mTransform->setInputImage(nullptr);
+                mTransform->setFillImage(nullptr);
                 if (err) return logged(err);
                 placed.reset(out);
             } else {

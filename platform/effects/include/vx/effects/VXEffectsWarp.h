@@ -49,6 +49,17 @@ inline VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output,
     return VXEffectsWarpPerspective(input, output, outputToInput, VXEffectsGetDefaultRenderOptions());
 }
 
+// The same, except that an output pixel the map takes outside the input
+// keeps what `output` already holds: a fill laid there first (the photo a
+// stack falls back on) instead of black.
+VXResult VXEffectsWarpPerspectiveOver(VXImageRef input, VXImageRef output,
+                                      const VXEffectsHomography& outputToInput,
+                                      const VXEffectsRenderOptions& options);
+inline VXResult VXEffectsWarpPerspectiveOver(VXImageRef input, VXImageRef output,
+                                             const VXEffectsHomography& outputToInput) {
+    return VXEffectsWarpPerspectiveOver(input, output, outputToInput, VXEffectsGetDefaultRenderOptions());
+}
+
 // Manual lens corrections, about the image's centre with radii in units of
 // half its diagonal (so a preview matches the full size):
 // - distortion `amount` -1 ... 1: each output pixel takes the input at

@@ -402,12 +402,22 @@ VXResult BRFocusStackItems::alignedActive(bool full, std::vector<VXImageOwner>* 
             if (!toRef.inverse(&outputToInput)) return VX_LOG_EVENT(kVXErrInternal);
             VXImageOwner warped;
             const VXRect b = VXImageGetBounds(refImage);
-            if (VXResult err = VXImageCreateWithParams2(
-                    VXRect{0, 0, b.width, b.height}, VXImageGetDepth(image), VXImageGetNumPlanes(image),
-                    VXImageGetColorSpaceType(image), VXImageGetTransparency(image), kVXImageInterleaved,
-                    warped.out()))
-                return err;
-            if (VXResult err = VXEffectsWarpPerspective(image, warped, outputToInput)) return err;
+            if (VXImageGetDepth(refImage) == VXImageGetDepth(image) &&
+                VXImageGetNumPlanes(refImage) == VXImageGetNumPlanes(image)) {
+                // Where the moved photo does not reach (its shift and scale
+                // leave a strip at the frame's edges) the reference photo
+                // shows: black there would read as the sharpest detail and
+                // come into the result.
+                if (VXResult err = VXImageCreateCopy(refImage, warped.out())) return err;
+                if (VXResult err = VXEffectsWarpPerspectiveOver(image, warped, outputToInput)) return err;
+            } else {
+                if (VXResult err = VXImageCreateWithParams2(
+                        VXRect{0, 0, b.width, b.height}, VXImageGetDepth(image), VXImageGetNumPlanes(image),
+                        VXImageGetColorSpaceType(image), VXImageGetTransparency(image), kVXImageInterleaved,
+                        warped.out()))
+                    return err;
+                if (VXResult err = VXEffectsWarpPerspective(image, warped, outputToInput)) return err;
+            }
             out->push_back(std::move(warped));
         }
         indices->push_back(i);

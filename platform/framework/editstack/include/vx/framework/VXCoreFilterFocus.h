@@ -43,11 +43,14 @@ void VXCoreFilterFocusRegister();
 // The input resampled through "Transform" (nine numbers of a homography,
 // row by row, mapping input pixels to output pixels). In place (the default
 // for focus stacks) the output covers the input's own extent: the photo laid
-// over the reference's frame, uncovered pixels black.
+// over the reference's frame, uncovered pixels black (or the fill image's).
 class VXCoreFilterTransform : public VXCoreFilter {
 public:
     VXCoreFilterTransform();
     void setInputImage(VXCoreImage* image) { setInputImageAtIndex(image, 0); }
+    // What shows where the moved input does not reach (input 1; of the
+    // input's size and kind, else ignored): without one, black.
+    void setFillImage(VXCoreImage* image) { setInputImageAtIndex(image, 1); }
     void setTransform(const VXEffectsHomography& transform);
     VXEffectsHomography transform() const;
     void setInPlaceTransformEnabled(bool on) { setParamBool("InPlace", on); }

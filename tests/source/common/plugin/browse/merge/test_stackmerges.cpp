@@ -834,3 +834,54 @@ TEST(FocusStackDlg, DepthOfFieldIsOneTrackWithANearAndAFarHandle) {
     EXPECT_EQ(items->activeCount(), n);
     ASSERT_TRUE(dialog.applyAction(QJsonObject{{"cancel", true}}));
 }
+
+// A photo moved against the reference does not reach the frame's far edges:
+// there the result shows the reference photo, never black (black beside
+// the picture reads as the sharpest detail of all), in the preview, the
+// flattened result and the layered one.
+TEST(FocusStackItems, WhereAMovedPhotoDoesNotReachTheReferenceShows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 240, h = 180;
+    // Sharp at the top (frame 0) and at the bottom (frame 1), frame 1's
+    // view moved 6 pixels left and 4 up: it leaves the reference's last
+    // columns and rows, in its own sharp band too.
+    const QImage top = scene(w + 40, h + 40, 0, 2), bottom = scene(w + 40, h + 40, 1, 2);
+    QList<VXExploreKey> keys;
+    const QImage reference = top.copy(20, 20, w, h);
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "a.png", reference));
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "b.png", bottom.copy(14, 16, w, h)));
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    ASSERT_TRUE(items.item(1).included);
+    ASSERT_FALSE(items.item(1).alignTransform.isIdentity());
+    // The mean level of the last rows and columns against the reference's.
+    auto edgeGap = [&](const QImage& image) {
+        double gap = 0;
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (y < h - 3 && x < w - 4) continue;
+                const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
+                gap += std::abs(qGray(a) - qGray(b));
+                ++n;
+            }
+        return gap / n;
+    };
+    VXImageOwner preview;
+    ASSERT_EQ(items.fusePreview(preview.out(), nullptr, nullptr), 0);
+    EXPECT_LT(edgeGap(toQImage(preview)), 20.0);
+    for (bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "layered" : "flattened");
+        ASSERT_EQ(items.loadImages(true, nullptr), 0);
+        VXDocOwner doc;
+        ASSERT_EQ(items.createMergedDocument(layered, doc.out(), nullptr), 0);
+        items.releaseFullImages();
+        EXPECT_LT(edgeGap(toQImage(VXDocGetCompositeImage(doc))), 20.0);
+        VXImageOwner flat;
+        ASSERT_EQ(VXDocCreateFlattenedImage(doc, flat.out()), 0);
+        EXPECT_LT(edgeGap(toQImage(flat)), 20.0);
+    }
+}
