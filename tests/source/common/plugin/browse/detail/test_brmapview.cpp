@@ -232,6 +232,29 @@ protected:
             20000);
         return found;
     }
+    // The marker's next move to (latitude, longitude). A change can place
+    // the marker more than once (the click, then the photos' new metadata),
+    // so moves to other places, earlier ones among them, are passed over;
+    // an empty Ack when it never gets there.
+    Ack waitForMarkerAt(double latitude, double longitude) {
+        Ack found;
+        pumpUntil(
+            [&] {
+                for (int i = 0; i < mAcks.size(); ++i) {
+                    const Ack& a = mAcks[i];
+                    if (a.action != BRMapViewController::kActionMarker) continue;
+                    if (std::abs(a.latitude.toDouble() - latitude) > 1e-3 ||
+                        std::abs(a.longitude.toDouble() - longitude) > 1e-3)
+                        continue;
+                    found = a;
+                    mAcks = mAcks.mid(i + 1);
+                    return true;
+                }
+                return false;
+            },
+            20000);
+        return found;
+    }
     QWebEnginePage* page() {
         auto* v = qobject_cast<BRMapViewBrowserView*>(host.panel->browserView());
         return v ? v->page() : nullptr;
@@ -329,10 +352,9 @@ TEST_F(MapView, AClickGivesTheTargetPhotosThePositionAndUndoMovesTheMarkerBack) 
     waitForAck(BRMapViewController::kActionShow);
     const QJsonArray centreBefore = state().value("centre").toArray();
 
+    mAcks.clear();
     ASSERT_TRUE(js("mapViewClick(10.5, 20.25)").toBool());
-    Ack moved = waitForAck(BRMapViewController::kActionMarker);
-    EXPECT_NEAR(moved.latitude.toDouble(), 10.5, 1e-3);
-    EXPECT_NEAR(moved.longitude.toDouble(), 20.25, 1e-3);
+    EXPECT_EQ(waitForMarkerAt(10.5, 20.25).action, BRMapViewController::kActionMarker);
     EXPECT_EQ(plugin->undoStack()->undoText(), "Edit Metadata") << "one undoable edit for both photos";
     QGeoCoordinate stored;
     for (int i : {0, 1}) {
@@ -346,15 +368,15 @@ TEST_F(MapView, AClickGivesTheTargetPhotosThePositionAndUndoMovesTheMarkerBack) 
 
     // Undo gives both photos their old positions back and the marker goes
     // back to where the current photo was; redo moves it again.
+    mAcks.clear();
     ASSERT_TRUE(controller->undoBrowse());
-    moved = waitForAck(BRMapViewController::kActionMarker);
-    EXPECT_NEAR(moved.latitude.toDouble(), 48.8567, 1e-3);
-    EXPECT_NEAR(moved.longitude.toDouble(), 2.3508, 1e-3);
+    EXPECT_EQ(waitForMarkerAt(48.8567, 2.3508).action, BRMapViewController::kActionMarker);
+    mAcks.clear();
     plugin->undoStack()->redo();
-    moved = waitForAck(BRMapViewController::kActionMarker);
-    EXPECT_NEAR(moved.latitude.toDouble(), 10.5, 1e-3);
+    EXPECT_EQ(waitForMarkerAt(10.5, 20.25).action, BRMapViewController::kActionMarker);
+    mAcks.clear();
     plugin->undoStack()->undo();
-    waitForAck(BRMapViewController::kActionMarker);
+    EXPECT_EQ(waitForMarkerAt(48.8567, 2.3508).action, BRMapViewController::kActionMarker);
     EXPECT_EQ(storedGps(0), QString::fromUtf8(kParis));
     EXPECT_TRUE(storedGps(1).isEmpty());
 }
