@@ -230,6 +230,19 @@ VXResult BRFocusStackItems::loadImages(bool fullSize, VXProgress* progress) {
         }
         VXProgressDoProgressUpdateStage(progress, i + 1);
     }
+    // A set may mix 8- and 16-bit photos (a JPEG beside TIFFs of the same
+    // shot): all are taken at the deepest, as the fusion wants one kind.
+    int32_t depth = 0;
+    for (const BRFocusStackItem& item : mItems)
+        if (VXImageRef image = fullSize ? item.full.get() : item.proxy.get())
+            depth = std::max(depth, VXImageGetDepth(image));
+    for (BRFocusStackItem& item : mItems) {
+        VXImageOwner& image = fullSize ? item.full : item.proxy;
+        if (!image || VXImageGetDepth(image) == depth) continue;
+        VXImageOwner deeper;
+        if (VXResult err = VXImageConvertToDepth(image, depth, deeper.out())) return VX_LOG_EVENT(err);
+        image = std::move(deeper);
+    }
     // Photos of one kind decode to one size; a file whose pixels disagree
     // with what the catalog says would mismatch every later step.
     const VXImageRef first = fullSize ? nullptr : mItems.empty() ? nullptr : mItems[0].proxy.get();

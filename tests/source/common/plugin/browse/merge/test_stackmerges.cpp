@@ -885,3 +885,37 @@ TEST(FocusStackItems, WhereAMovedPhotoDoesNotReachTheReferenceShows) {
         EXPECT_LT(edgeGap(toQImage(flat)), 20.0);
     }
 }
+
+// A JPEG beside 16-bit TIFFs of the same size is one kind of photo: the set
+// loads, fuses and saves at 16 bits instead of failing on the mixed depths.
+TEST(FocusStackItems, EightAndSixteenBitPhotosStackTogether) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<VXExploreKey> keys;
+    const std::pair<const char*, const char*> files[] = {
+        {"jpg", "near.jpg"}, {"tif", "middle.tif"}, {"tif", "far.tif"}};
+    for (const auto& [kind, name] : files) {
+        const QString path = dir.filePath(name);
+        ASSERT_EQ(scalora_test::writePhotoFixture(kind, path, {}), "") << name;
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[0], keys), 0);
+    ASSERT_EQ(items.count(), 3);
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    for (int i = 0; i < items.count(); ++i)
+        EXPECT_EQ(VXImageGetDepth(items.item(i).proxy), 16) << i;
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    VXImageOwner preview;
+    ASSERT_EQ(items.fusePreview(preview.out(), nullptr, nullptr), 0);
+    ASSERT_EQ(items.loadImages(true, nullptr), 0);
+    VXDocOwner doc;
+    ASSERT_EQ(items.createMergedDocument(true, doc.out(), nullptr), 0);
+    items.releaseFullImages();
+    EXPECT_EQ(VXDocGetDepth(doc), 16);
+    EXPECT_EQ(VXDocGetBounds(doc).width, 96);
+    VXExploreKey saved;
+    ASSERT_EQ(BRStackMergeIO::saveLayeredPhoto(BRStackMergeIO::uniqueResultPath(dir.path(), "near", "_Focus"),
+                                               doc, &saved),
+              0);
+}
