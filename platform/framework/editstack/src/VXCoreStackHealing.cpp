@@ -233,12 +233,23 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s) {
     }
     const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, b.width, b.height);
     if (rect.empty()) return false;
-    const int32_t dx = int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
-    const int32_t dy = int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
+    int32_t dx = int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
+    int32_t dy = int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
+    // The blend reads a ring of pixels around the destination from the
+    // source too. A source dragged to the photo's edge, or one at the edge
+    // at 100 % on reduced pixels (the rectangles round outwards), is moved
+    // the few pixels that keep that ring on the photo.
+    constexpr int32_t kRing = 4;
+    if (dx != 0 || dy != 0) {
+        const int32_t ax = std::max(0, rect.x - kRing), ay = std::max(0, rect.y - kRing);
+        const int32_t aw = std::min(b.width, rect.x + rect.width + kRing) - ax;
+        const int32_t ah = std::min(b.height, rect.y + rect.height + kRing) - ay;
+        dx = std::clamp(dx, -ax, b.width - aw - ax);
+        dy = std::clamp(dy, -ay, b.height - ah - ay);
+    }
     std::vector<float> coverage;
     VXEffectsRetouchCoverage(dabs, rect, &coverage);
     // The window holds the destination, the source and a ring around both.
-    constexpr int32_t kRing = 4;
     const int32_t x0 = std::max(0, std::min(rect.x, rect.x + dx) - kRing);
     const int32_t y0 = std::max(0, std::min(rect.y, rect.y + dy) - kRing);
     const int32_t x1 = std::min(b.width, std::max(rect.x, rect.x + dx) + rect.width + kRing);

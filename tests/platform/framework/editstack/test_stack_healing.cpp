@@ -126,6 +126,22 @@ TEST(StackHealing, AStrokeHealsTheDotInEveryRenderAndUndoBringsThePhotoBack) {
     delete cmd;
 }
 
+TEST(StackHealing, ASourceAtThePhotosEdgeStillHealsAtEveryScale) {
+    HealStack s;
+    VXCoreStackBundleHealingStroke* bundle = s.addStroke();
+    ASSERT_NE(bundle, nullptr);
+    // The source dragged down until its dabs touch the bottom edge.
+    const VXCoreStackHealStrokeData data = bundle->strokeData();
+    const double bottom = kHealH - (kHealDotY + 8.0) - 0.25;
+    bundle->setSourceOffset100(data.destOffset + QPointF(0, bottom));
+    for (const float mag : {1.0f, 0.5f, 0.3f}) {
+        SCOPED_TRACE(mag);
+        const int32_t w = int32_t(std::lround(kHealW * mag));
+        const std::vector<uint16_t> px = renderAt(s.stack.get(), mag);
+        EXPECT_GT(meanOf(px, w, kHealDotX * mag, kHealDotY * mag, std::max(1.0, 3.0 * mag)), 24000);
+    }
+}
+
 TEST(StackHealing, StrokesSurviveAnArchiveAndTheirSourceStillMoves) {
     HealStack s;
     VXCoreStackBundleHealingStroke* bundle = s.addStroke(1);
