@@ -37,6 +37,8 @@
 #include "vx/effects/VXEffectsQuickMask.h"
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 #include "vx/framework/VXCoreStackText.h"
@@ -253,6 +255,42 @@ void retouch(int runs) {
     std::printf(
         "heal, 200 px spot, 24 MP:       ours %7.1f ms, seamlessClone %7.1f ms, %.2fx (goal <= 1.2x)\n",
         blemish * 1e3, seamless * 1e3, blemish / seamless);
+
+    // The healing brush's stroke as the photo keeps it: its source found by
+    // the retouch operation, then healed into the pixels every render
+    // starts from.
+    VXCoreStackGroup* group = nullptr;
+    stack.get()->makeHealingBrushGroup(&group);
+    VXCoreStackBundle* made = nullptr;
+    VXCoreStackCtrlr::createBundleInstance(
+        stack.get()->bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleHealingStroke)), made);
+    VXCoreStackBundleOwner owner(made);
+    auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+    if (!bundle) return;
+    bundle->setStrokeFilter(heal.dabs, QSize(kW, kH));
+    VXImageOwner pixels;
+    stack.get()->createRenderPixels(pixels.out());
+    const double search = benchstats::medianTime(runs, [&] {
+        bundle->setSourceOffset100(QPointF());
+        auto* op = new PCStackConfigOpRetouch();
+        op->initSingle(bundle, stack.get()->modelID(), pixels.get());
+        op->setSearchRadius(400);
+        VXCoreStackConfig config;
+        config.addOp(op);
+        op->Release();
+        config.apply();
+    });
+    group->insertNodeAtIndex(bundle, 0);
+    const double render = benchstats::medianTime(runs, [&] {
+        // A change of the stroke: the healed pixels are made again.
+        bundle->setOpacity(bundle->opacity() > 0.99f ? 0.98f : 1.0f);
+        VXImageOwner healedPixels;
+        stack.get()->createRenderPixels(healedPixels.out());
+    });
+    std::printf(
+        "heal stroke, 200 px, 24 MP:     search %7.1f ms + render %7.1f ms, seamlessClone %7.1f ms, %.2fx "
+        "(goal <= 1.2x)\n",
+        search * 1e3, render * 1e3, seamless * 1e3, (search + render) / seamless);
 }
 
 void transform(int runs) {

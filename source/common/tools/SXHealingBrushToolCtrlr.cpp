@@ -321,6 +321,15 @@ void SXHealingBrushToolCtrlr::setHealOpacity(int percent) {
         healText("Healing Brush Opacity"));
 }
 
+void SXHealingBrushToolCtrlr::setHealFeather(int percent) {
+    const int32_t value = std::clamp(percent, 0, 100);
+    setFeather(value);
+    if (selectedIndex() < 0 || std::fabs(mTarget->feather() - value / 100.0) < 1e-9) return;
+    changeStroke(
+        mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setFeather(value / 100.0); },
+        healText("Healing Brush Feather"));
+}
+
 // ---- The pointer -----------------------------------------------------------------------
 
 void SXHealingBrushToolCtrlr::mousePress(QMouseEvent* event) {

@@ -75,7 +75,8 @@ public:
     Q_INVOKABLE void setHealOpacityChanging(int) {}
     Q_INVOKABLE void setHealOpacity(int percent);
     Q_INVOKABLE void setHealFeatherChanging(int) {}
-    Q_INVOKABLE void setHealFeather(int percent) { setFeather(percent); }
+    // The brush's feather, and the selected stroke's (one step).
+    Q_INVOKABLE void setHealFeather(int percent);
     Q_INVOKABLE void setOverlaySelected(bool selectedOnly);
 
     // The photo's strokes, oldest first.

@@ -177,6 +177,27 @@ TEST(HealingTool, DraggedEndsMoveByThePointersMovementEachOneStep) {
     EXPECT_EQ(first.dy, r.tool->strokes()[0].dy);
 }
 
+// The bar's opacity and feather retune the selected stroke, each one step
+// that undo takes back to the same pixels.
+TEST(HealingTool, TheBarRetunesTheSelectedStrokeEachOneStep) {
+    HealRig r;
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(0, r.tool->selectedIndex());
+    const std::vector<uint16_t> healed = r.pixels();
+    r.tool->setHealOpacity(40);
+    ASSERT_EQ(2, r.undo.count());
+    EXPECT_NEAR(0.4, r.tool->strokes()[0].opacity, 1e-6);
+    // Less of the source: the dot shows through.
+    EXPECT_LT(r.mean(kDotX, kDotY, 2), 25000);
+    r.tool->setHealFeather(80);
+    ASSERT_EQ(3, r.undo.count());
+    EXPECT_NEAR(0.8, r.tool->strokes()[0].dabs[0].feather, 1e-6);
+    r.undo.undo();
+    EXPECT_NEAR(0.0, r.tool->strokes()[0].dabs[0].feather, 1e-6);
+    r.undo.undo();
+    EXPECT_EQ(healed, r.pixels());
+}
+
 TEST(HealingTool, TheNewestOfOverlappingStrokesWinsAndDeleteHealsTheRestAgain) {
     HealRig r;
     r.click({kDotX + 0.5, kDotY + 0.5});
