@@ -1,10 +1,12 @@
 // The develop chain's speed on a 24-megapixel (6000 x 4000) 16-bit photo:
-//   developbench [--runs N] [--width W --height H] [--tone-only 1]
+//   developbench [--runs N] [--width W --height H] [--tone-only 1] [--row-kernels 1]
 // prints the whole chain (every tone setting, clarity and dehaze included)
 // at 1, 2, 4, 8 and all workers with the efficiency against one worker,
 // the tone-only pass, a 0.25 preview of the same settings, the per-pixel
 // kernel's vector build against its portable loop, the tone pass against
-// OpenCV's LUT plus cvtColor, luminance noise by non-local means against
+// OpenCV's LUT plus cvtColor (in turns, so a busy machine weighs both alike;
+// --tone-only 1 prints only that; --row-kernels 1 the tone pass's three row
+// kernels in nanoseconds a pixel), luminance noise by non-local means against
 // OpenCV's fastNlMeansDenoisingColored (a 1500 x 1000 crop, all workers:
 // --nlm-width W --nlm-height H), and the peak memory.
 
@@ -47,6 +49,68 @@ double renderSeconds(VXImageRef in, VXImageRef out, const VXEffectsDevelopSettin
     return benchstats::medianTime(runs, [&] { VXEffectsDevelopRender(in, out, s, *curve, o); });
 }
 
+#if DEVELOPBENCH_WITH_OPENCV
+// The tone pass (decode, gains, matrix, curve, encode) on one worker in
+// turns with the nearest OpenCV has to it: cv::LUT on 8 bits plus
+// cv::cvtColor on 16 bits (seconds of each).
+benchstats::PairedTimes toneAgainstOpenCV(VXImageRef in, VXImageRef out, const VXEffectsDevelopSettings& tone,
+                                          int32_t w, int32_t h, int runs) {
+    cv::setNumThreads(1);
+    cv::Mat m16(h, w, CV_16UC3);
+    VXImageRead2(in, VXRect{0, 0, w, h}, 0, -1, m16.data, m16.step, 0);
+    cv::Mat m8, lut(1, 256, CV_8UC3), mapped, converted;
+    m16.convertTo(m8, CV_8U, 1.0 / 257);
+    for (int i = 0; i < 256; ++i)
+        lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uchar(255 - i), uchar(i), uchar(i / 2));
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    VXEffectsRenderOptions o;
+    o.threads = 1;
+    return benchstats::pairedMedianTimes(
+        runs, [] {}, [&] { VXEffectsDevelopRender(in, out, tone, *curve, o); },
+        [&] {
+            cv::LUT(m8, lut, mapped);
+            cv::cvtColor(m16, converted, cv::COLOR_RGB2XYZ);
+        });
+}
+#endif
+
+// The tone pass's three row kernels on one row of the photo, each the
+// fastest of many repetitions (steady under a busy machine): nanoseconds a
+// pixel.
+void rowKernels(VXImageRef in, int32_t w, const VXEffectsDevelopSettings& tone) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    const VXEffectsPixelProgram p = VXEffectsDevelopProgram(tone, *curve);
+    const int32_t rows = 16;
+    std::vector<uint16_t> samples(size_t(w) * rows * 3), encoded(samples.size());
+    VXImageRead2(in, VXRect{0, 1000, w, rows}, 0, 2, samples.data(), 0, 0);
+    std::vector<float> planes(size_t(w) * rows * 3), work(planes.size());
+    const size_t n = size_t(w) * rows;
+    float *r = planes.data(), *g = r + n, *b = g + n;
+    auto fastest = [](auto&& f) {
+        double best = 1e9;
+        for (int i = 0; i < 200; ++i) {
+            const auto t0 = benchstats::Clock::now();
+            f();
+            best = std::min(best, benchstats::seconds(t0));
+        }
+        return best;
+    };
+    const double dec =
+        fastest([&] { VXEffectsDecodeRow(samples.data(), 3, curve->decodeTable(), r, g, b, n); });
+    const double run = fastest([&] {
+        work = planes;
+        VXEffectsRunPixelProgram(p, work.data(), work.data() + n, work.data() + 2 * n, n);
+    });
+    const double copy = fastest([&] { work = planes; });
+    VXEffectsRunPixelProgram(p, r, g, b, n);
+    const double enc = fastest([&] {
+        VXEffectsEncodeRow(r, g, b, curve->encodeTable(), VXEffectsToneCurve::kEncodeSize, encoded.data(), 3,
+                           n);
+    });
+    std::printf("row kernels, ns a pixel: decode %.2f, program %.2f, encode %.2f\n", dec / n * 1e9,
+                (run - copy) / n * 1e9, enc / n * 1e9);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,9 +139,22 @@ int main(int argc, char** argv) {
 
     std::printf("develop chain, %d x %d, 16 bits (%.0f MP), %d workers, kernels %s\n", w, h, mp,
                 VXEffectsWorkerCount(), stng::simd::ActiveName());
+    if (benchstats::argValue(argc, argv, "--row-kernels", 0)) {
+        rowKernels(in, w, tone);
+        VXImageRelease(in);
+        VXImageRelease(out);
+        return 0;
+    }
     if (benchstats::argValue(argc, argv, "--tone-only", 0)) {
-        // The one-worker tone pass alone (for a profiler).
+        // The one-worker tone pass alone (for a profiler), in turns with
+        // OpenCV's pair below when it is there.
+#if DEVELOPBENCH_WITH_OPENCV
+        const benchstats::PairedTimes t = toneAgainstOpenCV(in, out, tone, w, h, runs);
+        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", t.first,
+                    t.second, t.first / t.second);
+#else
         std::printf("tone pass, one worker: %.3f s\n", renderSeconds(in, out, tone, 1, runs));
+#endif
         VXImageRelease(in);
         VXImageRelease(out);
         return 0;
@@ -132,19 +209,9 @@ int main(int argc, char** argv) {
         // The tone pass (decode, gains, matrix, curve, encode) on one worker
         // against cv::LUT on 8 bits plus cv::cvtColor (16 bits), the nearest
         // OpenCV has to a per-pixel tone and colour pass.
-        cv::setNumThreads(1);
-        cv::Mat m16(h, w, CV_16UC3);
-        VXImageRead2(in, VXRect{0, 0, w, h}, 0, -1, m16.data, m16.step, 0);
-        cv::Mat m8, lut(1, 256, CV_8UC3), mapped, converted;
-        m16.convertTo(m8, CV_8U, 1.0 / 257);
-        for (int i = 0; i < 256; ++i)
-            lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uchar(255 - i), uchar(i), uchar(i / 2));
-        const double cvs = benchstats::medianTime(runs, [&] {
-            cv::LUT(m8, lut, mapped);
-            cv::cvtColor(m16, converted, cv::COLOR_RGB2XYZ);
-        });
-        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", oneTone,
-                    cvs, oneTone / cvs);
+        const benchstats::PairedTimes t = toneAgainstOpenCV(in, out, tone, w, h, runs);
+        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", t.first,
+                    t.second, t.first / t.second);
     }
     {
         // Luminance noise by non-local means (our search 15 x 15, patches

@@ -68,6 +68,28 @@ template <typename Work> double medianTime(int runs, Work&& work) {
     return median(std::move(t));
 }
 
+// Two pieces of work timed in turns, `runs` times each, `prepare` (untimed)
+// before each turn: the median seconds of each. On a busy machine both see
+// the same load, so their ratio holds steadier than that of two medians
+// taken one after the other.
+struct PairedTimes {
+    double first = 0, second = 0;
+};
+template <typename P, typename A, typename B>
+PairedTimes pairedMedianTimes(int runs, P&& prepare, A&& a, B&& b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        double start = now();
+        a();
+        ta.push_back(now() - start);
+        start = now();
+        b();
+        tb.push_back(now() - start);
+    }
+    return PairedTimes{median(std::move(ta)), median(std::move(tb))};
+}
+
 // The processor time of the whole process so far (every thread, user and
 // system), in seconds: on a shared machine a steadier measure of work than
 // the wall clock.

@@ -951,6 +951,60 @@ void applyLookTable(VXEffectsLinearTile& t, const VXEffectsColorTable& table,
 
 } // namespace
 
+namespace {
+
+// Whether the settings leave only the per-pixel program to run: no pass that
+// reads a pixel's neighbours, none after the program (the chain below).
+bool programOnly(const VXEffectsDevelopSettings& s) {
+    return !s.highlightRecovery && !s.lookTable && s.dehaze == 0 && s.clarity == 0 &&
+           !(s.denoiseChroma > 0) && s.detailView == VXEffectsDevelopSettings::kDetailViewNone &&
+           !(s.denoiseLuma > 0) && !(s.sharpness > 0) && s.vibrance == 0 && !hasColorRanges(s) &&
+           !(s.purityHighlights > 0) && !(s.purityShadows > 0) && !(s.grain > 0) && s.paintMode < 0;
+}
+
+// Three 16-bit colour planes without transparency on both sides.
+bool plainSixteenBitRGB(VXImageRef image) {
+    return VXImageGetPlaneBytes(image) == 2 && VXImageGetNumPlanes(image) == 3 &&
+           VXImageGetTransparency(image) == 0;
+}
+
+// Pixels a strip of the streamed tone pass holds (its samples stay in the
+// processor's cache between the read, the three row kernels and the write).
+constexpr size_t kStripPixels = 8192;
+
+// The program alone over a tile, a strip of rows at a time: each row decoded,
+// run and encoded while it is in the cache, instead of the whole tile's
+// planes decoded, run and encoded in three sweeps. The kernels work sample
+// by sample, so the bytes are those of the tile's road.
+VXResult streamProgram(VXImageRef input, VXImageRef output, const VXRect& tile,
+                       const VXEffectsToneCurve& curve, const VXEffectsPixelProgram& program, bool identity) {
+    const size_t w = size_t(tile.width);
+    const int32_t rows = int32_t(std::clamp<size_t>(kStripPixels / w, 1, size_t(tile.height)));
+    std::vector<uint16_t> samples;
+    std::vector<float> planes;
+    try {
+        samples.resize(w * size_t(rows) * 3);
+        planes.resize(w * 3);
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    float *r = planes.data(), *g = r + w, *b = g + w;
+    for (int32_t y = tile.y; y < tile.y + tile.height; y += rows) {
+        const VXRect strip{tile.x, y, tile.width, std::min(rows, tile.y + tile.height - y)};
+        if (VXResult err = VXImageRead2(input, strip, 0, 2, samples.data(), 0, 0)) return err;
+        for (int32_t i = 0; i < strip.height; ++i) {
+            uint16_t* row = samples.data() + size_t(i) * w * 3;
+            VXEffectsDecodeRow(row, 3, curve.decodeTable(), r, g, b, w);
+            if (!identity) VXEffectsRunPixelProgram(program, r, g, b, w);
+            VXEffectsEncodeRow(r, g, b, curve.encodeTable(), VXEffectsToneCurve::kEncodeSize, row, 3, w);
+        }
+        if (VXResult err = VXImageWrite2(output, strip, 0, -1, samples.data(), 0, 0)) return err;
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
                                 const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
     if (!vxeffects::renderPairFits(input, output)) return VX_LOG_EVENT(kVXErrInternal);
@@ -965,6 +1019,10 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
     const bool identity = VXEffectsPixelProgramIsIdentity(program);
     float paint[3] = {0, 0, 0};
     if (s.paintMode >= 0) VXEffectsPaintColorLinear(s.paintColor, curve, paint);
+    if (programOnly(s) && plainSixteenBitRGB(input) && plainSixteenBitRGB(output))
+        return VXEffectsRenderTiles(outB, inB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) {
+            return streamProgram(input, output, tile, curve, program, identity);
+        });
     return VXEffectsRenderTiles(
         outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
             VXEffectsLinearTile t;

@@ -9,6 +9,9 @@
 #include "stng_core/simd_dispatch.h"
 #include "vx/effects/VXEffectsPixel.h"
 
+#include <algorithm>
+#include <cstring>
+
 // Compiled once although the file is included once per target.
 #ifndef VXEFFECTS_PIXEL_KERNELS_ONCE
 #define VXEFFECTS_PIXEL_KERNELS_ONCE
@@ -44,6 +47,12 @@ inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t las
     b = b * s;
 }
 
+// Pixels the encode kernel takes a block at a time (a multiple of every
+// target's lanes).
+constexpr size_t kEncodeBlock = 256;
+// And the program kernel, with a tone curve.
+constexpr size_t kProgramBlock = 256;
+
 // One linear sample to its code, as VXEffectsToneCurve::encode does.
 inline uint16_t encodeOne(const float* e, int32_t size, float linear) {
     const float x = linear > 0.0f ? (linear < 1.0f ? linear : 1.0f) : 0.0f;
@@ -77,11 +86,11 @@ void RunProgramKernel(const VXEffectsPixelProgram& p, float* r, float* g, float*
     const auto lastF = hn::Set(d, float(last));
     const auto lastI = hn::Set(di, last - 1);
     const auto l0 = hn::Set(d, p.luma[0]), l1 = hn::Set(d, p.luma[1]), l2 = hn::Set(d, p.luma[2]);
-    size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        auto vr = hn::Mul(hn::LoadU(d, r + i), g0);
-        auto vg = hn::Mul(hn::LoadU(d, g + i), g1);
-        auto vb = hn::Mul(hn::LoadU(d, b + i), g2);
+    auto colour = [&](size_t at, hn::Vec<decltype(d)>& vr, hn::Vec<decltype(d)>& vg,
+                      hn::Vec<decltype(d)>& vb) {
+        vr = hn::Mul(hn::LoadU(d, r + at), g0);
+        vg = hn::Mul(hn::LoadU(d, g + at), g1);
+        vb = hn::Mul(hn::LoadU(d, b + at), g2);
         if (p.useMatrix) {
             const auto nr = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[0]), vr), hn::Mul(hn::Set(d, m[1]), vg)),
                                     hn::Mul(hn::Set(d, m[2]), vb));
@@ -93,58 +102,57 @@ void RunProgramKernel(const VXEffectsPixelProgram& p, float* r, float* g, float*
             vg = ng;
             vb = nb;
         }
-        if (tone) {
+    };
+    size_t i = 0;
+    if (!tone) {
+        for (; i + lanes <= n; i += lanes) {
+            hn::Vec<decltype(d)> vr, vg, vb;
+            colour(i, vr, vg, vb);
+            hn::StoreU(vr, d, r + i);
+            hn::StoreU(vg, d, g + i);
+            hn::StoreU(vb, d, b + i);
+        }
+    }
+    // With the curve, a block at a time in three steps: the colours, their
+    // luminance and its place in the curve (vectors), the curve's two
+    // samples about each place (plain loads: faster than the processor's
+    // gathers), the new luminance scaling the colours (vectors).
+    HWY_ALIGN int32_t index[kProgramBlock];
+    HWY_ALIGN float lum[kProgramBlock], frac[kProgramBlock], low[kProgramBlock], high[kProgramBlock];
+    while (tone && i + lanes <= n) {
+        const size_t count = std::min(kProgramBlock, (n - i) / lanes * lanes);
+        for (size_t k = 0; k < count; k += lanes) {
+            hn::Vec<decltype(d)> vr, vg, vb;
+            colour(i + k, vr, vg, vb);
+            hn::StoreU(vr, d, r + i + k);
+            hn::StoreU(vg, d, g + i + k);
+            hn::StoreU(vb, d, b + i + k);
             const auto y = hn::Add(hn::Add(hn::Mul(l0, vr), hn::Mul(l1, vg)), hn::Mul(l2, vb));
             const auto yc = hn::IfThenElse(hn::Gt(y, zero), hn::IfThenElse(hn::Lt(y, maxY), y, maxY), zero);
             const auto u = hn::Mul(hn::Sqrt(hn::Mul(yc, invMax)), lastF);
             auto idx = hn::ConvertTo(di, u);
             idx = hn::IfThenElse(hn::Lt(idx, lastI), idx, lastI);
-            const auto f = hn::Sub(u, hn::ConvertTo(d, idx));
-            const auto t0 = hn::GatherIndex(d, tone, idx);
-            const auto t1 = hn::GatherIndex(d, tone + 1, idx);
-            const auto t = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), f));
-            const auto s = hn::IfThenElse(hn::Gt(y, tiny), hn::Div(t, y), one);
-            vr = hn::Mul(vr, s);
-            vg = hn::Mul(vg, s);
-            vb = hn::Mul(vb, s);
+            hn::Store(y, d, lum + k);
+            hn::Store(idx, di, index + k);
+            hn::Store(hn::Sub(u, hn::ConvertTo(d, idx)), d, frac + k);
         }
-        hn::StoreU(vr, d, r + i);
-        hn::StoreU(vg, d, g + i);
-        hn::StoreU(vb, d, b + i);
+        for (size_t k = 0; k < count; ++k) {
+            low[k] = tone[index[k]];
+            high[k] = tone[index[k] + 1];
+        }
+        for (size_t k = 0; k < count; k += lanes) {
+            const auto y = hn::Load(d, lum + k);
+            const auto t0 = hn::Load(d, low + k), t1 = hn::Load(d, high + k);
+            const auto t = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), hn::Load(d, frac + k)));
+            const auto s = hn::IfThenElse(hn::Gt(y, tiny), hn::Div(t, y), one);
+            hn::StoreU(hn::Mul(hn::LoadU(d, r + i + k), s), d, r + i + k);
+            hn::StoreU(hn::Mul(hn::LoadU(d, g + i + k), s), d, g + i + k);
+            hn::StoreU(hn::Mul(hn::LoadU(d, b + i + k), s), d, b + i + k);
+        }
+        i += count;
     }
     for (; i < n; ++i) // the tail, same arithmetic
         pixel(p, tone, last, r[i], g[i], b[i]);
-}
-
-void DecodeRowKernel(const uint16_t* in, int32_t stride, const float* table, float* r, float* g, float* b,
-                     size_t n) {
-    const hn::ScalableTag<float> d;
-    const hn::RebindToSigned<decltype(d)> di;
-    const hn::Rebind<uint16_t, decltype(d)> d16;
-    const size_t lanes = hn::Lanes(d);
-    size_t i = 0;
-    if (stride == 3) {
-        for (; i + lanes <= n; i += lanes) {
-            hn::Vec<decltype(d16)> a, bb, c;
-            hn::LoadInterleaved3(d16, in + i * 3, a, bb, c);
-            hn::StoreU(hn::GatherIndex(
-                           d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), a))),
-                       d, r + i);
-            hn::StoreU(
-                hn::GatherIndex(d, table,
-                                hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), bb))),
-                d, g + i);
-            hn::StoreU(hn::GatherIndex(
-                           d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), c))),
-                       d, b + i);
-        }
-    }
-    for (; i < n; ++i) {
-        const uint16_t* px = in + i * size_t(stride);
-        r[i] = table[px[0]];
-        g[i] = table[px[1]];
-        b[i] = table[px[2]];
-    }
 }
 
 void EncodeRowKernel(const float* r, const float* g, const float* b, const float* e, int32_t size,
@@ -156,23 +164,45 @@ void EncodeRowKernel(const float* r, const float* g, const float* b, const float
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), sizeF = hn::Set(d, float(size));
     const auto half = hn::Set(d, 0.5f), top = hn::Set(d, 65535.0f);
     const auto lastI = hn::Set(di, size - 1);
-    auto encode = [&](hn::Vec<decltype(d)> v) {
-        const auto x = hn::IfThenElse(hn::Gt(v, zero), hn::IfThenElse(hn::Lt(v, one), v, one), zero);
-        const auto u = hn::Mul(hn::Sqrt(x), sizeF);
-        auto idx = hn::ConvertTo(di, u);
-        idx = hn::IfThenElse(hn::Lt(idx, lastI), idx, lastI);
-        const auto f = hn::Sub(u, hn::ConvertTo(d, idx));
-        const auto e0 = hn::GatherIndex(d, e, idx), e1 = hn::GatherIndex(d, e + 1, idx);
-        const auto code = hn::Add(hn::Add(e0, hn::Mul(hn::Sub(e1, e0), f)), half);
-        const auto clamped =
-            hn::IfThenElse(hn::Gt(code, zero), hn::IfThenElse(hn::Lt(code, top), code, top), zero);
+    // A block at a time in three steps: the table positions of every sample
+    // (vectors), the table's two neighbours of each (plain loads: faster
+    // than the processor's gathers, and the table mostly in the cache), the
+    // codes between them (vectors).
+    HWY_ALIGN int32_t index[3 * kEncodeBlock];
+    HWY_ALIGN float frac[3 * kEncodeBlock], pairs[6 * kEncodeBlock];
+    const float* planes[3] = {r, g, b};
+    auto code = [&](size_t at) {
+        hn::Vec<decltype(d)> e0, e1;
+        hn::LoadInterleaved2(d, pairs + 2 * at, e0, e1);
+        const auto c = hn::Add(hn::Add(e0, hn::Mul(hn::Sub(e1, e0), hn::Load(d, frac + at))), half);
+        const auto clamped = hn::IfThenElse(hn::Gt(c, zero), hn::IfThenElse(hn::Lt(c, top), c, top), zero);
         return hn::DemoteTo(d16, hn::ConvertTo(di, clamped));
     };
     size_t i = 0;
     if (stride == 3) {
-        for (; i + lanes <= n; i += lanes)
-            hn::StoreInterleaved3(encode(hn::LoadU(d, r + i)), encode(hn::LoadU(d, g + i)),
-                                  encode(hn::LoadU(d, b + i)), d16, out + i * 3);
+        while (i + lanes <= n) {
+            const size_t m = std::min(kEncodeBlock, (n - i) / lanes * lanes);
+            for (size_t c = 0; c < 3; ++c) {
+                const float* in = planes[c] + i;
+                for (size_t k = 0; k < m; k += lanes) {
+                    const auto v = hn::LoadU(d, in + k);
+                    const auto x =
+                        hn::IfThenElse(hn::Gt(v, zero), hn::IfThenElse(hn::Lt(v, one), v, one), zero);
+                    const auto u = hn::Mul(hn::Sqrt(x), sizeF);
+                    auto idx = hn::ConvertTo(di, u);
+                    idx = hn::IfThenElse(hn::Lt(idx, lastI), idx, lastI);
+                    hn::Store(idx, di, index + c * kEncodeBlock + k);
+                    hn::Store(hn::Sub(u, hn::ConvertTo(d, idx)), d, frac + c * kEncodeBlock + k);
+                }
+            }
+            for (size_t c = 0; c < 3; ++c)
+                for (size_t k = c * kEncodeBlock; k < c * kEncodeBlock + m; ++k)
+                    std::memcpy(pairs + 2 * k, e + index[k], 2 * sizeof(float));
+            for (size_t k = 0; k < m; k += lanes)
+                hn::StoreInterleaved3(code(k), code(kEncodeBlock + k), code(2 * kEncodeBlock + k), d16,
+                                      out + (i + k) * 3);
+            i += m;
+        }
     }
     for (; i < n; ++i) {
         uint16_t* px = out + i * size_t(stride);
@@ -189,44 +219,27 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace vxeffectspixel {
 HWY_EXPORT(RunProgramKernel);
-HWY_EXPORT(DecodeRowKernel);
 HWY_EXPORT(EncodeRowKernel);
-
-// The build to run: the portable loop when forced (nullptr), AVX2 where
-// wider vectors have not been run by a test yet (as the engine's kernels).
-bool portable() {
-    return stng::simd::PortableForced();
-}
-bool capAtAVX2() {
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    return (stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0;
-#else
-    return false;
-#endif
-}
 } // namespace vxeffectspixel
 
+// Every processor runs the widest build it has (AVX-512 included: the
+// tests check each build against the portable loops byte for byte).
 void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode, float* r, float* g, float* b,
                         size_t n) {
-    if (vxeffectspixel::portable()) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint16_t* px = in + i * size_t(stride);
-            r[i] = decode[px[0]];
-            g[i] = decode[px[1]];
-            b[i] = decode[px[2]];
-        }
-        return;
+    // Plain loads on every path: gathers are slower than one load a sample
+    // here (the 16-bit codes spread over the whole table), and there is no
+    // arithmetic to share.
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t* px = in + i * size_t(stride);
+        r[i] = decode[px[0]];
+        g[i] = decode[px[1]];
+        b[i] = decode[px[2]];
     }
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    if (vxeffectspixel::capAtAVX2())
-        return vxeffectspixel::N_AVX2::DecodeRowKernel(in, stride, decode, r, g, b, n);
-#endif
-    HWY_DYNAMIC_DISPATCH(vxeffectspixel::DecodeRowKernel)(in, stride, decode, r, g, b, n);
 }
 
 void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode,
                         int32_t encodeSize, uint16_t* out, int32_t stride, size_t n) {
-    if (vxeffectspixel::portable()) {
+    if (stng::simd::PortableForced()) {
         for (size_t i = 0; i < n; ++i) {
             uint16_t* px = out + i * size_t(stride);
             px[0] = vxeffectspixel::encodeOne(encode, encodeSize, r[i]);
@@ -235,10 +248,6 @@ void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const fl
         }
         return;
     }
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    if (vxeffectspixel::capAtAVX2())
-        return vxeffectspixel::N_AVX2::EncodeRowKernel(r, g, b, encode, encodeSize, out, stride, n);
-#endif
     HWY_DYNAMIC_DISPATCH(vxeffectspixel::EncodeRowKernel)(r, g, b, encode, encodeSize, out, stride, n);
 }
 
@@ -256,12 +265,6 @@ void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& p, float* r, 
 
 void VXEffectsRunPixelProgram(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
     if (stng::simd::PortableForced()) return VXEffectsRunPixelProgramPortable(p, r, g, b, n);
-        // Wider vectors than AVX2 have not been run by a test yet: those
-        // processors take the AVX2 build, as the engine's kernels do.
-#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-    if (stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL))
-        return vxeffectspixel::N_AVX2::RunProgramKernel(p, r, g, b, n);
-#endif
     HWY_DYNAMIC_DISPATCH(vxeffectspixel::RunProgramKernel)(p, r, g, b, n);
 }
 #endif

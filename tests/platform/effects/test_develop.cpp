@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "simd_test_support.h"
@@ -270,6 +271,53 @@ TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
     const std::vector<uint16_t> in = samples(photo.image);
     for (size_t i = 3; i < in.size(); i += 4)
         ASSERT_EQ(reference[i], in[i]);
+}
+
+// Tone and colour alone on plain 16-bit RGB: whatever the tiles and threads,
+// every pixel is the curve's own encoding of the program run on its decoded
+// samples (the pass streams rows, where a photo with transparency takes the
+// tile's planes: both give those bytes).
+TEST(Develop, ToneAloneIsTheProgramOnEveryPixel) {
+    const int32_t w = 301, h = 257;
+    Img rgb, rgba;
+    makeImage(&rgb, w, h, 16, 3, busy);
+    makeImage(&rgba, w, h, 16, 4,
+              [](int32_t x, int32_t y, int32_t p) { return p == 3 ? uint16_t(x * 200) : busy(x, y, p); });
+    VXEffectsDevelopSettings s;
+    s.exposure = 0.4f;
+    s.contrast = 0.3f;
+    s.highlights = -0.4f;
+    s.shadows = 0.5f;
+    s.blacks = -0.2f;
+    s.saturation = 0.3f;
+    s.kelvin = 6500;
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, *curve);
+    const std::vector<uint16_t> in = samples(rgb.image);
+    std::vector<uint16_t> expected(in.size());
+    for (size_t i = 0; i < in.size(); i += 3) {
+        float r = curve->decode(in[i]), g = curve->decode(in[i + 1]), b = curve->decode(in[i + 2]);
+        VXEffectsRunPixelProgramPortable(program, &r, &g, &b, 1);
+        expected[i] = curve->encode(r);
+        expected[i + 1] = curve->encode(g);
+        expected[i + 2] = curve->encode(b);
+    }
+    ASSERT_NE(expected, in);
+    const VXEffectsRenderOptions layouts[] = {
+        {512, 256, 1}, {64, 48, 0}, {0, 7, 3}, {0, 1000, 1}, {1, 1000, 0}};
+    for (const VXEffectsRenderOptions& o : layouts) {
+        const std::string layout = std::to_string(o.tileWidth) + "x" + std::to_string(o.tileHeight) + " " +
+                                   std::to_string(o.threads);
+        Img plain, withAlpha;
+        render(rgb.image, s, &plain, o);
+        EXPECT_EQ(samples(plain.image), expected) << layout;
+        render(rgba.image, s, &withAlpha, o);
+        const std::vector<uint16_t> four = samples(withAlpha.image);
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            differing += four[i / 3 * 4 + i % 3] != expected[i];
+        EXPECT_EQ(differing, 0u) << layout;
+    }
 }
 
 // Dehaze on a dark roof under a bright sky: the haze taken out of a pixel is

@@ -32,7 +32,8 @@ void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& program, floa
 // Rows between an image's interleaved 16-bit samples (three colour samples
 // of `stride` samples a pixel) and three planes of linear light, through a
 // tone curve's tables (VXEffectsToneCurve: 65536 decode entries; encode
-// entries at sqrt(linear) * encodeSize). Vector builds as above.
+// entries at sqrt(linear) * encodeSize). The encode has vector builds as
+// above; the decode is the table's lookups, one load a sample.
 void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode, float* r, float* g, float* b,
                         size_t n);
 void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode,
