@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QWaitCondition>
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/rawprocessing/ImageMatch.h"
@@ -296,6 +299,57 @@ VXResult migrateForBuilder(const VXQtPath& path, const QString& guid, int32_t th
 
 void SXLrMigration::install() {
     SXPhotoBuilder::setSettingsMigration(&migrateForBuilder);
+    VXPreviewSvc::setJobPreparation(
+        static_cast<void (*)(VXPreviewSvcParams*)>(&SXLrMigration::prepareForPreview));
+}
+
+namespace {
+
+// Photos whose migration failed in a preview job of this run: their
+// previews are not asked to convert again (each finished preview would
+// otherwise start the next failing one). Opening the photo tries again.
+QMutex sPreviewFailedLock;
+QSet<QString> sPreviewFailed;
+
+QString previewFailureKey(const VXQtPath& path, const QString& guid) {
+    return guid + QLatin1Char('\n') + path.toString();
+}
+
+} // namespace
+
+VXResult SXLrMigration::applyToPreviewParams(VXPreviewSvcParams* params, bool log, VXProgress* progress) {
+    if (!params) return migrationLogged(kVXErrBadArgument, __LINE__);
+    SXLrMigration migration;
+    const VXResult err =
+        migration.migratePhoto(params->url(), params->threads(), log, progress, params->photoGUID());
+    if (err && err != kVXErrCancelled) {
+        QMutexLocker guard(&sPreviewFailedLock);
+        sPreviewFailed.insert(previewFailureKey(params->url(), params->photoGUID()));
+    }
+    if (err) return migrationLogged(err, __LINE__);
+    if (!migration.presetData().isEmpty()) params->setPresetData(migration.presetData());
+    params->setUseMatchRef(false);
+    return kVXNoErr;
+}
+
+void SXLrMigration::prepareForPreview(VXPreviewSvcParams* params) {
+    prepareForPreview(params, SXLrMigrationCacheMgr::instance());
+}
+
+void SXLrMigration::prepareForPreview(VXPreviewSvcParams* params, SXLrMigrationCacheMgr* cache) {
+    if (!params || !cache || params->convertLrSettings()) return;
+    const QString& guid = params->photoGUID();
+    const VXQtPath& path = params->url();
+    if (!(!guid.isEmpty() && cache->isCached(guid)) && !(!path.isEmpty() && cache->isPathCached(path)))
+        return;
+    {
+        QMutexLocker guard(&sPreviewFailedLock);
+        if (sPreviewFailed.contains(previewFailureKey(path, guid))) return;
+    }
+    params->setConvertLrSettings(true);
+    // A preview kept from before the hand-over shows the look before it.
+    params->setResetFSM(true);
+    params->addComputeStep(kVXPreviewComputeBeforeSettings, false, &SXLrMigration::applyToPreviewParams);
 }
 
 double SXLrMigration::toneOperator(const ImageMatch::ToneValues& v, double y) {

@@ -27,6 +27,7 @@
 #include "vx/rawprocessing/ImageMatch.h"
 
 class SXLrMigrationCacheMgr;
+class VXPreviewSvcParams;
 struct SXLrMetadata;
 
 class SXLrMigration {
@@ -55,10 +56,24 @@ public:
     // Whether the photo (path or GUID) waits in the shared cache.
     static bool isPending(const VXQtPath& path, const QString& guid);
 
-    // Hooks the migration into the photo builder: a photo it loads or
-    // previews is migrated first when it waits in the cache. Once, at
+    // Hooks the migration into the photo builder (a photo it loads or
+    // previews is migrated first when it waits in the cache) and into the
+    // preview service's job preparation (prepareForPreview). Once, at
     // start-up (the main window's initialise).
     static void install();
+
+    // The compute step of a preview job: migrates the job's photo (its
+    // "url", "photoGuid" and thread count) and, on 0, gives the job the
+    // migrated settings (the stored settings it shows then are these) and
+    // turns its use of the embedded match reference off. Any code but 1007
+    // is logged; the code is returned to the preview service.
+    static VXResult applyToPreviewParams(VXPreviewSvcParams* params, bool log, VXProgress* progress);
+    // A job for a photo that waits in the cache converts it first: its
+    // Lightroom conversion is switched on and applyToPreviewParams added
+    // as its compute step. Nothing for any other photo.
+    static void prepareForPreview(VXPreviewSvcParams* params);
+    // As prepareForPreview against the cache given (tests).
+    static void prepareForPreview(VXPreviewSvcParams* params, SXLrMigrationCacheMgr* cache);
 
     // The reference scaled as it is matched: to 15 % of the photo's width
     // when it is wider than that (less 15 pixels); unchanged without a width.

@@ -1,5 +1,7 @@
 #include "sxlrmigrationcachemgr.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -277,8 +279,36 @@ VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQt
     return storeMetadata(body, photo, photo.toString());
 }
 
+void SXLrMigrationCacheMgr::addStoredListener(const void* owner, StoredListener listener) {
+    if (!owner || !listener) return;
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    mStoredListeners.emplace_back(owner, std::move(listener));
+}
+
+void SXLrMigrationCacheMgr::removeStoredListener(const void* owner) {
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    mStoredListeners.erase(std::remove_if(mStoredListeners.begin(), mStoredListeners.end(),
+                                          [owner](const auto& l) { return l.first == owner; }),
+                           mStoredListeners.end());
+}
+
 VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQtPath& photo,
                                               const QString& key) {
+    const VXResult err = storeEntry(body, photo, key);
+    if (err) return err;
+    std::vector<StoredListener> told;
+    {
+        std::lock_guard<std::mutex> guard(mListenersLock);
+        for (const auto& l : mStoredListeners)
+            told.push_back(l.second);
+    }
+    for (const StoredListener& listener : told)
+        listener(key);
+    return kVXNoErr;
+}
+
+VXResult SXLrMigrationCacheMgr::storeEntry(const QByteArray& body, const VXQtPath& photo,
+                                           const QString& key) {
     if (photo.isEmpty() || key.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QFileInfo(entriesFolder().toString()).isDir()) {

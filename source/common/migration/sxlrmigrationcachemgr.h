@@ -24,6 +24,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+#include <mutex>
+#include <vector>
+
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 
@@ -90,6 +94,14 @@ public:
     VXResult removeEntry(const VXQtPath& photo, bool deleteFiles) {
         return removeEntry(photo.toString(), deleteFiles);
     }
+    // Told of each entry filed (its key: the photo's path text or the
+    // version's GUID), after its files are written, on the storing thread
+    // and outside the cache's lock: a photo shown already is previewed
+    // again so it converts. `owner` names the listener for its removal.
+    using StoredListener = std::function<void(const QString& key)>;
+    void addStoredListener(const void* owner, StoredListener listener);
+    void removeStoredListener(const void* owner);
+
     // Drops every entry with its files and folder, and the migration log.
     VXResult clearCache();
     // The entries folder again after it vanished; the mapping starts empty.
@@ -100,6 +112,7 @@ public:
     VXQtPath migrationLogPath() const;
 
 private:
+    VXResult storeEntry(const QByteArray& body, const VXQtPath& photo, const QString& key);
     bool containsKey(const QByteArray& key) const { return mMapping.contains(key); }
     void writeMapping();
     void readMapping();
@@ -111,4 +124,6 @@ private:
     mutable QReadWriteLock mLock{QReadWriteLock::Recursive};
     VXQtPath mEntriesFolder;
     VXQtPath mMigrationLogPath;
+    std::mutex mListenersLock;
+    std::vector<std::pair<const void*, StoredListener>> mStoredListeners;
 };

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 
 #include <cmath>
 
@@ -72,7 +73,89 @@ bool cacheHasPhotos() {
     return f.open(QIODevice::ReadOnly) && f.readAll().contains("<photo>");
 }
 
+// The catalog application's rendering of a photo: one stop brighter
+// (linear light).
+QImage oneStopBrighter(const QString& photo) {
+    QImage reference = QImage(photo).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb p = reference.pixel(x, y);
+            reference.setPixel(x, y,
+                               qRgb(toSrgb(2 * toLinear(qRed(p))), toSrgb(2 * toLinear(qGreen(p))),
+                                    toSrgb(2 * toLinear(qBlue(p)))));
+        }
+    return reference;
+}
+
+QList<double> meanRGB(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double sum[3] = {0, 0, 0};
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    const double n = std::max(1, rgb.width() * rgb.height());
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
 } // namespace
+
+// A photo the grid shows already, handed over and never opened: its cell
+// turns to the converted look (our render matched to the catalog
+// application's, one stop brighter), the settings are stored and the cache
+// entry goes, from the preview alone.
+TEST(LrMigrationApp, TheGridShowsAHandedOverPhotoConvertedWithoutAnOpen) {
+    freshProfile();
+    const QString photos = folderUnderTmp("lr-grid-photos");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString rendered = folderUnderTmp("lr-grid-send") + "/rendered.jpg";
+    const QImage reference = oneStopBrighter(jpeg);
+    ASSERT_FALSE(reference.isNull());
+    ASSERT_TRUE(reference.save(rendered, "JPEG", 95));
+
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    const QString cell = folderUnderTmp("lr-grid-grabs") + "/cell.png";
+    ASSERT_TRUE(
+        waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
+    const QList<double> before = meanRGB(QImage(cell));
+    screenshot("lr-grid-original.png");
+
+    CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
+    setText(crs.get(), "pixelWidth", QString::number(reference.width()));
+    setText(crs.get(), "pixelHeight", QString::number(reference.height()));
+    setText(crs.get(), "renderedPhotoPath", rendered);
+    CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
+    VXLinkDictSetValue(body.get(), "crs", crs.get());
+    ASSERT_EQ(sendMeta(jpeg, body.get()), 0);
+
+    // The cell's picture is renewed in the background.
+    const QList<double> target = meanRGB(reference);
+    QList<double> after = before;
+    for (int attempt = 0; attempt < 150 && after[1] < before[1] + 15; ++attempt) {
+        QThread::msleep(200);
+        if (ask("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")") == "true")
+            after = meanRGB(QImage(cell));
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(after[c], before[c] + 15) << c << "\n" << AppHost::logText().toStdString();
+        // Near the catalog application's own rendering.
+        EXPECT_NEAR(after[c], target[c], 12.0) << c;
+    }
+    screenshot("lr-grid-converted.png");
+    EXPECT_FALSE(cacheHasPhotos());
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+
+    auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    EXPECT_EQ(bye.value("Success"), "2");
+    EXPECT_TRUE(app.waitForExit(30000));
+}
 
 TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     freshProfile();
@@ -81,15 +164,8 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     const QString jpeg = photos + "/photo 000.jpg";
     // Lightroom's rendering: the photo one stop brighter (linear light).
     const QString rendered = folderUnderTmp("lr-send") + "/rendered.jpg";
-    QImage reference = QImage(jpeg).convertToFormat(QImage::Format_RGB32);
+    const QImage reference = oneStopBrighter(jpeg);
     ASSERT_FALSE(reference.isNull());
-    for (int y = 0; y < reference.height(); ++y)
-        for (int x = 0; x < reference.width(); ++x) {
-            const QRgb p = reference.pixel(x, y);
-            reference.setPixel(x, y,
-                               qRgb(toSrgb(2 * toLinear(qRed(p))), toSrgb(2 * toLinear(qGreen(p))),
-                                    toSrgb(2 * toLinear(qBlue(p)))));
-        }
     ASSERT_TRUE(reference.save(rendered, "JPEG", 95));
 
     AppHost app({photos});
@@ -155,6 +231,7 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
     // Migrated once: the entry and its files are gone.
     EXPECT_FALSE(cacheHasPhotos());
+    screenshot("lr-edit-migrated.png");
 
     auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     EXPECT_EQ(bye.value("Success"), "2");

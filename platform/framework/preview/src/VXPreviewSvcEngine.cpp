@@ -43,6 +43,19 @@ bool VXPreviewSvc::applyLensCorrection() {
     return sApplyLensCorrection.load();
 }
 
+namespace {
+std::atomic<VXPreviewSvc::JobPreparation> sJobPreparation{nullptr};
+} // namespace
+
+void VXPreviewSvc::setJobPreparation(JobPreparation preparation) {
+    sJobPreparation.store(preparation, std::memory_order_release);
+}
+
+void VXPreviewSvc::prepareJob(VXPreviewSvcParams* params) {
+    if (!params) return;
+    if (const JobPreparation prepare = sJobPreparation.load(std::memory_order_acquire)) prepare(params);
+}
+
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
                                     VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
@@ -807,11 +820,29 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     int32_t serial = 0;
     QStringList transforms;
     bool forceDecode = false;
+    // The compute steps of the job's request and of those that joined it.
+    std::vector<VXPreviewSvcParams*> stepped;
     {
         std::lock_guard<std::mutex> guard(lock);
         serial = job->serial;
         transforms = job->transforms;
         forceDecode = job->forceDecode;
+        stepped.push_back(&params);
+        stepped.insert(stepped.end(), job->joined.begin(), job->joined.end());
+        for (VXPreviewSvcParams* p : stepped)
+            p->AddRef();
+    }
+    VXResult stepsResult = kVXNoErr;
+    for (VXPreviewSvcParams* p : stepped) {
+        // A photo whose settings are being converted has no preview kept
+        // with its new look yet.
+        if (p->convertLrSettings()) forceDecode = true;
+        if (!stepsResult) stepsResult = p->runComputeSteps(kVXPreviewComputeBeforeSettings, nullptr);
+        p->Release();
+    }
+    if (stepsResult == kVXErrCancelled) {
+        finishJob(job, kVXErrCancelled, nullptr);
+        return;
     }
     VXImageOwner thumbnail;
     VXResult err = kVXNoErr;

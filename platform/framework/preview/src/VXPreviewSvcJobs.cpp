@@ -43,6 +43,25 @@ void VXPreviewSvcParams::setDocument(VXDoc* doc) {
     mDoc = doc;
 }
 
+void VXPreviewSvcParams::addComputeStep(int32_t when, bool flag, VXPreviewSvcComputeStep step) {
+    if (step) mComputeSteps.push_back(ComputeStep{when, flag, std::move(step)});
+}
+
+bool VXPreviewSvcParams::hasComputeSteps(int32_t when) const {
+    return std::any_of(mComputeSteps.begin(), mComputeSteps.end(),
+                       [when](const ComputeStep& s) { return s.when == when; });
+}
+
+VXResult VXPreviewSvcParams::runComputeSteps(int32_t when, VXProgress* progress) {
+    // A step may add steps: run over a copy.
+    const std::vector<ComputeStep> steps = mComputeSteps;
+    for (const ComputeStep& s : steps) {
+        if (s.when != when) continue;
+        if (s.step(this, s.flag, progress) == kVXErrCancelled) return kVXErrCancelled;
+    }
+    return kVXNoErr;
+}
+
 namespace {
 
 struct Job {
@@ -378,6 +397,9 @@ struct VXPreviewSvcJobQueue {
         VXImageOwner image;
         VXDocOwner doc;
         const bool wantsDoc = bool(job->params->jobDoneCallback());
+        if (!job->cancelled.load() &&
+            job->params->runComputeSteps(kVXPreviewComputeBeforeSettings, job->progress) == kVXErrCancelled)
+            job->cancelled = true;
         if (job->cancelled.load()) {
             result.result = kVXErrCancelled;
         } else {

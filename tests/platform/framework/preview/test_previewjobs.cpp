@@ -396,8 +396,9 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     std::mutex lock;
     std::condition_variable done;
     std::map<int32_t, Seen> seen;
-    const auto run = [&](bool retain, const QString& guid) {
+    const auto run = [&](bool retain, const QString& guid, VXPreviewSvcComputeStep step = {}) {
         auto* p = new VXPreviewSvcParams;
+        p->addComputeStep(kVXPreviewComputeBeforeSettings, false, std::move(step));
         p->setUrl(VXQtPath(testfiles::imageFixture("cat.jpg")));
         p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
         p->setHighQualityThumbnailSize(QSize(100, 100));
@@ -444,6 +445,28 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_NE(edited.centre, preview.centre);
     const Seen other = run(false, "not-edited");
     EXPECT_EQ(other.centre, preview.centre);
+    // A compute step runs before the saved settings are looked up: the
+    // settings it makes (here: the photo it names) are the ones shown.
+    const Seen stepped = run(false, "not-edited", [](VXPreviewSvcParams* params, bool, VXProgress*) {
+        params->setPhotoGUID(QStringLiteral("edited"));
+        return VXResult(kVXNoErr);
+    });
+    EXPECT_EQ(stepped.centre, edited.centre);
+    // A failing step leaves the job rendering on; a cancelled one ends it.
+    const Seen failed = run(false, "not-edited", [](VXPreviewSvcParams*, bool, VXProgress*) {
+        return VXResult(kVXErrUnreadable);
+    });
+    EXPECT_EQ(failed.centre, preview.centre);
+    auto* cancelled = new VXPreviewSvcParams;
+    cancelled->setUrl(VXQtPath(testfiles::imageFixture("cat.jpg")));
+    cancelled->setJobDoneCallback(collector.callback());
+    cancelled->addComputeStep(
+        kVXPreviewComputeBeforeSettings, false,
+        [](VXPreviewSvcParams*, bool, VXProgress*) { return VXResult(kVXErrCancelled); });
+    const Outcome o = collector.wait(queue(cancelled));
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_EQ(o.result, kVXErrCancelled);
+    EXPECT_EQ(o.calls, 1);
     VXNDService::sharedInstance()->shutdown();
     VXNDService::setSharedInstance(nullptr);
 }

@@ -1232,3 +1232,60 @@ TEST(ImageCacheSizes, ThePreviewBudgetIsAShareOfMemoryWithinItsBounds) {
     for (const Row& r : rows)
         EXPECT_EQ(VXImageCacheSizes::previewRamBudgetKB(r.physical), r.expectedKB) << r.physical;
 }
+
+// A photo whose handed-over settings wait to be converted: its request's
+// compute step runs once on an engine thread, before the thumbnail is
+// made, and the thumbnail is decoded anew although one is kept; a step
+// that is cancelled ends the job as cancelled.
+TEST_F(ThumbEngine, AConversionRunsItsStepAndDecodesAnewOverTheKeptThumbnail) {
+    ASSERT_TRUE(writePhoto(path("handed.jpg"), 200, 100));
+    ASSERT_TRUE(ask("handed.jpg"));
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(1));
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    ASSERT_EQ(svc->counts().decodes, 1);
+    EXPECT_FALSE(ask("handed.jpg")); // kept: nothing to do
+
+    std::atomic<int> calls{0};
+    std::atomic<bool> offCaller{false}, flagSeen{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    VXPreviewSvcParams* p = request("handed.jpg");
+    p->setConvertLrSettings(true);
+    p->setResetFSM(true);
+    p->addComputeStep(kVXPreviewComputeBeforeSettings, true,
+                      [&](VXPreviewSvcParams* params, bool flag, VXProgress*) {
+                          ++calls;
+                          offCaller = std::this_thread::get_id() != caller;
+                          flagSeen = flag;
+                          params->setUseMatchRef(false);
+                          return VXResult(kVXNoErr);
+                      });
+    EXPECT_TRUE(p->hasComputeSteps(kVXPreviewComputeBeforeSettings));
+    VXPreviewSvcEntry* e = svc->getPreviewCopy(p);
+    EXPECT_TRUE(p->queuedByService());
+    ASSERT_TRUE(recorder.waitFor(2));
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(offCaller.load());
+    EXPECT_TRUE(flagSeen.load());
+    EXPECT_EQ(svc->counts().decodes, 2);
+    VXImageOwner kept(thumbnailOf("handed.jpg"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(reddish(pixel(kept.get(), 0, 0)));
+    e->Release();
+    p->Release();
+
+    VXPreviewSvcParams* cancelled = request("handed.jpg");
+    cancelled->setResetFSM(true);
+    cancelled->addComputeStep(
+        kVXPreviewComputeBeforeSettings, false,
+        [](VXPreviewSvcParams*, bool, VXProgress*) { return VXResult(kVXErrCancelled); });
+    VXPreviewSvcEntry* e2 = svc->getPreviewCopy(cancelled);
+    EXPECT_TRUE(cancelled->queuedByService());
+    ASSERT_TRUE(recorder.waitFor(3));
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    EXPECT_EQ(recorder.failed()["handed.jpg"], kVXErrCancelled);
+    EXPECT_EQ(svc->counts().decodes, 2);
+    e2->Release();
+    cancelled->Release();
+}

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "sxlrmigration.h"
 #include "sxlrmigrationcachemgr.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 
 namespace {
 
@@ -219,4 +221,40 @@ TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
     ASSERT_EQ(cache.storeMetadata(QByteArray("not a plist"), other), 0);
     EXPECT_EQ(readAll(cache.metaFilePath(other.toString()).toString()), QByteArray("not a plist"));
     EXPECT_EQ(cache.metadataFor(other), nullptr);
+}
+
+// A preview job of a photo that waits in the cache (by its path, or a
+// version by its GUID) is made to convert it first: its conversion on, the
+// kept previews passed over, the migration as its compute step; a job of
+// any other photo stays as it was.
+TEST_F(MigrationCacheTest, APreviewOfACachedPhotoConvertsItFirst) {
+    const VXQtPath photo(photos.filePath("IMG_3.jpg"));
+    ASSERT_TRUE(touch(photo.toString()));
+    ASSERT_EQ(cache.storeMetadata(body(QString()), photo), 0);
+    const QString guid = QStringLiteral("8c1d3e55-0000-4000-8000-000000000009");
+    ASSERT_EQ(cache.addVersionMetadata(body(QStringLiteral("<key>lrId</key><string>9</string>")),
+                                       VXQtPath(photos.filePath("IMG_4.jpg")), guid),
+              0);
+    const struct {
+        QString path, guid;
+        bool converts;
+    } rows[] = {
+        {photo.toString(), QStringLiteral("photo-guid"), true},
+        {photos.filePath("IMG_4.jpg"), guid, true},
+        {photos.filePath("IMG_4.jpg"), QStringLiteral("other-guid"), false},
+        {photos.filePath("IMG_5.jpg"), QString(), false},
+        {QString(), QString(), false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path.toStdString() + " " + r.guid.toStdString());
+        auto* params = new VXPreviewSvcParams;
+        params->setUrl(VXQtPath(r.path));
+        params->setPhotoGUID(r.guid);
+        SXLrMigration::prepareForPreview(params, &cache);
+        EXPECT_EQ(params->convertLrSettings(), r.converts);
+        EXPECT_EQ(params->resetFSM(), r.converts);
+        EXPECT_EQ(params->hasComputeSteps(kVXPreviewComputeBeforeSettings), r.converts);
+        params->Release();
+    }
+    SXLrMigration::prepareForPreview(nullptr, &cache);
 }

@@ -32,6 +32,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -51,6 +52,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreMetadataModel.h"
+#include "sxlrmigrationcachemgr.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -123,6 +125,30 @@ public:
             mController,
             [target, records] {
                 if (target) target->onSettingsServiceMessages(records);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // A hand-over's entry was filed (the key: the photo's path or a
+    // version's GUID); any thread.
+    void handOverStored(const QString& key) {
+        QMutexLocker lock(&mMutex);
+        if (!mController) return;
+        QPointer<BRController> target(mController);
+        QMetaObject::invokeMethod(
+            mController,
+            [target, key] {
+                VXExploreService* catalog = VXExploreService::sharedInstance();
+                if (!target || !catalog || catalog->isShutDown()) return;
+                QString guid = key;
+                if (QFileInfo(key).isAbsolute()) {
+                    VXExploreKey photo;
+                    guid.clear();
+                    if (catalog->keyFromPath(VXQtPath(key), &photo) != kVXNoErr ||
+                        catalog->guidForKey(photo, &guid) != kVXNoErr)
+                        return; // not catalogued: nothing shown yet
+                }
+                target->addToReprocessList(guid);
             },
             Qt::QueuedConnection);
     }
@@ -293,6 +319,16 @@ BRController::BRController(KMFHost* host) : mHost(host) {
         mNDService->addListener(mNDListener);
     }
     mCatalog = VXExploreService::sharedInstanceAddRef();
+    // A photo the catalog application hands over develop settings for is
+    // previewed again: the preview converts them (the grid may show it
+    // with the look before already).
+    if (mNDListener)
+        if (SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance()) {
+            mNDListener->AddRef();
+            std::shared_ptr<BRControllerNDListener> listener(mNDListener,
+                                                             [](BRControllerNDListener* l) { l->Release(); });
+            cache->addStoredListener(this, [listener](const QString& key) { listener->handOverStored(key); });
+        }
 
     mNDMenuContext = new BRNDMenuContext(this);
     startupPresetBrowser();
@@ -377,6 +413,8 @@ BRController::~BRController() {
     }
     if (mNDListener) {
         mNDListener->clearController();
+        if (SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance())
+            cache->removeStoredListener(this);
         if (mNDService) mNDService->removeListener(mNDListener);
         mNDListener->Release();
         mNDListener = nullptr;
@@ -764,6 +802,8 @@ void BRController::shutdown() {
 
     logShutdownStep("BRController::shutdown() Stop ND Listener.\n");
     if (mNDListener) {
+        if (SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance())
+            cache->removeStoredListener(this);
         if (mNDService) mNDService->removeListener(mNDListener);
         mNDListener->clearController();
         mNDListener->Release();
@@ -1418,9 +1458,11 @@ void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& rec
                 if (mCatalog && mCatalog->isLocal(record.guid, &local) == kVXNoErr && local)
                     addToReprocessList(record.guid);
             } else if (context == QLatin1String("VXCoreStackDocSave") ||
-                       context == QLatin1String("SXSetPerCameraDefaultsCmd")) {
-                // Saved from the edit module, or a camera's default preset
-                // given to a photo nobody had edited.
+                       context == QLatin1String("SXSetPerCameraDefaultsCmd") ||
+                       context == QLatin1String("LRImport")) {
+                // Saved from the edit module, a camera's default preset
+                // given to a photo nobody had edited, or the develop
+                // settings the catalog application handed over converted.
                 addToReprocessList(record.guid);
             }
             settingsCommonStep(record.guid);

@@ -780,6 +780,8 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
     params->setPhotoGUID(item->guid());
+    // A photo handed over with develop settings shows them converted.
+    VXPreviewSvc::prepareJob(params);
 
     VXPreviewSvcEntry* entry = mPreviewSvc->getPreviewCopy(params);
     TessolBrowserCache* fetchCache = nullptr;
@@ -881,6 +883,7 @@ VXResult BRModelAdaptor::processPreview(VXExploreBaseItem* item, const QSet<QStr
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
     params->setPhotoGUID(item->guid());
+    VXPreviewSvc::prepareJob(params);
     params->setJobFlags(4);
     params->setPriority(100);
     if (VXPreviewSvcEntry* entry = mPreviewSvc->getPreviewCopy(params)) {

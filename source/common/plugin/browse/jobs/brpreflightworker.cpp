@@ -152,6 +152,7 @@ void BRPreflightWorker::run() {
         params->setAlwaysWriteThumbnail(true);
         params->setStateMachine(fsm);
         params->setPhotoGUID(item->guid());
+        VXPreviewSvc::prepareJob(params);
         params->setDefaultColorProfile(mPreviews->srgbProfileName());
         params->setNoiseReductionEnabled(false);
         params->setSharpeningEnabled(false);

@@ -293,6 +293,14 @@ public:
     // "ApplyLensCorrectionToRaw"; on until told otherwise). Any thread.
     static void setApplyLensCorrection(bool on);
     static bool applyLensCorrection();
+    // What gets a photo's preview job ready before it is queued: the
+    // conversion of the develop settings the catalog application handed
+    // over for the photo (a compute step the job runs; installed once at
+    // start-up, none until then). The loaders call prepareJob once the
+    // job's URL and photo GUID are set. Any thread.
+    using JobPreparation = void (*)(VXPreviewSvcParams* params);
+    static void setJobPreparation(JobPreparation preparation);
+    static void prepareJob(VXPreviewSvcParams* params);
 
 protected:
     ~VXPreviewSvc() override;

@@ -22,8 +22,24 @@
 #include "vx/imaging/VXImage.h"
 
 struct VXDoc;
+struct VXProgress;
 class VXImageCacheCollection;
 class VXPreviewSvcFSM;
+class VXPreviewSvcParams;
+
+// When a job's compute steps run.
+enum VXPreviewSvcComputeWhen : int32_t {
+    // Before the photo's saved edit settings are applied to its preview:
+    // a step may store the settings the preview then shows.
+    kVXPreviewComputeBeforeSettings = 0,
+};
+
+// One compute step of a job: called on the worker that renders the job,
+// with the job's parameters (it may change them), the flag it was added
+// with and the job's progress (may be null). 0 when it succeeded; a
+// failure is the step's to log and leaves the job rendering on.
+using VXPreviewSvcComputeStep =
+    std::function<VXResult(VXPreviewSvcParams* params, bool flag, VXProgress* progress)>;
 
 // Job flags.
 enum : uint32_t {
@@ -147,6 +163,17 @@ public:
     const QString& preset() const { return mPreset; }
     void setUseMatchRef(bool use) { mUseMatchRef = use; }
     bool useMatchRef() const { return mUseMatchRef; }
+    // The photo waits for its develop settings from the catalog application
+    // to be converted (a compute step does it): its previews in memory and
+    // in the disk caches show the look before, so the job decodes anew.
+    void setConvertLrSettings(bool convert) { mConvertLrSettings = convert; }
+    bool convertLrSettings() const { return mConvertLrSettings; }
+    // Steps run in the order added, at `when`; the first one that is
+    // cancelled (1007) ends the job as cancelled.
+    void addComputeStep(int32_t when, bool flag, VXPreviewSvcComputeStep step);
+    bool hasComputeSteps(int32_t when) const;
+    // Runs the steps of `when`: 1007 when one was cancelled, else 0.
+    VXResult runComputeSteps(int32_t when, VXProgress* progress);
     // The photo's catalog GUID: a thumbnail or queued job that names it
     // shows the photo with the edit settings saved for it.
     void setPhotoGUID(const QString& guid) { mGuid = guid; }
@@ -217,6 +244,13 @@ private:
     VXPreviewSvcFSM* mFSM = nullptr;
     QString mPreset;
     bool mUseMatchRef = false;
+    bool mConvertLrSettings = false;
+    struct ComputeStep {
+        int32_t when = 0;
+        bool flag = false;
+        VXPreviewSvcComputeStep step;
+    };
+    std::vector<ComputeStep> mComputeSteps;
     QString mGuid;
     int32_t mOrientation = 0;
     int32_t mCameraOrientation = 0;
