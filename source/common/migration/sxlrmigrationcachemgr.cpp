@@ -31,6 +31,14 @@ VXResult logged(VXResult err, int line) {
     return err;
 }
 
+// The catalog application renders its look as an image file: a rendered
+// file of any other kind (a script, a document) is refused.
+bool isRenderedImageName(const QString& name) {
+    static const QStringList suffixes = {"jpg",  "jpeg", "jpe",  "tif", "tiff", "png",
+                                         "webp", "heic", "heif", "psd", "bmp"};
+    return suffixes.contains(QFileInfo(name).suffix().toLower());
+}
+
 // An id from the catalog application becomes part of a file name: plain
 // text that stays in the entry's folder only.
 bool isPlainNamePart(const QString& text) {
@@ -339,7 +347,8 @@ VXResult SXLrMigrationCacheMgr::storeEntry(const QByteArray& body, const VXQtPat
     QFileInfo rendered(renderedPath);
     if (!renderedPath.isEmpty()) {
         if (!rendered.isAbsolute() || rendered.fileName().isEmpty() || rendered.fileName() == metaName ||
-            rendered.isSymLink() || (rendered.exists() && !rendered.isFile()) ||
+            !isRenderedImageName(rendered.fileName()) || rendered.isSymLink() ||
+            (rendered.exists() && !rendered.isFile()) ||
             QDir::cleanPath(rendered.absoluteFilePath()) == QDir::cleanPath(photo.toString()))
             return logged(kVXErrBadArgument, __LINE__);
     }

@@ -197,6 +197,8 @@ TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
         {"a relative rendered path", rendered.arg("render.tif")},
         {"a folder", rendered.arg(folder)},
         {"a link", rendered.arg(link)},
+        {"a rendered file that is no image", rendered.arg(photos.filePath("render.sh"))},
+        {"a rendered file without a suffix", rendered.arg(photos.filePath("render"))},
         {"an id with a separator", QStringLiteral("<key>lrId</key><string>../../x</string>")},
         {"an id with a control character", QStringLiteral("<key>lrId</key><string>a&#27;b</string>")},
     };
