@@ -21,6 +21,7 @@
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -108,6 +109,27 @@ QImage photoImage(const VXQtPath& path, int32_t threads, VXProgress* progress, Q
     }
     VXDocRelease(doc);
     return out;
+}
+
+// The tone match's score and generations kept on the catalog photo (a
+// version by its GUID, a photo by its path).
+VXResult storeMatchData(const VXQtPath& path, const QString& photoGuid, double score, int32_t generations) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || catalog->isShutDown()) return kVXErrCatalogUnavailable;
+    VXExploreKey key;
+    if (VXResult err =
+            photoGuid.isEmpty() ? catalog->keyFromPath(path, &key) : catalog->keyForGuid(photoGuid, &key))
+        return err;
+    if (!key.isValid()) return kVXErrBadArgument;
+    VXExploreBaseItemOwner item;
+    if (VXResult err = catalog->readCopy(key, 0, item.out())) return err;
+    auto* photo = dynamic_cast<VXExplorePhoto*>(item.get());
+    if (!photo) return kVXErrBadArgument;
+    {
+        VXExploreItemLocker lock(photo);
+        photo->setLrMatchData(VXExplorePhoto::LrMatchData{score, generations});
+    }
+    return catalog->update(photo, kVXExploreWriteFileFacts, QString());
 }
 
 } // namespace
@@ -246,6 +268,9 @@ VXResult SXLrMigration::run(const QString& key, const VXQtPath& path, int32_t th
     if (!reference.isNull()) {
         if (VXResult err = matchTone(path, reference, *metadata, threads, log, progress, &match, &photoSize))
             return err;
+        // How well it matched stays with the photo.
+        if (VXResult err = storeMatchData(path, photoGuid, mMatchScore, mGenerations))
+            return migrationLogged(err, __LINE__);
     }
     if (VXProgressIsCancelled(progress)) return kVXErrCancelled;
 

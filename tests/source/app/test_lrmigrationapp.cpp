@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include <sqlite3.h>
+
 #include "apphost.h"
 #include "apptestfiles.h"
 #include "vx/core/VXProduct.h"
@@ -155,6 +157,27 @@ TEST(LrMigrationApp, TheGridShowsAHandedOverPhotoConvertedWithoutAnOpen) {
     auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     EXPECT_EQ(bye.value("Success"), "2");
     EXPECT_TRUE(app.waitForExit(30000));
+
+    // How well the tone matched stays with the catalog's photo.
+    QDirIterator catalogs(qEnvironmentVariable("XDG_DATA_HOME"), {"ExploreService.db"}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    ASSERT_TRUE(catalogs.hasNext());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(catalogs.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* match = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT lr_match_score, lr_match_generations FROM items WHERE path = ?1",
+                                 -1, &match, nullptr),
+              SQLITE_OK);
+    const QByteArray photoPath = jpeg.toUtf8();
+    sqlite3_bind_text(match, 1, photoPath.constData(), int(photoPath.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(match), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_double(match, 0), 0.5);
+    EXPECT_LE(sqlite3_column_double(match, 0), 1.0);
+    EXPECT_GT(sqlite3_column_int(match, 1), 0);
+    sqlite3_finalize(match);
+    sqlite3_close(db);
 }
 
 TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -56,6 +57,11 @@ void VXExplorePhoto::setRawTier(int32_t tier) {
 
 void VXExplorePhoto::setLayerCount(int32_t count) {
     changeField(mLayerCount, count, kVXExploreWriteFileFacts);
+}
+
+void VXExplorePhoto::setLrMatchData(const LrMatchData& data) {
+    changeField(mLrMatchScore, std::isfinite(data.score) ? data.score : 0.0, kVXExploreWriteFileFacts);
+    changeField(mLrMatchGenerations, data.generations, kVXExploreWriteFileFacts);
 }
 
 void VXExploreFolder::setCatalog(bool root) {
@@ -200,6 +206,8 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
     item->mMissing = s.int32(first + 18) != 0;
     item->mNimbrelRefs = s.int32(first + 19);
     item->mPublishedService = s.int32(first + 22);
+    item->mLrMatchScore = s.real(first + 23);
+    item->mLrMatchGenerations = s.int32(first + 24);
     item->mNewPublishData.clear();
     item->mAlbums.clear();
     item->mMembershipSteps.clear();
@@ -276,9 +284,11 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
     if (mask & kVXExploreWriteFileFacts)
         err =
             runUpdate(db,
-                      "UPDATE items SET processing_state = ?, photo_kind = ?, raw_tier = ?, layer_count = ? "
-                      "WHERE guid = ?",
-                      {item->mProcessingState, item->mPhotoKind, item->mRawTier, item->mLayerCount}, guid);
+                      "UPDATE items SET processing_state = ?, photo_kind = ?, raw_tier = ?, layer_count = ?, "
+                      "lr_match_score = ?, lr_match_generations = ? WHERE guid = ?",
+                      {item->mProcessingState, item->mPhotoKind, item->mRawTier, item->mLayerCount,
+                       item->mLrMatchScore, item->mLrMatchGenerations},
+                      guid);
     if (!err && (mask & kVXExploreWriteCloud))
         err = runUpdate(
             db,

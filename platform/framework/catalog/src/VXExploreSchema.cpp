@@ -268,11 +268,19 @@ CREATE TRIGGER publish_records_gone AFTER DELETE ON items BEGIN
 END;
 )SQL";
 
+// 14: how closely the conversion of a photo's handed-over develop settings
+// matched the catalog application's rendering (score 0 ... 1, the tone
+// matcher's generations; 0 for photos never converted).
+const char* const kV14 = R"SQL(
+ALTER TABLE items ADD COLUMN lr_match_score REAL NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN lr_match_generations INTEGER NOT NULL DEFAULT 0;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {
-        {1, kV1}, {2, kV2}, {3, kV3},   {4, kV4},   {5, kV5},   {6, kV6},  {7, kV7},
-        {8, kV8}, {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}, {13, kV13}};
+        {1, kV1}, {2, kV2}, {3, kV3},   {4, kV4},   {5, kV5},   {6, kV6},   {7, kV7},
+        {8, kV8}, {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}, {13, kV13}, {14, kV14}};
     return migrations;
 }

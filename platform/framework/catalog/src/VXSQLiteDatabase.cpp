@@ -551,6 +551,10 @@ qint64 VXSQLiteStatement::int64(int column) const {
     return mStmt ? sqlite3_column_int64(mStmt, column) : 0;
 }
 
+double VXSQLiteStatement::real(int column) const {
+    return mStmt ? sqlite3_column_double(mStmt, column) : 0.0;
+}
+
 QString VXSQLiteStatement::text(int column) const {
     if (!mStmt) return QString();
     const unsigned char* t = sqlite3_column_text(mStmt, column);

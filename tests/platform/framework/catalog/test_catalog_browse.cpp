@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +160,18 @@ TEST(CatalogBrowse, EveryNewFieldIsWrittenAndReadBackFromTheFile) {
          [](auto* i) { return static_cast<VXExplorePhoto*>(i)->isMultiLayerVarnel(); }, false},
         {"raw tier", [](auto* i) { static_cast<VXExplorePhoto*>(i)->setRawTier(2); },
          [](auto* i) { return static_cast<VXExplorePhoto*>(i)->rawTier() == 2; }, false},
+        {"handed-over settings' match",
+         [](auto* i) {
+             auto* p = static_cast<VXExplorePhoto*>(i);
+             p->setLrMatchData({std::nan(""), 5}); // never stored as NaN
+             EXPECT_EQ(p->lrMatchData().score, 0.0);
+             p->setLrMatchData({0.8125, 37});
+         },
+         [](auto* i) {
+             const VXExplorePhoto::LrMatchData m = static_cast<VXExplorePhoto*>(i)->lrMatchData();
+             return m.score == 0.8125 && m.generations == 37;
+         },
+         false},
         {"cloud fields",
          [](auto* i) {
              i->setNimbrelState(kVXExploreNimbrelPublished);

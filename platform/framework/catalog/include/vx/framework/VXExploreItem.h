@@ -568,6 +568,8 @@ protected:
     int32_t mPhotoKind = 0;
     int32_t mRawTier = 0;
     int32_t mLayerCount = 0;
+    double mLrMatchScore = 0;
+    int32_t mLrMatchGenerations = 0;
     friend struct VXExploreFieldsAccess;
 
 private:
@@ -624,6 +626,18 @@ public:
     void setPhotoKind(int32_t kind);
     void setRawTier(int32_t tier);
     void setLayerCount(int32_t count);
+
+    // How closely the conversion of the develop settings the catalog
+    // application handed over matched its rendering: the tone match's
+    // score (0 ... 1; 0 when none was made) and the matcher's generations
+    // (kVXExploreWriteFileFacts).
+    struct LrMatchData {
+        double score = 0;
+        int32_t generations = 0;
+    };
+    LrMatchData lrMatchData() const { return LrMatchData{mLrMatchScore, mLrMatchGenerations}; }
+    // A score that is not a finite number is stored as 0.
+    void setLrMatchData(const LrMatchData& data);
 };
 
 // A version of a photo: its own name, settings and metadata over the file of

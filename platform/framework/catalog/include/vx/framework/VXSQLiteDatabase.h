@@ -54,6 +54,7 @@ public:
     VXResult error() const { return mError; }
     qint64 int64(int column) const;
     int32_t int32(int column) const { return static_cast<int32_t>(int64(column)); }
+    double real(int column) const;
     QString text(int column) const;
     // The column's UTF-8 bytes as SQLite holds them, valid until the next
     // step; empty for NULL. For loops that copy many rows without a QString
