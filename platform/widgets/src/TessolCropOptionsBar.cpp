@@ -1,6 +1,12 @@
 #include "vx/widgets/TessolCropOptionsBar.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -254,6 +260,200 @@ bool TessolCropOptionsBar::applyResetEnabled() const {
 
 bool TessolCropOptionsBar::documentRotationEnabled() const {
     return mRotateCW->isEnabled();
+}
+
+// ---- Controls that do not fit -------------------------------------------------------------
+
+namespace {
+const char* const kOverflowHidden = "toolOptionsOverflowHidden";
+
+// The width the row's layout gives a widget when shown (its hint within
+// its minimum and maximum sizes).
+int shownWidth(const QWidget* w) {
+    return qBound(w->minimumWidth(), w->sizeHint().width(), w->maximumWidth());
+}
+int shownHeight(const QWidget* w) {
+    return qBound(w->minimumHeight(), w->sizeHint().height(), w->maximumHeight());
+}
+} // namespace
+
+bool TessolToolOptionsBar::isPinned(const QWidget* widget) {
+    return qobject_cast<const QPushButton*>(widget) || widget->property(kPinnedProperty).toBool();
+}
+
+QList<TessolToolOptionsBar::Control> TessolToolOptionsBar::controls() const {
+    QList<Control> list;
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row) return list;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* w = row->itemAt(i)->widget();
+        if (!w || w == mMore) continue;
+        // A control the bar's own logic hides is not one to show.
+        if (w->isHidden() && !w->property(kOverflowHidden).toBool()) continue;
+        list.append({w, i});
+    }
+    return list;
+}
+
+int TessolToolOptionsBar::fullWidth(const QList<Control>& list) const {
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row) return 0;
+    const QMargins m = row->contentsMargins();
+    const int spacing = qMax(0, row->spacing());
+    int width = m.left() + m.right();
+    for (const Control& c : list)
+        width += shownWidth(c.widget) + spacing;
+    return width;
+}
+
+QSize TessolToolOptionsBar::sizeHint() const {
+    const QSize shown = TessolWidget::sizeHint();
+    if (!qobject_cast<QBoxLayout*>(layout())) return shown;
+    return QSize(qMax(shown.width(), fullWidth(controls())), qMax(shown.height(), fullHeight()));
+}
+
+int TessolToolOptionsBar::fullHeight() const {
+    // As high with controls behind the More button as without: the row
+    // above the preview keeps its height as they come and go.
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row) return 0;
+    int height = 0;
+    for (const Control& c : controls())
+        height = qMax(height, shownHeight(c.widget));
+    const QMargins m = row->contentsMargins();
+    return height + m.top() + m.bottom();
+}
+
+QSize TessolToolOptionsBar::minimumSizeHint() const {
+    const QSize full = TessolWidget::minimumSizeHint();
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row) return full;
+    // The More button and the last push button.
+    const QList<Control> list = controls();
+    int width = 0;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (isPinned(it->widget)) {
+            width = shownWidth(it->widget);
+            break;
+        }
+    const QMargins m = row->contentsMargins();
+    const int more = mMore ? mMore->sizeHint().width() : 28;
+    return QSize(m.left() + width + row->spacing() + more + m.right(), qMax(full.height(), fullHeight()));
+}
+
+QList<QWidget*> TessolToolOptionsBar::overflowControls() const {
+    return mOverflow;
+}
+
+QAbstractButton* TessolToolOptionsBar::moreButton() const {
+    return mMore;
+}
+
+void TessolToolOptionsBar::resizeEvent(QResizeEvent* event) {
+    TessolWidget::resizeEvent(event);
+    fitControls();
+}
+
+void TessolToolOptionsBar::showEvent(QShowEvent* event) {
+    TessolWidget::showEvent(event);
+    fitControls();
+}
+
+void TessolToolOptionsBar::fitControls() {
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row || mFitting || (mPopup && mPopup->isVisible())) return;
+    mFitting = true;
+    // The bar may be narrower than all its controls; it decides itself
+    // which of them show.
+    if (row->sizeConstraint() != QLayout::SetNoConstraint) {
+        row->setSizeConstraint(QLayout::SetNoConstraint);
+        // The minimum the layout set while it constrained the bar.
+        setMinimumWidth(0);
+    }
+    const QList<Control> list = controls();
+    const int spacing = qMax(0, row->spacing());
+    int needed = fullWidth(list);
+    QList<QWidget*> overflow;
+    if (needed > width()) {
+        if (!mMore) {
+            mMore = new QToolButton(this);
+            mMore->setObjectName(QStringLiteral("mMoreOptionsButton"));
+            mMore->setText(QStringLiteral("\u00bb"));
+            mMore->setToolTip(tr("More options"));
+            mMore->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(mMore);
+            connect(mMore, &QToolButton::clicked, this, &TessolToolOptionsBar::showOverflow);
+        }
+        needed += mMore->sizeHint().width() + spacing;
+        // The order in which controls leave the bar: the others from the
+        // last back, then the push buttons from the first on.
+        QList<QWidget*> order;
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (!isPinned(it->widget)) order.append(it->widget);
+        for (const Control& c : list)
+            if (isPinned(c.widget)) order.append(c.widget);
+        if (!order.isEmpty()) order.removeLast(); // one always stays
+        for (QWidget* w : order) {
+            if (needed <= width()) break;
+            needed -= shownWidth(w) + spacing;
+            overflow.append(w);
+        }
+    }
+    for (const Control& c : list) {
+        const bool out = overflow.contains(c.widget);
+        c.widget->setProperty(kOverflowHidden, out);
+        c.widget->setVisible(!out);
+    }
+    mOverflow.clear();
+    for (const Control& c : list)
+        if (overflow.contains(c.widget)) mOverflow.append(c.widget);
+    if (mMore) mMore->setVisible(!mOverflow.isEmpty());
+    mFitting = false;
+}
+
+void TessolToolOptionsBar::showOverflow() {
+    if (mOverflow.isEmpty()) return;
+    if (!mPopup) {
+        mPopup = new QFrame(this, Qt::Popup);
+        mPopup->setObjectName(QStringLiteral("mMoreOptionsPopup"));
+        static_cast<QFrame*>(mPopup)->setFrameShape(QFrame::StyledPanel);
+        auto* column = new QVBoxLayout(mPopup);
+        column->setContentsMargins(8, 8, 8, 8);
+        mPopup->installEventFilter(this);
+    }
+    auto* column = static_cast<QVBoxLayout*>(mPopup->layout());
+    if (auto* row = qobject_cast<QBoxLayout*>(layout()))
+        for (QWidget* w : mOverflow)
+            w->setProperty("toolOptionsIndex", row->indexOf(w));
+    // The controls move into the pop-up while it shows, with their
+    // connections, and come back to their places when it closes.
+    for (QWidget* w : mOverflow) {
+        column->addWidget(w, 0, Qt::AlignLeft);
+        w->setProperty(kOverflowHidden, false);
+        w->show();
+    }
+    mPopup->adjustSize();
+    const QPoint below = mMore ? mMore->mapToGlobal(QPoint(mMore->width(), mMore->height())) : QPoint();
+    mPopup->move(below.x() - mPopup->width(), below.y());
+    mPopup->show();
+}
+
+bool TessolToolOptionsBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mPopup && event->type() == QEvent::Hide) takeBackOverflow();
+    return TessolWidget::eventFilter(watched, event);
+}
+
+void TessolToolOptionsBar::takeBackOverflow() {
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (!row || !mPopup) return;
+    // Back in the bar's order, before the More button.
+    for (QWidget* w : mOverflow) {
+        const int at = w->property("toolOptionsIndex").toInt();
+        w->setProperty(kOverflowHidden, true);
+        w->hide();
+        row->insertWidget(qMin(at, row->count()), w);
+    }
+    QTimer::singleShot(0, this, [this] { fitControls(); });
 }
 
 #include "vx/widgets/moc_TessolCropOptionsBar.cpp"

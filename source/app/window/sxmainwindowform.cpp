@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -46,6 +48,30 @@ QSpacerItem* vSpacer() {
     return new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
+// Keeps the row above the preview as high as what it holds: the scroll
+// area's minimum height follows the content whenever its layout changes (a
+// tool's bar coming up, controls of a bar moving behind its More button).
+class TopAreaHeight : public QObject {
+public:
+    TopAreaHeight(QScrollArea* area, QWidget* content) : QObject(area), mArea(area) {
+        content->installEventFilter(this);
+    }
+    void update() const {
+        QWidget* bar = mArea->widget();
+        const int content = bar ? bar->minimumSizeHint().height() : 0;
+        const int extra = mArea->horizontalScrollBar()->maximum() > 0
+                              ? mArea->horizontalScrollBar()->sizeHint().height()
+                              : 0;
+        mArea->setMinimumHeight(content > 0 ? content + extra : 0);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* mArea;
+};
 } // namespace
 
 namespace Ui {
@@ -174,18 +200,13 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewTopScrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     mPreviewTopScrollArea->setFrameShape(QFrame::NoFrame);
     // A tool's bar wider than the room above the view (a small window, a
-    // bar with many controls) scrolls sideways instead of losing its last
-    // controls; the header grows by the scroll bar while it shows.
+    // bar with many controls) puts what does not fit behind its More button
+    // and a group's tools drop their labels; what is still too wide scrolls
+    // sideways, and the header grows by the scroll bar while it shows.
     mPreviewTopScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mPreviewTopScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mPreviewTopScrollArea->setWidgetResizable(true);
-    QObject::connect(mPreviewTopScrollArea->horizontalScrollBar(), &QScrollBar::rangeChanged,
-                     mPreviewTopScrollArea, [area = mPreviewTopScrollArea](int, int maximum) {
-                         QWidget* bar = area->widget();
-                         const int content = bar ? bar->minimumSizeHint().height() : 0;
-                         const int extra = maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0;
-                         area->setMinimumHeight(content > 0 ? content + extra : 0);
-                     });
+
     // The holder of the tools' option bars never takes the focus itself: a
     // click on one of its buttons (which take none) would otherwise move
     // the focus here, out of the view or of a text box being edited.
@@ -244,6 +265,11 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewTopAreaLayout->addWidget(mPreviewTopMiddleArea);
     mPreviewTopAreaLayout->addItem(hSpacer());
     mPreviewTopScrollArea->setWidget(mPreviewTopArea);
+    {
+        auto* height = new TopAreaHeight(mPreviewTopScrollArea, mPreviewTopArea);
+        QObject::connect(mPreviewTopScrollArea->horizontalScrollBar(), &QScrollBar::rangeChanged, height,
+                         [height] { height->update(); });
+    }
     verticalLayout_7->addWidget(mPreviewTopScrollArea);
     verticalLayout_3->addWidget(mHeaderWidget);
 

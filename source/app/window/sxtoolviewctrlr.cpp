@@ -1,6 +1,7 @@
 #include "sxtoolviewctrlr.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -26,6 +27,32 @@ SXToolViewCtrlr::SXToolViewCtrlr(QWidget* window, TessolToolbar* toolWell, Tesso
     if (mOptions) {
         mEmptyOptions = new QWidget(mOptions);
         mOptions->addWidget(mEmptyOptions);
+    }
+    if (mNested && mNested->parentWidget()) mNested->parentWidget()->installEventFilter(this);
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        mLabels = settings->toolWellButtonLabelsVisible();
+}
+
+bool SXToolViewCtrlr::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && mNested && watched == mNested->parentWidget()) fitNestedLabels();
+    return QObject::eventFilter(watched, event);
+}
+
+void SXToolViewCtrlr::fitNestedLabels() {
+    if (!mNested || !mNested->parentWidget()) return;
+    for (auto it = mGroups.begin(); it != mGroups.end(); ++it) {
+        Group& g = it.value();
+        if (!g.bar || mNested->currentWidget() != g.bar) continue;
+        if (mLabels && !g.compact) g.labelledWidth = g.bar->sizeHint().width();
+        const int options = mOptions ? mOptions->sizeHint().width() : 0;
+        const int room = mNested->parentWidget()->width();
+        const bool compact = mLabels && g.labelledWidth + options + 16 > room;
+        if (compact == g.compact) return;
+        g.compact = compact;
+        for (const QPointer<TessolToolButton>& member : g.members)
+            applyNestedLabelStyle(member, mLabels && !compact);
+        g.bar->updateGeometry();
+        return;
     }
 }
 
@@ -98,6 +125,7 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
     mNested->addWidget(bar);
     SXSettings* settings = SXSettings::sharedInstance();
     const bool labels = settings ? settings->toolWellButtonLabelsVisible() : true;
+    mLabels = labels;
     Group group;
     group.bar = bar;
     group.label = label;
@@ -180,12 +208,15 @@ void SXToolViewCtrlr::applyNestedLabelStyle(QToolButton* button, bool labels) {
 }
 
 void SXToolViewCtrlr::setLabelsVisible(bool labels) {
+    mLabels = labels;
     for (auto it = mGroups.begin(); it != mGroups.end(); ++it) {
+        it->compact = false;
         applyWellLabelStyle(it.key(), labels);
         for (const QPointer<TessolToolButton>& member : it->members)
             applyNestedLabelStyle(member, labels);
         if (it->bar) it->bar->updateGeometry();
     }
+    fitNestedLabels();
 }
 
 TessolToolButton* SXToolViewCtrlr::currentNestedTool(const QAbstractButton* groupButton) const {
@@ -317,11 +348,13 @@ void SXToolViewCtrlr::setCurrentToolOptions(QWidget* options) {
         return;
     }
     mOptions->setCurrentWidget(options);
+    fitNestedLabels();
 }
 
 void SXToolViewCtrlr::showNested(QWidget* bar) {
     if (!mNested) return;
     mNested->setCurrentWidget(bar ? bar : mEmptyNested);
+    fitNestedLabels();
 }
 
 #include "moc_sxtoolviewctrlr.cpp"

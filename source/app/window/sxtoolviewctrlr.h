@@ -78,13 +78,23 @@ public:
 public slots:
     void setCurrentToolOptions(QWidget* options);
 
+protected:
+    // The row above the preview narrower than a group's labelled tools and
+    // the options beside them: the group's tools show their icons only.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Group {
         TessolHToolbar* bar = nullptr;
         QString label;
         QPointer<TessolToolButton> current;
         QList<QPointer<TessolToolButton>> members;
+        // Icons only for want of room, and the bar's width with labels.
+        bool compact = false;
+        int labelledWidth = 0;
     };
+    void fitNestedLabels();
+    bool mLabels = true;
     void showNested(QWidget* bar);
     // Takes an item out of the well; a separator that then stands where it
     // stood goes with it.

@@ -12,7 +12,7 @@
 #include "vx/widgets/TessolSliders.h"
 
 SXTransformOptionsBar2::SXTransformOptionsBar2(SXTransformToolCtrlr2* tool, QWidget* parent)
-    : QWidget(parent), mTool(tool) {
+    : TessolToolOptionsBar(parent), mTool(tool) {
     setObjectName(QStringLiteral("SXTransformOptionsBar2"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);

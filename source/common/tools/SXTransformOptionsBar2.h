@@ -11,13 +11,14 @@
 #include <QWidget>
 
 #include "SXToolCtrlr2.h"
+#include "vx/widgets/TessolCropOptionsBar.h"
 
 class QSpinBox;
 class SXTransformToolCtrlr2;
 class TessolButton;
 class TessolHSliderEditWidget;
 
-class SXTransformOptionsBar2 : public QWidget, public SXToolOptionsBarHooks {
+class SXTransformOptionsBar2 : public TessolToolOptionsBar, public SXToolOptionsBarHooks {
     Q_OBJECT
 public:
     explicit SXTransformOptionsBar2(SXTransformToolCtrlr2* tool, QWidget* parent = nullptr);

@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSlider>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
@@ -19,6 +23,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolCropOptionsBar.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolNotify.h"
@@ -447,4 +452,90 @@ TEST(TessolPortraitHUD, SaysWhatToDoAndStaysInsideTheView) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.stored.x()).arg(c.stored.y()).toStdString());
         EXPECT_EQ(c.expected, TessolPortraitHUD::placement(c.stored, panel, c.view, origin, c.screens));
     }
+}
+
+// A tool's bar with less room than its controls want keeps what fits and a
+// More button whose pop-up holds the rest: the other controls leave first,
+// from the last back, then the push buttons from the first on, the last
+// always staying; the pop-up gives them back in their places.
+TEST(TessolToolOptionsBar, ControlsThatDoNotFitWaitBehindTheMoreButton) {
+    ensureApp();
+    TessolToolOptionsBar bar;
+    auto* row = new QHBoxLayout(&bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto fixed = [&](QWidget* w, int width, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        w->setFixedWidth(width);
+        row->addWidget(w);
+        return w;
+    };
+    QWidget* mode = fixed(new QComboBox(&bar), 100, "mode");
+    QWidget* size = fixed(new QSlider(Qt::Horizontal, &bar), 150, "size");
+    QWidget* hidden = fixed(new QCheckBox(QStringLiteral("Hidden"), &bar), 80, "hidden");
+    hidden->hide(); // the bar's own choice: never shown, never in the pop-up
+    QWidget* hud = fixed(new QCheckBox(QStringLiteral("Show HUD"), &bar), 90, "hud");
+    QWidget* apply = fixed(new QPushButton(QStringLiteral("Apply"), &bar), 60, "apply");
+    QWidget* done = fixed(new QPushButton(QStringLiteral("Done"), &bar), 60, "done");
+    row->addStretch(1);
+    bar.show();
+    const int full = 100 + 150 + 90 + 60 + 60 + 5 * 4;
+    EXPECT_GE(bar.sizeHint().width(), full);
+
+    auto names = [](const QList<QWidget*>& list) {
+        QStringList n;
+        for (QWidget* w : list)
+            n << w->objectName();
+        return n.join(' ');
+    };
+    const struct {
+        int width;
+        const char* overflow;
+    } cases[] = {
+        {full + 10, ""},
+        {full - 20, "hud"}, // the last other control first
+        {300, "size hud"},  // then the others, from the last back
+        {200, "mode size hud"},
+        {120, "mode size hud apply"}, // then the push buttons, Done staying
+        {20, "mode size hud apply"},
+        {full + 10, ""}, // and all come back with the room
+    };
+    for (const auto& c : cases) {
+        bar.resize(c.width, bar.height());
+        QApplication::processEvents();
+        EXPECT_EQ(QString::fromLatin1(c.overflow), names(bar.overflowControls())) << c.width;
+        EXPECT_FALSE(hidden->isVisible()) << c.width;
+        EXPECT_TRUE(done->isVisible()) << c.width;
+        const bool more = *c.overflow != 0;
+        ASSERT_EQ(more, bar.moreButton() && bar.moreButton()->isVisible()) << c.width;
+        // The bar keeps asking for its whole width, so that a parent layout
+        // gives the room back as soon as it has it.
+        EXPECT_GE(bar.sizeHint().width(), full) << c.width;
+        EXPECT_LE(bar.minimumSizeHint().width(), 60 + 4 + 48) << c.width; // Done and More
+    }
+
+    // The pop-up holds the controls while it shows; closed, they are back in
+    // the bar's row in their order.
+    bar.resize(200, bar.height());
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.moreButton());
+    bar.moreButton()->click();
+    QApplication::processEvents();
+    QWidget* popup = bar.findChild<QWidget*>(QStringLiteral("mMoreOptionsPopup"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    for (QWidget* w : {mode, size, hud}) {
+        EXPECT_EQ(popup, w->parentWidget()) << w->objectName().toStdString();
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    }
+    EXPECT_FALSE(hidden->isVisible());
+    popup->hide();
+    QApplication::processEvents();
+    QStringList order;
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget(); w && w != bar.moreButton()) order << w->objectName();
+    EXPECT_EQ(QStringLiteral("mode size hidden hud apply done"), order.join(' '));
+    bar.resize(full + 10, bar.height());
+    QApplication::processEvents();
+    EXPECT_TRUE(mode->isVisible() && size->isVisible() && hud->isVisible() && apply->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
 }

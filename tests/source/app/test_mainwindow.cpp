@@ -39,6 +39,7 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brcommonmetadatacontroller.h"
 #include "sxnavigator.h"
+#include "vx/widgets/TessolCropOptionsBar.h"
 #include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
@@ -829,6 +830,54 @@ TEST(SXToolViewCtrlr, ButtonsTellTheirToolsAndGroupsReopenOnTheirLastTool) {
         EXPECT_EQ(group[0].first, well.currentNestedTool(well.groupButton(QStringLiteral("Mask"))));
     });
     settings->setCurrentNestedTool(QStringLiteral("Mask"), kKMFPreviewerToolUnknown);
+}
+
+// A group's tools lose their labels while the row above the preview is too
+// narrow for them and all their options, and get them back with the room.
+TEST(SXToolViewCtrlr, AGroupsToolsShowIconsOnlyWhileTheRowIsTooNarrowForTheirLabels) {
+    window();
+    ASSERT_TRUE(SXSettings::sharedInstance()->toolWellButtonLabelsVisible());
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    auto* well = new TessolVToolbar(&page);
+    auto* nested = new TessolStackedWidget(&page);
+    auto* options = new TessolStackedWidget(&page);
+    for (TessolStackedWidget* s : {nested, options}) {
+        s->setAdjustsSizeToCurrentPage(true);
+        row->addWidget(s);
+    }
+    SXToolViewCtrlr ctrlr(&page, well, nested, options);
+    auto* bar = new TessolToolOptionsBar;
+    auto* barRow = new QHBoxLayout(bar);
+    auto* wide = new QLabel(QStringLiteral("options"));
+    wide->setFixedWidth(500);
+    barRow->addWidget(wide);
+    KMFToolButtonList group = {{new TessolMaskingBrushToolButton, bar},
+                               {new TessolQuickMaskToolButton, new QLabel("quick")}};
+    ctrlr.addNestedToolButton(group, QStringLiteral("Narrow"));
+    page.resize(2000, 60);
+    page.show();
+    ctrlr.groupButton(QStringLiteral("Narrow"))->click();
+    QApplication::processEvents();
+    const struct {
+        int width;
+        Qt::ToolButtonStyle style;
+    } widths[] = {{2000, Qt::ToolButtonTextBesideIcon},
+                  {400, Qt::ToolButtonIconOnly},
+                  {2000, Qt::ToolButtonTextBesideIcon}};
+    for (const auto& w : widths) {
+        page.resize(w.width, 60);
+        QApplication::processEvents();
+        for (const KMFToolButtonEntry& e : group)
+            EXPECT_EQ(w.style, e.first->toolButtonStyle()) << w.width;
+    }
+    QList<QPointer<QWidget>> owned;
+    for (const KMFToolButtonEntry& e : group)
+        owned << e.first << e.second;
+    delete ctrlr.removeNestedToolButtons(group);
+    for (const QPointer<QWidget>& o : owned)
+        delete o.data();
+    SXSettings::sharedInstance()->setCurrentNestedTool(QStringLiteral("Narrow"), kKMFPreviewerToolUnknown);
 }
 
 // Separators go with the button or group above them and never with

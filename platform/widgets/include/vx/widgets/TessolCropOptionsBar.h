@@ -16,6 +16,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/widgets/TessolControls.h"
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QDoubleSpinBox;
@@ -24,13 +25,60 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 
+// The base of the tools' option bars. A bar given less room than its
+// controls want (a small window, panels open beside the preview) shows what
+// fits and a More button at its end whose pop-up holds the rest, so every
+// control stays reachable without scrolling. The push buttons that finish a
+// tool's work (Apply, Done, Cancel...) stay on the bar longest: the other
+// controls go into the pop-up first, from the last one back; then the
+// push buttons from the first one on, the last staying always.
 class TessolToolOptionsBar : public TessolWidget, public CBaseCore {
     Q_OBJECT
 public:
+    // A widget with this dynamic property true stays on the bar as a push
+    // button does.
+    static constexpr const char* kPinnedProperty = "toolOptionsPinned";
+
     explicit TessolToolOptionsBar(QWidget* parent = nullptr) : TessolWidget(parent) {}
     virtual void updateControls() {}
     virtual void orderIn() {}
     virtual void orderOut() {}
+
+    // All controls side by side, those behind the More button among them,
+    // so that the bar takes them back as soon as the room is there.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The controls that do not fit and wait behind the More button, in the
+    // bar's order.
+    QList<QWidget*> overflowControls() const;
+    // The More button (null until the bar first had too little room).
+    QAbstractButton* moreButton() const;
+    // Shows the pop-up with the controls that do not fit (the More button's
+    // click).
+    void showOverflow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Control {
+        QWidget* widget;
+        int index;
+    };
+    // The controls of the bar's row that the bar itself shows, in order.
+    QList<Control> controls() const;
+    void fitControls();
+    int fullWidth(const QList<Control>& list) const;
+    int fullHeight() const;
+    void takeBackOverflow();
+    static bool isPinned(const QWidget* widget);
+
+    QToolButton* mMore = nullptr;
+    QWidget* mPopup = nullptr;
+    QList<QWidget*> mOverflow;
+    bool mFitting = false;
 };
 
 class TessolCropOptionsBar : public TessolToolOptionsBar {
