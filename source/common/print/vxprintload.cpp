@@ -239,6 +239,8 @@ VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
     params->setFlags(kVXPreviewJobRenderPhoto);
     params->setHighQualityThumbnailSize(half);
     params->setPhotoGUID(photoGuidOf(key));
+    // A photo handed over with develop settings prints with them converted.
+    VXPreviewSvc::prepareJob(params);
     params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
     std::weak_ptr<JobGuard> guard = mSelf;
     params->setJobDoneCallback([guard](const VXPreviewSvcJobResult& result) {
@@ -282,6 +284,7 @@ VXResult VXPrintController::loadFit(VXPrintViewItem* item) {
     params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
     params->setHighQualityThumbnailSize(box);
     params->setPhotoGUID(photoGuidOf(item->mKey));
+    VXPreviewSvc::prepareJob(params);
     params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
     const int32_t token = ++mTokenCounter;
     std::weak_ptr<JobGuard> guard = mSelf;
