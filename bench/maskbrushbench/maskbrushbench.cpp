@@ -1,8 +1,9 @@
 // Mask brush strokes on a 24-megapixel (6000 x 4000) mask:
-//   maskbrushbench [--runs N] [--dabs N]
+//   maskbrushbench [--runs N] [--dabs N] [--dabs-only 1]
 // prints the paint dabs per second of a 500-pixel brush (feather 0.5,
-// opacity 0.5) along a line, against OpenCV blending the same feathered disc
-// into an 8-bit cv::Mat (the disc made once; goal: at least 0.8x its rate);
+// opacity 0.5) along a line, a fresh stroke on an empty mask each run, in
+// turns with OpenCV blending the same feathered disc into an 8-bit cv::Mat
+// (the disc made once; goal: at least 0.8x its rate);
 // the time from a 500-dab stroke's end to its undo step on a real edit stack
 // (goal: under 5 ms); and Blur Entire Mask at amount 100 (sigma 100) against
 // cv::GaussianBlur with that sigma (goal: at most 1.5x).
@@ -45,14 +46,19 @@ int main(int argc, char** argv) {
     const int dabs = benchstats::argValue(argc, argv, "--dabs", 200);
     std::vector<uint8_t> mask(size_t(kW) * kH, 0);
 
-    // Paint dabs.
-    const double ours = benchstats::medianTime(runs, [&] {
+    // Paint dabs (in turns with OpenCV's below).
+    const auto paint = [&] {
         for (int i = 0; i < dabs; ++i)
             VXEffectsApplyBrushDab(mask.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 0, dabAt(i, dabs),
                                    nullptr, nullptr);
+    };
+#if !MASKBRUSHBENCH_WITH_OPENCV
+    const double ours = benchstats::medianTime(runs, [&] {
+        std::fill(mask.begin(), mask.end(), 0);
+        paint();
     });
     std::printf("paint dabs, 500 px brush on 24 MP:  %8.0f dabs/s\n", dabs / ours);
-#if MASKBRUSHBENCH_WITH_OPENCV
+#else
     {
         // The same feathered disc as a stamp, blended toward full by its
         // weight: out = v + (255 - v) * w.
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
                 stamp.at<uint8_t>(y, x) = uint8_t(std::lround(255.0 * VXEffectsBrushDabWeight(dab, d)));
             }
         cv::Mat image(kH, kW, CV_8U, cv::Scalar(0)), room;
-        const double theirs = benchstats::medianTime(runs, [&] {
+        const auto stamps = [&] {
             for (int i = 0; i < dabs; ++i) {
                 const VXEffectsBrushDab dab = dabAt(i, dabs);
                 const cv::Rect where(int(dab.x - kRadius), int(dab.y - kRadius), size, size);
@@ -80,11 +86,20 @@ int main(int argc, char** argv) {
                 cv::multiply(room, w, room, 1.0 / 255.0);
                 cv::add(roi, room, roi);
             }
-        });
+        };
+        // Each turn paints a fresh stroke on empty masks.
+        const auto clear = [&] {
+            std::fill(mask.begin(), mask.end(), 0);
+            image.setTo(cv::Scalar(0));
+        };
+        const benchstats::PairedTimes t = benchstats::pairedMedianTimes(runs, clear, paint, stamps);
+        const double ours = t.first, theirs = t.second;
+        std::printf("paint dabs, 500 px brush on 24 MP:  %8.0f dabs/s\n", dabs / ours);
         std::printf("OpenCV feathered discs:             %8.0f dabs/s   (ours %.2fx its rate)\n",
                     dabs / theirs, theirs / ours);
     }
 #endif
+    if (benchstats::argValue(argc, argv, "--dabs-only", 0)) return 0;
 
     // A 500-dab stroke's end to its step, on a real stack of that size.
     {

@@ -267,10 +267,13 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
                                                std::clamp(dab.y, 0.0, height - 1.0), width, height)
                                   : nullptr;
     if (takeBack && !original) return kVXNoErr;
-    // Row by row over the dab's chord: the weights in one vector pass, the
-    // new bytes beside the old, and only the changed run written back.
-    std::vector<float> weights(size_t(foot.width));
-    std::vector<uint8_t> next(size_t(foot.width));
+    // Row by row over the dab's chord: a plain paint dab weighs and blends
+    // in one pass straight into the row; the other kinds take the weights
+    // in one vector pass, the new bytes beside the old, and write back only
+    // the changed run.
+    const bool plainPaint = kind == kVXBrushKindPaint && !smart;
+    std::vector<float> weights(plainPaint ? 0 : size_t(foot.width));
+    std::vector<uint8_t> next(plainPaint ? 0 : size_t(foot.width));
     std::vector<float> goals(takeBack ? size_t(foot.width) : 0);
     const double r2 = dab.radius * dab.radius;
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
@@ -282,6 +285,17 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
         const int32_t xe = std::min(foot.x + foot.width, int32_t(std::ceil(dab.x + half - 0.5)) + 1);
         if (xe <= xs) continue;
         const size_t n = size_t(xe - xs);
+        uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
+        if (plainPaint) {
+            // Weights and blend in one pass, straight into the row.
+            size_t first = 0, end = 0;
+            VXEffectsBrushPaintRow(dab, xs + 0.5 - dab.x, dy, mode == kVXBrushModeIn ? 255.0f : 0.0f, row, n,
+                                   &first, &end);
+            if (first == n) continue;
+            x0 = std::min(x0, xs + int32_t(first)), x1 = std::max(x1, xs + int32_t(end) - 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+            continue;
+        }
         float* w = weights.data();
         VXEffectsBrushDabWeightRow(dab, xs + 0.5 - dab.x, dy, w, n);
         if (smart)
@@ -291,7 +305,6 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
                         *guide,
                         colourDistance(guidePixel(*guide, xs + double(i) + 0.5, y + 0.5, width, height),
                                        centre)));
-        uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
         uint8_t* out = next.data();
         if (kind == kVXBrushKindPaint) {
             VXEffectsBrushBlendRow(row, w, nullptr, mode == kVXBrushModeIn ? 255.0f : 0.0f, out, n);

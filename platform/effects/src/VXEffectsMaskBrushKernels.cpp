@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifndef VXEFFECTS_MASK_BRUSH_KERNELS_ONCE
 #define VXEFFECTS_MASK_BRUSH_KERNELS_ONCE
@@ -118,6 +119,111 @@ void BlendRowKernel(const uint8_t* px, const float* w, const float* goals, float
         out[i] = blend(px[i], w[i], goals ? held(goals[i]) : goal);
 }
 
+// Levels 0 ... 255.5 cut to whole levels: the plain truncating conversion
+// (Highway's also mends values out of range, which these never are).
+template <class DI, class V> HWY_INLINE hn::Vec<DI> TruncateLevels(DI di, V v) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)di;
+    return hn::Vec<DI>{_mm512_cvttps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_AVX2
+    (void)di;
+    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
+// Whole levels 0 ... 255 stored as bytes.
+template <class DU, class V> HWY_INLINE void StoreLevels(DU du, V levels, uint8_t* at) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)du;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_cvtepi32_epi8(levels.raw));
+#else
+    hn::StoreU(hn::DemoteTo(du, levels), du, at);
+#endif
+}
+
+// A paint dab's row in place: the weights (a constant `flat` over pixels
+// flatA ... flatB, the bell elsewhere, as DabWeightRowKernel) blended toward
+// `goal` (as BlendRowKernel) without leaving the registers; [*first, *end)
+// receives the changed pixels' span (first == n: none changed). Bytes
+// already at a whole `goal` stay as they are whatever their weights (v +
+// 0 w + 0.5 rounds back to v), so a whole vector of them is passed by: in a
+// stroke the dabs overlap and their middles reach full coverage after a
+// few dabs. Blocks that change nothing are not written.
+void PaintRowKernel(const Shape& s, float dx0, float dy2, size_t flatA, size_t flatB, float flat, float goal,
+                    uint8_t* px, size_t n, size_t* first, size_t* end) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> du;
+    const size_t lanes = hn::Lanes(d);
+    const auto r2 = hn::Set(d, s.radius2), inner = hn::Set(d, s.inner), inv = hn::Set(d, s.invSpan);
+    const auto op = hn::Set(d, s.opacity), y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), two = hn::Set(d, 2.0f), half = hn::Set(d, 0.5f);
+    const auto c1 = hn::Set(d, kS1), c3 = hn::Set(d, kS3), c5 = hn::Set(d, kS5), c7 = hn::Set(d, kS7),
+               c9 = hn::Set(d, kS9);
+    const auto iota = hn::Iota(d, 0.0f), flatW = hn::Set(d, flat), to = hn::Set(d, goal);
+    const bool wholeGoal = goal >= 0.0f && goal <= 255.0f && goal == float(int32_t(goal));
+    size_t firstChanged = n, lastBlock = n;
+    auto lastMask = hn::FirstN(di, 0);
+    // One block of lanes at pixel i, its bytes at `at` (the row, or a copy
+    // of a short tail whose lanes past n are computed and never kept).
+    auto block = [&](size_t i, uint8_t* at, size_t valid) {
+        const auto old = hn::PromoteTo(di, hn::LoadU(du, at));
+        auto w = flatW;
+        if (!(i >= flatA && i + lanes <= flatB)) {
+            const auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota));
+            const auto d2 = hn::Add(hn::Mul(dx, dx), y2);
+            const auto inside = hn::Lt(d2, r2);
+            auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), inner), inv);
+            t = hn::Min(hn::Max(t, zero), one);
+            const auto u = hn::Sub(hn::Mul(t, two), one);
+            const auto u2 = hn::Mul(u, u);
+            auto p = hn::Add(hn::Mul(c9, u2), c7);
+            p = hn::Add(hn::Mul(p, u2), c5);
+            p = hn::Add(hn::Mul(p, u2), c3);
+            p = hn::Add(hn::Mul(p, u2), c1);
+            w = hn::IfThenElseZero(inside, hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), op));
+        }
+        const auto v = hn::ConvertTo(d, old);
+        const auto next = TruncateLevels(di, hn::Add(hn::Add(v, hn::Mul(hn::Sub(to, v), w)), half));
+        auto changed = hn::Ne(next, old);
+        if (valid < lanes) changed = hn::And(changed, hn::FirstN(di, valid));
+        if (hn::AllFalse(di, changed)) return;
+        StoreLevels(du, next, at);
+        if (firstChanged == n) firstChanged = i + hn::FindKnownFirstTrue(di, changed);
+        lastBlock = i;
+        lastMask = changed;
+    };
+    // Whole vectors of bytes at the goal are passed by four blocks at once.
+    const hn::ScalableTag<uint8_t> dbytes;
+    const size_t wide = hn::Lanes(dbytes);
+    const auto goalBytes = hn::Set(dbytes, uint8_t(wholeGoal ? int32_t(goal) : 0));
+    size_t i = 0;
+    while (i + lanes <= n) {
+        if (wholeGoal && i + wide <= n && hn::AllTrue(dbytes, hn::Eq(hn::LoadU(dbytes, px + i), goalBytes))) {
+            i += wide;
+            continue;
+        }
+        block(i, px + i, lanes);
+        i += lanes;
+    }
+    if (i < n) {
+        HWY_ALIGN uint8_t tail[HWY_MAX_BYTES] = {};
+        std::copy(px + i, px + n, tail);
+        block(i, tail, n - i);
+        std::copy(tail, tail + (n - i), px + i);
+    }
+    *first = firstChanged;
+    *end = n;
+    if (firstChanged == n) return;
+    uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
+    hn::StoreMaskBits(di, lastMask, bits);
+    uint64_t low = 0;
+    std::memcpy(&low, bits, sizeof(low)); // lanes <= 64: the first eight bytes hold them
+    *end = lastBlock + size_t(63 - __builtin_clzll(low)) + 1;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectsbrush
 HWY_AFTER_NAMESPACE();
@@ -126,6 +232,7 @@ HWY_AFTER_NAMESPACE();
 namespace vxeffectsbrush {
 HWY_EXPORT(DabWeightRowKernel);
 HWY_EXPORT(BlendRowKernel);
+HWY_EXPORT(PaintRowKernel);
 } // namespace vxeffectsbrush
 
 void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const float* goals, float goal,
@@ -157,24 +264,65 @@ void dabWeightRun(const vxeffectsbrush::Shape& s, float dx0, float dy2, float* o
 
 } // namespace
 
+namespace {
+
+// Pixels [*a, *b) of the row lie well inside the inner circle (a pixel's
+// margin beyond any rounding), where the bell is flat: those weights are
+// the centre's, without a root. False when the row has none.
+bool flatRun(const vxeffectsbrush::Shape& s, double dx0, double dy, size_t n, size_t* a, size_t* b) {
+    const double inner = double(s.inner) - 1.0;
+    const double reach = inner > std::fabs(dy) ? std::sqrt(inner * inner - dy * dy) - 1.0 : -1.0;
+    if (!(reach > 0)) return false;
+    const double first = std::ceil(-reach - dx0), last = std::floor(reach - dx0);
+    if (!(first <= last && last >= 0 && first < double(n))) return false;
+    *a = size_t(std::max(0.0, first));
+    *b = size_t(std::min(double(n), last + 1.0));
+    return true;
+}
+
+} // namespace
+
 void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n) {
     if (stng::simd::PortableForced()) return VXEffectsBrushDabWeightRowPortable(dab, dx0, dy, out, n);
     const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
     const float x0 = float(dx0), dy2 = float(dy) * float(dy);
-    // Well inside the inner circle (a pixel's margin beyond any rounding)
-    // the bell is flat: those weights are the centre's, without a root.
-    const double inner = double(s.inner) - 1.0;
-    const double reach = inner > std::fabs(dy) ? std::sqrt(inner * inner - dy * dy) - 1.0 : -1.0;
-    if (reach > 0) {
-        const double first = std::ceil(-reach - dx0), last = std::floor(reach - dx0);
-        if (first <= last && last >= 0 && first < double(n)) {
-            const size_t a = size_t(std::max(0.0, first)), b = size_t(std::min(double(n), last + 1.0));
-            dabWeightRun(s, x0, dy2, out, 0, a);
-            std::fill(out + a, out + b, vxeffectsbrush::weight(s, 0.0f, 0.0f));
-            dabWeightRun(s, x0, dy2, out + b, b, n - b);
-            return;
-        }
+    size_t a = 0, b = 0;
+    if (flatRun(s, dx0, dy, n, &a, &b)) {
+        dabWeightRun(s, x0, dy2, out, 0, a);
+        std::fill(out + a, out + b, vxeffectsbrush::weight(s, 0.0f, 0.0f));
+        dabWeightRun(s, x0, dy2, out + b, b, n - b);
+        return;
     }
     dabWeightRun(s, x0, dy2, out, 0, n);
+}
+
+void VXEffectsBrushPaintRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float goal,
+                                    uint8_t* px, size_t n, size_t* first, size_t* end) {
+    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
+    const float x0 = float(dx0), dy2 = float(dy) * float(dy);
+    *first = n;
+    *end = n;
+    size_t last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t next =
+            vxeffectsbrush::blend(px[i], vxeffectsbrush::weight(s, x0 + float(i), dy2), goal);
+        if (next == px[i]) continue;
+        px[i] = next;
+        if (*first == n) *first = i;
+        last = i;
+    }
+    if (*first < n) *end = last + 1;
+}
+
+void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy, float goal, uint8_t* px,
+                            size_t n, size_t* first, size_t* end) {
+    if (stng::simd::PortableForced() || n == 0)
+        return VXEffectsBrushPaintRowPortable(dab, dx0, dy, goal, px, n, first, end);
+    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
+    size_t a = 0, b = 0;
+    flatRun(s, dx0, dy, n, &a, &b);
+    HWY_DYNAMIC_DISPATCH(vxeffectsbrush::PaintRowKernel)
+    (s, float(dx0), float(dy) * float(dy), a, b, vxeffectsbrush::weight(s, 0.0f, 0.0f), goal, px, n, first,
+     end);
 }
 #endif

@@ -178,6 +178,60 @@ TEST(MaskBrushKernels, TheRowBlendGivesThePortableBytesAndRoundsToTheNearestLeve
         }
 }
 
+// A paint row in one pass gives the bytes of the weights and the blend taken
+// apart, and the span of the pixels it changed, on every path: soft and
+// hard dabs, rows shorter than a vector, rows already at the goal in part
+// (those pixels stay) or whole (nothing changes).
+TEST(MaskBrushKernels, APaintRowIsItsWeightsAndBlendInOnePass) {
+    struct Case {
+        double radius, feather, opacity, dx0, dy;
+        size_t n;
+        int fill; // 0 a ramp, 1 the ramp with a run at the goal, 2 all at the goal
+    };
+    const Case cases[] = {
+        {250, 0.5, 0.5, -251.3, 17.5, 505, 0},
+        {250, 0.5, 0.5, -251.3, 17.5, 505, 1},
+        {40, 0, 0.8, -40.7, 0.25, 83, 1},
+        {8, 0.25, 1, -8.5, 0.5, 19, 0},
+        {3, 0, 1, -3.2, 2.9, 9, 0},
+        {1, 0.5, 1, -1.5, 0.5, 1, 0},
+        {100, 0.3, 1, -10.5, 3, 17, 0},
+        {100, 0.3, 1, -201.2, -60.5, 205, 2},
+        {60, 1, 0.02, -61, 59.5, 125, 0}, // faint at the rim: most pixels keep their level
+    };
+    for (const Case& c : cases)
+        for (const float goal : {0.0f, 255.0f}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.radius << " dx0 " << c.dx0 << " goal " << goal << " fill " << c.fill);
+            VXEffectsBrushDab dab;
+            dab.radius = c.radius, dab.feather = c.feather, dab.opacity = c.opacity;
+            std::vector<uint8_t> px(c.n);
+            for (size_t i = 0; i < c.n; ++i) {
+                px[i] = uint8_t((i * 37 + 11) % 256);
+                if (c.fill == 2 || (c.fill == 1 && i >= c.n / 4 && i < c.n / 2)) px[i] = uint8_t(goal);
+            }
+            std::vector<float> w(c.n);
+            VXEffectsBrushDabWeightRowPortable(dab, c.dx0, c.dy, w.data(), c.n);
+            std::vector<uint8_t> expected(c.n);
+            VXEffectsBrushBlendRowPortable(px.data(), w.data(), nullptr, goal, expected.data(), c.n);
+            size_t first = c.n, end = c.n;
+            for (size_t i = 0; i < c.n; ++i)
+                if (expected[i] != px[i]) {
+                    if (first == c.n) first = i;
+                    end = i + 1;
+                }
+            if (c.fill == 2) EXPECT_EQ(first, c.n);
+            stng::testing::ForEachKernelPath([&](const char*) {
+                std::vector<uint8_t> row = px;
+                size_t gotFirst = 0, gotEnd = 0;
+                VXEffectsBrushPaintRow(dab, c.dx0, c.dy, goal, row.data(), c.n, &gotFirst, &gotEnd);
+                EXPECT_EQ(row, expected);
+                EXPECT_EQ(gotFirst, first);
+                EXPECT_EQ(gotEnd, end);
+            });
+        }
+}
+
 TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
     constexpr int32_t w = 300, h = 200;
     std::vector<uint8_t> start(size_t(w) * h);

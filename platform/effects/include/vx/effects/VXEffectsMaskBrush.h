@@ -57,6 +57,15 @@ void VXEffectsBrushBlendRow(const uint8_t* px, const float* w, const float* goal
 void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const float* goals, float goal,
                                     uint8_t* out, size_t n);
 
+// A paint dab along a row, in place: each pixel blended toward `goal` by
+// its weight, VXEffectsBrushDabWeightRow and VXEffectsBrushBlendRow in one
+// pass (the same bytes); [*first, *end) receives the span of the pixels
+// that changed (*first == n when none did).
+void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy, float goal, uint8_t* px,
+                            size_t n, size_t* first, size_t* end);
+void VXEffectsBrushPaintRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float goal,
+                                    uint8_t* px, size_t n, size_t* first, size_t* end);
+
 // The smart brush's view of the photo: a dab paints fully where the
 // photo's colour lies within `threshold` of the colour under the dab's
 // centre and fades to nothing over a further `transition`, so a stroke
