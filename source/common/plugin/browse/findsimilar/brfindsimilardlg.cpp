@@ -570,6 +570,10 @@ void BRFindSimilarDlg::buildForm() {
     mGrid = new QTableView(mPages);
     mGrid->setObjectName(QStringLiteral("mGrid"));
     mGrid->setModel(mModel);
+    // setModel made a plain selection; the grid's keeps to one group.
+    QItemSelectionModel* plain = mGrid->selectionModel();
+    mGrid->setSelectionModel(new BRFindSimilarSelectionBehavior(mModel, mGrid));
+    delete plain;
     mDelegate = new BRFindSimilarGridDelegate(mModel, &mThumbnails, this);
     mGrid->setItemDelegate(mDelegate);
     mGrid->horizontalHeader()->hide();
@@ -1489,24 +1493,13 @@ void BRFindSimilarDlg::showPhotoInfo(const VXExploreKey& key) {
 
 void BRFindSimilarDlg::onGridSelectionChanged() {
     if (mSelecting) return;
-    // The selection stays within one group: the group of the newest cell.
-    const QModelIndex current = mGrid->selectionModel()->currentIndex();
-    const VXExploreKey currentKey = mModel->keyAt(current);
     // The file info follows the photo in focus (or the first selected).
     refreshPhotoInfo();
-    const int32_t group = currentKey.isValid()
-                              ? mModel->groupForKey(currentKey)
-                              : (selectedKeys().isEmpty() ? -1 : mModel->groupForKey(selectedKeys().first()));
-    if (group < 0) return;
-    QList<VXExploreKey> kept, all = selectedKeys();
-    for (const VXExploreKey& key : all)
-        if (mModel->groupForKey(key) == group) kept.append(key);
-    if (kept.size() != all.size()) {
-        mSelecting = true;
-        selectKeys(kept);
-        mSelecting = false;
-    }
-    if (group != mCurrentGroup) {
+    // The selection lies in one group (the selection behaviour keeps it
+    // so): that group is the current one.
+    const int32_t group =
+        static_cast<BRFindSimilarSelectionBehavior*>(mGrid->selectionModel())->selectedGroup();
+    if (group >= 0 && group != mCurrentGroup) {
         mCurrentGroup = group;
         updateCaption();
         updateActionButtons();

@@ -299,3 +299,46 @@ bool BRFindSimilarGridModel::setData(const QModelIndex& cell, const QVariant& va
     setChecked({key}, checked);
     return true;
 }
+
+// ---- selection
+
+BRFindSimilarSelectionBehavior::BRFindSimilarSelectionBehavior(BRFindSimilarGridModel* model, QObject* parent)
+    : QItemSelectionModel(model, parent), mGridModel(model) {}
+
+int32_t BRFindSimilarSelectionBehavior::selectedGroup() const {
+    for (const QModelIndex& cell : selectedIndexes()) {
+        const VXExploreKey key = mGridModel->keyAt(cell);
+        if (key.isValid()) return mGridModel->groupForKey(key);
+    }
+    return -1;
+}
+
+void BRFindSimilarSelectionBehavior::select(const QItemSelection& selection,
+                                            QItemSelectionModel::SelectionFlags command) {
+    const bool adds = command.testFlag(Select) || command.testFlag(Toggle);
+    if (!adds || selection.isEmpty()) {
+        QItemSelectionModel::select(selection, command);
+        return;
+    }
+    // The group the new cells are for: the current cell's when it is among
+    // them (the one clicked), else the last photo of the range.
+    const QModelIndexList cells = selection.indexes();
+    int32_t group = -1;
+    const VXExploreKey current = mGridModel->keyAt(currentIndex());
+    if (current.isValid() && selection.contains(currentIndex())) group = mGridModel->groupForKey(current);
+    for (int i = cells.size() - 1; i >= 0 && group < 0; --i) {
+        const VXExploreKey key = mGridModel->keyAt(cells.at(i));
+        if (key.isValid()) group = mGridModel->groupForKey(key);
+    }
+    QItemSelection kept;
+    for (const QModelIndex& cell : cells) {
+        const VXExploreKey key = mGridModel->keyAt(cell);
+        if (key.isValid() && mGridModel->groupForKey(key) == group) kept.select(cell, cell);
+    }
+    // Photos of another group leave the selection.
+    if (!command.testFlag(Clear)) {
+        const int32_t selected = selectedGroup();
+        if (selected >= 0 && selected != group) command |= Clear;
+    }
+    QItemSelectionModel::select(kept, command);
+}

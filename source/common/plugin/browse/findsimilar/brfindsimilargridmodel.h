@@ -15,6 +15,7 @@
 // mutex.
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -136,4 +137,23 @@ private:
     std::vector<Row> mRows;
     std::vector<QList<VXExploreKey>> mVisible; // per group
     QHash<int32_t, int32_t> mHeaderRows;
+};
+
+// The grid's selection policy: photos of one group may be selected
+// together; selecting a photo of another group replaces the whole
+// selection by it (a range across groups keeps only the cells of the group
+// of the current cell). Header rows and empty cells are never selected.
+class BRFindSimilarSelectionBehavior : public QItemSelectionModel {
+    Q_OBJECT
+public:
+    explicit BRFindSimilarSelectionBehavior(BRFindSimilarGridModel* model, QObject* parent = nullptr);
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override;
+
+    // The group the selection lies in, -1 when nothing is selected.
+    int32_t selectedGroup() const;
+
+private:
+    BRFindSimilarGridModel* mGridModel;
 };

@@ -133,6 +133,66 @@ TEST(FindSimilarGridModel, NavigationSkipsHiddenGroupsBothWays) {
     results->Release();
 }
 
+TEST(FindSimilarGridModel, TheSelectionKeepsToOneGroup) {
+    using F = QItemSelectionModel;
+    struct Case {
+        const char* what;
+        QStringList before;   // selected first (one group)
+        QStringList selected; // then selected, in one call
+        QString current;      // the cell in focus (the one clicked)
+        F::SelectionFlags flags;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"another photo of the group is added", {"a"}, {"b"}, "b", F::Select, {"a", "b"}},
+        {"a photo of another group replaces the selection", {"a", "b"}, {"d"}, "d", F::Select, {"d"}},
+        {"toggled from another group: replaces too", {"a"}, {"e"}, "e", F::Toggle, {"e"}},
+        {"a range across groups keeps the clicked photo's group",
+         {},
+         {"b", "c", "d", "e"},
+         "e",
+         F::Select,
+         {"d", "e"}},
+        {"without a clicked photo the range's last one decides",
+         {},
+         {"c", "d"},
+         "",
+         F::ClearAndSelect,
+         {"d"}},
+        {"deselecting is left alone", {"a", "b"}, {"a"}, "a", F::Deselect, {"b"}},
+    };
+    for (const Case& c : cases) {
+        BRFindSimilarResults* results = resultsOf({"abc", "de"});
+        BRFindSimilarGridModel model;
+        model.setColumns(5);
+        model.setResults(results);
+        results->Release();
+        BRFindSimilarSelectionBehavior selection(&model);
+        for (const QString& name : c.before) {
+            const QModelIndex cell = model.indexForKey(k(name.toLatin1().constData()));
+            selection.select(cell, F::Select);
+        }
+        if (!c.current.isEmpty())
+            selection.setCurrentIndex(model.indexForKey(k(c.current.toLatin1().constData())), F::NoUpdate);
+        QItemSelection range;
+        for (const QString& name : c.selected) {
+            const QModelIndex cell = model.indexForKey(k(name.toLatin1().constData()));
+            range.select(cell, cell);
+        }
+        // A header cell in the range is never selected.
+        range.select(model.index(0, 0), model.index(0, 0));
+        selection.select(range, c.flags);
+        QStringList after;
+        for (const QModelIndex& cell : selection.selectedIndexes())
+            after << model.keyAt(cell).value();
+        after.sort();
+        EXPECT_EQ(after, c.after) << c.what << ": " << after.join(' ').toStdString();
+        EXPECT_EQ(selection.selectedGroup(),
+                  c.after.isEmpty() ? -1 : model.groupForKey(k(c.after.first().toLatin1().constData())))
+            << c.what;
+    }
+}
+
 TEST(FindSimilarGridModel, MarksComeFromTheResultsAndGoBackToThem) {
     BRFindSimilarResults* results = resultsOf({"abc", "de"});
     results->groups()[0]->setMarked(k("b"), true);
