@@ -602,7 +602,20 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
     for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
         auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
         if (!stroke || !stroke->enabled()) continue;
-        strokes.push_back(stroke->strokeData());
+        VXCoreStackHealStrokeData data = stroke->strokeData();
+        // Strokes are painted on the pixels as stored; a stack over pixels
+        // already shown upright (browse's previews) turns them the same way.
+        if (!rendersOrientation() && orientation() >= 2 && orientation() <= 8 && !data.imageSize.isEmpty()) {
+            const VXRect b = VXImageGetBounds(pixels);
+            const double stored = double(data.imageSize.width()) / data.imageSize.height();
+            const double shown = double(b.width) / std::max(1, b.height);
+            const bool swapped = orientation() >= 5;
+            const double upright = swapped ? 1.0 / stored : stored;
+            // Only pixels whose proportions are the upright photo's.
+            if (std::fabs(shown / upright - 1.0) < 0.02 && (swapped || orientation() != 1))
+                data = data.shownUpright(orientation());
+        }
+        strokes.push_back(data);
         key += QLatin1Char('|') + strokes.back().toString() + QLatin1Char('@') +
                QString::number(strokes.back().opacity);
     }

@@ -105,6 +105,59 @@ bool VXCoreStackHealStrokeData::operator==(const VXCoreStackHealStrokeData& o) c
            std::equal(dabs.begin(), dabs.end(), o.dabs.begin(), o.dabs.end(), same);
 }
 
+VXCoreStackHealStrokeData VXCoreStackHealStrokeData::shownUpright(int32_t orientation) const {
+    if (orientation < 2 || orientation > 8) return *this;
+    const double w = imageSize.width(), h = imageSize.height();
+    // The linear part (for offsets) and the whole map (for points) of each
+    // orientation, from stored to shown coordinates.
+    auto vec = [&](double x, double y) -> QPointF {
+        switch (orientation) {
+        case 2:
+            return {-x, y};
+        case 3:
+            return {-x, -y};
+        case 4:
+            return {x, -y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {-y, x};
+        case 7:
+            return {-y, -x};
+        default:
+            return {y, -x}; // 8
+        }
+    };
+    auto point = [&](double x, double y) -> QPointF {
+        switch (orientation) {
+        case 2:
+            return {w - x, y};
+        case 3:
+            return {w - x, h - y};
+        case 4:
+            return {x, h - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {h - y, x};
+        case 7:
+            return {h - y, w - x};
+        default:
+            return {y, w - x}; // 8
+        }
+    };
+    VXCoreStackHealStrokeData out = *this;
+    for (VXEffectsBrushDab& d : out.dabs) {
+        const QPointF p = point(d.x, d.y);
+        d.x = p.x();
+        d.y = p.y();
+    }
+    out.sourceOffset = vec(sourceOffset.x(), sourceOffset.y());
+    out.destOffset = vec(destOffset.x(), destOffset.y());
+    if (orientation >= 5) out.imageSize = QSize(imageSize.height(), imageSize.width());
+    return out;
+}
+
 // ---- bundle -----------------------------------------------------------------------------
 
 void VXCoreFilterHealingStrokeRegister() {

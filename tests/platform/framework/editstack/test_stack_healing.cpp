@@ -142,6 +142,51 @@ TEST(StackHealing, ASourceAtThePhotosEdgeStillHealsAtEveryScale) {
     }
 }
 
+// A stack over pixels already shown upright (as browse's previews build
+// them) heals a stroke painted on the stored pixels at the same spot of
+// the photo, for each orientation.
+TEST(StackHealing, PixelsShownUprightAreHealedWhereTheStoredStrokeLies) {
+    for (int32_t orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        VXCoreStackHealStrokeData stroke;
+        // Off the middle, where every orientation shows it elsewhere.
+        stroke.dabs = {{38, 30, 8, 0.3, 1}, {42, 30, 8, 0.3, 1}};
+        stroke.imageSize = QSize(kHealW, kHealH);
+        stroke.sourceOffset = QPointF(0, 30);
+        const VXCoreStackHealStrokeData shown = stroke.shownUpright(orientation);
+        // The dot where the orientation shows it: the stroke's centre.
+        const double cx = (shown.dabs[0].x + shown.dabs[1].x) / 2,
+                     cy = (shown.dabs[0].y + shown.dabs[1].y) / 2;
+        const int32_t w = shown.imageSize.width(), h = shown.imageSize.height();
+        VXImageOwner upright(makeImage(w, h, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+            if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= 16)
+                return uint16_t(4000);
+            return healstack::grain(x + 1000, y + 1000, p);
+        }));
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        VXCoreStackImageParams params;
+        params.setBaseImage(upright.get());
+        ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+        stack.get()->setOrientation(orientation);
+        VXCoreStackGroup* group = nullptr;
+        ASSERT_EQ(stack.get()->makeHealingBrushGroup(&group), kVXNoErr);
+        VXCoreStackBundle* made = nullptr;
+        ASSERT_EQ(
+            VXCoreStackCtrlr::createBundleInstance(
+                stack.get()->bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleHealingStroke)),
+                made),
+            kVXNoErr);
+        VXCoreStackBundleOwner owner(made);
+        auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_TRUE(bundle->setStrokeData(stroke));
+        ASSERT_EQ(group->insertNodeAtIndex(bundle, 0), kVXNoErr);
+        const std::vector<uint16_t> px = renderAt(stack.get(), 1);
+        EXPECT_NEAR(meanOf(px, w, cx, cy, 3), 30000, 2000);
+    }
+}
+
 TEST(StackHealing, StrokesSurviveAnArchiveAndTheirSourceStillMoves) {
     HealStack s;
     VXCoreStackBundleHealingStroke* bundle = s.addStroke(1);

@@ -53,6 +53,10 @@ struct VXCoreStackHealStrokeData {
     // more than kMaxDabs dabs, a size not above 0).
     static bool fromString(const QString& text, VXCoreStackHealStrokeData* out);
     bool operator==(const VXCoreStackHealStrokeData& o) const;
+    // The same stroke on the pixels shown upright by an EXIF `orientation`
+    // (2 ... 8; others leave it as it is): dabs, offsets and the size turned
+    // and mirrored as the orientation shows the stored pixels.
+    VXCoreStackHealStrokeData shownUpright(int32_t orientation) const;
 };
 
 class VXCoreStackBundleHealingStroke : public VXCoreStackBundle {
