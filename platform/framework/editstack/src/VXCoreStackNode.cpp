@@ -107,6 +107,14 @@ CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
     return nullptr;
 }
 
+// Whether the entry's parameter type is `type`, compared as stored.
+bool paramTypeIs(CFDictionaryRef spec, const char* type) {
+    CFTypeRef t = get(spec, "FilterParameterType");
+    if (!t || CFGetTypeID(t) != kCFStringTypeID) return false;
+    const char* text = CFStringGetCStringPtr(CFStringRef(t), kCFStringEncodingUTF8);
+    return text ? std::strcmp(text, type) == 0 : toQString(t) == QLatin1String(type);
+}
+
 } // namespace
 
 namespace {
@@ -118,7 +126,8 @@ struct IndexedParam {
     int32_t count = 0;
 };
 bool indexedParam(CFDictionaryRef spec, IndexedParam* out) {
-    if (!spec) return false;
+    // Most parameters are kept once: no strings are made for them.
+    if (!spec || !get(spec, "FilterParameterIndexedBy")) return false;
     const QString by = toQString(get(spec, "FilterParameterIndexedBy"));
     const int32_t count = toInt(get(spec, "FilterParameterIndexCount"), 0);
     if (by.isEmpty() || count <= 0) return false;
@@ -210,8 +219,7 @@ bool VXCoreStackItem::setParamFloat(const char* key, float value) {
         if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
             readDouble(get(spec, "FilterParameterMaximum"), &hi))
             value = float(std::clamp(double(value), lo, hi));
-        if (toQString(get(spec, "FilterParameterType")) == "int")
-            return storeValue(key, number(int32_t(value)).get());
+        if (paramTypeIs(spec, "int")) return storeValue(key, number(int32_t(value)).get());
         // Kept for the selected index too.
         IndexedParam ip;
         if (indexedParam(spec, &ip)) {
@@ -235,8 +243,7 @@ bool VXCoreStackItem::setParamInt(const char* key, int32_t value) {
         if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
             readDouble(get(spec, "FilterParameterMaximum"), &hi))
             value = int32_t(std::clamp(double(value), lo, hi));
-        if (toQString(get(spec, "FilterParameterType")) == "float")
-            return storeValue(key, number(float(value)).get());
+        if (paramTypeIs(spec, "float")) return storeValue(key, number(float(value)).get());
     }
     const bool changed = storeValue(key, number(value).get());
     // The parameters kept per index show the new index's values.
