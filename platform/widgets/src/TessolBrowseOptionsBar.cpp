@@ -12,6 +12,7 @@
 
 TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOptionsBar(parent) {
     setObjectName(QStringLiteral("TessolBrowseOptionsBar"));
+    setOverflowEnabled(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(4);

@@ -308,7 +308,7 @@ int TessolToolOptionsBar::fullWidth(const QList<Control>& list) const {
 
 QSize TessolToolOptionsBar::sizeHint() const {
     const QSize shown = TessolWidget::sizeHint();
-    if (!qobject_cast<QBoxLayout*>(layout())) return shown;
+    if (!mOverflowEnabled || !qobject_cast<QBoxLayout*>(layout())) return shown;
     return QSize(qMax(shown.width(), fullWidth(controls())), qMax(shown.height(), fullHeight()));
 }
 
@@ -327,7 +327,7 @@ int TessolToolOptionsBar::fullHeight() const {
 QSize TessolToolOptionsBar::minimumSizeHint() const {
     const QSize full = TessolWidget::minimumSizeHint();
     auto* row = qobject_cast<QBoxLayout*>(layout());
-    if (!row) return full;
+    if (!mOverflowEnabled || !row) return full;
     // The More button and the last push button.
     const QList<Control> list = controls();
     int width = 0;
@@ -361,7 +361,7 @@ void TessolToolOptionsBar::showEvent(QShowEvent* event) {
 
 void TessolToolOptionsBar::fitControls() {
     auto* row = qobject_cast<QBoxLayout*>(layout());
-    if (!row || mFitting || (mPopup && mPopup->isVisible())) return;
+    if (!mOverflowEnabled || !row || mFitting || (mPopup && mPopup->isVisible())) return;
     mFitting = true;
     // The bar may be narrower than all its controls; it decides itself
     // which of them show.

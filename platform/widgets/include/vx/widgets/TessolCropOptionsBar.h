@@ -58,6 +58,10 @@ public:
     void showOverflow();
 
 protected:
+    // A bar that lays out and shortens its own contents (the browse bar's
+    // trail and count) keeps them as they are: no More button.
+    void setOverflowEnabled(bool enabled) { mOverflowEnabled = enabled; }
+
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +83,7 @@ private:
     QWidget* mPopup = nullptr;
     QList<QWidget*> mOverflow;
     bool mFitting = false;
+    bool mOverflowEnabled = true;
 };
 
 class TessolCropOptionsBar : public TessolToolOptionsBar {
