@@ -195,6 +195,10 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
     ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    const QString cell = folderUnderTmp("lr-grabs") + "/cell.png";
+    ASSERT_TRUE(
+        waitFor("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")", "true"));
+    const QList<double> before = meanRGB(QImage(cell));
 
     CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
     setText(crs.get(), "Saturation", "40");
@@ -255,6 +259,25 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     // Migrated once: the entry and its files are gone.
     EXPECT_FALSE(cacheHasPhotos());
     screenshot("lr-edit-migrated.png");
+
+    // Back in browse, the grid's cell shows the converted look too (the
+    // vignette and the graduated filter darken it, the saturation and the
+    // tone change its colour), not the photo it showed before.
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    const auto moved = [&before](const QList<double>& now) {
+        double most = 0;
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(now[c] - before[c]));
+        return most;
+    };
+    QList<double> after = before;
+    for (int attempt = 0; attempt < 150 && moved(after) < 15; ++attempt) {
+        QThread::msleep(200);
+        if (ask("BRController.saveGridThumbnail(" + quoted(jpeg) + ", " + quoted(cell) + ")") == "true")
+            after = meanRGB(QImage(cell));
+    }
+    EXPECT_GT(moved(after), 15) << AppHost::logText().toStdString();
+    screenshot("lr-browse-after-edit.png");
 
     auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     EXPECT_EQ(bye.value("Success"), "2");
