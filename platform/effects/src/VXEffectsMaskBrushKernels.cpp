@@ -70,32 +70,34 @@ namespace vxeffectsbrush {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The bell's weights of one block of lanes at horizontal offsets `dx` from
+// the centre, `dy2` the row's squared offset (the portable weight's steps).
+template <class D> HWY_INLINE hn::Vec<D> BellWeights(D d, const Shape& s, hn::Vec<D> dx, hn::Vec<D> dy2) {
+    const auto d2 = hn::Add(hn::Mul(dx, dx), dy2);
+    const auto inside = hn::Lt(d2, hn::Set(d, s.radius2));
+    auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), hn::Set(d, s.inner)), hn::Set(d, s.invSpan));
+    t = hn::Min(hn::Max(t, hn::Zero(d)), hn::Set(d, 1.0f)); // as the portable clamp: t is never NaN
+    const auto u = hn::Sub(hn::Mul(t, hn::Set(d, 2.0f)), hn::Set(d, 1.0f));
+    const auto u2 = hn::Mul(u, u);
+    auto p = hn::Add(hn::Mul(hn::Set(d, kS9), u2), hn::Set(d, kS7));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS5));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS3));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS1));
+    const auto half = hn::Set(d, 0.5f);
+    return hn::IfThenElseZero(inside,
+                              hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), hn::Set(d, s.opacity)));
+}
+
 // Pixels `start` … `start + n` of the row (out[0] is pixel `start`).
-void DabWeightRowKernel(const Shape& s, float dx0, float dy2, float* out, size_t start, size_t n) {
+void DabWeightRowKernel(const Shape& shape, float dx0, float dy2, float* out, size_t start, size_t n) {
     const hn::ScalableTag<float> d;
     const size_t lanes = hn::Lanes(d);
-    const auto r2 = hn::Set(d, s.radius2), inner = hn::Set(d, s.inner), inv = hn::Set(d, s.invSpan);
-    const auto op = hn::Set(d, s.opacity), y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0);
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), two = hn::Set(d, 2.0f), half = hn::Set(d, 0.5f);
-    const auto c1 = hn::Set(d, kS1), c3 = hn::Set(d, kS3), c5 = hn::Set(d, kS5), c7 = hn::Set(d, kS7),
-               c9 = hn::Set(d, kS9);
-    const auto iota = hn::Iota(d, 0.0f);
+    const Shape s = shape; // a local copy: the stores below cannot change it
+    const auto y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0), iota = hn::Iota(d, 0.0f);
     size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        const auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(start + i)), iota));
-        const auto d2 = hn::Add(hn::Mul(dx, dx), y2);
-        const auto inside = hn::Lt(d2, r2);
-        auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), inner), inv);
-        t = hn::Min(hn::Max(t, zero), one); // as the portable clamp: t is never NaN
-        const auto u = hn::Sub(hn::Mul(t, two), one);
-        const auto u2 = hn::Mul(u, u);
-        auto p = hn::Add(hn::Mul(c9, u2), c7);
-        p = hn::Add(hn::Mul(p, u2), c5);
-        p = hn::Add(hn::Mul(p, u2), c3);
-        p = hn::Add(hn::Mul(p, u2), c1);
-        const auto w = hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), op);
-        hn::StoreU(hn::IfThenElseZero(inside, w), d, out + i);
-    }
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(BellWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(start + i)), iota)), y2), d,
+                   out + i);
     for (; i < n; ++i) // the tail, same arithmetic
         out[i] = weight(s, dx0 + float(start + i), dy2);
 }
@@ -151,17 +153,14 @@ template <class DU, class V> HWY_INLINE void StoreLevels(DU du, V levels, uint8_
 // 0 w + 0.5 rounds back to v), so a whole vector of them is passed by: in a
 // stroke the dabs overlap and their middles reach full coverage after a
 // few dabs. Blocks that change nothing are not written.
-void PaintRowKernel(const Shape& s, float dx0, float dy2, size_t flatA, size_t flatB, float flat, float goal,
-                    uint8_t* px, size_t n, size_t* first, size_t* end) {
+void PaintRowKernel(const Shape& shape, float dx0, float dy2, size_t flatA, size_t flatB, float flat,
+                    float goal, uint8_t* px, size_t n, size_t* first, size_t* end) {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const hn::Rebind<uint8_t, decltype(d)> du;
     const size_t lanes = hn::Lanes(d);
-    const auto r2 = hn::Set(d, s.radius2), inner = hn::Set(d, s.inner), inv = hn::Set(d, s.invSpan);
-    const auto op = hn::Set(d, s.opacity), y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0);
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), two = hn::Set(d, 2.0f), half = hn::Set(d, 0.5f);
-    const auto c1 = hn::Set(d, kS1), c3 = hn::Set(d, kS3), c5 = hn::Set(d, kS5), c7 = hn::Set(d, kS7),
-               c9 = hn::Set(d, kS9);
+    const Shape s = shape; // a local copy: the stores below cannot change it
+    const auto y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0), half = hn::Set(d, 0.5f);
     const auto iota = hn::Iota(d, 0.0f), flatW = hn::Set(d, flat), to = hn::Set(d, goal);
     const bool wholeGoal = goal >= 0.0f && goal <= 255.0f && goal == float(int32_t(goal));
     size_t firstChanged = n, lastBlock = n;
@@ -170,21 +169,9 @@ void PaintRowKernel(const Shape& s, float dx0, float dy2, size_t flatA, size_t f
     // of a short tail whose lanes past n are computed and never kept).
     auto block = [&](size_t i, uint8_t* at, size_t valid) {
         const auto old = hn::PromoteTo(di, hn::LoadU(du, at));
-        auto w = flatW;
-        if (!(i >= flatA && i + lanes <= flatB)) {
-            const auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota));
-            const auto d2 = hn::Add(hn::Mul(dx, dx), y2);
-            const auto inside = hn::Lt(d2, r2);
-            auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), inner), inv);
-            t = hn::Min(hn::Max(t, zero), one);
-            const auto u = hn::Sub(hn::Mul(t, two), one);
-            const auto u2 = hn::Mul(u, u);
-            auto p = hn::Add(hn::Mul(c9, u2), c7);
-            p = hn::Add(hn::Mul(p, u2), c5);
-            p = hn::Add(hn::Mul(p, u2), c3);
-            p = hn::Add(hn::Mul(p, u2), c1);
-            w = hn::IfThenElseZero(inside, hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), op));
-        }
+        const auto w = i >= flatA && i + lanes <= flatB
+                           ? flatW
+                           : BellWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
         const auto v = hn::ConvertTo(d, old);
         const auto next = TruncateLevels(di, hn::Add(hn::Add(v, hn::Mul(hn::Sub(to, v), w)), half));
         auto changed = hn::Ne(next, old);
