@@ -7,7 +7,10 @@
 // over a collection of 2,000 textures (construction with its selection
 // repair). Prints the rates, their ratios and the peak memory.
 //
-//   legacypresetbench [--files N] [--runs R] [--layers N]
+// With --dump FOLDER the presets the first run stored are written there
+// (one file a preset, its archive), to compare the output of two builds.
+//
+//   legacypresetbench [--files N] [--runs R] [--layers N] [--dump FOLDER]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -100,6 +103,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int files = benchstats::argValue(argc, argv, "--files", 1000);
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    QString dump;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--dump") == 0) dump = QString::fromLocal8Bit(argv[i + 1]);
     QTemporaryDir dir;
     const QString root = dir.filePath("Presets");
     QStringList paths;
@@ -141,6 +147,18 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "converted %d\n", converter.convertedCount());
         }
         convert.push_back(files / benchstats::seconds(t1));
+        if (r == 0 && !dump.isEmpty()) {
+            VXNDSearchParams all;
+            all.includeHidden = true;
+            std::vector<VXNDPresetOwner> stored;
+            service->searchPresets(all, &stored);
+            QDir().mkpath(dump);
+            for (const VXNDPresetOwner& p : stored) {
+                QFile out(QDir(dump).filePath(p.get()->name() + QStringLiteral(".archive")));
+                if (!out.open(QIODevice::WriteOnly) || out.write(p.get()->data()) != p.get()->data().size())
+                    return 1;
+            }
+        }
         VXNDService::setSharedInstance(nullptr);
         service->shutdown();
         service->Release();

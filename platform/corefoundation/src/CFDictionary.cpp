@@ -97,6 +97,18 @@ void __CFDictionary::set(const void* key, const void* value) {
     }
 }
 
+void __CFDictionary::append(const void* key, const void* value) {
+    keys.push_back(keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key);
+    values.push_back(valueCallBacks.retain ? valueCallBacks.retain(nullptr, value) : value);
+    if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
+        rebuildIndex();
+    } else if (!buckets.empty()) {
+        CFHashCode h =
+            keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
+        buckets[h % buckets.size()].push_back(keys.size() - 1);
+    }
+}
+
 void __CFDictionary::removeAt(size_t index) {
     const void* k = keys[index];
     const void* v = values[index];
@@ -164,8 +176,11 @@ CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef dict) {
     if (!d) return nullptr;
     if (!d->mutableValue) return static_cast<CFDictionaryRef>(CFRetain(dict));
     auto* c = new __CFDictionary(false, &d->keyCallBacks, &d->valueCallBacks);
+    // The same callbacks: the source's keys are already distinct.
+    c->keys.reserve(d->keys.size());
+    c->values.reserve(d->keys.size());
     for (size_t i = 0; i < d->keys.size(); ++i)
-        c->set(d->keys[i], d->values[i]);
+        c->append(d->keys[i], d->values[i]);
     return c;
 }
 
@@ -178,9 +193,13 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CF
     const __CFDictionary* d = asDict(dict, "CFDictionaryCreateMutableCopy");
     auto* c = new __CFDictionary(true, d ? &d->keyCallBacks : &kCFTypeDictionaryKeyCallBacks,
                                  d ? &d->valueCallBacks : &kCFTypeDictionaryValueCallBacks);
-    if (d)
+    if (d) {
+        // The same callbacks: the source's keys are already distinct.
+        c->keys.reserve(d->keys.size());
+        c->values.reserve(d->keys.size());
         for (size_t i = 0; i < d->keys.size(); ++i)
-            c->set(d->keys[i], d->values[i]);
+            c->append(d->keys[i], d->values[i]);
+    }
     return c;
 }
 

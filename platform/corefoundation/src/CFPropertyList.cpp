@@ -579,6 +579,11 @@ CFTypeRef copyValue(CFTypeRef value, CFOptionFlags mutability, int depth) {
         if (d->valueCallBacks.retain != kCFTypeDictionaryValueCallBacks.retain) return nullptr;
         auto* copy = new __CFDictionary(mutableContainers, &kCFTypeDictionaryKeyCallBacks,
                                         &kCFTypeDictionaryValueCallBacks);
+        // Keys the source told apart as the copy does are added without a
+        // search; others are merged as set would.
+        const bool distinct = d->keyCallBacks.equal == kCFTypeDictionaryKeyCallBacks.equal;
+        copy->keys.reserve(d->keys.size());
+        copy->values.reserve(d->keys.size());
         for (size_t i = 0; i < d->keys.size(); ++i) {
             CFTypeRef key = d->keys[i];
             CFTypeRef child =
@@ -590,7 +595,10 @@ CFTypeRef copyValue(CFTypeRef value, CFOptionFlags mutability, int depth) {
             CFStringRef k = reinterpret_cast<const __CFString*>(key)->mutableValue
                                 ? new __CFString(std::string(reinterpret_cast<const __CFString*>(key)->utf8))
                                 : static_cast<CFStringRef>(CFRetain(key));
-            copy->set(k, child);
+            if (distinct)
+                copy->append(k, child);
+            else
+                copy->set(k, child);
             CFRelease(k);
             CFRelease(child);
         }

@@ -123,6 +123,9 @@ struct __CFDictionary final : CFObject {
     void describe(std::string& out, int indent) const override;
     long find(const void* key) const;
     void set(const void* key, const void* value);
+    // Adds an entry whose key is known not to be present (a copy of another
+    // dictionary's entries), without searching for it.
+    void append(const void* key, const void* value);
     void removeAt(size_t index);
     CFDictionaryKeyCallBacks keyCallBacks{};
     CFDictionaryValueCallBacks valueCallBacks{};

@@ -159,6 +159,47 @@ TEST(CFContainers, DictionaryKeepsInsertionOrderAndFindsKeysWhenLarge) {
     EXPECT_TRUE(CFDictionaryContainsKey(d, CFSTR("mutable")));
 }
 
+TEST(CFContainers, DictionaryCopiesKeepEveryEntryInOrderAndFindThem) {
+    // Below and above the size where lookups go through the hash index.
+    for (int size : {0, 3, 15, 16, 17, 40}) {
+        CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks));
+        for (int i = size - 1; i >= 0; --i) {
+            CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
+            CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &i));
+            CFDictionarySetValue(d, k, n);
+        }
+        CFRef<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, d));
+        CFRef<CFMutableDictionaryRef> mutableCopy(CFDictionaryCreateMutableCopy(nullptr, 0, d));
+        CFRef<CFPropertyListRef> deep(
+            CFPropertyListCreateDeepCopy(nullptr, d, kCFPropertyListMutableContainers));
+        for (CFDictionaryRef c : {copy.get(), static_cast<CFDictionaryRef>(mutableCopy.get()),
+                                  static_cast<CFDictionaryRef>(deep.get())}) {
+            ASSERT_TRUE(c) << size;
+            EXPECT_EQ(CFDictionaryGetCount(c), size);
+            EXPECT_TRUE(CFEqual(c, d)) << size;
+            std::vector<const void*> keys(size_t(size) + 1);
+            CFDictionaryGetKeysAndValues(c, keys.data(), nullptr);
+            for (int i = 0; i < size; ++i) {
+                EXPECT_EQ(VXCFStringToStd(static_cast<CFStringRef>(keys[size_t(i)])),
+                          "key" + std::to_string(size - 1 - i));
+                CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
+                int out = -1;
+                ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(c, k)),
+                                             kCFNumberIntType, &out));
+                EXPECT_EQ(out, i);
+            }
+            EXPECT_FALSE(CFDictionaryContainsKey(c, CFSTR("absent")));
+        }
+        // The mutable copy takes new keys and replaces values of its own.
+        CFDictionarySetValue(mutableCopy, CFSTR("key0"), kCFBooleanTrue);
+        CFDictionarySetValue(mutableCopy, CFSTR("added"), kCFBooleanFalse);
+        EXPECT_EQ(CFDictionaryGetCount(mutableCopy), size + 1 + (size == 0 ? 1 : 0));
+        EXPECT_EQ(CFDictionaryGetValue(mutableCopy, CFSTR("key0")), kCFBooleanTrue);
+        EXPECT_EQ(CFDictionaryGetCount(d), size);
+    }
+}
+
 TEST(CFContainers, ImmutableValuesRefuseChanges) {
     const void* values[] = {CFSTR("a")};
     CFRef<CFArrayRef> a(CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks));

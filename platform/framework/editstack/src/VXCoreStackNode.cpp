@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "VXCorePixels.h"
@@ -175,9 +176,40 @@ VXResult VXCoreStackItem::createItem(const QString& classID, VXCoreStackItem** o
     return kVXNoErr;
 }
 
-VXCoreStackItem::VXCoreStackItem(const QString& classID) : mClassID(classID), mParams(newDict()) {
-    resetParameters();
+namespace {
+
+// The defaults of a filter description's parameters, made once for each
+// description: a new item starts as a copy. The description is kept with
+// them, so its address names no other while it is cached.
+CFDictionaryRef defaultsOf(CFDictionaryRef desc) {
+    if (!desc) return nullptr;
+    static std::mutex lock;
+    // Never destroyed: items may be made while the process ends.
+    static auto* cache =
+        new std::map<CFDictionaryRef, std::pair<CFRef<CFDictionaryRef>, CFRef<CFDictionaryRef>>>;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = cache->find(desc);
+    if (it != cache->end()) return it->second.second.get();
+    CFMutableDictionaryRef made = newDict();
+    CFArrayRef params = CFArrayRef(get(desc, "FilterParams"));
+    const CFIndex n = params ? CFArrayGetCount(params) : 0;
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
+        CFTypeRef name = get(p, "FilterParameterName");
+        CFTypeRef value = get(p, "FilterParameterDefault");
+        if (name && value) CFDictionarySetValue(made, name, value);
+    }
+    CFRetain(desc);
+    auto& entry = (*cache)[desc];
+    entry.first = CFRef<CFDictionaryRef>(desc);
+    entry.second = CFRef<CFDictionaryRef>(made);
+    return made;
 }
+
+} // namespace
+
+VXCoreStackItem::VXCoreStackItem(const QString& classID)
+    : mClassID(classID), mParams(CFDictionaryCreateMutableCopy(nullptr, 0, defaultsOf(description()))) {}
 
 VXCoreStackItem::~VXCoreStackItem() {
     if (mParams) CFRelease(mParams);
