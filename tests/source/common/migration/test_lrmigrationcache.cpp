@@ -260,3 +260,40 @@ TEST_F(MigrationCacheTest, APreviewOfACachedPhotoConvertsItFirst) {
     }
     SXLrMigration::prepareForPreview(nullptr, &cache);
 }
+
+// A preview whose conversion fails (the rendered image recorded for the
+// photo has gone: 1003) keeps the entry for the next open, and the photo's
+// later previews of this run do not ask to convert again (each finished
+// preview would start the next failing one).
+TEST(MigrationPreviewStep, AFailedConversionKeepsTheEntryAndIsNotAskedAgainByPreviews) {
+    SXLrMigrationCacheMgr* shared = SXLrMigrationCacheMgr::instance();
+    ASSERT_NE(shared, nullptr);
+    QTemporaryDir photos;
+    ASSERT_TRUE(photos.isValid());
+    const VXQtPath photo(photos.filePath("IMG_8.jpg"));
+    const QString rendered = photos.filePath("render-8.jpg");
+    ASSERT_TRUE(touch(photo.toString()) && touch(rendered, "pixels"));
+    ASSERT_EQ(
+        shared->storeMetadata(
+            body(QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>").arg(rendered)), photo),
+        0);
+    ASSERT_TRUE(QFile::remove(shared->renderedFilePath(photo.toString()).toString()));
+
+    auto* params = new VXPreviewSvcParams;
+    params->setUrl(photo);
+    SXLrMigration::prepareForPreview(params);
+    ASSERT_TRUE(params->convertLrSettings());
+    EXPECT_EQ(params->runComputeSteps(kVXPreviewComputeBeforeSettings, nullptr), 0); // the job renders on
+    EXPECT_EQ(SXLrMigration::applyToPreviewParams(params, false, nullptr), 1003);
+    EXPECT_TRUE(params->presetData().isEmpty());
+    params->Release();
+    EXPECT_TRUE(shared->isPathCached(photo));
+
+    auto* again = new VXPreviewSvcParams;
+    again->setUrl(photo);
+    SXLrMigration::prepareForPreview(again);
+    EXPECT_FALSE(again->convertLrSettings());
+    EXPECT_FALSE(again->hasComputeSteps(kVXPreviewComputeBeforeSettings));
+    again->Release();
+    EXPECT_EQ(shared->removeEntry(photo, true), 0);
+}
