@@ -70,13 +70,9 @@
 
 namespace {
 
-constexpr int kCellWidth = 150;
-constexpr int kCellHeight = 140;
 // The size slider's column range in the grid.
 constexpr int kMinColumns = 2;
 constexpr int kMaxColumns = 20;
-constexpr int kHeaderHeight = 30;
-constexpr int kLabelHeight = 18;
 
 QJsonObject& pendingScript() {
     static QJsonObject script;
@@ -134,118 +130,6 @@ QJsonArray keysJson(const QList<VXExploreKey>& keys) {
 
 } // namespace
 
-// ---- thumbnails
-
-QString BRFindSimilarThumbnails::pathOf(const VXExploreKey& key) {
-    if (key.origin() == VXExploreKey::kOriginClient) return key.value();
-    VXQtPath path;
-    if (VXExploreService* catalog = VXExploreService::sharedInstance()) catalog->pathForKey(key, &path);
-    return path.toString();
-}
-
-QStringList BRFindSimilarThumbnails::foldersOf(const QList<VXExploreKey>& keys) {
-    QStringList folders;
-    for (const VXExploreKey& key : keys) {
-        const QString path = pathOf(key);
-        if (path.isEmpty()) continue;
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder)) folders.append(folder);
-    }
-    return folders;
-}
-
-QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& wanted) {
-    if (wanted != mSize && (!mHeld || !mSize.isValid())) {
-        if (!mImages.isEmpty()) ++mResets;
-        mImages.clear();
-        mSize = wanted;
-    }
-    const QSize size = mSize;
-    auto found = mImages.constFind(key);
-    if (found != mImages.constEnd()) return *found;
-    const QImage image = readShown(key, size);
-    mImages.insert(key, image);
-    return image;
-}
-
-int32_t BRFindSimilarThumbnails::orientationOf(const VXExploreKey& key) {
-    if (key.origin() == VXExploreKey::kOriginClient) return 0;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return 0;
-    QList<VXExploreMetadataProperties> records;
-    if (catalog->readMetadataCopies({key}, &records) != kVXNoErr || records.isEmpty()) return 0;
-    const int32_t orientation = records.first().orientation;
-    return orientation >= 1 && orientation <= 8 ? orientation : 0;
-}
-
-namespace {
-
-// The turns of an orientation whose stored pixels show sideways.
-bool turnsSideways(int32_t orientation) {
-    return orientation >= 5 && orientation <= 8;
-}
-
-} // namespace
-
-void BRFindSimilarThumbnails::openReader(const VXExploreKey& key, QImageReader* reader,
-                                         int32_t* orientation) {
-    reader->setFileName(pathOf(key));
-    *orientation = orientationOf(key);
-    // The catalog's orientation is the file's until the photo is turned:
-    // the reader then reads the pixels as stored.
-    reader->setAutoTransform(*orientation == 0);
-}
-
-QSize BRFindSimilarThumbnails::shownSize(const VXExploreKey& key) {
-    QImageReader reader;
-    int32_t orientation = 0;
-    openReader(key, &reader, &orientation);
-    QSize size = reader.size();
-    if (!size.isValid()) return size;
-    const bool sideways = orientation
-                              ? turnsSideways(orientation)
-                              : reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    if (sideways) size.transpose();
-    return size;
-}
-
-QImage BRFindSimilarThumbnails::readShown(const VXExploreKey& key, const QSize& bound) {
-    QImageReader reader;
-    int32_t orientation = 0;
-    openReader(key, &reader, &orientation);
-    const bool sideways = orientation
-                              ? turnsSideways(orientation)
-                              : reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    QSize full = reader.size();
-    if (full.isValid() && sideways) full.transpose();
-    QSize shown = full;
-    if (bound.isValid() && full.isValid() && !full.isEmpty())
-        shown = full.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (shown.isValid() && !shown.isEmpty() && shown != full) {
-        // The reader scales the pixels as stored.
-        QSize decoded = shown;
-        if (sideways) decoded.transpose();
-        reader.setScaledSize(decoded);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return image;
-    if (orientation > 1) image = applyOrientation(image, orientation);
-    // A reader that could not scale while decoding: scaled down here.
-    if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
-        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-QImage BRFindSimilarThumbnails::applyOrientation(const QImage& image, int32_t orientation) {
-    // The mirror first, then a quarter turn clockwise where the
-    // orientation shows the stored pixels sideways.
-    const bool mirror = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
-    const bool flip = orientation == 3 || orientation == 4 || orientation == 5 || orientation == 8;
-    QImage out = mirror || flip ? image.mirrored(mirror, flip) : image;
-    if (turnsSideways(orientation)) out = out.transformed(QTransform().rotate(90));
-    return out;
-}
-
 // ---- a compared photo
 
 void BRFindSimilarComparedPhoto::setImage(const QImage& image, const QSize& shown) {
@@ -275,151 +159,6 @@ int64_t BRFindSimilarDlg::maxComparedPixels() {
 
 void BRFindSimilarDlg::setMaxComparedPixels(int64_t pixels) {
     comparedPixels() = std::max<int64_t>(pixels, 1);
-}
-
-// ---- grid delegate
-
-BRFindSimilarGridDelegate::BRFindSimilarGridDelegate(BRFindSimilarGridModel* model,
-                                                     BRFindSimilarThumbnails* thumbnails, QObject* parent)
-    : QStyledItemDelegate(parent), mModel(model), mThumbnails(thumbnails) {}
-
-QString BRFindSimilarGridDelegate::elementText(int element) const {
-    const bool reject = mRejectMode == 2;
-    switch (element) {
-    case kElementMove:
-        return tr("New Subfolder");
-    case kElementMarked:
-        return reject ? tr("Reject Marked") : tr("Delete Marked");
-    case kElementAll:
-        return reject ? tr("Reject All") : tr("Delete All");
-    case kElementSkip:
-        return tr("Skip Group");
-    default:
-        return {};
-    }
-}
-
-QRect BRFindSimilarGridDelegate::elementRect(const QRect& row, int element) const {
-    // From the right: Skip Group, All, Marked, New Subfolder.
-    constexpr int kWidth = 110, kGap = 6;
-    const int fromRight = kElementSkip - element;
-    const int right = row.right() - 6 - fromRight * (kWidth + kGap);
-    return QRect(right - kWidth, row.top() + 4, kWidth, row.height() - 8);
-}
-
-int BRFindSimilarGridDelegate::elementAt(const QRect& row, const QPoint& point) const {
-    for (int e = kElementMove; e <= kElementSkip; ++e)
-        if (elementRect(row, e).contains(point)) return e;
-    return kElementNone;
-}
-
-QRect BRFindSimilarGridDelegate::checkBoxRect(const QRect& cell) const {
-    return QRect(cell.left() + 6, cell.bottom() - kLabelHeight + 2, 14, 14);
-}
-
-QSize BRFindSimilarGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    return mModel->isHeaderRow(index.row()) ? QSize(kCellWidth, kHeaderHeight)
-                                            : QSize(kCellWidth, kCellHeight);
-}
-
-void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) const {
-    painter->save();
-    const QRect r = option.rect;
-    const QPalette& pal = option.palette;
-    if (mModel->isHeaderRow(index.row())) {
-        const int group = mModel->groupAtRow(index.row());
-        painter->fillRect(r, pal.color(QPalette::AlternateBase).darker(115));
-        painter->setPen(pal.color(QPalette::Text));
-        QFont bold = option.font;
-        bold.setBold(true);
-        painter->setFont(bold);
-        const QString title = tr("%1  (%2 of %3 marked)")
-                                  .arg(mModel->groupLabel(group))
-                                  .arg(mModel->markedKeys(group).size())
-                                  .arg(mModel->visibleKeys(group).size());
-        painter->drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
-        painter->setFont(option.font);
-        const QList<VXExploreKey> marked = mModel->markedKeys(group);
-        // A new sub-folder lies beside the marked photos: they share one
-        // folder.
-        const bool oneFolder = !marked.isEmpty() && BRFindSimilarThumbnails::foldersOf(marked).size() == 1;
-        for (int e = kElementMove; e <= kElementSkip; ++e) {
-            const QRect b = elementRect(r, e);
-            const bool enabled =
-                e == kElementAll || e == kElementSkip || (e == kElementMove ? oneFolder : !marked.isEmpty());
-            painter->setPen(pal.color(QPalette::Mid));
-            painter->setBrush(pal.color(QPalette::Button));
-            painter->drawRoundedRect(b, 3, 3);
-            painter->setPen(enabled ? pal.color(QPalette::ButtonText)
-                                    : pal.color(QPalette::Disabled, QPalette::ButtonText));
-            painter->drawText(b, Qt::AlignCenter, elementText(e));
-        }
-        painter->restore();
-        return;
-    }
-    const VXExploreKey key = mModel->keyAt(index);
-    if (!key.isValid()) {
-        painter->restore();
-        return;
-    }
-    if (option.state & QStyle::State_Selected)
-        painter->fillRect(r.adjusted(2, 2, -2, -2), pal.color(QPalette::Highlight));
-    const QRect picture = r.adjusted(6, 6, -6, -kLabelHeight - 4);
-    const QImage image = mThumbnails->image(key, picture.size());
-    if (!image.isNull()) {
-        // A thumbnail read for another size (while the window is resized)
-        // is drawn to fit.
-        QSize drawn = image.size();
-        if (drawn.width() > picture.width() || drawn.height() > picture.height())
-            drawn = drawn.scaled(picture.size(), Qt::KeepAspectRatio);
-        QRect target(QPoint(0, 0), drawn);
-        target.moveCenter(picture.center());
-        painter->drawImage(target, image);
-    } else {
-        painter->setPen(pal.color(QPalette::Mid));
-        painter->drawRect(picture);
-    }
-    const bool checked = mModel->isChecked(key);
-    const QRect box = checkBoxRect(r);
-    QStyleOptionButton check;
-    check.rect = box;
-    check.palette = pal;
-    check.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter);
-    // The dark theme draws an unchecked box nearly as dark as the cell: a
-    // light frame keeps every box in sight.
-    painter->setPen(QPen(pal.color(QPalette::Text), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(box.adjusted(0, 0, -1, -1));
-    painter->setPen(option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText)
-                                                          : pal.color(QPalette::Text));
-    const QString name = QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName();
-    const QRect text(box.right() + 4, r.bottom() - kLabelHeight, r.right() - box.right() - 8, kLabelHeight);
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                      option.fontMetrics.elidedText(name, Qt::ElideMiddle, text.width()));
-    painter->restore();
-}
-
-bool BRFindSimilarGridDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
-                                            const QStyleOptionViewItem& option, const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
-    if (mModel->isHeaderRow(index.row())) {
-        const int element = elementAt(option.rect, mouse->pos());
-        if (element != kElementNone) {
-            emit elementClicked(mModel->groupAtRow(index.row()), element);
-            return true;
-        }
-        return false;
-    }
-    const VXExploreKey key = mModel->keyAt(index);
-    if (key.isValid() && checkBoxRect(option.rect).adjusted(-3, -3, 3, 3).contains(mouse->pos())) {
-        mModel->setChecked({key}, !mModel->isChecked(key));
-        return true;
-    }
-    return false;
 }
 
 // ---- the window
@@ -567,27 +306,8 @@ void BRFindSimilarDlg::buildForm() {
     leftLayout->addLayout(options);
 
     mPages = new QStackedWidget(this);
-    mGrid = new QTableView(mPages);
-    mGrid->setObjectName(QStringLiteral("mGrid"));
-    mGrid->setModel(mModel);
-    // setModel made a plain selection; the grid's keeps to one group.
-    QItemSelectionModel* plain = mGrid->selectionModel();
-    mGrid->setSelectionModel(new BRFindSimilarSelectionBehavior(mModel, mGrid));
-    delete plain;
-    mDelegate = new BRFindSimilarGridDelegate(mModel, &mThumbnails, this);
-    mGrid->setItemDelegate(mDelegate);
-    mGrid->horizontalHeader()->hide();
-    mGrid->verticalHeader()->hide();
-    mGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    mGrid->setShowGrid(false);
-    mGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    mGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    mGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    mGrid->horizontalHeader()->setDefaultSectionSize(kCellWidth);
-    mGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The columns share the grid's width (the size slider sets how many).
-    mGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mGridController = new BRFindSimilarGridController(mModel, &mThumbnails, mPages);
+    mGrid = mGridController->view();
     // "+" and "-" step the size slider (as in browse's grid).
     mGrid->installEventFilter(this);
     mPages->addWidget(mGrid);
@@ -702,7 +422,14 @@ void BRFindSimilarDlg::buildForm() {
         setCurrentGroup(mModel->groupForKey(key));
         setViewMode(kCompareView);
     });
-    connect(mDelegate, &BRFindSimilarGridDelegate::elementClicked, this, &BRFindSimilarDlg::onElementClicked);
+    connect(mGridController, &BRFindSimilarGridController::elementClicked, this,
+            &BRFindSimilarDlg::onElementClicked);
+    connect(mGridController, &BRFindSimilarGridController::zoomStep, this, [this](int step) {
+        if (step > 0)
+            mSizeSlider->stepUp();
+        else
+            mSizeSlider->stepDown();
+    });
     connect(mNewSubfolder, &QPushButton::clicked, this, [this] { moveMarkedToSubfolder(mCurrentGroup); });
     connect(mDeleteMarked, &QPushButton::clicked, this, [this] { resolveMarked(mCurrentGroup); });
     connect(mDeleteAll, &QPushButton::clicked, this, [this] { resolveAll(mCurrentGroup); });
@@ -860,11 +587,7 @@ VXResult BRFindSimilarDlg::rotate(const QList<VXExploreKey>& keys, int32_t direc
 
 void BRFindSimilarDlg::refreshPhotoInfo() {
     // The file info shows the photo's new rating, label or like state.
-    const QList<VXExploreKey> selected = selectedKeys();
-    const VXExploreKey current = mModel->keyAt(mGrid->selectionModel()->currentIndex());
-    showPhotoInfo(current.isValid() && selected.contains(current)
-                      ? current
-                      : (selected.isEmpty() ? VXExploreKey() : selected.first()));
+    showPhotoInfo(mGridController->mostSelectedKey());
 }
 
 VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStack,
@@ -1112,10 +835,7 @@ void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
 }
 
 void BRFindSimilarDlg::onLayoutRebuilt() {
-    mGrid->clearSpans();
-    for (int row = 0; row < mModel->rowCount(); ++row)
-        if (mModel->isHeaderRow(row) && mModel->columns() > 1) mGrid->setSpan(row, 0, 1, mModel->columns());
-    layOutCells();
+    mGridController->relayout();
     // The current group follows: a resolved or skipped group gives way to
     // the next one (the previous one at the end).
     if (mCurrentGroup >= 0 && !mModel->isGroupVisible(mCurrentGroup)) {
@@ -1125,10 +845,7 @@ void BRFindSimilarDlg::onLayoutRebuilt() {
     } else if (mCurrentGroup < 0) {
         mCurrentGroup = mModel->nextVisibleGroup(-1, 1);
     }
-    if (mCurrentGroup >= 0) {
-        const int row = mModel->headerRow(mCurrentGroup);
-        if (row >= 0) mGrid->scrollTo(mModel->index(row, 0), QAbstractItemView::EnsureVisible);
-    }
+    if (mCurrentGroup >= 0) mGridController->scrollToGroup(mCurrentGroup, false);
     if (mViewMode == kCompareView) {
         if (mCurrentGroup < 0)
             setViewMode(kGridView);
@@ -1161,20 +878,19 @@ void BRFindSimilarDlg::setViewMode(int32_t mode) {
 void BRFindSimilarDlg::setCurrentGroup(int32_t group) {
     if (!mModel->isGroupVisible(group)) return;
     mCurrentGroup = group;
-    const int row = mModel->headerRow(group);
-    if (row >= 0) mGrid->scrollTo(mModel->index(row, 0), QAbstractItemView::PositionAtTop);
+    mGridController->scrollToGroup(group, true);
     if (mViewMode == kCompareView) refreshCompareView();
     updateCaption();
     updateActionButtons();
 }
 
 void BRFindSimilarDlg::onNextGroup() {
-    const int32_t next = mModel->nextVisibleGroup(mCurrentGroup, 1);
+    const int32_t next = mGridController->nextGroup(mCurrentGroup);
     if (next >= 0) setCurrentGroup(next);
 }
 
 void BRFindSimilarDlg::onPreviousGroup() {
-    const int32_t previous = mModel->nextVisibleGroup(mCurrentGroup, -1);
+    const int32_t previous = mGridController->previousGroup(mCurrentGroup);
     if (previous >= 0) setCurrentGroup(previous);
 }
 
@@ -1392,22 +1108,7 @@ void BRFindSimilarDlg::onSizeSliderValueChanged(int value) {
 }
 
 void BRFindSimilarDlg::layOutCells() {
-    const int columns = std::max(1, int(mModel->columns()));
-    // The room of a vertical scroll bar is always kept, so that one coming
-    // or going does not push the last column out of sight.
-    const int room = mGrid->width() - 2 * mGrid->frameWidth() -
-                     mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mGrid) - 2;
-    const int width = std::max(32, room / columns);
-    const int height = std::max(kCellHeight / 2, width * kCellHeight / kCellWidth);
-    // Photo rows take the default height; only the header rows are set one
-    // by one (a model reset gives every row the default again).
-    mGrid->verticalHeader()->setDefaultSectionSize(height);
-    mGrid->setUpdatesEnabled(false);
-    for (int row = 0; row < mModel->rowCount(); ++row)
-        if (mModel->isHeaderRow(row)) mGrid->setRowHeight(row, kHeaderHeight);
-    mGrid->setUpdatesEnabled(true);
-    for (int c = 0; c < columns; ++c)
-        mGrid->setColumnWidth(c, width);
+    mGridController->layOutCells();
 }
 
 QMenu* BRFindSimilarDlg::createContextMenu() {
@@ -1445,40 +1146,18 @@ bool BRFindSimilarDlg::eventFilter(QObject* watched, QEvent* event) {
         if (i >= 0 && i < mCompareKeys.size()) pickComparedPhoto(mCompareKeys[i]);
         return false;
     }
-    if (watched == mGrid && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text == QLatin1String("+") || text == QLatin1String("=")) {
-            mSizeSlider->stepUp();
-            return true;
-        }
-        if (text == QLatin1String("-") || text == QLatin1String("_")) {
-            mSizeSlider->stepDown();
-            return true;
-        }
-    }
+    if (watched == mGrid && event->type() == QEvent::KeyPress &&
+        mGridController->keyPressed(static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
 QList<VXExploreKey> BRFindSimilarDlg::selectedKeys() const {
-    QList<VXExploreKey> keys;
-    QModelIndexList cells = mGrid->selectionModel()->selectedIndexes();
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
-    });
-    for (const QModelIndex& cell : cells) {
-        const VXExploreKey key = mModel->keyAt(cell);
-        if (key.isValid()) keys.append(key);
-    }
-    return keys;
+    return mGridController->selectionKeys();
 }
 
 void BRFindSimilarDlg::selectKeys(const QList<VXExploreKey>& keys) {
-    QItemSelection selection;
-    for (const VXExploreKey& key : keys) {
-        const QModelIndex cell = mModel->indexForKey(key);
-        if (cell.isValid()) selection.select(cell, cell);
-    }
-    mGrid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    mGridController->selectKeys(keys);
 }
 
 void BRFindSimilarDlg::showPhotoInfo(const VXExploreKey& key) {
@@ -1497,8 +1176,7 @@ void BRFindSimilarDlg::onGridSelectionChanged() {
     refreshPhotoInfo();
     // The selection lies in one group (the selection behaviour keeps it
     // so): that group is the current one.
-    const int32_t group =
-        static_cast<BRFindSimilarSelectionBehavior*>(mGrid->selectionModel())->selectedGroup();
+    const int32_t group = mGridController->selection()->selectedGroup();
     if (group >= 0 && group != mCurrentGroup) {
         mCurrentGroup = group;
         updateCaption();
@@ -1511,13 +1189,13 @@ void BRFindSimilarDlg::toggleCurrentMarks() {
         mModel->toggleMarks(comparedTargets());
         return;
     }
-    mModel->toggleMarks(selectedKeys());
+    mGridController->toggleMarks(selectedKeys());
 }
 
 void BRFindSimilarDlg::setRejectMode(int32_t mode) {
     mRejectMode = mode == 1 ? 1 : 2;
     mParams.reject_mode = mRejectMode;
-    mDelegate->setRejectMode(mRejectMode);
+    mGridController->setRejectMode(mRejectMode);
     const int index = mRejectModeCombo->findData(mRejectMode);
     if (index >= 0) {
         const QSignalBlocker block(mRejectModeCombo);
@@ -1673,19 +1351,18 @@ void BRFindSimilarDlg::updateCaption() {
     const int groups = mModel->visibleGroupCount();
     mNumberOfItemsLabel->setText(
         mModel->results() ? tr("%1 similar photos in %2 groups").arg(photos).arg(groups) : QString());
-    const QList<int32_t> visible = mModel->visibleGroups();
-    const int position = int(visible.indexOf(mCurrentGroup));
+    const int32_t position = mGridController->groupIndex(mCurrentGroup);
     if (position < 0) {
         mCountsLine->setText(QString());
     } else {
         mCountsLine->setText(tr("Group %1 of %2 | %3 of %4 Marked")
-                                 .arg(position + 1)
-                                 .arg(visible.size())
+                                 .arg(position)
+                                 .arg(mGridController->groupCount())
                                  .arg(mModel->markedKeys(mCurrentGroup).size())
                                  .arg(mModel->visibleKeys(mCurrentGroup).size()));
     }
-    mPrevious->setEnabled(mModel->nextVisibleGroup(mCurrentGroup, -1) >= 0 && mCurrentGroup >= 0);
-    mNext->setEnabled(mModel->nextVisibleGroup(mCurrentGroup, 1) >= 0);
+    mPrevious->setEnabled(mGridController->previousGroup(mCurrentGroup) >= 0);
+    mNext->setEnabled(mGridController->nextGroup(mCurrentGroup) >= 0);
 }
 
 void BRFindSimilarDlg::updateActionButtons() {

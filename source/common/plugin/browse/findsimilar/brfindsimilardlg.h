@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "brfindsimilargridcontroller.h"
 #include "brfindsimilarparams.h"
 #include "brmergefilmstrip.h"
 #include "vx/core/VXResult.h"
@@ -53,43 +54,6 @@ class TessolSmallBigSliderWidget;
 class QToolButton;
 class QUndoStack;
 
-// Thumbnails of catalog photos at one size, read once (scaled while
-// decoding) and kept until the size changes or clear(). While held (a
-// window being resized) a new size keeps what was read, and photos not yet
-// read are read at the size held; the caller draws them to fit.
-class BRFindSimilarThumbnails {
-public:
-    QImage image(const VXExploreKey& key, const QSize& size);
-    void clear() { mImages.clear(); }
-    void setHeld(bool held) { mHeld = held; }
-    bool isHeld() const { return mHeld; }
-    // How many times a new size emptied the cache.
-    int32_t resets() const { return mResets; }
-    static QString pathOf(const VXExploreKey& key);
-    // The orientation the catalog keeps for a photo (1 to 8; a turn in
-    // browse or here changes it, not the file), 0 when it keeps none.
-    static int32_t orientationOf(const VXExploreKey& key);
-    // A reader of the photo that turns what it reads as shown: by the
-    // catalog's orientation when it keeps one, else by the file's own.
-    // `*orientation` is the catalog's (0: the reader turns by the file).
-    static void openReader(const VXExploreKey& key, class QImageReader* reader, int32_t* orientation);
-    // The photo's pixel size as shown (turned), invalid when unreadable.
-    static QSize shownSize(const VXExploreKey& key);
-    // Reads the photo at most `bound` as shown (an invalid bound: its full
-    // size), turned as shown.
-    static QImage readShown(const VXExploreKey& key, const QSize& bound);
-    // An image read as stored, turned by an orientation (1 to 8).
-    static QImage applyOrientation(const QImage& image, int32_t orientation);
-    // The distinct folders of the photos, in order.
-    static QStringList foldersOf(const QList<VXExploreKey>& keys);
-
-private:
-    QSize mSize;
-    QHash<VXExploreKey, QImage> mImages;
-    bool mHeld = false;
-    int32_t mResets = 0;
-};
-
 // One compared photo: the pixels read (at most the size shown) drawn to
 // the size shown, so that a photo read smaller (too many pixels asked for)
 // is enlarged while painting, never in memory.
@@ -105,44 +69,6 @@ protected:
 
 private:
     QImage mImage;
-};
-
-// Draws the grid's cells: a group's header row (its name and the group
-// buttons "New Subfolder", "Reject Marked"/"Delete Marked", "Reject
-// All"/"Delete All", "Skip Group"), and a photo with its check box.
-class BRFindSimilarGridDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    enum Element : int {
-        kElementNone = 0,
-        kElementMove = 1,
-        kElementMarked = 2,
-        kElementAll = 3,
-        kElementSkip = 4
-    };
-    BRFindSimilarGridDelegate(BRFindSimilarGridModel* model, BRFindSimilarThumbnails* thumbnails,
-                              QObject* parent);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-    void setRejectMode(int32_t mode) { mRejectMode = mode; }
-    // A header element's text in the current mode.
-    QString elementText(int element) const;
-    // The header element under a point of a header row's rectangle.
-    int elementAt(const QRect& row, const QPoint& point) const;
-    QRect checkBoxRect(const QRect& cell) const;
-
-signals:
-    void elementClicked(int group, int element);
-
-private:
-    QRect elementRect(const QRect& row, int element) const;
-
-    BRFindSimilarGridModel* mModel;
-    BRFindSimilarThumbnails* mThumbnails;
-    int32_t mRejectMode = 2;
 };
 
 // What the window asks of browse, which opened it. Every member may be
@@ -209,6 +135,7 @@ public:
     const QList<QShortcut*>& shortcuts() const { return mShortcuts; }
     void setHooks(const BRFindSimilarHooks& hooks) { mHooks = hooks; }
     BRFindSimilarGridModel* model() const { return mModel; }
+    BRFindSimilarGridController* gridController() const { return mGridController; }
     const BRFindSimilarThumbnails& thumbnails() const { return mThumbnails; }
     // The thumbnails are read at the new size this long after the last
     // step of a resize.
@@ -377,7 +304,7 @@ private:
     // at each change of view).
     BRFindSimilarThumbnails mStripThumbnails;
     class QTimer* mResizeTimer = nullptr;
-    BRFindSimilarGridDelegate* mDelegate = nullptr;
+    BRFindSimilarGridController* mGridController = nullptr;
     BRFindSimilarAlgorithmCache* mCache = nullptr;
     int32_t mViewMode = kGridView;
     int32_t mCurrentGroup = -1;

@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include <memory>
 
 #include "brfindsimilardlg.h"
+#include "brfindsimilargridcontroller.h"
 #include "brfindsimilargridmodel.h"
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
@@ -1092,4 +1094,50 @@ TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTu
     EXPECT_EQ(dialog->rotate(dialog->rotateTargets(), BRFindSimilarDlg::kRotate90CW), kVXNoErr);
     EXPECT_EQ(asked.size(), 2);
     EXPECT_NE(dialog->rotate({a}, 7), kVXNoErr) << "only the two quarter turns";
+}
+
+TEST(FindSimilarGridController, GroupsInGridOrderSelectionAndColumns) {
+    BRFindSimilarResults* results = resultsOf({"ab", "cd", "ef", "gh"});
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    results->Release();
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    // Group 2 skipped, group 3's photos taken away: 1 and 4 are shown.
+    model.setGroupHidden(1, true);
+    model.setKeysHidden({k("e"), k("f")}, true);
+    EXPECT_EQ(grid.groupCount(), 2);
+    struct Case {
+        int group, index, next, previous;
+    };
+    for (const Case& c : {Case{0, 1, 3, -1}, Case{3, 2, -1, 0}, Case{1, -1, 3, 0}, Case{-1, -1, 0, -1}}) {
+        EXPECT_EQ(grid.groupIndex(c.group), c.index) << "group " << c.group;
+        EXPECT_EQ(grid.nextGroup(c.group), c.next) << "group " << c.group;
+        EXPECT_EQ(grid.previousGroup(c.group), c.previous) << "group " << c.group;
+    }
+    // The photo in focus is the most selected; a new column count keeps
+    // the selection on its photos.
+    grid.selectKeys({k("g"), k("h")});
+    grid.selection()->setCurrentIndex(model.indexForKey(k("h")), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(grid.mostSelectedKey(), k("h"));
+    grid.setNumColumns(1);
+    EXPECT_EQ(grid.numColumns(), 1);
+    EXPECT_EQ(grid.selectionKeys(), (QList<VXExploreKey>{k("g"), k("h")}));
+    grid.selectKeys({});
+    EXPECT_FALSE(grid.mostSelectedKey().isValid());
+    // Space's turn of the marks: all marked when any is not, else cleared.
+    grid.setKeysMarked({k("a")}, true);
+    grid.toggleMarks({k("a"), k("b")});
+    EXPECT_TRUE(model.isChecked(k("a")) && model.isChecked(k("b")));
+    grid.toggleMarks({k("a"), k("b")});
+    EXPECT_FALSE(model.isChecked(k("a")) || model.isChecked(k("b")));
+    // "+" and "-" step the size slider; other keys are left to the grid.
+    QList<int> steps;
+    QObject::connect(&grid, &BRFindSimilarGridController::zoomStep, [&](int step) { steps << step; });
+    for (const char* text : {"+", "=", "-", "_", "a"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(text));
+        EXPECT_EQ(grid.keyPressed(&press), QByteArray(text) != "a") << text;
+    }
+    EXPECT_EQ(steps, (QList<int>{1, 1, -1, -1}));
 }

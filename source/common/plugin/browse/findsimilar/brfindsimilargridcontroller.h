@@ -1,0 +1,166 @@
+#pragma once
+// The find-similar window's grid: the groups as header rows over rows of
+// their photos in a table (BRFindSimilarGridModel), drawn by the grid's
+// delegate from thumbnails read once per size, the selection kept to one
+// group (BRFindSimilarSelectionBehavior). BRFindSimilarGridController owns
+// the table and answers the window's questions about it: the cells' layout
+// for a column count, the selected photos, the visible groups' order, the
+// marks of the selected photos, the header elements' reject form.
+//
+// GUI thread.
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+
+#include "vx/framework/VXExploreKey.h"
+
+class BRFindSimilarGridModel;
+class BRFindSimilarSelectionBehavior;
+class QKeyEvent;
+class QTableView;
+class QWidget;
+
+// Thumbnails of catalog photos at one size, read once (scaled while
+// decoding) and kept until the size changes or clear(). While held (a
+// window being resized) a new size keeps what was read, and photos not yet
+// read are read at the size held; the caller draws them to fit.
+class BRFindSimilarThumbnails {
+public:
+    QImage image(const VXExploreKey& key, const QSize& size);
+    void clear() { mImages.clear(); }
+    void setHeld(bool held) { mHeld = held; }
+    bool isHeld() const { return mHeld; }
+    // How many times a new size emptied the cache.
+    int32_t resets() const { return mResets; }
+    static QString pathOf(const VXExploreKey& key);
+    // The orientation the catalog keeps for a photo (1 to 8; a turn in
+    // browse or here changes it, not the file), 0 when it keeps none.
+    static int32_t orientationOf(const VXExploreKey& key);
+    // A reader of the photo that turns what it reads as shown: by the
+    // catalog's orientation when it keeps one, else by the file's own.
+    // `*orientation` is the catalog's (0: the reader turns by the file).
+    static void openReader(const VXExploreKey& key, class QImageReader* reader, int32_t* orientation);
+    // The photo's pixel size as shown (turned), invalid when unreadable.
+    static QSize shownSize(const VXExploreKey& key);
+    // Reads the photo at most `bound` as shown (an invalid bound: its full
+    // size), turned as shown.
+    static QImage readShown(const VXExploreKey& key, const QSize& bound);
+    // An image read as stored, turned by an orientation (1 to 8).
+    static QImage applyOrientation(const QImage& image, int32_t orientation);
+    // The distinct folders of the photos, in order.
+    static QStringList foldersOf(const QList<VXExploreKey>& keys);
+
+private:
+    QSize mSize;
+    QHash<VXExploreKey, QImage> mImages;
+    bool mHeld = false;
+    int32_t mResets = 0;
+};
+
+// Draws the grid's cells: a group's header row (its name and the group
+// buttons "New Subfolder", "Reject Marked"/"Delete Marked", "Reject
+// All"/"Delete All", "Skip Group"), and a photo with its check box.
+class BRFindSimilarGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum Element : int {
+        kElementNone = 0,
+        kElementMove = 1,
+        kElementMarked = 2,
+        kElementAll = 3,
+        kElementSkip = 4
+    };
+    BRFindSimilarGridDelegate(BRFindSimilarGridModel* model, BRFindSimilarThumbnails* thumbnails,
+                              QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    void setRejectMode(int32_t mode) { mRejectMode = mode; }
+    // A header element's text in the current mode.
+    QString elementText(int element) const;
+    // The header element under a point of a header row's rectangle.
+    int elementAt(const QRect& row, const QPoint& point) const;
+    QRect checkBoxRect(const QRect& cell) const;
+
+signals:
+    void elementClicked(int group, int element);
+
+private:
+    QRect elementRect(const QRect& row, int element) const;
+
+    BRFindSimilarGridModel* mModel;
+    BRFindSimilarThumbnails* mThumbnails;
+    int32_t mRejectMode = 2;
+};
+
+class BRFindSimilarGridController : public QObject {
+    Q_OBJECT
+public:
+    // The table on `parent`, over the model, its cells drawn from
+    // `thumbnails` (both the caller's, outliving the controller).
+    BRFindSimilarGridController(BRFindSimilarGridModel* model, BRFindSimilarThumbnails* thumbnails,
+                                QWidget* parent);
+
+    QTableView* view() const { return mView; }
+    BRFindSimilarGridDelegate* delegate() const { return mDelegate; }
+    BRFindSimilarSelectionBehavior* selection() const { return mSelection; }
+
+    // ---- layout: the header rows span the grid's columns; the cells share
+    // the grid's width (the room of a scroll bar kept).
+    void relayout();
+    void layOutCells();
+    void setNumColumns(int32_t columns);
+    int32_t numColumns() const;
+
+    // ---- selection
+    QList<VXExploreKey> selectionKeys() const;
+    void selectKeys(const QList<VXExploreKey>& keys);
+    // The photo in focus when it is selected, else the first selected.
+    VXExploreKey mostSelectedKey() const;
+
+    // ---- the visible groups, in grid order
+    int32_t groupOfKey(const VXExploreKey& key) const;
+    int32_t groupForKey(const VXExploreKey& key) const { return groupOfKey(key); }
+    // A group's 1-based position among the visible ones; -1 when it is
+    // not shown.
+    int32_t groupIndex(int32_t group) const;
+    int32_t groupCount() const;
+    // The visible group after / before `group` (-1 none; from -1 forward:
+    // the first).
+    int32_t nextGroup(int32_t group) const;
+    int32_t previousGroup(int32_t group) const;
+    // Shows a group's header row.
+    void scrollToGroup(int32_t group, bool toTop);
+
+    // ---- marks and header elements
+    // The marks of the photos turn over as one (toggleMarks) or take a
+    // value (setKeysMarked); the cells and headers are drawn again.
+    void toggleMarks(const QList<VXExploreKey>& keys);
+    void setKeysMarked(const QList<VXExploreKey>& keys, bool marked);
+    void setRejectMode(int32_t mode);
+    void repaintGroup(int32_t group);
+    void updateGroupItem(int32_t group) { repaintGroup(group); }
+
+    // A key typed into the grid: "+" ("=") and "-" ("_") step the size
+    // slider (zoomStep); true when taken.
+    bool keyPressed(QKeyEvent* event);
+
+signals:
+    void elementClicked(int group, int element);
+    void zoomStep(int step);
+
+private:
+    BRFindSimilarGridModel* mModel;
+    QTableView* mView = nullptr;
+    BRFindSimilarGridDelegate* mDelegate = nullptr;
+    BRFindSimilarSelectionBehavior* mSelection = nullptr;
+};
