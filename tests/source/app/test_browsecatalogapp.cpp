@@ -3,7 +3,9 @@
 // list reaches the dialog seam's log line), the count is logged, and once
 // the folder is back nothing is listed. "Copy to my Catalogs..." moves three
 // photos into a new sub-folder of another catalogued folder, the browser
-// shows it, and Undo brings them back.
+// shows it, and Undo brings them back. A shown folder renamed by another
+// program, while the application runs and while it is closed, keeps its
+// photos' catalog records (and so their edits and ratings).
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -13,7 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -21,6 +27,37 @@ using apptest::ask;
 using apptest::quit;
 using apptest::quoted;
 using apptest::waitFor;
+
+// The catalog record of a path and its rating, read from the catalog's own
+// file ("" when it has none).
+QString recordAt(const QString& path) {
+    sqlite3* db = nullptr;
+    QString answer;
+    if (sqlite3_open_v2(QFile::encodeName(apptest::catalogPath()).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT guid FROM items WHERE path = ?", -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray text = path.toUtf8();
+            sqlite3_bind_text(s, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
+        }
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+// Waits for the record of a path to be the one expected.
+bool waitForRecord(const QString& path, const QString& guid, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (recordAt(path) == guid) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -37,7 +74,10 @@ TEST(ScaloraBrowseCatalog, AMovedCatalogedFolderIsListedByResolveMissingFolders)
     QDir root(base.path());
     ASSERT_TRUE(root.mkpath("catalog shots"));
     const QString folder = QDir::cleanPath(root.filePath("catalog shots"));
-    const QString moved = QDir::cleanPath(root.filePath("moved shots"));
+    // Into the trash: a folder renamed or moved in sight is followed, one
+    // moved into a hidden folder is gone.
+    ASSERT_TRUE(root.mkpath(".Trash/files"));
+    const QString moved = QDir::cleanPath(root.filePath(".Trash/files/catalog shots"));
     const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
     ASSERT_TRUE(QFile::copy(source, folder + "/one.jpg"));
     QFile::remove(AppHost::logPath());
@@ -100,5 +140,52 @@ TEST(ScaloraBrowseCatalog, CopyToMyCatalogsMovesPhotosIntoANewSubfolderAndUndoBr
     ask("BRPlugin.onUndoMenuSlot()");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_TRUE(QFile::exists(shoot + "/" + name)) << name;
+    quit(app);
+}
+
+TEST(ScaloraBrowseCatalog, AShownFolderRenamedByAnotherProgramKeepsItsPhotosRecords) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QDir root(base.path());
+    ASSERT_TRUE(root.mkpath("Trip"));
+    const QString trip = QDir::cleanPath(root.filePath("Trip"));
+    const QString renamed = QDir::cleanPath(root.filePath("Trip 2026"));
+    const QString again = QDir::cleanPath(root.filePath("Trip 2026 (Rome)"));
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(QFile::copy(source, trip + "/" + name));
+    QFile::remove(AppHost::logPath());
+    QString guid;
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(trip) + ")"), "0");
+        ASSERT_EQ(ask("BRController.navigationState()"), "2 1 " + trip);
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(trip + "/a.jpg") + "])", "1"));
+        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(trip + "/a.jpg") + "])"), "1");
+        ASSERT_EQ(ask("BRController.rateSelectionFromMenu(3)"), "true");
+        guid = recordAt(trip + "/a.jpg");
+        ASSERT_FALSE(guid.isEmpty());
+
+        // Renamed in a shell while it is shown: the records follow, and so
+        // does the view.
+        ASSERT_TRUE(QDir().rename(trip, renamed));
+        EXPECT_TRUE(waitForRecord(renamed + "/a.jpg", guid)) << recordAt(renamed + "/a.jpg").toStdString();
+        EXPECT_TRUE(waitFor("BRController.navigationState()", "2 1 " + renamed))
+            << ask("BRController.navigationState()").toStdString() << AppHost::logText().toStdString();
+        EXPECT_FALSE(AppHost::logText().contains("Photo removed")) << AppHost::logText().toStdString();
+        quit(app);
+    }
+    // Renamed again while the application is closed.
+    ASSERT_TRUE(QDir().rename(renamed, again));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    // Browsed to under its new name: the records are found again.
+    EXPECT_EQ(ask("BRController.navigateToPath(" + quoted(again) + ")"), "0");
+    EXPECT_TRUE(waitForRecord(again + "/a.jpg", guid)) << recordAt(again + "/a.jpg").toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectPaths([" + quoted(again + "/a.jpg") + "])", "1"));
+    EXPECT_EQ(recordAt(again + "/a.jpg"), guid);
     quit(app);
 }

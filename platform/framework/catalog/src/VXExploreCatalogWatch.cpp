@@ -185,6 +185,9 @@ void VXExploreCatalogWatch::apply(const VXExploreDSPathResult& r) {
         break;
     case kVXExploreDSChangeRenamed: {
         const QString target = r.secondPath.toString();
+        // A watched root moved as a whole: the watcher follows it, and so
+        // does the set of roots watched.
+        if (mWatched.remove(path)) mWatched.insert(target);
         if (mService->keyFromPath(VXQtPath(path), &key) == kVXNoErr) {
             mService->moveItem(key, VXQtPath(target, QFileInfo(target).isDir()), context);
         } else {

@@ -11,6 +11,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 
+class VXExploreService;
 class VXSQLiteDatabase;
 class VXSQLiteStatement;
 
@@ -69,6 +70,13 @@ VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type);
 // Whether a file name is one the catalog keeps as a photo or video (image
 // or video extension, not a metadata file).
 bool VXExploreIsCatalogFile(const QString& fileName);
+
+// A folder the catalog does not know yet that is a catalogued one renamed
+// or moved while nobody watched (the application was closed): one gone
+// from disk that was beside it or had its name, and whose catalogued
+// contents are all in it. Its items move to the folder, keeping their keys.
+// True when one did.
+bool VXExploreRelinkGoneFolder(VXExploreService& service, const QString& folder, const QString& context);
 // The range bounds that select every path strictly inside a folder: paths
 // p with lower < p < upper are "folder/..." and nothing else ("/a/bc" is
 // not inside "/a/b").

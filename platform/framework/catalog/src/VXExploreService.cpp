@@ -993,6 +993,10 @@ VXResult VXExploreService::WriteBatch::commit() {
 }
 
 VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* key) {
+    return discoverFolder(folder, key, true);
+}
+
+VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* key, bool relink) {
     if (key) *key = VXExploreKey();
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QFileInfo info(folder.toString());
@@ -1003,6 +1007,12 @@ VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* 
     }
     QString guid;
     bool added = false;
+    if (relink && !d->readOnly) {
+        const QString path = cleanPath(info.absoluteFilePath());
+        VXExploreKey known;
+        if (keyFromPath(VXQtPath(path, true), &known) == kVXErrNotFound)
+            VXExploreRelinkGoneFolder(*this, path, QStringLiteral("discoverFolder"));
+    }
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);

@@ -80,16 +80,107 @@ VXResult listCatalog(VXSQLiteDatabase& db, const QString& root, bool recursive, 
     return s.error();
 }
 
-// The names directly inside a folder of a listing.
-QSet<QString> namesInside(const Listing& listing, const QString& folder) {
-    QSet<QString> names;
-    for (auto it = listing.lowerBound(VXExploreInsideLower(folder));
-         it != listing.end() && it.key() < VXExploreInsideUpper(folder); ++it)
-        if (parentOf(it.key()) == folder) names.insert(it.key().mid(folder.size() + 1));
+// What lies directly inside a folder, by name: the size of each file (-1
+// when not known), kFolderEntry for a folder.
+using Contents = QMap<QString, qint64>;
+constexpr qint64 kFolderEntry = -2;
+
+// As the catalog has it, whatever part of the tree the sync lists.
+Contents catalogContents(VXSQLiteDatabase& db, const QString& folder) {
+    Contents names;
+    VXSQLiteStatement s = db.prepare("SELECT path, type, file_size FROM items WHERE path > ? AND path < ? "
+                                     "AND type IN (1, 2, 7)");
+    s.bind(1, VXExploreInsideLower(folder)).bind(2, VXExploreInsideUpper(folder));
+    while (s.next()) {
+        const QString path = s.text(0);
+        if (parentOf(path) != folder) continue;
+        names.insert(path.mid(folder.size() + 1), s.int32(1) == kVXExploreItemFolder ? kFolderEntry
+                                                  : s.isNull(2)                      ? qint64(-1)
+                                                                                     : s.int64(2));
+    }
     return names;
 }
 
+// As the disk has it, with the entries the sync takes.
+Contents diskContents(const QString& folder) {
+    Contents names;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& info : entries) {
+        if (info.isDir())
+            names.insert(info.fileName(), kFolderEntry);
+        else if (VXExploreIsCatalogFile(info.fileName()))
+            names.insert(info.fileName(), info.size());
+    }
+    return names;
+}
+
+// Whether a folder found on disk is a gone one under a new name or place:
+// everything the catalog held in it is there, files of the same size (a
+// folder of folders only: the very same names). Answers how many entries
+// the new one has beyond those (the fewer, the likelier), or -1 when it is
+// not the same folder.
+qsizetype sameFolderScore(const Contents& gone, const Contents& fresh) {
+    if (gone.isEmpty()) return -1;
+    bool files = false;
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+        auto there = fresh.constFind(it.key());
+        if (there == fresh.cend()) return -1;
+        const bool folder = it.value() == kFolderEntry;
+        if (folder != (there.value() == kFolderEntry)) return -1; // a folder and a file
+        if (it.value() >= 0 && there.value() >= 0 && it.value() != there.value()) return -1;
+        files = files || !folder;
+    }
+    if (!files && fresh.size() != gone.size()) return -1;
+    return fresh.size() - gone.size();
+}
+
 } // namespace
+
+bool VXExploreRelinkGoneFolder(VXExploreService& service, const QString& folder, const QString& context) {
+    QList<QPair<VXExploreKey, QString>> gone; // key and path
+    QList<Contents> contents;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (service.lockDatabase(&lock, &db)) return false;
+        const QString parent = parentOf(folder);
+        // Its siblings and its namesakes, each set bounded: the look costs
+        // a few queries and file checks, whatever the catalog holds.
+        VXSQLiteStatement siblings = db->prepare(
+            "SELECT guid, path FROM items WHERE parent_guid = (SELECT guid FROM items WHERE path = ? "
+            "AND type = 1) AND type = 1 AND deleted = 0 LIMIT 256");
+        siblings.bind(1, parent);
+        VXSQLiteStatement namesakes =
+            db->prepare("SELECT guid, path FROM items WHERE type = 1 AND name = ? AND deleted = 0 LIMIT 64");
+        namesakes.bind(1, QFileInfo(folder).fileName());
+        for (VXSQLiteStatement* s : {&siblings, &namesakes}) {
+            while (s->next()) {
+                const QString path = s->text(1);
+                if (path == folder || (s == &siblings && parentOf(path) != parent)) continue;
+                if (QFileInfo::exists(path)) continue;
+                if (std::any_of(gone.begin(), gone.end(), [&](const auto& g) { return g.second == path; }))
+                    continue;
+                gone.append({VXExploreKeyOf(s->text(0), kVXExploreItemFolder), path});
+            }
+        }
+        for (const auto& g : std::as_const(gone))
+            contents.append(catalogContents(*db, g.second));
+    }
+    if (gone.isEmpty()) return false;
+    const Contents here = diskContents(folder);
+    qsizetype best = -1;
+    int chosen = -1;
+    for (int i = 0; i < gone.size(); ++i) {
+        const qsizetype score = sameFolderScore(contents.at(i), here);
+        if (score >= 0 && (best < 0 || score < best)) {
+            best = score;
+            chosen = i;
+        }
+    }
+    return chosen >= 0 &&
+           service.moveItem(gone.at(chosen).first, VXQtPath(folder, true), context) == kVXNoErr;
+}
 
 VXResult VXExploreService::countNewFiles(const VXQtPath& folder, uint32_t options, qsizetype* count) {
     if (!count) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -137,9 +228,9 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
                         "The folder %s to sync does not exist.", qPrintable(root));
         return kVXErrNotFound;
     }
+    const QString context = QString::fromLatin1(kVXExploreContextSync);
     VXExploreKey rootKey;
     if (VXResult err = discoverFolder(VXQtPath(root, true), &rootKey)) return err;
-    const QString context = QString::fromLatin1(kVXExploreContextSync);
 
     Listing disk;
     Listing catalog;
@@ -163,24 +254,42 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
     if (VXResult err = listBoth()) return err;
     scanning.set(10);
 
-    // A folder found again under another name or place: the same entries.
-    // Moving it takes everything inside along, so the listings are read
-    // again after each move.
+    // A folder found again under another name or place: everything the
+    // catalog held in it is in the new one. The catalog's side is read from
+    // the catalog and the disk's from the disk, whatever part of the tree
+    // this sync lists (a sync of the folder above lists neither). Moving it
+    // takes everything inside along, so the listings are read again after
+    // each move.
     for (bool moved = true; moved;) {
         moved = false;
-        for (auto gone = catalog.cbegin(); gone != catalog.cend() && !moved; ++gone) {
+        QList<QPair<QString, Contents>> freshFolders;
+        for (auto fresh = disk.cbegin(); fresh != disk.cend(); ++fresh)
+            if (fresh.value().dir && !catalog.contains(fresh.key()))
+                freshFolders.append({fresh.key(), diskContents(fresh.key())});
+        for (auto gone = catalog.cbegin(); gone != catalog.cend() && !moved && !freshFolders.isEmpty();
+             ++gone) {
             if (!gone.value().dir || disk.contains(gone.key())) continue;
-            const QSet<QString> names = namesInside(catalog, gone.key());
-            if (names.isEmpty()) continue;
-            for (auto fresh = disk.cbegin(); fresh != disk.cend(); ++fresh) {
-                if (!fresh.value().dir || catalog.contains(fresh.key())) continue;
-                if (namesInside(disk, fresh.key()) != names) continue;
-                if (moveItem(VXExploreKeyOf(gone.value().guid, gone.value().type),
-                             VXQtPath(fresh.key(), true), context) == kVXNoErr) {
-                    ++done.renamed;
-                    moved = true;
+            Contents names;
+            {
+                std::unique_lock<std::recursive_mutex> lock;
+                VXSQLiteDatabase* db = nullptr;
+                if (VXResult err = lockDatabase(&lock, &db)) return err;
+                names = catalogContents(*db, gone.key());
+            }
+            qsizetype best = -1;
+            QString bestPath;
+            for (const QPair<QString, Contents>& fresh : std::as_const(freshFolders)) {
+                const qsizetype score = sameFolderScore(names, fresh.second);
+                if (score >= 0 && (best < 0 || score < best)) {
+                    best = score;
+                    bestPath = fresh.first;
                 }
-                break;
+            }
+            if (bestPath.isEmpty()) continue;
+            if (moveItem(VXExploreKeyOf(gone.value().guid, gone.value().type), VXQtPath(bestPath, true),
+                         context) == kVXNoErr) {
+                ++done.renamed;
+                moved = true;
             }
         }
         if (moved)
@@ -247,8 +356,9 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
                 if (result) *result = done;
                 return err;
             }
+        // Gone folders of the listing were matched above.
         VXExploreKey key;
-        if (VXResult err = discoverFolder(VXQtPath(fresh.key(), true), &key)) {
+        if (VXResult err = discoverFolder(VXQtPath(fresh.key(), true), &key, false)) {
             if (result) *result = done;
             return err;
         }

@@ -47,6 +47,80 @@ bool isBelow(const QString& path, const QString& folder) {
     return path != folder && VXQtPathUtils::isPathInsideFolder(path, folder);
 }
 
+// A folder's identity on its file system, to know it again under another
+// name.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FolderId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+bool folderIdOf(const QString& path, FolderId* id) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    *id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// A registered root and the folders above it, each by its identity, from
+// the root up to "/": a root whose parent (or a folder further up) was
+// renamed is found through the first one still in place.
+struct RootIds {
+    QList<FolderId> chain; // [0] the root itself
+};
+
+RootIds rootIdsOf(const QString& root) {
+    RootIds ids;
+    for (QString p = root; !p.isEmpty(); p = p == QLatin1String("/") ? QString() : parentOf(p)) {
+        FolderId id;
+        if (!folderIdOf(p, &id)) break;
+        ids.chain.append(id);
+    }
+    return ids;
+}
+
+// The path a root moved to, found from the folders above it that are still
+// in place (the root's components below the renamed one kept their names);
+// empty when it cannot be found.
+QString findMovedRoot(const QString& root, const RootIds& ids) {
+    if (ids.chain.isEmpty()) return QString();
+    const QStringList parts = root.split(QChar('/'), Qt::SkipEmptyParts);
+    // ids.chain[i] belongs to the folder with parts.size() - i components.
+    for (int i = 1; i < ids.chain.size(); ++i) {
+        const int depth = int(parts.size()) - i; // components of the ancestor
+        if (depth < 0) break;
+        const QString ancestor = QChar('/') + QStringList(parts.mid(0, depth)).join(QChar('/'));
+        FolderId there;
+        if (!folderIdOf(ancestor, &there) || !(there == ids.chain.at(i))) continue;
+        // The ancestor is in place: its child on the way to the root was
+        // renamed; found by its identity among the ancestor's folders.
+        const FolderId child = ids.chain.at(i - 1);
+        const QFileInfoList entries = QDir(ancestor).entryInfoList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo& entry : entries) {
+            const QString path = QDir::cleanPath(entry.absoluteFilePath());
+            FolderId id;
+            if (!folderIdOf(path, &id) || !(id == child)) continue;
+            QString candidate = path;
+            for (int k = depth + 1; k < parts.size(); ++k)
+                candidate += QChar('/') + parts.at(k);
+            FolderId found;
+            return folderIdOf(candidate, &found) && found == ids.chain.first() ? candidate : QString();
+        }
+        return QString();
+    }
+    return QString();
+}
+
+// Components that begin with a dot: a folder moved into one (the desktop's
+// trash, a program's own dot-folder) has left the places photos are shown.
+int hiddenComponents(const QString& path) {
+    int n = 0;
+    for (const QString& part : path.split(QChar('/'), Qt::SkipEmptyParts))
+        if (part.startsWith(QChar('.'))) ++n;
+    return n;
+}
+
 // One entry of a folder compared by time.
 struct Listed {
     qint64 modified = 0; // nanoseconds
@@ -71,6 +145,9 @@ Listing listFolder(const QString& folder) {
 
 struct Registration {
     QString root;
+    // The path it was registered under: a root followed to a new path is
+    // still unwatched by it.
+    QString registered;
     IVXExploreDSWatcherObserver* observer = nullptr;
     QString client;
     uint32_t options = 0;
@@ -122,6 +199,10 @@ struct VXExploreWatcher::State {
     QHash<int, QString> wdPath;
     QHash<QString, int> pathWd;
     QHash<QString, Listing> polled;
+    // Each registered root's identity: a root moved or renamed as a whole,
+    // whose own watch tells only that it moved, is found at its new path by
+    // it.
+    QHash<QString, RootIds> rootIds;
     int batchDepth = 0;
     QList<Delivery> held;
     IVXExploreDSWatcherObserver* current = nullptr;
@@ -130,6 +211,92 @@ struct VXExploreWatcher::State {
     ~State() {
         for (int f : {fd, wake[0], wake[1]})
             if (f >= 0) ::close(f);
+    }
+
+    void holdRoot(const QString& root) {
+        if (rootIds.contains(root)) return;
+        RootIds ids = rootIdsOf(root);
+        if (!ids.chain.isEmpty()) rootIds.insert(root, ids);
+    }
+
+    void releaseUnusedRoots() {
+        for (auto it = rootIds.begin(); it != rootIds.end();) {
+            const QString root = it.key();
+            const bool used = std::any_of(registrations.begin(), registrations.end(),
+                                          [&](const Registration& r) { return r.root == root; });
+            it = used ? std::next(it) : rootIds.erase(it);
+        }
+    }
+
+    // The registrations and watches of a folder and what lies below it
+    // follow it to its new path.
+    void moveRegistrations(const QString& from, const QString& to) {
+        renameTree(from, to);
+        for (Registration& r : registrations) {
+            if (r.root == from)
+                r.root = to;
+            else if (isBelow(r.root, from))
+                r.root = to + r.root.mid(from.size());
+        }
+        if (rootIds.contains(from)) rootIds.insert(to, rootIds.take(from));
+    }
+
+    // Roots that are no longer where they were registered. One found again
+    // (among the folders that just arrived in a watched folder, else through
+    // the nearest folder above it still in place) is followed to its new
+    // path, as a rename; one moved into a hidden folder (the trash) or out of
+    // sight counts as gone, once. Only the root whose own watch told of its
+    // move (selfWd; kAnyRoot for all) is taken for gone: another one's
+    // events may not have been read yet.
+    // The reports are added to raws; arrivals that were the root itself
+    // leave them.
+    static constexpr int kNoRoot = -1;
+    static constexpr int kAnyRoot = -2;
+    void followMovedRoots(QList<Raw>* raws, int selfWd = kNoRoot) {
+        const QStringList roots = rootIds.keys();
+        for (const QString& root : roots) {
+            if (!rootIds.contains(root)) continue; // followed along with an outer root
+            const RootIds ids = rootIds.value(root);
+            if (ids.chain.isEmpty()) continue;
+            const FolderId id = ids.chain.first();
+            FolderId here;
+            if (folderIdOf(root, &here) && here == id) continue;
+            QString now;
+            for (const Raw& r : std::as_const(*raws)) {
+                FolderId there;
+                if (r.kind == kVXExploreDSChangeCreated && folderIdOf(r.path, &there) && there == id) {
+                    now = r.path;
+                    break;
+                }
+            }
+            if (now.isEmpty()) now = findMovedRoot(root, ids);
+            const bool told = selfWd == kAnyRoot || (selfWd >= 0 && pathWd.value(root, kNoRoot) == selfWd);
+            if (now.isEmpty() && !told) continue;
+            if (now.isEmpty() || hiddenComponents(now) > hiddenComponents(root)) {
+                if (!std::any_of(raws->begin(), raws->end(), [&](const Raw& r) {
+                        return r.kind == kVXExploreDSChangeRemoved && r.path == root;
+                    }))
+                    raws->append({root, QString(), kVXExploreDSChangeRemoved});
+                dropTree(root);
+                rootIds.remove(root);
+                continue;
+            }
+            // Its arrival was reported as a creation: it is this rename.
+            raws->erase(std::remove_if(raws->begin(), raws->end(),
+                                       [&](const Raw& r) {
+                                           return r.kind == kVXExploreDSChangeCreated &&
+                                                  (r.path == now || isBelow(r.path, now));
+                                       }),
+                        raws->end());
+            const bool reported = std::any_of(raws->begin(), raws->end(), [&](const Raw& r) {
+                return r.kind == kVXExploreDSChangeRenamed && r.path == root && r.second == now;
+            });
+            if (!reported) raws->append({root, now, kVXExploreDSChangeRenamed});
+            moveRegistrations(root, now);
+            // The folders above it may have changed: known afresh.
+            const RootIds fresh = rootIdsOf(now);
+            if (!fresh.chain.isEmpty()) rootIds.insert(now, fresh);
+        }
     }
 
     // Tried once: without the kernel's watches every folder is compared by
@@ -267,6 +434,12 @@ struct VXExploreWatcher::State {
             bool folder;
         };
         QList<Move> moves;
+        // A folder moved in from outside the watched ones may be a root
+        // moved as a whole: the root's own event comes just after it.
+        bool awaitingSelf = false;
+        // A root whose parent was renamed hears nothing of it: it is
+        // followed before its events are given paths.
+        followMovedRoots(&raws);
         alignas(inotify_event) char buffer[16384];
         // The kernel queues a rename's two halves one after the other, so a
         // read can come between them: a move whose other half has not come
@@ -276,7 +449,7 @@ struct VXExploreWatcher::State {
         for (int waits = 0;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n <= 0) {
-                if (moves.isEmpty() || waits >= kMoveWaits) break;
+                if ((moves.isEmpty() && !awaitingSelf) || waits >= kMoveWaits) break;
                 pollfd ready{fd, POLLIN, 0};
                 if (::poll(&ready, 1, kMoveWaitMs) <= 0) break;
                 ++waits;
@@ -305,8 +478,16 @@ struct VXExploreWatcher::State {
                     // reported by their parent's watch.
                     const bool root = std::any_of(registrations.begin(), registrations.end(),
                                                   [&](const Registration& r) { return r.root == folder; });
-                    if (root && (ev->mask & IN_DELETE_SELF))
+                    if (root && (ev->mask & IN_DELETE_SELF)) {
                         raws.append({folder, QString(), kVXExploreDSChangeRemoved});
+                        rootIds.remove(folder);
+                    }
+                    // A moved folder's own event carries no new name: a
+                    // root is found again by its identity.
+                    if (ev->mask & IN_MOVE_SELF) {
+                        followMovedRoots(&raws, ev->wd);
+                        awaitingSelf = false;
+                    }
                     continue;
                 }
                 const QString path = folder + QChar('/') + QFile::decodeName(ev->name);
@@ -322,6 +503,7 @@ struct VXExploreWatcher::State {
                     } else {
                         raws.append({path, QString(), kVXExploreDSChangeCreated});
                         if (isDir && recursiveCover(path)) addTree(path, true);
+                        awaitingSelf = awaitingSelf || (isDir && !rootIds.isEmpty());
                     }
                 } else if (ev->mask & IN_CREATE) {
                     raws.append({path, QString(), kVXExploreDSChangeCreated});
@@ -346,6 +528,7 @@ struct VXExploreWatcher::State {
                 }
             }
         }
+        followMovedRoots(&raws);
         // Moved out of the watched folders: gone as far as we can tell.
         for (const Move& m : moves) {
             raws.append({m.path, QString(), kVXExploreDSChangeRemoved});
@@ -357,9 +540,20 @@ struct VXExploreWatcher::State {
     // Compares the folders beyond the cap with their last listing.
     QList<Raw> rescan() {
         QList<Raw> raws;
+        // A root no longer in its place is followed (its listings go along)
+        // or reported gone once the other folders told what arrived in them;
+        // its folders wait till then.
+        QStringList moved;
+        for (auto it = rootIds.cbegin(); it != rootIds.cend(); ++it) {
+            FolderId here;
+            if (!folderIdOf(it.key(), &here) || !(here == it.value().chain.first())) moved << it.key();
+        }
         const QStringList folders = polled.keys();
         for (const QString& folder : folders) {
             if (!polled.contains(folder)) continue; // dropped by an earlier one
+            if (std::any_of(moved.begin(), moved.end(),
+                            [&](const QString& root) { return folder == root || isBelow(folder, root); }))
+                continue;
             const Listing before = polled.value(folder);
             if (!QFileInfo(folder).isDir()) {
                 const bool root = std::any_of(registrations.begin(), registrations.end(),
@@ -387,6 +581,7 @@ struct VXExploreWatcher::State {
             }
             if (polled.contains(folder)) polled[folder] = now;
         }
+        if (!moved.isEmpty()) followMovedRoots(&raws, kAnyRoot);
         return raws;
     }
 
@@ -534,6 +729,7 @@ void VXExploreWatcher::stop() {
     const QStringList folders = d->pathWd.keys() + d->polled.keys();
     for (const QString& folder : folders)
         d->dropFolder(folder);
+    d->releaseUnusedRoots();
 }
 
 VXResult VXExploreWatcher::watchPath(const VXQtPath& folder, IVXExploreDSWatcherObserver* observer,
@@ -562,7 +758,8 @@ VXResult VXExploreWatcher::watchPath(const VXQtPath& folder, IVXExploreDSWatcher
                 known = true;
             }
         }
-        if (!known) d->registrations.append({root, observer, clientName, options});
+        if (!known) d->registrations.append({root, root, observer, clientName, options});
+        d->holdRoot(root);
         d->addTree(root, options & kVXExploreWatchRecursive);
         kernel = d->pathWd.contains(root);
         if (!d->thread.joinable() && (d->fd >= 0 || d->wake[0] >= 0)) {
@@ -581,12 +778,15 @@ VXResult VXExploreWatcher::unwatchPath(const VXQtPath& folder, IVXExploreDSWatch
     const QString root = clean(folder);
     std::unique_lock<std::mutex> lk(d->lock);
     const int before = d->registrations.size();
-    d->registrations.erase(
-        std::remove_if(d->registrations.begin(), d->registrations.end(),
-                       [&](const Registration& r) { return r.root == root && r.observer == observer; }),
-        d->registrations.end());
+    d->registrations.erase(std::remove_if(d->registrations.begin(), d->registrations.end(),
+                                          [&](const Registration& r) {
+                                              return (r.root == root || r.registered == root) &&
+                                                     r.observer == observer;
+                                          }),
+                           d->registrations.end());
     if (d->registrations.size() == before) return kVXErrNotFound;
     d->prune();
+    d->releaseUnusedRoots();
     const bool stillThere = std::any_of(d->registrations.begin(), d->registrations.end(),
                                         [&](const Registration& r) { return r.observer == observer; });
     if (!stillThere) {
@@ -673,13 +873,16 @@ VXResult VXExploreWatcher::folderRenamed(const VXQtPath& oldPath, const VXQtPath
     const QString from = clean(oldPath);
     const QString to = clean(newPath);
     std::lock_guard<std::mutex> lk(d->lock);
-    d->renameTree(from, to);
-    for (Registration& r : d->registrations) {
-        if (r.root == from)
-            r.root = to;
-        else if (isBelow(r.root, from))
-            r.root = to + r.root.mid(from.size());
+    d->moveRegistrations(from, to);
+    // Roots below it keep their identities under their new paths.
+    QHash<QString, RootIds> next;
+    for (auto it = d->rootIds.begin(); it != d->rootIds.end(); ++it) {
+        const bool moved = it.key() == to || isBelow(it.key(), from);
+        const QString root = isBelow(it.key(), from) ? to + it.key().mid(from.size()) : it.key();
+        const RootIds ids = moved ? rootIdsOf(root) : it.value();
+        if (!ids.chain.isEmpty()) next.insert(root, ids);
     }
+    d->rootIds = next;
     return kVXNoErr;
 }
 

@@ -531,6 +531,87 @@ TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
               kVXErrNotFound);
 }
 
+// A folder renamed or moved by another program, found by the next read of
+// the folder above it (the grid's, the folders pane's, a sync), also after
+// the catalog was closed meanwhile: its items move to the new path and keep
+// their keys, so nothing kept under a photo's key (edit settings, rating,
+// keywords, albums) is lost. A folder whose photos differ is not taken for
+// it.
+TEST(CatalogBrowse, AFolderMovedOnDiskKeepsItsPhotosKeys) {
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* read; // the folder read afterwards
+        uint32_t options;
+        bool reopen;
+        const char* shoot; // where "shoot" is afterwards
+    } rows[] = {
+        {"renamed, the grid reads its parent", "t/p/shoot", "t/p/renamed", "t/p", 0, false, "t/p/renamed"},
+        {"renamed, the folders pane reads its parent", "t/p/shoot", "t/p/renamed", "t/p",
+         kVXExploreOptionFoldersOnly, false, "t/p/renamed"},
+        {"its parent renamed", "t/p", "t/p2", "t", 0, false, "t/p2/shoot"},
+        {"moved into another folder", "t/p/shoot", "t/q/shoot", "t", kVXExploreOptionRecursive, false,
+         "t/q/shoot"},
+        {"renamed while the catalog was closed", "t/p/shoot", "t/p/renamed", "t/p", 0, true, "t/p/renamed"},
+        {"renamed while closed, then browsed to at once", "t/p/shoot", "t/p/renamed", "t/p/renamed", 0, true,
+         "t/p/renamed"},
+        {"moved while closed, then browsed to at once", "t/p/shoot", "t/q/shoot", "t/q/shoot", 0, true,
+         "t/q/shoot"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BrowseCatalog c;
+        // Browsed down to it, as the folders pane and the grid go.
+        for (const char* folder : {"t", "t/p", "t/p/shoot", "t/p/shoot/day1", "t/q"})
+            c.folder(folder);
+        const VXExploreKey a = c.photo("t/p/shoot/a.jpg");
+        const VXExploreKey b = c.photo("t/p/shoot/b.jpg");
+        const VXExploreKey inner = c.photo("t/p/shoot/day1/c.jpg");
+        const VXExploreKey shoot = c.key("t/p/shoot");
+        VXExploreBaseItem* item = c.read(a);
+        ASSERT_NE(item, nullptr);
+        VXExploreMetadataProperties m = item->metadata();
+        m.rating = 3; // the catalog's alone: no sidecar holds it
+        item->setMetadata(m);
+        ASSERT_EQ(c.service->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+        item->Release();
+        if (row.reopen) c.reopen();
+        c.flushed();
+
+        ASSERT_TRUE(QDir().rename(c.dir + "/" + row.from, c.dir + "/" + row.to));
+        testfiles::touch(c.dir + "/" + row.shoot + "/new.jpg"); // added meanwhile
+        QList<VXExploreKey> children;
+        ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/" + row.read, true), row.options, &children),
+                  kVXNoErr);
+        if (!(row.options & kVXExploreOptionFoldersOnly))
+            ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/" + row.shoot, true), 0, &children), kVXNoErr);
+
+        const QString at = c.dir + "/" + row.shoot;
+        EXPECT_EQ(c.path(shoot).toStdString(), at.toStdString());
+        EXPECT_EQ(c.path(a).toStdString(), (at + "/a.jpg").toStdString());
+        EXPECT_EQ(c.path(b).toStdString(), (at + "/b.jpg").toStdString());
+        EXPECT_EQ(c.path(inner).toStdString(), (at + "/day1/c.jpg").toStdString());
+        VXExploreBaseItem* back = c.read(a);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->metadata().rating, 3);
+        back->Release();
+        for (const VXExploreServiceChange& r : c.flushed())
+            EXPECT_FALSE(r.type == kVXExploreChangeGone || r.type == kVXExploreChangeRemoved)
+                << "a record went: " << r.key.value().toStdString();
+    }
+
+    // Gone, and a folder of other photos with the same names (other sizes)
+    // came: not the same folder, the gone photos go.
+    BrowseCatalog c;
+    const VXExploreKey a = c.photo("t/p/shoot/a.jpg");
+    ASSERT_TRUE(QDir(c.dir + "/t/p/shoot").removeRecursively());
+    testfiles::touch(c.dir + "/t/p/other/a.jpg", "another photo");
+    ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/t/p", true), 0, nullptr), kVXNoErr);
+    EXPECT_EQ(c.service->exists(a), kVXErrNotFound);
+    EXPECT_EQ(c.key("t/p/shoot"), VXExploreKey());
+}
+
 TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
     BrowseCatalog c;
     const VXExploreKey root = c.folder("w");

@@ -186,3 +186,70 @@ TEST(CatalogWatcher, BadRegistrationsAreRefusedAndTheServiceOwnsOneWatcher) {
     EXPECT_EQ(service->dataSourceWatcher(), first);
     service->Release();
 }
+
+// A watched folder moved as a whole (renamed, its parent renamed, moved
+// into another watched folder, into the trash) by another program: its own
+// watch says only that it moved. Each is reported as a rename to its new
+// path (the trash: as gone), and what happens in it afterwards is reported
+// under the new path; cap 0 runs the same moves with the folders compared
+// by time.
+TEST(CatalogWatcher, AWatchedFolderMovedAsAWholeIsFollowedToItsNewPath) {
+    const struct {
+        const char* what;
+        const char* to; // where "base/shoot" ends up
+        std::function<void(const QString& dir)> move;
+        bool gone;
+    } rows[] = {
+        {"renamed", "base/renamed",
+         [](const QString& d) { QDir().rename(d + "/base/shoot", d + "/base/renamed"); }, false},
+        {"parent renamed", "base2/shoot", [](const QString& d) { QDir().rename(d + "/base", d + "/base2"); },
+         false},
+        {"into another watched folder", "other/shoot",
+         [](const QString& d) { QDir().rename(d + "/base/shoot", d + "/other/shoot"); }, false},
+        {"into the trash", ".Trash/files/shoot",
+         [](const QString& d) { QDir().rename(d + "/base/shoot", d + "/.Trash/files/shoot"); }, true},
+    };
+    for (int cap : {1000, 0}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (cap ? "" : ", compared by time"));
+            const QString dir = testfiles::tempRoot("watch-");
+            QDir().mkpath(dir + "/base/shoot/day1");
+            QDir().mkpath(dir + "/other");
+            QDir().mkpath(dir + "/.Trash/files");
+            write(dir + "/base/shoot/a.jpg");
+            Observer observer;
+            Observer other;
+            VXExploreWatcher watcher;
+            watcher.setWatchCap(cap);
+            watcher.setRescanInterval(20);
+            bool watching = false;
+            ASSERT_EQ(watcher.watchPath(VXQtPath(dir + "/base/shoot", true), &observer,
+                                        kVXExploreWatchRecursive, true, QString(), &watching),
+                      kVXNoErr);
+            ASSERT_EQ(watcher.watchPath(VXQtPath(dir + "/other", true), &other, kVXExploreWatchRecursive,
+                                        true, QString(), &watching),
+                      kVXNoErr);
+            row.move(dir);
+            const QString to = dir + "/" + row.to;
+            if (row.gone) {
+                EXPECT_TRUE(observer.waitFor(kVXExploreDSChangeRemoved, dir + "/base/shoot"));
+                continue;
+            }
+            if (cap == 0 || QLatin1String(row.what) == QLatin1String("parent renamed")) {
+                // Nothing tells of it until something changes in it (or its
+                // listing is compared).
+                write(to + "/day1/b.jpg");
+            }
+            EXPECT_TRUE(observer.waitFor(kVXExploreDSChangeRenamed, dir + "/base/shoot", to));
+            write(to + "/day1/c.jpg");
+            EXPECT_TRUE(observer.waitFor(kVXExploreDSChangeCreated, to + "/day1/c.jpg"));
+            {
+                std::lock_guard<std::mutex> lock(observer.mutex);
+                EXPECT_FALSE(observer.has(kVXExploreDSChangeCreated, dir + "/base/shoot/day1/c.jpg"));
+            }
+            // Moved into a watched folder, it is not news there as well.
+            std::lock_guard<std::mutex> lock(other.mutex);
+            EXPECT_FALSE(other.has(kVXExploreDSChangeCreated, dir + "/other/shoot"));
+        }
+    }
+}

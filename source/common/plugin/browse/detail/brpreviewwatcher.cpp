@@ -1,11 +1,14 @@
 #include "brpreviewwatcher.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 
 #include "brcontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
 namespace {} // namespace
@@ -223,6 +226,12 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                 rewrite(key, result.secondPath);
             } else if (found != kVXNoErr && found != kVXErrNotFound) {
                 err = found;
+            } else if (found == kVXErrNotFound) {
+                // Renamed or moved by another program: the catalog's item
+                // goes along, with its key and so its edits, rating,
+                // keywords and albums (read again from the new place, it
+                // would be a new photo).
+                followRenameOnDisk(result.path, result.secondPath);
             }
             break;
         }
@@ -255,6 +264,41 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
     if (err && err != kVXErrCancelled)
         VXLog("BRPreviewWatcher::dataSourceChangedCallback() error: %d", int(err));
     return err;
+}
+
+void BRPreviewWatcher::followRenameOnDisk(const VXQtPath& from, const VXQtPath& to) {
+    const bool folder = QFileInfo(to.toString()).isDir();
+    // The catalog's own watch of a catalogued folder may have moved it
+    // already.
+    VXExploreKey key;
+    if (mService->keyFromPath(from, &key) == kVXNoErr && key.isValid())
+        if (VXResult err = mService->moveItem(key, VXQtPath(to.toString(), folder),
+                                              QString::fromLatin1(kVXExploreContextDisk))) {
+            VX_LOG_EVENT(err);
+            return;
+        }
+    if (!folder) return;
+    // A shown folder itself: watched under its new path from now on, and
+    // the view stays on it.
+    bool shown = false;
+    {
+        QMutexLocker lock(&mPathsMutex);
+        for (VXQtPath& path : mWatchedPaths)
+            if (QDir::cleanPath(path.toString()) == QDir::cleanPath(from.toString())) {
+                path = VXQtPath(to.toString(), true);
+                shown = true;
+            }
+    }
+    if (!shown || !mController) return;
+    QPointer<BRController> controller(mController);
+    const VXQtPath oldPath(from.toString(), true);
+    const VXQtPath newPath(to.toString(), true);
+    QMetaObject::invokeMethod(
+        mController,
+        [controller, oldPath, newPath] {
+            if (controller && !controller->isShuttingDown()) controller->followRename(oldPath, newPath);
+        },
+        Qt::QueuedConnection);
 }
 
 #include "moc_brpreviewwatcher.cpp"

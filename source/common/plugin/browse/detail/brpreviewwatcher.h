@@ -76,6 +76,9 @@ public slots:
 private:
     IVXExploreWatcher* watcher() const;
     void dropFromDiskCaches(const QList<VXExploreKey>& keys);
+    // A file or folder another program renamed: the catalog's item follows
+    // it; a shown folder stays shown under its new name.
+    void followRenameOnDisk(const VXQtPath& from, const VXQtPath& to);
 
     BRController* mController;
     Callback mFolderChangedCallback;

@@ -9,6 +9,11 @@
 // beyond that are compared with their last listing by modification time
 // every few seconds instead, which reports the same kinds of change, a
 // rename as a removal plus a creation.
+//
+// A registered folder moved or renamed as a whole by another program (or a
+// folder above it renamed) is known again by its identity on the file
+// system: reported as renamed to its new path, and watched there from then
+// on; moved into a hidden folder (the trash) or out of sight, as removed.
 
 #include <QList>
 #include <QString>

@@ -756,6 +756,12 @@ private:
     VXResult removeGone(const VXExploreKey& key, const QString& context);
     friend class VXExploreCatalogWatch;
     friend class ScanProgressScope;
+    friend bool VXExploreRelinkGoneFolder(VXExploreService& service, const QString& folder,
+                                          const QString& context);
+    // discoverFolder; relink: a folder new to the catalog may first take
+    // over the items of a catalogued one gone from disk with the same
+    // contents (renamed or moved while nobody watched).
+    VXResult discoverFolder(const VXQtPath& folder, VXExploreKey* key, bool relink);
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
