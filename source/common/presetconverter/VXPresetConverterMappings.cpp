@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
@@ -92,7 +93,12 @@ bool VXPresetConverter::convertBlackWhite(CXFilterData* d, VXCoreStackBundle* b)
     const std::string film = bw->grain();
     const bool hasGrain = !film.empty() && film != "None";
     bundle->setFilmGrainEnabled(hasGrain);
-    if (hasGrain) setString(grain, "FilmGrainName", film);
+    // The film as the folder names it (with its suffix), so the film pane
+    // shows it chosen; a film the folder lacks keeps the preset's name.
+    if (hasGrain) {
+        const QString file = VXCoreFilterFilmGrain::filmFileName(QString::fromStdString(film));
+        setString(grain, "FilmGrainName", file.isEmpty() ? film : file.toStdString());
+    }
     grain->setParamFloat("FilmGrainAmount", div100(bw->grainStrength()));
     grain->setParamFloat("FilmGrainSize", div100(bw->grainSize()));
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <map>
@@ -388,13 +389,14 @@ std::shared_ptr<const FilmTexture> filmTexture(const QString& name) {
             QStringLiteral("The film \"%1\" is not a file name; the generated grain is used.").arg(name));
         return {};
     }
-    const QString path = folder + QLatin1Char('/') + name;
-    if (!QFileInfo(path).isFile()) {
+    const QString file = VXCoreFilterFilmGrain::filmFileName(name);
+    if (file.isEmpty()) {
         vxCoreFilterLogOnce(
             QStringLiteral("The film \"%1\" is not in the film folder; the generated grain is used.")
                 .arg(name));
         return {};
     }
+    const QString path = folder + QLatin1Char('/') + file;
     const VXCoreFilterPictureRef picture = vxCoreFilterLoadPicture(path, "film", 1024);
     if (!picture || picture->width <= 0 || picture->height <= 0) return {};
     static std::mutex m;
@@ -439,6 +441,19 @@ void VXCoreFilterFilmGrain::setFilmFolder(const QString& folder) {
 QString VXCoreFilterFilmGrain::filmFolder() {
     std::lock_guard<std::mutex> lock(gFilmFolderLock);
     return gFilmFolder;
+}
+
+QString VXCoreFilterFilmGrain::filmFileName(const QString& name) {
+    const QString folder = filmFolder();
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return QString();
+    if (QFileInfo(folder + QLatin1Char('/') + name).isFile()) return name;
+    // Presets name a film without its suffix.
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& f : files)
+        if (f.completeBaseName() == name) return f.fileName();
+    return QString();
 }
 
 VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -396,6 +397,43 @@ TEST(StackRender, FilmGrainTakesTheFilmsTextureFromTheFilmFolder) {
     EXPECT_EQ(renderWith(dir.filePath("films"), "../Stripes.png", 1.0f),
               renderWith(QString(), "../Stripes.png", 1.0f));
     EXPECT_EQ(renderWith(dir.path(), "Missing.png", 1.0f), renderWith(QString(), "Missing.png", 1.0f));
+    // Presets name a film without its suffix: the file of that name is used.
+    EXPECT_EQ(renderWith(dir.path(), "Stripes", 1.0f), textured);
+}
+
+// The film folder's file for a film's name: the name itself, else the first
+// file whose name without its suffix it is; nothing for what is no plain
+// file name of the folder.
+TEST(StackRender, FilmFileNameFindsTheFilmWithOrWithoutItsSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("films"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("films/Fine 800"));
+    for (const char* name : {"films/Fine 400.tif", "films/Fine 400.png", "films/Fine 400 Push.tif",
+                             "films/Plain", "Outside.tif"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"Fine 400.tif", "Fine 400.tif"},
+                          {"Fine 400", "Fine 400.png"},
+                          {"Fine 400 Push", "Fine 400 Push.tif"},
+                          {"Plain", "Plain"},
+                          {"Fine", ""},
+                          {"Fine 800", ""},
+                          {"../Outside", ""},
+                          {"../Outside.tif", ""},
+                          {"..", ""},
+                          {"", ""}};
+    VXCoreFilterFilmGrain::setFilmFolder(dir.filePath("films"));
+    for (const Case& c : cases)
+        EXPECT_EQ(VXCoreFilterFilmGrain::filmFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.file))
+            << c.name;
+    VXCoreFilterFilmGrain::setFilmFolder(QString());
+    EXPECT_EQ(VXCoreFilterFilmGrain::filmFileName("Fine 400"), QString());
 }
 
 TEST(StackRender, WholeStackRendersInOrderAtAMagnification) {

@@ -237,6 +237,41 @@ TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {
     EXPECT_EQ(store.names("Legacy"), QStringList{"Warm Film"});
 }
 
+// A preset names its film without the suffix: the stored film is the film
+// folder's file of that name, so the film pane shows it chosen and the grain
+// takes its texture; a film the folder lacks keeps the preset's name.
+TEST(VXPresetConverter, FilmGrainNamesTheFilmFoldersFile) {
+    QTemporaryDir films;
+    ASSERT_TRUE(films.isValid());
+    for (const char* name : {"Fine 400.tif", "Fine 400 Push.tif", "Coarse 800.png"}) {
+        QFile f(films.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString folder;
+        const char* stored;
+    };
+    for (const Case& c : {Case{films.path(), "Fine 400.tif"}, Case{QString(), "Fine 400"},
+                          Case{films.filePath("none"), "Fine 400"}}) {
+        SCOPED_TRACE(c.folder.toStdString());
+        Store store;
+        scalora_test::LogCapture log;
+        VXCoreFilterFilmGrain::setFilmFolder(c.folder);
+        VXPresetConverter converter;
+        const VXResult err =
+            converter.convertPresetFile("Legacy", "Warm Film", fixture("Warm Film.VXEffects"));
+        VXCoreFilterFilmGrain::setFilmFolder(QString());
+        ASSERT_EQ(err, kVXNoErr);
+        VXNDPresetOwner preset = store.preset("Legacy", "Warm Film");
+        ASSERT_TRUE(preset);
+        PCStackCtrlrOwner stack = reopen(preset.get());
+        auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(
+            stack.get()->effectsGroup()->bundleAtIndex(1));
+        ASSERT_TRUE(bw);
+        EXPECT_EQ(bw->filmGrainStackItem()->paramString("FilmGrainName"), QString::fromUtf8(c.stored));
+    }
+}
+
 TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
     Store store;
     scalora_test::LogCapture log;

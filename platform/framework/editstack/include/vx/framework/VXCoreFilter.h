@@ -227,6 +227,11 @@ public:
     // generated patterns only). Any thread.
     static void setFilmFolder(const QString& folder);
     static QString filmFolder();
+    // The file name in the film folder of the film `name`: the name itself
+    // when a file has it, else the first file (in name order) whose name
+    // without its suffix is `name` ("Fine 400" -> "Fine 400.tif"); empty
+    // when the folder has no such film or `name` is no plain file name.
+    static QString filmFileName(const QString& name);
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
