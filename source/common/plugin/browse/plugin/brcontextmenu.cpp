@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QVariant>
 
 #include "brutils.h"
@@ -48,6 +50,27 @@ void addSeparator(QMenu* menu) {
     menu->addSeparator();
 }
 
+// The application's style, except that a menu taller than the screen
+// scrolls instead of standing in several columns.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// One for the application's life (menus only point at it).
+QStyle* scrollingMenuStyle() {
+    static QPointer<ScrollingMenuStyle> style;
+    if (!style) {
+        style = new ScrollingMenuStyle();
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BRContextMenuFacts& f) {
@@ -55,6 +78,7 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
     IBRViewStrategy* st = f.strategy;
     auto allows = [st](bool (IBRViewStrategy::*permission)()) { return st && (st->*permission)(); };
     const bool suiteSettings = !f.resizeProduct;
+    fitToScreen(menu);
 
     QAction* options =
         addEntry(menu, "ctxThumbnailViewOptions", menuText(VXMenuText::kViewMenuThumbnailViewOptions), true,
@@ -262,6 +286,20 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
                  !f.busy && s.photos >= 1 && s.selected >= 1 && s.noContainers &&
                      allows(&IBRViewStrategy::canPrint),
                  "print");
+}
+
+void BRContextMenu::fitToScreen(QMenu* menu) {
+    if (!menu) return;
+    // Its forty-odd rows are taller than a laptop's screen: Qt would spread
+    // them into a second column beside the first (a menu as wide as the
+    // window, its last entries far from the pointer). The rows stand a
+    // little closer than in the menu bar's menus, and what still does not
+    // fit scrolls in the one column. Its sub-menus keep the usual rows.
+    menu->setProperty("fitsScreen", true);
+    menu->setStyleSheet(menu->styleSheet() +
+                        QStringLiteral("QMenu[fitsScreen=\"true\"]::item { padding: 3px 28px 3px 16px; }"
+                                       "QMenu[fitsScreen=\"true\"]::separator { margin: 2px 6px; }"));
+    menu->setStyle(scrollingMenuStyle());
 }
 
 void BRContextMenu::connectCommands(QMenu* menu, const std::function<void(QAction*, const QString&)>& run) {

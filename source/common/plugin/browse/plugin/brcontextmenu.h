@@ -121,6 +121,9 @@ inline constexpr const char* kCommandProperty = "command";
 // Adds every entry to the menu. The entries' commands are left for the
 // caller to connect (see connectCommands).
 void populate(QMenu* menu, const BRContextMenuSurvey& survey, const BRContextMenuFacts& facts);
+// Keeps a long menu in one column on a short screen: its rows a little
+// closer, and what does not fit scrolls (populate does it).
+void fitToScreen(QMenu* menu);
 // Every action of the menu and its submenus that names a command runs
 // `run` with that name when triggered.
 void connectCommands(QMenu* menu, const std::function<void(QAction*, const QString&)>& run);

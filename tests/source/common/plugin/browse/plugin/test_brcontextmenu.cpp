@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "brcontextmenu.h"
 #include "brviewlocation.h"
 #include "ibrviewstrategy.h"
+#include "vx/widgets/TessolMenus.h"
 
 namespace {
 
@@ -274,6 +277,50 @@ TEST(ContextMenu, LikeChecksAndCommands) {
     const QStringList lines = BRContextMenu::describe(&menu);
     EXPECT_TRUE(lines.contains("  ctxRotateCW 1 Rotate CW"));
     EXPECT_EQ(lines.filter(QRegularExpression("^ctxExport ")).size(), 1);
+}
+
+// Every entry of the suite's menu for a photo, styled as the application
+// shows it, stands in one column no wider than a menu's usual width and no
+// taller than the screen: Qt spreads a menu taller than the screen into
+// columns side by side (the last entries, Print... among them, in a second
+// column as wide as the first).
+TEST(ContextMenu, TheSuitesMenuStandsInOneColumnOnTheScreen) {
+    FakeStrategy strategy;
+    BRContextMenuFacts facts;
+    facts.strategy = &strategy;
+    facts.resizeProduct = false;
+    facts.locationType = BRViewLocation::kFolder;
+    facts.canShowInFileBrowser = true;
+    facts.exportOffered = true;
+    facts.printOffered = true;
+    facts.renameText = QStringLiteral("Rename File");
+    std::unique_ptr<QMenu> menu(VXWidgetsCreateStyledMenu(QString(), nullptr));
+    BRContextMenu::populate(menu.get(), photos(1), facts);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    int left = -1, rows = 0, separators = 0;
+    for (QAction* a : menu->actions()) {
+        const QRect r = menu->actionGeometry(a);
+        if (a->isSeparator()) {
+            ++separators;
+            continue;
+        }
+        ++rows;
+        if (left < 0) left = r.left();
+        EXPECT_EQ(r.left(), left) << a->text().toStdString() << " stands in another column";
+    }
+    ASSERT_NE(menu->findChild<QAction*>("ctxPrint"), nullptr);
+    EXPECT_GE(rows, 35) << "the suite's entries for a photo";
+    EXPECT_GE(separators, 10);
+    EXPECT_LT(menu->sizeHint().width(), 480);
+    // Shown, it stays on the screen (what does not fit scrolls).
+    menu->popup(screen.topLeft() + QPoint(10, 10));
+    EXPECT_TRUE(screen.contains(menu->geometry())) << menu->geometry().height();
+    EXPECT_LT(menu->width(), 480);
+    menu->hide();
+    // The sub-menus keep their usual rows.
+    QMenu* rating = menu->findChild<QMenu*>("ctxRating");
+    ASSERT_NE(rating, nullptr);
+    EXPECT_FALSE(rating->property("fitsScreen").toBool());
 }
 
 } // namespace
