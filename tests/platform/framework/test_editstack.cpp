@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -189,6 +190,64 @@ TEST(VXCoreViewControllerNav, FollowsTheMainViewAndPansIt) {
     EXPECT_EQ(main.viewCenter(), QPointF(0.25, 1.0));
     ASSERT_EQ(roi.count(), 1);
     EXPECT_EQ(nav.followedROI(), roi.first().at(0).toRectF());
+}
+
+// A drag on the navigator's picture moves the marked region with the mouse;
+// a press beside the region brings it there; beside the picture, or with
+// the whole photo shown, nothing pans.
+TEST(VXCoreViewControllerNav, DraggingOnItsViewPansTheMainView) {
+    app();
+    VXCoreView view;
+    view.resize(200, 100); // a square photo shows at x 50..150
+    VXCoreViewControllerNav nav;
+    nav.setView(&view);
+    nav.setImage(filled(100, 100, Qt::red));
+    QSignalSpy centre(&nav, &VXCoreViewController::viewCenterChangedRI);
+    auto mouse = [&view](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view.mapToGlobal(at.toPoint()), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    auto last = [&centre] { return centre.isEmpty() ? QPointF(-1, -1) : centre.last().at(0).toPointF(); };
+
+    nav.onROIChangedRI(QRectF(0.4, 0.4, 0.2, 0.2));
+    // Grabbed off its centre, the region keeps the grab's offset.
+    mouse(QEvent::MouseButtonPress, {105, 55}, Qt::LeftButton);
+    EXPECT_TRUE(centre.isEmpty());
+    mouse(QEvent::MouseMove, {125, 75}, Qt::LeftButton);
+    EXPECT_NEAR(last().x(), 0.70, 1e-9);
+    EXPECT_NEAR(last().y(), 0.70, 1e-9);
+    mouse(QEvent::MouseButtonRelease, {135, 85}, Qt::NoButton);
+    EXPECT_NEAR(last().x(), 0.80, 1e-9);
+    const int afterDrag = centre.count();
+    mouse(QEvent::MouseMove, {60, 20}, Qt::NoButton); // released: no more panning
+    EXPECT_EQ(centre.count(), afterDrag);
+
+    // A press beside the region moves it there; dragging out of the
+    // picture stops at its edge.
+    mouse(QEvent::MouseButtonPress, {60, 10}, Qt::LeftButton);
+    EXPECT_NEAR(last().x(), 0.10, 1e-9);
+    EXPECT_NEAR(last().y(), 0.10, 1e-9);
+    mouse(QEvent::MouseMove, {-40, 150}, Qt::LeftButton);
+    EXPECT_EQ(last(), QPointF(0.0, 1.0));
+    mouse(QEvent::MouseButtonRelease, {-40, 150}, Qt::NoButton);
+
+    const int before = centre.count();
+    // Beside the picture, with another button, or with the whole photo shown.
+    mouse(QEvent::MouseButtonPress, {20, 50}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {100, 50}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {100, 50}, Qt::NoButton);
+    {
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(100, 50), view.mapToGlobal(QPoint(100, 50)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &right);
+        mouse(QEvent::MouseMove, {110, 60}, Qt::RightButton);
+    }
+    nav.onROIChangedRI(QRectF(0, 0, 1, 1));
+    mouse(QEvent::MouseButtonPress, {100, 50}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {120, 70}, Qt::LeftButton);
+    EXPECT_EQ(centre.count(), before);
+    EXPECT_EQ(nav.imageFraction({50, 0}), QPointF(0, 0));
 }
 
 namespace {

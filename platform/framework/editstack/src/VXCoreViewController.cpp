@@ -612,7 +612,56 @@ void VXCoreViewController::frameDrawn(const QImage& image, const QSize& sizeRI) 
 
 // =====================================================================================
 
-VXCoreViewControllerNav::VXCoreViewControllerNav(QObject* parent) : VXCoreViewController(parent) {}
+VXCoreViewControllerNav::VXCoreViewControllerNav(QObject* parent) : VXCoreViewController(parent) {
+    connect(this, &VXCoreViewController::mousePressEventSignal, this, &VXCoreViewControllerNav::onMousePress);
+    connect(this, &VXCoreViewController::mouseMoveEventSignal, this, &VXCoreViewControllerNav::onMouseMove);
+    connect(this, &VXCoreViewController::mouseReleaseEventSignal, this,
+            &VXCoreViewControllerNav::onMouseRelease);
+}
+
+std::optional<QPointF> VXCoreViewControllerNav::imageFraction(const QPointF& viewPos) const {
+    const VXCoreView* v = view();
+    const QSize image = displayImageSizeRI();
+    if (!v || image.isEmpty() || v->width() < 1 || v->height() < 1) return std::nullopt;
+    // The whole image fitted and centred, as the view draws it.
+    const double s = std::min(double(v->width()) / image.width(), double(v->height()) / image.height());
+    const QSizeF shown(image.width() * s, image.height() * s);
+    const QPointF topLeft((v->width() - shown.width()) / 2, (v->height() - shown.height()) / 2);
+    return QPointF((viewPos.x() - topLeft.x()) / shown.width(), (viewPos.y() - topLeft.y()) / shown.height());
+}
+
+void VXCoreViewControllerNav::onMousePress(QMouseEvent* event) {
+    mDragging = false;
+    if (!event || event->button() != Qt::LeftButton) return;
+    const QRectF roi = followedROI();
+    // The whole image shown: there is nothing to pan.
+    if (roi.width() >= 1.0 && roi.height() >= 1.0) return;
+    const std::optional<QPointF> at = imageFraction(event->localPos());
+    if (!at || !QRectF(0, 0, 1, 1).contains(*at)) return;
+    mDragging = true;
+    if (roi.contains(*at)) {
+        mGrab = *at - roi.center();
+    } else {
+        mGrab = QPointF();
+        dragCenterTo(*at);
+    }
+}
+
+void VXCoreViewControllerNav::onMouseMove(QMouseEvent* event) {
+    if (!mDragging || !event) return;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        mDragging = false;
+        return;
+    }
+    if (const std::optional<QPointF> at = imageFraction(event->localPos())) dragCenterTo(*at - mGrab);
+}
+
+void VXCoreViewControllerNav::onMouseRelease(QMouseEvent* event) {
+    if (mDragging && event && event->button() == Qt::LeftButton) {
+        if (const std::optional<QPointF> at = imageFraction(event->localPos())) dragCenterTo(*at - mGrab);
+    }
+    mDragging = false;
+}
 
 void VXCoreViewControllerNav::dragCenterTo(const QPointF& center) {
     emit viewCenterChangedRI(QPointF(std::clamp(center.x(), 0.0, 1.0), std::clamp(center.y(), 0.0, 1.0)));

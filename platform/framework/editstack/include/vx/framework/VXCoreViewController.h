@@ -12,6 +12,7 @@
 //
 // GUI thread only.
 
+#include <optional>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -423,4 +424,17 @@ public:
     QRectF followedROI() const { return currentROI(); }
     // The user dragged the marked region to a new centre.
     void dragCenterTo(const QPointF& center);
+    // Where a point of the view falls on the whole image shown fitted in
+    // it (0..1 across; outside the image the result lies outside 0..1);
+    // nothing without a view or image.
+    std::optional<QPointF> imageFraction(const QPointF& viewPos) const;
+
+private:
+    // A press on the image grabs the marked region (a press beside it
+    // moves it there first); moving with the button down drags it.
+    void onMousePress(QMouseEvent* event);
+    void onMouseMove(QMouseEvent* event);
+    void onMouseRelease(QMouseEvent* event);
+    bool mDragging = false;
+    QPointF mGrab; // the press's offset from the region's centre
 };
