@@ -171,7 +171,8 @@ TEST(EditModule, ThePanesKeepTheirScrollWhenTheFilmstripOpensAnotherPhoto) {
 
 // The layers panel at a new user's window size: three rows and the button
 // strip under them never overlap (a short list scrolls), nor at a larger
-// window where all rows show.
+// window where all rows show; at the new user's size the three rows show
+// whole (the tabs below gave them about one row).
 TEST(EditModule, TheLayersListNeverRunsUnderItsButtonStrip) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-layers-fit");
@@ -200,7 +201,9 @@ TEST(EditModule, TheLayersListNeverRunsUnderItsButtonStrip) {
         ASSERT_EQ(strip.size(), 2);
         const int listHeight = list[1].toInt() - list[0].toInt();
         EXPECT_LE(list[1].toInt(), strip[0].toInt()) << "the list runs under the strip";
-        if (size.height >= 720) EXPECT_GE(listHeight, row) << "at least one row shows";
+        if (size.height >= 720) EXPECT_GE(listHeight, 3 * row) << "the three rows show";
+        if (size.height >= 720) EXPECT_EQ(scrolls, 0) << "the three rows show";
+        EXPECT_GE(listHeight, row) << "at least one row shows";
         if (listHeight < 3 * row) EXPECT_GT(scrolls, 0) << "the rows that do not show scroll into view";
         if (size.height >= 1000) EXPECT_EQ(scrolls, 0) << "all three rows show";
         shot(QString("layers-%1x%2").arg(size.width).arg(size.height));

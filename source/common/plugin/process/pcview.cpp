@@ -482,10 +482,11 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
     // The tabs take the height the layers panel leaves (their panes
-    // scroll), down to room for the tab row and a pane's start; below that
-    // the layers list gives way.
+    // scroll), down to room for the tab row, a pane's header and its first
+    // controls; below that the layers list gives way. A taller minimum left
+    // a new user's window (1280 x 720) about one row of three layers.
     mTabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    mTabs->setMinimumHeight(240);
+    mTabs->setMinimumHeight(150);
     layout->addWidget(mTabs, 100);
     // The Sky tab shown for a photo without a sky bundle finds and replaces
     // its sky.
