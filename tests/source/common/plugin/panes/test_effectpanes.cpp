@@ -2,7 +2,10 @@
 // stack: live changes while dragging, exactly one undo entry per finished
 // change, label gestures, the type combo and the film list.
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTest>
 
@@ -10,6 +13,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpanefilmgrain.h"
+#include "vxcorestackpanestack.h"
 #include "vxcorestackpanesharpening.h"
 
 using namespace panestest;
@@ -232,6 +236,29 @@ TEST_F(FilmGrainPane, NoneClearsTheFilmInOneCommand) {
     EXPECT_EQ(QStringLiteral("Film None"), undo.text(0));
     undo.undo();
     EXPECT_EQ(film, stack.filmGrain()->grainName());
+}
+
+// Every shipped film is a picture the renderer reads (through the image
+// readers every build has) with grain in it, under the names presets use.
+TEST(ShippedFilms, EveryFilmIsReadWithItsGrain) {
+    const QString folder = VXCoreStackPaneFilmGrainPath();
+    const auto films = VXCoreStackPaneLoadFilmFiles(folder);
+    QStringList names;
+    for (const auto& [name, suffix] : films) {
+        names << name;
+        QImageReader reader(folder + QLatin1Char('/') + name + suffix);
+        const QImage image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(image.isNull()) << name.toStdString() << ": " << reader.errorString().toStdString();
+        int lo = 255, hi = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                lo = std::min(lo, qGray(image.pixel(x, y)));
+                hi = std::max(hi, qGray(image.pixel(x, y)));
+            }
+        EXPECT_GT(hi - lo, 32) << name.toStdString();
+    }
+    for (const char* film : {"Kodak\xC2\xAE T-Max 400", "Fine 400"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(film))) << film;
 }
 
 TEST_F(FilmGrainPane, AnEmptyFilmFolderLeavesOnlyNone) {
