@@ -160,8 +160,11 @@ TEST(ScaloraBrowseCatalog, AShownFolderRenamedByAnotherProgramKeepsItsPhotosReco
         AppHost app;
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        // Browse's own start (the default source) first, then the folder.
+        ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
         ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(trip) + ")"), "0");
-        ASSERT_EQ(ask("BRController.navigationState()"), "2 1 " + trip);
+        ASSERT_TRUE(waitFor("BRController.navigationState()", "2 1 " + trip))
+            << ask("BRController.navigationState()").toStdString();
         ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(trip + "/a.jpg") + "])", "1"));
         ASSERT_EQ(ask("BRController.selectPaths([" + quoted(trip + "/a.jpg") + "])"), "1");
         ASSERT_EQ(ask("BRController.rateSelectionFromMenu(3)"), "true");
@@ -182,6 +185,7 @@ TEST(ScaloraBrowseCatalog, AShownFolderRenamedByAnotherProgramKeepsItsPhotosReco
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
     // Browsed to under its new name: the records are found again.
     EXPECT_EQ(ask("BRController.navigateToPath(" + quoted(again) + ")"), "0");
     EXPECT_TRUE(waitForRecord(again + "/a.jpg", guid)) << recordAt(again + "/a.jpg").toStdString();
