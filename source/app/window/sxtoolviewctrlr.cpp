@@ -165,6 +165,17 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
         connect(member, &QAbstractButton::clicked, this, [this, groupButton, member = member.data()] {
             makeCurrent(groupButton, member);
             storeCurrentTool(groupButton);
+            // A tool chosen for the user (Quick Mask's Done hands over to
+            // the Refine Brush) brings its group up in the well and above
+            // the preview, as a click on the group would.
+            const auto it = mGroups.constFind(groupButton);
+            if (it == mGroups.constEnd()) return;
+            if (!groupButton->isChecked()) {
+                const QSignalBlocker wellBlock(mWell);
+                const QSignalBlocker buttonBlock(groupButton);
+                groupButton->setChecked(true);
+            }
+            if (mNested && mNested->currentWidget() != it->bar) showNested(it->bar);
         });
     connect(groupButton, &QAbstractButton::clicked, this, [this, groupButton] {
         auto it = mGroups.find(groupButton);

@@ -880,6 +880,52 @@ TEST(SXToolViewCtrlr, AGroupsToolsShowIconsOnlyWhileTheRowIsTooNarrowForTheirLab
     SXSettings::sharedInstance()->setCurrentNestedTool(QStringLiteral("Narrow"), kKMFPreviewerToolUnknown);
 }
 
+// A tool chosen for the user, not by a click on its group (Quick Mask's
+// Done hands over to the Refine Brush), brings its own group up: its group
+// button checked in the well and its bar of tools above the preview.
+TEST(SXToolViewCtrlr, AToolChosenForTheUserShowsItsOwnGroup) {
+    window();
+    QWidget page;
+    auto* well = new TessolVToolbar(&page);
+    auto* nested = new TessolStackedWidget(&page);
+    auto* options = new TessolStackedWidget(&page);
+    SXToolViewCtrlr ctrlr(&page, well, nested, options);
+    KMFToolButtonList mask = {{new TessolMaskingBrushToolButton, new QLabel("brush")},
+                              {new TessolQuickMaskToolButton, new QLabel("quick")}};
+    KMFToolButtonList refine = {{new TessolRefineBrushToolButton, new QLabel("refine")}};
+    ctrlr.addNestedToolButton(mask, QStringLiteral("HandMask"));
+    ctrlr.addNestedToolButton(refine, QStringLiteral("HandRefine"));
+    TessolToolButton* maskGroup = ctrlr.groupButton(QStringLiteral("HandMask"));
+    TessolToolButton* refineGroup = ctrlr.groupButton(QStringLiteral("HandRefine"));
+    ASSERT_TRUE(maskGroup && refineGroup);
+    maskGroup->click();
+    mask[1].first->click();
+    QWidget* maskBar = nested->currentWidget();
+    ASSERT_TRUE(maskGroup->isChecked());
+    // The hand-over clicks the refine tool's button, not its group's.
+    refine[0].first->click();
+    EXPECT_TRUE(refineGroup->isChecked());
+    EXPECT_FALSE(maskGroup->isChecked());
+    EXPECT_NE(maskBar, nested->currentWidget());
+    EXPECT_EQ(refine[0].first->parentWidget(), nested->currentWidget());
+    EXPECT_EQ(options->currentWidget(), refine[0].second);
+    // And back: the user's click on a mask tool brings the Mask group back.
+    mask[0].first->click();
+    EXPECT_TRUE(maskGroup->isChecked());
+    EXPECT_EQ(maskBar, nested->currentWidget());
+    QList<QPointer<QWidget>> owned;
+    for (const KMFToolButtonList* list : {&mask, &refine})
+        for (const KMFToolButtonEntry& e : *list)
+            owned << e.first << e.second;
+    delete ctrlr.removeNestedToolButtons(mask);
+    delete ctrlr.removeNestedToolButtons(refine);
+    for (const QPointer<QWidget>& o : owned)
+        delete o.data();
+    for (const char* label : {"HandMask", "HandRefine"})
+        SXSettings::sharedInstance()->setCurrentNestedTool(QString::fromLatin1(label),
+                                                           kKMFPreviewerToolUnknown);
+}
+
 // Separators go with the button or group above them and never with
 // another button; a silent check skips the options change it brings, once.
 TEST(SXToolViewCtrlr, SeparatorsLeaveWithTheirGroupAndASilentCheckSkipsOneOptionsChange) {
