@@ -495,6 +495,12 @@ bool VXImageGetLensCorrectionBurned(VXImageRef image) {
 int64_t VXImageGetID(VXImageRef image) {
     return image ? image->id : 0;
 }
+void VXImageRenewID(VXImageRef image) {
+    if (image) image->id = gNextImageID.fetch_add(1);
+}
+int32_t VXImageGetRetainCount(VXImageRef image) {
+    return image ? image->refCount.load(std::memory_order_acquire) : 0;
+}
 void VXImageSetMipLevel(VXImageRef image, int32_t level) {
     if (image) image->mipLevel = level;
 }

@@ -598,7 +598,6 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
         return VXCoreStackCtrlr::createRenderPixels(outPixels);
     // Oldest first: the group keeps the newest at index 0.
     std::vector<VXCoreStackHealStrokeData> strokes;
-    QString key = QString::number(VXImageGetID(pixels));
     for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
         auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
         if (!stroke || !stroke->enabled()) continue;
@@ -616,19 +615,13 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
                 data = data.shownUpright(orientation());
         }
         strokes.push_back(data);
-        key += QLatin1Char('|') + strokes.back().toString() + QLatin1Char('@') +
-               QString::number(strokes.back().opacity);
     }
-    if (strokes.empty()) return VXCoreStackCtrlr::createRenderPixels(outPixels);
     std::lock_guard<std::mutex> lock(mHealMutex);
-    if (!mHealed.get() || key != mHealKey) {
-        VXImageOwner healed;
-        if (VXResult err = VXCoreStackHealPixels(pixels, strokes, healed.out())) return err;
-        mHealed = std::move(healed);
-        mHealKey = key;
+    if (strokes.empty()) {
+        mHealCache.clear();
+        return VXCoreStackCtrlr::createRenderPixels(outPixels);
     }
-    *outPixels = VXImageRetain(mHealed.get());
-    return kVXNoErr;
+    return mHealCache.healedPixels(pixels, strokes, outPixels);
 }
 
 VXCoreStackBundleText* PCStackCtrlr::textBundle() const {

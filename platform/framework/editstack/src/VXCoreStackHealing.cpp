@@ -273,7 +273,9 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 namespace {
 
 // One stroke healed into `image` (in place); false when it changed nothing.
-bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s) {
+// With `outRect` and `outBefore`, the rectangle written and its pixels before.
+bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s, VXRect* outRect = nullptr,
+             std::vector<uint16_t>* outBefore = nullptr) {
     const VXRect b = VXImageGetBounds(image);
     if (s.imageSize.isEmpty()) return false;
     // The strokes were painted on pixels of imageSize; these may be smaller.
@@ -309,6 +311,8 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s) {
     const int32_t y1 = std::min(b.height, std::max(rect.y, rect.y + dy) + rect.height + kRing);
     VXCorePixels area;
     if (vxReadPixels(image, VXRect{b.x + x0, b.y + y0, x1 - x0, y1 - y0}, &area)) return false;
+    std::vector<uint16_t> before;
+    if (outRect && outBefore) before = area.samples;
     const int32_t ww = x1 - x0, wh = y1 - y0, planes = area.planes, colour = area.colorPlanes();
     VXEffectsRetouchRect local = rect;
     local.x -= x0;
@@ -345,6 +349,10 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s) {
                                    dy, s.opacity)) {
         return false;
     }
+    if (outRect && outBefore) {
+        *outRect = VXRect{b.x + x0, b.y + y0, ww, wh};
+        *outBefore = std::move(before);
+    }
     return vxWritePixels(image, VXRect{b.x + x0, b.y + y0, ww, wh}, area) == kVXNoErr;
 }
 
@@ -360,4 +368,96 @@ VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackH
         healOne(copy.get(), s);
     *outPixels = copy.release();
     return kVXNoErr;
+}
+
+namespace {
+
+QString healKey(const VXCoreStackHealStrokeData& s) {
+    return s.toString() + QLatin1Char('@') + QString::number(s.opacity, 'g', 17);
+}
+
+} // namespace
+
+VXResult VXCoreStackHealCache::update(Healed* healed, const std::vector<VXCoreStackHealStrokeData>& strokes,
+                                      const std::vector<QString>& keys) {
+    std::vector<Patch>& patches = healed->patches;
+    size_t same = 0;
+    while (same < patches.size() && same < keys.size() && patches[same].key == keys[same])
+        ++same;
+    // Newest first, so each write-back finds the pixels its heal read.
+    for (size_t i = patches.size(); i-- > same;) {
+        const Patch& p = patches[i];
+        if (VXRectEmpty(p.rect)) continue;
+        VXCorePixels back;
+        back.width = p.rect.width;
+        back.height = p.rect.height;
+        back.planes = p.planes;
+        back.hasAlpha = VXImageGetTransparency(healed->image.get()) > 0;
+        back.samples = p.before;
+        if (VXResult err = vxWritePixels(healed->image.get(), p.rect, back)) return VX_LOG_EVENT(err);
+    }
+    patches.resize(same);
+    for (size_t i = same; i < strokes.size(); ++i) {
+        Patch p;
+        p.key = keys[i];
+        p.planes = VXImageGetNumPlanes(healed->image.get());
+        if (!healOne(healed->image.get(), strokes[i], &p.rect, &p.before)) {
+            p.rect = VXRect{};
+            p.before.clear();
+        }
+        patches.push_back(std::move(p));
+    }
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackHealCache::healedPixels(VXImageRef pixels,
+                                            const std::vector<VXCoreStackHealStrokeData>& strokes,
+                                            VXImageRef* outPixels) {
+    if (!pixels || !outPixels) return VX_LOG_EVENT(kVXErrInternal);
+    *outPixels = nullptr;
+    const int64_t from = VXImageGetID(pixels);
+    std::vector<QString> keys;
+    keys.reserve(strokes.size());
+    for (const VXCoreStackHealStrokeData& s : strokes)
+        keys.push_back(healKey(s));
+    const auto unchanged = [&](const Healed& h) {
+        if (!h.image || h.fromID != from || h.patches.size() != keys.size()) return false;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (h.patches[i].key != keys[i]) return false;
+        return true;
+    };
+    if (unchanged(mCurrent)) {
+        *outPixels = VXImageRetain(mCurrent.image.get());
+        return kVXNoErr;
+    }
+    // Renders and caches may still read the pixels handed out: those are
+    // changed in place only once this cache holds the last reference.
+    const auto reusable = [&](const Healed& h) {
+        return h.image && h.fromID == from && VXImageGetRetainCount(h.image.get()) == 1;
+    };
+    if (reusable(mCurrent)) {
+        mSpare = Healed{};
+    } else if (reusable(mSpare)) {
+        std::swap(mCurrent, mSpare);
+    } else {
+        Healed fresh;
+        if (VXResult err = VXImageCreateCopy(pixels, fresh.image.out())) return VX_LOG_EVENT(err);
+        fresh.fromID = from;
+        mSpare = mCurrent.fromID == from ? std::move(mCurrent) : Healed{};
+        mCurrent = std::move(fresh);
+    }
+    if (VXResult err = update(&mCurrent, strokes, keys)) {
+        mCurrent = Healed{};
+        return err;
+    }
+    // The pixels changed under the same image: a new id, so that nothing
+    // cached under the old one is taken for them.
+    VXImageRenewID(mCurrent.image.get());
+    *outPixels = VXImageRetain(mCurrent.image.get());
+    return kVXNoErr;
+}
+
+void VXCoreStackHealCache::clear() {
+    mCurrent = Healed{};
+    mSpare = Healed{};
 }

@@ -292,3 +292,86 @@ TEST(StackHealing, TheRetouchOperationRefusesWhatIsNoStrokeAndTheMaskOperationRe
     lost->Release();
     EXPECT_EQ(other.apply(), kVXErrNotFound);
 }
+
+namespace healstack {
+
+// A stroke of one dab at (x, y) healed from `dx` pixels to the right.
+VXCoreStackHealStrokeData strokeAt(double x, double y, double dx, int32_t mode = 0, double opacity = 1) {
+    VXCoreStackHealStrokeData d;
+    d.dabs = {{x, y, 9, 0.3, 1}, {x + 4, y + 2, 7, 0.3, 1}};
+    d.imageSize = QSize(kHealW, kHealH);
+    d.healMode = mode;
+    d.sourceOffset = QPointF(dx, 3);
+    d.opacity = opacity;
+    return d;
+}
+
+} // namespace healstack
+
+// Kept heals give what healing every stroke into a fresh copy gives, step
+// after step of changes (a middle stroke's source, opacity, mode, one taken
+// out, one added, the pixels themselves), with strokes that overlap so a
+// later stroke reads what an earlier one wrote; and pixels handed out before
+// a change keep their samples while a reader holds them.
+TEST(StackHealing, KeptHealsMatchAFreshHealAfterEveryChangeAndSpareWhatReadersHold) {
+    VXImageOwner image(makeImage(kHealW, kHealH, 3, 0, healstack::grain));
+    VXImageOwner image8(makeImage(kHealW, kHealH, 3, 0, healstack::grain));
+    VXImageOwner narrowed;
+    ASSERT_EQ(VXImageConvertToDepth(image8.get(), 8, narrowed.out()), kVXNoErr);
+    const std::vector<VXCoreStackHealStrokeData> three = {strokeAt(60, 50, 30), strokeAt(70, 55, -25),
+                                                          strokeAt(80, 60, 20, 1, 0.7)};
+    std::vector<VXCoreStackHealStrokeData> moved = three;
+    moved[1].sourceOffset = QPointF(-30, -12);
+    std::vector<VXCoreStackHealStrokeData> fainter = moved;
+    fainter[0].opacity = 0.4;
+    std::vector<VXCoreStackHealStrokeData> stamped = fainter;
+    stamped[2].healMode = 0;
+    const std::vector<VXCoreStackHealStrokeData> withoutMiddle = {stamped[0], stamped[2]};
+    std::vector<VXCoreStackHealStrokeData> added = withoutMiddle;
+    added.push_back(strokeAt(75, 58, 35));
+    struct Step {
+        const char* what;
+        VXImageRef pixels;
+        std::vector<VXCoreStackHealStrokeData> strokes;
+    };
+    const Step steps[] = {
+        {"three strokes", image.get(), three},
+        {"the same again", image.get(), three},
+        {"middle source moved", image.get(), moved},
+        {"first stroke fainter", image.get(), fainter},
+        {"last stroke a heal", image.get(), stamped},
+        {"middle stroke out", image.get(), withoutMiddle},
+        {"a stroke added", image.get(), added},
+        {"back to three", image.get(), three},
+        {"8-bit pixels", narrowed.get(), three},
+        {"8-bit, middle moved", narrowed.get(), moved},
+        {"none", image.get(), {}},
+        {"one again", image.get(), {three[0]}},
+    };
+    VXCoreStackHealCache cache;
+    VXImageOwner held;
+    std::vector<uint16_t> heldSamples;
+    int64_t lastID = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        VXImageOwner fresh;
+        ASSERT_EQ(VXCoreStackHealPixels(step.pixels, step.strokes, fresh.out()), kVXNoErr);
+        VXImageOwner kept;
+        ASSERT_EQ(cache.healedPixels(step.pixels, step.strokes, kept.out()), kVXNoErr);
+        EXPECT_EQ(samples(kept.get()), samples(fresh.get()));
+        EXPECT_EQ(VXImageGetDepth(kept.get()), VXImageGetDepth(step.pixels));
+        // New pixels come under a new id, or caches keyed by it go stale.
+        if (std::string(step.what) != "the same again") EXPECT_NE(VXImageGetID(kept.get()), lastID);
+        lastID = VXImageGetID(kept.get());
+        // Every other step a reader keeps the result across the next change.
+        if (held) EXPECT_EQ(samples(held.get()), heldSamples);
+        if (held) {
+            held = VXImageOwner();
+        } else {
+            heldSamples = samples(kept.get());
+            held = std::move(kept);
+        }
+    }
+    // The photo itself is never healed in place.
+    EXPECT_EQ(samples(image.get()), samples(image8.get()));
+}

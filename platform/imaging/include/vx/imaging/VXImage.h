@@ -166,3 +166,9 @@ void VXImageSetLensCorrectionBurned(VXImageRef image, bool burned);
 bool VXImageGetLensCorrectionBurned(VXImageRef image);
 // A process-wide id, first image 1, never reused.
 int64_t VXImageGetID(VXImageRef image);
+// A new id for an image whose pixels its sole owner changed in place, so
+// that results cached under the old id are not taken for the new pixels.
+void VXImageRenewID(VXImageRef image);
+// The references held (0 for a null image): 1 means the caller's is the
+// only one and nobody else reads the pixels.
+int32_t VXImageGetRetainCount(VXImageRef image);

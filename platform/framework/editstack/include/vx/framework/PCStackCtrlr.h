@@ -23,6 +23,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
@@ -218,7 +219,6 @@ private:
     VXColorProfileOwner mMatchPreviewProfile;
     // The healed render pixels and what they were made from.
     std::mutex mHealMutex;
-    VXImageOwner mHealed;
-    QString mHealKey;
+    VXCoreStackHealCache mHealCache;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

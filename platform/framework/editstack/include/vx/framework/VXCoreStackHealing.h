@@ -107,6 +107,38 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,
                                VXImageRef* outPixels);
 
+// The healed pixels a stack's renders start from, kept between changes: each
+// stroke's heal is recorded with the pixels it overwrote, so a change takes
+// back only the strokes from the first changed one on and heals those anew
+// into an image nobody else holds any more, instead of healing every stroke
+// into a fresh copy of the whole photo. The result is the same as
+// VXCoreStackHealPixels'. Not thread-safe: the owner serialises calls.
+class VXCoreStackHealCache {
+public:
+    // `pixels` with `strokes` (oldest first) healed in; one reference in
+    // `outPixels`. 1005 for bad arguments.
+    VXResult healedPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,
+                          VXImageRef* outPixels);
+    void clear();
+
+private:
+    struct Patch {
+        QString key;   // the stroke's settings
+        VXRect rect{}; // what its heal overwrote (empty: nothing)
+        int32_t planes = 0;
+        std::vector<uint16_t> before;
+    };
+    struct Healed {
+        VXImageOwner image;
+        int64_t fromID = 0;
+        std::vector<Patch> patches;
+    };
+    static VXResult update(Healed* healed, const std::vector<VXCoreStackHealStrokeData>& strokes,
+                           const std::vector<QString>& keys);
+    Healed mCurrent;
+    Healed mSpare; // the one handed out before, reused once its readers let go
+};
+
 // Registers the stroke's filter class (the edit stack's model registration
 // calls it).
 void VXCoreFilterHealingStrokeRegister();
