@@ -20,6 +20,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
@@ -215,8 +216,6 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
                       Step(&applyVignette), Step(&applyLensCorrection), Step(&applyCameraProfile)}) {
         if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
     }
-    if (metadata->crs.contains(QStringLiteral("RetouchAreas")))
-        noteUnmigratedKey(QStringLiteral("RetouchAreas"));
     // Masks are placed on the stack's model size: a stack made for the
     // migration alone takes the photo's.
     const bool masks = metadata->crs.contains(QStringLiteral("GradientBasedCorrections")) ||
@@ -233,6 +232,8 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
             stack->setModelDimensions(size.width(), size.height());
     }
     if (VXResult err = applyPaintBasedCorrections(stack, *metadata)) return stackLogged(err, __LINE__);
+    if (VXResult err = applyRetouchCorrections(stack, *metadata, photoSize))
+        return stackLogged(err, __LINE__);
     if (VXResult err = applyRadialGradient(stack, *metadata, photoSize)) return stackLogged(err, __LINE__);
     if (VXResult err = applyHorizontalGradient(stack, *metadata)) return stackLogged(err, __LINE__);
     return stackLogged(applyCrop(stack, *metadata, photoSize), __LINE__);
@@ -1100,6 +1101,176 @@ VXResult SXMigrationStackFactory::applyPaintBasedCorrections(PCStackCtrlr* stack
             if (VXResult err = stroke.end(&step)) return stackLogged(err, __LINE__);
             // The migrated stack has no undo history.
             delete step;
+        }
+    }
+    return kVXNoErr;
+}
+
+namespace {
+
+void retouchSkipped(const char* why) {
+    VXLogWithParams(kVXLogInfo, F::kLogCategory, 0, "Lr migration: retouch spot skipped: %s", why);
+}
+
+// A number of a spot that must be there and finite.
+bool spotNumber(const QVariantMap& map, const char* key, double* out) {
+    // The readers turn a text that is no finite number into 0: a spot
+    // needs the number itself.
+    bool ok = false;
+    const double v = F::text(map, key).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool normalised(double v) {
+    return v >= 0 && v <= 1;
+}
+
+} // namespace
+
+VXResult SXMigrationStackFactory::applyRetouchCorrections(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                                          QSize photoSize) {
+    if (!metadata.crs.contains(QStringLiteral("RetouchAreas"))) return kVXNoErr;
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    progressLine("SXMigrationStackFactory::applyRetouchCorrections - > retouch correction present");
+    const QVariantList areas = readList(metadata.crs, "RetouchAreas");
+    const QStringList dims = text(metadata.exif, "dimensions").split(QLatin1Char('x'));
+    double w = dims.size() >= 2 ? dims[0].trimmed().toInt() : 0;
+    double h = dims.size() >= 2 ? dims[1].trimmed().toInt() : 0;
+    if (!(w > 0 && h > 0) && !photoSize.isEmpty()) {
+        w = photoSize.width();
+        h = photoSize.height();
+    }
+    if (!(w > 0) || !(h > 0) || w > 1000000 || h > 1000000) {
+        VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Lr migration: retouch spots without the photo's size");
+        return kVXNoErr;
+    }
+    const int32_t orientation = readInt(metadata.xmp, "orientation");
+    const double longest = std::max(w, h);
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    int32_t strokes = 0;
+    for (const QVariant& a : areas) {
+        const QVariantMap area = a.toMap();
+        QString type = text(area, "SpotType");
+        if (type != QLatin1String("heal") && type != QLatin1String("clone")) {
+            retouchSkipped("its \"SpotType\" is neither heal nor clone");
+            continue;
+        }
+        if (!area.contains(QStringLiteral("Masks"))) {
+            retouchSkipped("it has no \"Masks\"");
+            continue;
+        }
+        double feather = 0, opacityValue = 0;
+        if (!spotNumber(area, "Feather", &feather) || !normalised(feather)) {
+            retouchSkipped("its \"Feather\" is missing or not a number from 0 to 1");
+            continue;
+        }
+        if (!spotNumber(area, "Opacity", &opacityValue) || !normalised(opacityValue)) {
+            retouchSkipped("its \"Opacity\" is missing or not a number from 0 to 1");
+            continue;
+        }
+        // Lightroom clones a heal spot of less than 0.9 opacity (the text
+        // read as a float, so "0.9" itself clones too).
+        const float opacity = float(opacityValue);
+        if (double(opacity) < 0.9 && type == QLatin1String("heal")) type = QStringLiteral("clone");
+        const bool clone = type == QLatin1String("clone");
+        progressLine2(clone ? "SXMigrationStackFactory::applyRetouchCorrections - > create clone bundle"
+                            : "SXMigrationStackFactory::applyRetouchCorrections - > create heal bundle");
+        double sx = 0, sy = 0;
+        const bool hasSource = spotNumber(area, "SourceX", &sx) && spotNumber(area, "OffsetY", &sy);
+        if (hasSource && (!normalised(sx) || !normalised(sy))) {
+            retouchSkipped("its source lies outside the photo");
+            continue;
+        }
+        if (clone && !hasSource) {
+            retouchSkipped("a clone spot without \"SourceX\" and \"OffsetY\"");
+            continue;
+        }
+        const QPointF source = hasSource ? dabPosition(sx, sy, w, h, orientation) : QPointF();
+        for (const QVariant& m : readList(area, "Masks")) {
+            const QVariantMap mask = m.toMap();
+            std::vector<VXEffectsBrushDab> dabs;
+            const auto addDab = [&](double x, double y, double radiusFraction) {
+                const QPointF at = dabPosition(x, y, w, h, orientation);
+                VXEffectsBrushDab dab;
+                dab.x = at.x();
+                dab.y = at.y();
+                dab.radius = longest * radiusFraction;
+                dab.feather = feather;
+                dab.opacity = 1;
+                dabs.push_back(dab);
+            };
+            if (mask.contains(QStringLiteral("Dabs"))) {
+                double radius = 0;
+                if (!spotNumber(mask, "Radius", &radius) || !(radius > 0 && radius <= 1)) {
+                    retouchSkipped("its \"Radius\" is missing or not above 0 and at most 1");
+                    continue;
+                }
+                for (const QVariant& d : readList(mask, "Dabs")) {
+                    const QStringList tokens = d.toString().split(kSpaces, Qt::SkipEmptyParts);
+                    if (tokens.isEmpty() || tokens[0] != QLatin1String("d")) continue;
+                    bool okX = false, okY = false;
+                    const double x = tokens.size() >= 3 ? tokens[1].toDouble(&okX) : 0;
+                    const double y = tokens.size() >= 3 ? tokens[2].toDouble(&okY) : 0;
+                    if (!okX || !okY || !normalised(x) || !normalised(y)) {
+                        retouchSkipped("a dab without two numbers from 0 to 1");
+                        continue;
+                    }
+                    if (dabs.size() >= VXCoreStackHealStrokeData::kMaxDabs) {
+                        retouchSkipped("too many dabs in one stroke");
+                        break;
+                    }
+                    addDab(x, y, radius);
+                    progressLine2(
+                        dabs.size() == 1
+                            ? (clone ? "SXMigrationStackFactory::applyRetouchCorrections - > init clone "
+                                       "stroke"
+                                     : "SXMigrationStackFactory::applyRetouchCorrections - > init heal "
+                                       "stroke")
+                            : (clone ? "SXMigrationStackFactory::applyRetouchCorrections - > add clone "
+                                       "stroke"
+                                     : "SXMigrationStackFactory::applyRetouchCorrections - > add heal "
+                                       "stroke"));
+                }
+            } else {
+                double x = 0, y = 0, radius = 0;
+                if (!spotNumber(mask, "X", &x) || !spotNumber(mask, "Y", &y) ||
+                    !spotNumber(mask, "SizeY", &radius) || !normalised(x) || !normalised(y) ||
+                    !(radius > 0 && radius <= 1)) {
+                    retouchSkipped("a spot without \"X\" and \"Y\" from 0 to 1 and a \"SizeY\" above 0");
+                    continue;
+                }
+                progressLine2(
+                    clone ? "SXMigrationStackFactory::applyRetouchCorrections - > create clone stroke"
+                          : "SXMigrationStackFactory::applyRetouchCorrections - > create heal stroke");
+                addDab(x, y, radius);
+            }
+            if (dabs.empty()) continue;
+            if (strokes >= kMaxRetouchStrokes) {
+                retouchSkipped("too many spots");
+                return kVXNoErr;
+            }
+            VXCoreStackBundle* made = nullptr;
+            if (VXResult err =
+                    stack->insertBundle(QString::fromLatin1(PCModel::kGroupHealingBrush),
+                                        QString::fromLatin1(PCModel::kBundleHealingStroke), 0, &made))
+                return stackLogged(err, __LINE__);
+            auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+            if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
+            ++strokes;
+            bundle->setStrokeFilter(dabs, QSize(int(w), int(h)));
+            // Clone spots stamp their source; heal spots blend it in.
+            bundle->setHealMode(clone ? 1 : 0);
+            bundle->setFeather(feather);
+            bundle->setDestOffset100(QPointF());
+            // The offset of the source from the stroke's first dab; a heal
+            // spot without one is filled from its edge.
+            bundle->setSourceOffset100(hasSource ? source - QPointF(dabs.front().x, dabs.front().y)
+                                                 : QPointF());
+            bundle->setOpacity(opacity);
+            progressLine2(clone ? "SXMigrationStackFactory::applyRetouchCorrections - > end clone stroke"
+                                : "SXMigrationStackFactory::applyRetouchCorrections - > end heal stroke");
         }
     }
     return kVXNoErr;

@@ -119,6 +119,17 @@ public:
     // EXIF orientation code (3 flips both axes; unknown codes as 1).
     static QPointF dabPosition(double x, double y, double width, double height, int32_t orientation);
     static VXResult applyRadialGradient(PCStackCtrlr* stack, const SXLrMetadata& metadata, QSize photoSize);
+    // Heal and clone spots ("RetouchAreas"): each spot's mask becomes one
+    // healing stroke of the healing group, its dabs placed on the photo as
+    // shot of EXIF "dimensions" (else `photoSize`), its source offset from
+    // "SourceX"/"OffsetY", its feather and opacity; clone spots (and heal
+    // spots below 0.9 opacity, which Lightroom clones) are stamped. Spots
+    // with missing, non-finite or out-of-range values are skipped and
+    // logged.
+    static VXResult applyRetouchCorrections(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                            QSize photoSize = QSize());
+    // Most strokes one hand-over converts; the rest are skipped, logged.
+    static constexpr int32_t kMaxRetouchStrokes = 2000;
     // A new local adjustment with the correction's tone values (`out`
     // borrows it).
     static VXResult makeLocalAdjustment(PCStackCtrlr* stack, const QVariantMap& correction, bool whiteBalance,

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QThread>
 
@@ -232,6 +235,23 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     CFRef<CFMutableArrayRef> corrections(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     CFArrayAppendValue(corrections.get(), graduated.get());
     VXLinkDictSetValue(crs.get(), "GradientBasedCorrections", corrections.get());
+    // One heal spot, healed from beside it.
+    CFRef<CFMutableDictionaryRef> spotMask(VXLinkDictCreate());
+    setText(spotMask.get(), "X", "0.3");
+    setText(spotMask.get(), "Y", "0.4");
+    setText(spotMask.get(), "SizeY", "0.03");
+    CFRef<CFMutableArrayRef> spotMasks(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(spotMasks.get(), spotMask.get());
+    CFRef<CFMutableDictionaryRef> spot(VXLinkDictCreate());
+    setText(spot.get(), "SpotType", "heal");
+    setText(spot.get(), "Opacity", "1");
+    setText(spot.get(), "Feather", "0.4");
+    setText(spot.get(), "SourceX", "0.4");
+    setText(spot.get(), "OffsetY", "0.4");
+    VXLinkDictSetValue(spot.get(), "Masks", spotMasks.get());
+    CFRef<CFMutableArrayRef> spots(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(spots.get(), spot.get());
+    VXLinkDictSetValue(crs.get(), "RetouchAreas", spots.get());
     CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
     VXLinkDictSetValue(body.get(), "crs", crs.get());
     VXLinkDictSetValue(body.get(), "exif", exif.get());
@@ -256,6 +276,11 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
         ask("PCPanes.controlState('VXCoreStackPaneColorTone', 'cameraProfileComboBox')").section(' ', -1),
         "text=Vivid");
     EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+    // The heal spot is a healing stroke of the photo, with its source.
+    const QJsonArray strokes = QJsonDocument::fromJson(ask("SXTools.healStrokes()").toUtf8()).array();
+    ASSERT_EQ(strokes.size(), 1) << ask("SXTools.healStrokes()").toStdString();
+    EXPECT_EQ(strokes[0].toObject().value("mode").toInt(), 0);
+    EXPECT_TRUE(strokes[0].toObject().value("source").isArray());
     // Migrated once: the entry and its files are gone.
     EXPECT_FALSE(cacheHasPhotos());
     screenshot("lr-edit-migrated.png");

@@ -1,7 +1,8 @@
 // The develop-settings migration's stack factory on fresh edit stacks: the
 // value readers over bad texts, the range map, the metadata helpers, each
 // apply step's bundles and values, the crop geometry, and the tone matcher
-// solving a reference one stop brighter back to about +1 EV.
+// solving a reference one stop brighter back to about +1 EV; heal and clone
+// spots become healing strokes that heal the rendered photo.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/ImageMatch.h"
@@ -773,4 +775,181 @@ TEST(MigrationLocal, BrushCorrectionsPaintTheirAdjustmentsMask) {
         crsOf({{"PaintBasedCorrections", QVariantList{QVariantMap{{"LocalExposure2012", "1"}}}}});
     ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
     EXPECT_TRUE(localAdjustments(stack.get()).empty());
+}
+
+namespace {
+
+std::vector<VXCoreStackBundleHealingStroke*> healStrokes(PCStackCtrlr* stack) {
+    std::vector<VXCoreStackBundleHealingStroke*> out;
+    VXCoreStackGroup* group = stack->healingBrushGroup();
+    // The group keeps the newest stroke first: oldest first here.
+    for (int32_t i = group ? group->bundleCount() - 1 : -1; i >= 0; --i)
+        if (auto* b = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i)))
+            out.push_back(b);
+    return out;
+}
+
+QVariantMap spot(const char* type, const char* opacity, const char* feather, const char* sx, const char* sy,
+                 const QVariantList& masks) {
+    QVariantMap area{{"SpotType", type}, {"Opacity", opacity}, {"Feather", feather}, {"Masks", masks}};
+    if (sx) area.insert("SourceX", sx);
+    if (sy) area.insert("OffsetY", sy);
+    return area;
+}
+
+constexpr int32_t kSpotW = 160, kSpotH = 120;
+
+// Grained grey with two dark dots, at (40, 30) and (120, 90).
+VXImageRef spottedPhoto() {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, kSpotW, kSpotH}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             &image);
+    std::vector<uint16_t> px(size_t(kSpotW) * kSpotH * 3);
+    for (int32_t y = 0; y < kSpotH; ++y)
+        for (int32_t x = 0; x < kSpotW; ++x)
+            for (int32_t p = 0; p < 3; ++p) {
+                const bool dot = (x - 40) * (x - 40) + (y - 30) * (y - 30) <= 16 ||
+                                 (x - 120) * (x - 120) + (y - 90) * (y - 90) <= 16;
+                const uint32_t h =
+                    uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+                px[(size_t(y) * kSpotW + size_t(x)) * 3 + size_t(p)] =
+                    dot ? 4000 : uint16_t(30000 + int32_t(h % 4001u) - 2000);
+            }
+    VXImageWrite2(image, VXRect{0, 0, kSpotW, kSpotH}, 0, -1, px.data(), 0, 0);
+    return image;
+}
+
+double renderedMean(PCStackCtrlr* stack, double cx, double cy, double r) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(kVXNoErr, stack->createImage(VXCoreStackCreateImageParams(1, "test"), &out));
+    VXCoreImageOwner owner(out);
+    if (!out) return 0;
+    const VXRect b = VXImageGetBounds(out->vxImage());
+    EXPECT_EQ(kSpotW, b.width);
+    std::vector<uint16_t> px(size_t(b.width) * b.height * 3);
+    VXImageRead2(out->vxImage(), b, 0, -1, px.data(), 0, 0);
+    double sum = 0;
+    int n = 0;
+    for (int32_t y = int32_t(cy - r); y <= int32_t(cy + r); ++y)
+        for (int32_t x = int32_t(cx - r); x <= int32_t(cx + r); ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+                sum += px[(size_t(y) * size_t(b.width) + size_t(x)) * 3];
+                ++n;
+            }
+    return n ? sum / n : 0;
+}
+
+} // namespace
+
+TEST(MigrationRetouch, TwoSpotsBecomeTwoHealingStrokesThatHealTheRenderedPhoto) {
+    VXImageOwner image(spottedPhoto());
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(image.get());
+    ASSERT_EQ(kVXNoErr, stack.get()->loadImage(&params));
+    ASSERT_EQ(kVXNoErr, stack.get()->configure());
+    ASSERT_LT(renderedMean(stack.get(), 40, 30, 3), 10000);
+    ASSERT_LT(renderedMean(stack.get(), 120, 90, 3), 10000);
+
+    const QVariantList areas{
+        // A heal spot over (40, 30), radius 8, healed from (80, 30).
+        spot("heal", "1", "0.5", "0.5", "0.25",
+             {QVariantMap{{"X", "0.25"}, {"Y", "0.25"}, {"SizeY", "0.05"}}}),
+        // A clone spot of dabs over (120, 90) and (122, 90), cloned from (80, 90).
+        spot("clone", "0.8", "0.25", "0.5", "0.75",
+             {QVariantMap{{"Radius", "0.05"}, {"Dabs", QVariantList{"d 0.75 0.75", "d 0.7625 0.75"}}}}),
+        // Bad spots: each is skipped, nothing else is lost.
+        spot("heal", "1", "nan", "0.5", "0.5", {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        spot("heal", "inf", "0.5", "0.5", "0.5",
+             {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        spot("heal", "1", "0.5", "0.5", "0.5", {QVariantMap{{"X", "1.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        spot("heal", "1", "0.5", "0.5", "0.5", {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}}}),
+        spot("heal", "1", "0.5", "0.5", "0.5", {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "-1"}}}),
+        spot("clone", "1", "0.5", nullptr, nullptr,
+             {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        spot("clone", "1", "0.5", "7", "0.5", {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        spot("clone", "1", "0.5", "0.5", "0.5",
+             {QVariantMap{{"Radius", "0.05"}, {"Dabs", QVariantList{"d 0.5", "x 0.5 0.5", "d nan 0.5", 7}}}}),
+        spot("clone", "1", "0.5", "0.5", "0.5",
+             {QVariantMap{{"Radius", "0"}, {"Dabs", QVariantList{"d 0.5 0.5"}}}}),
+        spot("blur", "1", "0.5", "0.5", "0.5", {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}}),
+        QVariantMap{{"SpotType", "heal"}, {"Opacity", "1"}, {"Feather", "0.5"}},
+        QVariantMap{{"SpotType", "heal"}, {"Feather", "0.5"}, {"Masks", QVariantList{}}},
+        spot("heal", "1", "0.5", "0.5", "0.5", {}),
+        QVariant(3),
+    };
+    SXLrMetadata m = crsOf({{"RetouchAreas", areas}});
+    m.exif = {{"dimensions", "160 x 120"}};
+    ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+
+    PCStackCtrlrOwner back = reopen(stack.get());
+    for (PCStackCtrlr* s : {stack.get(), back.get()}) {
+        const auto strokes = healStrokes(s);
+        ASSERT_EQ(2u, strokes.size());
+        const VXCoreStackHealStrokeData heal = strokes[0]->strokeData();
+        ASSERT_EQ(1u, heal.dabs.size());
+        EXPECT_DOUBLE_EQ(40, heal.dabs[0].x);
+        EXPECT_DOUBLE_EQ(30, heal.dabs[0].y);
+        EXPECT_DOUBLE_EQ(8, heal.dabs[0].radius);
+        EXPECT_EQ(QSize(kSpotW, kSpotH), heal.imageSize);
+        EXPECT_EQ(0, heal.healMode);
+        EXPECT_DOUBLE_EQ(0.5, heal.feather);
+        EXPECT_EQ(QPointF(40, 0), heal.sourceOffset);
+        EXPECT_EQ(QPointF(), heal.destOffset);
+        EXPECT_FLOAT_EQ(1.0f, strokes[0]->opacity());
+
+        const VXCoreStackHealStrokeData clone = strokes[1]->strokeData();
+        ASSERT_EQ(2u, clone.dabs.size());
+        EXPECT_DOUBLE_EQ(120, clone.dabs[0].x);
+        EXPECT_DOUBLE_EQ(90, clone.dabs[0].y);
+        EXPECT_DOUBLE_EQ(122, clone.dabs[1].x);
+        EXPECT_EQ(1, clone.healMode);
+        EXPECT_DOUBLE_EQ(0.25, clone.feather);
+        EXPECT_EQ(QPointF(-40, 0), clone.sourceOffset);
+        EXPECT_FLOAT_EQ(0.8f, strokes[1]->opacity());
+    }
+    // The rendered photo has both spots healed.
+    EXPECT_NEAR(renderedMean(stack.get(), 40, 30, 3), 30000, 2000);
+    EXPECT_GT(renderedMean(stack.get(), 120, 90, 3), 0.8 * 30000 * 0.8);
+}
+
+TEST(MigrationRetouch, SpotPlacesOffsetsAndWhichSpotsClone) {
+    struct Row {
+        int32_t orientation;
+        const char *type, *opacity;
+        double x, y, dx, dy;
+        int32_t mode;
+    } rows[] = {
+        {1, "clone", "1", 3000, 2000, 600, 0, 1},  {6, "clone", "1", 3000, 2000, 0, 400, 1},
+        {8, "clone", "1", 3000, 2000, 0, -400, 1}, {3, "clone", "1", 3000, 2000, -600, 0, 1},
+        {1, "heal", "1", 3000, 2000, 600, 0, 0},   {1, "heal", "0.5", 3000, 2000, 600, 0, 1},
+        {1, "heal", "0.9", 3000, 2000, 600, 0, 1}, {5, "heal", "0.95", 3000, 2000, 600, 0, 0},
+    };
+    for (const Row& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        SXLrMetadata m = crsOf(
+            {{"RetouchAreas",
+              QVariantList{spot(r.type, r.opacity, "0.25", "0.6", "0.5",
+                                {QVariantMap{{"Radius", "0.01"}, {"Dabs", QVariantList{"d 0.5 0.5"}}}})}}});
+        m.exif = {{"dimensions", "6000 x 4000"}};
+        m.xmp = {{"orientation", r.orientation}};
+        ASSERT_EQ(kVXNoErr, F::applyRetouchCorrections(stack.get(), m));
+        const auto strokes = healStrokes(stack.get());
+        ASSERT_EQ(1u, strokes.size()) << r.orientation << r.type << r.opacity;
+        const VXCoreStackHealStrokeData d = strokes[0]->strokeData();
+        ASSERT_EQ(1u, d.dabs.size());
+        EXPECT_NEAR(r.x, d.dabs[0].x, 1e-6) << r.orientation;
+        EXPECT_NEAR(r.y, d.dabs[0].y, 1e-6) << r.orientation;
+        EXPECT_NEAR(60, d.dabs[0].radius, 1e-6);
+        EXPECT_NEAR(r.dx, d.sourceOffset.x(), 1e-6) << r.orientation;
+        EXPECT_NEAR(r.dy, d.sourceOffset.y(), 1e-6) << r.orientation;
+        EXPECT_EQ(r.mode, d.healMode) << r.type << r.opacity;
+    }
+    // Without the photo's size nothing is added.
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    const SXLrMetadata m = crsOf(
+        {{"RetouchAreas", QVariantList{spot("heal", "1", "0.5", "0.5", "0.5",
+                                            {QVariantMap{{"X", "0.5"}, {"Y", "0.5"}, {"SizeY", "0.05"}}})}}});
+    ASSERT_EQ(kVXNoErr, F::applyRetouchCorrections(stack.get(), m));
+    EXPECT_TRUE(healStrokes(stack.get()).empty());
 }

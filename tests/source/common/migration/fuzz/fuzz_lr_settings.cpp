@@ -20,7 +20,8 @@
 namespace {
 // Seeds written into the corpus folder: typical settings of a colour photo,
 // a black-and-white one with curves given as texts, and values of the wrong
-// kinds (NaN, huge sizes, odd curves, a crop of a zero-sized photo).
+// kinds (NaN, huge sizes, odd curves, a crop of a zero-sized photo), and heal
+// and clone spots.
 const char* const kSeeds[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>crs</key><dict>"
     "<key>Saturation</key><string>40</string><key>IncrementalTemperature</key><string>30</string>"
@@ -48,6 +49,17 @@ const char* const kSeeds[] = {
     "<key>pixelWidth</key><string>2147483647</string><key>pixelHeight</key><string>0</string>"
     "<key>PostCropVignetteStyle</key><dict/><key>GrainSize</key><array/></dict>"
     "<key>xmp</key><dict><key>orientation</key><string>7</string></dict></dict></plist>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>crs</key><dict>"
+    "<key>RetouchAreas</key><array><dict><key>SpotType</key><string>heal</string><key>Opacity</key>"
+    "<string>1</string><key>Feather</key><string>0.5</string><key>SourceX</key><string>0.4</string>"
+    "<key>OffsetY</key><string>0.5</string><key>Masks</key><array><dict><key>X</key><string>0.2</string>"
+    "<key>Y</key><string>0.3</string><key>SizeY</key><string>0.02</string></dict></array></dict>"
+    "<dict><key>SpotType</key><string>clone</string><key>Opacity</key><string>0.8</string><key>Feather</key>"
+    "<string>nan</string><key>SourceX</key><string>0.6</string><key>OffsetY</key><string>0.5</string>"
+    "<key>Masks</key><array><dict><key>Radius</key><string>0.01</string><key>Dabs</key><array>"
+    "<string>d 0.5 0.5</string><string>d 0.5</string></array></dict></array></dict></array></dict>"
+    "<key>exif</key><dict><key>dimensions</key><string>1200 x 800</string></dict>"
+    "<key>xmp</key><dict><key>orientation</key><string>8</string></dict></dict></plist>",
 };
 } // namespace
 
