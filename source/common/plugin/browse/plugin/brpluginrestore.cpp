@@ -151,14 +151,23 @@ void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, i
 }
 
 void BRPlugin::selectReturnedPhoto(KMFPluginTransaction* transaction) {
-    if (!transaction || transaction->numItems() < 1 || !mController) return;
+    if (!transaction || !mController) return;
     BRGridController* grid = mController->gridController();
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!grid || !catalog) return;
     KMFPluginTransaction::Item item;
-    if (!transaction->itemAtIndex(0, &item)) return;
+    if (!grid || !catalog || transaction->numItems() < 1 || !transaction->itemAtIndex(0, &item)) {
+        VXLogWithParams(kVXLogInfo, "BRPlugin", kVXErrNotFound,
+                        "The edit module's run names no photo to come back to (%d items).",
+                        int(transaction->numItems()));
+        return;
+    }
     const VXQtPath path = !transaction->canceled() && !item.result.isEmpty() ? item.result : item.original;
-    if (path.isEmpty() || !QFileInfo(path.toString()).isFile()) return;
+    if (path.isEmpty() || !QFileInfo(path.toString()).isFile()) {
+        VXLogWithParams(kVXLogInfo, "BRPlugin", kVXErrNotFound,
+                        "The photo the edit module worked on (%s) is not a file: browse stays where it opened.",
+                        qPrintable(path.toString()));
+        return;
+    }
     // Shown and selected already (browse was left on its folder): the
     // selection the restore put back stays as it is.
     VXExploreKey key;
@@ -169,7 +178,10 @@ void BRPlugin::selectReturnedPhoto(KMFPluginTransaction* transaction) {
         }
         return;
     }
-    selectPathInItsFolder(path, false);
+    if (!selectPathInItsFolder(path, false))
+        VXLogWithParams(kVXLogInfo, "BRPlugin", kVXErrNotFound,
+                        "The photo the edit module worked on (%s) could not be shown in its folder.",
+                        qPrintable(path.toString()));
 }
 
 void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
