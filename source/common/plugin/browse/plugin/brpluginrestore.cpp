@@ -163,9 +163,10 @@ void BRPlugin::selectReturnedPhoto(KMFPluginTransaction* transaction) {
     }
     const VXQtPath path = !transaction->canceled() && !item.result.isEmpty() ? item.result : item.original;
     if (path.isEmpty() || !QFileInfo(path.toString()).isFile()) {
-        VXLogWithParams(kVXLogInfo, "BRPlugin", kVXErrNotFound,
-                        "The photo the edit module worked on (%s) is not a file: browse stays where it opened.",
-                        qPrintable(path.toString()));
+        VXLogWithParams(
+            kVXLogInfo, "BRPlugin", kVXErrNotFound,
+            "The photo the edit module worked on (%s) is not a file: browse stays where it opened.",
+            qPrintable(path.toString()));
         return;
     }
     // Shown and selected already (browse was left on its folder): the
