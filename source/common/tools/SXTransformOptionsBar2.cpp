@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "SXTransformToolCtrlr2.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 
@@ -82,10 +84,19 @@ SXTransformOptionsBar2::SXTransformOptionsBar2(SXTransformToolCtrlr2* tool, QWid
     });
     connect(mCancel, &QAbstractButton::clicked, this, [this] {
         if (mTool) mTool->cancel();
+        focusView();
     });
     connect(mApply, &QAbstractButton::clicked, this, [this] {
         if (mTool) mTool->apply();
+        focusView();
     });
+}
+
+void SXTransformOptionsBar2::focusView() {
+    // Apply and Cancel disable themselves: the keys go back to the view (the
+    // arrows move the layer again) rather than to the next widget in the chain.
+    VXCoreViewController* c = mTool ? mTool->viewController() : nullptr;
+    if (QWidget* view = c ? c->view() : nullptr) view->setFocus(Qt::OtherFocusReason);
 }
 
 void SXTransformOptionsBar2::sizeEdited() {

@@ -38,6 +38,7 @@ public:
 
 private:
     void sizeEdited();
+    void focusView();
 
     QPointer<SXTransformToolCtrlr2> mTool;
     TessolHSliderEditWidget* mScale;

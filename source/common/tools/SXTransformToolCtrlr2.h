@@ -45,6 +45,8 @@ public:
     void OrderOut() override;
     void UpdateCursor() override;
     bool NeedsCommit() const override { return true; }
+    // The frame stays while the pointer is on the bar (Apply, the fields).
+    bool ShouldHideOnLeave() const override { return false; }
     void setDocCtrlr(VXCoreStackDocCtrlr* controller) override;
 
     // The bar the palette shows with the tool (owned by the palette once

@@ -2699,6 +2699,12 @@ TEST(EditModule, TheTransformToolsApplyIsOneStepAndLeavingKeepsALayeredPhoto) {
     ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
     EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Transform Layer");
     EXPECT_EQ(ask("SXTools.undoTexts().length"), "1");
+    // The pointer went to the bar and Apply disabled itself: the frame stays
+    // and the keys still go to the view.
+    const QString applied = ask("SXTools.toolState()");
+    EXPECT_TRUE(applied.contains("\"frame\":[[") && applied.contains("\"frameShown\":true"))
+        << applied.toStdString();
+    EXPECT_EQ(ask("SXTools.viewHasFocus()"), "true");
     const QString o = ask("SXTools.layerOrientation()");
     EXPECT_TRUE(o.contains("\"flipH\":true") && o.contains("\"dx\":1")) << o.toStdString();
     const QImage flipped = grab("flipped");

@@ -194,10 +194,14 @@ QString PCToolsScript::toolState() const {
     if (auto* transform = dynamic_cast<SXTransformToolCtrlr2*>(tool)) {
         state[QStringLiteral("pending")] = transform->hasPendingChange();
         QJsonArray frame;
-        if (VXCoreViewTransformLayer* layer = transform->transformLayer())
+        bool shown = false;
+        if (VXCoreViewTransformLayer* layer = transform->transformLayer()) {
             for (const QPointF& p : layer->frameCorners())
                 frame.append(QJsonArray{p.x(), p.y()});
+            shown = layer->visible();
+        }
         state[QStringLiteral("frame")] = frame;
+        state[QStringLiteral("frameShown")] = shown;
     }
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
@@ -387,8 +391,19 @@ QAbstractButton* PCToolsScript::barButton(const QString& objectName) const {
 bool PCToolsScript::clickBarButton(const QString& objectName) {
     QAbstractButton* button = barButton(objectName);
     if (!button || !button->isEnabled()) return false;
+    // As the user's click: the pointer leaves the view for the bar and the
+    // button takes the keyboard focus.
+    QEvent leave(QEvent::Leave);
+    sendToView(&leave);
+    if (button->focusPolicy() & Qt::ClickFocus) button->setFocus(Qt::MouseFocusReason);
     button->click();
     return true;
+}
+
+bool PCToolsScript::viewHasFocus() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
+    return view && view->view() && view->view()->hasFocus();
 }
 
 bool PCToolsScript::barChecked(const QString& objectName) const {

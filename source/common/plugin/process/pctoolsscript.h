@@ -50,6 +50,8 @@ public:
     // transform tool's "mApplyButton" ...); false when there is none or it
     // is disabled.
     Q_INVOKABLE bool clickBarButton(const QString& objectName);
+    // Whether the keyboard goes to the view.
+    Q_INVOKABLE bool viewHasFocus() const;
     // Whether that button (or check box) is checked; false without one.
     Q_INVOKABLE bool barChecked(const QString& objectName) const;
     // The text tool's boxes, bottom first: [{"id", "frame" [x, y, w, h] in
