@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -297,23 +299,31 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
         if (VXResult err = VXProgressCheck(progress)) return err;
     }
 
-    // A file found again: the same size, modification time and extension.
-    QSet<QString> taken;
+    // A file found again: the same size, modification time and extension,
+    // and no other gone or new file alike. Files alike (copies made in one
+    // moment, empty files) cannot be told apart: following one would as
+    // likely give a photo another photo's record, so they are removed and
+    // added instead.
+    const auto alike = [](const QString& path, const Entry& e) {
+        return QStringLiteral("%1 %2 %3").arg(e.size).arg(e.mtime).arg(QFileInfo(path).suffix().toLower());
+    };
+    QHash<QString, QStringList> goneAlike;
+    QHash<QString, QStringList> freshAlike;
     for (auto gone = catalog.cbegin(); gone != catalog.cend(); ++gone) {
         const Entry& g = gone.value();
         if (g.dir || disk.contains(gone.key()) || g.size < 0 || g.mtime == 0) continue;
-        const QString ext = QFileInfo(gone.key()).suffix().toLower();
-        for (auto fresh = disk.cbegin(); fresh != disk.cend(); ++fresh) {
-            const Entry& f = fresh.value();
-            if (f.dir || catalog.contains(fresh.key()) || taken.contains(fresh.key())) continue;
-            if (f.size != g.size || f.mtime != g.mtime || QFileInfo(fresh.key()).suffix().toLower() != ext)
-                continue;
-            if (moveItem(VXExploreKeyOf(g.guid, g.type), VXQtPath(fresh.key()), context) == kVXNoErr) {
-                taken.insert(fresh.key());
-                ++done.renamed;
-            }
-            break;
-        }
+        goneAlike[alike(gone.key(), g)].append(gone.key());
+    }
+    if (!goneAlike.isEmpty())
+        for (auto fresh = disk.cbegin(); fresh != disk.cend(); ++fresh)
+            if (!fresh.value().dir && !catalog.contains(fresh.key()))
+                freshAlike[alike(fresh.key(), fresh.value())].append(fresh.key());
+    for (auto it = goneAlike.cbegin(); it != goneAlike.cend(); ++it) {
+        const auto fresh = freshAlike.constFind(it.key());
+        if (it.value().size() != 1 || fresh == freshAlike.cend() || fresh->size() != 1) continue;
+        const Entry g = catalog.value(it.value().first());
+        if (moveItem(VXExploreKeyOf(g.guid, g.type), VXQtPath(fresh->first()), context) == kVXNoErr)
+            ++done.renamed;
     }
     if (done.renamed)
         if (VXResult err = listBoth()) return err;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -83,8 +84,8 @@ struct BrowseCatalog {
         service->keyFromPath(VXQtPath(dir + "/" + relative), &k);
         return k;
     }
-    VXExploreKey photo(const QString& relative) {
-        testfiles::touch(dir + "/" + relative);
+    VXExploreKey photo(const QString& relative, const QByteArray& data = "x") {
+        testfiles::touch(dir + "/" + relative, data);
         bool found = false;
         EXPECT_EQ(service->discoverPhoto(VXQtPath(dir + "/" + relative), &found), kVXNoErr);
         return key(relative);
@@ -482,7 +483,7 @@ TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
 
 TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
     BrowseCatalog c;
-    c.photo("t/one.jpg");
+    c.photo("t/one.jpg", "the first photo");
     c.photo("t/gone.jpg");
     c.photo("t/sub/a.jpg");
     c.photo("t/sub/b.jpg");
@@ -537,6 +538,44 @@ TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
 // their keys, so nothing kept under a photo's key (edit settings, rating,
 // keywords, albums) is lost. A folder whose photos differ is not taken for
 // it.
+// Photos alike (the same size, time and kind: copies made in one moment)
+// cannot be told apart by the sync: a rename among them is no rename it
+// follows, so no photo takes another's record; one of a kind is followed.
+TEST(CatalogBrowse, FolderSyncFollowsOnlyAFileThatNoOtherIsAlike) {
+    BrowseCatalog c;
+    QDir().mkpath(c.dir + "/t");
+    const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const char* name : {"t/burst1.jpg", "t/burst2.jpg", "t/single.jpg"}) {
+        testfiles::touch(c.dir + "/" + name, name == QLatin1String("t/single.jpg") ? "one of a kind" : "x");
+        QFile f(c.dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(moment, QFileDevice::FileModificationTime));
+    }
+    for (const char* name : {"t/burst1.jpg", "t/burst2.jpg", "t/single.jpg"}) {
+        bool found = false;
+        ASSERT_EQ(c.service->discoverPhoto(VXQtPath(c.dir + "/" + name), &found), kVXNoErr);
+    }
+    const VXExploreKey first = c.key("t/burst1.jpg");
+    const VXExploreKey second = c.key("t/burst2.jpg");
+    const VXExploreKey single = c.key("t/single.jpg");
+    ASSERT_TRUE(QFile::rename(c.dir + "/t/burst2.jpg", c.dir + "/t/kept.jpg"));
+    ASSERT_TRUE(QFile::remove(c.dir + "/t/burst1.jpg"));
+    ASSERT_TRUE(QFile::rename(c.dir + "/t/single.jpg", c.dir + "/t/only.jpg"));
+
+    VXExploreSyncResult result;
+    ASSERT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/t", true), true, &result), kVXNoErr);
+    EXPECT_EQ(result.renamed, 1);
+    EXPECT_EQ(result.removed, 2);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(c.path(single), c.dir + "/t/only.jpg");
+    EXPECT_EQ(c.service->exists(first), kVXErrNotFound);
+    EXPECT_EQ(c.service->exists(second), kVXErrNotFound);
+    const VXExploreKey kept = c.key("t/kept.jpg");
+    EXPECT_TRUE(kept.isValid());
+    EXPECT_NE(kept, first);
+    EXPECT_NE(kept, second);
+}
+
 TEST(CatalogBrowse, AFolderMovedOnDiskKeepsItsPhotosKeys) {
     const struct {
         const char* what;
