@@ -88,6 +88,10 @@ void __CFDictionary::set(const void* key, const void* value) {
     }
     keys.push_back(keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key);
     values.push_back(v);
+    indexLast();
+}
+
+void __CFDictionary::indexLast() {
     if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
         rebuildIndex();
     } else if (!buckets.empty()) {
@@ -100,13 +104,7 @@ void __CFDictionary::set(const void* key, const void* value) {
 void __CFDictionary::append(const void* key, const void* value) {
     keys.push_back(keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key);
     values.push_back(valueCallBacks.retain ? valueCallBacks.retain(nullptr, value) : value);
-    if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
-        rebuildIndex();
-    } else if (!buckets.empty()) {
-        CFHashCode h =
-            keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
-        buckets[h % buckets.size()].push_back(keys.size() - 1);
-    }
+    indexLast();
 }
 
 void __CFDictionary::removeAt(size_t index) {

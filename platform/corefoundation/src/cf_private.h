@@ -135,6 +135,8 @@ struct __CFDictionary final : CFObject {
     // large enough for a linear search to matter.
     std::vector<std::vector<size_t>> buckets;
     void rebuildIndex();
+    // Puts the newest entry in the index (or builds the index once it pays).
+    void indexLast();
 };
 
 template <typename T> T* cfNew(T* object) {
