@@ -260,9 +260,11 @@ bool CXPresetCurves::replay(const EEUndoCommand& command, const VXVariant& value
     if (command.controlName() == "channel") {
         setChannel(EEUndoCommand::intOf(value));
     } else if (command.controlName() == "curves") {
-        // A curve of another id has no slot here: nothing changes.
+        // A curve of an id without a slot here (or no curve) is refused and
+        // changes nothing.
         const VXBezierCurve* const* curve = std::get_if<const VXBezierCurve*>(&value);
-        if (curve && *curve) setCurve((*curve)->type(), **curve);
+        if (!curve || !*curve || !this->curve((*curve)->type())) return false;
+        setCurve((*curve)->type(), **curve);
     }
     return true;
 }

@@ -132,7 +132,8 @@ public:
     void assign(const EEPreset& other) override;
     bool supportsControl(const std::string& control) const override;
     // "channel" and "curves" replay; any other control changes nothing and
-    // still answers true.
+    // still answers true. A "curves" value of an id outside 0 ... 3 answers
+    // false and changes nothing.
     bool undo(const EEUndoCommand& command) override;
     bool redo(const EEUndoCommand& command) override;
     CFRef<CFDictionaryRef> presetData() const override;

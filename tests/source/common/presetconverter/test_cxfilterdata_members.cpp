@@ -450,6 +450,14 @@ TEST(CXFilterDataMembers, TexturizerSelectionAndImages) {
     t->setTextureCategory("Paper", false);
     EXPECT_EQ(t->textureFile(), "Paper Rough");
     EXPECT_TRUE(t->textureImage(2));
+    // The same file keeps the images; another file drops them.
+    t->setTextureFile("Paper Rough");
+    EXPECT_TRUE(t->textureImage(2));
+    t->setTextureFile("Paper Cream");
+    EXPECT_FALSE(t->textureImage(2));
+    EXPECT_FALSE(t->textureImage(3));
+    t->setTextureFile("Paper Rough");
+    t->loadTextureImage(2);
     EXPECT_TRUE(t->setValue("textureCategory", KMFAssetDesc{"Canvas", true}));
     EXPECT_EQ(t->textureFile(), "Canvas 02");
     EXPECT_FALSE(t->textureImage(2));
@@ -500,6 +508,22 @@ TEST(CXFilterDataMembers, StylePresetsReadWriteAndShare) {
     *before = *b.curve(0);
     EXPECT_TRUE(b.undo(EEUndoCommand("nothing", int32_t(1), int32_t(2))));
     EXPECT_EQ(*b.curve(0), *before);
+    // A "curves" value of an id without a slot is refused both ways and
+    // leaves every curve as it was; one of a slot replays.
+    VXBezierCurve* stray = new VXBezierCurve(7, 210, 11);
+    stray->setControlPoint(5, 100, 30);
+    for (bool undo : {true, false}) {
+        const EEUndoCommand command("curves", static_cast<const VXBezierCurve*>(stray),
+                                    static_cast<const VXBezierCurve*>(stray));
+        EXPECT_FALSE(undo ? b.undo(command) : b.redo(command)) << undo;
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_TRUE(c == 1 || b.curve(c)->isIdentity()) << c;
+    }
+    stray->setType(3);
+    EXPECT_TRUE(b.redo(EEUndoCommand("curves", static_cast<const VXBezierCurve*>(stray),
+                                     static_cast<const VXBezierCurve*>(nullptr))));
+    EXPECT_EQ(*b.curve(3), *stray);
+    stray->Release();
     before->Release();
     EXPECT_FALSE(all.undo(EEUndoCommand("nothing", int32_t(1), int32_t(2))));
     EXPECT_FALSE(toner.undo(EEUndoCommand("nothing", int32_t(1), int32_t(2))));
