@@ -350,6 +350,83 @@ TEST(CXFilterDataMembers, PhotoFilterPositionListAndItsCustomSlot) {
     EXPECT_FALSE(x->isEqual(y.d));
 }
 
+TEST(CXFilterDataMembers, PhotoFilterCopiesAnotherOnesValuesAndPositionButNotItsColours) {
+    ShippedLists lists;
+    lists.add("PhotoFilterPresets", "All", position("All", -90, -100, 0));
+    Member<CXFilterDataPhotoFilter> from, to;
+    from->setPhotoFilterType(2);
+    from->setStrength1(11);
+    from->setStrength2(22);
+    from->setXPosition(-5);
+    from->setYPosition(7);
+    from->setPolarizer(33);
+    from->setBaseSaturation(-44);
+    from->setMode(3);
+    from->setRadialTransition(12);
+    from->setRadialSize(80);
+    from->setRadialDirection(1);
+    from->setColor1(VXColor::fromRGBA8(255, 0, 0));
+    from->position()->setAngle(45);
+    from->position()->setDistance(-20);
+    from->position()->setTransition(70);
+    const VXColor before = to->color1();
+    to->copyFrom(*from.d);
+    struct Key {
+        const char* key;
+        int want;
+    };
+    for (const Key& k :
+         {Key{"photoFilterType", 2}, Key{"strength1", 11}, Key{"strength2", 22}, Key{"xPosition", -5},
+          Key{"yPosition", 7}, Key{"polarizer", 33}, Key{"baseSaturation", -44}, Key{"mode", 3},
+          Key{"radialTransition", 12}, Key{"radialSize", 80}, Key{"radialDirection", 1}})
+        EXPECT_EQ(to->intKey(k.key), k.want) << k.key;
+    EXPECT_EQ(to->position()->angle(), 45);
+    EXPECT_EQ(to->position()->distance(), -20);
+    EXPECT_EQ(to->position()->transition(), 70);
+    EXPECT_EQ(to->color1(), before);
+    // Onto itself: nothing changes.
+    from->copyFrom(*from.d);
+    EXPECT_EQ(from->strength1(), 11);
+}
+
+// A style list comes from the older product's own folder when that has the
+// list, else from the shipped list of the same kind, else it is only the
+// custom slot.
+TEST(CXFilterDataMembers, StyleListsPreferTheLegacyFolderThenTheShippedOne) {
+    ShippedLists lists;
+    VXPresetData warm;
+    warm.setString(VXPreset::kNameKey, "Warm");
+    lists.add("CurvesStylePresets", "Warm", warm);
+    QTemporaryDir legacy;
+    QDir().mkpath(legacy.filePath("VintageStylePresets"));
+    VXPresetData ink;
+    ink.setString(VXPreset::kNameKey, "Ink");
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, ink.dictionary()));
+    QFile f(legacy.filePath("VintageStylePresets/Ink.VXEffects"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), CFDataGetLength(xml.get()));
+    f.close();
+    struct Case {
+        const char* list;
+        bool legacyFolder;
+        const char* names;
+    };
+    for (const Case& c :
+         {Case{"VintageStylePresets", true, "Ink|Custom"},
+          Case{"LensFlareColorStylePresets", true, "Warm|Custom"},
+          Case{"VintageStylePresets", false, "Warm|Custom"}, Case{"NoSuchStylePresets", true, "Custom"}}) {
+        Member<CXFilterDataVintage> v;
+        const std::string folder = c.legacyFolder ? legacy.path().toStdString() : std::string();
+        v->initPresets(folder, c.list, ".VXEffects", std::make_unique<CXCurvesPresetFactory>().get(),
+                       std::make_unique<CXPresetCurves>(), 0, false);
+        std::string names;
+        for (int32_t i = 0; i < v->presetCount(); ++i)
+            names += (i ? "|" : "") + v->presetFromIndex(i)->name();
+        EXPECT_EQ(names, c.names) << c.list << " " << c.legacyFolder;
+        EXPECT_EQ(v->selectedPresetIndex(), 0);
+    }
+}
+
 TEST(CXFilterDataMembers, ToneEnhancerLevelsAndCurves) {
     Member<CXFilterDataToneEnhancer> te;
     struct Set {
