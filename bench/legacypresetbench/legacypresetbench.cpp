@@ -205,21 +205,29 @@ int main(int argc, char** argv) {
 
     BenchTextures textures;
     KMFAssetMgr::setApplicationManager(&textures);
-    std::vector<double> texturizer;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = benchstats::Clock::now();
-        for (int i = 0; i < 200; ++i) {
-            auto* t = new CXFilterDataTexturizer("filterType");
-            t->setTextureCategory("Nowhere", false);
-            t->validateTextureSelection();
-            sink += t->textureItemIndex();
-            t->Release();
+    // Alone, each texturizer makes the collection and frees it with its last
+    // reference; while someone holds the collection (an open pane, a
+    // conversion run) it only looks its texture up.
+    std::vector<double> texturizer, heldTexturizer;
+    for (bool held : {false, true}) {
+        KMFAssetCollection* holder = held ? acquireTextureCollection() : nullptr;
+        for (int r = 0; r < runs; ++r) {
+            const auto t0 = benchstats::Clock::now();
+            for (int i = 0; i < 200; ++i) {
+                auto* t = new CXFilterDataTexturizer("filterType");
+                t->setTextureCategory("Nowhere", false);
+                t->validateTextureSelection();
+                sink += t->textureItemIndex();
+                t->Release();
+            }
+            (held ? heldTexturizer : texturizer).push_back(benchstats::seconds(t0) * 1000.0 / 200.0);
         }
-        texturizer.push_back(benchstats::seconds(t0) * 1000.0 / 200.0);
+        releaseTextureCollection(holder);
     }
     KMFAssetMgr::setApplicationManager(nullptr);
     std::printf("texturizer over 2,000 textures: %.3f ms per construction and repair\n",
                 benchstats::median(texturizer));
+    std::printf("  with the collection held %.3f ms\n", benchstats::median(heldTexturizer));
     std::printf("  peak memory           %10.1f MiB  (%ld)\n", benchstats::peakMiB(), sink % 7);
     return 0;
 }
