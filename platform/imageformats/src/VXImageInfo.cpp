@@ -226,9 +226,11 @@ VXResult VXImageFormatGetImageInfo(const char* path, VXImageFormatImageInfo* out
     VXImageFormatImageInfo info;
     info.type = VXImageFormatGetTypeFromData(head, size);
     const int32_t byName = VXImageFormatGetTypeFromPath(path);
+    // A DNG opens as a TIFF in its first bytes (its version tag may lie
+    // further on): a raw's or a DNG's name says what it is.
     if ((info.type == kVXImageFormatTIFF || info.type == kVXImageFormatNone) &&
-        byName == kVXImageFormatCameraRaw)
-        info.type = kVXImageFormatCameraRaw;
+        (byName == kVXImageFormatCameraRaw || byName == kVXImageFormatDNG))
+        info.type = byName;
     VXResult err = kVXNoErr;
     switch (info.type) {
     case kVXImageFormatPNG:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "format_test_util.h"
+#include "raw_brackets.h"
 #include "vx/imaging/VXImage.h"
 
 using namespace fmttest;
@@ -40,6 +41,26 @@ TEST(ImageInfo, TheHeaderGivesTheSizeAndLayoutTheReaderDecodes) {
         EXPECT_EQ(VXImageFormatImageInfoBytes(info), uint64_t(bounds.width) * bounds.height *
                                                          VXImageGetNumPlanes(image) *
                                                          (VXImageGetDepth(image) / 8));
+    }
+}
+
+// A DNG's first bytes are a TIFF's: the header reader still names it a
+// DNG (the merges tell raw photos from others by it) with the sensor's
+// size, whatever the case of its extension.
+TEST(ImageInfo, ADngIsNamedADngNotATiff) {
+    for (const char* name : {"info-cfa.dng", "info-cfa.DNG"}) {
+        SCOPED_TRACE(name);
+        const std::string path = tempPath(name);
+        stng::testing::RawBracketSpec spec;
+        spec.width = 96;
+        spec.height = 64;
+        spec.light = [](int x, int, int) { return 0.2 + 0.6 * x / 96.0; };
+        ASSERT_TRUE(stng::testing::writeCfaDng(path, spec));
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(path.c_str(), &info), kVXNoErr);
+        EXPECT_EQ(info.type, kVXImageFormatDNG);
+        EXPECT_EQ(info.width, 96);
+        EXPECT_EQ(info.height, 64);
     }
 }
 

@@ -4,11 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -19,6 +19,7 @@
 #include "brfocusstackitems.h"
 #include "brfocusstackmgr.h"
 #include "sxsettings.h"
+#include "vx/widgets/browser/BrowserItem.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtImageUtils.h"
@@ -44,6 +45,31 @@ BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
       mItems(manager ? manager->items() : nullptr) {
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setWindowTitle(tr("Focus Stacking"));
+    BRFocusStackItems* items = mItems;
+    // The photo of a cell's key (-1 for none).
+    auto indexOf = [items](const VXExploreKey& key) {
+        for (int32_t i = 0; items && key.isValid() && i < items->count(); ++i)
+            if (items->item(i).photo.key == key) return i;
+        return -1;
+    };
+    mCallbacks.isIncluded = [items, indexOf](const VXExploreKey& key) {
+        const int32_t i = indexOf(key);
+        return i >= 0 && items->item(i).included;
+    };
+    mCallbacks.setIncluded = [this](const QList<VXExploreKey>& keys, bool on) { setIncluded(keys, on); };
+    mCallbacks.caption = [items, indexOf](const VXExploreKey& key) {
+        const int32_t i = indexOf(key);
+        return i >= 0 ? items->item(i).focusDistanceText() : QString();
+    };
+    mCallbacks.isReference = [items, indexOf](const VXExploreKey& key) {
+        return items && indexOf(key) == items->referenceIndex();
+    };
+    // The proxies the fusion works on are the cells' pictures.
+    mCallbacks.thumbnail = [items, indexOf](const VXExploreKey& key) {
+        const int32_t i = indexOf(key);
+        return i >= 0 && items->item(i).proxy ? VXQtImageUtils::createQImageFromVXImage(items->item(i).proxy)
+                                              : QImage();
+    };
     buildUi();
     mPreviewTimer = new QTimer(this);
     mPreviewTimer->setSingleShot(true);
@@ -52,6 +78,11 @@ BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
 }
 
 BRFocusStackDlg::~BRFocusStackDlg() {
+    // The strip lets go of the leader (its timers stopped) before either goes.
+    mFilmstrip->setLeader(nullptr);
+    delete mFilmstrip;
+    mLeader->cancelAndClear();
+    mLeader->Release();
     // Kept whatever the dialog ended with, so a cancelled one remembers them.
     if (SXSettings* s = SXSettings::sharedInstance()) {
         s->setFocusStackOpenIn(mOpenInCombo->currentIndex());
@@ -140,14 +171,12 @@ void BRFocusStackDlg::buildUi() {
     side->setLayout(controls);
     side->setFixedWidth(280);
 
-    mFilmstrip = new QListWidget;
-    mFilmstrip->setObjectName(QStringLiteral("mFilmstrip"));
-    mFilmstrip->setViewMode(QListView::IconMode);
-    mFilmstrip->setFlow(QListView::LeftToRight);
-    mFilmstrip->setWrapping(false);
-    mFilmstrip->setIconSize(QSize(96, 72));
-    mFilmstrip->setFixedHeight(130);
-    mFilmstrip->setMovement(QListView::Static);
+    mFilmstrip = new BRFocusStackFilmstrip(this, this);
+    if (const VXResult err = mFilmstrip->initController(&mCallbacks)) VX_LOG_EVENT(err);
+    mLeader = new BRFocusStackFilmstripLeader(&mCallbacks);
+    mFilmstrip->setLeader(mLeader);
+    mFilmstrip->widget()->setObjectName(QStringLiteral("graphicsView"));
+    mFilmstrip->widget()->setFixedHeight(150);
 
     mPhotosLabel = new QLabel;
     mPhotosLabel->setObjectName(QStringLiteral("labelPhotos"));
@@ -161,7 +190,7 @@ void BRFocusStackDlg::buildUi() {
     addCancelSave(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addWidget(mFilmstrip);
+    layout->addWidget(mFilmstrip->widget());
     layout->addLayout(buttons);
 
     fillFilmstrip();
@@ -176,29 +205,28 @@ void BRFocusStackDlg::buildUi() {
         connect(mFocusSlider, signal, this, &BRFocusStackDlg::onControlChanged);
     connect(mMaxButton, &QPushButton::clicked, this, &BRFocusStackDlg::onMaxClicked);
     connect(mShowMasksButton, &QPushButton::clicked, this, &BRFocusStackDlg::onShowMasksClicked);
-    connect(mFilmstrip, &QListWidget::itemChanged, this, &BRFocusStackDlg::onFilmstripItemChanged);
 }
 
 void BRFocusStackDlg::fillFilmstrip() {
     if (!mItems) return;
-    mFilling = true;
-    mFilmstrip->clear();
-    for (int32_t i = 0; i < mItems->count(); ++i) {
-        const BRFocusStackItem& item = mItems->item(i);
-        auto* entry =
-            new QListWidgetItem(QStringLiteral("%1\n%2").arg(item.photo.name, item.focusDistanceText()));
-        if (item.proxy) {
-            const QImage image = VXQtImageUtils::createQImageFromVXImage(item.proxy);
-            entry->setIcon(QIcon(
-                QPixmap::fromImage(image.scaled(96, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
-        }
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        entry->setCheckState(item.included ? Qt::Checked : Qt::Unchecked);
-        entry->setData(Qt::UserRole, i);
-        if (!mItems->isActive(i)) entry->setForeground(QColor(128, 128, 128));
-        mFilmstrip->addItem(entry);
-    }
-    mFilling = false;
+    QList<VXExploreKey> keys;
+    for (int32_t i = 0; i < mItems->count(); ++i)
+        keys << mItems->item(i).photo.key;
+    if (keys != mLeader->keys()) mLeader->setKeys(keys);
+    mLeader->refreshItems();
+}
+
+void BRFocusStackDlg::setIncluded(const QList<VXExploreKey>& keys, bool on) {
+    if (!mItems) return;
+    bool changed = false;
+    for (const VXExploreKey& key : keys)
+        for (int32_t i = 0; i < mItems->count(); ++i)
+            if (mItems->item(i).photo.key == key) changed = mItems->setIncluded(i, on) || changed;
+    // A refused change (the last included photo) puts the box back too.
+    fillFilmstrip();
+    if (!changed) return;
+    syncRange();
+    mPreviewTimer->start();
 }
 
 void BRFocusStackDlg::showFocusWarning(bool show) {
@@ -234,11 +262,6 @@ void BRFocusStackDlg::syncRange() {
     for (int32_t i = 0; i < mItems->count(); ++i)
         included += mItems->item(i).included ? 1 : 0;
     mPhotosLabel->setText(tr("%1 of %2 Photos").arg(included).arg(mItems->count()));
-    mFilling = true;
-    for (int32_t i = 0; i < mFilmstrip->count(); ++i)
-        mFilmstrip->item(i)->setForeground(mItems->isActive(i) ? palette().text().color()
-                                                               : QColor(128, 128, 128));
-    mFilling = false;
 }
 
 void BRFocusStackDlg::onControlChanged() {
@@ -268,21 +291,6 @@ void BRFocusStackDlg::onShowMasksClicked() {
     if (!mItems) return;
     mItems->setShowMasks(!mItems->showMasks());
     mShowMasksButton->setText(mItems->showMasks() ? tr("Hide Masks") : tr("Show Masks"));
-    mPreviewTimer->start();
-}
-
-void BRFocusStackDlg::onFilmstripItemChanged(QListWidgetItem* entry) {
-    if (mFilling || !mItems || !entry) return;
-    const int32_t i = entry->data(Qt::UserRole).toInt();
-    const bool on = entry->checkState() == Qt::Checked;
-    if (!mItems->setIncluded(i, on)) {
-        // The last included photo stays.
-        mFilling = true;
-        entry->setCheckState(Qt::Checked);
-        mFilling = false;
-        return;
-    }
-    syncRange();
     mPreviewTimer->start();
 }
 
@@ -371,8 +379,20 @@ bool BRFocusStackDlg::applyAction(const QJsonObject& a) {
     } else if (a.contains("exclude") || a.contains("include")) {
         const bool include = a.contains("include");
         const int32_t i = a.value(include ? "include" : "exclude").toInt();
-        if (i < 0 || i >= mFilmstrip->count()) return false;
-        mFilmstrip->item(i)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
+        if (!mItems || i < 0 || i >= mItems->count()) return false;
+        // The cell's check box, as a click on it acts.
+        const VXExploreKey key = mItems->item(i).photo.key;
+        BRFocusStackFilmstripController* strip = mFilmstrip->controller();
+        if (!strip) return false;
+        // The strip lays its cells out on its own timer after the dialog shows.
+        QElapsedTimer waited;
+        waited.start();
+        BrowserItem* cell = nullptr;
+        while (!(cell = strip->browserItemForKey(key)) && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!cell) return false;
+        if ((cell->metadata().checked == 1) != include)
+            strip->itemControlClicked(cell, kTessolControlCheck, QCursor::pos());
     } else if (a.contains("openIn")) {
         const int index = mOpenInCombo->findData(a.value("openIn").toString());
         if (index < 0) return false;
@@ -417,5 +437,17 @@ QJsonObject BRFocusStackDlg::state() const {
     for (int32_t i = 0; mItems && i < mItems->count(); ++i)
         included.append(mItems->item(i).included);
     o.insert("included", included);
+    // The filmstrip's cells as they show: caption, box and picture.
+    QJsonArray cells;
+    BRFocusStackFilmstripController* strip = mFilmstrip->controller();
+    for (const VXExploreKey& key : mLeader->keys()) {
+        BrowserItem* cell = strip ? strip->browserItemForKey(key) : nullptr;
+        QJsonObject c;
+        c.insert("label", mLeader->labelForItem(key, kTessolLabelFilename));
+        c.insert("checked", cell ? cell->metadata().checked : -1);
+        c.insert("picture", strip && !strip->imageForKey(key).isNull());
+        cells.append(c);
+    }
+    o.insert("cells", cells);
     return o;
 }

@@ -5,31 +5,31 @@
 // missing and the photos keep the selection order), Despeckle, Threshold,
 // Sensitivity, Show Masks (the preview shows which photo each place is
 // taken from, one grey level per photo, until Hide Masks), Open in, and a
-// filmstrip with an include check and the focus distance per photo. The
-// frame is the one the merge dialogs share (preview view, zoom and display
-// keys, Return and Escape swallowed, the folder loop). Save fuses at full size and writes the result through
-// the manager; a failure is shown ("Focus Stack Error") and the dialog stays
-// open, Cancel closes it.
+// filmstrip (BRFocusStackFilmstrip) with an include check and the focus
+// distance per photo. The frame is the one the merge dialogs share (preview
+// view, zoom and display keys, Return and Escape swallowed, the folder
+// loop). Save fuses at full size and writes the result through the manager;
+// a failure is shown ("Focus Stack Error") and the dialog stays open,
+// Cancel closes it.
 //
 // Despeckle (0 ... 10) removes islands of that radius from the map of which
 // photo is sharpest, Threshold (0 ... 100 %) keeps the reference photo where
-// no photo is sharper than it by that fraction of the frame's strongest
-// focus measure, Sensitivity (1 ... 20) is the
-// radius the focus measure is averaged over: low follows fine detail, high
-// is calmer on flat ground. GUI thread.
+// no photo is sharper than it by that fraction of the frame's strong detail
+// (the focus measure a tenth of its pixels exceed), Sensitivity (1 ... 20)
+// is the radius the focus measure is averaged over: low follows fine detail,
+// high is calmer on flat ground. GUI thread.
 
 #include <QJsonObject>
 #include <QStringList>
 
 #include "brmergedlgframe.h"
+#include "brmergefilmstrip.h"
 
 #include "vx/core/VXResult.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class TessolHSliderEditWidget;
@@ -77,13 +77,17 @@ private slots:
     void onAlignToggled(bool on);
     void onMaxClicked();
     void onShowMasksClicked();
-    void onFilmstripItemChanged(QListWidgetItem* item);
     void onSave();
     void updatePreview();
 
 private:
     void buildUi();
+    // The strip's cells: the photos near to far, their check boxes and
+    // distances read again.
     void fillFilmstrip();
+    // A cell's check box (or a test's step): includes or excludes the
+    // photos; the last included photo stays.
+    void setIncluded(const QList<VXExploreKey>& keys, bool on);
     void syncRange();
     BRFocusStackMgr* mManager = nullptr;
     BRFocusStackItems* mItems = nullptr;
@@ -98,14 +102,15 @@ private:
     QSlider* mThresholdSlider = nullptr;
     QSlider* mSensitivitySlider = nullptr;
     QComboBox* mOpenInCombo = nullptr;
-    QListWidget* mFilmstrip = nullptr;
+    BRFocusStackItemCallbacks mCallbacks;
+    BRFocusStackFilmstrip* mFilmstrip = nullptr;
+    BRFocusStackFilmstripLeader* mLeader = nullptr; // one reference
     QPushButton* mShowMasksButton = nullptr;
     QLabel* mPhotosLabel = nullptr;
     QTimer* mPreviewTimer = nullptr;
     VXResult mSaveResult = 0;
     int32_t mPreviewCount = 0;
     QStringList mStepPreviews;
-    bool mFilling = false;
     // A merge runs behind the modal progress: the preview waits for it (the
     // two would render the same edit stack at once).
     bool mMerging = false;

@@ -13,7 +13,13 @@
 // ---- edit handler
 
 VXResult BRMergeItemEditHandler::setItemsChecked(const QList<VXExploreKey>& keys, bool checked) {
-    if (mFunctions && mFunctions->setIncluded) mFunctions->setIncluded(keys, checked);
+    if (!mFunctions || !mFunctions->setIncluded) return 0;
+    mFunctions->setIncluded(keys, checked);
+    // A change the dialog refused (the last included photo) leaves the
+    // cells' boxes as they were.
+    if (mFunctions->isIncluded)
+        for (const VXExploreKey& key : keys)
+            if (mFunctions->isIncluded(key) != checked) return kVXErrCancelled;
     return 0;
 }
 

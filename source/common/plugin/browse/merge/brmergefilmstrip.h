@@ -19,7 +19,8 @@
 //                               include and exclude.
 //
 // A member (HDR's, focus stacking's) supplies BRMergeItemFunctions; nothing
-// else differs. GUI thread only.
+// else differs. GUI thread only: thumbnails are the dialog's own pixels, so
+// no preview job calls back from another thread.
 
 #include <QHash>
 #include <QImage>
@@ -59,7 +60,8 @@ struct BRMergeItemFunctions {
 class BRMergeItemEditHandler : public TessolBrowserItemEditHandler {
 public:
     explicit BRMergeItemEditHandler(const BRMergeItemFunctions* functions) : mFunctions(functions) {}
-    // A cell's check box: include or exclude those photos; 0.
+    // A cell's check box: include or exclude those photos; 0, or 1007
+    // when the dialog refused it for one of them (the boxes stay).
     VXResult setItemsChecked(const QList<VXExploreKey>& keys, bool checked) override;
     // Rotating and metadata edits do nothing here; 0.
     VXResult applyMetadata(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
@@ -166,3 +168,12 @@ using BRHDRFilmstrip = BRMergeFilmstrip;
 using BRHDRFilmstripController = BRMergeFilmstripController;
 using BRHDRFilmstripLeader = BRMergeFilmstripLeader;
 using BRHDRItemEditHandler = BRMergeItemEditHandler;
+
+// The focus-stacking member: the same strip, its captions the photos' focus
+// distances ("1.25 m"; a dash when the photo gives none), its check boxes
+// the photos taking part (the last included photo stays).
+using BRFocusStackFilmstrip = BRMergeFilmstrip;
+using BRFocusStackFilmstripController = BRMergeFilmstripController;
+using BRFocusStackFilmstripLeader = BRMergeFilmstripLeader;
+using BRFocusStackItemEditHandler = BRMergeItemEditHandler;
+using BRFocusStackItemCallbacks = BRMergeItemFunctions;

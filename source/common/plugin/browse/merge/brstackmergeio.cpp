@@ -249,6 +249,23 @@ VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef*
         if (withSettings && swapped && VXImageGetWidth(decoded) == photo.width &&
             VXImageGetHeight(decoded) == photo.height && photo.width != photo.height)
             orientation = 1;
+    } else if (photo.raw) {
+        // No preview service in this process (tools, tests): a raw photo
+        // developed whole by the raw reader (a reduced decode would halve
+        // it), then reduced below; its turn is the metadata's.
+        VXImageFormatOptionsOwner options;
+        if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+        VXImageFormatOptionsSetCompositeOnly(options, true);
+        VXImageFormatOptionsSetThreadCount(options, threads);
+        VXDocOwner doc;
+        if (VXResult err = VXImageFormatCreateDocFromFile(QFile::encodeName(photo.path).constData(), options,
+                                                          nullptr, doc.out()))
+            return err;
+        if (VXResult err = VXDocCreateFlattenedImage(doc, decoded.out())) return VX_LOG_EVENT(err);
+        if (VXColorProfileRef own = VXDocGetColorProfile(doc)) {
+            VXColorProfileRetain(own);
+            profile.reset(own);
+        }
     } else {
         // No preview service in this process (tools, tests): the file as it
         // is.

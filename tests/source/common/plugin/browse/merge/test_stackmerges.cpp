@@ -46,6 +46,7 @@
 #include "vx/widgets/TessolSliders.h"
 
 #include "photo_fixture.h"
+#include "raw_brackets.h"
 
 namespace {
 
@@ -918,4 +919,109 @@ TEST(FocusStackItems, EightAndSixteenBitPhotosStackTogether) {
     ASSERT_EQ(BRStackMergeIO::saveLayeredPhoto(BRStackMergeIO::uniqueResultPath(dir.path(), "near", "_Focus"),
                                                doc, &saved),
               0);
+}
+
+// The dialog's filmstrip shows the photos near to far, each cell with its
+// focus distance (the reference marked), its check box and its picture; a
+// click on a box excludes the photo (the count follows), a click on the
+// last included photo's box is refused and the box stays checked.
+TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* distances[] = {"3/1", "1/2", "3/2"};
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(QString("frame%1.jpg").arg(i));
+        ASSERT_TRUE(scene(160, 120, i, 3).save(path, "JPEG", 92));
+        ASSERT_EQ(scalora_test::writePhotoTags(path, {{"Exif.Photo.SubjectDistance", distances[i]}}), "");
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    const QJsonArray script{QJsonObject{{"exclude", 0}}, QJsonObject{{"exclude", 2}},
+                            QJsonObject{{"exclude", 1}}, QJsonObject{{"cancel", true}}};
+    BRFocusStackMgr manager;
+    manager.setPhotoKeys(keys, keys[2]);
+    manager.setScript(script);
+    EXPECT_EQ(manager.createFocusStack(nullptr), kVXErrCancelled);
+    const QJsonObject state = manager.scriptState();
+    ASSERT_TRUE(state.value("knownSteps").toBool());
+    EXPECT_FALSE(state.value("warningShown").toBool());
+    const QJsonArray cells = state.value("cells").toArray();
+    ASSERT_EQ(cells.size(), 3);
+    const QString labels[] = {"0.50 m  frame1.jpg", "\u2605 1.50 m  frame2.jpg", "3.00 m  frame0.jpg"};
+    const int checked[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject cell = cells[i].toObject();
+        EXPECT_EQ(cell.value("label").toString(), labels[i]);
+        EXPECT_EQ(cell.value("checked").toInt(), checked[i]);
+        EXPECT_TRUE(cell.value("picture").toBool());
+    }
+    EXPECT_EQ(state.value("included").toArray(), (QJsonArray{false, true, false}));
+    EXPECT_EQ(state.value("photos").toString(), "1 of 3 Photos");
+}
+
+// Raw focus frames (CFA DNGs, each sharp in its own band) are developed by
+// the raw stages for the proxies and at full size, make one set of their
+// own kind beside a JPEG, and fuse sharper than any one of them: the truth
+// is the all-sharp scene developed the same way.
+TEST(FocusStackItems, RawFramesAreDevelopedAndFuseSharperThanEachFrame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 320, h = 240, n = 3;
+    auto writeRaw = [&](const QString& name, int band) {
+        const QImage picture = scene(w, h, band, n);
+        stng::testing::RawBracketSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.seed = uint32_t(band + 3);
+        spec.light = [picture](int x, int y, int plane) {
+            const QRgb c = picture.pixel(x, y);
+            const int v = plane == 0 ? qRed(c) : plane == 1 ? qGreen(c) : qBlue(c);
+            return 0.8 * std::pow(v / 255.0, 2.2);
+        };
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec)) << name.toStdString();
+        return BRStackMergeIO::keyForPath(path);
+    };
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < n; ++i)
+        keys << writeRaw(QString("frame%1.dng").arg(i), i);
+    // A JPEG of the same size is of another kind: the raw frames are most.
+    const QString jpeg = dir.filePath("other.jpg");
+    ASSERT_TRUE(scene(w, h, -1, 1).save(jpeg, "JPEG", 90));
+    keys << BRStackMergeIO::keyForPath(jpeg);
+    BRStackMergePhoto truthPhoto;
+    ASSERT_EQ(BRStackMergeIO::readPhoto(writeRaw("truth.dng", -1), &truthPhoto), 0);
+    EXPECT_TRUE(truthPhoto.raw);
+    VXImageOwner truthImage;
+    ASSERT_EQ(BRStackMergeIO::loadImage(truthPhoto, 0, truthImage.out(), nullptr, nullptr), 0);
+    const QImage truth = toQImage(truthImage);
+    ASSERT_EQ(truth.width(), w);
+
+    BRFocusStackItems items;
+    ASSERT_EQ(items.setPhotos(keys[1], keys), 0);
+    ASSERT_EQ(items.count(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_TRUE(items.item(i).photo.raw) << i;
+    ASSERT_EQ(items.loadImages(false, nullptr), 0);
+    double bestFrame = 0;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(VXImageGetWidth(items.item(i).proxy), w) << i;
+        bestFrame = std::max(bestFrame, psnr(toQImage(items.item(i).proxy), truth));
+    }
+    ASSERT_EQ(items.alignImages(nullptr), 0);
+    VXImageOwner preview;
+    ASSERT_EQ(items.fusePreview(preview.out(), nullptr, nullptr), 0);
+    const double fused = psnr(toQImage(preview), truth);
+    EXPECT_GT(fused, bestFrame + 3.0) << fused << " against the best frame's " << bestFrame;
+
+    ASSERT_EQ(items.loadImages(true, nullptr), 0);
+    VXDocOwner doc;
+    ASSERT_EQ(items.createMergedDocument(false, doc.out(), nullptr), 0);
+    items.releaseFullImages();
+    EXPECT_EQ(VXDocGetBounds(doc).width, w);
+    EXPECT_EQ(VXDocGetBounds(doc).height, h);
+    VXImageOwner flat;
+    ASSERT_EQ(VXDocCreateFlattenedImage(doc, flat.out()), 0);
+    EXPECT_GT(psnr(toQImage(flat), truth), bestFrame + 3.0);
 }
