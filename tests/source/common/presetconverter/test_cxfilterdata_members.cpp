@@ -646,6 +646,57 @@ TEST(CXFilterDataMembers, StoredStylesSelectTheirListEntry) {
     }
 }
 
+// Sub-dictionaries of the wrong kind (a number, a string, an array) read as
+// missing: each member ends as it would without the key, and nothing
+// crashes.
+TEST(CXFilterDataMembers, SubDictionariesOfTheWrongKindReadAsMissing) {
+    Textures textures;
+    struct Case {
+        int32_t id;
+        const char* key;
+        const char* versionKey; // an older generation's
+        int version;
+    };
+    const Case cases[] = {
+        {16, "colorStyle", nullptr, 0},
+        {26, "vintageStyle", nullptr, 0},
+        {18, "positionPreset", nullptr, 0},
+        {18, "color1", nullptr, 0},
+        {18, "photoFilterData", "photoFilterVersion", 7},
+        {19, "skinColor", nullptr, 0},
+        {17, "dropperColor", nullptr, 0},
+        {24, "curveComposite", nullptr, 0},
+        {24, "curveBlue", nullptr, 0},
+        {3, "tonerPreset", nullptr, 0},
+        {25, "blendingOptions", nullptr, 0},
+        {23, "textureFile", "texturizerVersion", 1},
+        {23, "textureCategory", nullptr, 0},
+        {1000, "blendingOptions", nullptr, 0},
+    };
+    const int32_t seven = 7;
+    CFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &seven));
+    CFRef<CFArrayRef> array(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    // A string where a dictionary belongs; a texture name no texture has.
+    const CFTypeRef wrong[] = {number.get(), CFSTR("Nowhere"), array.get()};
+    for (const Case& c : cases)
+        for (CFTypeRef value : wrong) {
+            CXFilterData* plain = CXFilterDataPresetFactory::newFilterData(c.id);
+            CXFilterData* odd = CXFilterDataPresetFactory::newFilterData(c.id);
+            ASSERT_TRUE(plain && odd) << c.id;
+            VXPresetData without;
+            if (c.versionKey) without.setInt(c.versionKey, c.version);
+            VXPresetData file(without.dictionary());
+            file.setValue(c.key, value);
+            EXPECT_EQ(odd->initWithPresetData(file.dictionary()), kVXNoErr) << c.key;
+            EXPECT_EQ(plain->initWithPresetData(without.dictionary()), kVXNoErr) << c.key;
+            // Master opacity never compares equal; its blending options do.
+            if (c.id != 1000) EXPECT_TRUE(odd->isEqual(plain)) << c.id << " " << c.key;
+            EXPECT_TRUE(odd->getBlendOptions() == plain->getBlendOptions()) << c.key;
+            odd->Release();
+            plain->Release();
+        }
+}
+
 TEST(CXFilterDataMembers, EverySavedMemberReadsBackEqual) {
     Textures textures;
     for (int32_t id :
