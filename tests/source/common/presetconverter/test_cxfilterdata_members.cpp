@@ -580,6 +580,18 @@ TEST(CXFilterDataMembers, StylePresetsReadWriteAndShare) {
     b.assign(a);
     a.curve(1)->setControlPoint(5, 100, 40);
     EXPECT_EQ(*a.curve(1), *b.curve(1));
+    // Copying the values shares the curves but neither the channel nor the
+    // name; assign takes both.
+    CXPresetCurves named, copied, assigned;
+    named.setName("Ink");
+    named.setChannel(2);
+    copied.copyValuesFrom(named);
+    assigned.assign(named);
+    EXPECT_EQ(copied.curve(3), named.curve(3));
+    EXPECT_EQ(copied.channel(), 0);
+    EXPECT_NE(copied.name(), "Ink");
+    EXPECT_EQ(assigned.channel(), 2);
+    EXPECT_EQ(assigned.name(), "Ink");
     // Undo: curves take any name (true, unchanged), the others refuse.
     VXBezierCurve* before = new VXBezierCurve(0, 210, 11);
     *before = *b.curve(0);
