@@ -880,10 +880,14 @@ void CXFilterDataLensFlare::randomize() {
     setCameraXPos(float(draw()));
     setCameraYPos(float(draw()));
     setShowRings(int32_t(draw() * 100) < 50);
-    // A list without entries of its own (the custom slot alone) selects
-    // nothing.
-    const int32_t entries = presetCount() - (customPresetIndex() >= 0 ? 1 : 0);
-    if (entries > 0) selectPresetIndex(int32_t(draw() * double(presetCount() - 1)));
+    // The list's draw is made whenever there is a list, so the values after
+    // it come from the same draws; a list without entries of its own (the
+    // custom slot alone) selects nothing.
+    if (presetCount() > 0) {
+        const double r = draw();
+        const int32_t entries = presetCount() - (customPresetIndex() >= 0 ? 1 : 0);
+        if (entries > 0) selectPresetIndex(int32_t(r * double(presetCount() - 1)));
+    }
     setVibrance(int32_t(draw() * 100));
     setShadowFade(int32_t(draw() * 100));
     setBlooming(int32_t(draw() * 100));

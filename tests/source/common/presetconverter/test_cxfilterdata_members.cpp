@@ -220,6 +220,7 @@ TEST(CXFilterDataMembers, LensFlareRandomizeStaysInRangeAndKeepsAnEmptyListsSele
     struct Case {
         bool withStyles;
     };
+    std::vector<int32_t> lastDraws;
     for (const Case& c : {Case{false}, Case{true}}) {
         ShippedLists lists;
         VXPresetData warm;
@@ -239,7 +240,12 @@ TEST(CXFilterDataMembers, LensFlareRandomizeStaysInRangeAndKeepsAnEmptyListsSele
             if (!c.withStyles) EXPECT_EQ(lf->selectedPresetIndex(), before) << seed;
             if (c.withStyles) EXPECT_TRUE(lf->colorStyle()) << seed;
         }
+        // The values drawn after the style's draw are the same either way.
+        std::srand(5);
+        lf->randomize();
+        lastDraws.push_back(lf->vibrance() * 10000 + lf->shadowFade() * 100 + lf->blooming());
     }
+    EXPECT_EQ(lastDraws[0], lastDraws[1]);
     // A non-finite halo reads as its default.
     Member<CXFilterDataSharpening> sh;
     VXPresetData d;
