@@ -176,7 +176,10 @@ void BRFocusStackDlg::buildUi() {
     mLeader = new BRFocusStackFilmstripLeader(&mCallbacks);
     mFilmstrip->setLeader(mLeader);
     mFilmstrip->widget()->setObjectName(QStringLiteral("graphicsView"));
-    mFilmstrip->widget()->setFixedHeight(150);
+    // One row of cells whose caption (the distance and the name) shows in
+    // full under the picture, with room for the scroll bar.
+    mFilmstrip->widget()->setFixedHeight(172);
+    if (BRFocusStackFilmstripController* strip = mFilmstrip->controller()) strip->setCellSize(QSize(150, 150));
 
     mPhotosLabel = new QLabel;
     mPhotosLabel->setObjectName(QStringLiteral("labelPhotos"));
@@ -446,6 +449,7 @@ QJsonObject BRFocusStackDlg::state() const {
         c.insert("label", mLeader->labelForItem(key, kTessolLabelFilename));
         c.insert("checked", cell ? cell->metadata().checked : -1);
         c.insert("picture", strip && !strip->imageForKey(key).isNull());
+        c.insert("metaControls", cell && cell->showMetaDataControls());
         cells.append(c);
     }
     o.insert("cells", cells);

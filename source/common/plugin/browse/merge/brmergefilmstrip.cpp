@@ -117,6 +117,10 @@ BRMergeFilmstripController::BRMergeFilmstripController(const BRMergeItemFunction
 
 void BRMergeFilmstripController::setBrowserItemMetaData(BrowserItem* item, bool force) {
     if (!item) return;
+    // A merge's cell has its check box only: no stars, like or rotate
+    // controls (they would edit the photos, not the merge).
+    item->setShowMetaDataControls(false);
+    item->setShowRotateControl(false);
     BItemMetadataParams params;
     const VXExploreKey key = item->getCacheKey();
     params.checked = mFunctions && mFunctions->isIncluded ? (mFunctions->isIncluded(key) ? 1 : 0) : 1;

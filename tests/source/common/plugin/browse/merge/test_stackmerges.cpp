@@ -922,7 +922,8 @@ TEST(FocusStackItems, EightAndSixteenBitPhotosStackTogether) {
 }
 
 // The dialog's filmstrip shows the photos near to far, each cell with its
-// focus distance (the reference marked), its check box and its picture; a
+// focus distance (the reference marked), its check box and its picture (no
+// rating or rotate controls); a
 // click on a box excludes the photo (the count follows), a click on the
 // last included photo's box is refused and the box stays checked.
 TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
@@ -955,6 +956,8 @@ TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
         EXPECT_EQ(cell.value("label").toString(), labels[i]);
         EXPECT_EQ(cell.value("checked").toInt(), checked[i]);
         EXPECT_TRUE(cell.value("picture").toBool());
+        // The box only: no stars, like or rotate controls on a merge's cell.
+        EXPECT_FALSE(cell.value("metaControls").toBool());
     }
     EXPECT_EQ(state.value("included").toArray(), (QJsonArray{false, true, false}));
     EXPECT_EQ(state.value("photos").toString(), "1 of 3 Photos");
