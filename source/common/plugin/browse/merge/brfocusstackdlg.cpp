@@ -179,7 +179,8 @@ void BRFocusStackDlg::buildUi() {
     // One row of cells whose caption (the distance and the name) shows in
     // full under the picture, with room for the scroll bar.
     mFilmstrip->widget()->setFixedHeight(172);
-    if (BRFocusStackFilmstripController* strip = mFilmstrip->controller()) strip->setCellSize(QSize(150, 150));
+    if (BRFocusStackFilmstripController* strip = mFilmstrip->controller())
+        strip->setCellSize(QSize(150, 150));
 
     mPhotosLabel = new QLabel;
     mPhotosLabel->setObjectName(QStringLiteral("labelPhotos"));
