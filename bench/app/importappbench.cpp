@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     if (ask("(BRMenus.refreshMenu(0), BRMenus.itemText(4))") != QLatin1String("Import from Device..."))
         return std::fprintf(stderr, "no Import from Device... item\n"), 1;
 
-    std::vector<double> jobMs, menuMs, cpMs;
+    std::vector<double> jobMs, menuMs, cpMs, openMs;
     std::vector<QString> phases;
     int previousReports = 0;
     auto importOnce = [&](int run) {
@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
         const double menu = clock.nsecsElapsed() / 1e6;
         ++previousReports;
         const QJsonObject report = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
+        openMs.push_back(QJsonDocument::fromJson(ask("BRImportDlg.state()").toUtf8())
+                             .object()
+                             .value("openedMs")
+                             .toDouble());
         if (run == 0) std::printf("the dialog: %s\n", qPrintable(ask("BRImportDlg.state()").left(600)));
         if (report.value("imported").toInt() != photos) {
             std::fprintf(stderr, "imported %d of %d: %s\n%s\n", report.value("imported").toInt(), photos,
@@ -189,8 +193,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the first import failed\n%s\n", qPrintable(AppHost::logText().right(3000)));
         return 1;
     }
+    std::printf("the first dialog opened %.0f ms after the menu item\n", openMs.front());
     jobMs.clear();
     menuMs.clear();
+    openMs.clear();
     phases.clear();
     for (int run = 1; run <= runs; ++run) {
         bool ok = true;
@@ -218,9 +224,10 @@ int main(int argc, char** argv) {
         "cp -r%s + sync %.0f ms; ratio %.2f (menu to done %.2f; median of the runs' ratios %.2f); %d runs\n",
         photos, backup ? " with a backup" : "", job, job / photos, menu, backup ? " twice" : "", cp, job / cp,
         menu / cp, benchstats::median(ratios), runs);
+    std::printf("the dialog opened %.0f ms after the menu item (median)\n", benchstats::median(openMs));
     for (size_t i = 0; i < jobMs.size(); ++i)
-        std::printf("  run %zu: job %.0f ms, menu to done %.0f ms, cp %.0f ms; %s\n", i + 1, jobMs[i],
-                    menuMs[i], cpMs[i], qPrintable(phases[i]));
+        std::printf("  run %zu: job %.0f ms, menu to done %.0f ms, dialog open %.0f ms, cp %.0f ms; %s\n",
+                    i + 1, jobMs[i], menuMs[i], openMs[i], cpMs[i], qPrintable(phases[i]));
     apptest::quit(suite);
     return 0;
 }

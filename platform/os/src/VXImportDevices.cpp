@@ -170,7 +170,11 @@ private:
 
 class GPhotoDevices : public VXImportDevices {
 public:
-    explicit GPhotoDevices(std::vector<std::string> diskPorts) : mDiskPorts(std::move(diskPorts)) {}
+    // The drivers' list starts loading now, so the first look for cameras
+    // (the import dialog opening) finds it loaded.
+    explicit GPhotoDevices(std::vector<std::string> diskPorts) : mDiskPorts(std::move(diskPorts)) {
+        VXGPhotoPreloadDrivers();
+    }
 
     VXResult list(std::vector<VXImportDeviceInfo>* out) override {
         out->clear();

@@ -425,6 +425,27 @@ struct VXSQLiteStatementCache {
     sqlite3* db = nullptr;
     size_t count = 0;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+    // The collations and functions registered on the connection, by name:
+    // registering one again would replace it, and SQLite then expires every
+    // prepared statement of the connection (each would be prepared anew at
+    // its next step), so the same one is registered once.
+    std::unordered_map<std::string, const void*> registered;
+
+    // True when name is registered with what; otherwise run registers it
+    // (an SQLite result) and, once it did, it is remembered.
+    template <typename Register> int registerOnce(const char* name, const void* what, Register&& run) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto it = registered.find(name);
+            if (it != registered.end() && it->second == what) return SQLITE_OK;
+        }
+        const int rc = run();
+        if (rc == SQLITE_OK) {
+            std::lock_guard<std::mutex> guard(lock);
+            registered[name] = what;
+        }
+        return rc;
+    }
 
     sqlite3_stmt* take(const char* sql) {
         std::lock_guard<std::mutex> guard(lock);
@@ -565,7 +586,10 @@ QString VXSQLiteStatement::text(int column) const {
 VXResult VXSQLiteDatabase::createCollation(const char* name,
                                            int (*compare)(void*, int, const void*, int, const void*)) {
     if (!mDb || !name || !compare) return VX_LOG_EVENT(kVXErrBadArgument);
-    const int rc = sqlite3_create_collation_v2(mDb, name, SQLITE_UTF8, nullptr, compare, nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    auto run = [&] { return sqlite3_create_collation_v2(mDb, name, SQLITE_UTF8, nullptr, compare, nullptr); };
+    const int rc =
+        mStatements ? mStatements->registerOnce(name, reinterpret_cast<const void*>(compare), run) : run();
     if (rc != SQLITE_OK) {
         VXLogWithParams(kVXLogError, "SQLite", kVXErrBadArgument,
                         "The collation %s cannot be registered (%s).", name, sqlite3_errstr(rc));
@@ -591,8 +615,14 @@ void caseFold(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 VXResult VXSQLiteDatabase::createCaseFoldFunction() {
     if (!mDb) return VX_LOG_EVENT(kVXErrBadArgument);
-    const int rc = sqlite3_create_function_v2(mDb, "vx_casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                              nullptr, &caseFold, nullptr, nullptr, nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    auto run = [&] {
+        return sqlite3_create_function_v2(mDb, "vx_casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                          &caseFold, nullptr, nullptr, nullptr);
+    };
+    const int rc =
+        mStatements ? mStatements->registerOnce("vx_casefold", reinterpret_cast<const void*>(&caseFold), run)
+                    : run();
     // Busy: a statement of the connection runs, with the function it has.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
         VXLogWithParams(kVXLogError, "SQLite", kVXErrBadArgument,
@@ -614,6 +644,10 @@ QByteArray VXSQLiteStatement::blob(int column) const {
     if (!mStmt) return QByteArray();
     const void* b = sqlite3_column_blob(mStmt, column);
     return b ? QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(mStmt, column)) : QByteArray();
+}
+
+int VXSQLiteStatement::timesPreparedAgain() const {
+    return mStmt ? sqlite3_stmt_status(mStmt, SQLITE_STMTSTATUS_REPREPARE, 0) : 0;
 }
 
 bool VXSQLiteStatement::isNull(int column) const {

@@ -13,8 +13,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -886,6 +888,58 @@ TEST(CatalogDatabase, KeptStatementsStartFreshAndNeverShareAText) {
     read.bind(1, 1);
     ASSERT_TRUE(read.next());
     EXPECT_EQ(read.text(0), "new");
+}
+
+namespace {
+int byBytes(void*, int na, const void* a, int nb, const void* b) {
+    const int n = std::memcmp(a, b, size_t(std::min(na, nb)));
+    return n ? n : na - nb;
+}
+int byBytesReversed(void* context, int na, const void* a, int nb, const void* b) {
+    return -byBytes(context, na, a, nb, b);
+}
+} // namespace
+
+// The searches register their collation and function before each query:
+// the same ones again leave the connection's kept statements prepared (a
+// replacement makes SQLite prepare every one anew at its next step); another
+// under the same name still replaces it.
+TEST(CatalogDatabase, RegisteringTheSameCollationOrFunctionAgainKeepsStatementsPrepared) {
+    const QString file = testfiles::tempRoot("catalog-") + "/functions.db";
+    VXSQLiteDatabase db;
+    ASSERT_EQ(db.open(file, {{1, "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('b'), ('A'), ('c');"}},
+                      false, "test", nullptr, nullptr),
+              kVXNoErr);
+    const char* sql = "SELECT vx_casefold(v) FROM t ORDER BY v COLLATE vx_test_order";
+    auto read = [&](int* preparedAgain) {
+        VXSQLiteStatement s = db.prepare(sql);
+        QStringList out;
+        while (s.next())
+            out << s.text(0);
+        *preparedAgain = s.timesPreparedAgain();
+        return out;
+    };
+    ASSERT_EQ(db.createCollation("vx_test_order", &byBytes), kVXNoErr);
+    ASSERT_EQ(db.createCaseFoldFunction(), kVXNoErr);
+    int again = -1;
+    EXPECT_EQ(read(&again), (QStringList{"a", "b", "c"}));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(db.createCollation("vx_test_order", &byBytes), kVXNoErr);
+        ASSERT_EQ(db.createCaseFoldFunction(), kVXNoErr);
+        EXPECT_EQ(read(&again), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(again, 0) << "round " << round;
+    }
+    ASSERT_EQ(db.createCollation("vx_test_order", &byBytesReversed), kVXNoErr);
+    EXPECT_EQ(read(&again), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(again, 1);
+    // A connection opened anew registers them again.
+    db.close();
+    ASSERT_EQ(db.open(file, {{1, "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('b'), ('A'), ('c');"}},
+                      false, "test", nullptr, nullptr),
+              kVXNoErr);
+    ASSERT_EQ(db.createCollation("vx_test_order", &byBytes), kVXNoErr);
+    ASSERT_EQ(db.createCaseFoldFunction(), kVXNoErr);
+    EXPECT_EQ(read(&again), (QStringList{"a", "b", "c"}));
 }
 
 // A batch of writes is one transaction: others see none of it until its

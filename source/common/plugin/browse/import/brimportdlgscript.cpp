@@ -44,6 +44,7 @@ struct Armed {
     QStringList saveNames;
     QString deleteId;
     bool updateAnswer = false;
+    qint64 openedMs = -1; // from arming to the dialog first seen open
 };
 
 Armed& armed() {
@@ -413,7 +414,7 @@ bool BRImportDlgScript::answerNextDialog(const QString& script) {
         auto* dialog = qobject_cast<BRImportDlg*>(QApplication::activeModalWidget());
         if (!dialog) {
             if (started->elapsed() < 60000) {
-                QTimer::singleShot(20, qApp, *drive);
+                QTimer::singleShot(5, qApp, *drive);
                 return;
             }
             a.armed = false;
@@ -421,6 +422,7 @@ bool BRImportDlgScript::answerNextDialog(const QString& script) {
             removeResponders();
             return;
         }
+        if (a.openedMs < 0) a.openedMs = started->elapsed();
         // "Choose..." first: the folder joins the sources and is shown.
         if (s.contains("folder") && a.answerFolder) {
             const int choose = dialog->sourceCombo()->findText(BRImportDlg::tr("Choose..."));
@@ -449,5 +451,6 @@ QString BRImportDlgScript::state() const {
     QJsonObject out = armed().state;
     out.insert("boxes", QJsonArray::fromStringList(armed().boxes));
     out.insert("problems", QJsonArray::fromStringList(armed().problems));
+    out.insert("openedMs", double(armed().openedMs));
     return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
 }

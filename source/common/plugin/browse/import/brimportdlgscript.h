@@ -32,6 +32,7 @@ public:
     // "label" (the item count), "items" ([{name, checked}]),
     // "includeSubfolders" {checked, visible}, "doNotImportDuplicates",
     // "destination", "newSubfolder", "rename" {on, pattern, example},
-    // "open" (after Import: refused, then cancelled by the script), "boxes" (the messages shown), "problems".
+    // "open" (after Import: refused, then cancelled by the script), "boxes" (the messages shown), "problems",
+    // "openedMs" (from the arming to the dialog first seen open; -1 never).
     Q_INVOKABLE QString state() const;
 };

@@ -49,6 +49,9 @@ public:
     // Steps once: true while a row is there. error() tells a failure apart
     // from the end.
     bool next();
+    // How often SQLite had to prepare this statement again since it was
+    // made (the schema changed, or a function or collation was replaced).
+    int timesPreparedAgain() const;
     // Runs to the end; 0 or the failure's code.
     VXResult exec();
     VXResult error() const { return mError; }
@@ -122,11 +125,14 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     // A collation for this connection's statements (UTF-8 texts; replaces
-    // one of the same name). 1005 when SQLite refuses it (logged).
+    // another of the same name). Registering the same one again does
+    // nothing: a replacement makes SQLite prepare every statement of the
+    // connection anew. 1005 when SQLite refuses it (logged).
     VXResult createCollation(const char* name, int (*compare)(void*, int, const void*, int, const void*));
     // The SQL function vx_casefold(text): the text case-folded as Qt folds
     // it (every script, not ASCII alone); NULL stays NULL. Deterministic, so
-    // SQLite may evaluate it once for a constant. 1005 when refused (logged).
+    // SQLite may evaluate it once for a constant. Registered once a
+    // connection, as a collation is. 1005 when refused (logged).
     VXResult createCaseFoldFunction();
     // The database's lock, for callers that run several statements as one.
     std::recursive_mutex& mutex() { return mLock; }

@@ -20,7 +20,14 @@ struct VXGPhotoDetected {
     std::string port;  // "usb:001,007", "disk:/media/CARD"
 };
 
-// The cameras libgphoto2 finds on its ports, and then one per extra port
+// The camera drivers' list is loaded once a run, at the first call that
+// needs it; VXGPhotoPreloadDrivers starts that load on a thread of its own
+// (a program calls it at start-up, so its first look for cameras does not
+// wait on it). VXGPhotoDriverLoads counts the loads made.
+void VXGPhotoPreloadDrivers();
+int VXGPhotoDriverLoads();
+
+// The cameras libgphoto2 finds on its ports (looked at anew each call), and then one per extra port
 // given whose folder is there (a "disk:<folder>" port is a folder read as a
 // camera by the directory driver). Ports the library lists twice are
 // listed once.

@@ -29,6 +29,7 @@
 #include "photo_fixture.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/os/VXGPhoto.h"
 #include "vx/os/VXImportDevices.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -253,6 +254,25 @@ TEST_F(DiskCamera, AnUnpluggedCameraIsMarkedRemovedAndComesBackWithItsIdAndKeys)
     QStringList again;
     ASSERT_EQ(walk(m.m, id, &again), kVXNoErr);
     EXPECT_EQ(QSet<QString>(again.begin(), again.end()), QSet<QString>(keys.begin(), keys.end()));
+}
+
+TEST_F(DiskCamera, CameraDriversLoadOnceARunWhileEveryLookFindsTheCamerasPluggedInNow) {
+    const QString later = tmp.path() + "/later";
+    auto list = VXImportDevices::createGPhoto({port.toStdString(), ("disk:" + later).toStdString()});
+    std::vector<VXImportDeviceInfo> found;
+    ASSERT_EQ(list->list(&found), kVXNoErr);
+    EXPECT_EQ(found.size(), 1u);
+    // A camera plugged in after the first look is found by the next one.
+    ASSERT_TRUE(QDir().mkpath(later + "/DCIM"));
+    for (int look = 0; look < 3; ++look) {
+        ASSERT_EQ(list->list(&found), kVXNoErr);
+        EXPECT_EQ(found.size(), 2u);
+    }
+    // Opening one looks its model up in the same list.
+    std::shared_ptr<VXImportDevice> camera;
+    ASSERT_EQ(list->open(found[0].id, &camera), kVXNoErr);
+    EXPECT_TRUE(camera->present());
+    EXPECT_EQ(VXGPhotoDriverLoads(), 1);
 }
 
 TEST(ImportDevices, MountedCardsAreNoDevicesAndNoDeviceListLeavesCardsAndFoldersWorking) {
