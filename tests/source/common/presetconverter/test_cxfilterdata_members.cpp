@@ -67,6 +67,8 @@ VXPresetData position(const char* name, int angle, int distance, int transition)
 class Textures : public KMFAssetMgr {
 public:
     QTemporaryDir dir;
+    // Loads without "Paper Rough" (as after the user deleted it).
+    bool withoutRough = false;
     Textures() {
         QDir().mkpath(dir.filePath("Large/Paper"));
         QDir().mkpath(dir.filePath("Small/Paper"));
@@ -83,8 +85,9 @@ protected:
         if (kind != KMFAssetKind::kTextures) return;
         c->addAsset("Paper", "Paper Cream", VXQtPath(dir.filePath("Large/Paper/Paper Cream.png"), true),
                     false);
-        c->addAsset("Paper", "Paper Rough", VXQtPath(dir.filePath("Large/Paper/Paper Rough.png"), true),
-                    false);
+        if (!withoutRough)
+            c->addAsset("Paper", "Paper Rough", VXQtPath(dir.filePath("Large/Paper/Paper Rough.png"), true),
+                        false);
         c->addAsset("Canvas", "Canvas 02", VXQtPath(dir.filePath("Canvas 02.jpg"), true), true);
     }
 };
@@ -551,6 +554,39 @@ TEST(CXFilterDataMembers, TexturizerSelectionAndImages) {
     ASSERT_TRUE(small->textureImage(3));
     EXPECT_EQ(small->textureImage(3)->size(), QSize(10, 8));
     EXPECT_FALSE(small->textureImage(2));
+}
+
+// The selection names a texture the collection has: repaired on request
+// and when the collection is taken again; an image lookup that finds no
+// texture empties the cache.
+TEST(CXFilterDataMembers, TexturizerRepairsItsSelectionAndItsImages) {
+    Textures textures;
+    Member<CXFilterDataTexturizer> t;
+    t->setTextureCategory("Canvas", true);
+    EXPECT_EQ(t->textureFile(), "Canvas 02");
+    t->validateTextureSelection();
+    EXPECT_EQ(t->textureCategory(), "Canvas");
+    t->settings().setString("textureFile", "Gone");
+    EXPECT_EQ(t->textureItemIndex(), 0); // not found: the first
+    t->validateTextureSelection();
+    EXPECT_EQ(t->textureCategory(), "Paper");
+    EXPECT_EQ(t->textureFile(), "Paper Cream");
+    EXPECT_EQ(t->textureUser(), 0);
+    // A texture gone from the reloaded collection is replaced.
+    t->setTextureFile("Paper Rough");
+    t->loadTextureImage(2);
+    ASSERT_TRUE(t->textureImage(2));
+    textures.withoutRough = true;
+    ASSERT_TRUE(t->reloadTextureCollection());
+    EXPECT_EQ(t->textureFile(), "Paper Cream");
+    EXPECT_FALSE(t->textureImage(2));
+    // A lookup that finds nothing drops the images it had.
+    t->loadTextureImage(2);
+    ASSERT_TRUE(t->textureImage(2));
+    t->settings().setString("textureFile", "Paper Rough");
+    t->loadTextureImage(2);
+    EXPECT_FALSE(t->textureImage(2));
+    EXPECT_FALSE(t->textureImage(3));
 }
 
 TEST(CXFilterDataMembers, StylePresetsReadWriteAndShare) {
