@@ -212,6 +212,17 @@ TEST(CXFilterDataMembers, VersionKeysStylesAndEquality) {
     EXPECT_EQ(mo->strength(), 40);
     EXPECT_FALSE(mo->isDefaultOpacity());
     EXPECT_EQ(read(mo->presetData()).intValue("masterOpacityVersion"), 8);
+    // One mask point is no default opacity either.
+    Member<CXFilterDataMasterOpacity> masked;
+    VXPresetData point;
+    point.setDouble("centerX", 0.5);
+    CFTypeRef points[] = {point.dictionary()};
+    CFRef<CFArrayRef> list(CFArrayCreate(nullptr, points, 1, &kCFTypeArrayCallBacks));
+    VXPresetData withMask;
+    withMask.setValue("bugMasks", list.get());
+    ASSERT_EQ(masked->initWithPresetData(withMask.dictionary()), kVXNoErr);
+    EXPECT_EQ(masked->bugMaskCount(), 1);
+    EXPECT_FALSE(masked->isDefaultOpacity());
 
     Member<CXFilterDataPortraitEnhancer> pe;
     EXPECT_EQ(pe->skinColor(), VXColor::fromRGBA8(192, 100, 57));
