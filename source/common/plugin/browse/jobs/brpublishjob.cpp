@@ -52,8 +52,8 @@ void BRPublishJob::setParams(BRPublishParams* params) {
     mParams.reset(params);
 }
 
-int32_t BRPublishJob::cancelJob() {
-    cancel();
+int32_t BRPublishJob::cancel() {
+    VXBackgroundTask::cancel();
     return mCancel.exchange(1);
 }
 
@@ -133,6 +133,10 @@ VXResult BRPublishJob::publishItem(const VXExploreKey& key, VXRemotePublish* pub
     QString uploadName;
     bool rendered = false;
     if (item->type() == kVXExploreItemVideo) {
+        // An empty or unreadable video fails here, before anything is sent.
+        QByteArray head;
+        if (const VXResult read = readFileBytes(item, &head, kVideoCheckBytes))
+            return logged(read, "the video cannot be read", filePath);
         uploadPath = filePath;
         uploadName = QFileInfo(filePath).fileName();
     } else if (item->type() == kVXExploreItemPhoto || item->type() == kVXExploreItemVersion) {
@@ -187,7 +191,7 @@ VXResult BRPublishJob::renderForUpload(VXExploreBaseItem* photo, const QString& 
     params->threads = std::max(1, VXProcessGetNumProcessors());
     VXImageOwner image;
     VXColorProfileOwner profile;
-    VXResult err = SXShareImage::renderImage(location, params, nullptr, image.out(), profile.out());
+    VXResult err = renderFlattened(location, params, nullptr, image.out(), profile.out());
     VXMetaDataRef metadata = params->metaData;
     auto done = [&](VXResult code) {
         params->Release();
@@ -230,4 +234,22 @@ VXResult BRPublishJob::renderForUpload(VXExploreBaseItem* photo, const QString& 
     err = SXShareImage::writeJpeg(eight.get(), srgb.get(), mParams->useMetadata ? metadata : nullptr, path,
                                   kJpegQuality);
     return done(err);
+}
+
+VXResult BRPublishJob::renderFlattened(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                       VXProgress* progress, VXImageRef* image, VXColorProfileRef* profile) {
+    // Logged by the item that asked for it.
+    return SXShareImage::renderImage(location, params, progress, image, profile);
+}
+
+VXResult BRPublishJob::readFileBytes(VXExploreBaseItem* item, QByteArray* bytes, qint64 maxBytes) {
+    if (!bytes) return kVXErrBadArgument;
+    bytes->clear();
+    if (!item || maxBytes <= 0) return kVXErrBadArgument;
+    QFile file(item->path().toString());
+    if (!file.open(QIODevice::ReadOnly)) return kVXErrUnreadable;
+    *bytes = file.read(maxBytes);
+    // A folder opens on Linux and reads nothing, as an empty file does.
+    if (bytes->isEmpty()) return kVXErrUnreadable;
+    return kVXNoErr;
 }

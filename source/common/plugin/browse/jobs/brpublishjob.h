@@ -23,8 +23,14 @@
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 
+class QByteArray;
+class VXCoreDocExportParams;
+struct VXProgress;
 class VXExploreBaseItem;
+class VXPhotoLocation;
 class VXRemotePublish;
 
 class BRPublishJob : public VXBackgroundTask {
@@ -48,7 +54,8 @@ public:
     VXResult run() override;
     void finished(VXResult result) override;
     // Asks the job to stop after the current item; the old state (0 or 1).
-    int32_t cancelJob();
+    // Any thread, any number of times.
+    int32_t cancel();
     int32_t itemCount() const;
     QList<VXBackgroundTaskProgressError> progressErrors() const override;
 
@@ -57,6 +64,19 @@ public:
     VXResult publishItem(const VXExploreKey& key, VXRemotePublish* publish);
     // A photo's JPEG at the chosen size, written to `path`.
     VXResult renderForUpload(VXExploreBaseItem* photo, const QString& path);
+    // The photo at `location` with the edit settings the catalog keeps for
+    // it flattened into one image, and the image's colour profile (null:
+    // sRGB), one reference each for the caller; the photo's metadata goes in
+    // `params`.
+    static VXResult renderFlattened(VXPhotoLocation* location, VXCoreDocExportParams* params,
+                                    VXProgress* progress, VXImageRef* image, VXColorProfileRef* profile);
+    // At most `maxBytes` from the start of the item's file: a video is
+    // checked so before its upload (the upload itself streams the file,
+    // never holding it whole). An empty or unreadable file fails with
+    // kVXErrUnreadable; a shorter file gives what it holds.
+    static VXResult readFileBytes(VXExploreBaseItem* item, QByteArray* bytes, qint64 maxBytes);
+    // How much of a video readFileBytes reads before it is uploaded.
+    static constexpr qint64 kVideoCheckBytes = 64 * 1024;
     // The message of a failed item as the user reads it.
     static QString messageFor(VXResult code, const QString& name, const VXExploreKey& key);
 

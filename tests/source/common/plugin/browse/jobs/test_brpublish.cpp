@@ -4,8 +4,9 @@
 // gallery out, a chain that cannot be placed ending without harm), the
 // sign-in kept in the secret store and never in the settings file, signing
 // out, the Share checks, making a gallery and cancelling it, an unconfigured
-// service sending nothing, the texts of the job's messages, and a photo
-// rendered for its upload with its edit settings, fitted into the size.
+// service sending nothing, the texts of the job's messages, a video sent as
+// its file (an empty or missing one sending nothing), and a photo rendered
+// for its upload with its edit settings, fitted into the size.
 
 #include <gtest/gtest.h>
 
@@ -418,6 +419,37 @@ TEST_F(PublishDialog, AGalleryMadeFromTheDialogJoinsItsFolderAndIsSelected) {
 
 namespace {
 
+// A settings store and a catalog in `root`, each the shared one while it
+// lives.
+struct SharedCatalog {
+    explicit SharedCatalog(const QString& root) : root(root) {}
+    ~SharedCatalog() {
+        VXExploreService::setSharedInstance(nullptr);
+        VXNDService::setSharedInstance(nullptr);
+        if (catalog) catalog->Release();
+        if (store) store->Release();
+    }
+    bool open() {
+        auto* storeParams = new VXNDServiceParams();
+        storeParams->setDatabaseLocation(VXQtPath(QDir(root).filePath(QStringLiteral("settings")), true));
+        store = new VXNDService();
+        const VXResult opened = store->open(storeParams);
+        storeParams->Release();
+        if (opened) return false;
+        VXNDService::setSharedInstance(store);
+        if (!QDir(root).mkpath(QStringLiteral("catalog"))) return false;
+        catalog = new VXExploreService();
+        bool upgrade = false;
+        if (catalog->open(VXQtPath(QDir(root).filePath(QStringLiteral("catalog")), true), &upgrade))
+            return false;
+        VXExploreService::setSharedInstance(catalog);
+        return true;
+    }
+    QString root;
+    VXNDService* store = nullptr;
+    VXExploreService* catalog = nullptr;
+};
+
 // A smooth photo (no detail of its own, so grain shows) written as JPEG.
 QString writeGradient(const QString& path, int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -456,17 +488,10 @@ double meanDifference(const QImage& a, const QImage& b) {
 TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    auto* storeParams = new VXNDServiceParams();
-    storeParams->setDatabaseLocation(VXQtPath(folder.filePath(QStringLiteral("settings")), true));
-    VXNDService* store = new VXNDService();
-    ASSERT_EQ(store->open(storeParams), kVXNoErr);
-    storeParams->Release();
-    VXNDService::setSharedInstance(store);
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("catalog")));
-    VXExploreService* catalog = new VXExploreService();
-    bool upgrade = false;
-    ASSERT_EQ(catalog->open(VXQtPath(folder.filePath(QStringLiteral("catalog")), true), &upgrade), kVXNoErr);
-    VXExploreService::setSharedInstance(catalog);
+    SharedCatalog shared(folder.path());
+    ASSERT_TRUE(shared.open());
+    VXExploreService* catalog = shared.catalog;
+    VXNDService* store = shared.store;
 
     const struct {
         const char* name;
@@ -530,8 +555,81 @@ TEST(PublishRender, APhotoIsRenderedWithItsEditSettingsAndFittedIntoTheSize) {
         else
             EXPECT_LT(fromPhoto, tiff ? 6.0 : 2.0) << "its own pixels";
     }
-    VXExploreService::setSharedInstance(nullptr);
-    VXNDService::setSharedInstance(nullptr);
-    catalog->Release();
-    store->Release();
+}
+
+// A video goes up as its file, byte for byte, and is recorded as
+// published; an empty one, or one gone from the disk since it was
+// catalogued, fails with its code before anything is sent and is not
+// recorded. The check reads no more than its bound of a file.
+TEST_F(PublishDialog, AVideoGoesAsItsFileAndAnEmptyOrMissingOneFailsBeforeAnythingIsSent) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SharedCatalog shared(folder.path());
+    ASSERT_TRUE(shared.open());
+    QByteArray clip(300 * 1024 + 3, Qt::Uninitialized);
+    for (int i = 0; i < clip.size(); ++i)
+        clip[i] = char((i * 7919) >> 5);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool removed;
+        VXResult result;
+    } rows[] = {
+        {"clip.mp4", clip, false, kVXNoErr},
+        {"empty.mp4", QByteArray(), false, kVXErrUnreadable},
+        {"gone.mp4", clip, true, kVXErrUnreadable},
+    };
+    stub.addAlbum(QString(), QStringLiteral("Family"));
+    VXRefOwner<VXAuthorize> auth(service()->createAuthorize(QStringLiteral("video")));
+    auth->setToken(RemoteServiceStub::kAccessToken, RemoteServiceStub::kAccessSecret);
+    VXRefOwner<VXRemotePublish> publish(service()->createPublish());
+    publish->setAuth(auth);
+    QList<VXRemoteAlbum*> albums;
+    ASSERT_EQ(publish->listAlbums(&albums), kVXNoErr);
+    ASSERT_EQ(albums.size(), 1);
+    VXRefOwner<BRPublishParams> params(new BRPublishParams());
+    params->setAlbum(albums.first());
+    for (VXRemoteAlbum* album : albums)
+        album->Release();
+    params->photoSize = 2;
+    params->useMetadata = false;
+    VXRefOwner<BRPublishJob> job(new BRPublishJob());
+    job->setParams(params.get());
+    job->setWorkFolder(folder.path());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.filePath(QString::fromLatin1(row.name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.bytes);
+        }
+        bool found = false;
+        ASSERT_EQ(shared.catalog->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+        VXExploreKey key;
+        ASSERT_EQ(shared.catalog->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+        if (row.removed) ASSERT_TRUE(QFile::remove(path));
+        VXExploreBaseItemOwner item;
+        ASSERT_EQ(shared.catalog->readCopy(key, 0, item.out()), kVXNoErr);
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->type(), kVXExploreItemVideo);
+        const int before = stub.uploads().size();
+        stub.clearRecords();
+        EXPECT_EQ(job->publishItem(key, publish), row.result);
+        QList<VXExplorePublishData> records;
+        ASSERT_EQ(shared.catalog->publishRecords(key, &records), kVXNoErr);
+        if (row.result) {
+            EXPECT_TRUE(stub.requests().isEmpty()) << "nothing sent";
+            EXPECT_EQ(stub.uploads().size(), before);
+            EXPECT_TRUE(records.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(stub.uploads().size(), before + 1);
+        EXPECT_TRUE(stub.uploads().last().bytes == row.bytes);
+        EXPECT_EQ(records.size(), 1);
+        // The check before the upload reads only its bound.
+        QByteArray head;
+        EXPECT_EQ(BRPublishJob::readFileBytes(item.get(), &head, 1000), kVXNoErr);
+        EXPECT_TRUE(head == row.bytes.left(1000));
+    }
 }
