@@ -4,8 +4,10 @@
 // the new photo selected (downloaded, imported with the tethered import
 // settings, catalogued, shown and selected), against importing the same
 // file alone from a folder with the import manager (until the import has
-// ended and its file is in the destination). Medians of the runs; the two
-// take turns going first.
+// ended and its file is in the destination). The two run in pairs, back to
+// back, taking turns going first, so both sides of a pair meet the same load
+// of the machine; printed: the median and quartiles of each side and the
+// median of the pairs' ratios (the figure the goal is read from).
 // Usage: tetheredbench [--runs R] [--size WxH]
 
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ QByteArray camera(const char* json) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int runs = 5, width = 6000, height = 4000;
+    int runs = 21, width = 6000, height = 4000;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
@@ -139,10 +141,20 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const double s = benchstats::median(shot), a = benchstats::median(alone);
-    std::printf("%dx%d JPEG: shot to selected in the grid %.0f ms, the same file imported alone %.0f ms, "
-                "ratio %.2f (%d runs)\n",
-                width, height, s * 1000, a * 1000, a > 0 ? s / a : 0.0, runs);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < shot.size() && i < alone.size(); ++i)
+        if (alone[i] > 0) ratios.push_back(shot[i] / alone[i]);
+    const auto ms = [](const std::vector<double>& v, double p) {
+        return benchstats::percentile(v, p) * 1000;
+    };
+    std::printf("%dx%d JPEG, %d pairs: shot to selected in the grid %.0f ms (quartiles %.0f-%.0f), the same "
+                "file imported alone %.0f ms (%.0f-%.0f); ratio of the medians %.2f, median of the pairs' "
+                "ratios %.2f (quartiles %.2f-%.2f)\n",
+                width, height, runs, ms(shot, 0.5), ms(shot, 0.25), ms(shot, 0.75), ms(alone, 0.5),
+                ms(alone, 0.25), ms(alone, 0.75),
+                benchstats::median(alone) > 0 ? benchstats::median(shot) / benchstats::median(alone) : 0.0,
+                benchstats::median(ratios), benchstats::percentile(ratios, 0.25),
+                benchstats::percentile(ratios, 0.75));
     camera("{\"action\":\"stop\"}");
     apptest::quit(suite);
     return 0;

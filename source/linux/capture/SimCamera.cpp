@@ -33,6 +33,28 @@ bool writeWhole(int fd, const char* data, size_t size) {
     return true;
 }
 
+// A picture copied from the held photo's file by the kernel (no pass of
+// its bytes through this program), else written from its bytes; the copy
+// starts on its way to the disk at once, as a camera program's download
+// does, without waiting for it.
+bool writePicture(int fd, const std::string& bytes, int source) {
+    bool copied = source >= 0;
+    off_t from = 0;
+    while (copied && size_t(from) < bytes.size()) {
+        const ssize_t n = ::copy_file_range(source, &from, fd, nullptr, bytes.size() - size_t(from), 0);
+        if (n < 0 && errno == EINTR) continue;
+        // Not possible here (another file system, an old kernel), or the
+        // file is shorter than what was read: the bytes themselves.
+        if (n <= 0) copied = false;
+    }
+    if (!copied) {
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
+        if (!writeWhole(fd, bytes.data(), bytes.size())) return false;
+    }
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
     if (a == std::string::npos) return std::string();
@@ -134,12 +156,14 @@ VXResult SimCamera::parse(const std::string& text) {
         } else if (word == "image_file") {
             // Pictures are copies of a real photo (read once, here), so the
             // application's whole import road sees real pixels and metadata.
+            auto held = std::make_shared<HeldPhoto>();
+            held->fd = ::open(rest.c_str(), O_RDONLY | O_CLOEXEC);
             std::ifstream in(rest, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            held->bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             ok = in.good() || in.eof();
-            ok = ok && !bytes.empty() && bytes.size() <= (size_t(512) << 20);
+            ok = ok && !held->bytes.empty() && held->bytes.size() <= (size_t(512) << 20);
             if (ok) {
-                mImageFile = std::make_shared<const std::string>(std::move(bytes));
+                mImageFile = std::move(held);
                 const size_t dot = rest.rfind('.');
                 mImageExtension = dot == std::string::npos ? std::string("jpg") : rest.substr(dot + 1);
                 if (mImageExtension.empty() || mImageExtension.find('/') != std::string::npos)
@@ -310,6 +334,10 @@ VXResult SimCamera::picture(const std::string& imageID, int32_t index, CFRef<CFM
     return kVXNoErr;
 }
 
+SimCamera::HeldPhoto::~HeldPhoto() {
+    if (fd >= 0) ::close(fd);
+}
+
 void SimCamera::pushPicture(const std::string& path) {
     CFRef<CFMutableDictionaryRef> msg = message(kMsgImage);
     CFRef<CFStringRef> p(VXCFStringCreateFromStd(path));
@@ -344,7 +372,7 @@ void SimCamera::runActions(const std::string& actions) {
         words >> verb;
         if (verb == "picture") {
             std::string folder, path;
-            std::shared_ptr<const std::string> file;
+            std::shared_ptr<const HeldPhoto> file;
             size_t bytes;
             {
                 std::lock_guard<std::mutex> guard(mLock);
@@ -358,15 +386,16 @@ void SimCamera::runActions(const std::string& actions) {
                 folder.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             bool written = fd >= 0;
             if (fd >= 0) {
-                // The picture straight from the camera's bytes (no copy of
-                // a whole photo first); a blank JPEG start without one.
+                // The picture straight from the held photo (no copy of a
+                // whole photo first); a blank JPEG start without one.
                 if (!file) {
-                    auto blank = std::make_shared<std::string>(std::max<size_t>(bytes, 2), '\0');
-                    (*blank)[0] = '\xff';
-                    (*blank)[1] = '\xd8';
+                    auto blank = std::make_shared<HeldPhoto>();
+                    blank->bytes.assign(std::max<size_t>(bytes, 2), '\0');
+                    blank->bytes[0] = '\xff';
+                    blank->bytes[1] = '\xd8';
                     file = std::move(blank);
                 }
-                written = writeWhole(fd, file->data(), file->size());
+                written = writePicture(fd, file->bytes, file->fd);
                 written = (::close(fd) == 0) && written;
             }
             if (!written) {

@@ -79,8 +79,15 @@ private:
     std::string mFolder;
     int mNotReady = 0;
     size_t mImageBytes = 65536;
-    // The bytes of every picture when set (shared: a shot never copies them).
-    std::shared_ptr<const std::string> mImageFile;
+    // The photo every picture is a copy of, when set: its bytes, and the
+    // file they were read from kept open, so a shot is copied by the kernel
+    // from the file's cached pages (shared: a shot never copies the bytes).
+    struct HeldPhoto {
+        std::string bytes;
+        int fd = -1;
+        ~HeldPhoto();
+    };
+    std::shared_ptr<const HeldPhoto> mImageFile;
     std::string mImageExtension;
     uint32_t mOpenError = 0;
     uint32_t mCountError = 0;

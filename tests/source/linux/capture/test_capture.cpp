@@ -1,5 +1,5 @@
 // Our capture program: how libgphoto2's texts meet the value tables, the
-// simulation script's checks, and the program itself: the token it
+// simulation script's checks, its pictures, and the program itself: the token it
 // publishes is required, and with libgphoto2 and no camera it reports none.
 
 #include <gtest/gtest.h>
@@ -7,7 +7,10 @@
 #include "scratch_folder.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
@@ -98,6 +101,59 @@ TEST(SimCameraScript, LinesItDoesNotUnderstandAreRefused) {
         SimCamera sim;
         EXPECT_EQ(sim.parse(r.script), r.expected) << r.script;
     }
+}
+
+// Every shot of the simulated camera is the script's photo byte for byte,
+// as it was when the script was read: also after that photo's file was
+// cut short, or replaced by another, or removed.
+TEST(SimCameraPictures, EachShotIsThePhotoAsItWasRead) {
+    const std::string base = scalora_test::scratchFolder("sim-pictures");
+    ASSERT_FALSE(base.empty());
+    const std::string photo = base + "/photo.jpg", pictures = base + "/pictures";
+    ASSERT_EQ(::mkdir(pictures.c_str(), 0700), 0);
+    std::string bytes(3 * 1024 * 1024 + 11, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    const auto write = [](const std::string& path, const std::string& data) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+        std::fclose(f);
+    };
+    const auto read = [](const std::string& path) {
+        std::string data;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char chunk[65536];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                data.append(chunk, n);
+            std::fclose(f);
+        }
+        return data;
+    };
+    write(photo, bytes);
+    SimCamera sim;
+    ASSERT_EQ(sim.parse("camera c1 0 Canon EOS 5D Mark II\nimage_file " + photo + "\n"), kVXNoErr);
+    std::vector<CFRef<CFDictionaryRef>> sent;
+    sim.setSink([&](CFRef<CFDictionaryRef> msg) { sent.push_back(std::move(msg)); });
+    ASSERT_EQ(sim.takePicture("c1", pictures), kVXNoErr);
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { ASSERT_EQ(::truncate(photo.c_str(), 1000), 0); },
+        [&] {
+            write(photo + ".new", std::string(bytes.size(), 'x'));
+            ASSERT_EQ(::rename((photo + ".new").c_str(), photo.c_str()), 0);
+        },
+        [&] { ASSERT_EQ(::unlink(photo.c_str()), 0); },
+    };
+    int shot = 0;
+    for (const auto& change : changes) {
+        change();
+        sim.requestArrived(CameraProtocol::kCmdTakePicture);
+        const std::string picture = pictures + "/SIM_" + std::to_string(++shot) + ".jpg";
+        SCOPED_TRACE(picture);
+        EXPECT_TRUE(read(picture) == bytes);
+    }
+    EXPECT_EQ(sent.size(), size_t(shot)); // one picture message each
 }
 
 // The libgphoto2 backend without a camera: a folder offered as a
