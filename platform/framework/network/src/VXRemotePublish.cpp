@@ -332,10 +332,22 @@ VXResult VXRemotePublish::uploadFile(const QString& path, const QString& fileNam
                         qUtf8Printable(QFileInfo(path).fileName()));
         return kVXErrUnreadable;
     }
-    // The checksum the service compares with what arrived, read in pieces.
+    // The checksum the service compares with what arrived, read in pieces
+    // of a megabyte (a sixty-fourth of the system calls of Qt's own reading).
     QCryptographicHash md5(QCryptographicHash::Md5);
     const qint64 size = file.size();
-    if (!md5.addData(&file) || file.pos() != size || !file.seek(0)) {
+    bool readWhole = true;
+    {
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        for (qint64 n; (n = file.read(piece.data(), piece.size())) != 0;) {
+            if (n < 0) {
+                readWhole = false;
+                break;
+            }
+            md5.addData(piece.constData(), int(n));
+        }
+    }
+    if (!readWhole || file.pos() != size || !file.seek(0)) {
         VXLogWithParams(kVXLogError, kRemoteLog, kVXErrUnreadable,
                         "the file to upload could not be read whole: %s",
                         qUtf8Printable(QFileInfo(path).fileName()));
