@@ -136,94 +136,37 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::
     return Hit{};
 }
 
-void SXHealingBrushToolCtrlr::stackDidChange() {
-    if (VXCoreStackCtrlr* stack = stackCtrlr()) stack->stackChanged(false);
-    if (mChanged) mChanged();
-    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+void SXHealingBrushToolCtrlr::strokesChanged() {
+    SXRetouchToolCtrlrBase2::strokesChanged();
     emit targetStrokeBundleDidChange();
 }
 
 bool SXHealingBrushToolCtrlr::commitStroke(const VXCoreStackRetouchStroke& stroke) {
-    PCStackCtrlr* stack = healStack();
-    if (!stack) {
-        VX_LOG_EVENT(kVXErrNullObject);
-        return true;
-    }
-    VXImageOwner pixels;
-    if (VXResult err = stack->createRenderPixels(pixels.out())) {
-        VX_LOG_EVENT(err);
-        return true;
-    }
-    const VXRect b = VXImageGetBounds(pixels.get());
-    // A stroke wholly beside the photo makes nothing.
-    if (VXEffectsRetouchBounds(stroke.dabs, b.width, b.height).empty()) return true;
-    VXCoreStackGroup* group = nullptr;
-    if (VXResult err = stack->makeHealingBrushGroup(&group)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
-        return true;
-    }
-    VXCoreStackBundle* made = nullptr;
-    const VXCoreStackBundleInfo* info =
-        stack->bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleHealingStroke));
-    if (VXResult err = VXCoreStackCtrlr::createBundleInstance(info, made)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
-        return true;
-    }
-    VXCoreStackBundleOwner owner(made);
-    auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
-    if (!bundle) {
-        VX_LOG_EVENT(kVXErrInternal);
-        return true;
-    }
-    std::vector<VXEffectsBrushDab> dabs = stroke.dabs;
-    bundle->setStrokeFilter(dabs, QSize(b.width, b.height));
-    bundle->setHealMode(mMode);
-    bundle->setFeather(dabs.empty() ? 0.0 : dabs.front().feather);
-    bundle->setOpacity(float(stroke.opacity));
-    // The source whose surroundings match the stroke's best, on the pixels
-    // as the strokes before it left them.
-    auto* find = new PCStackConfigOpRetouch();
-    find->initSingle(bundle, stack->modelID(), pixels.get());
-    find->setSearchRadius(
-        int32_t(std::lround(imageRadius() * layerScale() * SXRetouchToolCtrlrBlemish2::kSearchRadii)));
-    VXCoreStackConfig config;
-    config.addOp(find);
-    find->Release();
-    {
-        const BusyCursor busy;
+    const StrokeSetUp setUp = [&](VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels, VXImageRef) {
+        bundle->setHealMode(mMode);
+        // The source whose surroundings match the stroke's best, on the
+        // pixels as the strokes before it left them.
+        auto* find = new PCStackConfigOpRetouch();
+        find->initSingle(bundle, healStack()->modelID(), pixels);
+        find->setSearchRadius(
+            int32_t(std::lround(imageRadius() * layerScale() * SXRetouchToolCtrlrBlemish2::kSearchRadii)));
+        VXCoreStackConfig config;
+        config.addOp(find);
+        find->Release();
         if (VXResult err = config.apply()) {
             if (err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
-            return true;
+            return false;
         }
-    }
-    if (!bundle->strokeData().hasSource() && b.width > 0) {
         // No patch clear of the stroke: filled from its edge, unless the
         // stroke covers the photo and there is no edge to fill from.
-        const VXEffectsRetouchRect r = VXEffectsRetouchBounds(dabs, b.width, b.height);
-        if (r.x <= 0 && r.y <= 0 && r.x + r.width >= b.width && r.y + r.height >= b.height) {
-            const QString why = healText(
-                "The stroke covers the whole photo, so there is nothing around it to heal it from. Make the "
-                "brush smaller or zoom in, and stroke again.");
-            VXLogWithParams(kVXLogInfo, "SXHealingBrushToolCtrlr", kVXErrNotSupported, "stroke refused: %s",
-                            why.toUtf8().constData());
-            tellUser(why, false);
-            return true;
-        }
+        return bundle->strokeData().hasSource() || !coversWholePhoto(stroke.dabs, VXImageGetBounds(pixels));
+    };
+    if (VXCoreStackBundleHealingStroke* bundle =
+            insertStrokeBundle(PCModel::kGroupHealingBrush, PCModel::kBundleHealingStroke, stroke, setUp,
+                               healText("Healing Brush"))) {
+        mTarget = bundle;
+        strokesChanged();
     }
-    if (VXResult err = group->insertNodeAtIndex(bundle, 0)) {
-        VX_LOG_EVENT(err);
-        return true;
-    }
-    bundle->invalidate(2, 2);
-    mTarget = bundle;
-    auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, bundle, 0);
-    cmd->setText(healText("Healing Brush"));
-    cmd->setApplied(true);
-    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
-        undo->push(cmd);
-    else
-        delete cmd;
-    stackDidChange();
     return true;
 }
 
@@ -245,7 +188,7 @@ SXHealingBrushToolCtrlr::changeStroke(VXCoreStackBundleHealingStroke* bundle,
         undo->push(cmd);
     else
         delete cmd;
-    stackDidChange();
+    strokesChanged();
     return kVXNoErr;
 }
 
@@ -302,7 +245,7 @@ VXResult SXHealingBrushToolCtrlr::deleteStroke(int32_t index) {
         cmd->redo();
         delete cmd;
     }
-    stackDidChange();
+    strokesChanged();
     return kVXNoErr;
 }
 

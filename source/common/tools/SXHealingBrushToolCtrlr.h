@@ -104,6 +104,7 @@ protected:
     void mouseMove(QMouseEvent* event) override;
     void mouseRelease(QMouseEvent* event) override;
     void keyRelease(QKeyEvent* event) override;
+    void strokesChanged() override;
 
 private:
     PCStackCtrlr* healStack() const;
@@ -112,7 +113,6 @@ private:
     VXResult changeStroke(VXCoreStackBundleHealingStroke* bundle,
                           const std::function<void(VXCoreStackBundleHealingStroke*)>& change,
                           const QString& text);
-    void stackDidChange();
     void paint(QPainter& painter);
     void selectStroke(int32_t index);
 

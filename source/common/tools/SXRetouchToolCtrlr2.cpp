@@ -10,6 +10,11 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRetouch.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -137,37 +142,119 @@ void SXRetouchToolCtrlrBase2::finishRetouch() {
     if (!mStrokeOpen) return;
     mStrokeOpen = false;
     if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
-    VXCoreStackCtrlr* stack = stackCtrlr();
-    auto* undo = qobject_cast<KMFUndoStack*>(UndoStack());
-    if (!stack || mDabs.empty()) return;
+    if (!stackCtrlr() || mDabs.empty()) return;
     VXCoreStackRetouchStroke stroke;
     stroke.kind = retouchKind();
     stroke.dabs = mDabs;
     stroke.opacity = std::clamp(double(opacity()), 0.0, 100.0) / 100.0;
     prepareStroke(stroke);
-    if (commitStroke(stroke)) return;
-    VXCoreStackCmdRetouch* cmd = nullptr;
-    QString whyNot;
-    VXResult err = kVXNoErr;
-    {
-        const BusyCursor busy;
-        err = VXCoreStackApplyRetouch(stack, stroke, mChanged, &cmd, &whyNot);
-    }
-    if (err && !whyNot.isEmpty()) {
-        VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", err, "stroke refused: %s",
-                        whyNot.toUtf8().constData());
-        tellUser(whyNot, false);
-    }
-    if (err || !cmd) return; // nothing changed (logged there when it failed)
-    strokeApplied(*cmd);
-    pushStroke(cmd, undo);
+    commitStroke(stroke);
 }
 
-void SXRetouchToolCtrlrBase2::pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo) {
-    if (undo)
+PCStackCtrlr* SXRetouchToolCtrlrBase2::strokeStack() const {
+    return dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+}
+
+void SXRetouchToolCtrlrBase2::strokesChanged() {
+    if (VXCoreStackCtrlr* stack = stackCtrlr()) stack->stackChanged(false);
+    if (mChanged) mChanged();
+    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+}
+
+bool SXRetouchToolCtrlrBase2::coversWholePhoto(const std::vector<VXEffectsBrushDab>& dabs,
+                                               const VXRect& bounds) {
+    const VXEffectsRetouchRect r = VXEffectsRetouchBounds(dabs, bounds.width, bounds.height);
+    if (r.empty() || r.x > 0 || r.y > 0 || r.x + r.width < bounds.width || r.y + r.height < bounds.height)
+        return false;
+    const QString why = QCoreApplication::translate(
+        "SXRetouchToolCtrlrBase2",
+        "The stroke covers the whole photo, so there is nothing around it to heal it from. Make the brush "
+        "smaller or zoom in, and stroke again.");
+    VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported, "stroke refused: %s",
+                    why.toUtf8().constData());
+    tellUser(why, false);
+    return true;
+}
+
+VXCoreStackBundleHealingStroke* SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID,
+                                                                            const char* classID,
+                                                                            const VXCoreStackRetouchStroke& stroke,
+                                                                            const StrokeSetUp& setUp,
+                                                                            const QString& text) {
+    PCStackCtrlr* stack = strokeStack();
+    if (!stack) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return nullptr;
+    }
+    // The pixels as the strokes before this one left them, and the photo's.
+    VXImageOwner pixels;
+    if (VXResult err = stack->createRenderPixels(pixels.out())) {
+        VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    VXImageRef original = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
+    const VXRect b = VXImageGetBounds(pixels.get());
+    // A stroke wholly beside the photo makes nothing.
+    if (VXEffectsRetouchBounds(stroke.dabs, b.width, b.height).empty()) return nullptr;
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = stack->makeGroup(QString::fromLatin1(groupID), &group)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    VXCoreStackBundle* made = nullptr;
+    const VXCoreStackBundleInfo* info = stack->bundleInfoWithClassID(group, QString::fromLatin1(classID));
+    if (VXResult err = VXCoreStackCtrlr::createBundleInstance(info, made)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    VXCoreStackBundleOwner owner(made);
+    auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+    if (!bundle) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return nullptr;
+    }
+    bundle->setStrokeFilter(stroke.dabs, QSize(b.width, b.height));
+    bundle->setFeather(stroke.dabs.empty() ? 0.0 : stroke.dabs.front().feather);
+    bundle->setOpacity(float(stroke.opacity));
+    bundle->setOrder(stack->nextRetouchOrder());
+    {
+        const BusyCursor busy;
+        if (!setUp(bundle, pixels.get(), original)) return nullptr;
+    }
+    if (VXResult err = group->insertNodeAtIndex(bundle, 0)) {
+        VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    bundle->invalidate(2, 2);
+    auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, bundle, 0);
+    cmd->setText(text.isEmpty()
+                     ? QCoreApplication::translate("SXRetouchToolCtrlrBase2", "%1 Stroke").arg(bundle->displayName())
+                     : text);
+    cmd->setApplied(true);
+    if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
         undo->push(cmd);
     else
-        delete cmd; // kept without a step
+        delete cmd;
+    return bundle;
+}
+
+bool SXRetouchToolCtrlrBase2::setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels,
+                                          VXImageRef original, const VXCoreStackRetouchStroke&) {
+    VXRect rect{};
+    std::vector<uint16_t> before, after;
+    return VXCoreStackHealStrokeTile(pixels, original, bundle->strokeData(), &rect, &before, &after);
+}
+
+bool SXRetouchToolCtrlrBase2::commitStroke(const VXCoreStackRetouchStroke& stroke) {
+    const char* classID = PCModel::kBundleRetouchBlemish;
+    if (retouchKind() == kVXCoreStackRetouchClone) classID = PCModel::kBundleRetouchClone;
+    if (retouchKind() == kVXCoreStackRetouchErase) classID = PCModel::kBundleRetouchErase;
+    const StrokeSetUp setUp = [&](VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels,
+                                  VXImageRef original) {
+        return setUpStroke(bundle, pixels, original, stroke);
+    };
+    if (insertStrokeBundle(PCModel::kGroupRetouch, classID, stroke, setUp, QString())) strokesChanged();
+    return true;
 }
 
 void SXRetouchToolCtrlrBase2::mousePress(QMouseEvent* event) {
@@ -213,6 +300,29 @@ void SXRetouchToolCtrlrBlemish2::prepareStroke(VXCoreStackRetouchStroke& stroke)
     stroke.searchRadius = int32_t(std::lround(imageRadius() * layerScale() * kSearchRadii));
 }
 
+bool SXRetouchToolCtrlrBlemish2::setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels,
+                                             VXImageRef original, const VXCoreStackRetouchStroke& stroke) {
+    auto* blemish = dynamic_cast<VXCoreStackBundleRetouchBlemish*>(bundle);
+    PCStackCtrlr* stack = strokeStack();
+    if (!blemish || !stack) return false;
+    blemish->setTextureSize(stroke.searchRadius);
+    // The source whose surroundings match the stroke's best, looked for once.
+    auto* find = new PCStackConfigOpRetouch();
+    find->initSingle(bundle, stack->modelID(), pixels);
+    find->setOriginal(original);
+    VXCoreStackConfig config;
+    config.addOp(find);
+    const VXResult err = config.apply();
+    const bool changes = !err && !VXRectEmpty(find->tileRect());
+    find->Release();
+    if (err) {
+        if (err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return false;
+    }
+    if (!bundle->strokeData().hasSource() && coversWholePhoto(stroke.dabs, VXImageGetBounds(pixels))) return false;
+    return changes;
+}
+
 // ---- Clone ---------------------------------------------------------------------------
 
 QString SXRetouchToolCtrlrClone2::missingAnchorText() {
@@ -250,6 +360,14 @@ void SXRetouchToolCtrlrClone2::prepareStroke(VXCoreStackRetouchStroke& stroke) {
     stroke.hasOffset = mHasOffset;
     stroke.offsetX = int32_t(std::lround(mOffset.x()));
     stroke.offsetY = int32_t(std::lround(mOffset.y()));
+}
+
+bool SXRetouchToolCtrlrClone2::setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels,
+                                           VXImageRef original, const VXCoreStackRetouchStroke& stroke) {
+    auto* clone = dynamic_cast<VXCoreStackBundleRetouchClone*>(bundle);
+    if (!clone || !stroke.hasOffset || (stroke.offsetX == 0 && stroke.offsetY == 0)) return false;
+    clone->setOffset(QPointF(stroke.offsetX, stroke.offsetY));
+    return SXRetouchToolCtrlrBase2::setUpStroke(bundle, pixels, original, stroke);
 }
 
 void SXRetouchToolCtrlrClone2::mouseMove(QMouseEvent* event) {

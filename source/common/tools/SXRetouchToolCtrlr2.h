@@ -1,16 +1,23 @@
 #pragma once
 // The retouching brushes of the edit view. A stroke collects dabs along the
-// pointer's way and, at the release, changes the target layer's pixels as
-// one undo step (VXCoreStackApplyRetouch):
+// pointer's way and, at the release, becomes one stroke bundle of the
+// photo's retouch group (VXCoreStackHealing.h), one undo step named after
+// the bundle ("Blemish Stroke", "Clone Stroke", "Erase Stroke"). The
+// strokes are kept with the photo's edit settings: every render (the view,
+// browse's previews, exports) works them in anew, in the order they were
+// made, and they are there again when the photo is opened again.
 // - Blemish ('P2bl', "Blemish Brush Tool"): heals the spot under the stroke
-//   from texture found nearby, the search reaching a few brush sizes;
+//   from texture found nearby (the source is looked for once, when the
+//   stroke is made), the search reaching a few brush sizes;
 // - Clone ('P2cs', "Clone Brush Tool"): Alt-click picks the source point;
 //   the first stroke after it fixes the offset from its start to that
 //   point, and every stroke of the activation copies from that same
 //   offset; a stroke without a source shows a warning and paints nothing.
 //   The source is shown under the brush;
-// - Erase ('P2pe', "Erase Brush Tool"): puts back the layer's pixels from
-//   before any retouching.
+// - Erase ('P2pe', "Erase Brush Tool"): puts back the photo's pixels from
+//   before the strokes made before it (heal strokes too), stroke by stroke.
+// A stroke that would change no pixel (beside the photo, an erase where
+// nothing is retouched, a clone from beyond the photo) makes no step.
 // Size comes from the palette in view points, feather and opacity in
 // percent. Strokes follow the layer as the document shows it: turned,
 // cropped, straightened, moved, scaled, turned or flipped on the canvas;
@@ -28,6 +35,8 @@
 #include "vx/framework/VXCoreStackRetouch.h"
 
 class KMFUndoStack;
+class PCStackCtrlr;
+class VXCoreStackBundleHealingStroke;
 
 class SXRetouchToolCtrlrBase2 : public SXBrushToolCtrlr2 {
     Q_OBJECT
@@ -38,7 +47,7 @@ public:
     Q_INVOKABLE void setBrushOpacity(float percent) { setOpacity(percent); }
 
     bool retouchStrokeOpen() const { return mStrokeOpen; }
-    // The last stroke's dabs (stack pixels) and the last command pushed.
+    // The last stroke's dabs (stack pixels).
     const std::vector<VXEffectsBrushDab>& lastDabs() const { return mDabs; }
     // A view point in the target layer's pixels; false where the layer is
     // not shown as its pixels lie.
@@ -65,16 +74,33 @@ protected:
     // Fills in what the kind needs (offsets, search) before the stroke is
     // applied.
     virtual void prepareStroke(VXCoreStackRetouchStroke& stroke) { (void)stroke; }
-    // A tool that keeps its strokes as settings rather than pixels takes
-    // the stroke here and answers true; the base then applies nothing.
-    virtual bool commitStroke(const VXCoreStackRetouchStroke& stroke) {
-        (void)stroke;
-        return false;
-    }
-    virtual void strokeApplied(const VXCoreStackCmdRetouch& cmd) { (void)cmd; }
-    // Takes the applied stroke's command: pushed on the undo stack (deleted
-    // without one) unless a tool keeps it otherwise.
-    virtual void pushStroke(VXCoreStackCmdRetouch* cmd, KMFUndoStack* undo);
+    // Takes the finished stroke and answers true; the base then applies
+    // nothing to the pixels. The blemish, clone and erase brushes make one
+    // bundle of the retouch group (setUpStroke fills in the kind's
+    // settings).
+    virtual bool commitStroke(const VXCoreStackRetouchStroke& stroke);
+    // The kind's settings on a new retouch bundle, given the pixels as the
+    // strokes before it left them and the photo's own; false drops the
+    // stroke. The base drops a stroke that changes no pixel.
+    virtual bool setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels, VXImageRef original,
+                             const VXCoreStackRetouchStroke& stroke);
+    using StrokeSetUp = std::function<bool(VXCoreStackBundleHealingStroke*, VXImageRef, VXImageRef)>;
+    // One stroke bundle of `classID` made in the photo's group `groupID`
+    // (made when missing) from the stroke's dabs and opacity, set up by
+    // `setUp` (false drops the stroke), inserted as the group's newest
+    // stroke and pushed as one undo step named `text` ("%1 Stroke" with the
+    // bundle's name when empty). The bundle (borrowed) when inserted, else
+    // null; failures are logged.
+    VXCoreStackBundleHealingStroke* insertStrokeBundle(const char* groupID, const char* classID,
+                                                       const VXCoreStackRetouchStroke& stroke,
+                                                       const StrokeSetUp& setUp, const QString& text);
+    // The photo's stack when it keeps strokes as bundles, else null.
+    PCStackCtrlr* strokeStack() const;
+    // True (said to the user) when `dabs` cover the whole of pixels `bounds`:
+    // no edge to heal from.
+    static bool coversWholePhoto(const std::vector<VXEffectsBrushDab>& dabs, const VXRect& bounds);
+    // After a stroke bundle came or changed: the document renders again.
+    virtual void strokesChanged();
 
     void mousePress(QMouseEvent* event) override;
     void mouseMove(QMouseEvent* event) override;
@@ -125,6 +151,8 @@ protected:
     ~SXRetouchToolCtrlrBlemish2() override = default;
     int32_t retouchKind() const override { return kVXCoreStackRetouchHeal; }
     void prepareStroke(VXCoreStackRetouchStroke& stroke) override;
+    bool setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels, VXImageRef original,
+                     const VXCoreStackRetouchStroke& stroke) override;
 };
 
 class SXRetouchToolCtrlrClone2 : public SXRetouchToolCtrlrBase2 {
@@ -145,6 +173,8 @@ protected:
     int32_t retouchKind() const override { return kVXCoreStackRetouchClone; }
     bool strokeMayBegin(const QPointF& at, QMouseEvent* event) override;
     void prepareStroke(VXCoreStackRetouchStroke& stroke) override;
+    bool setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels, VXImageRef original,
+                     const VXCoreStackRetouchStroke& stroke) override;
     void mouseMove(QMouseEvent* event) override;
     void updateOverlay() override;
 

@@ -3082,8 +3082,10 @@ TEST(EditModule, MaskToolsFollowTheTargetedFilter) {
 // off a textured photo; Clone warns without a source and paints nothing,
 // then after an Alt-click copies a bright square's pixels, two strokes from
 // the one offset; Erase gives back the pixels under one of them. Each
-// stroke is one step, and the saved photo shows the result.
-TEST(EditModule, BlemishCloneAndEraseStrokesChangeTheSavedPhoto) {
+// stroke is one step and one bundle of the photo's retouch group. Leaving
+// keeps them as the photo's edit settings (no layered photo, the JPEG as it
+// was): the stored rendering shows them, and reopened they are all there.
+TEST(EditModule, BlemishCloneAndEraseStrokesAreKeptWithThePhoto) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-retouch");
     QImage photo(600, 400, QImage::Format_RGB32);
@@ -3097,16 +3099,29 @@ TEST(EditModule, BlemishCloneAndEraseStrokesChangeTheSavedPhoto) {
         }
     const QString jpeg = photos + "/spot.jpg";
     ASSERT_TRUE(photo.save(jpeg, "JPEG", 98));
+    const QByteArray original = [&] {
+        QFile f(jpeg);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const int steps = ask("PCPlugin.undoCount()").toInt();
+    auto bundles = [] { return QJsonDocument::fromJson(ask("SXTools.retouchBundles()").toUtf8()).array(); };
+    auto kinds = [&] {
+        QStringList list;
+        for (const QJsonValue& v : bundles())
+            list << v.toObject()["kind"].toString();
+        return list.join(',');
+    };
 
     ASSERT_EQ(ask("SXTools.selectTool(16)"), "true");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2bl");
     ASSERT_EQ(ask("SXTools.setBrushSize(16, 40)"), "true");
     ASSERT_EQ(ask("SXTools.drag([450, 300, 451, 300], '')"), "true");
-    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Blemish Brush") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Blemish Stroke") << AppHost::logText().toStdString();
+    ASSERT_EQ(bundles().size(), 1);
+    EXPECT_FALSE(bundles()[0].toObject()["source"].isNull()) << "the blemish found its source";
 
     ASSERT_EQ(ask("SXTools.selectTool(25)"), "true");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2cs");
@@ -3121,25 +3136,49 @@ TEST(EditModule, BlemishCloneAndEraseStrokesChangeTheSavedPhoto) {
     shot("edit-module-clone-source");
     ASSERT_EQ(ask("SXTools.drag([300, 200, 301, 200], '')"), "true");
     ASSERT_EQ(ask("SXTools.drag([340, 200, 341, 200], '')"), "true");
-    EXPECT_EQ(ask("SXTools.undoTexts().slice(-2).join('|')"), "Clone Brush|Clone Brush");
+    EXPECT_EQ(ask("SXTools.undoTexts().slice(-2).join('|')"), "Clone Stroke|Clone Stroke");
+    ASSERT_EQ(bundles().size(), 3);
+    // Both clone strokes copy from the one offset.
+    const QJsonObject first = bundles()[1].toObject(), second = bundles()[2].toObject();
+    auto offsetOf = [](const QJsonObject& o, int i) {
+        return o["source"].toArray()[i].toDouble() - o["destination"].toArray()[i].toDouble();
+    };
+    EXPECT_NEAR(offsetOf(first, 0), offsetOf(second, 0), 0.01);
+    EXPECT_NEAR(offsetOf(first, 1), offsetOf(second, 1), 0.01);
+    EXPECT_NEAR(offsetOf(first, 0), -230, 2.0);
 
     ASSERT_EQ(ask("SXTools.selectTool(17)"), "true");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2pe");
     ASSERT_EQ(ask("SXTools.setBrushSize(17, 30)"), "true");
     ASSERT_EQ(ask("SXTools.drag([340, 200, 341, 200], '')"), "true");
-    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Erase Retouching");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Erase Stroke");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 4);
+    EXPECT_EQ(kinds(), "blemish,clone,clone,erase");
+    // An erase where nothing is retouched changes nothing: no step.
+    ASSERT_EQ(ask("SXTools.drag([150, 300, 151, 300], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 4);
+    // Undo takes the erase out, redo brings it back.
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    EXPECT_EQ(kinds(), "blemish,clone,clone");
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    EXPECT_EQ(kinds(), "blemish,clone,clone,erase");
 
     ask("answerDialog({button: 'Okay'})");
     backToBrowse();
     ask("answerDialog(null)");
-    // A retouched photo is kept as a layered photo beside the JPEG.
-    const QString layered = photos + "/spot.vxphoto";
+    // Kept as the photo's edit settings: no layered photo beside the JPEG,
+    // which is as it was, and its stored rendering shows the strokes.
+    EXPECT_FALSE(QFile::exists(photos + "/spot.vxphoto"));
+    {
+        QFile f(jpeg);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), original) << "the JPEG is untouched";
+    }
     const QString dir = folderUnderTmp("edit-retouch-grabs");
     const QString rendered = dir + "/saved.png";
-    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(layered) + ", " + quoted(rendered) + ")",
-                        "true", 30000))
-        << QDir(photos).entryList().join(",").toStdString() << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")", "true",
+                        30000))
+        << AppHost::logText().toStdString();
     const QImage saved = QImage(rendered).scaled(photo.size());
     ASSERT_FALSE(saved.isNull());
     auto grey = [&](int x, int y) { return qGray(saved.pixel(x, y)); };
@@ -3148,6 +3187,19 @@ TEST(EditModule, BlemishCloneAndEraseStrokesChangeTheSavedPhoto) {
     EXPECT_LT(grey(340, 200), 160) << "the erased clone stroke is the photo again";
     EXPECT_NEAR(grey(340, 200), qGray(photo.pixel(340, 200)), 25);
     EXPECT_NEAR(grey(200, 300), qGray(photo.pixel(200, 300)), 25) << "untouched";
+
+    // Opened again, the strokes are all there, and another one follows them.
+    enterEdit(jpeg);
+    EXPECT_EQ(kinds(), "blemish,clone,clone,erase") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(17)"), "true");
+    ASSERT_EQ(ask("SXTools.setBrushSize(17, 30)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 301, 200], '')"), "true");
+    EXPECT_EQ(kinds(), "blemish,clone,clone,erase,erase");
+    EXPECT_GT(bundles()[4].toObject()["order"].toDouble(), bundles()[3].toObject()["order"].toDouble());
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
     quit(app);
 }
 

@@ -31,7 +31,8 @@ struct GroupRow {
     float weight;
 };
 const GroupRow kGroups[] = {
-    {PCModel::kGroupHealingBrush, 50.0f}, {PCModel::kGroupDevelop, 100.0f},
+    {PCModel::kGroupHealingBrush, 50.0f}, {PCModel::kGroupRetouch, 60.0f},
+    {PCModel::kGroupDevelop, 100.0f},
     {PCModel::kGroupAdjustment, 200.0f},  {PCModel::kGroupPortrait, 300.0f},
     {PCModel::kGroupEffects, 400.0f},     {PCModel::kGroupSky, 500.0f},
     {PCModel::kGroupLayer, 600.0f},       {PCModel::kGroupOverallSettings, 700.0f},
@@ -174,12 +175,31 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHealingStroke());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleRetouchBlemish), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleRetouchBlemish());
+        }))
+        return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleRetouchClone), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleRetouchClone());
+        }))
+        return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleRetouchErase), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleRetouchErase());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupHealingBrush))
             infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
                                                        QString::fromLatin1(PCModel::kBundleHealingStroke),
                                                        QStringLiteral("Healing Stroke"), true, 0});
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupRetouch))
+            for (const auto& [classID, name] :
+                 {std::pair{PCModel::kBundleRetouchBlemish, "Blemish"},
+                  std::pair{PCModel::kBundleRetouchClone, "Clone"}, std::pair{PCModel::kBundleRetouchErase, "Erase"}})
+                infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
+                                                           QString::fromLatin1(classID),
+                                                           QString::fromLatin1(name), true, 0});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleColorTone),
@@ -589,19 +609,54 @@ VXResult PCStackCtrlr::makeHealingBrushGroup(VXCoreStackGroup** outGroup) {
     return makeGroup(QString::fromLatin1(PCModel::kGroupHealingBrush), outGroup);
 }
 
+VXResult PCStackCtrlr::makeRetouchGroup(VXCoreStackGroup** outGroup) {
+    if (!outGroup) return VX_LOG_EVENT(kVXErrInternal);
+    return makeGroup(QString::fromLatin1(PCModel::kGroupRetouch), outGroup);
+}
+
+namespace {
+
+// The stroke bundles of a group, oldest first (the group keeps the newest
+// at index 0); `enabledOnly` skips the switched off ones.
+std::vector<VXCoreStackBundleHealingStroke*> strokeBundles(VXCoreStackGroup* group, bool enabledOnly) {
+    std::vector<VXCoreStackBundleHealingStroke*> list;
+    if (!group || (enabledOnly && !group->enabled())) return list;
+    for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
+        auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
+        if (stroke && (!enabledOnly || stroke->enabled())) list.push_back(stroke);
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<VXCoreStackHealStrokeData> PCStackCtrlr::retouchStrokes() const {
+    std::vector<VXCoreStackHealStrokeData> strokes;
+    for (VXCoreStackGroup* group : {healingBrushGroup(), retouchGroup()})
+        for (VXCoreStackBundleHealingStroke* stroke : strokeBundles(group, true))
+            strokes.push_back(stroke->strokeData());
+    std::stable_sort(strokes.begin(), strokes.end(),
+                     [](const VXCoreStackHealStrokeData& a, const VXCoreStackHealStrokeData& b) {
+                         return a.order < b.order;
+                     });
+    return strokes;
+}
+
+int64_t PCStackCtrlr::nextRetouchOrder() const {
+    int64_t last = 0;
+    for (VXCoreStackGroup* group : {healingBrushGroup(), retouchGroup()})
+        for (VXCoreStackBundleHealingStroke* stroke : strokeBundles(group, false))
+            last = std::max(last, stroke->strokeData().order);
+    return last + 1;
+}
+
 VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
     if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
     *outPixels = nullptr;
     VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    VXCoreStackGroup* group = healingBrushGroup();
-    if (!pixels || !group || !group->enabled() || group->bundleCount() == 0)
-        return VXCoreStackCtrlr::createRenderPixels(outPixels);
-    // Oldest first: the group keeps the newest at index 0.
-    std::vector<VXCoreStackHealStrokeData> strokes;
-    for (int32_t i = group->bundleCount() - 1; i >= 0; --i) {
-        auto* stroke = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
-        if (!stroke || !stroke->enabled()) continue;
-        VXCoreStackHealStrokeData data = stroke->strokeData();
+    if (!pixels || (!healingBrushGroup() && !retouchGroup())) return VXCoreStackCtrlr::createRenderPixels(outPixels);
+    std::vector<VXCoreStackHealStrokeData> strokes = retouchStrokes();
+    for (VXCoreStackHealStrokeData& data : strokes) {
         // Strokes are painted on the pixels as stored; a stack over pixels
         // already shown upright (browse's previews) turns them the same way.
         if (!rendersOrientation() && orientation() >= 2 && orientation() <= 8 && !data.imageSize.isEmpty()) {
@@ -614,7 +669,6 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
             if (std::fabs(shown / upright - 1.0) < 0.02 && (swapped || orientation() != 1))
                 data = data.shownUpright(orientation());
         }
-        strokes.push_back(data);
     }
     std::lock_guard<std::mutex> lock(mHealMutex);
     if (strokes.empty()) {

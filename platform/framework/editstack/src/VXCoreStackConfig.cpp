@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "VXCorePixels.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackHealing.h"
@@ -123,6 +124,7 @@ QString PCStackConfigOpMask::title() const {
 
 PCStackConfigOpRetouch::~PCStackConfigOpRetouch() {
     VXImageRelease(mResult);
+    VXImageRelease(mOriginal);
     VXImageRelease(mImage);
     VXCoreRelease(mBundle);
 }
@@ -135,6 +137,12 @@ void PCStackConfigOpRetouch::initSingle(VXCoreStackBundle* retouch, const QStrin
     VXImageRelease(mImage);
     mImage = image;
     mName = name;
+}
+
+void PCStackConfigOpRetouch::setOriginal(VXImageRef original) {
+    if (original) VXImageRetain(original);
+    VXImageRelease(mOriginal);
+    mOriginal = original;
 }
 
 VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
@@ -152,20 +160,54 @@ VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
     }
     if (VXEffectsRetouchBounds(dabs, b.width, b.height).empty()) return kVXErrNotFound;
     mFoundSource = false;
-    if (!data.hasSource()) {
+    const bool searches =
+        data.healMode == VXCoreStackHealStrokeData::kHeal || data.healMode == VXCoreStackHealStrokeData::kStamp;
+    if (searches && !data.hasSource()) {
+        const int32_t radius = mSearchRadius > 0 ? mSearchRadius : data.textureSize;
         int32_t dx = 0, dy = 0;
-        if (VXCoreStackHealFindSource(mImage, dabs, int32_t(std::lround(mSearchRadius * k)), &dx, &dy) &&
+        if (VXCoreStackHealFindSource(mImage, dabs, int32_t(std::lround(radius * k)), &dx, &dy) &&
             (dx || dy)) {
             data.sourceOffset = data.destOffset + QPointF(dx / k, dy / k);
             stroke->setSourceOffset100(data.sourceOffset);
             mFoundSource = true;
         }
     }
-    VXImageRef healed = nullptr;
-    if (VXResult err = VXCoreStackHealPixels(mImage, {data}, &healed)) return err;
     VXImageRelease(mResult);
-    mResult = healed;
+    mResult = nullptr;
+    mBefore.clear();
+    mAfter.clear();
+    mTileRect = VXRect{};
+    if (!VXCoreStackHealStrokeTile(mImage, mOriginal ? mOriginal : mImage, data, &mTileRect, &mBefore, &mAfter)) {
+        mTileRect = VXRect{};
+        mBefore.clear();
+        mAfter.clear();
+    }
+    mRan = true;
     return kVXNoErr;
+}
+
+VXImageRef PCStackConfigOpRetouch::result() const {
+    if (!mRan || !mImage) return nullptr;
+    if (mResult) return mResult;
+    VXImageOwner copy;
+    if (VXResult err = VXImageCreateCopy(mImage, copy.out())) {
+        VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    if (!VXRectEmpty(mTileRect)) {
+        VXCorePixels px;
+        px.width = mTileRect.width;
+        px.height = mTileRect.height;
+        px.planes = VXImageGetNumPlanes(mImage);
+        px.hasAlpha = VXImageGetTransparency(mImage) > 0;
+        px.samples = mAfter;
+        if (VXResult err = vxWritePixels(copy.get(), mTileRect, px)) {
+            VX_LOG_EVENT(err);
+            return nullptr;
+        }
+    }
+    mResult = copy.release();
+    return mResult;
 }
 
 QString PCStackConfigOpRetouch::title() const {

@@ -46,6 +46,8 @@ QString VXCoreStackHealStrokeData::toString() const {
     o[QStringLiteral("Feather")] = feather;
     o[QStringLiteral("SourceOffset")] = QJsonArray{sourceOffset.x(), sourceOffset.y()};
     o[QStringLiteral("DestOffset")] = QJsonArray{destOffset.x(), destOffset.y()};
+    if (order > 0) o[QStringLiteral("Order")] = double(order);
+    if (textureSize > 0) o[QStringLiteral("TextureSize")] = textureSize;
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -70,7 +72,20 @@ bool VXCoreStackHealStrokeData::fromString(const QString& text, VXCoreStackHealS
     if (!pair("SourceOffset", &sx, &sy) || !pair("DestOffset", &tx, &ty)) return refuse("bad offsets");
     d.sourceOffset = QPointF(sx, sy);
     d.destOffset = QPointF(tx, ty);
-    d.healMode = o.value(QStringLiteral("HealMode")).toInt(0) == 1 ? 1 : 0;
+    const double mode = o.value(QStringLiteral("HealMode")).toDouble(0);
+    if (!healFinite(mode) || mode < kHeal || mode > kClone || mode != std::floor(mode))
+        return refuse("a mode out of range");
+    d.healMode = int32_t(mode);
+    // Whole numbers a double holds exactly.
+    constexpr double kMaxOrder = 9007199254740992.0;
+    const double order = o.value(QStringLiteral("Order")).toDouble(0);
+    if (!healFinite(order) || order < 0 || order > kMaxOrder || order != std::floor(order))
+        return refuse("an order out of range");
+    d.order = int64_t(order);
+    const double texture = o.value(QStringLiteral("TextureSize")).toDouble(0);
+    if (!healFinite(texture) || texture < 0 || texture > kMaxCoordinate)
+        return refuse("a texture size out of range");
+    d.textureSize = int32_t(texture);
     d.feather = o.value(QStringLiteral("Feather")).toDouble(0);
     if (!healFinite(d.feather) || d.feather < 0 || d.feather > 1) return refuse("feather outside 0 ... 1");
     const QJsonArray list = o.value(QStringLiteral("Dabs")).toArray();
@@ -100,7 +115,8 @@ bool VXCoreStackHealStrokeData::operator==(const VXCoreStackHealStrokeData& o) c
         return a.x == b.x && a.y == b.y && a.radius == b.radius && a.feather == b.feather &&
                a.opacity == b.opacity;
     };
-    return imageSize == o.imageSize && healMode == o.healMode && feather == o.feather &&
+    return imageSize == o.imageSize && healMode == o.healMode && feather == o.feather && order == o.order &&
+           textureSize == o.textureSize &&
            sourceOffset == o.sourceOffset && destOffset == o.destOffset && opacity == o.opacity &&
            std::equal(dabs.begin(), dabs.end(), o.dabs.begin(), o.dabs.end(), same);
 }
@@ -177,6 +193,7 @@ VXCoreStackHealStrokeData VXCoreStackBundleHealingStroke::strokeData() const {
     VXCoreStackItem* item = stackItemAtIndex(0);
     const QString text = item ? item->paramString(kStrokeKey) : QString();
     if (!text.isEmpty()) VXCoreStackHealStrokeData::fromString(text, &d);
+    if (fixedMode() >= 0) d.healMode = fixedMode();
     d.opacity = std::clamp(double(opacity()), 0.0, 1.0);
     return d;
 }
@@ -197,8 +214,33 @@ void VXCoreStackBundleHealingStroke::setStrokeFilter(const std::vector<VXEffects
 
 void VXCoreStackBundleHealingStroke::setHealMode(int32_t mode) {
     VXCoreStackHealStrokeData d = strokeData();
-    d.healMode = mode == 1 ? 1 : 0;
+    d.healMode = mode >= VXCoreStackHealStrokeData::kHeal && mode <= VXCoreStackHealStrokeData::kClone
+                     ? mode
+                     : VXCoreStackHealStrokeData::kHeal;
     setStrokeData(d);
+}
+
+void VXCoreStackBundleHealingStroke::setOrder(int64_t order) {
+    VXCoreStackHealStrokeData d = strokeData();
+    d.order = std::max<int64_t>(0, order);
+    setStrokeData(d);
+}
+
+void VXCoreStackBundleRetouchBlemish::setTextureSize(int32_t pixels) {
+    VXCoreStackHealStrokeData d = strokeData();
+    d.textureSize = std::clamp(pixels, 0, int32_t(kMaxCoordinate));
+    setStrokeData(d);
+}
+
+void VXCoreStackBundleRetouchClone::setOffset(const QPointF& offset) {
+    VXCoreStackHealStrokeData d = strokeData();
+    d.sourceOffset = d.destOffset + offset;
+    setStrokeData(d);
+}
+
+QPointF VXCoreStackBundleRetouchClone::offset() const {
+    const VXCoreStackHealStrokeData d = strokeData();
+    return d.sourceOffset - d.destOffset;
 }
 
 void VXCoreStackBundleHealingStroke::setFeather(double feather) {
@@ -272,10 +314,12 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 
 namespace {
 
-// One stroke healed into `image` (in place); false when it changed nothing.
-// With `outRect` and `outBefore`, the rectangle written and its pixels before.
-bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s, VXRect* outRect = nullptr,
-             std::vector<uint16_t>* outBefore = nullptr) {
+// What one stroke writes on `image` (read only): the window it changes and
+// that window's pixels before and after. `original` (erase): the pixels
+// from before every stroke. False when it misses the pixels or cannot be
+// worked out.
+bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, VXRect* outRect,
+                VXCorePixels* outArea, std::vector<uint16_t>* outBefore) {
     const VXRect b = VXImageGetBounds(image);
     if (s.imageSize.isEmpty()) return false;
     // The strokes were painted on pixels of imageSize; these may be smaller.
@@ -288,14 +332,18 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s, VXRect* outRe
     }
     const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, b.width, b.height);
     if (rect.empty()) return false;
-    int32_t dx = int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
-    int32_t dy = int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
+    const bool erase = s.healMode == VXCoreStackHealStrokeData::kErase;
+    const bool clone = s.healMode == VXCoreStackHealStrokeData::kClone;
+    int32_t dx = erase ? 0 : int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
+    int32_t dy = erase ? 0 : int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
+    if (clone && dx == 0 && dy == 0) return false; // a copy of itself
     // The blend reads a ring of pixels around the destination from the
     // source too. A source dragged to the photo's edge, or one at the edge
     // at 100 % on reduced pixels (the rectangles round outwards), is moved
-    // the few pixels that keep that ring on the photo.
+    // the few pixels that keep that ring on the photo. A clone keeps its
+    // offset: what lies beyond the photo is not copied.
     constexpr int32_t kRing = 4;
-    if (dx != 0 || dy != 0) {
+    if ((dx != 0 || dy != 0) && !clone) {
         const int32_t ax = std::max(0, rect.x - kRing), ay = std::max(0, rect.y - kRing);
         const int32_t aw = std::min(b.width, rect.x + rect.width + kRing) - ax;
         const int32_t ah = std::min(b.height, rect.y + rect.height + kRing) - ay;
@@ -304,36 +352,58 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s, VXRect* outRe
     }
     std::vector<float> coverage;
     VXEffectsRetouchCoverage(dabs, rect, &coverage);
-    // The window holds the destination, the source and a ring around both.
-    const int32_t x0 = std::max(0, std::min(rect.x, rect.x + dx) - kRing);
-    const int32_t y0 = std::max(0, std::min(rect.y, rect.y + dy) - kRing);
-    const int32_t x1 = std::min(b.width, std::max(rect.x, rect.x + dx) + rect.width + kRing);
-    const int32_t y1 = std::min(b.height, std::max(rect.y, rect.y + dy) + rect.height + kRing);
-    VXCorePixels area;
+    // The window holds the destination, the source and a ring around both;
+    // a copy reads its source apart and needs no ring.
+    const bool copies = erase || clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
+    const int32_t ring = copies ? 0 : kRing;
+    int32_t x0 = std::max(0, rect.x - ring), y0 = std::max(0, rect.y - ring);
+    int32_t x1 = std::min(b.width, rect.x + rect.width + ring);
+    int32_t y1 = std::min(b.height, rect.y + rect.height + ring);
+    if (!copies) {
+        x0 = std::max(0, std::min(rect.x, rect.x + dx) - kRing);
+        y0 = std::max(0, std::min(rect.y, rect.y + dy) - kRing);
+        x1 = std::min(b.width, std::max(rect.x, rect.x + dx) + rect.width + kRing);
+        y1 = std::min(b.height, std::max(rect.y, rect.y + dy) + rect.height + kRing);
+    }
+    VXCorePixels& area = *outArea;
     if (vxReadPixels(image, VXRect{b.x + x0, b.y + y0, x1 - x0, y1 - y0}, &area)) return false;
-    std::vector<uint16_t> before;
-    if (outRect && outBefore) before = area.samples;
+    if (outBefore) *outBefore = area.samples;
     const int32_t ww = x1 - x0, wh = y1 - y0, planes = area.planes, colour = area.colorPlanes();
     VXEffectsRetouchRect local = rect;
     local.x -= x0;
     local.y -= y0;
-    const bool stamp = s.healMode == 1 && (dx != 0 || dy != 0);
-    if (stamp) {
-        // The source where it lies on the photo; beyond it nothing is copied.
+    if (copies) {
+        // The source: the pixels from before every stroke (erase), or the
+        // pixels at the offset where they lie on the photo; beyond it
+        // nothing is copied.
+        VXImageRef from = erase ? original : image;
+        if (!from) return false;
+        const VXRect fb = VXImageGetBounds(from);
+        if (fb.width != b.width || fb.height != b.height) return false;
+        const int32_t sx0 = std::clamp(rect.x + dx, 0, b.width), sy0 = std::clamp(rect.y + dy, 0, b.height);
+        const int32_t sx1 = std::clamp(rect.x + dx + rect.width, 0, b.width);
+        const int32_t sy1 = std::clamp(rect.y + dy + rect.height, 0, b.height);
+        if (sx1 <= sx0 || sy1 <= sy0) return false; // the source is off the photo
+        VXCorePixels source;
+        if (vxReadPixels(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0}, &source) ||
+            source.planes != planes)
+            return false;
         std::vector<uint16_t> dst(size_t(rect.width) * size_t(rect.height) * size_t(planes));
         std::vector<uint16_t> src(dst.size());
         for (int32_t y = 0; y < rect.height; ++y)
             for (int32_t x = 0; x < rect.width; ++x) {
-                const int32_t lx = local.x + x, ly = local.y + y, sx = lx + dx, sy = ly + dy;
+                const int32_t lx = local.x + x, ly = local.y + y;
+                const int32_t sx = rect.x + x + dx, sy = rect.y + y + dy;
                 const size_t i = (size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes);
                 const uint16_t* d =
                     area.samples.data() + (size_t(ly) * size_t(ww) + size_t(lx)) * size_t(planes);
                 std::copy_n(d, planes, dst.begin() + i);
-                if (sx < 0 || sy < 0 || sx >= ww || sy >= wh) {
+                if (sx < sx0 || sy < sy0 || sx >= sx1 || sy >= sy1) {
                     coverage[size_t(y) * size_t(rect.width) + size_t(x)] = 0;
                     std::copy_n(d, planes, src.begin() + i);
                 } else {
-                    std::copy_n(area.samples.data() + (size_t(sy) * size_t(ww) + size_t(sx)) * size_t(planes),
+                    std::copy_n(source.samples.data() +
+                                    (size_t(sy - sy0) * size_t(sx1 - sx0) + size_t(sx - sx0)) * size_t(planes),
                                 planes, src.begin() + i);
                 }
             }
@@ -349,14 +419,39 @@ bool healOne(VXImageRef image, const VXCoreStackHealStrokeData& s, VXRect* outRe
                                    dy, s.opacity)) {
         return false;
     }
-    if (outRect && outBefore) {
-        *outRect = VXRect{b.x + x0, b.y + y0, ww, wh};
+    *outRect = VXRect{b.x + x0, b.y + y0, ww, wh};
+    return true;
+}
+
+// One stroke worked into `image` (in place); false when it changed nothing.
+// With `outRect` and `outBefore`, the rectangle written and its pixels before.
+bool healOne(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s,
+             VXRect* outRect = nullptr, std::vector<uint16_t>* outBefore = nullptr) {
+    VXRect rect{};
+    VXCorePixels area;
+    std::vector<uint16_t> before;
+    const bool keep = outRect && outBefore;
+    if (!strokeTile(image, original, s, &rect, &area, keep ? &before : nullptr)) return false;
+    if (vxWritePixels(image, rect, area) != kVXNoErr) return false;
+    if (keep) {
+        *outRect = rect;
         *outBefore = std::move(before);
     }
-    return vxWritePixels(image, VXRect{b.x + x0, b.y + y0, ww, wh}, area) == kVXNoErr;
+    return true;
 }
 
 } // namespace
+
+bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original, const VXCoreStackHealStrokeData& stroke,
+                               VXRect* outRect, std::vector<uint16_t>* outBefore,
+                               std::vector<uint16_t>* outAfter) {
+    if (!pixels || !outRect || !outBefore || !outAfter) return false;
+    VXCorePixels area;
+    if (!strokeTile(pixels, original, stroke, outRect, &area, outBefore)) return false;
+    if (area.samples == *outBefore) return false;
+    *outAfter = std::move(area.samples);
+    return true;
+}
 
 VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,
                                VXImageRef* outPixels) {
@@ -365,7 +460,7 @@ VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackH
     VXImageOwner copy;
     if (VXResult err = VXImageCreateCopy(pixels, copy.out())) return VX_LOG_EVENT(err);
     for (const VXCoreStackHealStrokeData& s : strokes)
-        healOne(copy.get(), s);
+        healOne(copy.get(), pixels, s);
     *outPixels = copy.release();
     return kVXNoErr;
 }
@@ -378,7 +473,8 @@ QString healKey(const VXCoreStackHealStrokeData& s) {
 
 } // namespace
 
-VXResult VXCoreStackHealCache::update(Healed* healed, const std::vector<VXCoreStackHealStrokeData>& strokes,
+VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
+                                      const std::vector<VXCoreStackHealStrokeData>& strokes,
                                       const std::vector<QString>& keys) {
     std::vector<Patch>& patches = healed->patches;
     size_t same = 0;
@@ -401,7 +497,7 @@ VXResult VXCoreStackHealCache::update(Healed* healed, const std::vector<VXCoreSt
         Patch p;
         p.key = keys[i];
         p.planes = VXImageGetNumPlanes(healed->image.get());
-        if (!healOne(healed->image.get(), strokes[i], &p.rect, &p.before)) {
+        if (!healOne(healed->image.get(), original, strokes[i], &p.rect, &p.before)) {
             p.rect = VXRect{};
             p.before.clear();
         }
@@ -446,7 +542,7 @@ VXResult VXCoreStackHealCache::healedPixels(VXImageRef pixels,
         mSpare = mCurrent.fromID == from ? std::move(mCurrent) : Healed{};
         mCurrent = std::move(fresh);
     }
-    if (VXResult err = update(&mCurrent, strokes, keys)) {
+    if (VXResult err = update(&mCurrent, pixels, strokes, keys)) {
         mCurrent = Healed{};
         return err;
     }

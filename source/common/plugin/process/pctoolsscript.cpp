@@ -34,6 +34,7 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -333,6 +334,42 @@ QString PCToolsScript::healStrokes() const {
         o[QStringLiteral("feather")] = d.feather;
         o[QStringLiteral("mode")] = s.mode;
         o[QStringLiteral("selected")] = int32_t(i) == selected;
+        list.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QString PCToolsScript::retouchBundles() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    PCStackCtrlr* stack = ctrlr ? ctrlr->targetStack() : nullptr;
+    VXCoreStackGroup* group = stack ? stack->retouchGroup() : nullptr;
+    QJsonArray list;
+    // The group keeps the newest first.
+    for (int32_t i = group ? group->bundleCount() - 1 : -1; i >= 0; --i) {
+        auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
+        if (!bundle) continue;
+        const VXCoreStackHealStrokeData data = bundle->strokeData();
+        QJsonObject o;
+        const QString id = bundle->classID();
+        o[QStringLiteral("kind")] = id == QLatin1String(PCModel::kBundleRetouchClone)   ? QStringLiteral("clone")
+                                    : id == QLatin1String(PCModel::kBundleRetouchErase) ? QStringLiteral("erase")
+                                                                                        : QStringLiteral("blemish");
+        o[QStringLiteral("name")] = bundle->displayName();
+        if (!data.dabs.empty()) {
+            const VXEffectsBrushDab& d = data.dabs.front();
+            const QPointF at = QPointF(d.x, d.y) + data.destOffset;
+            o[QStringLiteral("destination")] = QJsonArray{at.x(), at.y()};
+            const bool source = data.healMode != VXCoreStackHealStrokeData::kErase && data.hasSource();
+            o[QStringLiteral("source")] = source ? QJsonValue(QJsonArray{d.x + data.sourceOffset.x(),
+                                                                        d.y + data.sourceOffset.y()})
+                                                 : QJsonValue(QJsonValue::Null);
+            o[QStringLiteral("radius")] = d.radius;
+        }
+        o[QStringLiteral("dabs")] = int32_t(data.dabs.size());
+        o[QStringLiteral("opacity")] = data.opacity;
+        o[QStringLiteral("feather")] = data.feather;
+        o[QStringLiteral("order")] = double(data.order);
+        o[QStringLiteral("enabled")] = bundle->enabled();
         list.append(o);
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));

@@ -90,6 +90,13 @@ public:
     // stroke filled from its edge), "radius",
     // "opacity" (0 ... 1), "feather" (0 ... 1), "mode", "selected"}].
     Q_INVOKABLE QString healStrokes() const;
+    // The target photo's retouch bundles (blemish, clone and erase strokes),
+    // oldest first: [{"kind" ("blemish", "clone" or "erase"), "name" (the
+    // bundle's), "destination" [x, y] (the first dab's centre, layer pixels
+    // at 100 %), "source" [x, y] (null for an erase or a heal without one),
+    // "radius", "dabs" (how many), "opacity" (0 ... 1), "feather", "order",
+    // "enabled"}].
+    Q_INVOKABLE QString retouchBundles() const;
     // The face tool's floating panel and placements: {"part" ("face",
     // "eyes", "mouth" or "" when nothing is being placed), "visible",
     // "message" (what the panel says, "" when hidden), "position" [x, y]

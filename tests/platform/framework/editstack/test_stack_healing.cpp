@@ -244,6 +244,12 @@ TEST(StackHealing, StrokesFromAFileWithNumbersOutOfRangeAreRefused) {
         {"no size", good.toString().replace("\"ImageSize\":[100,80]", "\"ImageSize\":[0,80]")},
         {"feather above 1", good.toString().replace("\"Feather\":0", "\"Feather\":7")},
         {"no dabs", good.toString().replace("[[10,10,5,0.5,1]]", "[]")},
+        {"unknown mode", good.toString().replace("\"HealMode\":0", "\"HealMode\":4")},
+        {"mode not whole", good.toString().replace("\"HealMode\":0", "\"HealMode\":2.5")},
+        {"negative order", good.toString().replace("\"HealMode\":0", "\"HealMode\":0,\"Order\":-1")},
+        {"order not whole", good.toString().replace("\"HealMode\":0", "\"HealMode\":0,\"Order\":1.5")},
+        {"negative texture size",
+         good.toString().replace("\"HealMode\":0", "\"HealMode\":0,\"TextureSize\":-3")},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
@@ -329,6 +335,10 @@ TEST(StackHealing, KeptHealsMatchAFreshHealAfterEveryChangeAndSpareWhatReadersHo
     const std::vector<VXCoreStackHealStrokeData> withoutMiddle = {stamped[0], stamped[2]};
     std::vector<VXCoreStackHealStrokeData> added = withoutMiddle;
     added.push_back(strokeAt(75, 58, 35));
+    // An erase over the strokes before it and a clone over the erase.
+    std::vector<VXCoreStackHealStrokeData> erased = added;
+    erased.push_back(strokeAt(72, 56, 0, VXCoreStackHealStrokeData::kErase, 0.8));
+    erased.push_back(strokeAt(66, 54, -40, VXCoreStackHealStrokeData::kClone));
     struct Step {
         const char* what;
         VXImageRef pixels;
@@ -342,6 +352,8 @@ TEST(StackHealing, KeptHealsMatchAFreshHealAfterEveryChangeAndSpareWhatReadersHo
         {"last stroke a heal", image.get(), stamped},
         {"middle stroke out", image.get(), withoutMiddle},
         {"a stroke added", image.get(), added},
+        {"an erase and a clone", image.get(), erased},
+        {"8-bit erase and clone", narrowed.get(), erased},
         {"back to three", image.get(), three},
         {"8-bit pixels", narrowed.get(), three},
         {"8-bit, middle moved", narrowed.get(), moved},
@@ -374,4 +386,213 @@ TEST(StackHealing, KeptHealsMatchAFreshHealAfterEveryChangeAndSpareWhatReadersHo
     }
     // The photo itself is never healed in place.
     EXPECT_EQ(samples(image.get()), samples(image8.get()));
+}
+
+// ---- The retouch group's strokes --------------------------------------------------------
+
+namespace healstack {
+
+// A stroke bundle of `classID` in the stack's group `groupID` at index 0
+// (the newest), with `data`'s settings and opacity.
+VXCoreStackBundleHealingStroke* addBundle(PCStackCtrlr* stack, const char* groupID, const char* classID,
+                                          const VXCoreStackHealStrokeData& data) {
+    VXCoreStackGroup* group = nullptr;
+    EXPECT_EQ(stack->makeGroup(QString::fromLatin1(groupID), &group), kVXNoErr);
+    VXCoreStackBundle* made = nullptr;
+    EXPECT_EQ(VXCoreStackCtrlr::createBundleInstance(
+                  stack->bundleInfoWithClassID(group, QString::fromLatin1(classID)), made),
+              kVXNoErr);
+    VXCoreStackBundleOwner owner(made);
+    auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+    EXPECT_NE(bundle, nullptr);
+    if (!bundle) return nullptr;
+    EXPECT_TRUE(bundle->setStrokeData(data));
+    bundle->setOpacity(float(data.opacity));
+    EXPECT_EQ(group->insertNodeAtIndex(bundle, 0), kVXNoErr);
+    return bundle;
+}
+
+// One round dab without feather: full coverage within radius - 1.
+VXCoreStackHealStrokeData dabAt(double x, double y, double radius, int32_t mode, QPointF source = {},
+                                double opacity = 1, int64_t order = 0) {
+    VXCoreStackHealStrokeData d;
+    d.dabs = {{x, y, radius, 0, 1}};
+    d.imageSize = QSize(kHealW, kHealH);
+    d.healMode = mode;
+    d.sourceOffset = source;
+    d.opacity = opacity;
+    d.order = order;
+    return d;
+}
+
+std::vector<uint16_t> renderPixels(PCStackCtrlr* stack) {
+    VXImageOwner pixels;
+    EXPECT_EQ(stack->createRenderPixels(pixels.out()), kVXNoErr);
+    return pixels ? samples(pixels.get()) : std::vector<uint16_t>();
+}
+
+} // namespace healstack
+
+// Under a stroke's full-coverage core a clone at opacity 100 copies the
+// source pixels exactly and at 50 halves the way to them; an erase over it
+// gives back the photo's own pixels exactly; undo and redo of the erase
+// give back each state byte for byte; the photo's pixels are never changed.
+TEST(StackRetouch, CloneCopiesOrBlendsItsSourceAndEraseGivesThePhotoBack) {
+    using D = VXCoreStackHealStrokeData;
+    for (const double opacity : {1.0, 0.5}) {
+        SCOPED_TRACE(opacity);
+        HealStack s;
+        const std::vector<uint16_t> photo = samples(s.image.get());
+        const QPointF offset(60, -20);
+        VXCoreStackBundleHealingStroke* clone = addBundle(s.stack.get(), PCModel::kGroupRetouch,
+                                                          PCModel::kBundleRetouchClone, D());
+        ASSERT_NE(clone, nullptr);
+        clone->setStrokeData(dabAt(50, 60, 10, D::kHeal, {}, opacity, 1));
+        clone->setOpacity(float(opacity));
+        auto* asClone = dynamic_cast<VXCoreStackBundleRetouchClone*>(clone);
+        ASSERT_NE(asClone, nullptr);
+        asClone->setOffset(offset);
+        EXPECT_EQ(clone->strokeData().healMode, D::kClone) << "the class fixes the mode";
+        EXPECT_EQ(asClone->offset(), offset);
+        const std::vector<uint16_t> cloned = renderPixels(s.stack.get());
+        auto px = [](const std::vector<uint16_t>& v, int32_t x, int32_t y, int32_t p) {
+            return int32_t(v[(size_t(y) * kHealW + size_t(x)) * 3 + size_t(p)]);
+        };
+        for (int32_t y = 52; y < 68; ++y)
+            for (int32_t x = 42; x < 58; ++x) {
+                if ((x + 0.5 - 50) * (x + 0.5 - 50) + (y + 0.5 - 60) * (y + 0.5 - 60) > 64) continue;
+                for (int32_t p = 0; p < 3; ++p) {
+                    const int32_t dst = px(photo, x, y, p), src = px(photo, x + 60, y - 20, p);
+                    if (opacity == 1.0)
+                        ASSERT_EQ(px(cloned, x, y, p), src) << x << "," << y;
+                    else
+                        ASSERT_NEAR(px(cloned, x, y, p), (dst + src) / 2.0, 1.0) << x << "," << y;
+                }
+            }
+        EXPECT_EQ(px(cloned, 10, 10, 0), px(photo, 10, 10, 0)) << "far from the stroke";
+
+        VXCoreStackBundleHealingStroke* erase = addBundle(s.stack.get(), PCModel::kGroupRetouch,
+                                                          PCModel::kBundleRetouchErase,
+                                                          dabAt(50, 60, 10, D::kClone, offset, 1, 2));
+        ASSERT_NE(erase, nullptr);
+        EXPECT_EQ(erase->strokeData().healMode, D::kErase);
+        const std::vector<uint16_t> erased = renderPixels(s.stack.get());
+        for (int32_t y = 52; y < 68; ++y)
+            for (int32_t x = 42; x < 58; ++x)
+                if ((x + 0.5 - 50) * (x + 0.5 - 50) + (y + 0.5 - 60) * (y + 0.5 - 60) <= 64)
+                    for (int32_t p = 0; p < 3; ++p)
+                        ASSERT_EQ(px(erased, x, y, p), px(photo, x, y, p)) << x << "," << y;
+        auto* cmd = new VXCoreStackCmdBundleInsert(s.stack.get(), erase->group(), erase, 0);
+        cmd->setApplied(true);
+        cmd->redo();
+        cmd->undo();
+        EXPECT_EQ(renderPixels(s.stack.get()), cloned);
+        cmd->redo();
+        EXPECT_EQ(renderPixels(s.stack.get()), erased);
+        delete cmd;
+        EXPECT_EQ(samples(s.image.get()), photo) << "the photo itself is never changed";
+    }
+}
+
+// Heal and retouch strokes apply in the order they were made, whichever
+// group keeps them: a heal, an erase over it, a heal again ends healed
+// (applied group by group it would end with the dot). The retouch bundles
+// come back from an archive with their classes and settings and render the
+// same; a blemish stroke's source is found within its texture size.
+TEST(StackRetouch, StrokesOfBothGroupsApplyInTheirOrderAndSurviveAnArchive) {
+    using D = VXCoreStackHealStrokeData;
+    HealStack s;
+    const QPointF source(0, 30);
+    addBundle(s.stack.get(), PCModel::kGroupHealingBrush, PCModel::kBundleHealingStroke,
+              dabAt(kHealDotX, kHealDotY, 8, D::kHeal, source, 1, 1));
+    EXPECT_GT(meanOf(renderPixels(s.stack.get()), kHealW, kHealDotX, kHealDotY, 3), 25000);
+    addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchErase,
+              dabAt(kHealDotX, kHealDotY, 8, D::kErase, {}, 1, s.stack.get()->nextRetouchOrder()));
+    EXPECT_LT(meanOf(renderPixels(s.stack.get()), kHealW, kHealDotX, kHealDotY, 3), 10000) << "erased";
+    EXPECT_EQ(s.stack.get()->nextRetouchOrder(), 3);
+    addBundle(s.stack.get(), PCModel::kGroupHealingBrush, PCModel::kBundleHealingStroke,
+              dabAt(kHealDotX, kHealDotY, 8, D::kStamp, source, 1, 3));
+    EXPECT_GT(meanOf(renderPixels(s.stack.get()), kHealW, kHealDotX, kHealDotY, 3), 25000) << "healed again";
+
+    // A blemish elsewhere: its source looked for within its texture size.
+    VXCoreStackHealStrokeData spot = dabAt(30, 30, 6, D::kHeal, {}, 0.9, 4);
+    spot.textureSize = 40;
+    VXCoreStackBundleHealingStroke* blemish =
+        addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchBlemish, spot);
+    ASSERT_NE(blemish, nullptr);
+    VXImageOwner pixels;
+    ASSERT_EQ(s.stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+    auto* op = new PCStackConfigOpRetouch();
+    op->initSingle(blemish, s.stack.get()->modelID(), pixels.get());
+    VXCoreStackConfig config;
+    config.addOp(op);
+    EXPECT_EQ(config.apply(), kVXNoErr);
+    EXPECT_TRUE(op->foundSource());
+    EXPECT_TRUE(blemish->strokeData().hasSource());
+    EXPECT_FALSE(VXRectEmpty(op->tileRect()));
+    EXPECT_EQ(op->beforeTile().size(), op->afterTile().size());
+    ASSERT_NE(op->result(), nullptr);
+    op->Release();
+    addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchClone,
+              dabAt(120, 40, 6, D::kClone, QPointF(-20, 40), 0.7, 5));
+    const std::vector<uint16_t> rendered = renderPixels(s.stack.get());
+
+    CFDataRef bytes = nullptr;
+    ASSERT_EQ(s.stack.get()->createArchive(nullptr, bytes), kVXNoErr);
+    CFRef<CFDataRef> archive(bytes);
+    PCStackCtrlrOwner loaded(new PCStackCtrlr());
+    loaded.get()->loadImage(&s.params);
+    loaded.get()->configure();
+    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    VXCoreStackGroup* group = loaded.get()->retouchGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->bundleCount(), 3);
+    const struct {
+        const char* classID;
+        int32_t mode;
+    } expected[] = {{PCModel::kBundleRetouchClone, D::kClone},
+                    {PCModel::kBundleRetouchBlemish, D::kHeal},
+                    {PCModel::kBundleRetouchErase, D::kErase}};
+    VXCoreStackGroup* before = s.stack.get()->retouchGroup();
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* read = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i));
+        auto* was = dynamic_cast<VXCoreStackBundleHealingStroke*>(before->bundleAtIndex(i));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->classID(), QString::fromLatin1(expected[i].classID));
+        EXPECT_EQ(read->strokeData().healMode, expected[i].mode);
+        EXPECT_TRUE(read->strokeData() == was->strokeData());
+    }
+    EXPECT_EQ(renderPixels(loaded.get()), rendered);
+    EXPECT_EQ(loaded.get()->nextRetouchOrder(), 6);
+}
+
+// A stroke that would change no pixel is no stroke: beside the photo, an
+// erase where nothing is retouched, a clone from beyond the photo or from
+// itself.
+TEST(StackRetouch, AStrokeThatChangesNoPixelHasNoTile) {
+    using D = VXCoreStackHealStrokeData;
+    VXImageOwner image(makeImage(kHealW, kHealH, 3, 0, healstack::grain));
+    const struct {
+        const char* what;
+        D stroke;
+    } cases[] = {
+        {"beside the photo", dabAt(-40, -40, 10, D::kHeal, QPointF(30, 0))},
+        {"an erase on the photo's own pixels", dabAt(50, 50, 10, D::kErase)},
+        {"a clone from beyond the photo", dabAt(20, 20, 6, D::kClone, QPointF(500, 0))},
+        {"a clone from itself", dabAt(50, 50, 10, D::kClone)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXRect rect{};
+        std::vector<uint16_t> before, after;
+        EXPECT_FALSE(VXCoreStackHealStrokeTile(image.get(), image.get(), c.stroke, &rect, &before, &after));
+    }
+    // The same clone from the photo changes pixels.
+    VXRect rect{};
+    std::vector<uint16_t> before, after;
+    EXPECT_TRUE(VXCoreStackHealStrokeTile(image.get(), image.get(), dabAt(20, 20, 6, D::kClone, QPointF(50, 0)),
+                                          &rect, &before, &after));
+    EXPECT_EQ(before.size(), size_t(rect.width) * size_t(rect.height) * 3);
+    EXPECT_NE(before, after);
 }

@@ -74,7 +74,13 @@ struct RetouchRig {
         QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton, mods);
         tool->layer()->mouseEvent(&release);
     }
-    uint16_t at(int x, int y, int p = 0) const { return stacktest::sampleAt(stack->chromaPixels(), x, y, p); }
+    // The pixels every render starts from, the strokes worked in.
+    uint16_t at(int x, int y, int p = 0) const {
+        VXImageOwner pixels;
+        EXPECT_EQ(stack->createRenderPixels(pixels.out()), kVXNoErr);
+        return stacktest::sampleAt(pixels.get(), x, y, p);
+    }
+    int strokes() const { return stack->retouchGroup() ? stack->retouchGroup()->bundleCount() : 0; }
 };
 
 } // namespace retouchtest
@@ -113,10 +119,15 @@ TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneO
         r.stroke({150.5, 100.5}, {150.5, 100.5});
         EXPECT_EQ(r.at(150, 100), texture(90, 60, 0));
         ASSERT_EQ(r.undo.count(), 2);
-        EXPECT_EQ(r.undo.text(0), QStringLiteral("Clone Brush"));
+        EXPECT_EQ(r.undo.text(0), QStringLiteral("Clone Stroke"));
         EXPECT_GE(r.renders, 2);
+        // Kept as settings: two clone bundles, the photo's pixels untouched.
+        EXPECT_EQ(r.strokes(), 2);
+        EXPECT_EQ(stacktest::sampleAt(r.stack->chromaPixels(), 150, 100, 0), texture(150, 100, 0));
         r.undo.undo();
+        EXPECT_EQ(r.strokes(), 1);
         EXPECT_EQ(r.at(150, 100), texture(150, 100, 0));
+        EXPECT_EQ(r.at(61, 40), texture(1, 0, 0));
         // A new activation keeps the source but takes a new offset.
         r.tool->OrderOut();
         r.tool->OrderIn();

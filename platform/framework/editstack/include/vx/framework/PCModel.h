@@ -25,6 +25,9 @@ public:
     // The healing brush's strokes (VXCoreStackHealing.h), healed into the
     // pixels before every other group.
     static constexpr const char* kGroupHealingBrush = "PCGroupHealingBrush";
+    // The blemish, clone and erase brushes' strokes, worked into the pixels
+    // with the healing group's, in the order they were made.
+    static constexpr const char* kGroupRetouch = "PCGroupRetouch";
     static constexpr float kGroupResizeWeight = 900.0f;
 
     // Bundles of the resize group, in processing order.
@@ -92,6 +95,10 @@ public:
     static constexpr const char* kBundleText = "PCBundleText";
     // One heal stroke of the healing group.
     static constexpr const char* kBundleHealingStroke = "PCBundleHealingStroke";
+    // One stroke each of the retouch group.
+    static constexpr const char* kBundleRetouchBlemish = "PCBundleRetouchBlemish";
+    static constexpr const char* kBundleRetouchClone = "PCBundleRetouchClone";
+    static constexpr const char* kBundleRetouchErase = "PCBundleRetouchErase";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

@@ -67,8 +67,19 @@ public:
     VXCoreStackGroup* healingBrushGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupHealingBrush));
     }
-    // The pixels with the enabled heal strokes healed in, oldest first;
-    // kept until a stroke or the pixels change.
+    // The retouch group (blemish, clone and erase strokes), made when the
+    // stack has none; `outGroup` borrows it. retouchGroup is null without one.
+    VXResult makeRetouchGroup(VXCoreStackGroup** outGroup);
+    VXCoreStackGroup* retouchGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupRetouch));
+    }
+    // The enabled strokes of the healing and retouch groups in the order
+    // they apply: by their order, a group's oldest first.
+    std::vector<VXCoreStackHealStrokeData> retouchStrokes() const;
+    // The order the next stroke made gets: after every stroke there is.
+    int64_t nextRetouchOrder() const;
+    // The pixels with the enabled heal and retouch strokes worked in (see
+    // retouchStrokes); kept until a stroke or the pixels change.
     VXResult createRenderPixels(VXImageRef* outPixels) override;
     // The group when the stack has it (borrowed), else null.
     VXCoreStackGroup* developGroup() const {

@@ -18,6 +18,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
 
 class PCStackCtrlr;
 class VXCoreStackBundle;
@@ -104,20 +105,31 @@ private:
     VXCoreStackMaskGroup* mMask = nullptr;
 };
 
-// One retouch bundle worked out on an image at 100 % (the pixels renders
-// start from): a heal stroke without a source gets the source whose
-// surroundings match its own best (searched within searchRadius pixels),
-// then its patch is healed into a copy of the image, the stroke's heal map
-// (result). 1005 (logged) without a bundle or image, or for a bundle that
-// is not a heal stroke; 1016 for a stroke that misses the image.
+// One heal or retouch stroke bundle worked out on an image at 100 % (the
+// pixels renders start from, as the strokes before it left them): a heal or
+// blemish stroke without a source gets the source whose surroundings match
+// its own best (searched within searchRadius pixels, else within a blemish
+// stroke's texture size), then the rectangle the stroke changes is worked
+// out with its pixels before and after (the before and after tiles). 1005
+// (logged) without a bundle or image, or for a bundle that is not a stroke;
+// 1016 for a stroke that misses the image.
 class PCStackConfigOpRetouch : public VXCoreStackConfigOp {
 public:
     void initSingle(VXCoreStackBundle* retouch, const QString& name, VXImageRef image); // retained
     void setSearchRadius(int32_t pixels) { mSearchRadius = pixels; }
+    // The pixels from before every stroke, which an erase puts back
+    // (retained; without one, the image).
+    void setOriginal(VXImageRef original);
     VXResult run(VXCoreStackConfig* config) override;
     QString title() const override;
-    // The image with the stroke healed in (borrowed), null before a run.
-    VXImageRef result() const { return mResult; }
+    // The image with the stroke worked in (borrowed, made at the first
+    // call), null before a run.
+    VXImageRef result() const;
+    // What the stroke changes (image coordinates; empty when it changes
+    // nothing) and the interleaved 16-bit samples there before and after.
+    VXRect tileRect() const { return mTileRect; }
+    const std::vector<uint16_t>& beforeTile() const { return mBefore; }
+    const std::vector<uint16_t>& afterTile() const { return mAfter; }
     // Whether the run found the source (false: the stroke had one, or none
     // fitted and it is filled from its edge).
     bool foundSource() const { return mFoundSource; }
@@ -129,7 +141,11 @@ private:
     VXCoreStackBundle* mBundle = nullptr;
     QString mName;
     VXImageRef mImage = nullptr;
-    VXImageRef mResult = nullptr;
+    VXImageRef mOriginal = nullptr;
+    mutable VXImageRef mResult = nullptr;
+    bool mRan = false;
+    VXRect mTileRect{};
+    std::vector<uint16_t> mBefore, mAfter;
     int32_t mSearchRadius = 0;
     bool mFoundSource = false;
 };

@@ -1,25 +1,31 @@
 #pragma once
-// Heal strokes as settings of the edit stack: each stroke is one bundle of
-// the healing group ("PCBundleHealingStroke" in "PCGroupHealingBrush"), so
-// it is archived with the photo's settings, every change of it is an
-// ordinary bundle change for undo, and every render of the stack (the
-// view, browse's previews, exports) heals from it.
+// Heal and retouch strokes as settings of the edit stack: each stroke is one
+// bundle, so it is archived with the photo's settings, every change of it is
+// an ordinary bundle change for undo, and every render of the stack (the
+// view, browse's previews, exports) works it out anew. The healing brush's
+// strokes are bundles of the healing group ("PCBundleHealingStroke" in
+// "PCGroupHealingBrush"); the blemish, clone and erase brushes' strokes are
+// bundles of the retouch group ("PCGroupRetouch"), one class each, sharing
+// the heal stroke's settings.
 //
 // A stroke is the brush's dabs in the stack's base pixels at 100 % (as the
 // file stores them, before any turn or crop), the size of those pixels,
-// its heal mode (0 heal: the source's texture blended in the gradient
-// domain so its colours meet the destination's edge; 1 stamp: the source
-// copied under the brush's feathered edge), its feather (0 ... 1), and two
-// offsets at 100 %: the destination is the dabs moved by the destination
-// offset, the source the dabs moved by the source offset. The stroke's
-// opacity is the bundle's opacity. A stroke without a source (both offsets
-// equal) is filled from its edge.
+// its mode (0 heal: the source's texture blended in the gradient domain so
+// its colours meet the destination's edge; 1 stamp: the source copied under
+// the brush's feathered edge; 2 erase: the pixels from before any stroke put
+// back under it; 3 clone: the source at its fixed offset copied under it,
+// nothing from beyond the photo), its feather (0 ... 1), and two offsets at
+// 100 %: the destination is the dabs moved by the destination offset, the
+// source the dabs moved by the source offset. The stroke's opacity is the
+// bundle's opacity. A heal or stamp without a source (both offsets equal)
+// is filled from its edge. Strokes made by the tools carry their place in
+// the order they were made (`order`), so strokes of both groups apply in
+// the order the user made them.
 //
-// The render applies the strokes oldest first (the group keeps the newest
-// at index 0) to the pixels renders start from, before every other group;
-// the healed pixels are kept until a stroke or the pixels change. Pixels of
-// another size than the strokes were painted on (a preview's reduced
-// pixels) get the strokes scaled to them.
+// The render applies the strokes oldest first to the pixels renders start
+// from, before every other group; the healed pixels are kept until a stroke
+// or the pixels change. Pixels of another size than the strokes were
+// painted on (a preview's reduced pixels) get the strokes scaled to them.
 
 #include <QPointF>
 #include <QSize>
@@ -35,12 +41,20 @@ struct VXCoreStackHealStrokeData {
     // Most dabs one stroke keeps; a longer stroke in a file is refused.
     static constexpr size_t kMaxDabs = 20000;
 
+    // The modes.
+    static constexpr int32_t kHeal = 0, kStamp = 1, kErase = 2, kClone = 3;
+
     std::vector<VXEffectsBrushDab> dabs; // base pixels at 100 %
     QSize imageSize;                     // the pixels the dabs are in
-    int32_t healMode = 0;                // 1 stamp, anything else heal
+    int32_t healMode = kHeal;            // kHeal, kStamp, kErase or kClone
     double feather = 0;                  // 0 ... 1
     QPointF sourceOffset;                // at 100 %
     QPointF destOffset;                  // at 100 %
+    // Its place among the photo's strokes (0: before all that have one).
+    int64_t order = 0;
+    // The blemish brush's size (pixels at 100 %): how far its source was
+    // looked for (0: not a blemish stroke).
+    int32_t textureSize = 0;
     // Not part of the serial form: the bundle's opacity (strokeData fills
     // it in).
     double opacity = 1;
@@ -50,7 +64,8 @@ struct VXCoreStackHealStrokeData {
     QString toString() const;
     // False (logged, `out` untouched) for text that is not a stroke or one
     // with numbers that are not finite or out of range (radius not above 0,
-    // more than kMaxDabs dabs, a size not above 0).
+    // more than kMaxDabs dabs, a size not above 0, a mode or order out of
+    // range).
     static bool fromString(const QString& text, VXCoreStackHealStrokeData* out);
     bool operator==(const VXCoreStackHealStrokeData& o) const;
     // The same stroke on the pixels shown upright by an EXIF `orientation`
@@ -63,13 +78,15 @@ class VXCoreStackBundleHealingStroke : public VXCoreStackBundle {
 public:
     VXCoreStackBundleHealingStroke();
 
+    // The stroke; its mode is the class's where the class fixes one.
     VXCoreStackHealStrokeData strokeData() const;
     // True when the stored stroke changed.
     bool setStrokeData(const VXCoreStackHealStrokeData& data);
 
     // The painted dabs (base pixels at 100 %) over pixels of `imageSize`.
     void setStrokeFilter(const std::vector<VXEffectsBrushDab>& dabs, const QSize& imageSize);
-    void setHealMode(int32_t mode);
+    void setHealMode(int32_t mode); // kHeal ... kClone
+    void setOrder(int64_t order);
     int32_t healMode() const { return strokeData().healMode; }
     void setFeather(double feather); // 0 ... 1
     double feather() const { return strokeData().feather; }
@@ -80,6 +97,9 @@ public:
     // The dabs at `scale` (no offset): the shape both outlines share.
     std::vector<VXEffectsBrushDab> strokeBorder(double scale) const;
 
+    // The mode every stroke of the class has (-1: the stored one).
+    virtual int32_t fixedMode() const { return -1; }
+
     bool supportsMask() const override { return false; }
     // The heal happens on the pixels renders start from (VXCoreStackHealPixels):
     // the bundle itself hands its input on.
@@ -88,6 +108,38 @@ public:
 
 protected:
     ~VXCoreStackBundleHealingStroke() override = default;
+};
+
+// The retouch group's strokes: the blemish brush's heals (their source
+// found once, when painted, within the brush's texture size), the clone
+// brush's copies from a fixed offset and the erase brush's strokes, which
+// put back the photo's pixels from before every stroke made before them.
+class VXCoreStackBundleRetouchBlemish : public VXCoreStackBundleHealingStroke {
+public:
+    int32_t fixedMode() const override { return VXCoreStackHealStrokeData::kHeal; }
+    void setTextureSize(int32_t pixels);
+
+protected:
+    ~VXCoreStackBundleRetouchBlemish() override = default;
+};
+
+class VXCoreStackBundleRetouchClone : public VXCoreStackBundleHealingStroke {
+public:
+    int32_t fixedMode() const override { return VXCoreStackHealStrokeData::kClone; }
+    // The source relative to the destination, at 100 %.
+    void setOffset(const QPointF& offset);
+    QPointF offset() const;
+
+protected:
+    ~VXCoreStackBundleRetouchClone() override = default;
+};
+
+class VXCoreStackBundleRetouchErase : public VXCoreStackBundleHealingStroke {
+public:
+    int32_t fixedMode() const override { return VXCoreStackHealStrokeData::kErase; }
+
+protected:
+    ~VXCoreStackBundleRetouchErase() override = default;
 };
 
 // The dabs of a stroke with their feather (`feather` 0 ... 1 replaces each
@@ -100,6 +152,17 @@ std::vector<VXEffectsBrushDab> VXCoreStackHealDabs(const VXCoreStackHealStrokeDa
 // fits on the pixels.
 bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBrushDab>& dabs,
                                int32_t searchRadius, int32_t* outDx, int32_t* outDy);
+
+// What one stroke changes on `pixels` (the pixels as the strokes before it
+// left them): the rectangle it writes (pixels' coordinates) and that
+// rectangle's interleaved 16-bit samples before and after it. `original`:
+// the pixels from before every stroke, which an erase puts back (same size
+// as `pixels`). False when the stroke misses the pixels or changes none of
+// them (an erase where nothing was retouched, a clone whose source is off
+// the photo).
+bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original, const VXCoreStackHealStrokeData& stroke,
+                               VXRect* outRect, std::vector<uint16_t>* outBefore,
+                               std::vector<uint16_t>* outAfter);
 
 // A copy of `pixels` with the strokes (oldest first) healed into it (one
 // reference in `outPixels`). A stroke that misses the pixels, or whose
@@ -133,7 +196,8 @@ private:
         int64_t fromID = 0;
         std::vector<Patch> patches;
     };
-    static VXResult update(Healed* healed, const std::vector<VXCoreStackHealStrokeData>& strokes,
+    static VXResult update(Healed* healed, VXImageRef original,
+                           const std::vector<VXCoreStackHealStrokeData>& strokes,
                            const std::vector<QString>& keys);
     Healed mCurrent;
     Healed mSpare; // the one handed out before, reused once its readers let go
