@@ -176,11 +176,10 @@ bool SXRetouchToolCtrlrBase2::coversWholePhoto(const std::vector<VXEffectsBrushD
     return true;
 }
 
-VXCoreStackBundleHealingStroke* SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID,
-                                                                            const char* classID,
-                                                                            const VXCoreStackRetouchStroke& stroke,
-                                                                            const StrokeSetUp& setUp,
-                                                                            const QString& text) {
+VXCoreStackBundleHealingStroke*
+SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID, const char* classID,
+                                            const VXCoreStackRetouchStroke& stroke, const StrokeSetUp& setUp,
+                                            const QString& text) {
     PCStackCtrlr* stack = strokeStack();
     if (!stack) {
         VX_LOG_EVENT(kVXErrNullObject);
@@ -227,9 +226,10 @@ VXCoreStackBundleHealingStroke* SXRetouchToolCtrlrBase2::insertStrokeBundle(cons
     }
     bundle->invalidate(2, 2);
     auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, bundle, 0);
-    cmd->setText(text.isEmpty()
-                     ? QCoreApplication::translate("SXRetouchToolCtrlrBase2", "%1 Stroke").arg(bundle->displayName())
-                     : text);
+    cmd->setText(
+        text.isEmpty()
+            ? QCoreApplication::translate("SXRetouchToolCtrlrBase2", "%1 Stroke").arg(bundle->displayName())
+            : text);
     cmd->setApplied(true);
     if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
         undo->push(cmd);
@@ -319,7 +319,8 @@ bool SXRetouchToolCtrlrBlemish2::setUpStroke(VXCoreStackBundleHealingStroke* bun
         if (err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
         return false;
     }
-    if (!bundle->strokeData().hasSource() && coversWholePhoto(stroke.dabs, VXImageGetBounds(pixels))) return false;
+    if (!bundle->strokeData().hasSource() && coversWholePhoto(stroke.dabs, VXImageGetBounds(pixels)))
+        return false;
     return changes;
 }
 

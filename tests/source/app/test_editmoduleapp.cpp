@@ -3176,8 +3176,8 @@ TEST(EditModule, BlemishCloneAndEraseStrokesAreKeptWithThePhoto) {
     }
     const QString dir = folderUnderTmp("edit-retouch-grabs");
     const QString rendered = dir + "/saved.png";
-    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")", "true",
-                        30000))
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
+                        "true", 30000))
         << AppHost::logText().toStdString();
     const QImage saved = QImage(rendered).scaled(photo.size());
     ASSERT_FALSE(saved.isNull());

@@ -31,11 +31,15 @@ struct GroupRow {
     float weight;
 };
 const GroupRow kGroups[] = {
-    {PCModel::kGroupHealingBrush, 50.0f}, {PCModel::kGroupRetouch, 60.0f},
+    {PCModel::kGroupHealingBrush, 50.0f},
+    {PCModel::kGroupRetouch, 60.0f},
     {PCModel::kGroupDevelop, 100.0f},
-    {PCModel::kGroupAdjustment, 200.0f},  {PCModel::kGroupPortrait, 300.0f},
-    {PCModel::kGroupEffects, 400.0f},     {PCModel::kGroupSky, 500.0f},
-    {PCModel::kGroupLayer, 600.0f},       {PCModel::kGroupOverallSettings, 700.0f},
+    {PCModel::kGroupAdjustment, 200.0f},
+    {PCModel::kGroupPortrait, 300.0f},
+    {PCModel::kGroupEffects, 400.0f},
+    {PCModel::kGroupSky, 500.0f},
+    {PCModel::kGroupLayer, 600.0f},
+    {PCModel::kGroupOverallSettings, 700.0f},
     {PCModel::kGroupText, 750.0f},
 };
 
@@ -194,9 +198,9 @@ VXResult registerEditNodes() {
                                                        QString::fromLatin1(PCModel::kBundleHealingStroke),
                                                        QStringLiteral("Healing Stroke"), true, 0});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupRetouch))
-            for (const auto& [classID, name] :
-                 {std::pair{PCModel::kBundleRetouchBlemish, "Blemish"},
-                  std::pair{PCModel::kBundleRetouchClone, "Clone"}, std::pair{PCModel::kBundleRetouchErase, "Erase"}})
+            for (const auto& [classID, name] : {std::pair{PCModel::kBundleRetouchBlemish, "Blemish"},
+                                                std::pair{PCModel::kBundleRetouchClone, "Clone"},
+                                                std::pair{PCModel::kBundleRetouchErase, "Erase"}})
                 infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
                                                            QString::fromLatin1(classID),
                                                            QString::fromLatin1(name), true, 0});
@@ -654,7 +658,8 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
     if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
     *outPixels = nullptr;
     VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (!pixels || (!healingBrushGroup() && !retouchGroup())) return VXCoreStackCtrlr::createRenderPixels(outPixels);
+    if (!pixels || (!healingBrushGroup() && !retouchGroup()))
+        return VXCoreStackCtrlr::createRenderPixels(outPixels);
     std::vector<VXCoreStackHealStrokeData> strokes = retouchStrokes();
     for (VXCoreStackHealStrokeData& data : strokes) {
         // Strokes are painted on the pixels as stored; a stack over pixels

@@ -160,8 +160,8 @@ VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
     }
     if (VXEffectsRetouchBounds(dabs, b.width, b.height).empty()) return kVXErrNotFound;
     mFoundSource = false;
-    const bool searches =
-        data.healMode == VXCoreStackHealStrokeData::kHeal || data.healMode == VXCoreStackHealStrokeData::kStamp;
+    const bool searches = data.healMode == VXCoreStackHealStrokeData::kHeal ||
+                          data.healMode == VXCoreStackHealStrokeData::kStamp;
     if (searches && !data.hasSource()) {
         const int32_t radius = mSearchRadius > 0 ? mSearchRadius : data.textureSize;
         int32_t dx = 0, dy = 0;
@@ -177,7 +177,8 @@ VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
     mBefore.clear();
     mAfter.clear();
     mTileRect = VXRect{};
-    if (!VXCoreStackHealStrokeTile(mImage, mOriginal ? mOriginal : mImage, data, &mTileRect, &mBefore, &mAfter)) {
+    if (!VXCoreStackHealStrokeTile(mImage, mOriginal ? mOriginal : mImage, data, &mTileRect, &mBefore,
+                                   &mAfter)) {
         mTileRect = VXRect{};
         mBefore.clear();
         mAfter.clear();

@@ -116,9 +116,8 @@ bool VXCoreStackHealStrokeData::operator==(const VXCoreStackHealStrokeData& o) c
                a.opacity == b.opacity;
     };
     return imageSize == o.imageSize && healMode == o.healMode && feather == o.feather && order == o.order &&
-           textureSize == o.textureSize &&
-           sourceOffset == o.sourceOffset && destOffset == o.destOffset && opacity == o.opacity &&
-           std::equal(dabs.begin(), dabs.end(), o.dabs.begin(), o.dabs.end(), same);
+           textureSize == o.textureSize && sourceOffset == o.sourceOffset && destOffset == o.destOffset &&
+           opacity == o.opacity && std::equal(dabs.begin(), dabs.end(), o.dabs.begin(), o.dabs.end(), same);
 }
 
 VXCoreStackHealStrokeData VXCoreStackHealStrokeData::shownUpright(int32_t orientation) const {
@@ -403,7 +402,8 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
                     std::copy_n(d, planes, src.begin() + i);
                 } else {
                     std::copy_n(source.samples.data() +
-                                    (size_t(sy - sy0) * size_t(sx1 - sx0) + size_t(sx - sx0)) * size_t(planes),
+                                    (size_t(sy - sy0) * size_t(sx1 - sx0) + size_t(sx - sx0)) *
+                                        size_t(planes),
                                 planes, src.begin() + i);
                 }
             }
@@ -442,9 +442,9 @@ bool healOne(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeD
 
 } // namespace
 
-bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original, const VXCoreStackHealStrokeData& stroke,
-                               VXRect* outRect, std::vector<uint16_t>* outBefore,
-                               std::vector<uint16_t>* outAfter) {
+bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
+                               const VXCoreStackHealStrokeData& stroke, VXRect* outRect,
+                               std::vector<uint16_t>* outBefore, std::vector<uint16_t>* outAfter) {
     if (!pixels || !outRect || !outBefore || !outAfter) return false;
     VXCorePixels area;
     if (!strokeTile(pixels, original, stroke, outRect, &area, outBefore)) return false;

@@ -351,18 +351,19 @@ QString PCToolsScript::retouchBundles() const {
         const VXCoreStackHealStrokeData data = bundle->strokeData();
         QJsonObject o;
         const QString id = bundle->classID();
-        o[QStringLiteral("kind")] = id == QLatin1String(PCModel::kBundleRetouchClone)   ? QStringLiteral("clone")
-                                    : id == QLatin1String(PCModel::kBundleRetouchErase) ? QStringLiteral("erase")
-                                                                                        : QStringLiteral("blemish");
+        o[QStringLiteral("kind")] =
+            id == QLatin1String(PCModel::kBundleRetouchClone)   ? QStringLiteral("clone")
+            : id == QLatin1String(PCModel::kBundleRetouchErase) ? QStringLiteral("erase")
+                                                                : QStringLiteral("blemish");
         o[QStringLiteral("name")] = bundle->displayName();
         if (!data.dabs.empty()) {
             const VXEffectsBrushDab& d = data.dabs.front();
             const QPointF at = QPointF(d.x, d.y) + data.destOffset;
             o[QStringLiteral("destination")] = QJsonArray{at.x(), at.y()};
             const bool source = data.healMode != VXCoreStackHealStrokeData::kErase && data.hasSource();
-            o[QStringLiteral("source")] = source ? QJsonValue(QJsonArray{d.x + data.sourceOffset.x(),
-                                                                        d.y + data.sourceOffset.y()})
-                                                 : QJsonValue(QJsonValue::Null);
+            o[QStringLiteral("source")] =
+                source ? QJsonValue(QJsonArray{d.x + data.sourceOffset.x(), d.y + data.sourceOffset.y()})
+                       : QJsonValue(QJsonValue::Null);
             o[QStringLiteral("radius")] = d.radius;
         }
         o[QStringLiteral("dabs")] = int32_t(data.dabs.size());

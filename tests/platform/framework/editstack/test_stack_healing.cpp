@@ -444,8 +444,8 @@ TEST(StackRetouch, CloneCopiesOrBlendsItsSourceAndEraseGivesThePhotoBack) {
         HealStack s;
         const std::vector<uint16_t> photo = samples(s.image.get());
         const QPointF offset(60, -20);
-        VXCoreStackBundleHealingStroke* clone = addBundle(s.stack.get(), PCModel::kGroupRetouch,
-                                                          PCModel::kBundleRetouchClone, D());
+        VXCoreStackBundleHealingStroke* clone =
+            addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchClone, D());
         ASSERT_NE(clone, nullptr);
         clone->setStrokeData(dabAt(50, 60, 10, D::kHeal, {}, opacity, 1));
         clone->setOpacity(float(opacity));
@@ -471,9 +471,9 @@ TEST(StackRetouch, CloneCopiesOrBlendsItsSourceAndEraseGivesThePhotoBack) {
             }
         EXPECT_EQ(px(cloned, 10, 10, 0), px(photo, 10, 10, 0)) << "far from the stroke";
 
-        VXCoreStackBundleHealingStroke* erase = addBundle(s.stack.get(), PCModel::kGroupRetouch,
-                                                          PCModel::kBundleRetouchErase,
-                                                          dabAt(50, 60, 10, D::kClone, offset, 1, 2));
+        VXCoreStackBundleHealingStroke* erase =
+            addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchErase,
+                      dabAt(50, 60, 10, D::kClone, offset, 1, 2));
         ASSERT_NE(erase, nullptr);
         EXPECT_EQ(erase->strokeData().healMode, D::kErase);
         const std::vector<uint16_t> erased = renderPixels(s.stack.get());
@@ -591,8 +591,8 @@ TEST(StackRetouch, AStrokeThatChangesNoPixelHasNoTile) {
     // The same clone from the photo changes pixels.
     VXRect rect{};
     std::vector<uint16_t> before, after;
-    EXPECT_TRUE(VXCoreStackHealStrokeTile(image.get(), image.get(), dabAt(20, 20, 6, D::kClone, QPointF(50, 0)),
-                                          &rect, &before, &after));
+    EXPECT_TRUE(VXCoreStackHealStrokeTile(
+        image.get(), image.get(), dabAt(20, 20, 6, D::kClone, QPointF(50, 0)), &rect, &before, &after));
     EXPECT_EQ(before.size(), size_t(rect.width) * size_t(rect.height) * 3);
     EXPECT_NE(before, after);
 }

@@ -160,9 +160,9 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 // as `pixels`). False when the stroke misses the pixels or changes none of
 // them (an erase where nothing was retouched, a clone whose source is off
 // the photo).
-bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original, const VXCoreStackHealStrokeData& stroke,
-                               VXRect* outRect, std::vector<uint16_t>* outBefore,
-                               std::vector<uint16_t>* outAfter);
+bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
+                               const VXCoreStackHealStrokeData& stroke, VXRect* outRect,
+                               std::vector<uint16_t>* outBefore, std::vector<uint16_t>* outAfter);
 
 // A copy of `pixels` with the strokes (oldest first) healed into it (one
 // reference in `outPixels`). A stroke that misses the pixels, or whose
