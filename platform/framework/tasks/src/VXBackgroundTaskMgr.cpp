@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,44 @@ struct VXBackgroundTaskMgr::Impl {
     int64_t nextTask = 1;
     QObject* context = nullptr; // lives on the owning thread; deliveries go through it
     IVXBackgroundTaskProgress* progress = nullptr;
+    // The latest progress of each task not yet handed to the owning thread.
+    // A task reports as often as it likes (an import, once a photo); while
+    // one delivery waits in the owning thread's queue, later reports only
+    // replace its value, so that thread shows the newest figure once
+    // instead of working through every one behind the task's end.
+    struct Latest {
+        bool steps = false; // done of total, else the fraction
+        double fraction = 0;
+        int32_t done = 0;
+        int32_t total = 0;
+    };
+    std::mutex latestLock;
+    std::unordered_map<int64_t, Latest> latest;
+    // Keeps the report as the task's latest: true when no delivery of it
+    // waits, so the caller posts one.
+    bool keepLatest(int64_t id, const Latest& report) {
+        std::lock_guard<std::mutex> guard(latestLock);
+        const bool waiting = latest.count(id) != 0;
+        latest[id] = report;
+        return !waiting;
+    }
+    // The task's latest report, taken (on the owning thread).
+    bool takeLatest(int64_t id, Latest* out) {
+        std::lock_guard<std::mutex> guard(latestLock);
+        auto it = latest.find(id);
+        if (it == latest.end()) return false;
+        *out = it->second;
+        latest.erase(it);
+        return true;
+    }
+    void deliverLatest(int64_t id) {
+        Latest report;
+        if (!takeLatest(id, &report) || !progress) return;
+        if (report.steps)
+            progress->taskSteps(id, report.done, report.total);
+        else
+            progress->taskProgress(id, report.fraction);
+    }
 };
 
 void VXBackgroundTask::reportProgress(double fraction) {
@@ -244,23 +283,23 @@ void VXBackgroundTaskMgr::waitUntilIdle() {
 void VXBackgroundTaskMgr::deliverProgress(VXBackgroundTask* task, double fraction) {
     if (d->timersStopped || !d->context) return;
     const int64_t id = task->taskID();
-    QMetaObject::invokeMethod(
-        d->context,
-        [this, id, fraction] {
-            if (d->progress) d->progress->taskProgress(id, fraction);
-        },
-        Qt::QueuedConnection);
+    Impl::Latest report;
+    report.fraction = fraction;
+    if (d->keepLatest(id, report))
+        QMetaObject::invokeMethod(
+            d->context, [this, id] { d->deliverLatest(id); }, Qt::QueuedConnection);
 }
 
 void VXBackgroundTaskMgr::deliverSteps(VXBackgroundTask* task, int32_t done, int32_t total) {
     if (d->timersStopped || !d->context) return;
     const int64_t id = task->taskID();
-    QMetaObject::invokeMethod(
-        d->context,
-        [this, id, done, total] {
-            if (d->progress) d->progress->taskSteps(id, done, total);
-        },
-        Qt::QueuedConnection);
+    Impl::Latest report;
+    report.steps = true;
+    report.done = done;
+    report.total = total;
+    if (d->keepLatest(id, report))
+        QMetaObject::invokeMethod(
+            d->context, [this, id] { d->deliverLatest(id); }, Qt::QueuedConnection);
 }
 
 void VXBackgroundTaskMgr::stopTimers() {

@@ -62,6 +62,67 @@ void drain() {
 
 } // namespace
 
+namespace {
+
+// Reports every step of its whole, then half way as a fraction, and (unless
+// it ends on the fraction) all steps again.
+class Stepper : public VXBackgroundTask {
+public:
+    Stepper(int32_t steps, bool endOnFraction)
+        : VXBackgroundTask("stepper"), mSteps(steps), mEndOnFraction(endOnFraction) {}
+    VXResult run() override {
+        for (int32_t i = 1; i <= mSteps; ++i)
+            reportSteps(i, mSteps);
+        reportProgress(0.5);
+        if (!mEndOnFraction) reportSteps(mSteps, mSteps);
+        return kVXNoErr;
+    }
+
+private:
+    int32_t mSteps;
+    bool mEndOnFraction;
+};
+
+class Told : public IVXBackgroundTaskProgress {
+public:
+    void taskStarted(int64_t, const QString&) override {}
+    void taskProgress(int64_t, double fraction) override {
+        events << QStringLiteral("fraction %1").arg(fraction);
+    }
+    void taskSteps(int64_t, int32_t done, int32_t total) override {
+        events << QStringLiteral("%1 of %2").arg(done).arg(total);
+    }
+    void taskFinished(int64_t, VXResult) override { events << QStringLiteral("finished"); }
+    QStringList events;
+};
+
+} // namespace
+
+// A task reporting faster than its owner's thread takes the reports in (an
+// import tells of every photo) is told there once, with its latest figure
+// (steps or a fraction, whichever came last), and before its end; the next
+// task is told of in the same way.
+TEST(BackgroundTaskMgr, ReportsWaitingForTheOwningThreadAreToldOnceWithTheLatestFigureBeforeTheEnd) {
+    auto* mgr = new VXBackgroundTaskMgr();
+    ASSERT_EQ(mgr->initialize(), kVXNoErr);
+    auto* told = new Told();
+    mgr->setProggressWidget(told);
+    const int32_t client = mgr->makeClientID();
+    for (int run = 0; run < 2; ++run) {
+        told->events.clear();
+        auto* job = new Stepper(1000, run == 1);
+        ASSERT_EQ(mgr->addTask(client, job), kVXNoErr);
+        job->Release();
+        mgr->waitUntilIdle(); // the owning thread takes in nothing meanwhile
+        drain();
+        EXPECT_EQ(told->events, (QStringList{run == 1 ? "fraction 0.5" : "1000 of 1000", "finished"}))
+            << "run " << run;
+    }
+    ASSERT_EQ(mgr->shutdown(), kVXNoErr);
+    mgr->Release();
+    told->Release();
+}
+
 TEST(BackgroundTaskMgr, TasksRunOnWorkersAndReportBackOnTheOwningThread) {
     auto* mgr = new VXBackgroundTaskMgr();
     Log log;
