@@ -206,6 +206,9 @@ TEST(MergesApp, PanoramaAtFullSizeReusesTheMatchAndFoldersAreBatched) {
         ASSERT_TRUE(QFile::copy(tiles[i + 1], QString("%1/t%2.jpg").arg(b).arg(i)));
     }
     ASSERT_TRUE(QFile::copy(tiles[0], c + "/only.jpg"));
+    // Their parent browsed first, as the user sees the folders' cells: the
+    // catalog then names each folder by a key of its own, not its path.
+    ASSERT_NE(ask("BRController.openFolderInGrid(" + quoted(QFileInfo(a).absolutePath()) + ")"), "-1");
     const QJsonObject batch = json(ask("BRController.runPanoramaBatch(" + list({a, b, c}) + ")"));
     ASSERT_EQ(batch.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
     const QJsonArray created = batch.value("created").toArray();

@@ -166,9 +166,18 @@ QString BRController::createPanorama(const QStringList& paths, const QString& ke
 
 QString BRController::runPanoramaBatch(const QStringList& folderPaths) {
     SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    // The folders as the grid's cells name them (their catalog keys), read
+    // back as the command over a selection reads them.
+    QList<VXExploreKey> keys;
+    for (const QString& path : folderPaths) {
+        VXExploreKey key;
+        if (!mCatalog || mCatalog->keyFromPath(VXQtPath(path, true), &key) != kVXNoErr || !key.isValid())
+            key = VXExploreKey(path, VXExploreKey::kOriginClient);
+        keys << key;
+    }
     QStringList created, lines;
-    const VXResult result =
-        manager->runBatch(folderPaths, mHost ? mHost->mainWindow() : nullptr, &created, &lines);
+    const VXResult result = manager->runBatch(SXPanoramaMgr::folderPaths(keys),
+                                              mHost ? mHost->mainWindow() : nullptr, &created, &lines);
     QJsonObject o;
     o.insert("result", int(result));
     o.insert("created", QJsonArray::fromStringList(created));

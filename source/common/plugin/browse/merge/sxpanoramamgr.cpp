@@ -22,6 +22,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/document/VXLayer.h"
 #include "vx/effects/VXEffectsPanorama.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolApplication.h"
@@ -357,12 +358,7 @@ VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, con
                                   "brackets."));
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
-        QStringList folders;
-        for (const VXExploreKey& key : keys) {
-            const QString path = BRStackMergeIO::keyForPath(key.value()).value();
-            QFileInfo info(key.origin() == VXExploreKey::kOriginClient ? key.value() : path);
-            if (info.isDir()) folders << info.absoluteFilePath();
-        }
+        const QStringList folders = folderPaths(keys);
         QStringList created, lines;
         return runBatch(folders, parent, &created, &lines);
     }
@@ -376,6 +372,22 @@ VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, con
         return kVXNoErr;
     }
     return mergePhotos(keys, keyPhoto.isValid() ? keyPhoto : keys.first(), parent);
+}
+
+QStringList SXPanoramaMgr::folderPaths(const QList<VXExploreKey>& keys) {
+    QStringList folders;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    for (const VXExploreKey& key : keys) {
+        // A catalog key's value is no path: the catalog says where it is.
+        VXQtPath path;
+        if (key.origin() == VXExploreKey::kOriginClient)
+            path = VXQtPath(key.value());
+        else if (catalog && !catalog->isShutDown())
+            if (VXResult err = catalog->pathForKey(key, &path)) VX_LOG_EVENT(err);
+        const QFileInfo info(path.toString());
+        if (!path.isEmpty() && info.isDir()) folders << info.absoluteFilePath();
+    }
+    return folders;
 }
 
 VXResult SXPanoramaMgr::chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder) {

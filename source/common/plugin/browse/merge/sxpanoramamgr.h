@@ -86,6 +86,10 @@ public:
                          QString* outPath = nullptr);
     // One stitch of the current photos (the dialog's restitch).
     VXResult createPanorama(bool halfSize, int32_t projection);
+    // The folders of a selection's keys (the grid names a folder by its
+    // catalog key, a folder outside the catalog by its path); keys that
+    // are no folder are left out.
+    static QStringList folderPaths(const QList<VXExploreKey>& keys);
     // One panorama per folder; the paths made and the batch log's lines.
     VXResult runBatch(const QStringList& folderPaths, QWidget* parent, QStringList* created,
                       QStringList* lines);
