@@ -9,7 +9,16 @@
 // to the same file system followed by `sync` in the same run. The imports
 // and the copies take turns going first; medians of the runs.
 //
-// Usage: importappbench [--photos N] [--runs R] [--backup 1]
+// With --big MB, then a card holding one file of that size (a video) is
+// imported the same way, against `cp -r` + `sync` of it: MB/s of each, and
+// how far the suite's peak resident size rose during the import. With
+// --lookups N, a card of N small photos is imported once, and the dialog is
+// then opened over it again (and cancelled): every file is looked up in
+// the duplicate record while the dialog lists the card (the application
+// logs the time those checks took), against the same N indexed queries
+// made directly through SQLite's C API on the same record file.
+//
+// Usage: importappbench [--photos N] [--runs R] [--backup 1] [--big MB] [--lookups N]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +36,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +92,29 @@ QString lastPhaseLine() {
     return QString();
 }
 
+// A line of /proc/<pid>/status in KiB ("VmHWM", "VmRSS"); -1 unknown.
+long statusKiB(qint64 pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The duplicate checks' times of the listings of a card in the log.
+std::vector<double> listingCheckMs(const QString& card, int files) {
+    std::vector<double> out;
+    const QString head = QStringLiteral("Import: listed %1 files of %2").arg(files).arg(card);
+    for (const QString& line : AppHost::logText().split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(head);
+        const qsizetype check = line.indexOf(QLatin1String("(the duplicate check "));
+        if (at >= 0 && check > at)
+            out.push_back(line.mid(check + 21).section(QLatin1Char(' '), 0, 0).toDouble());
+    }
+    return out;
+}
+
 int filesUnder(const QString& folder) {
     int n = 0;
     QDirIterator it(folder, {"*.jpg", "*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
@@ -96,12 +130,14 @@ int filesUnder(const QString& folder) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int photos = 500, runs = 5;
+    int photos = 500, runs = 5, bigMB = 0, lookups = 0;
     bool backup = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--photos") && i + 1 < argc) photos = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--backup") && i + 1 < argc) backup = std::atoi(argv[++i]) != 0;
+        if (!std::strcmp(argv[i], "--big") && i + 1 < argc) bigMB = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--lookups") && i + 1 < argc) lookups = std::atoi(argv[++i]);
     }
     QTemporaryDir root;
     benchapp::useFreshProfile(root.path(), {"sources", "imports", "copies"});
@@ -133,6 +169,29 @@ int main(int argc, char** argv) {
     std::vector<double> jobMs, menuMs, cpMs, openMs;
     std::vector<QString> phases;
     int previousReports = 0;
+    // Imports a card through the dialog (chosen with "Choose..." when
+    // chooseCard is set), waits for the job's end; the job's report.
+    auto importCard = [&](const QString& destination, const QString& chosen, int expected,
+                          QJsonObject* report) {
+        QDir().mkpath(destination);
+        QJsonObject script{{"destination", destination}};
+        if (!chosen.isEmpty()) script.insert("folder", chosen);
+        script.insert("doNotImportDuplicates", false);
+        const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
+        if (ask("BRImportDlg.answerNextDialog(JSON.stringify(" + json + "))") != QLatin1String("true"))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        ask("BRMenus.triggerItem(4)");
+        if (!waitFor("BRImportDlg.nextDialogAnswered()", "true", clock, 120000)) return false;
+        const QString ended = QStringLiteral("(BRImportMgr.runningImports() == 0 && "
+                                             "BRImportMgr.finishedJobs() > %1)")
+                                  .arg(previousReports);
+        if (!waitFor(ended, "true", clock, 900000)) return false;
+        ++previousReports;
+        *report = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
+        return report->value("imported").toInt() == expected;
+    };
     auto importOnce = [&](int run) {
         const QString destination = QStringLiteral("%1/imports/%2").arg(root.path()).arg(run);
         QDir().mkpath(destination);
@@ -228,6 +287,133 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < jobMs.size(); ++i)
         std::printf("  run %zu: job %.0f ms, menu to done %.0f ms, dialog open %.0f ms, cp %.0f ms; %s\n",
                     i + 1, jobMs[i], menuMs[i], openMs[i], cpMs[i], qPrintable(phases[i]));
+    const qint64 pid = suite.process().processId();
+    if (bigMB > 0) {
+        // One large file on a card of its own, beside the rest (the same
+        // file system as the destination).
+        const QString bigCard = root.path() + "/BIGCARD/DCIM/100TEST";
+        QDir().mkpath(bigCard);
+        const QString big = bigCard + "/MVI_0001.MP4";
+        {
+            QFile out(big);
+            if (!out.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "no big file\n"), 1;
+            QByteArray block(1 << 20, '\0');
+            for (int i = 0; i < block.size(); ++i)
+                block[i] = char((i * 131 + (i >> 9)) & 0xff);
+            for (int mb = 0; mb < bigMB; ++mb)
+                if (out.write(block) != block.size())
+                    return std::fprintf(stderr, "no room for the big file\n"), 1;
+        }
+        QProcess::execute("sync", {});
+        std::vector<double> importMBs, cpMBs, growthMiB;
+        for (int run = 0; run < 3; ++run) {
+            // The peak resident size starts again from the present one.
+            QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+            if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+            clear.close();
+            const long before = statusKiB(pid, "VmRSS:");
+            const QString destination = QStringLiteral("%1/imports/big%2").arg(root.path()).arg(run);
+            QJsonObject report;
+            if (!importCard(destination, run == 0 ? bigCard : QString(), 1, &report)) {
+                std::fprintf(stderr, "the big import failed: %s\n%s\n",
+                             qPrintable(ask("BRImportMgr.lastReport()")),
+                             qPrintable(AppHost::logText().right(3000)));
+                return 1;
+            }
+            const long peak = statusKiB(pid, "VmHWM:");
+            importMBs.push_back(bigMB / (report.value("elapsedMs").toDouble() / 1000.0));
+            growthMiB.push_back(before >= 0 && peak >= 0 ? (peak - before) / 1024.0 : -1);
+            QDir(destination).removeRecursively();
+            const QString copy = QStringLiteral("%1/copies/big%2").arg(root.path()).arg(run);
+            QElapsedTimer clock;
+            clock.start();
+            QProcess::execute("cp", {"-r", bigCard, copy});
+            QProcess::execute("sync", {});
+            cpMBs.push_back(bigMB / (clock.nsecsElapsed() / 1e9));
+            QDir(copy).removeRecursively();
+            QProcess::execute("sync", {});
+        }
+        std::printf("one %d MB file through the import dialog: %.0f MB/s; cp -r + sync %.0f MB/s; ratio %.2f "
+                    "(at least 0.8 wanted); the suite's peak resident size rose %.1f MiB (median of 3)\n",
+                    bigMB, benchstats::median(importMBs), benchstats::median(cpMBs),
+                    benchstats::median(importMBs) / benchstats::median(cpMBs), benchstats::median(growthMiB));
+        QFile::remove(big);
+    }
+    if (lookups > 0) {
+        const QString small = root.path() + "/sources/small.jpg";
+        QImage(160, 120, QImage::Format_RGB32).save(small, "JPEG", 80);
+        QProcess::execute("exiftool",
+                          {"-q", "-overwrite_original", "-DateTimeOriginal=2026:07:20 10:00:00", small});
+        const QString dupCard = root.path() + "/DUPCARD/DCIM/100TEST";
+        QDir().mkpath(dupCard);
+        for (int i = 0; i < lookups; ++i) {
+            const QString name = QStringLiteral("%1/DUP_%2.JPG").arg(dupCard).arg(i, 5, 10, QChar('0'));
+            if (::link(QFile::encodeName(small).constData(), QFile::encodeName(name).constData()))
+                return std::fprintf(stderr, "no link\n"), 1;
+        }
+        QJsonObject report;
+        if (!importCard(root.path() + "/imports/dups", dupCard, lookups, &report)) {
+            std::fprintf(stderr, "the import of %d photos failed: %s\n", lookups,
+                         qPrintable(ask("BRImportMgr.lastReport()").left(2000)));
+            return 1;
+        }
+        // The dialog over the same card again, cancelled: it lists the card,
+        // every file found in the record.
+        for (int run = 0; run < 5; ++run) {
+            if (ask("BRImportDlg.answerNextDialog(JSON.stringify({\"cancel\": true}))") !=
+                QLatin1String("true"))
+                return 1;
+            QElapsedTimer clock;
+            clock.start();
+            ask("BRMenus.triggerItem(4)");
+            if (!waitFor("BRImportDlg.nextDialogAnswered()", "true", clock, 120000))
+                return std::fprintf(stderr, "the dialog did not end\n"), 1;
+        }
+        std::vector<double> checks = listingCheckMs(dupCard, lookups);
+        // The last listings are the dialogs' over the imported card.
+        if (checks.size() > 5) checks.erase(checks.begin(), checks.end() - 5);
+        QString record;
+        QDirIterator it(root.path(), {"AlreadyImportedDB"}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) record = it.next();
+        sqlite3* db = nullptr;
+        if (record.isEmpty() || sqlite3_open_v2(QFile::encodeName(record).constData(), &db,
+                                                SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return std::fprintf(stderr, "no duplicate record\n"), 1;
+        std::vector<std::pair<QByteArray, qint64>> keys;
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name, captured FROM imported WHERE name LIKE 'DUP\\_%' ESCAPE '\\'",
+                           -1, &all, nullptr);
+        while (sqlite3_step(all) == SQLITE_ROW)
+            keys.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(all, 0))),
+                              sqlite3_column_int64(all, 1));
+        sqlite3_finalize(all);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM imported WHERE name = ?1 AND captured = ?2", -1, &st, nullptr);
+        std::vector<double> direct;
+        int found = 0;
+        for (int run = 0; run < 5 && !keys.empty(); ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            found = 0;
+            for (int i = 0; i < lookups; ++i) {
+                const auto& k = keys[size_t(i) % keys.size()];
+                // The name as the listing has it, a text of its own each time.
+                const QByteArray name = QString::fromUtf8(k.first).toUtf8();
+                sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 2, k.second);
+                found += sqlite3_step(st) == SQLITE_ROW;
+                sqlite3_reset(st);
+            }
+            direct.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (checks.empty() || direct.empty()) return std::fprintf(stderr, "no figures for the lookups\n"), 1;
+        std::printf("%d duplicate lookups while the dialog lists the card: %.1f ms (median of %zu); direct "
+                    "SQLite: %.1f ms (%d of %zu found); ratio %.2f (at most 2 wanted)\n",
+                    lookups, benchstats::median(checks), checks.size(), benchstats::median(direct), found,
+                    keys.size(), benchstats::median(checks) / benchstats::median(direct));
+    }
     apptest::quit(suite);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "brimportsourcemanager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 
@@ -433,6 +434,19 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
     // catalog does not keep (notes, thumbnails of the camera) are left out.
     QList<BRImportItem*> found;
     QStringList folders{root.toString()};
+    // How long the listing and its duplicate checks took, for the log.
+    QElapsedTimer listing;
+    listing.start();
+    qint64 checkNs = 0;
+    int alreadyThere = 0;
+    auto check = [&](BRImportItem* item) {
+        QElapsedTimer one;
+        one.start();
+        item->alreadyImported = alreadyImported(item->fileName, item->creationDate);
+        checkNs += one.nsecsElapsed();
+        alreadyThere += item->alreadyImported ? 1 : 0;
+        item->checked = !(skipDuplicates && item->alreadyImported);
+    };
     while (!folders.isEmpty()) {
         const QDir dir(folders.takeFirst());
         const QFileInfoList entries =
@@ -452,20 +466,23 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
             // photo look new to the duplicate check.
             item->creationDate = entry.lastModified().toUTC();
             item->kind = item->path.isVideo() ? BRImportItem::kVideo : BRImportItem::kPhoto;
-            item->alreadyImported = alreadyImported(item->fileName, item->creationDate);
-            item->checked = !(skipDuplicates && item->alreadyImported);
+            check(item);
             found << item;
         }
         // Names that are not UTF-8: Qt's listing leaves them out.
         for (BRImportItem* item : rawNamedFiles(dir.absolutePath()))
             if (VXExploreService::isCatalogFile(item->fileName)) {
-                item->alreadyImported = alreadyImported(item->fileName, item->creationDate);
-                item->checked = !(skipDuplicates && item->alreadyImported);
+                check(item);
                 found << item;
             } else {
                 item->Release();
             }
     }
+    VXLogWithParams(kVXLogInfo, "Import", kVXNoErr,
+                    "Import: listed %lld files of %s in %.0f ms, %d of them imported before (the duplicate "
+                    "check %.1f ms)",
+                    static_cast<long long>(found.size()), root.toString().toUtf8().constData(),
+                    listing.nsecsElapsed() / 1e6, alreadyThere, checkNs / 1e6);
     QMutexLocker lock(&mSourcesMutex);
     BRImportContent* context = mSourceContexts.value(sourceId);
     if (context) {
