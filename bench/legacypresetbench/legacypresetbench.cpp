@@ -10,7 +10,9 @@
 // With --dump FOLDER the presets the first run stored are written there
 // (one file a preset, its archive), to compare the output of two builds.
 //
-//   legacypresetbench [--files N] [--runs R] [--layers N] [--dump FOLDER]
+// With --part folder|filters|textures only that part runs (to profile it).
+//
+//   legacypresetbench [--files N] [--runs R] [--layers N] [--dump FOLDER] [--part NAME]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -103,9 +105,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int files = benchstats::argValue(argc, argv, "--files", 1000);
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
-    QString dump;
-    for (int i = 1; i + 1 < argc; ++i)
+    QString dump, part;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--dump") == 0) dump = QString::fromLocal8Bit(argv[i + 1]);
+        if (qstrcmp(argv[i], "--part") == 0) part = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    const auto wanted = [&part](const char* name) { return part.isEmpty() || part == QLatin1String(name); };
     QTemporaryDir dir;
     const QString root = dir.filePath("Presets");
     QStringList paths;
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> parse, convert;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs && wanted("folder"); ++r) {
         const auto t0 = benchstats::Clock::now();
         for (const QString& p : paths) {
             QFile f(p);
@@ -163,10 +168,12 @@ int main(int argc, char** argv) {
         service->shutdown();
         service->Release();
     }
-    const double p = benchstats::median(parse), c = benchstats::median(convert);
-    std::printf("legacy presets: %d files, 4 layers each, %d runs (medians)\n", files, runs);
-    std::printf("  libplist parse only   %10.0f files/s\n", p);
-    std::printf("  converted and stored  %10.0f files/s  (%.1fx the parse time)\n", c, p / c);
+    if (wanted("folder")) {
+        const double p = benchstats::median(parse), c = benchstats::median(convert);
+        std::printf("legacy presets: %d files, 4 layers each, %d runs (medians)\n", files, runs);
+        std::printf("  libplist parse only   %10.0f files/s\n", p);
+        std::printf("  converted and stored  %10.0f files/s  (%.1fx the parse time)\n", c, p / c);
+    }
 
     // The filter data alone.
     const int layers = benchstats::argValue(argc, argv, "--layers", 1000);
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
             xml.push_back(typeLayer(t, n));
     std::vector<double> plistOnly, filterData;
     long sink = 0;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs && wanted("filters"); ++r) {
         const auto t0 = benchstats::Clock::now();
         for (const QByteArray& bytes : xml) {
             plist_t root = nullptr;
@@ -198,10 +205,12 @@ int main(int argc, char** argv) {
         }
         filterData.push_back(double(xml.size()) / benchstats::seconds(t1));
     }
-    const double po = benchstats::median(plistOnly), fd = benchstats::median(filterData);
-    std::printf("filter data: 24 types x %d layers, %d runs (medians)\n", layers, runs);
-    std::printf("  libplist parse only   %10.0f layers/s\n", po);
-    std::printf("  parsed and read       %10.0f layers/s  (%.1fx the parse time)\n", fd, po / fd);
+    if (wanted("filters")) {
+        const double po = benchstats::median(plistOnly), fd = benchstats::median(filterData);
+        std::printf("filter data: 24 types x %d layers, %d runs (medians)\n", layers, runs);
+        std::printf("  libplist parse only   %10.0f layers/s\n", po);
+        std::printf("  parsed and read       %10.0f layers/s  (%.1fx the parse time)\n", fd, po / fd);
+    }
 
     BenchTextures textures;
     KMFAssetMgr::setApplicationManager(&textures);
@@ -211,7 +220,7 @@ int main(int argc, char** argv) {
     std::vector<double> texturizer, heldTexturizer;
     for (bool held : {false, true}) {
         KMFAssetCollection* holder = held ? acquireTextureCollection() : nullptr;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && wanted("textures"); ++r) {
             const auto t0 = benchstats::Clock::now();
             for (int i = 0; i < 200; ++i) {
                 auto* t = new CXFilterDataTexturizer("filterType");
@@ -225,9 +234,11 @@ int main(int argc, char** argv) {
         releaseTextureCollection(holder);
     }
     KMFAssetMgr::setApplicationManager(nullptr);
-    std::printf("texturizer over 2,000 textures: %.3f ms per construction and repair\n",
-                benchstats::median(texturizer));
-    std::printf("  with the collection held %.3f ms\n", benchstats::median(heldTexturizer));
+    if (wanted("textures")) {
+        std::printf("texturizer over 2,000 textures: %.3f ms per construction and repair\n",
+                    benchstats::median(texturizer));
+        std::printf("  with the collection held %.3f ms\n", benchstats::median(heldTexturizer));
+    }
     std::printf("  peak memory           %10.1f MiB  (%ld)\n", benchstats::peakMiB(), sink % 7);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,9 +13,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFArray.h"
@@ -53,8 +56,14 @@ QByteArray u8(const QString& s) {
     return s.toUtf8();
 }
 
+// Lets a window on this thread repaint and answer while files convert: at
+// most every few milliseconds, since one pass of the event loop costs as
+// much as converting a layer.
 void pumpEvents() {
+    thread_local QElapsedTimer clock;
+    if (clock.isValid() && !clock.hasExpired(8)) return;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    clock.start();
 }
 
 // The declared encoding of an XML text ("" when it declares none).
@@ -221,32 +230,24 @@ int32_t VXPresetConverter::codePosition(CodeTable table, uint32_t code) {
 // ---- files ------------------------------------------------------------------------
 
 CFArrayRef VXPresetConverter::readLayerList(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound, "The preset file '%s' cannot be read.",
-                        u8(path).constData());
+    // One open and one read, of a regular file only (a FIFO never blocks the
+    // reader), its size checked before a byte is read.
+    std::string raw;
+    if (const int err =
+            VXFileMgr::readSmallFile(QFile::encodeName(path).toStdString(), kMaxFileBytes, &raw)) {
+        if (err == EFBIG)
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
+                            "The preset file '%s' is larger than %d MB and is not read.",
+                            u8(path).constData(), int(kMaxFileBytes >> 20));
+        else if (err == EINVAL || err == ENOENT || err == ENOTDIR || err == EISDIR)
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound, "The preset file '%s' cannot be read.",
+                            u8(path).constData());
+        else
+            VXLogWithParams(kVXLogError, kLogCategory, kVXErrUnreadable,
+                            "The preset file '%s' cannot be opened.", u8(path).constData());
         return nullptr;
     }
-    if (info.size() > kMaxFileBytes) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
-                        "The preset file '%s' is larger than %d MB and is not read.", u8(path).constData(),
-                        int(kMaxFileBytes >> 20));
-        return nullptr;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrUnreadable, "The preset file '%s' cannot be opened.",
-                        u8(path).constData());
-        return nullptr;
-    }
-    // The size may change under us: never more than the limit.
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument,
-                        "The preset file '%s' is larger than %d MB and is not read.", u8(path).constData(),
-                        int(kMaxFileBytes >> 20));
-        return nullptr;
-    }
+    const QByteArray bytes = QByteArray::fromRawData(raw.data(), int(raw.size()));
     const QByteArray text = asUtf8(bytes);
     // Entities are never expanded: a document that declares any is refused.
     if (text.isEmpty() || text.contains("<!ENTITY")) {

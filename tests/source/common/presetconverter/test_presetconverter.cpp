@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <vector>
 
@@ -194,6 +196,11 @@ TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.resize(VXPresetConverter::kMaxFileBytes + 1);
     }
+    // Not regular files: refused without waiting for a writer.
+    const QString fifo = tmp.filePath("Pipe.VXEffects");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tmp.filePath("Folder.VXEffects");
+    ASSERT_TRUE(QDir().mkpath(folder));
     struct Case {
         QString category, name, path;
         VXResult code;
@@ -204,6 +211,8 @@ TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {
         {"Legacy", "x", "", kVXErrBadArgument},
         {"Legacy", "x", tmp.filePath("missing.VXEffects"), kVXErrNotFound},
         {"Legacy", "x", huge, kVXErrNotFound},
+        {"Legacy", "x", fifo, kVXErrNotFound},
+        {"Legacy", "x", folder, kVXErrNotFound},
         {"Legacy", "x", fixture("No Layers.VXEffects"), kVXErrNotFound},
         {"Legacy", "x", fixture("Broken.VXEffects"), kVXErrNotFound},
         {"Legacy", "x", fixture("Array Root.VXEffects"), kVXErrNotFound},
