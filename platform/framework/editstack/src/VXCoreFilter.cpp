@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
@@ -23,8 +24,13 @@ std::mutex& registryMutex() {
     static std::mutex m;
     return m;
 }
-std::map<QString, FilterClass>& registry() {
-    static std::map<QString, FilterClass> r;
+// By name through a hash: every parameter read or write of a stack item
+// asks for its class's description.
+struct ClassNameHash {
+    size_t operator()(const QString& name) const { return qHash(name); }
+};
+std::unordered_map<QString, FilterClass, ClassNameHash>& registry() {
+    static std::unordered_map<QString, FilterClass, ClassNameHash> r;
     return r;
 }
 

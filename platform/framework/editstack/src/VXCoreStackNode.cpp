@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
@@ -87,33 +90,78 @@ VXResult VXCoreStackNode::makeUnique(const QString& oldID, const QString& newID)
 
 namespace {
 
-// The parameter's entry in a filter description, or null. Every setter
-// asks for it: the keys are made once and the names compared as they are
-// stored, without a string made per entry.
-CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
-    static const CFRef<CFStringRef> kParams = str("FilterParams");
-    static const CFRef<CFStringRef> kName = str("FilterParameterName");
-    if (!description || !key) return nullptr;
-    CFTypeRef list = CFDictionaryGetValue(description, kParams.get());
-    if (!list || CFGetTypeID(list) != kCFArrayTypeID) return nullptr;
-    CFArrayRef params = CFArrayRef(list);
-    const CFIndex n = CFArrayGetCount(params);
-    for (CFIndex i = 0; i < n; ++i) {
-        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
-        CFTypeRef name = p ? CFDictionaryGetValue(p, kName.get()) : nullptr;
-        if (!name || CFGetTypeID(name) != kCFStringTypeID) continue;
-        const char* text = CFStringGetCStringPtr(CFStringRef(name), kCFStringEncodingUTF8);
-        if (text && std::strcmp(text, key) == 0) return p;
-    }
-    return nullptr;
-}
+// What the setters need of a filter description, read once for each
+// description: its parameters' defaults (a new item starts as a copy), and
+// each parameter's entry by name with its range and type. The description
+// is kept with them, so its address names no other while it is cached.
+struct ParamEntry {
+    CFDictionaryRef spec = nullptr; // the description's own entry
+    bool ranged = false;
+    double lo = 0, hi = 0;
+    bool isInt = false, isFloat = false;
+};
+struct DescriptionInfo {
+    CFRef<CFDictionaryRef> description;
+    CFRef<CFDictionaryRef> defaults;
+    // Names as the description stores them (its strings outlive the map).
+    std::unordered_map<std::string_view, ParamEntry> params;
+};
 
-// Whether the entry's parameter type is `type`, compared as stored.
-bool paramTypeIs(CFDictionaryRef spec, const char* type) {
-    CFTypeRef t = get(spec, "FilterParameterType");
+bool typeIs(CFTypeRef t, const char* type) {
     if (!t || CFGetTypeID(t) != kCFStringTypeID) return false;
     const char* text = CFStringGetCStringPtr(CFStringRef(t), kCFStringEncodingUTF8);
     return text ? std::strcmp(text, type) == 0 : toQString(t) == QLatin1String(type);
+}
+
+const DescriptionInfo* infoOf(CFDictionaryRef desc) {
+    if (!desc) return nullptr;
+    static std::mutex lock;
+    // Never destroyed: items may be made while the process ends.
+    static auto* cache = new std::unordered_map<CFDictionaryRef, std::unique_ptr<DescriptionInfo>>;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = cache->find(desc);
+    if (it != cache->end()) return it->second.get();
+    auto info = std::make_unique<DescriptionInfo>();
+    CFRetain(desc);
+    info->description = CFRef<CFDictionaryRef>(desc);
+    CFMutableDictionaryRef made = newDict();
+    info->defaults = CFRef<CFDictionaryRef>(made);
+    CFTypeRef list = get(desc, "FilterParams");
+    CFArrayRef params = list && CFGetTypeID(list) == kCFArrayTypeID ? CFArrayRef(list) : nullptr;
+    const CFIndex n = params ? CFArrayGetCount(params) : 0;
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
+        CFTypeRef name = p ? get(p, "FilterParameterName") : nullptr;
+        CFTypeRef value = p ? get(p, "FilterParameterDefault") : nullptr;
+        if (name && value) CFDictionarySetValue(made, name, value);
+        if (!name || CFGetTypeID(name) != kCFStringTypeID) continue;
+        const char* text = CFStringGetCStringPtr(CFStringRef(name), kCFStringEncodingUTF8);
+        if (!text) continue;
+        ParamEntry e;
+        e.spec = p;
+        e.ranged = readDouble(get(p, "FilterParameterMinimum"), &e.lo) &&
+                   readDouble(get(p, "FilterParameterMaximum"), &e.hi);
+        const CFTypeRef type = get(p, "FilterParameterType");
+        e.isInt = typeIs(type, "int");
+        e.isFloat = typeIs(type, "float");
+        // The first entry of a name is the one found.
+        info->params.emplace(std::string_view(text), e);
+    }
+    return cache->emplace(desc, std::move(info)).first->second.get();
+}
+
+// The parameter's entry in a filter description, or null. Every setter
+// asks for it.
+const ParamEntry* paramEntry(CFDictionaryRef description, const char* key) {
+    const DescriptionInfo* info = key ? infoOf(description) : nullptr;
+    if (!info) return nullptr;
+    const auto it = info->params.find(std::string_view(key));
+    return it == info->params.end() ? nullptr : &it->second;
+}
+
+CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
+    const ParamEntry* e = paramEntry(description, key);
+    return e ? e->spec : nullptr;
 }
 
 } // namespace
@@ -176,40 +224,10 @@ VXResult VXCoreStackItem::createItem(const QString& classID, VXCoreStackItem** o
     return kVXNoErr;
 }
 
-namespace {
-
-// The defaults of a filter description's parameters, made once for each
-// description: a new item starts as a copy. The description is kept with
-// them, so its address names no other while it is cached.
-CFDictionaryRef defaultsOf(CFDictionaryRef desc) {
-    if (!desc) return nullptr;
-    static std::mutex lock;
-    // Never destroyed: items may be made while the process ends.
-    static auto* cache =
-        new std::map<CFDictionaryRef, std::pair<CFRef<CFDictionaryRef>, CFRef<CFDictionaryRef>>>;
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = cache->find(desc);
-    if (it != cache->end()) return it->second.second.get();
-    CFMutableDictionaryRef made = newDict();
-    CFArrayRef params = CFArrayRef(get(desc, "FilterParams"));
-    const CFIndex n = params ? CFArrayGetCount(params) : 0;
-    for (CFIndex i = 0; i < n; ++i) {
-        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
-        CFTypeRef name = get(p, "FilterParameterName");
-        CFTypeRef value = get(p, "FilterParameterDefault");
-        if (name && value) CFDictionarySetValue(made, name, value);
-    }
-    CFRetain(desc);
-    auto& entry = (*cache)[desc];
-    entry.first = CFRef<CFDictionaryRef>(desc);
-    entry.second = CFRef<CFDictionaryRef>(made);
-    return made;
+VXCoreStackItem::VXCoreStackItem(const QString& classID) : mClassID(classID) {
+    const DescriptionInfo* info = infoOf(description());
+    mParams = CFDictionaryCreateMutableCopy(nullptr, 0, info ? info->defaults.get() : nullptr);
 }
-
-} // namespace
-
-VXCoreStackItem::VXCoreStackItem(const QString& classID)
-    : mClassID(classID), mParams(CFDictionaryCreateMutableCopy(nullptr, 0, defaultsOf(description()))) {}
 
 VXCoreStackItem::~VXCoreStackItem() {
     if (mParams) CFRelease(mParams);
@@ -246,15 +264,12 @@ QString VXCoreStackItem::paramType(const char* key) const {
 bool VXCoreStackItem::setParamFloat(const char* key, float value) {
     // Not a number, or an infinite one, changes nothing.
     if (!std::isfinite(value)) return false;
-    if (CFDictionaryRef spec = paramSpec(description(), key)) {
-        double lo = 0, hi = 0;
-        if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
-            readDouble(get(spec, "FilterParameterMaximum"), &hi))
-            value = float(std::clamp(double(value), lo, hi));
-        if (paramTypeIs(spec, "int")) return storeValue(key, number(int32_t(value)).get());
+    if (const ParamEntry* e = paramEntry(description(), key)) {
+        if (e->ranged) value = float(std::clamp(double(value), e->lo, e->hi));
+        if (e->isInt) return storeValue(key, number(int32_t(value)).get());
         // Kept for the selected index too.
         IndexedParam ip;
-        if (indexedParam(spec, &ip)) {
+        if (indexedParam(e->spec, &ip)) {
             const int32_t at = paramInt(ip.indexKey.constData(), 0);
             bool changed = false;
             if (at >= 0 && at < ip.count) {
@@ -270,12 +285,9 @@ bool VXCoreStackItem::setParamFloat(const char* key, float value) {
 }
 
 bool VXCoreStackItem::setParamInt(const char* key, int32_t value) {
-    if (CFDictionaryRef spec = paramSpec(description(), key)) {
-        double lo = 0, hi = 0;
-        if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
-            readDouble(get(spec, "FilterParameterMaximum"), &hi))
-            value = int32_t(std::clamp(double(value), lo, hi));
-        if (paramTypeIs(spec, "float")) return storeValue(key, number(float(value)).get());
+    if (const ParamEntry* e = paramEntry(description(), key)) {
+        if (e->ranged) value = int32_t(std::clamp(double(value), e->lo, e->hi));
+        if (e->isFloat) return storeValue(key, number(float(value)).get());
     }
     const bool changed = storeValue(key, number(value).get());
     // The parameters kept per index show the new index's values.
