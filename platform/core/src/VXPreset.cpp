@@ -57,32 +57,58 @@ bool readReal(CFTypeRef value, double* out) {
 
 VXPresetData::VXPresetData() : mDict(newDictionary()) {}
 
-VXPresetData::VXPresetData(CFDictionaryRef source)
-    : mDict(source && CFGetTypeID(source) == CFDictionaryGetTypeID()
-                ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, source)
-                : newDictionary()) {}
+VXPresetData::VXPresetData(CFDictionaryRef source) {
+    if (!source || CFGetTypeID(source) != CFDictionaryGetTypeID()) {
+        mDict = newDictionary();
+    } else if (!VXCFDictionaryIsMutable(source)) {
+        // Nobody can change it: read in place, copied only when changed.
+        CFRetain(source);
+        mDict = const_cast<CFMutableDictionaryRef>(source);
+        mShared = true;
+    } else {
+        mDict = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, source);
+    }
+}
 
-VXPresetData::VXPresetData(const VXPresetData& other)
-    : mDict(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, other.dictionary())) {}
+VXPresetData::VXPresetData(const VXPresetData& other) {
+    if (other.mShared) {
+        CFRetain(other.mDict);
+        mDict = other.mDict;
+        mShared = true;
+    } else {
+        mDict = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, other.dictionary());
+    }
+}
 
 VXPresetData& VXPresetData::operator=(const VXPresetData& other) {
     if (this != &other) {
-        CFMutableDictionaryRef copy =
-            CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, other.dictionary());
-        if (mDict) CFRelease(mDict);
-        mDict = copy;
+        VXPresetData copy(other);
+        *this = std::move(copy);
     }
     return *this;
 }
 
-VXPresetData::VXPresetData(VXPresetData&& other) noexcept : mDict(std::exchange(other.mDict, nullptr)) {}
+VXPresetData::VXPresetData(VXPresetData&& other) noexcept
+    : mDict(std::exchange(other.mDict, nullptr)), mShared(std::exchange(other.mShared, false)) {}
 
 VXPresetData& VXPresetData::operator=(VXPresetData&& other) noexcept {
     if (this != &other) {
         if (mDict) CFRelease(mDict);
         mDict = std::exchange(other.mDict, nullptr);
+        mShared = std::exchange(other.mShared, false);
     }
     return *this;
+}
+
+void VXPresetData::own() {
+    if (!mDict) {
+        mDict = newDictionary();
+    } else if (mShared) {
+        CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, mDict);
+        CFRelease(mDict);
+        mDict = copy;
+    }
+    mShared = false;
 }
 
 VXPresetData::~VXPresetData() {
@@ -96,7 +122,7 @@ CFDictionaryRef VXPresetData::dictionary() const {
 }
 
 CFMutableDictionaryRef VXPresetData::mutableDictionary() {
-    if (!mDict) mDict = newDictionary();
+    own();
     return mDict;
 }
 
@@ -172,7 +198,7 @@ void VXPresetData::setString(const char* key, const std::string& v) {
 
 void VXPresetData::setValue(const char* key, CFTypeRef v) {
     if (!key) return;
-    if (!mDict) mDict = newDictionary();
+    own();
     auto k = keyString(key);
     if (v)
         CFDictionarySetValue(mDict, k.get(), v);
@@ -185,10 +211,13 @@ void VXPresetData::remove(const char* key) {
 }
 
 void VXPresetData::clear() {
-    if (mDict)
+    if (mDict && !mShared) {
         CFDictionaryRemoveAllValues(mDict);
-    else
-        mDict = newDictionary();
+        return;
+    }
+    if (mDict) CFRelease(mDict);
+    mDict = newDictionary();
+    mShared = false;
 }
 
 // --- VXPresetModule -----------------------------------------------------------------------

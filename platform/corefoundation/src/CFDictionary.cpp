@@ -56,26 +56,48 @@ __CFDictionary::~__CFDictionary() {
 }
 
 void __CFDictionary::rebuildIndex() {
-    buckets.clear();
+    slots.clear();
     if (keys.size() < kIndexFrom) return;
-    buckets.resize(keys.size() * 2);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(keys[i]) : reinterpret_cast<CFHashCode>(keys[i]);
-        buckets[h % buckets.size()].push_back(i);
-    }
+    // Room to grow fourfold before the next rebuild.
+    size_t n = 64;
+    while (n < keys.size() * 4)
+        n *= 2;
+    slots.assign(n, 0);
+    for (size_t i = 0; i < keys.size(); ++i)
+        slots[freeSlot(hashOf(keys[i]))] = uint32_t(i + 1);
+}
+
+CFHashCode __CFDictionary::hashOf(const void* key) const {
+    uint64_t h = keyCallBacks.hash ? keyCallBacks.hash(key) : reinterpret_cast<CFHashCode>(key);
+    // Mixed, so the low bits that pick a slot depend on all of them (keys
+    // hashed by address have none in their lowest bits).
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return CFHashCode(h);
+}
+
+size_t __CFDictionary::freeSlot(CFHashCode h) const {
+    const size_t mask = slots.size() - 1;
+    size_t s = size_t(h) & mask;
+    while (slots[s] != 0)
+        s = (s + 1) & mask;
+    return s;
 }
 
 long __CFDictionary::find(const void* key) const {
     auto same = [&](const void* k) { return k == key || (keyCallBacks.equal && keyCallBacks.equal(k, key)); };
-    if (buckets.empty()) {
+    if (slots.empty()) {
         for (size_t i = 0; i < keys.size(); ++i)
             if (same(keys[i])) return static_cast<long>(i);
         return -1;
     }
-    CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(key) : reinterpret_cast<CFHashCode>(key);
-    for (size_t i : buckets[h % buckets.size()])
-        if (same(keys[i])) return static_cast<long>(i);
-    return -1;
+    const size_t mask = slots.size() - 1;
+    for (size_t s = size_t(hashOf(key)) & mask;; s = (s + 1) & mask) {
+        const uint32_t e = slots[s];
+        if (e == 0) return -1;
+        if (same(keys[e - 1])) return static_cast<long>(e - 1);
+    }
 }
 
 void __CFDictionary::set(const void* key, const void* value) {
@@ -92,19 +114,23 @@ void __CFDictionary::set(const void* key, const void* value) {
 }
 
 void __CFDictionary::indexLast() {
-    if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
+    if (keys.size() >= kIndexFrom && (slots.empty() || keys.size() * 2 > slots.size()))
         rebuildIndex();
-    } else if (!buckets.empty()) {
-        CFHashCode h =
-            keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
-        buckets[h % buckets.size()].push_back(keys.size() - 1);
-    }
+    else if (!slots.empty())
+        slots[freeSlot(hashOf(keys.back()))] = uint32_t(keys.size());
 }
 
 void __CFDictionary::append(const void* key, const void* value) {
     keys.push_back(keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key);
     values.push_back(valueCallBacks.retain ? valueCallBacks.retain(nullptr, value) : value);
-    indexLast();
+}
+
+void __CFDictionary::adoptIndex(const __CFDictionary& from) {
+    // The same keys in the same order, hashed alike: the same slots.
+    if (keys.size() == from.keys.size() && keyCallBacks.hash == from.keyCallBacks.hash)
+        slots = from.slots;
+    else
+        rebuildIndex();
 }
 
 void __CFDictionary::removeAt(size_t index) {
@@ -179,12 +205,20 @@ CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef dict) {
     c->values.reserve(d->keys.size());
     for (size_t i = 0; i < d->keys.size(); ++i)
         c->append(d->keys[i], d->values[i]);
+    c->adoptIndex(*d);
     return c;
 }
 
-CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks* kcb,
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* kcb,
                                                  const CFDictionaryValueCallBacks* vcb) {
-    return new __CFDictionary(true, kcb, vcb);
+    auto* d = new __CFDictionary(true, kcb, vcb);
+    // A hint only: at most a few hundred entries are made room for at once.
+    if (capacity > 0) {
+        d->keys.reserve(size_t(std::min<CFIndex>(capacity, 256)));
+        d->values.reserve(size_t(std::min<CFIndex>(capacity, 256)));
+    }
+    return d;
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CFDictionaryRef dict) {
@@ -197,6 +231,7 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CF
         c->values.reserve(d->keys.size());
         for (size_t i = 0; i < d->keys.size(); ++i)
             c->append(d->keys[i], d->values[i]);
+        c->adoptIndex(*d);
     }
     return c;
 }
@@ -204,6 +239,10 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CF
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict) {
     const __CFDictionary* d = asDict(dict, "CFDictionaryGetCount");
     return d ? static_cast<CFIndex>(d->keys.size()) : 0;
+}
+
+Boolean VXCFDictionaryIsMutable(CFDictionaryRef dict) {
+    return cfIs(dict, kCFDictionaryTypeID) && cfObject(dict)->mutableValue;
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key) {
@@ -272,7 +311,7 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dict) {
     std::vector<const void*> k, v;
     k.swap(d->keys);
     v.swap(d->values);
-    d->buckets.clear();
+    d->slots.clear();
     for (size_t i = 0; i < k.size(); ++i) {
         if (d->keyCallBacks.release) d->keyCallBacks.release(nullptr, k[i]);
         if (d->valueCallBacks.release) d->valueCallBacks.release(nullptr, v[i]);

@@ -602,6 +602,7 @@ CFTypeRef copyValue(CFTypeRef value, CFOptionFlags mutability, int depth) {
             CFRelease(k);
             CFRelease(child);
         }
+        if (distinct) copy->adoptIndex(*d);
         return copy;
     }
     default:

@@ -124,17 +124,26 @@ struct __CFDictionary final : CFObject {
     long find(const void* key) const;
     void set(const void* key, const void* value);
     // Adds an entry whose key is known not to be present (a copy of another
-    // dictionary's entries), without searching for it.
+    // dictionary's entries), without searching for it or indexing it: the
+    // copy ends with adoptIndex.
     void append(const void* key, const void* value);
+    // After appending every entry of `from` in its order: its index, or a
+    // new one.
+    void adoptIndex(const __CFDictionary& from);
     void removeAt(size_t index);
     CFDictionaryKeyCallBacks keyCallBacks{};
     CFDictionaryValueCallBacks valueCallBacks{};
     std::vector<const void*> keys;
     std::vector<const void*> values;
-    // Hash index over keys (bucket -> entry indices) once the dictionary is
-    // large enough for a linear search to matter.
-    std::vector<std::vector<size_t>> buckets;
+    // Hash index over keys once the dictionary is large enough for a linear
+    // search to matter: open addressing, each slot an entry's index + 1
+    // (0 empty), a power of two of slots at least twice the entries. One
+    // block, so building it allocates once.
+    std::vector<uint32_t> slots;
     void rebuildIndex();
+    CFHashCode hashOf(const void* key) const;
+    // The first empty slot from the hash's own on.
+    size_t freeSlot(CFHashCode h) const;
     // Puts the newest entry in the index (or builds the index once it pays).
     void indexLast();
 };

@@ -98,6 +98,51 @@ TEST(VXPresetData, CopiesAreIndependent) {
     EXPECT_EQ(CFDictionaryGetCount(b.dictionary()), 0); // NOLINT(bugprone-use-after-move): still usable
 }
 
+TEST(VXPresetData, AnImmutableSourceIsReadInPlaceAndCopiedOnlyWhenChanged) {
+    VXPresetData made;
+    made.setInt("n", 1);
+    CFRef<CFDictionaryRef> frozen(CFDictionaryCreateCopy(kCFAllocatorDefault, made.dictionary()));
+    ASSERT_FALSE(VXCFDictionaryIsMutable(frozen.get()));
+    EXPECT_TRUE(VXCFDictionaryIsMutable(made.dictionary()));
+
+    // Read in place: no copy is made to read it.
+    VXPresetData reader(frozen.get());
+    EXPECT_EQ(reader.dictionary(), frozen.get());
+    EXPECT_EQ(reader.intValue("n"), 1);
+    // Copies of the reader share it too, and each change is the changer's
+    // own: the source and the others keep their values.
+    VXPresetData second(reader), third;
+    third = reader;
+    struct Change {
+        VXPresetData* data;
+        int32_t value;
+    };
+    const Change changes[] = {{&reader, 2}, {&second, 3}, {&third, 4}};
+    for (const Change& c : changes)
+        c.data->setInt("n", c.value);
+    for (const Change& c : changes) {
+        EXPECT_EQ(c.data->intValue("n"), c.value);
+        EXPECT_NE(c.data->dictionary(), frozen.get());
+        EXPECT_TRUE(VXCFDictionaryIsMutable(c.data->dictionary()));
+    }
+    EXPECT_EQ(VXPresetData(frozen.get()).intValue("n"), 1);
+    EXPECT_EQ(CFDictionaryGetCount(frozen.get()), 1);
+
+    // Every way of changing it makes its own copy first.
+    VXPresetData removed(frozen.get()), cleared(frozen.get()), direct(frozen.get());
+    removed.remove("n");
+    cleared.clear();
+    CFDictionaryRemoveAllValues(direct.mutableDictionary());
+    for (const VXPresetData* d : {&removed, &cleared, &direct})
+        EXPECT_FALSE(d->hasKey("n"));
+    EXPECT_EQ(VXPresetData(frozen.get()).intValue("n"), 1);
+
+    // A mutable source is copied at once: its later changes are not seen.
+    VXPresetData copied(made.dictionary());
+    made.setInt("n", 9);
+    EXPECT_EQ(copied.intValue("n"), 1);
+}
+
 TEST(VXPreset, SavedDataReadsBackThroughRawBytes) {
     LevelFactory factory;
     auto saved = factory.createPreset();

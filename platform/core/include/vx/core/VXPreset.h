@@ -32,8 +32,9 @@ class VXPresetData {
 public:
     // An empty dictionary.
     VXPresetData();
-    // A mutable copy of source (an empty dictionary for null); the values
-    // themselves are shared, not copied.
+    // A copy of source (an empty dictionary for null); the values
+    // themselves are shared, not copied. An immutable source (a parsed
+    // file's) is shared until the first change, so reading one makes no copy.
     explicit VXPresetData(CFDictionaryRef source);
     VXPresetData(const VXPresetData& other);
     VXPresetData& operator=(const VXPresetData& other);
@@ -69,12 +70,17 @@ public:
     void clear();
 
     // The dictionary itself, borrowed (valid while this object lives and
-    // is not assigned to).
+    // is not changed or assigned to: the first change of a shared source
+    // makes the object's own copy).
     CFDictionaryRef dictionary() const;
     CFMutableDictionaryRef mutableDictionary();
 
 private:
+    // Makes a shared source the object's own mutable copy.
+    void own();
+
     CFMutableDictionaryRef mDict = nullptr;
+    bool mShared = false; // mDict is an immutable source, only retained
 };
 
 // The part of a preset that holds its data dictionary.

@@ -40,6 +40,10 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex c
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
                                                      CFDictionaryRef dict);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
+// Whether the dictionary may be changed (made mutable); false for null or a
+// value that is no dictionary. Ours: an immutable dictionary can be shared
+// where a copy would otherwise be made.
+Boolean VXCFDictionaryIsMutable(CFDictionaryRef dict);
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dict, const void* key, const void** value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef dict, const void* key);
