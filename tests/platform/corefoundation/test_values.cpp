@@ -159,6 +159,52 @@ TEST(CFContainers, DictionaryKeepsInsertionOrderAndFindsKeysWhenLarge) {
     EXPECT_TRUE(CFDictionaryContainsKey(d, CFSTR("mutable")));
 }
 
+TEST(CFContainers, DictionaryIndexFindsEveryKeyAsItGrowsAndShrinks) {
+    // Keys compared as strings, and keys that are only addresses (no
+    // callbacks: hashed by address), past several rebuilds of the index.
+    static char marks[300];
+    for (const bool byAddress : {false, true}) {
+        CFRef<CFMutableDictionaryRef> d(
+            byAddress ? CFDictionaryCreateMutable(nullptr, 4, nullptr, nullptr)
+                      : CFDictionaryCreateMutable(nullptr, 4, &kCFTypeDictionaryKeyCallBacks,
+                                                  &kCFTypeDictionaryValueCallBacks));
+        std::vector<CFRef<CFStringRef>> names;
+        auto keyOf = [&](int i) -> const void* {
+            return byAddress ? static_cast<const void*>(&marks[i]) : names[size_t(i)].get();
+        };
+        for (int i = 0; i < 300; ++i)
+            names.emplace_back(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("k%d"), i));
+        for (int i = 0; i < 300; ++i) {
+            CFDictionarySetValue(d, keyOf(i),
+                                 byAddress ? &marks[i] : static_cast<const void*>(kCFBooleanTrue));
+            // Setting a present key again replaces it: the count stays.
+            CFDictionarySetValue(d, keyOf(i / 2),
+                                 byAddress ? &marks[i / 2] : static_cast<const void*>(kCFBooleanTrue));
+            ASSERT_EQ(CFDictionaryGetCount(d), i + 1) << byAddress;
+        }
+        // Every other key removed: the rest are found, the removed are not.
+        for (int i = 0; i < 300; i += 2)
+            CFDictionaryRemoveValue(d, keyOf(i));
+        EXPECT_EQ(CFDictionaryGetCount(d), 150);
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(CFDictionaryContainsKey(d, keyOf(i)), i % 2 == 1) << i << " " << byAddress;
+            if (!byAddress) {
+                // An equal string at another address finds the same entry.
+                CFRef<CFStringRef> again(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("k%d"), i));
+                EXPECT_EQ(CFDictionaryContainsKey(d, again.get()), i % 2 == 1) << i;
+            }
+        }
+        CFRef<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, d));
+        for (int i = 1; i < 300; i += 2)
+            EXPECT_TRUE(CFDictionaryContainsKey(copy.get(), keyOf(i))) << i << " " << byAddress;
+        CFDictionaryRemoveAllValues(d);
+        EXPECT_EQ(CFDictionaryGetCount(d), 0);
+        EXPECT_FALSE(CFDictionaryContainsKey(d, keyOf(1)));
+        CFDictionarySetValue(d, keyOf(7), byAddress ? &marks[7] : static_cast<const void*>(kCFBooleanTrue));
+        EXPECT_TRUE(CFDictionaryContainsKey(d, keyOf(7)));
+    }
+}
+
 TEST(CFContainers, DictionaryCopiesKeepEveryEntryInOrderAndFindThem) {
     // Below and above the size where lookups go through the hash index.
     for (int size : {0, 3, 15, 16, 17, 40}) {
