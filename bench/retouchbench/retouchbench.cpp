@@ -8,7 +8,8 @@
 //    on the same image and mask (goal: at most 1.2x), and its refine at
 //    100 % against the same guided filter written from cv::boxFilter calls
 //    (goal: at most 1.0x);
-// 3. a 200-pixel clone stroke's commit (pixels, tiles for undo) against
+// 3. a 200-pixel clone stroke's commit (tiles, the bundle, the render's
+//    pixels with it) and undo against
 //    cv::Mat::copyTo with the stroke's mask (goal: at most 2x), and a
 //    blemish stroke beside cv::inpaint (Telea) on the same region and
 //    against cv::seamlessClone of the same spot (goal: at most 1.2x);
@@ -186,10 +187,6 @@ void retouch(int runs) {
     stack.get()->configure();
     // A 200-pixel brush along a 1,000-pixel line.
     VXCoreStackRetouchStroke stroke;
-    stroke.kind = kVXCoreStackRetouchClone;
-    stroke.hasOffset = true;
-    stroke.offsetX = -400;
-    stroke.offsetY = 0;
     for (int i = 0; i <= 40; ++i) {
         VXEffectsBrushDab d;
         d.x = 2500 + i * 25;
@@ -198,14 +195,53 @@ void retouch(int runs) {
         d.feather = 0.5;
         stroke.dabs.push_back(d);
     }
-    const double clone = benchstats::medianTime(runs, [&] {
-        VXCoreStackCmdRetouch* cmd = nullptr;
-        VXCoreStackApplyRetouch(stack.get(), stroke, nullptr, &cmd);
-        if (cmd) {
-            cmd->undo();
-            delete cmd;
-        }
-    });
+    // The clone brush's commit as the tool makes it: the pixels as the
+    // strokes before it left them, the tiles the stroke changes (a stroke
+    // that changes nothing makes no step), the bundle inserted into the
+    // retouch group and the render's pixels with it; then its undo (the
+    // bundle out, put back by the next commit's first render).
+    VXCoreStackGroup* retouchGroup = nullptr;
+    stack.get()->makeRetouchGroup(&retouchGroup);
+    VXCoreStackBundle* cloneMade = nullptr;
+    VXCoreStackCtrlr::createBundleInstance(
+        stack.get()->bundleInfoWithClassID(retouchGroup, QString::fromLatin1(PCModel::kBundleRetouchClone)),
+        cloneMade);
+    VXCoreStackBundleOwner cloneOwner(cloneMade);
+    auto* cloneBundle = dynamic_cast<VXCoreStackBundleRetouchClone*>(cloneMade);
+    if (!cloneBundle) return;
+    cloneBundle->setStrokeFilter(stroke.dabs, QSize(kW, kH));
+    cloneBundle->setFeather(0.5);
+    cloneBundle->setOffset(QPointF(-400, 0));
+    const auto commitClone = [&] {
+        VXImageOwner before;
+        stack.get()->createRenderPixels(before.out());
+        VXRect rect{};
+        std::vector<uint16_t> from, to;
+        VXCoreStackHealStrokeTile(before.get(), image.get(), cloneBundle->strokeData(), &rect, &from, &to);
+        before = VXImageOwner();
+        retouchGroup->insertNodeAtIndex(cloneBundle, 0);
+        VXImageOwner after;
+        stack.get()->createRenderPixels(after.out());
+        after = VXImageOwner();
+        retouchGroup->removeNode(cloneBundle);
+    };
+    // The photo's first stroke: its pixels are copied once (the photo's own
+    // stay as they are).
+    const double firstClone = benchstats::medianTime(runs, commitClone);
+    // A stroke after others (one elsewhere on the photo here): the kept
+    // pixels take it in place.
+    VXCoreStackBundle* earlierMade = nullptr;
+    VXCoreStackCtrlr::createBundleInstance(
+        stack.get()->bundleInfoWithClassID(retouchGroup, QString::fromLatin1(PCModel::kBundleRetouchClone)),
+        earlierMade);
+    VXCoreStackBundleOwner earlierOwner(earlierMade);
+    auto* earlier = dynamic_cast<VXCoreStackBundleRetouchClone*>(earlierMade);
+    if (!earlier) return;
+    earlier->setStrokeFilter({VXEffectsBrushDab{1000, 1000, 50, 0.5, 1}}, QSize(kW, kH));
+    earlier->setOffset(QPointF(300, 0));
+    retouchGroup->insertNodeAtIndex(earlier, 0);
+    const double clone = benchstats::medianTime(runs, commitClone);
+    retouchGroup->removeNode(earlier);
     cv::Mat src(kH, kW, CV_16UC3), dst(kH, kW, CV_16UC3), mask(kH, kW, CV_8U, cv::Scalar(0));
     cv::randu(src, 0, 65535);
     for (const VXEffectsBrushDab& d : stroke.dabs)
@@ -213,26 +249,47 @@ void retouch(int runs) {
     const cv::Rect roi(2400, 1900, 1200, 200);
     const double copy =
         benchstats::medianTime(runs, [&] { src(roi - cv::Point(400, 0)).copyTo(dst(roi), mask(roi)); });
-    std::printf("clone stroke commit:            ours %7.1f ms, copyTo %7.1f ms, %.2fx (goal <= 2x)\n",
-                clone * 1e3, copy * 1e3, clone / copy);
+    std::printf("clone stroke commit and undo:   ours %7.1f ms, copyTo %7.1f ms, %.2fx (goal <= 2x); the "
+                "photo's first stroke %7.1f ms\n",
+                clone * 1e3, copy * 1e3, clone / copy, firstClone * 1e3);
 
-    // One blemish dab of 200 pixels.
+    // One blemish dab of 200 pixels, committed as the blemish brush does:
+    // the source searched within the brush's texture size and the tiles
+    // worked out (the retouch operation), the bundle inserted and the
+    // render's pixels with it; then its undo.
     VXCoreStackRetouchStroke heal;
-    heal.kind = kVXCoreStackRetouchHeal;
-    heal.searchRadius = 400;
     VXEffectsBrushDab d;
     d.x = 3000;
     d.y = 2000;
     d.radius = 100;
     d.feather = 0.5;
     heal.dabs.push_back(d);
+    VXCoreStackBundle* blemishMade = nullptr;
+    VXCoreStackCtrlr::createBundleInstance(
+        stack.get()->bundleInfoWithClassID(retouchGroup, QString::fromLatin1(PCModel::kBundleRetouchBlemish)),
+        blemishMade);
+    VXCoreStackBundleOwner blemishOwner(blemishMade);
+    auto* blemishBundle = dynamic_cast<VXCoreStackBundleRetouchBlemish*>(blemishMade);
+    if (!blemishBundle) return;
+    blemishBundle->setStrokeFilter(heal.dabs, QSize(kW, kH));
+    blemishBundle->setFeather(0.5);
+    blemishBundle->setTextureSize(400);
     const double blemish = benchstats::medianTime(runs, [&] {
-        VXCoreStackCmdRetouch* cmd = nullptr;
-        VXCoreStackApplyRetouch(stack.get(), heal, nullptr, &cmd);
-        if (cmd) {
-            cmd->undo();
-            delete cmd;
-        }
+        blemishBundle->setSourceOffset100(QPointF());
+        VXImageOwner before;
+        stack.get()->createRenderPixels(before.out());
+        auto* op = new PCStackConfigOpRetouch();
+        op->initSingle(blemishBundle, stack.get()->modelID(), before.get());
+        VXCoreStackConfig config;
+        config.addOp(op);
+        op->Release();
+        config.apply();
+        before = VXImageOwner();
+        retouchGroup->insertNodeAtIndex(blemishBundle, 0);
+        VXImageOwner after;
+        stack.get()->createRenderPixels(after.out());
+        after = VXImageOwner();
+        retouchGroup->removeNode(blemishBundle);
     });
     cv::Mat region(600, 600, CV_8UC3), spot(600, 600, CV_8U, cv::Scalar(0)), healed;
     cv::randu(region, 0, 255);

@@ -79,6 +79,7 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
                               std::vector<float>* coverage) {
     coverage->assign(size_t(std::max(0, rect.width)) * size_t(std::max(0, rect.height)), 0.0f);
     if (rect.empty()) return;
+    std::vector<float> row;
     for (const VXEffectsBrushDab& d : dabs) {
         if (!std::isfinite(d.x) || !std::isfinite(d.y) || !(d.radius > 0)) continue;
         const double opacity = std::clamp(d.opacity, 0.0, 1.0);
@@ -86,13 +87,15 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
         const int32_t ya = std::max(rect.y, int32_t(std::floor(d.y - d.radius)));
         const int32_t xb = std::min(rect.x + rect.width, int32_t(std::ceil(d.x + d.radius)));
         const int32_t yb = std::min(rect.y + rect.height, int32_t(std::ceil(d.y + d.radius)));
-        for (int32_t y = ya; y < yb; ++y)
-            for (int32_t x = xa; x < xb; ++x) {
-                const double w =
-                    VXEffectsBrushDabWeight(d, std::hypot(x + 0.5 - d.x, y + 0.5 - d.y)) * opacity;
-                float& c = (*coverage)[size_t(y - rect.y) * size_t(rect.width) + size_t(x - rect.x)];
-                c = std::max(c, float(w));
-            }
+        if (xb <= xa) continue;
+        // A row of the dab's weights at a time, through the brush's row kernel.
+        row.resize(size_t(xb - xa));
+        for (int32_t y = ya; y < yb; ++y) {
+            VXEffectsBrushDabWeightRow(d, xa + 0.5 - d.x, y + 0.5 - d.y, row.data(), row.size());
+            float* c = coverage->data() + size_t(y - rect.y) * size_t(rect.width) + size_t(xa - rect.x);
+            for (size_t i = 0; i < row.size(); ++i)
+                c[i] = std::max(c[i], float(double(row[i]) * opacity));
+        }
     }
 }
 
