@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -26,7 +27,9 @@
 void SXRetouchToolCtrlrBase2::tellUser(const QString& text, bool warning) {
     TessolDialogRequest request;
     request.kind = QStringLiteral("message");
-    request.title = QCoreApplication::applicationName();
+    // The product's name, as its windows show it.
+    request.title = SXHostConfig::sharedInstance()->displayName();
+    if (request.title.isEmpty()) request.title = QCoreApplication::applicationName();
     request.text = text;
     request.buttons = QMessageBox::Ok;
     request.defaultButton = QMessageBox::Ok;

@@ -111,7 +111,8 @@ protected:
     void updateOverlay() override;
     int32_t modeIndicator() const override { return 0; }
 
-    // A message for the user (the dialog seam answers it in tests).
+    // A message for the user titled with the product's name (the dialog
+    // seam answers it in tests).
     static void tellUser(const QString& text, bool warning);
     // The wait cursor while a stroke's pixels are worked out.
     class BusyCursor {

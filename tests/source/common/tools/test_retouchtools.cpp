@@ -9,6 +9,7 @@
 #include "SXCursorChanger.h"
 #include "SXRetouchToolCtrlr2.h"
 #include "StackTestSupport.h"
+#include "sxhostconfig.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
@@ -88,9 +89,10 @@ struct RetouchRig {
 using namespace retouchtest;
 
 TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneOffset) {
-    QStringList asked;
+    QStringList asked, titles;
     TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
         asked << r.text;
+        titles << r.title;
         return int(QMessageBox::Ok);
     });
     {
@@ -99,6 +101,9 @@ TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneO
         r.stroke({100, 75}, {110, 75});
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0], SXRetouchToolCtrlrClone2::missingAnchorText());
+        // Titled with the product's name, as its windows are.
+        EXPECT_FALSE(SXHostConfig::sharedInstance()->displayName().isEmpty());
+        EXPECT_EQ(titles[0], SXHostConfig::sharedInstance()->displayName());
         EXPECT_EQ(r.undo.count(), 0);
         EXPECT_FALSE(r.tool->hasAnchor());
 
