@@ -1,9 +1,10 @@
 // The find-similar window's figures (printed, never a pass or fail):
 //  - installing the results of G groups of two photos in the window (the
-//    grid's rows, spans and cell sizes, the marks, the caption) against the
-//    grid model's build of the same results alone and against the model
-//    shown in a bare table view (Qt's own reset of its rows), in the same
-//    run;
+//    grid's scene, rows and cell sizes, the marks, the caption), in a new
+//    window and in place of earlier results, against the results' scene
+//    built alone, the grid model's build of the same results alone and the
+//    model shown in a bare table view (Qt's own reset of its rows), in the
+//    same run;
 //  - "Delete All Marked" of N photos (every group's second photo marked,
 //    the question answered, the files to the trash of a private home)
 //    against the file operations' undoable recycle of the same files;
@@ -37,6 +38,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     {
         const QList<VXExploreKey> keys = addPhotos(catalog, home.path() + "/install", groups * 2, 16, 12);
         if (keys.size() != groups * 2) return 1;
-        std::vector<double> window, model, table;
+        std::vector<double> window, fresh, model, table, scene;
         QUndoStack stack;
         BRFindSimilarDlg dialog(nullptr, &stack, {});
         dialog.resize(1200, 760);
@@ -139,7 +141,17 @@ int main(int argc, char** argv) {
         bare.setModel(&shown);
         for (int r = 0; r < runs; ++r) {
             BRFindSimilarResults* results = pairsOf(keys, true);
-            double start = benchstats::now();
+            double start;
+            {
+                // A search's results in a window that shows none yet.
+                BRFindSimilarDlg first(nullptr, &stack, {});
+                first.resize(1200, 760);
+                start = benchstats::now();
+                first.installResultsForTest(results);
+                fresh.push_back(benchstats::now() - start);
+            }
+            // Results in place of earlier ones (freed in the same step).
+            start = benchstats::now();
             dialog.installResultsForTest(results);
             window.push_back(benchstats::now() - start);
             BRFindSimilarGridModel alone;
@@ -149,10 +161,18 @@ int main(int argc, char** argv) {
             start = benchstats::now();
             shown.setResults(results);
             table.push_back(benchstats::now() - start);
+            TessolBrowserControllerScene* built = nullptr;
+            start = benchstats::now();
+            results->buildScene(&built);
+            scene.push_back(benchstats::now() - start);
+            if (built) built->Release();
             results->Release();
         }
         char what[64];
+        std::snprintf(what, sizeof what, "install %d groups (new window)", groups);
+        line(what, benchstats::median(fresh), benchstats::median(scene), "the results' scene alone");
         std::snprintf(what, sizeof what, "install %d groups (window)", groups);
+        line(what, benchstats::median(window), benchstats::median(scene), "the results' scene alone");
         line(what, benchstats::median(window), benchstats::median(model), "grid model build alone");
         line(what, benchstats::median(window), benchstats::median(table), "the model in a bare table");
     }

@@ -27,7 +27,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableView>
+
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -416,7 +416,7 @@ void BRFindSimilarDlg::buildForm() {
     connect(mOptionsPane, &BRFindSimilarOptionsPane::paramsChanged, this, &BRFindSimilarDlg::onParamsChanged);
     connect(mGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BRFindSimilarDlg::onGridSelectionChanged);
-    connect(mGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(mGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         const VXExploreKey key = mModel->keyAt(index);
         if (!key.isValid()) return;
         setCurrentGroup(mModel->groupForKey(key));
@@ -825,11 +825,8 @@ void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
     // The current group named a group of the replaced results.
     mCurrentGroup = -1;
     // The model has the grid laid out again (layoutRebuilt).
+    // The caption and buttons follow there too.
     mModel->setResults(results);
-    mCompareButton->setEnabled(mModel->groupCount() > 0);
-    mCurrentGroup = mModel->nextVisibleGroup(-1, 1);
-    updateCaption();
-    updateActionButtons();
     // No photo of the new results is selected yet.
     refreshPhotoInfo();
 }
@@ -1373,7 +1370,7 @@ void BRFindSimilarDlg::updateActionButtons() {
     mDeleteMarked->setEnabled(marked);
     mDeleteAll->setEnabled(group);
     mSkipGroup->setEnabled(group);
-    mDeleteAllButton->setEnabled(!mModel->groupsWithMarks().isEmpty());
+    mDeleteAllButton->setEnabled(mModel->hasVisibleMarks());
     mCompareButton->setEnabled(mModel->visibleGroupCount() > 0);
 }
 

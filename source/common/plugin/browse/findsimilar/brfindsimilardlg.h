@@ -49,7 +49,7 @@ class QLabel;
 class QPushButton;
 class QMenu;
 class QStackedWidget;
-class QTableView;
+class BRFindSimilarGridView;
 class TessolSmallBigSliderWidget;
 class QToolButton;
 class QUndoStack;
@@ -325,7 +325,7 @@ private:
     QLabel* mPath = nullptr;
     QList<QShortcut*> mShortcuts;
     QStackedWidget* mPages = nullptr;
-    QTableView* mGrid = nullptr;
+    BRFindSimilarGridView* mGrid = nullptr;
     QWidget* mComparePage = nullptr;
     QGridLayout* mCompareLayout = nullptr;
     QList<BRFindSimilarComparedPhoto*> mCompareImages;

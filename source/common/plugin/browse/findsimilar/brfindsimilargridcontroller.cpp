@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QPaintEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +10,6 @@
 #include <QPen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
-#include <QTableView>
 #include <QTransform>
 
 #include <algorithm>
@@ -24,7 +23,7 @@ namespace {
 
 constexpr int kCellWidth = 150;
 constexpr int kCellHeight = 140;
-constexpr int kHeaderHeight = 30;
+constexpr int kHeaderHeight = BRFindSimilarGridView::kHeaderHeight;
 constexpr int kLabelHeight = 18;
 
 } // namespace
@@ -244,7 +243,7 @@ void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->setPen(pal.color(QPalette::Mid));
         painter->drawRect(picture);
     }
-    const bool checked = mModel->isChecked(key);
+    const bool checked = index.data(BRFindSimilarGridModel::kCheckedRole).toBool();
     const QRect box = checkBoxRect(r);
     QStyleOptionButton check;
     check.rect = box;
@@ -286,14 +285,242 @@ bool BRFindSimilarGridDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     return false;
 }
 
+// ---- the grid's view
+
+BRFindSimilarGridView::BRFindSimilarGridView(BRFindSimilarGridModel* model, QWidget* parent)
+    : QAbstractItemView(parent), mModel(model) {
+    setModel(model);
+}
+
+void BRFindSimilarGridView::setCellSize(const QSize& size) {
+    if (size == mCell) return;
+    mCell = size;
+    updateGeometries();
+    viewport()->update();
+}
+
+int BRFindSimilarGridView::rowTop(int row) const {
+    const int headers = mModel->headersAbove(row);
+    return headers * kHeaderHeight + (row - headers) * mCell.height();
+}
+
+int BRFindSimilarGridView::rowHeight(int row) const {
+    return mModel->isHeaderRow(row) ? kHeaderHeight : mCell.height();
+}
+
+int BRFindSimilarGridView::contentHeight() const {
+    return rowTop(mModel->rowCount());
+}
+
+int BRFindSimilarGridView::rowAt(int y) const {
+    const int rows = mModel->rowCount();
+    if (y < 0 || rows == 0 || y >= contentHeight()) return -1;
+    // The last row whose top lies at or above y.
+    int low = 0, high = rows - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (rowTop(middle) <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+int BRFindSimilarGridView::verticalOffset() const {
+    return verticalScrollBar()->value();
+}
+
+int BRFindSimilarGridView::cellsInRow(int row) const {
+    if (row < 0 || row >= mModel->rowCount() || mModel->isHeaderRow(row)) return 0;
+    int cells = 0;
+    while (cells < mModel->columns() && mModel->keyAt(mModel->index(row, cells)).isValid())
+        ++cells;
+    return cells;
+}
+
+QRect BRFindSimilarGridView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != mModel || index.row() >= mModel->rowCount()) return {};
+    const int top = rowTop(index.row()) - verticalOffset();
+    if (mModel->isHeaderRow(index.row()))
+        return index.column() == 0 ? QRect(0, top, viewport()->width(), kHeaderHeight) : QRect();
+    return QRect(index.column() * mCell.width(), top, mCell.width(), mCell.height());
+}
+
+void BRFindSimilarGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.row() >= mModel->rowCount()) return;
+    updateGeometries();
+    const int top = rowTop(index.row());
+    const int bottom = top + rowHeight(index.row());
+    const int height = viewport()->height();
+    const int now = verticalOffset();
+    int value = now;
+    switch (hint) {
+    case PositionAtTop:
+        value = top;
+        break;
+    case PositionAtBottom:
+        value = bottom - height;
+        break;
+    case PositionAtCenter:
+        value = (top + bottom - height) / 2;
+        break;
+    case EnsureVisible:
+        if (top < now)
+            value = top;
+        else if (bottom > now + height)
+            value = std::min(top, bottom - height);
+        break;
+    }
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex BRFindSimilarGridView::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y() + verticalOffset());
+    if (row < 0 || point.x() < 0) return {};
+    if (mModel->isHeaderRow(row))
+        return point.x() < viewport()->width() ? mModel->index(row, 0) : QModelIndex();
+    const int column = point.x() / std::max(1, mCell.width());
+    if (column >= mModel->columns()) return {};
+    return mModel->index(row, column);
+}
+
+void BRFindSimilarGridView::updateGeometries() {
+    const int height = viewport()->height();
+    verticalScrollBar()->setSingleStep(std::max(1, mCell.height() / 4));
+    verticalScrollBar()->setPageStep(std::max(1, height));
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - height));
+    QAbstractItemView::updateGeometries();
+}
+
+bool BRFindSimilarGridView::isIndexHidden(const QModelIndex& index) const {
+    if (mModel->isHeaderRow(index.row())) return index.column() > 0;
+    return !mModel->keyAt(index).isValid();
+}
+
+QModelIndex BRFindSimilarGridView::firstCell(int row) const {
+    return cellsInRow(row) > 0 ? mModel->index(row, 0) : QModelIndex();
+}
+
+QModelIndex BRFindSimilarGridView::stepCell(const QModelIndex& from, int step) const {
+    int row = from.row(), column = from.column() + step;
+    while (row >= 0 && row < mModel->rowCount()) {
+        const int cells = cellsInRow(row);
+        if (column >= 0 && column < cells) return mModel->index(row, column);
+        row += step;
+        column = step > 0 ? 0 : cellsInRow(row) - 1;
+    }
+    return from;
+}
+
+QModelIndex BRFindSimilarGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = mModel->rowCount();
+    QModelIndex current = currentIndex();
+    if (!current.isValid() || !mModel->keyAt(current).isValid()) {
+        for (int row = 0; row < rows; ++row)
+            if (cellsInRow(row) > 0) return firstCell(row);
+        return {};
+    }
+    // A row up or down keeps the column (the row's last photo when it has
+    // fewer); pages step a viewport's height.
+    auto vertical = [&](int step, int rowsToGo) {
+        int row = current.row(), target = current.row();
+        while (rowsToGo > 0) {
+            row += step;
+            if (row < 0 || row >= rows) break;
+            if (cellsInRow(row) > 0) {
+                target = row;
+                --rowsToGo;
+            }
+        }
+        return mModel->index(target, std::min(current.column(), cellsInRow(target) - 1));
+    };
+    const int page = std::max(1, viewport()->height() / std::max(1, mCell.height()));
+    switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+        return stepCell(current, -1);
+    case MoveRight:
+    case MoveNext:
+        return stepCell(current, 1);
+    case MoveUp:
+        return vertical(-1, 1);
+    case MoveDown:
+        return vertical(1, 1);
+    case MovePageUp:
+        return vertical(-1, page);
+    case MovePageDown:
+        return vertical(1, page);
+    case MoveHome:
+        for (int row = 0; row < rows; ++row)
+            if (cellsInRow(row) > 0) return firstCell(row);
+        break;
+    case MoveEnd:
+        for (int row = rows - 1; row >= 0; --row)
+            if (cellsInRow(row) > 0) return mModel->index(row, cellsInRow(row) - 1);
+        break;
+    }
+    return current;
+}
+
+void BRFindSimilarGridView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QRect area = rect.normalized();
+    QItemSelection selection;
+    const int offset = verticalOffset();
+    int row = std::max(0, rowAt(std::max(0, area.top() + offset)));
+    const int last =
+        rowAt(area.bottom() + offset) < 0 ? mModel->rowCount() - 1 : rowAt(area.bottom() + offset);
+    const int width = std::max(1, mCell.width());
+    const int firstColumn = std::max(0, area.left() / width);
+    const int lastColumn = std::max(0, area.right()) / width;
+    for (; row <= last; ++row) {
+        const int cells = cellsInRow(row);
+        const int to = std::min(lastColumn, cells - 1);
+        if (firstColumn <= to) selection.select(mModel->index(row, firstColumn), mModel->index(row, to));
+    }
+    selectionModel()->select(selection, command);
+}
+
+QRegion BRFindSimilarGridView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect first = visualRect(mModel->index(range.top(), range.left()));
+        const QRect last = visualRect(mModel->index(range.bottom(), range.right()));
+        region += first.united(last);
+    }
+    return region;
+}
+
+void BRFindSimilarGridView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int offset = verticalOffset();
+    int row = rowAt(std::max(0, area.top() + offset));
+    if (row < 0) return;
+    const QStyleOptionViewItem base = viewOptions();
+    const QModelIndex current = currentIndex();
+    for (; row < mModel->rowCount() && rowTop(row) - offset <= area.bottom(); ++row) {
+        const int columns = mModel->isHeaderRow(row) ? 1 : cellsInRow(row);
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = mModel->index(row, column);
+            QStyleOptionViewItem option = base;
+            option.rect = visualRect(index);
+            if (!option.rect.intersects(area)) continue;
+            if (selectionModel() && selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            itemDelegate(index)->paint(&painter, option, index);
+        }
+    }
+}
+
 // ---- the grid's controller
 
 BRFindSimilarGridController::BRFindSimilarGridController(BRFindSimilarGridModel* model,
                                                          BRFindSimilarThumbnails* thumbnails, QWidget* parent)
     : QObject(parent), mModel(model) {
-    mView = new QTableView(parent);
+    mView = new BRFindSimilarGridView(mModel, parent);
     mView->setObjectName(QStringLiteral("mGrid"));
-    mView->setModel(mModel);
     // setModel made a plain selection; the grid's keeps to one group.
     QItemSelectionModel* plain = mView->selectionModel();
     mSelection = new BRFindSimilarSelectionBehavior(mModel, mView);
@@ -301,15 +528,10 @@ BRFindSimilarGridController::BRFindSimilarGridController(BRFindSimilarGridModel*
     delete plain;
     mDelegate = new BRFindSimilarGridDelegate(mModel, thumbnails, this);
     mView->setItemDelegate(mDelegate);
-    mView->horizontalHeader()->hide();
-    mView->verticalHeader()->hide();
-    mView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    mView->setShowGrid(false);
     mView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     mView->setSelectionBehavior(QAbstractItemView::SelectItems);
     mView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    mView->horizontalHeader()->setDefaultSectionSize(kCellWidth);
     mView->setContextMenuPolicy(Qt::CustomContextMenu);
     // The columns share the grid's width (the size slider sets how many).
     mView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -318,9 +540,6 @@ BRFindSimilarGridController::BRFindSimilarGridController(BRFindSimilarGridModel*
 }
 
 void BRFindSimilarGridController::relayout() {
-    mView->clearSpans();
-    for (int row = 0; row < mModel->rowCount(); ++row)
-        if (mModel->isHeaderRow(row) && mModel->columns() > 1) mView->setSpan(row, 0, 1, mModel->columns());
     layOutCells();
 }
 
@@ -332,15 +551,10 @@ void BRFindSimilarGridController::layOutCells() {
                      mView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mView) - 2;
     const int width = std::max(32, room / columns);
     const int height = std::max(kCellHeight / 2, width * kCellHeight / kCellWidth);
-    // Photo rows take the default height; only the header rows are set one
-    // by one (a model reset gives every row the default again).
-    mView->verticalHeader()->setDefaultSectionSize(height);
-    mView->setUpdatesEnabled(false);
-    for (int row = 0; row < mModel->rowCount(); ++row)
-        if (mModel->isHeaderRow(row)) mView->setRowHeight(row, kHeaderHeight);
-    mView->setUpdatesEnabled(true);
-    for (int c = 0; c < columns; ++c)
-        mView->setColumnWidth(c, width);
+    mView->setCellSize(QSize(width, height));
+    // The rows changed under the view (a model reset): its scroll range
+    // follows at once.
+    mView->updateGeometries();
 }
 
 void BRFindSimilarGridController::setNumColumns(int32_t columns) {
@@ -389,8 +603,7 @@ int32_t BRFindSimilarGridController::groupOfKey(const VXExploreKey& key) const {
 }
 
 int32_t BRFindSimilarGridController::groupIndex(int32_t group) const {
-    const int position = int(mModel->visibleGroups().indexOf(group));
-    return position < 0 ? -1 : position + 1;
+    return mModel->visiblePosition(group);
 }
 
 int32_t BRFindSimilarGridController::groupCount() const {

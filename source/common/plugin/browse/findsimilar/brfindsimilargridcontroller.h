@@ -1,14 +1,16 @@
 #pragma once
-// The find-similar window's grid: the groups as header rows over rows of
-// their photos in a table (BRFindSimilarGridModel), drawn by the grid's
-// delegate from thumbnails read once per size, the selection kept to one
-// group (BRFindSimilarSelectionBehavior). BRFindSimilarGridController owns
-// the table and answers the window's questions about it: the cells' layout
-// for a column count, the selected photos, the visible groups' order, the
-// marks of the selected photos, the header elements' reject form.
+// The find-similar window's grid: the groups of the grid model's scene as
+// header rows over rows of their photos (BRFindSimilarGridModel), laid out
+// by the grid's own view and drawn by the grid's delegate from thumbnails
+// read once per size, the selection kept to one group
+// (BRFindSimilarSelectionBehavior). BRFindSimilarGridController owns the
+// view and answers the window's questions about it: the cells' layout for a
+// column count, the selected photos, the visible groups' order, the marks
+// of the selected photos, the header elements' reject form.
 //
 // GUI thread.
 
+#include <QAbstractItemView>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -24,7 +26,6 @@
 class BRFindSimilarGridModel;
 class BRFindSimilarSelectionBehavior;
 class QKeyEvent;
-class QTableView;
 class QWidget;
 
 // Thumbnails of catalog photos at one size, read once (scaled while
@@ -102,6 +103,52 @@ private:
     int32_t mRejectMode = 2;
 };
 
+// The grid's view: a header row across the grid's width for each shown
+// group, then rows of photo cells of one size. A row's place follows from
+// how many header rows lie above it, so laying out the grid after a model
+// reset costs nothing per row; only the rows in sight are painted.
+class BRFindSimilarGridView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    BRFindSimilarGridView(BRFindSimilarGridModel* model, QWidget* parent);
+
+    // The photo cells' size, and the header rows' height.
+    void setCellSize(const QSize& size);
+    QSize cellSize() const { return mCell; }
+    int columnWidth(int) const { return mCell.width(); }
+    static constexpr int kHeaderHeight = 30;
+    // A row's top and height in the content (unscrolled), and the row at a
+    // content height (-1 below the last).
+    int rowTop(int row) const;
+    int rowHeight(int row) const;
+    int rowAt(int y) const;
+    int contentHeight() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void updateGeometries() override;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The photo cell after (step 1) or before (-1) a cell in grid order.
+    QModelIndex stepCell(const QModelIndex& from, int step) const;
+    QModelIndex firstCell(int row) const;
+    // The row's photo count (0 for a header).
+    int cellsInRow(int row) const;
+
+    BRFindSimilarGridModel* mModel;
+    QSize mCell{150, 140};
+};
+
 class BRFindSimilarGridController : public QObject {
     Q_OBJECT
 public:
@@ -110,7 +157,7 @@ public:
     BRFindSimilarGridController(BRFindSimilarGridModel* model, BRFindSimilarThumbnails* thumbnails,
                                 QWidget* parent);
 
-    QTableView* view() const { return mView; }
+    BRFindSimilarGridView* view() const { return mView; }
     BRFindSimilarGridDelegate* delegate() const { return mDelegate; }
     BRFindSimilarSelectionBehavior* selection() const { return mSelection; }
 
@@ -160,7 +207,7 @@ signals:
 
 private:
     BRFindSimilarGridModel* mModel;
-    QTableView* mView = nullptr;
+    BRFindSimilarGridView* mView = nullptr;
     BRFindSimilarGridDelegate* mDelegate = nullptr;
     BRFindSimilarSelectionBehavior* mSelection = nullptr;
 };

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "brfindsimilarresults.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
 
 BRFindSimilarGridModel::BRFindSimilarGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 BRFindSimilarGridModel::~BRFindSimilarGridModel() {
+    if (mScene) mScene->Release();
     if (mResults) mResults->Release();
 }
 
@@ -17,40 +19,67 @@ void BRFindSimilarGridModel::setResults(BRFindSimilarResults* results) {
     if (results) results->AddRef();
     if (mResults) mResults->Release();
     mResults = results;
+    if (mScene) mScene->Release();
+    mScene = nullptr;
     mGroups.clear();
-    mGroupOfKey.clear();
-    mHiddenKeys.clear();
-    {
-        QMutexLocker lock(&mMarksMutex);
-        mMarks.clear();
-    }
-    if (mResults) {
-        for (BRFindSimilarResultsGroup* g : mResults->groups()) {
+    mIndex.clear();
+    mIndexed = false;
+    if (mResults) mResults->buildScene(&mScene);
+    int32_t photos = 0;
+    if (mScene) {
+        mGroups.reserve(size_t(mScene->count()));
+        for (int32_t i = 0; i < mScene->count(); ++i) {
+            TessolBrowserModelItem* item = mScene->itemAt(i);
+            if (!item || item->kind() != TessolBrowserModelItem::kSimilarGroup) continue;
             Group group;
-            group.label = g->groupLabel();
-            for (const VXExploreKey& key : g->photoKeys()) {
-                // A photo is shown once, in the first group that holds it.
-                if (mGroupOfKey.contains(key)) continue;
-                mGroupOfKey.insert(key, int32_t(mGroups.size()));
-                group.keys.append(key);
-            }
+            group.item = static_cast<TessolBrowserModelItemSimilarGroup*>(item);
+            group.shown = group.item->childCount();
+            group.firstMark = photos;
+            photos += group.shown;
             mGroups.push_back(group);
         }
+    }
+    {
+        QMutexLocker lock(&mMarksMutex);
+        mMarks.assign(size_t(photos), 0);
     }
     loadMarksUnlocked();
     rebuild();
     endResetModel();
+    // The new marks come with the new layout (one signal for both).
     emit layoutRebuilt();
-    emit marksChanged();
 }
 
 void BRFindSimilarGridModel::loadMarksUnlocked() {
+    const QList<BRFindSimilarResultsGroup*> groups =
+        mResults ? mResults->groups() : QList<BRFindSimilarResultsGroup*>();
+    // Once the key index is made, a key names its own mark (the first
+    // group's, were it in two).
+    if (mIndexed) {
+        std::vector<int32_t> places;
+        for (BRFindSimilarResultsGroup* group : groups)
+            group->forEachMarked([&](const VXExploreKey& key) { places.push_back(markSlot(key)); });
+        QMutexLocker lock(&mMarksMutex);
+        std::fill(mMarks.begin(), mMarks.end(), uint8_t(0));
+        for (int32_t slot : places)
+            if (slot >= 0 && size_t(slot) < mMarks.size()) mMarks[size_t(slot)] = 1;
+        return;
+    }
+    // Before, the scene holds the results' groups in their order: each
+    // group's marked keys are found among its own photos (the index carries
+    // them over when it is made).
     QMutexLocker lock(&mMarksMutex);
-    mMarks.clear();
-    if (!mResults) return;
-    for (BRFindSimilarResultsGroup* g : mResults->groups())
-        for (const VXExploreKey& key : g->photoKeys())
-            if (g->isMarked(key)) mMarks.insert(key);
+    std::fill(mMarks.begin(), mMarks.end(), uint8_t(0));
+    for (int32_t g = 0; g < groups.size() && g < groupCount(); ++g) {
+        const Group& group = mGroups[size_t(g)];
+        groups[g]->forEachMarked([&](const VXExploreKey& key) {
+            for (int32_t c = 0; c < group.item->childCount(); ++c)
+                if (group.item->childAt(c)->key() == key) {
+                    mMarks[size_t(group.firstMark + c)] = 1;
+                    break;
+                }
+        });
+    }
 }
 
 void BRFindSimilarGridModel::loadMarks() {
@@ -69,48 +98,127 @@ void BRFindSimilarGridModel::setColumns(int32_t columns) {
     emit layoutRebuilt();
 }
 
+TessolBrowserModelItemSimilarGroup* BRFindSimilarGridModel::groupItem(int32_t group) const {
+    return group >= 0 && group < groupCount() ? mGroups[size_t(group)].item : nullptr;
+}
+
 QString BRFindSimilarGridModel::groupLabel(int32_t group) const {
-    return group >= 0 && group < groupCount() ? mGroups[size_t(group)].label : QString();
+    return group >= 0 && group < groupCount() ? mGroups[size_t(group)].item->label() : QString();
 }
 
 QList<VXExploreKey> BRFindSimilarGridModel::groupKeys(int32_t group) const {
-    return group >= 0 && group < groupCount() ? mGroups[size_t(group)].keys : QList<VXExploreKey>();
+    QList<VXExploreKey> keys;
+    if (group < 0 || group >= groupCount()) return keys;
+    const TessolBrowserModelItemSimilarGroup* item = mGroups[size_t(group)].item;
+    keys.reserve(item->childCount());
+    for (int32_t c = 0; c < item->childCount(); ++c)
+        keys.append(item->childAt(c)->key());
+    return keys;
 }
 
 QList<VXExploreKey> BRFindSimilarGridModel::visibleKeys(int32_t group) const {
-    return group >= 0 && group < int32_t(mVisible.size()) ? mVisible[size_t(group)] : QList<VXExploreKey>();
+    QList<VXExploreKey> keys;
+    if (group < 0 || group >= groupCount()) return keys;
+    const TessolBrowserModelItemSimilarGroup* item = mGroups[size_t(group)].item;
+    keys.reserve(mGroups[size_t(group)].shown);
+    for (int32_t c = 0; c < item->childCount(); ++c)
+        if (item->childAt(c)->isVisible()) keys.append(item->childAt(c)->key());
+    return keys;
 }
 
 bool BRFindSimilarGridModel::isGroupVisible(int32_t group) const {
-    return group >= 0 && group < groupCount() && !mGroups[size_t(group)].skipped &&
-           !mVisible[size_t(group)].isEmpty();
+    return group >= 0 && group < groupCount() && mGroups[size_t(group)].item->isVisible() &&
+           mGroups[size_t(group)].shown > 0;
 }
 
 bool BRFindSimilarGridModel::isGroupHidden(int32_t group) const {
-    return group >= 0 && group < groupCount() && mGroups[size_t(group)].skipped;
+    return group >= 0 && group < groupCount() && !mGroups[size_t(group)].item->isVisible();
 }
 
 void BRFindSimilarGridModel::setGroupHidden(int32_t group, bool hidden) {
-    if (group < 0 || group >= groupCount() || mGroups[size_t(group)].skipped == hidden) return;
+    if (group < 0 || group >= groupCount() || isGroupHidden(group) == hidden) return;
     beginResetModel();
-    mGroups[size_t(group)].skipped = hidden;
+    mGroups[size_t(group)].item->setVisible(!hidden);
     rebuild();
     endResetModel();
     emit layoutRebuilt();
 }
 
-void BRFindSimilarGridModel::setKeysHidden(const QList<VXExploreKey>& keys, bool hidden) {
-    bool changed = false;
-    for (const VXExploreKey& key : keys) {
-        if (!mGroupOfKey.contains(key)) continue;
-        changed |= hidden ? !mHiddenKeys.contains(key) : mHiddenKeys.contains(key);
-        if (hidden)
-            mHiddenKeys.insert(key);
-        else
-            mHiddenKeys.remove(key);
+void BRFindSimilarGridModel::ensureIndex() const {
+    QMutexLocker lock(&mIndexMutex);
+    if (mIndexed) return;
+    mIndexed = true;
+    mIndex.clear();
+    int32_t photos = 0;
+    for (const Group& group : mGroups)
+        photos += group.item->childCount();
+    mIndex.reserve(photos);
+    for (size_t g = 0; g < mGroups.size(); ++g) {
+        const TessolBrowserModelItemSimilarGroup* item = mGroups[g].item;
+        for (int32_t c = 0; c < item->childCount(); ++c) {
+            const VXExploreKey key = item->childAt(c)->key();
+            // A key in two groups names the first, which takes the mark.
+            const auto found = mIndex.constFind(key);
+            if (found == mIndex.constEnd()) {
+                mIndex.insert(key, qMakePair(int32_t(g), c));
+                continue;
+            }
+            QMutexLocker marks(&mMarksMutex);
+            const size_t first = size_t(mGroups[size_t(found->first)].firstMark + found->second);
+            const size_t again = size_t(mGroups[g].firstMark + c);
+            if (again < mMarks.size() && mMarks[again]) mMarks[first] = 1;
+        }
     }
-    if (!changed) return;
+}
+
+int32_t BRFindSimilarGridModel::markSlot(const VXExploreKey& key) const {
+    ensureIndex();
+    const auto found = mIndex.constFind(key);
+    return found == mIndex.constEnd() ? -1 : mGroups[size_t(found->first)].firstMark + found->second;
+}
+
+bool BRFindSimilarGridModel::contains(const VXExploreKey& key) const {
+    ensureIndex();
+    return mIndex.contains(key);
+}
+
+bool BRFindSimilarGridModel::isKeyHidden(const VXExploreKey& key) const {
+    ensureIndex();
+    const auto found = mIndex.constFind(key);
+    if (found == mIndex.constEnd()) return false;
+    return !mGroups[size_t(found->first)].item->childAt(found->second)->isVisible();
+}
+
+void BRFindSimilarGridModel::countShown(Group& group) const {
+    group.shown = 0;
+    for (int32_t c = 0; c < group.item->childCount(); ++c)
+        if (group.item->childAt(c)->isVisible()) ++group.shown;
+    group.someHidden = group.shown < group.item->childCount();
+}
+
+int32_t BRFindSimilarGridModel::shownChild(const Group& group, int32_t position) const {
+    if (position < 0 || position >= group.shown) return -1;
+    if (!group.someHidden) return position;
+    for (int32_t c = 0; c < group.item->childCount(); ++c)
+        if (group.item->childAt(c)->isVisible() && position-- == 0) return c;
+    return -1;
+}
+
+void BRFindSimilarGridModel::setKeysHidden(const QList<VXExploreKey>& keys, bool hidden) {
+    ensureIndex();
+    std::vector<int32_t> touched;
+    for (const VXExploreKey& key : keys) {
+        const auto found = mIndex.constFind(key);
+        if (found == mIndex.constEnd()) continue;
+        TessolBrowserModelItem* child = mGroups[size_t(found->first)].item->childAt(found->second);
+        if (child->isVisible() != hidden) continue;
+        child->setVisible(!hidden);
+        touched.push_back(found->first);
+    }
+    if (touched.empty()) return;
     beginResetModel();
+    for (int32_t g : touched)
+        countShown(mGroups[size_t(g)]);
     rebuild();
     endResetModel();
     emit layoutRebuilt();
@@ -118,7 +226,9 @@ void BRFindSimilarGridModel::setKeysHidden(const QList<VXExploreKey>& keys, bool
 }
 
 int32_t BRFindSimilarGridModel::groupForKey(const VXExploreKey& key) const {
-    return mGroupOfKey.value(key, -1);
+    ensureIndex();
+    const auto found = mIndex.constFind(key);
+    return found == mIndex.constEnd() ? -1 : found->first;
 }
 
 QList<int32_t> BRFindSimilarGridModel::visibleGroups() const {
@@ -138,31 +248,36 @@ int32_t BRFindSimilarGridModel::nextVisibleGroup(int32_t group, int32_t step) co
 }
 
 int32_t BRFindSimilarGridModel::visibleGroupCount() const {
-    return int32_t(visibleGroups().size());
+    int32_t n = 0;
+    for (int32_t g = 0; g < groupCount(); ++g)
+        if (isGroupVisible(g)) ++n;
+    return n;
 }
 
 int32_t BRFindSimilarGridModel::visiblePhotoCount() const {
     int32_t n = 0;
-    for (int32_t g : visibleGroups())
-        n += int32_t(mVisible[size_t(g)].size());
+    for (int32_t g = 0; g < groupCount(); ++g)
+        if (isGroupVisible(g)) n += mGroups[size_t(g)].shown;
     return n;
 }
 
-bool BRFindSimilarGridModel::isChecked(const VXExploreKey& key) const {
+bool BRFindSimilarGridModel::childMarked(const Group& group, int32_t child) const {
     QMutexLocker lock(&mMarksMutex);
-    return mMarks.contains(key);
+    const size_t slot = size_t(group.firstMark + child);
+    return slot < mMarks.size() && mMarks[slot] != 0;
+}
+
+bool BRFindSimilarGridModel::isChecked(const VXExploreKey& key) const {
+    const int32_t slot = markSlot(key);
+    QMutexLocker lock(&mMarksMutex);
+    return slot >= 0 && size_t(slot) < mMarks.size() && mMarks[size_t(slot)] != 0;
 }
 
 void BRFindSimilarGridModel::setChecked(const QList<VXExploreKey>& keys, bool checked) {
-    {
+    for (const VXExploreKey& key : keys) {
+        const int32_t slot = markSlot(key);
         QMutexLocker lock(&mMarksMutex);
-        for (const VXExploreKey& key : keys) {
-            if (!mGroupOfKey.contains(key)) continue;
-            if (checked)
-                mMarks.insert(key);
-            else
-                mMarks.remove(key);
-        }
+        if (slot >= 0 && size_t(slot) < mMarks.size()) mMarks[size_t(slot)] = checked ? 1 : 0;
     }
     if (mResults)
         for (const VXExploreKey& key : keys)
@@ -181,7 +296,9 @@ void BRFindSimilarGridModel::clearChecked() {
     QList<VXExploreKey> all;
     {
         QMutexLocker lock(&mMarksMutex);
-        all = mMarks.values();
+        for (const Group& group : mGroups)
+            for (int32_t c = 0; c < group.item->childCount(); ++c)
+                if (mMarks[size_t(group.firstMark + c)]) all.append(group.item->childAt(c)->key());
     }
     setChecked(all, false);
 }
@@ -196,8 +313,11 @@ void BRFindSimilarGridModel::toggleMarks(const QList<VXExploreKey>& keys) {
 QList<VXExploreKey> BRFindSimilarGridModel::markedKeys(int32_t group) const {
     QList<VXExploreKey> out;
     if (!isGroupVisible(group)) return out;
-    for (const VXExploreKey& key : mVisible[size_t(group)])
-        if (isChecked(key)) out.append(key);
+    const Group& shown = mGroups[size_t(group)];
+    for (int32_t c = 0; c < shown.item->childCount(); ++c) {
+        const TessolBrowserModelItem* child = shown.item->childAt(c);
+        if (child->isVisible() && childMarked(shown, c)) out.append(child->key());
+    }
     return out;
 }
 
@@ -208,42 +328,67 @@ QList<int32_t> BRFindSimilarGridModel::groupsWithMarks() const {
     return out;
 }
 
+bool BRFindSimilarGridModel::hasVisibleMarks() const {
+    for (int32_t g = 0; g < groupCount(); ++g) {
+        if (!isGroupVisible(g)) continue;
+        const Group& group = mGroups[size_t(g)];
+        for (int32_t c = 0; c < group.item->childCount(); ++c)
+            if (group.item->childAt(c)->isVisible() && childMarked(group, c)) return true;
+    }
+    return false;
+}
+
+int32_t BRFindSimilarGridModel::visiblePosition(int32_t group) const {
+    if (!isGroupVisible(group)) return -1;
+    int32_t position = 0;
+    for (int32_t g = 0; g <= group; ++g)
+        if (isGroupVisible(g)) ++position;
+    return position;
+}
+
 void BRFindSimilarGridModel::rebuild() {
     mRows.clear();
-    mHeaderRows.clear();
-    mVisible.assign(mGroups.size(), {});
+    mRows.reserve(mGroups.size() * 2);
+    mHeaderRows.assign(mGroups.size(), -1);
+    int32_t headers = 0;
     for (size_t g = 0; g < mGroups.size(); ++g) {
-        for (const VXExploreKey& key : mGroups[g].keys)
-            if (!mHiddenKeys.contains(key)) mVisible[g].append(key);
-        if (mGroups[g].skipped || mVisible[g].isEmpty()) continue;
-        mHeaderRows.insert(int32_t(g), int32_t(mRows.size()));
-        mRows.push_back({int32_t(g), -1});
-        for (int32_t first = 0; first < mVisible[g].size(); first += mColumns)
-            mRows.push_back({int32_t(g), first});
+        if (!isGroupVisible(int32_t(g))) continue;
+        mHeaderRows[g] = int32_t(mRows.size());
+        mRows.push_back({int32_t(g), -1, headers});
+        ++headers;
+        for (int32_t first = 0; first < mGroups[g].shown; first += mColumns)
+            mRows.push_back({int32_t(g), first, headers});
     }
 }
 
 QModelIndex BRFindSimilarGridModel::indexForKey(const VXExploreKey& key) const {
-    const int32_t g = groupForKey(key);
-    const int32_t header = headerRow(g);
+    ensureIndex();
+    const auto found = mIndex.constFind(key);
+    if (found == mIndex.constEnd()) return {};
+    const int32_t header = headerRow(found->first);
     if (header < 0) return {};
-    const int32_t position = int32_t(mVisible[size_t(g)].indexOf(key));
-    if (position < 0) return {};
+    const Group& group = mGroups[size_t(found->first)];
+    if (!group.item->childAt(found->second)->isVisible()) return {};
+    int32_t position = found->second;
+    if (group.someHidden) {
+        position = 0;
+        for (int32_t c = 0; c < found->second; ++c)
+            if (group.item->childAt(c)->isVisible()) ++position;
+    }
     return index(header + 1 + position / mColumns, position % mColumns);
 }
 
 VXExploreKey BRFindSimilarGridModel::keyAt(const QModelIndex& cell) const {
-    if (!cell.isValid() || cell.row() >= int(mRows.size())) return {};
+    if (!cell.isValid() || cell.row() >= int(mRows.size()) || cell.column() >= mColumns) return {};
     const Row& row = mRows[size_t(cell.row())];
     if (row.first < 0) return {};
-    const int32_t position = row.first + cell.column();
-    const QList<VXExploreKey>& keys = mVisible[size_t(row.group)];
-    if (cell.column() >= mColumns || position >= keys.size()) return {};
-    return keys[position];
+    const Group& group = mGroups[size_t(row.group)];
+    const int32_t child = shownChild(group, row.first + cell.column());
+    return child < 0 ? VXExploreKey() : group.item->childAt(child)->key();
 }
 
 int32_t BRFindSimilarGridModel::headerRow(int32_t group) const {
-    return mHeaderRows.value(group, -1);
+    return group >= 0 && group < int32_t(mHeaderRows.size()) ? mHeaderRows[size_t(group)] : -1;
 }
 
 bool BRFindSimilarGridModel::isHeaderRow(int32_t row) const {
@@ -252,6 +397,15 @@ bool BRFindSimilarGridModel::isHeaderRow(int32_t row) const {
 
 int32_t BRFindSimilarGridModel::groupAtRow(int32_t row) const {
     return row >= 0 && row < int32_t(mRows.size()) ? mRows[size_t(row)].group : -1;
+}
+
+int32_t BRFindSimilarGridModel::headersAbove(int32_t row) const {
+    if (row <= 0 || mRows.empty()) return 0;
+    if (row >= int32_t(mRows.size())) {
+        const Row& last = mRows.back();
+        return last.headersAbove + (last.first < 0 ? 1 : 0);
+    }
+    return mRows[size_t(row)].headersAbove;
 }
 
 int BRFindSimilarGridModel::rowCount(const QModelIndex& parent) const {
@@ -268,18 +422,20 @@ QVariant BRFindSimilarGridModel::data(const QModelIndex& cell, int role) const {
     if (role == kIsHeaderRole) return row.first < 0;
     if (role == kGroupRole) return row.group;
     if (row.first < 0) {
-        if (role == Qt::DisplayRole && cell.column() == 0) return mGroups[size_t(row.group)].label;
+        if (role == Qt::DisplayRole && cell.column() == 0) return mGroups[size_t(row.group)].item->label();
         return {};
     }
-    const VXExploreKey key = keyAt(cell);
-    if (!key.isValid()) return {};
+    if (cell.column() >= mColumns) return {};
+    const Group& group = mGroups[size_t(row.group)];
+    const int32_t child = shownChild(group, row.first + cell.column());
+    if (child < 0) return {};
     switch (role) {
     case kKeyRole:
-        return key.value();
+        return group.item->childAt(child)->key().value();
     case kCheckedRole:
-        return isChecked(key);
+        return childMarked(group, child);
     case Qt::CheckStateRole:
-        return isChecked(key) ? Qt::Checked : Qt::Unchecked;
+        return childMarked(group, child) ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }

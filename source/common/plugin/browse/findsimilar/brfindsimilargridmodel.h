@@ -1,15 +1,23 @@
 #pragma once
-// The find-similar window's grid as a table: each visible group is a
-// header row (one cell spanning the row, the group's name) followed by
-// rows of its visible photos, `columns` a row. The flattened walk skips
-// hidden groups and hidden photos: a photo that a reject, delete or move
-// took away is hidden, a skipped group is hidden, and a group with no
-// visible photo left is not shown.
+// The find-similar window's grid. Its content is the scene the search's
+// results build (BRFindSimilarResults::buildScene): one similar-group item
+// per group, its photos as file items below it. Hiding is the items' own
+// visibility: a photo that a reject, delete or move took away is a hidden
+// child, a skipped group a hidden group item, and a group with no visible
+// photo left is not shown. The flattened walk of the scene (rows) is what
+// the grid's view lays out: each shown group a header row (the group's
+// name and buttons) followed by rows of its visible photos, `columns` a
+// row.
 //
 // The model keeps the marks of the photos (the check boxes) and writes
 // them through to the search's results, so auto-mark and the results read
 // the same marks. Photo keys are unique within a result (the engine merges
-// groups that share a photo).
+// groups that share a photo); were one in two groups, its key would name
+// the first.
+//
+// Installing results costs little more than building their scene: the
+// rows are one pass over the groups, and the key-to-group index is made
+// on the first question that needs it.
 //
 // GUI thread, except isChecked and markedKeys, which take the marks' own
 // mutex.
@@ -19,6 +27,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -29,6 +38,8 @@
 #include "vx/framework/VXExploreKey.h"
 
 class BRFindSimilarResults;
+class TessolBrowserControllerScene;
+class TessolBrowserModelItemSimilarGroup;
 
 class BRFindSimilarGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,6 +60,10 @@ public:
     // results.
     void setResults(BRFindSimilarResults* results);
     BRFindSimilarResults* results() const { return mResults; }
+    // The grid's scene (held by the model; null without results) and a
+    // group's item in it.
+    TessolBrowserControllerScene* scene() const { return mScene; }
+    TessolBrowserModelItemSimilarGroup* groupItem(int32_t group) const;
     // The marks the results hold now (after auto-mark ran on them).
     void loadMarks();
     void takeMarksFromResults() { loadMarks(); }
@@ -66,7 +81,7 @@ public:
     bool isGroupVisible(int32_t group) const;
     bool isGroupHidden(int32_t group) const; // skipped
     void setGroupHidden(int32_t group, bool hidden);
-    bool isKeyHidden(const VXExploreKey& key) const { return mHiddenKeys.contains(key); }
+    bool isKeyHidden(const VXExploreKey& key) const;
     void setKeysHidden(const QList<VXExploreKey>& keys, bool hidden);
     // The group of a photo, -1 when the results hold none.
     int32_t groupForKey(const VXExploreKey& key) const;
@@ -90,8 +105,13 @@ public:
     void toggleMarks(const QList<VXExploreKey>& keys);
     // The visible marked photos of a group, in order.
     QList<VXExploreKey> markedKeys(int32_t group) const;
-    // The visible groups that hold a visible marked photo.
+    // The visible groups that hold a visible marked photo, and whether
+    // there is one.
     QList<int32_t> groupsWithMarks() const;
+    bool hasVisibleMarks() const;
+    // A group's 1-based position among the visible groups; -1 when it is
+    // not shown.
+    int32_t visiblePosition(int32_t group) const;
 
     // ---- cells
     // The cell of a photo (invalid when hidden or absent).
@@ -101,6 +121,8 @@ public:
     int32_t headerRow(int32_t group) const;
     bool isHeaderRow(int32_t row) const;
     int32_t groupAtRow(int32_t row) const;
+    // How many header rows lie above a row (the view places rows by it).
+    int32_t headersAbove(int32_t row) const;
 
     // ---- QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -110,33 +132,48 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 signals:
-    // The rows were laid out again (groups or photos hidden or shown).
+    // The rows were laid out again (groups or photos hidden or shown, new
+    // results with their marks).
     void layoutRebuilt();
     void marksChanged();
 
 private:
     struct Group {
-        QString label;
-        QList<VXExploreKey> keys;
-        bool skipped = false;
+        TessolBrowserModelItemSimilarGroup* item = nullptr; // held by the scene
+        int32_t shown = 0;                                  // visible children
+        bool someHidden = false;                            // else every child is shown
+        int32_t firstMark = 0;                              // the place of the first child's mark in mMarks
     };
     struct Row {
         int32_t group = -1;
-        int32_t first = 0; // index into the group's visible keys; -1 for the header
+        int32_t first = 0; // the position among the group's visible photos; -1 for the header
+        int32_t headersAbove = 0;
     };
     void rebuild();
     void loadMarksUnlocked();
+    void countShown(Group& group) const;
+    // The child index of a group's visible photo at a position (-1 none).
+    int32_t shownChild(const Group& group, int32_t position) const;
+    // The key-to-(group, child) index, made when first asked (any thread).
+    void ensureIndex() const;
+    bool contains(const VXExploreKey& key) const;
+    // The place of a photo's mark in mMarks, -1 when the grid lacks it.
+    int32_t markSlot(const VXExploreKey& key) const;
+    // The mark of a group's child.
+    bool childMarked(const Group& group, int32_t child) const;
 
     BRFindSimilarResults* mResults = nullptr;
+    TessolBrowserControllerScene* mScene = nullptr;
     std::vector<Group> mGroups;
-    QHash<VXExploreKey, int32_t> mGroupOfKey;
-    QSet<VXExploreKey> mHiddenKeys;
-    QSet<VXExploreKey> mMarks;
+    mutable QHash<VXExploreKey, QPair<int32_t, int32_t>> mIndex;
+    mutable bool mIndexed = false;
+    // One mark a photo, group after group in scene order (under the mutex).
+    mutable std::vector<uint8_t> mMarks;
     mutable QMutex mMarksMutex;
+    mutable QMutex mIndexMutex;
     int32_t mColumns = 5;
     std::vector<Row> mRows;
-    std::vector<QList<VXExploreKey>> mVisible; // per group
-    QHash<int32_t, int32_t> mHeaderRows;
+    std::vector<int32_t> mHeaderRows; // per group, -1 when not shown
 };
 
 // The grid's selection policy: photos of one group may be selected

@@ -52,6 +52,13 @@ public:
     // A key never marked reads as false, never scored as 0 (and the default
     // is stored for it).
     bool isMarked(const VXExploreKey& key);
+    // Hands the keys marked true, in key order, to a function under the
+    // group's lock (the function must not call the group).
+    template <typename Function> void forEachMarked(Function&& function) const {
+        QMutexLocker lock(&mMutex);
+        for (auto it = mMarks.cbegin(); it != mMarks.cend(); ++it)
+            if (it.value()) function(it.key());
+    }
     void setMarked(const VXExploreKey& key, bool marked);
     int32_t score(const VXExploreKey& key);
     void setScore(const VXExploreKey& key, int32_t score);

@@ -1,9 +1,9 @@
-// The find-similar window's grid model (the flattened walk of header rows
-// and photo rows, hidden photos and skipped groups, marks written through
-// to the results) and the commands that resolve groups on an undo stack:
-// reject with each photo's own flag back, delete to the trash and back,
-// move into a sub-folder and back, skip; undo and redo after the window's
-// model is gone.
+// The find-similar window's grid model (the results' scene, the flattened
+// walk of header rows and photo rows, hidden photos and skipped groups,
+// marks written through to the results), the grid's view (rows placed by
+// the header rows above them, points mapped back, the arrow keys) and the commands that resolve groups on an
+// undo stack: reject with each photo's own flag back, delete to the trash and back, move into a sub-folder
+// and back, skip; undo and redo after the window's model is gone.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,12 @@
 #include <QMessageBox>
 #include <QCheckBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QTableView>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
 
 namespace {
 
@@ -660,7 +662,7 @@ TEST_F(FindSimilarCommands, TheSizeSliderSetsTheGridsColumnsAndTheComparedPhotos
     }
     // The cells share the grid's width: every column in sight, none left
     // over.
-    auto* grid = dialog->findChild<QTableView*>("mGrid");
+    auto* grid = dialog->findChild<BRFindSimilarGridView*>("mGrid");
     ASSERT_NE(grid, nullptr);
     for (int columns : {20, 2}) {
         dialog->applyStep({{"step", "slider"}, {"value", columns}});
@@ -747,7 +749,7 @@ TEST_F(FindSimilarCommands, ResizingTheWindowReadsTheThumbnailsAgainOnceItSettle
         keys << picture(name, {320, 240});
     auto dialog = windowOf(&mStack, {keys.mid(0, 2), keys.mid(2, 2)});
     dialog->show();
-    auto* grid = dialog->findChild<QTableView*>("mGrid");
+    auto* grid = dialog->findChild<BRFindSimilarGridView*>("mGrid");
     ASSERT_NE(grid, nullptr);
     auto paint = [&] {
         QCoreApplication::processEvents();
@@ -1140,4 +1142,158 @@ TEST(FindSimilarGridController, GroupsInGridOrderSelectionAndColumns) {
         EXPECT_EQ(grid.keyPressed(&press), QByteArray(text) != "a") << text;
     }
     EXPECT_EQ(steps, (QList<int>{1, 1, -1, -1}));
+}
+
+TEST(FindSimilarGridModel, TheGridIsTheResultsSceneWithItsItemsHiddenAndMarked) {
+    BRFindSimilarResults* results = resultsOf({"abc", "de", "fg"});
+    for (BRFindSimilarResultsGroup* group : results->groups())
+        group->setMarked(group->photoKeys().last(), true);
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    // One similar-group item a group, its photos below it.
+    TessolBrowserControllerScene* scene = model.scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->count(), 3);
+    EXPECT_EQ(model.groupItem(1), scene->itemAt(1));
+    EXPECT_EQ(model.groupItem(1)->label(), QStringLiteral("Group 2"));
+    EXPECT_EQ(model.groupItem(1)->childCount(), 2);
+    // The marks read from the results show in the cells before any key is
+    // looked up, and after.
+    EXPECT_TRUE(model.index(1, 2).data(BRFindSimilarGridModel::kCheckedRole).toBool());
+    EXPECT_FALSE(model.index(1, 0).data(BRFindSimilarGridModel::kCheckedRole).toBool());
+    EXPECT_EQ(model.markedKeys(0), (QList<VXExploreKey>{k("c")}));
+    EXPECT_TRUE(model.isChecked(k("e")) && model.isChecked(k("g")) && !model.isChecked(k("a")));
+    EXPECT_TRUE(model.hasVisibleMarks());
+    // Hiding is the items' own: a hidden photo, a skipped group.
+    model.setKeysHidden({k("c")}, true);
+    EXPECT_FALSE(model.groupItem(0)->childAt(2)->isVisible());
+    EXPECT_TRUE(model.isKeyHidden(k("c")));
+    EXPECT_TRUE(model.markedKeys(0).isEmpty());
+    EXPECT_TRUE(model.isChecked(k("c"))); // hidden, not unmarked
+    model.setGroupHidden(1, true);
+    EXPECT_FALSE(model.groupItem(1)->isVisible());
+    EXPECT_EQ(model.visiblePosition(2), 2);
+    EXPECT_EQ(model.visiblePosition(1), -1);
+    model.setKeysHidden({k("g")}, true);
+    EXPECT_FALSE(model.hasVisibleMarks());
+    // Marks read again after the index was made land on their photos.
+    for (BRFindSimilarResultsGroup* group : results->groups())
+        group->setMarked(group->photoKeys().first(), true);
+    model.loadMarks();
+    EXPECT_TRUE(model.isChecked(k("a")) && model.isChecked(k("d")) && model.isChecked(k("f")));
+    EXPECT_TRUE(model.index(1, 0).data(BRFindSimilarGridModel::kCheckedRole).toBool()); // "a"
+    // New results: a new scene, nothing hidden.
+    BRFindSimilarResults* next = resultsOf({"xy"});
+    model.setResults(next);
+    EXPECT_EQ(model.scene()->count(), 1);
+    EXPECT_FALSE(model.isChecked(k("a")));
+    EXPECT_EQ(model.groupForKey(k("a")), -1);
+    EXPECT_EQ(model.groupForKey(k("y")), 0);
+    next->Release();
+    results->Release();
+}
+
+TEST(FindSimilarGridModel, AKeyInTwoGroupsNamesTheFirstWithEitherMark) {
+    // Results the engine did not merge: "b" lies in both groups and is
+    // marked only in the second.
+    BRFindSimilarResults* results = resultsOf({"ab", "bc"});
+    results->groups().at(1)->setMarked(k("b"), true);
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    EXPECT_EQ(model.groupForKey(k("b")), 0);
+    EXPECT_TRUE(model.isChecked(k("b")));
+    EXPECT_EQ(model.keyAt(model.indexForKey(k("b"))), k("b"));
+    EXPECT_EQ(model.indexForKey(k("b")).row(), 1); // the first group's row
+    model.setChecked({k("b")}, false);
+    EXPECT_FALSE(model.isChecked(k("b")));
+    EXPECT_TRUE(model.markedKeys(0).isEmpty());
+    results->Release();
+}
+
+TEST(FindSimilarGridView, RowsSitByTheHeadersAboveThemAndPointsMapBack) {
+    BRFindSimilarResults* results = resultsOf({"abc", "de", "fgh"});
+    BRFindSimilarGridModel model;
+    model.setColumns(2);
+    model.setResults(results);
+    results->Release();
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    BRFindSimilarGridView* view = grid.view();
+    view->resize(420, 300);
+    view->setCellSize(QSize(100, 80));
+    const int h = BRFindSimilarGridView::kHeaderHeight;
+    // Rows: H1 ab c H2 de H3 fg h.
+    ASSERT_EQ(model.rowCount(), 8);
+    struct Case {
+        int row, top, height;
+    };
+    for (const Case& c : {Case{0, 0, h}, Case{1, h, 80}, Case{2, h + 80, 80}, Case{3, h + 160, h},
+                          Case{4, 2 * h + 160, 80}, Case{5, 2 * h + 240, h}, Case{7, 3 * h + 320, 80}}) {
+        EXPECT_EQ(view->rowTop(c.row), c.top) << c.row;
+        EXPECT_EQ(view->rowHeight(c.row), c.height) << c.row;
+        EXPECT_EQ(view->rowAt(c.top), c.row) << c.row;
+        EXPECT_EQ(view->rowAt(c.top + c.height - 1), c.row) << c.row;
+    }
+    EXPECT_EQ(view->contentHeight(), 3 * h + 400);
+    EXPECT_EQ(view->rowAt(view->contentHeight()), -1);
+    // A header spans the grid; a photo is one cell; empty cells are none.
+    EXPECT_EQ(view->visualRect(model.index(3, 0)), QRect(0, h + 160, view->viewport()->width(), h));
+    EXPECT_TRUE(view->visualRect(model.index(3, 1)).isEmpty());
+    EXPECT_EQ(view->visualRect(model.index(4, 1)), QRect(100, 2 * h + 160, 100, 80));
+    EXPECT_EQ(model.keyAt(view->indexAt(QPoint(150, 2 * h + 200))), k("e"));
+    EXPECT_EQ(view->indexAt(QPoint(view->viewport()->width() - 1, h + 170)),
+              model.index(3, 0));                                             // a header's end
+    EXPECT_FALSE(model.keyAt(view->indexAt(QPoint(150, h + 100))).isValid()); // beside "c"
+    // Scrolled to a group's header, the points follow.
+    grid.scrollToGroup(2, true);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 2 * h + 240);
+    EXPECT_EQ(model.keyAt(view->indexAt(QPoint(10, h + 5))), k("f"));
+    // A band over two groups keeps to the group of the photo clicked.
+    view->scrollToTop();
+    grid.selection()->setCurrentIndex(model.indexForKey(k("e")), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->select(QItemSelection(model.index(1, 0), model.index(4, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(grid.selectionKeys(), (QList<VXExploreKey>{k("d"), k("e")}));
+    // A group whose photos are all hidden leaves the rows and the height.
+    model.setKeysHidden({k("d"), k("e")}, true);
+    grid.relayout();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(view->contentHeight(), 2 * h + 4 * view->cellSize().height());
+}
+
+TEST(FindSimilarGridView, ArrowKeysWalkThePhotosAcrossRowsAndGroups) {
+    BRFindSimilarResults* results = resultsOf({"abc", "de"});
+    BRFindSimilarGridModel model;
+    model.setColumns(2);
+    model.setResults(results);
+    results->Release();
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    BRFindSimilarGridView* view = grid.view();
+    view->resize(300, 400);
+    view->setCellSize(QSize(100, 80));
+    view->setFocus();
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        return model.keyAt(view->currentIndex()).value();
+    };
+    // From nothing: the first photo; right and left run over rows and
+    // groups; down keeps the column or takes the row's last photo.
+    EXPECT_EQ(press(Qt::Key_Right), QStringLiteral("a"));
+    EXPECT_EQ(press(Qt::Key_Right), QStringLiteral("b"));
+    EXPECT_EQ(press(Qt::Key_Right), QStringLiteral("c"));
+    EXPECT_EQ(press(Qt::Key_Right), QStringLiteral("d"));
+    EXPECT_EQ(press(Qt::Key_Left), QStringLiteral("c"));
+    EXPECT_EQ(press(Qt::Key_Up), QStringLiteral("a"));
+    view->setCurrentIndex(model.indexForKey(k("b")));
+    EXPECT_EQ(press(Qt::Key_Down), QStringLiteral("c"));
+    EXPECT_EQ(press(Qt::Key_Down), QStringLiteral("d"));
+    EXPECT_EQ(press(Qt::Key_End), QStringLiteral("e"));
+    EXPECT_EQ(press(Qt::Key_Right), QStringLiteral("e"));
+    EXPECT_EQ(press(Qt::Key_Home), QStringLiteral("a"));
+    // The arrows moved the selection with the current photo.
+    EXPECT_EQ(grid.selectionKeys(), (QList<VXExploreKey>{k("a")}));
 }
