@@ -1363,6 +1363,23 @@ void BRController::handleCatalogRecord(const VXExploreServiceChange& record, boo
     }
     // The view strategies take every record with their subsystem.
     if (type == kVXExploreChangeUpdated) handleChangedItem(record);
+    // The info panel shows what the catalog knows of its photo; what comes
+    // later (the profile and size the preview service reads from the
+    // pixels, a sidecar read again) is shown once the round of messages is
+    // over. Only the info panel: the metadata pane may be in the middle of
+    // an edit.
+    if ((type == kVXExploreChangeUpdated || type == kVXExploreChangeMetadata) &&
+        (record.flags & kVXExploreFlagMetadata) && mNavigatorKey.isValid() && record.key == mNavigatorKey &&
+        !mNavigatorReloadQueued) {
+        mNavigatorReloadQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mNavigatorReloadQueued = false;
+                if (!mShuttingDown && mNavigatorKey.isValid()) loadInfoNavigator(mNavigatorKey);
+            },
+            Qt::QueuedConnection);
+    }
     switch (type) {
     case kVXExploreChangeRemoved:
         if (mGridLink && record.kind == 1 && mGridLink->containsKey(record.key))

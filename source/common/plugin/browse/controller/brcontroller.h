@@ -1541,6 +1541,9 @@ private:
     bool mFilmstripLayoutMemory = true;
     bool mOpeningPath = false;
     VXExploreKey mNavigatorKey;
+    // A read of the navigator's photo again is queued (its metadata changed
+    // in the catalog: the preview service noting its profile and size).
+    bool mNavigatorReloadQueued = false;
     // The detail pinch: the magnification at its start, the last and peak
     // scale.
     float mPinchStartMag = -1.0f;

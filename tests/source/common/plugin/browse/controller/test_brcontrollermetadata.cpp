@@ -474,6 +474,30 @@ TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
     mHost.navigator = nullptr;
 }
 
+// What the catalog learns of the info panel's photo after it was shown (the
+// profile the preview service reads from its pixels) is shown: the panel
+// reads its photo again.
+TEST_F(BrowseMetadata, TheInfoPanelShowsWhatTheCatalogLearnsOfItsPhotoLater) {
+    brtest::RecordingNavigator navigator;
+    mHost.navigator = &navigator;
+    start();
+    ASSERT_EQ(mController->activate(), kVXNoErr);
+    select(keysOf({1}));
+    grid->emitSelectionChanged();
+    ASSERT_TRUE(scalora_test::pumpUntil(
+        [&] { return !navigator.loaded.isEmpty() && navigator.loaded.last() == keyOf(1); }, 5000));
+    // The selection's own reads are over.
+    scalora_test::pumpFor(200);
+    navigator.loaded.clear();
+    store(keyOf(1), [](VXExploreMetadataProperties& m) { m.colorProfile = "Adobe RGB (1998)"; });
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return !navigator.loaded.isEmpty(); }, 5000));
+    EXPECT_EQ(navigator.loaded.value(0), keyOf(1));
+    mController->deactivate();
+    mController->shutdown();
+    mController.reset();
+    mHost.navigator = nullptr;
+}
+
 // ---- The metadata pane's texts ----------------------------------------------
 
 // One row per text: the record's field, the locale, the text the pane
