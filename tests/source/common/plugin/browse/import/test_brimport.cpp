@@ -298,7 +298,9 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     }
 }
 
-// The photos were taken on 07-14 at 22:11..22:15 (local time, no zone).
+// The photos were taken on 07-14 at 22:11..22:15 (local time, no zone);
+// the card's files were last written on 2024-03-05 at 06:07 where a row
+// takes the file's date.
 TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
     struct Row {
         int adjustment;
@@ -306,17 +308,26 @@ TEST_F(Import, GeneratedSubfoldersAndDatedNamesFollowTheCorrectedCaptureDate) {
         QDateTime specific;
         QString folder, firstName;
     };
+    const QDateTime fileTime(QDate(2024, 3, 5), QTime(6, 7));
     const Row rows[] = {
         {BRImportParams::kKeepCaptureDate, 0, {}, "2026-07-14", "14-2211.jpg"},
         {BRImportParams::kShiftCaptureDate, 3, {}, "2026-07-15", "15-0111.JPG"},
         {BRImportParams::kShiftCaptureDate, -23, {}, "2026-07-13", "13-2311.jpg"},
         {BRImportParams::kSpecificCaptureDate, 0, QDateTime(QDate(2025, 1, 2), QTime(9, 30)), "2025-01-02",
          "02-0930.JPG"},
+        {BRImportParams::kFileCreationDate, 0, {}, "2024-03-05", "05-0607.jpg"},
     };
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.folder.toStdString());
-        const QString card = openCard(makeCard(QStringLiteral("CARD%1").arg(++n)), false);
+        const QString made = makeCard(QStringLiteral("CARD%1").arg(++n));
+        QDirIterator onCard(made, QDir::Files, QDirIterator::Subdirectories);
+        while (onCard.hasNext()) {
+            QFile file(onCard.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(fileTime, QFileDevice::FileModificationTime));
+        }
+        const QString card = openCard(made, false);
         BRImportParams* params = cardParams(card);
         params->mDoNotImportDuplicates = false;
         params->mDestination = VXQtPath(dest + QStringLiteral("/run%1").arg(n), true);
