@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
 
 #include <QImage>
 
@@ -301,10 +306,84 @@ VXResult CXPresetCurves::combinedCurveTables(float* out) const {
 
 // ---- base ---------------------------------------------------------------------
 
+// The defaults of a key table as stored values, made once a process for
+// each member's table and shared by all its filter data: constructing one,
+// and loading a file that leaves keys out, makes no number or string for
+// those keys. A default is what loading a file without the key stores.
+struct CXFilterData::KeyDefaults {
+    struct Entry {
+        CFRef<CFStringRef> key;
+        CFRef<CFTypeRef> value;
+    };
+    std::vector<Key> keys; // the table they were made of
+    std::vector<Entry> entries;
+};
+
+namespace {
+
+bool sameTableKey(const K& a, const K& b) {
+    const auto same = [](const char* x, const char* y) {
+        return x == y || (x && y && std::strcmp(x, y) == 0);
+    };
+    return same(a.key, b.key) && a.kind == b.kind && a.flags == b.flags &&
+           (a.number == b.number || (std::isnan(a.number) && std::isnan(b.number))) &&
+           same(a.text ? a.text : "", b.text ? b.text : "") && a.color.red == b.color.red &&
+           a.color.green == b.color.green && a.color.blue == b.color.blue && a.color.alpha == b.color.alpha;
+}
+
+CFTypeRef storedDefault(const K& k) {
+    switch (k.kind) {
+    case CXFilterData::kInt:
+    case CXFilterData::kCode: {
+        const int32_t v = int32_t(int64_t(k.number));
+        return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &v);
+    }
+    case CXFilterData::kFloat: {
+        const float v = float(k.number);
+        return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat32Type, &v);
+    }
+    case CXFilterData::kBool:
+        return CFRetain(k.number != 0 ? kCFBooleanTrue : kCFBooleanFalse);
+    case CXFilterData::kString:
+        return VXCFStringCreateFromStd(k.text ? k.text : "");
+    case CXFilterData::kColor:
+        // Shared by every filter data: never changed in place.
+        return CFDictionaryCreateCopy(kCFAllocatorDefault, k.color.presetData().get());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const CXFilterData::KeyDefaults* CXFilterData::keyDefaultsOf(const char* filterID,
+                                                             const std::vector<Key>& keys) {
+    static std::mutex lock;
+    // Never destroyed: filter data may be made while the process ends.
+    static auto* cache = new std::map<std::string, std::vector<std::unique_ptr<KeyDefaults>>, std::less<>>;
+    std::lock_guard<std::mutex> hold(lock);
+    const std::string_view id(filterID ? filterID : "");
+    auto it = cache->find(id);
+    if (it == cache->end())
+        it = cache->emplace(std::string(id), std::vector<std::unique_ptr<KeyDefaults>>()).first;
+    for (const auto& table : it->second)
+        if (table->keys.size() == keys.size() &&
+            std::equal(keys.begin(), keys.end(), table->keys.begin(), sameTableKey))
+            return table.get();
+    auto table = std::make_unique<KeyDefaults>();
+    table->keys = keys;
+    for (const Key& k : keys) {
+        CFRef<CFTypeRef> value(storedDefault(k));
+        if (!value) return nullptr;
+        table->entries.push_back({CFRef<CFStringRef>(VXCFStringCreateFromStd(k.key)), std::move(value)});
+    }
+    it->second.push_back(std::move(table));
+    return it->second.back().get();
+}
+
 CXFilterData::CXFilterData(const char* typeKey, const char* displayName, const char* filterID,
                            const char* versionKey, std::vector<Key> keys)
     : EEFilterData(typeKey), mDisplayName(displayName), mVersionKey(versionKey ? versionKey : ""),
-      mKeys(std::move(keys)) {
+      mKeys(std::move(keys)), mKeyDefaults(keyDefaultsOf(filterID, mKeys)) {
     setName(mDisplayName);
     setPresetDisplayName(mDisplayName);
     setFilterDataID(filterID);
@@ -312,6 +391,16 @@ CXFilterData::CXFilterData(const char* typeKey, const char* displayName, const c
 }
 
 void CXFilterData::resetDefaults() {
+    if (mKeyDefaults) {
+        // The table's stored values, shared: no number or string is made.
+        CFMutableDictionaryRef out = settings().mutableDictionary();
+        for (size_t i = 0; i < mKeys.size(); ++i)
+            if (!(mKeys[i].flags & kNoDefault))
+                CFDictionarySetValue(out, mKeyDefaults->entries[i].key.get(),
+                                     mKeyDefaults->entries[i].value.get());
+        if (presetDisplayName().empty()) setPresetDisplayName(mDisplayName);
+        return;
+    }
     for (const Key& k : mKeys) {
         if (k.flags & kNoDefault) continue;
         switch (k.kind) {
@@ -403,8 +492,17 @@ VXResult CXFilterData::initWithPresetData(CFDictionaryRef file) {
     std::string name = in.stringValue("presetDisplayName");
     if (name.empty()) name = in.stringValue(VXPreset::kNameKey);
     setPresetDisplayName(name);
-    for (const Key& k : mKeys)
-        loadKey(k, in);
+    // A key the file does not hold loads as its default: the table's stored
+    // value is shared instead of read and made anew.
+    CFMutableDictionaryRef out = mKeyDefaults ? settings().mutableDictionary() : nullptr;
+    for (size_t i = 0; i < mKeys.size(); ++i) {
+        if (out && !CFDictionaryContainsKey(in.dictionary(), mKeyDefaults->entries[i].key.get())) {
+            CFDictionarySetValue(out, mKeyDefaults->entries[i].key.get(),
+                                 mKeyDefaults->entries[i].value.get());
+            continue;
+        }
+        loadKey(mKeys[i], in);
+    }
     return kVXNoErr;
 }
 

@@ -248,6 +248,12 @@ protected:
     int32_t mVersion = 8;
     bool mCompareBlending = true;
     std::vector<Key> mKeys;
+
+private:
+    struct KeyDefaults;
+    static const KeyDefaults* keyDefaultsOf(const char* filterID, const std::vector<Key>& keys);
+    // The table's defaults as stored values (null: each is made anew).
+    const KeyDefaults* mKeyDefaults = nullptr;
 };
 
 // Getters and setters named after a member's keys.

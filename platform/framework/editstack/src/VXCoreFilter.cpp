@@ -1,6 +1,8 @@
 #include "vx/framework/VXCoreFilter.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -70,8 +72,16 @@ CFDictionaryRef makeDescription(const QString& className, const std::vector<VXCo
     return d;
 }
 
+// Counts registrations: a description a thread keeps from an earlier count
+// is asked for again.
+std::atomic<uint64_t>& registryGeneration() {
+    static std::atomic<uint64_t> g{1};
+    return g;
+}
+
 void registerLocked(const QString& className, VXCoreFilter::Factory factory,
                     const std::vector<VXCoreFilterParamSpec>& specs) {
+    registryGeneration().fetch_add(1, std::memory_order_acq_rel);
     FilterClass& entry = registry()[className];
     entry.factory = std::move(factory);
     if (entry.description) CFRelease(entry.description);
@@ -131,9 +141,25 @@ VXResult VXCoreFilter::createFilterWithClassName(const QString& className, VXCor
 
 CFDictionaryRef VXCoreFilter::descriptionForClassName(const QString& className) {
     ensureBuiltins();
+    // Every parameter read or write of a stack item asks: the thread keeps
+    // the last answers, by the name's text, until the next registration.
+    struct Slot {
+        QString name;
+        uint64_t generation = 0;
+        CFDictionaryRef description = nullptr;
+    };
+    thread_local std::array<Slot, 64> recent;
+    const uint64_t generation = registryGeneration().load(std::memory_order_acquire);
+    Slot& slot = recent[(reinterpret_cast<uintptr_t>(className.constData()) >> 4) % recent.size()];
+    if (slot.generation == generation && slot.name == className) return slot.description;
     std::lock_guard<std::mutex> lock(registryMutex());
     auto it = registry().find(className);
-    return it == registry().end() ? nullptr : it->second.description;
+    CFDictionaryRef found = it == registry().end() ? nullptr : it->second.description;
+    // A copy of its own: a name over borrowed characters may change.
+    slot.name = QString(className.constData(), className.size());
+    slot.generation = registryGeneration().load(std::memory_order_acquire);
+    slot.description = found;
+    return found;
 }
 
 VXCoreFilter::VXCoreFilter(const QString& className) : mClassName(className), mParams(newDict()) {

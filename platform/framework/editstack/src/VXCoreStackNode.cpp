@@ -99,12 +99,14 @@ struct ParamEntry {
     bool ranged = false;
     double lo = 0, hi = 0;
     bool isInt = false, isFloat = false;
+    bool indexed = false; // kept once for each value of another parameter
 };
 struct DescriptionInfo {
     CFRef<CFDictionaryRef> description;
     CFRef<CFDictionaryRef> defaults;
     // Names as the description stores them (its strings outlive the map).
     std::unordered_map<std::string_view, ParamEntry> params;
+    bool anyIndexed = false;
 };
 
 bool typeIs(CFTypeRef t, const char* type) {
@@ -144,6 +146,8 @@ const DescriptionInfo* infoOf(CFDictionaryRef desc) {
         const CFTypeRef type = get(p, "FilterParameterType");
         e.isInt = typeIs(type, "int");
         e.isFloat = typeIs(type, "float");
+        e.indexed = get(p, "FilterParameterIndexedBy") != nullptr;
+        info->anyIndexed = info->anyIndexed || e.indexed;
         // The first entry of a name is the one found.
         info->params.emplace(std::string_view(text), e);
     }
@@ -191,6 +195,8 @@ bool indexedParam(CFDictionaryRef spec, IndexedParam* out) {
 // selected index's value.
 void showIndexedValues(VXCoreStackItem* item, const char* indexKey) {
     CFDictionaryRef desc = item->description();
+    const DescriptionInfo* info = infoOf(desc);
+    if (!info || !info->anyIndexed) return;
     CFArrayRef specs = desc ? CFArrayRef(get(desc, "FilterParams")) : nullptr;
     for (CFIndex i = 0, n = specs ? CFArrayGetCount(specs) : 0; i < n; ++i) {
         CFDictionaryRef spec = CFDictionaryRef(CFArrayGetValueAtIndex(specs, i));
@@ -269,7 +275,7 @@ bool VXCoreStackItem::setParamFloat(const char* key, float value) {
         if (e->isInt) return storeValue(key, number(int32_t(value)).get());
         // Kept for the selected index too.
         IndexedParam ip;
-        if (indexedParam(e->spec, &ip)) {
+        if (e->indexed && indexedParam(e->spec, &ip)) {
             const int32_t at = paramInt(ip.indexKey.constData(), 0);
             bool changed = false;
             if (at >= 0 && at < ip.count) {

@@ -2,10 +2,14 @@
 // equality, on dictionaries written here.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CXFilterData.h"
 #include "log_capture.h"
 #include "vx/core/VXPreset.h"
 #include "vx/corefoundation/CFArray.h"
+#include "vx/corefoundation/CFDictionary.h"
 #include "vx/corefoundation/CFNumber.h"
 
 namespace {
@@ -178,6 +182,46 @@ TEST(CXFilterData, FactoryMakesEveryIdAndNothingElse) {
     Held<CXFilterDataLensBlur> lb;
     EXPECT_EQ(lb->intKey("sides"), 9);
     EXPECT_EQ(lb->intKey("radius"), 15);
+}
+
+TEST(CXFilterData, DefaultsAreAlikeForEveryFilterDataOfAKindAndNoneChangesAnothers) {
+    // As a parsed file is: immutable.
+    CFRef<CFDictionaryRef> frozen(CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0,
+                                                     &kCFTypeDictionaryKeyCallBacks,
+                                                     &kCFTypeDictionaryValueCallBacks));
+    for (int32_t id :
+         {2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 1000}) {
+        CXFilterData* fresh = CXFilterDataPresetFactory(id).newFilterData();
+        ASSERT_TRUE(fresh) << id;
+        CFRef<CFDictionaryRef> before(fresh->presetData());
+        // Another of the kind has every setting it takes changed.
+        CXFilterData* changed = CXFilterDataPresetFactory(id).newFilterData();
+        const CFIndex n = CFDictionaryGetCount(before.get());
+        std::vector<const void*> keys(size_t(n) + 1), values(size_t(n) + 1);
+        CFDictionaryGetKeysAndValues(before.get(), keys.data(), values.data());
+        for (CFIndex i = 0; i < n; ++i) {
+            const std::string key = VXCFStringToStd(static_cast<CFStringRef>(keys[size_t(i)]));
+            changed->setValue(key, VXVariant(int32_t(7)));
+            changed->setValue(key, VXVariant(7.5f));
+            changed->setValue(key, VXVariant(true));
+            changed->setValue(key, VXVariant(std::string("changed")));
+        }
+        // A file without the table's keys loads each one's default.
+        CXFilterData* loaded = CXFilterDataPresetFactory(id).newFilterData();
+        ASSERT_EQ(loaded->initWithPresetData(frozen.get()), kVXNoErr);
+        CFRef<CFDictionaryRef> read(loaded->presetData());
+        CXFilterData* after = CXFilterDataPresetFactory(id).newFilterData();
+        CFRef<CFDictionaryRef> again(after->presetData());
+        EXPECT_TRUE(CFEqual(again.get(), before.get())) << id;
+        for (CFIndex i = 0; i < n; ++i) {
+            const std::string key = VXCFStringToStd(static_cast<CFStringRef>(keys[size_t(i)]));
+            if (key == "presetDisplayName" || key == "presetName") continue;
+            const void* value = CFDictionaryGetValue(read.get(), keys[size_t(i)]);
+            EXPECT_TRUE(value && CFEqual(value, values[size_t(i)])) << id << " " << key;
+        }
+        for (CXFilterData* d : {fresh, changed, loaded, after})
+            d->Release();
+    }
 }
 
 TEST(CXFilterData, SplitToneAndBordersReadTheirOlderFormats) {
