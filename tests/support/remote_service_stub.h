@@ -52,8 +52,9 @@ public:
         MissingFields,
         Redirect,
         Huge,
-        TooLarge, // 413
-        Slow      // answered as usual after slowMs
+        TooLarge,    // 413
+        Slow,        // answered as usual after slowMs
+        DeeplyNested // a JSON answer nested deeper than any parser goes
     };
 
     struct Request {
@@ -465,6 +466,8 @@ private:
             return send(socket, 201, QByteArray(3 * 1024 * 1024, ' '));
         case Mode::TooLarge:
             return sendError(socket, 413, "too large");
+        case Mode::DeeplyNested:
+            return send(socket, 201, deeplyNested());
         case Mode::Created:
         case Mode::Slow:
             break;
@@ -514,6 +517,10 @@ private:
         }
         return Mode::Created;
     }
+    static QByteArray deeplyNested() {
+        return "{\"Response\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+    }
+
     void answerFailure(QTcpSocket* socket, Mode mode) {
         switch (mode) {
         case Mode::Unauthorized:
@@ -530,6 +537,8 @@ private:
             return send(socket, 200, QByteArray(3 * 1024 * 1024, ' '));
         case Mode::TooLarge:
             return sendError(socket, 413, "too large");
+        case Mode::DeeplyNested:
+            return send(socket, 200, deeplyNested());
         default:
             return sendError(socket, 500, "server error");
         }

@@ -105,6 +105,7 @@ TEST_F(RemoteUploadTest, AFailedOrBrokenGalleryListGivesItsCodeAndNoAlbums) {
         {RemoteServiceStub::Mode::Unauthorized, kVXErrRemoteUnauthorized},
         {RemoteServiceStub::Mode::ServerError, kVXErrRemoteServerError},
         {RemoteServiceStub::Mode::Malformed, kVXErrRemoteBadAnswer},
+        {RemoteServiceStub::Mode::DeeplyNested, kVXErrRemoteBadAnswer},
         {RemoteServiceStub::Mode::Huge, kVXErrUnreadable},
         {RemoteServiceStub::Mode::Drop, kVXErrUnreadable},
     };

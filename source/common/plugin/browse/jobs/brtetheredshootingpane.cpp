@@ -65,9 +65,17 @@ bool canWriteTo(const QString& folder) {
 void logRoute(const char* text) {
     VXLogWithParams(kVXLogInfo, "BRTetheredShootingPane", 0, "%s", text);
 }
-// A line naming what the peer sent (an empty text included).
+// A line naming what the peer sent (an empty text included): on one line
+// (a control character shows as "?", so a peer cannot write lines of its
+// own into the log), and no more than its first 200 characters of a long
+// text.
 void logRoute(const char* format, const QString& detail) {
-    VXLogWithParams(kVXLogInfo, "BRTetheredShootingPane", 0, format, detail.toUtf8().constData());
+    constexpr int kShown = 200;
+    QString shown = detail.left(kShown);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+    if (detail.size() > kShown) shown += QStringLiteral("... (%1 characters)").arg(detail.size());
+    VXLogWithParams(kVXLogInfo, "BRTetheredShootingPane", 0, format, shown.toUtf8().constData());
 }
 
 QJsonObject failure(const char* message) {

@@ -1,5 +1,6 @@
 // The tethered pane's "camera" route as another program on the machine
-// sees it: the refusals (content type, JSON, actions, destination, naming),
+// sees it: the refusals (content type, JSON, actions, destination, naming,
+// members of the wrong type, deep or huge bodies),
 // the answers of a pane that is switched off, the log lines, and the file
 // name pattern a "naming" array builds, whose text never brings a path
 // separator, "..", a control character or a token into a file name. Also
@@ -92,6 +93,14 @@ TEST_F(TetheredRoute, RefusalsAnswerWithTheirMessageAndLeaveThePaneOff) {
          "Unknown naming type", ""},
         // A bare JSON string is no document to act on.
         {"application/json", "\"start\"", "Json request could not be parsed", "could not be parsed"},
+        // Members of the wrong type: a destination that is no text names no
+        // folder; a naming element that is no object has no type.
+        {"application/json", R"({"action":"start","config":{"destination":17}})",
+         "Destination does not exist", ""},
+        {"application/json", R"({"action":"start","config":{"naming":[5]}})", "Unknown naming type", ""},
+        // An action on several lines is logged on one.
+        {"application/json", R"({"action":"fire\nstatus"})", "Unknown action",
+         "unknown action: \"fire?status\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.body);
@@ -107,6 +116,22 @@ TEST_F(TetheredRoute, RefusalsAnswerWithTheirMessageAndLeaveThePaneOff) {
         EXPECT_FALSE(pane->isOnOffChecked());
         EXPECT_EQ(pane->importParams(), nullptr);
     }
+}
+
+// Bodies no peer of ours sends: JSON nested deeper than the parser goes, and
+// a huge unknown action, answered as refusals; the action's log line keeps
+// only its start.
+TEST_F(TetheredRoute, DeepOrHugeBodiesAreRefusedAndLoggedShort) {
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    EXPECT_EQ(ask(deep).value("message").toString(), "Json request could not be parsed");
+    const QByteArray huge = "{\"action\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}";
+    EXPECT_EQ(ask(huge).value("message").toString(), "Unknown action");
+    std::lock_guard<std::mutex> guard(gLogLock);
+    ASSERT_FALSE(gLog.empty());
+    const std::string& line = gLog.back();
+    EXPECT_NE(line.find("... (4194304 characters)"), std::string::npos) << line.substr(0, 300);
+    EXPECT_LT(line.size(), size_t(1000));
+    EXPECT_FALSE(pane->isOnOffChecked());
 }
 
 TEST_F(TetheredRoute, StatusStopAndFireAnswerOnAPaneThatIsOff) {
