@@ -280,6 +280,44 @@ TEST_F(PublishDialog, AStoredSignInOpensWithTheTreeAndARefusedNodeLeavesOnlyItsG
     EXPECT_TRUE(stub.allSigned());
 }
 
+// A gallery list that got no answer (the connection dropped) is asked for
+// again and the tree comes; one the service refused is not asked again.
+TEST_F(PublishDialog, AGalleryListWithoutAnAnswerIsAskedAgainAndARefusedOneIsNot) {
+    stub.addAlbum(QString(), QStringLiteral("Family"));
+    storeSignIn();
+    const auto listRequests = [this] {
+        int n = 0;
+        for (const RemoteServiceStub::Request& r : stub.requests())
+            if (r.method == "GET" && r.path.endsWith("!albums")) ++n;
+        return n;
+    };
+    const struct {
+        const char* what;
+        RemoteServiceStub::Mode mode;
+        int times;
+        QStringList rows;
+    } cases[] = {
+        {"dropped twice", RemoteServiceStub::Mode::Drop, 2, {"Family", " (off)", "Create Gallery..."}},
+        {"refused", RemoteServiceStub::Mode::Unauthorized, -1, {" (off)", "Create Gallery..."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub.clearRecords();
+        stub.failRequests("!albums", c.mode, c.times);
+        QStringList seen;
+        run([&](BRPublishDlg* d) {
+            seen = rows(d);
+            press(d, "mCancelBtn");
+        });
+        stub.clearFailures();
+        EXPECT_EQ(seen, c.rows);
+        if (c.times > 0)
+            EXPECT_GE(listRequests(), 2);
+        else
+            EXPECT_EQ(listRequests(), 1);
+    }
+}
+
 TEST_F(PublishDialog, SignInKeepsTheTokenInTheSecretStoreAndSignOutForgetsIt) {
     stub.addAlbum(QString(), QStringLiteral("Family"));
     QString code = QString::fromLatin1(RemoteServiceStub::kVerifier);
