@@ -169,28 +169,34 @@ int main(int argc, char** argv) {
     std::vector<double> jobMs, menuMs, cpMs, openMs;
     std::vector<QString> phases;
     int previousReports = 0;
-    // Imports a card through the dialog (chosen with "Choose..." when
-    // chooseCard is set), waits for the job's end; the job's report.
-    auto importCard = [&](const QString& destination, const QString& chosen, int expected,
-                          QJsonObject* report) {
-        QDir().mkpath(destination);
-        QJsonObject script{{"destination", destination}};
-        if (!chosen.isEmpty()) script.insert("folder", chosen);
-        script.insert("doNotImportDuplicates", false);
+    // Runs the dialog from the menu item with a script and waits for the
+    // job's end: the time from the menu item, -1 when it never came; the
+    // job's report.
+    auto runDialog = [&](const QJsonObject& script, QJsonObject* report) -> double {
         const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
         if (ask("BRImportDlg.answerNextDialog(JSON.stringify(" + json + "))") != QLatin1String("true"))
-            return false;
+            return -1;
         QElapsedTimer clock;
         clock.start();
         ask("BRMenus.triggerItem(4)");
-        if (!waitFor("BRImportDlg.nextDialogAnswered()", "true", clock, 120000)) return false;
+        if (!waitFor("BRImportDlg.nextDialogAnswered()", "true", clock, 120000)) return -1;
         const QString ended = QStringLiteral("(BRImportMgr.runningImports() == 0 && "
                                              "BRImportMgr.finishedJobs() > %1)")
                                   .arg(previousReports);
-        if (!waitFor(ended, "true", clock, 900000)) return false;
+        if (!waitFor(ended, "true", clock, 900000)) return -1;
+        const double menu = clock.nsecsElapsed() / 1e6;
         ++previousReports;
         *report = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
-        return report->value("imported").toInt() == expected;
+        return menu;
+    };
+    // Imports a card through the dialog (chosen with "Choose..." when
+    // chosen is given): whether the job took `expected` files.
+    auto importCard = [&](const QString& destination, const QString& chosen, int expected,
+                          QJsonObject* report) {
+        QDir().mkpath(destination);
+        QJsonObject script{{"destination", destination}, {"doNotImportDuplicates", false}};
+        if (!chosen.isEmpty()) script.insert("folder", chosen);
+        return runDialog(script, report) >= 0 && report->value("imported").toInt() == expected;
     };
     auto importOnce = [&](int run) {
         const QString destination = QStringLiteral("%1/imports/%2").arg(root.path()).arg(run);
@@ -205,20 +211,9 @@ int main(int argc, char** argv) {
             QDir().mkpath(folder);
             script.insert("backup", folder);
         }
-        const QString json = QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact));
-        if (ask("BRImportDlg.answerNextDialog(JSON.stringify(" + json + "))") != QLatin1String("true"))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        ask("BRMenus.triggerItem(4)");
-        if (!waitFor("BRImportDlg.nextDialogAnswered()", "true", clock, 120000)) return false;
-        const QString ended = QStringLiteral("(BRImportMgr.runningImports() == 0 && "
-                                             "BRImportMgr.finishedJobs() > %1)")
-                                  .arg(previousReports);
-        if (!waitFor(ended, "true", clock, 300000)) return false;
-        const double menu = clock.nsecsElapsed() / 1e6;
-        ++previousReports;
-        const QJsonObject report = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
+        QJsonObject report;
+        const double menu = runDialog(script, &report);
+        if (menu < 0) return false;
         openMs.push_back(QJsonDocument::fromJson(ask("BRImportDlg.state()").toUtf8())
                              .object()
                              .value("openedMs")
