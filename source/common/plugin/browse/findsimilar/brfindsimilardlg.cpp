@@ -307,6 +307,7 @@ void BRFindSimilarDlg::buildForm() {
 
     mPages = new QStackedWidget(this);
     mGridController = new BRFindSimilarGridController(mModel, &mThumbnails, mPages);
+    mController = new BRFindSimilarController(mModel, mGridController, this);
     mGrid = mGridController->view();
     // "+" and "-" step the size slider (as in browse's grid).
     mGrid->installEventFilter(this);
@@ -430,10 +431,12 @@ void BRFindSimilarDlg::buildForm() {
         else
             mSizeSlider->stepDown();
     });
-    connect(mNewSubfolder, &QPushButton::clicked, this, [this] { moveMarkedToSubfolder(mCurrentGroup); });
-    connect(mDeleteMarked, &QPushButton::clicked, this, [this] { resolveMarked(mCurrentGroup); });
-    connect(mDeleteAll, &QPushButton::clicked, this, [this] { resolveAll(mCurrentGroup); });
-    connect(mSkipGroup, &QPushButton::clicked, this, [this] { skipGroup(mCurrentGroup); });
+    connect(mNewSubfolder, &QPushButton::clicked, this,
+            [this] { moveMarkedToSubfolder(mController->currentGroup()); });
+    connect(mDeleteMarked, &QPushButton::clicked, this,
+            [this] { resolveMarked(mController->currentGroup()); });
+    connect(mDeleteAll, &QPushButton::clicked, this, [this] { resolveAll(mController->currentGroup()); });
+    connect(mSkipGroup, &QPushButton::clicked, this, [this] { skipGroup(mController->currentGroup()); });
     connect(mDeleteAllButton, &QPushButton::clicked, this, [this] { resolveAllMarked(); });
     connect(mDone, &QPushButton::clicked, this, &BRFindSimilarDlg::onDone);
     // Every compared photo shows the part the first one shows.
@@ -509,7 +512,7 @@ void BRFindSimilarDlg::buildShortcuts() {
     for (const auto& [keys, rating] : stars)
         addShortcut(keys, idOf(keys), [this, photos, rating = rating] {
             const QList<VXExploreKey> keys = photos();
-            if (!keys.isEmpty() && mHooks.setRating) mHooks.setRating(keys, rating);
+            mController->setRating(keys, rating);
             refreshPhotoInfo();
         });
     const std::pair<QKeySequence, int32_t> likes[] = {
@@ -517,7 +520,7 @@ void BRFindSimilarDlg::buildShortcuts() {
     for (const auto& [keys, state] : likes)
         addShortcut(keys, idOf(keys), [this, photos, state = state] {
             const QList<VXExploreKey> keys = photos();
-            if (!keys.isEmpty() && mHooks.setLikeState) mHooks.setLikeState(keys, state);
+            mController->setLikeState(keys, state);
             refreshPhotoInfo();
         });
     const std::pair<QKeySequence, const char*> labels[] = {{K::kRed, "Red"},
@@ -528,7 +531,7 @@ void BRFindSimilarDlg::buildShortcuts() {
     for (const auto& [keys, label] : labels)
         addShortcut(keys, idOf(keys), [this, photos, label = QString::fromLatin1(label)] {
             const QList<VXExploreKey> keys = photos();
-            if (!keys.isEmpty() && mHooks.setColorLabel) mHooks.setColorLabel(keys, label);
+            mController->setColorLabel(keys, label);
             refreshPhotoInfo();
         });
     if (VXShortcutManager* manager = VXShortcutManager::instance()) {
@@ -537,6 +540,11 @@ void BRFindSimilarDlg::buildShortcuts() {
             bound.append({shortcut, shortcut->property("shortcutId").toInt()});
         manager->registerShortcuts(bound);
     }
+}
+
+void BRFindSimilarDlg::setHooks(const BRFindSimilarHooks& hooks) {
+    mHooks = hooks;
+    mController->setHooks(hooks);
 }
 
 void BRFindSimilarDlg::onUndoIndexChanged(int index) {
@@ -564,7 +572,7 @@ void BRFindSimilarDlg::rereadPhotos() {
         mLeader->cancelAndClear();
         mLeader->refreshItems();
     }
-    if (mViewMode == kCompareView && mCurrentGroup >= 0) refreshCompareView();
+    if (mViewMode == kCompareView && mController->currentGroup() >= 0) refreshCompareView();
 }
 
 QList<VXExploreKey> BRFindSimilarDlg::rotateTargets() const {
@@ -576,9 +584,9 @@ VXResult BRFindSimilarDlg::rotate(const QList<VXExploreKey>& keys, int32_t direc
     // A turn runs under the modal progress, whose loop may deliver the
     // key again: the nested request returns at once.
     static int sDepth = 0;
-    if (sDepth > 0 || keys.isEmpty() || !mHooks.rotate) return kVXNoErr;
+    if (sDepth > 0 || keys.isEmpty() || !mController->hooks().rotate) return kVXNoErr;
     const QScopedValueRollback<int> depth(sDepth, sDepth + 1);
-    const VXResult result = mHooks.rotate(keys, direction);
+    const VXResult result = mController->rotate(keys, direction);
     // Without a step on the stack (refused, or turned and dropped) the
     // photos are read again all the same.
     rereadPhotos();
@@ -660,7 +668,7 @@ VXResult BRFindSimilarDlg::showFindSimilar(QWidget* parent, QUndoStack* undoStac
         return kVXErrCancelled;
     }
     BRFindSimilarDlg dialog(parent, undoStack, currentPhotos);
-    dialog.mHooks = hooks;
+    dialog.setHooks(hooks);
     BRFindSimilarParams params = dialog.params();
     if (!skipWizard) {
         BRFindSimilarWizardDlg wizard(parent);
@@ -732,7 +740,7 @@ BRFindSimilarParams BRFindSimilarDlg::readParams() const {
     BRFindSimilarParams params = mParams;
     mOptionsPane->getParams(&params);
     params.grid_columns = mModel->columns();
-    params.reject_mode = mRejectMode;
+    params.reject_mode = mController->resolveMode();
     params.automark = mAutoMark->isChecked();
     if (params.source_type == BRFindSimilarParams::kSourcePhotos) params.photos = mCurrentPhotos;
     return params;
@@ -781,7 +789,7 @@ VXResult BRFindSimilarDlg::runSearch(const BRFindSimilarParams& requested, bool 
     BRFindSimilarParams params = requested;
     if (mViewMode == kCompareView) setViewMode(kGridView);
     params.grid_columns = mModel->columns();
-    params.reject_mode = mRejectMode;
+    params.reject_mode = mController->resolveMode();
     params.automark = mAutoMark->isChecked();
     params.threadCount = std::max(1, QThread::idealThreadCount());
     if (params.source_type == BRFindSimilarParams::kSourcePhotos && params.photos.isEmpty())
@@ -822,11 +830,9 @@ VXResult BRFindSimilarDlg::runSearch(const BRFindSimilarParams& requested, bool 
 }
 
 void BRFindSimilarDlg::installResults(BRFindSimilarResults* results) {
-    // The current group named a group of the replaced results.
-    mCurrentGroup = -1;
-    // The model has the grid laid out again (layoutRebuilt).
-    // The caption and buttons follow there too.
-    mModel->setResults(results);
+    // The model has the grid laid out again (layoutRebuilt), where the
+    // current group, the caption and the buttons follow.
+    mController->setResults(results);
     // No photo of the new results is selected yet.
     refreshPhotoInfo();
 }
@@ -835,16 +841,11 @@ void BRFindSimilarDlg::onLayoutRebuilt() {
     mGridController->relayout();
     // The current group follows: a resolved or skipped group gives way to
     // the next one (the previous one at the end).
-    if (mCurrentGroup >= 0 && !mModel->isGroupVisible(mCurrentGroup)) {
-        int32_t next = mModel->nextVisibleGroup(mCurrentGroup, 1);
-        if (next < 0) next = mModel->nextVisibleGroup(mCurrentGroup, -1);
-        mCurrentGroup = next;
-    } else if (mCurrentGroup < 0) {
-        mCurrentGroup = mModel->nextVisibleGroup(-1, 1);
-    }
-    if (mCurrentGroup >= 0) mGridController->scrollToGroup(mCurrentGroup, false);
+    mController->followLayout();
+    const int32_t current = mController->currentGroup();
+    if (current >= 0) mGridController->scrollToGroup(current, false);
     if (mViewMode == kCompareView) {
-        if (mCurrentGroup < 0)
+        if (current < 0)
             setViewMode(kGridView);
         else
             refreshCompareView();
@@ -854,12 +855,12 @@ void BRFindSimilarDlg::onLayoutRebuilt() {
 }
 
 void BRFindSimilarDlg::setViewMode(int32_t mode) {
-    if (mode == kCompareView && mCurrentGroup < 0) {
+    if (mode == kCompareView && mController->currentGroup() < 0) {
         const QList<VXExploreKey> selected = selectedKeys();
-        mCurrentGroup =
-            selected.isEmpty() ? mModel->nextVisibleGroup(-1, 1) : mModel->groupForKey(selected.first());
+        mController->showGroup(selected.isEmpty() ? mModel->nextVisibleGroup(-1, 1)
+                                                  : mModel->groupForKey(selected.first()));
     }
-    if (mode == kCompareView && mCurrentGroup < 0) mode = kGridView;
+    if (mode == kCompareView && mController->currentGroup() < 0) mode = kGridView;
     mViewMode = mode;
     mPages->setCurrentIndex(mode == kCompareView ? 1 : 0);
     mGridButton->setChecked(mode == kGridView);
@@ -873,8 +874,7 @@ void BRFindSimilarDlg::setViewMode(int32_t mode) {
 }
 
 void BRFindSimilarDlg::setCurrentGroup(int32_t group) {
-    if (!mModel->isGroupVisible(group)) return;
-    mCurrentGroup = group;
+    if (!mController->showGroup(group)) return;
     mGridController->scrollToGroup(group, true);
     if (mViewMode == kCompareView) refreshCompareView();
     updateCaption();
@@ -882,12 +882,12 @@ void BRFindSimilarDlg::setCurrentGroup(int32_t group) {
 }
 
 void BRFindSimilarDlg::onNextGroup() {
-    const int32_t next = mGridController->nextGroup(mCurrentGroup);
+    const int32_t next = mController->nextGroup();
     if (next >= 0) setCurrentGroup(next);
 }
 
 void BRFindSimilarDlg::onPreviousGroup() {
-    const int32_t previous = mGridController->previousGroup(mCurrentGroup);
+    const int32_t previous = mController->previousGroup();
     if (previous >= 0) setCurrentGroup(previous);
 }
 
@@ -900,8 +900,9 @@ void BRFindSimilarDlg::refreshCompareView() {
     mCompareImages.clear();
     mCompareChecks.clear();
     mCompareSizes.clear();
-    mCompareKeys = mModel->visibleKeys(mCurrentGroup).mid(0, kMaxCompared);
-    if (mLeader) mLeader->setKeys(mModel->visibleKeys(mCurrentGroup));
+    const int32_t current = mController->currentGroup();
+    mCompareKeys = mModel->visibleKeys(current).mid(0, kMaxCompared);
+    if (mLeader) mLeader->setKeys(mModel->visibleKeys(current));
     const int n = int(mCompareKeys.size());
     if (n == 0) return;
     const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
@@ -1174,8 +1175,8 @@ void BRFindSimilarDlg::onGridSelectionChanged() {
     // The selection lies in one group (the selection behaviour keeps it
     // so): that group is the current one.
     const int32_t group = mGridController->selection()->selectedGroup();
-    if (group >= 0 && group != mCurrentGroup) {
-        mCurrentGroup = group;
+    if (group >= 0 && group != mController->currentGroup()) {
+        mController->showGroup(group);
         updateCaption();
         updateActionButtons();
     }
@@ -1183,31 +1184,31 @@ void BRFindSimilarDlg::onGridSelectionChanged() {
 
 void BRFindSimilarDlg::toggleCurrentMarks() {
     if (mViewMode == kCompareView) {
-        mModel->toggleMarks(comparedTargets());
+        mController->toggleMarks(comparedTargets());
         return;
     }
-    mGridController->toggleMarks(selectedKeys());
+    mController->toggleMarks(selectedKeys());
 }
 
 void BRFindSimilarDlg::setRejectMode(int32_t mode) {
-    mRejectMode = mode == 1 ? 1 : 2;
-    mParams.reject_mode = mRejectMode;
-    mGridController->setRejectMode(mRejectMode);
-    const int index = mRejectModeCombo->findData(mRejectMode);
+    using C = BRFindSimilarController;
+    mController->setResolveMode(mode);
+    mode = mController->resolveMode();
+    mParams.reject_mode = mode;
+    const int index = mRejectModeCombo->findData(mode);
     if (index >= 0) {
         const QSignalBlocker block(mRejectModeCombo);
         mRejectModeCombo->setCurrentIndex(index);
     }
-    const bool reject = mRejectMode == 2;
-    mDeleteAllButton->setText(reject ? tr("Reject All Marked") : tr("Delete All Marked"));
-    mDeleteAll->setText(reject ? tr("Reject All") : tr("Delete All"));
-    mDeleteMarked->setText(reject ? tr("Reject Marked") : tr("Delete Marked"));
+    mDeleteAllButton->setText(C::resolveButtonText(C::kAllMarkedButton, mode));
+    mDeleteAll->setText(C::resolveButtonText(C::kAllButton, mode));
+    mDeleteMarked->setText(C::resolveButtonText(C::kMarkedButton, mode));
     mGrid->viewport()->update();
 }
 
 bool BRFindSimilarDlg::pushResolve(const QList<VXExploreKey>& photos) {
     if (photos.isEmpty() || !mUndoStack) return false;
-    if (mRejectMode == 2) {
+    if (mController->resolveMode() == BRFindSimilarController::kRejectMode) {
         auto* command = new BRFindSimilarRejectUndoCmd(mModel, this, photos);
         command->prepare();
         mUndoStack->push(command);
@@ -1344,34 +1345,21 @@ void BRFindSimilarDlg::setAutoMark(bool on) {
 }
 
 void BRFindSimilarDlg::updateCaption() {
-    const int photos = mModel->visiblePhotoCount();
-    const int groups = mModel->visibleGroupCount();
-    mNumberOfItemsLabel->setText(
-        mModel->results() ? tr("%1 similar photos in %2 groups").arg(photos).arg(groups) : QString());
-    const int32_t position = mGridController->groupIndex(mCurrentGroup);
-    if (position < 0) {
-        mCountsLine->setText(QString());
-    } else {
-        mCountsLine->setText(tr("Group %1 of %2 | %3 of %4 Marked")
-                                 .arg(position)
-                                 .arg(mGridController->groupCount())
-                                 .arg(mModel->markedKeys(mCurrentGroup).size())
-                                 .arg(mModel->visibleKeys(mCurrentGroup).size()));
-    }
-    mPrevious->setEnabled(mGridController->previousGroup(mCurrentGroup) >= 0);
-    mNext->setEnabled(mGridController->nextGroup(mCurrentGroup) >= 0);
+    mNumberOfItemsLabel->setText(mController->countsText());
+    mCountsLine->setText(mController->caption());
+    const BRFindSimilarController::Buttons buttons = mController->buttons();
+    mPrevious->setEnabled(buttons.previous);
+    mNext->setEnabled(buttons.next);
 }
 
 void BRFindSimilarDlg::updateActionButtons() {
-    const bool group = mModel->isGroupVisible(mCurrentGroup);
-    const QList<VXExploreKey> markedKeys = group ? mModel->markedKeys(mCurrentGroup) : QList<VXExploreKey>();
-    const bool marked = !markedKeys.isEmpty();
-    mNewSubfolder->setEnabled(marked && BRFindSimilarThumbnails::foldersOf(markedKeys).size() == 1);
-    mDeleteMarked->setEnabled(marked);
-    mDeleteAll->setEnabled(group);
-    mSkipGroup->setEnabled(group);
-    mDeleteAllButton->setEnabled(mModel->hasVisibleMarks());
-    mCompareButton->setEnabled(mModel->visibleGroupCount() > 0);
+    const BRFindSimilarController::Buttons buttons = mController->buttons();
+    mNewSubfolder->setEnabled(buttons.newSubfolder);
+    mDeleteMarked->setEnabled(buttons.resolveMarked);
+    mDeleteAll->setEnabled(buttons.resolveAll);
+    mSkipGroup->setEnabled(buttons.skipGroup);
+    mDeleteAllButton->setEnabled(buttons.resolveAllMarked);
+    mCompareButton->setEnabled(buttons.compare);
 }
 
 namespace {
@@ -1441,7 +1429,7 @@ void BRFindSimilarDlg::saveParams() {
     // What the options pane shows now is the next opening's search.
     mOptionsPane->getParams(&mParams);
     mParams.grid_columns = mModel->columns();
-    mParams.reject_mode = mRejectMode;
+    mParams.reject_mode = mController->resolveMode();
     mParams.automark = mAutoMark->isChecked();
     SXSettings* settings = SXSettings::sharedInstance();
     VXNDService* service = VXNDService::sharedInstance();
@@ -1550,7 +1538,7 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
         return keys;
     };
     // A group by its number, or as the group of a photo named.
-    int32_t group = step.contains("group") ? step.value("group").toInt() - 1 : mCurrentGroup;
+    int32_t group = step.contains("group") ? step.value("group").toInt() - 1 : mController->currentGroup();
     if (step.contains("groupOf")) {
         const QList<VXExploreKey> of = keysByName(QJsonArray{step.value("groupOf")});
         group = of.isEmpty() ? -1 : mModel->groupForKey(of.first());
@@ -1733,7 +1721,7 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("groups", groups);
     o.insert("caption", mNumberOfItemsLabel->text());
     o.insert("countsLine", mCountsLine->text());
-    o.insert("currentGroup", mCurrentGroup + 1);
+    o.insert("currentGroup", mController->currentGroup() + 1);
     o.insert("view", mViewMode == kCompareView ? "compare" : "grid");
     o.insert("compared", keysJson(mCompareKeys));
     o.insert("filmstrip", keysJson(mLeader ? mLeader->keys() : QList<VXExploreKey>()));
@@ -1750,7 +1738,7 @@ QJsonObject BRFindSimilarDlg::state() const {
             }
         o.insert("filmstripRead", strip);
     }
-    o.insert("rejectMode", mRejectMode);
+    o.insert("rejectMode", mController->resolveMode());
     o.insert("autoMark", mAutoMark->isChecked());
     o.insert("undoCount", mUndoStack ? mUndoStack->count() : 0);
     o.insert("undoIndex", mUndoStack ? mUndoStack->index() : 0);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "brfindsimilarcontroller.h"
 #include "brfindsimilargridcontroller.h"
 #include "brfindsimilarparams.h"
 #include "brmergefilmstrip.h"
@@ -69,26 +70,6 @@ protected:
 
 private:
     QImage mImage;
-};
-
-// What the window asks of browse, which opened it. Every member may be
-// empty.
-struct BRFindSimilarHooks {
-    // Opens the preferences at a page (6: the auto-mark rules).
-    std::function<int(int)> showPreferences;
-    // Browse takes no drops while the window is open (true), again after.
-    std::function<void(bool)> setDropsPaused;
-    // The label keys' commands on photos (browse's own, undoable there).
-    std::function<void(const QList<VXExploreKey>&, int32_t)> setRating;
-    std::function<void(const QList<VXExploreKey>&, const QString&)> setColorLabel;
-    std::function<void(const QList<VXExploreKey>&, int32_t)> setLikeState;
-    // Turns photos a quarter (2 clockwise, 3 counter-clockwise) as one step
-    // on browse's undo stack; its code.
-    std::function<VXResult(const QList<VXExploreKey>&, int32_t)> rotate;
-    // The shortcut identifiers of label keys (a key the user chose for the
-    // menus' command applies in the window too); keys not listed keep their
-    // default.
-    QList<QPair<QKeySequence, int>> labelShortcutIds;
 };
 
 class BRFindSimilarDlg : public QDialog {
@@ -133,8 +114,11 @@ public:
     BRFindSimiliarMetadataPane* metadataPane() const { return mMetadataPane; }
     // The window's keys (QShortcut objects, in the window's context).
     const QList<QShortcut*>& shortcuts() const { return mShortcuts; }
-    void setHooks(const BRFindSimilarHooks& hooks) { mHooks = hooks; }
+    void setHooks(const BRFindSimilarHooks& hooks);
     BRFindSimilarGridModel* model() const { return mModel; }
+    // The window's controller: the results, the current group, the mode,
+    // the marks and what the counts line and the buttons show.
+    BRFindSimilarController* controller() const { return mController; }
     BRFindSimilarGridController* gridController() const { return mGridController; }
     const BRFindSimilarThumbnails& thumbnails() const { return mThumbnails; }
     // The thumbnails are read at the new size this long after the last
@@ -149,7 +133,7 @@ public:
     // ---- views and groups
     void setViewMode(int32_t mode);
     int32_t viewMode() const { return mViewMode; }
-    int32_t currentGroup() const { return mCurrentGroup; }
+    int32_t currentGroup() const { return mController->currentGroup(); }
     void setCurrentGroup(int32_t group);
     void onNextGroup();
     void onPreviousGroup();
@@ -206,7 +190,7 @@ public:
     // ---- resolve (each pushes one step; false when nothing was pushed)
     void setRejectMode(int32_t mode);
     void setResolveMode(int32_t mode) { setRejectMode(mode); }
-    int32_t rejectMode() const { return mRejectMode; }
+    int32_t rejectMode() const { return mController->resolveMode(); }
     bool resolveMarked(int32_t group);
     bool deleteMarked(int32_t group) { return resolveMarked(group); }
     bool resolveAll(int32_t group);
@@ -305,10 +289,9 @@ private:
     BRFindSimilarThumbnails mStripThumbnails;
     class QTimer* mResizeTimer = nullptr;
     BRFindSimilarGridController* mGridController = nullptr;
+    BRFindSimilarController* mController = nullptr;
     BRFindSimilarAlgorithmCache* mCache = nullptr;
     int32_t mViewMode = kGridView;
-    int32_t mCurrentGroup = -1;
-    int32_t mRejectMode = 2;
     bool mSelecting = false;
 
     QLabel* mNumberOfItemsLabel = nullptr;

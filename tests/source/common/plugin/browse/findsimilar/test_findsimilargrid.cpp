@@ -29,8 +29,10 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
+#include "brfindsimilarcontroller.h"
 #include "brfindsimilardlg.h"
 #include "brfindsimilargridcontroller.h"
 #include "brfindsimilargridmodel.h"
@@ -1296,4 +1298,143 @@ TEST(FindSimilarGridView, ArrowKeysWalkThePhotosAcrossRowsAndGroups) {
     EXPECT_EQ(press(Qt::Key_Home), QStringLiteral("a"));
     // The arrows moved the selection with the current photo.
     EXPECT_EQ(grid.selectionKeys(), (QList<VXExploreKey>{k("a")}));
+}
+
+TEST(FindSimilarController, TheCurrentGroupFollowsTheGridAndTheTextsAndButtonsFollowTheMarks) {
+    // Photos named by their paths: "/one/a.jpg" lies in the folder "/one".
+    auto key = [](const char* path) {
+        return VXExploreKey(QString::fromLatin1(path), VXExploreKey::kOriginClient, 2);
+    };
+    auto* results = new BRFindSimilarResults();
+    const QList<QList<const char*>> groups = {{"/one/a.jpg", "/one/b.jpg", "/two/c.jpg"},
+                                              {"/one/d.jpg", "/one/e.jpg"},
+                                              {"/two/f.jpg", "/two/g.jpg"}};
+    for (int g = 0; g < groups.size(); ++g) {
+        auto* group = new BRFindSimilarResultsGroup();
+        group->setName(QString("Group %1").arg(g + 1));
+        for (const char* path : groups[g])
+            group->addKey(key(path));
+        results->appendGroup(group);
+        group->Release();
+    }
+    BRFindSimilarGridModel model;
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    BRFindSimilarController controller(&model, &grid);
+    QObject::connect(&model, &BRFindSimilarGridModel::layoutRebuilt, &controller,
+                     [&] { controller.followLayout(); });
+    QList<int32_t> changes;
+    QObject::connect(&controller, &BRFindSimilarController::currentGroupChanged,
+                     [&](int32_t group) { changes << group; });
+    EXPECT_TRUE(controller.countsText().isEmpty());
+    EXPECT_TRUE(controller.caption().isEmpty());
+    EXPECT_FALSE(controller.buttons().compare);
+    controller.setResults(results);
+    EXPECT_EQ(controller.currentGroup(), 0);
+    EXPECT_EQ(controller.countsText(), QStringLiteral("7 similar photos in 3 groups"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        int current;
+        const char* caption;
+        bool previous, next, newSubfolder, marked, allMarked;
+    };
+    const Case cases[] = {
+        {"the first group", [] {}, 0, "Group 1 of 3 | 0 of 3 Marked", false, true, false, false, false},
+        {"marks in one folder",
+         [&] {
+             controller.setMarked({key("/one/a.jpg"), key("/one/b.jpg")}, true);
+         },
+         0, "Group 1 of 3 | 2 of 3 Marked", false, true, true, true, true},
+        {"marks in two folders", [&] { controller.toggleMarks({key("/two/c.jpg")}); }, 0,
+         "Group 1 of 3 | 3 of 3 Marked", false, true, false, true, true},
+        {"the next group", [&] { controller.onNextGroup(); }, 1, "Group 2 of 3 | 0 of 2 Marked", true, true,
+         false, false, true},
+        {"the current group skipped: the next one", [&] { model.setGroupHidden(1, true); }, 2,
+         "Group 2 of 2 | 0 of 2 Marked", true, false, false, false, true},
+        {"the last group's photos gone: the one before",
+         [&] { model.setKeysHidden(model.groupKeys(2), true); }, 0, "Group 1 of 1 | 3 of 3 Marked", false,
+         false, false, true, true},
+        {"no step past the ends",
+         [&] { EXPECT_FALSE(controller.onNextGroup() || controller.onPreviousGroup()); }, 0,
+         "Group 1 of 1 | 3 of 3 Marked", false, false, false, true, true},
+        {"a hidden group is not shown", [&] { EXPECT_FALSE(controller.showGroup(1)); }, 0,
+         "Group 1 of 1 | 3 of 3 Marked", false, false, false, true, true},
+        {"the marks cleared", [&] { controller.toggleMarks(model.groupKeys(0)); }, 0,
+         "Group 1 of 1 | 0 of 3 Marked", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        c.step();
+        const BRFindSimilarController::Buttons b = controller.buttons();
+        EXPECT_EQ(controller.currentGroup(), c.current) << c.what;
+        EXPECT_EQ(controller.caption(), QString::fromLatin1(c.caption)) << c.what;
+        EXPECT_EQ(b.previous, c.previous) << c.what;
+        EXPECT_EQ(b.next, c.next) << c.what;
+        EXPECT_EQ(b.newSubfolder, c.newSubfolder) << c.what;
+        EXPECT_EQ(b.resolveMarked, c.marked) << c.what;
+        EXPECT_EQ(b.resolveAllMarked, c.allMarked) << c.what;
+        EXPECT_TRUE(b.resolveAll && b.skipGroup && b.compare) << c.what;
+    }
+    // New results forget the current group first, then take their first.
+    changes.clear();
+    BRFindSimilarResults* next = resultsOf({"xy", "zw"});
+    controller.onNextGroup();
+    controller.setResults(next);
+    EXPECT_EQ(changes, (QList<int32_t>{-1, 0}));
+    EXPECT_EQ(controller.caption(), QStringLiteral("Group 1 of 2 | 0 of 2 Marked"));
+    // The same results again change nothing unless forced.
+    controller.showGroup(1);
+    controller.setResults(next, false);
+    EXPECT_EQ(controller.currentGroup(), 1);
+    next->Release();
+    results->Release();
+}
+
+TEST(FindSimilarController, TheModeNamesTheButtonsAndTheLabelAndRotateKeysGoToBrowse) {
+    using C = BRFindSimilarController;
+    BRFindSimilarGridModel model;
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    C controller(&model, &grid);
+    struct Case {
+        int32_t asked, mode;
+        const char *allMarked, *all, *marked;
+    };
+    for (const Case& c : {Case{1, C::kDeleteMode, "Delete All Marked", "Delete All", "Delete Marked"},
+                          Case{2, C::kRejectMode, "Reject All Marked", "Reject All", "Reject Marked"},
+                          Case{7, C::kRejectMode, "Reject All Marked", "Reject All", "Reject Marked"}}) {
+        controller.setResolveMode(c.asked);
+        EXPECT_EQ(controller.resolveMode(), c.mode) << c.asked;
+        EXPECT_EQ(C::resolveButtonText(C::kAllMarkedButton, controller.resolveMode()), c.allMarked);
+        EXPECT_EQ(C::resolveButtonText(C::kAllButton, controller.resolveMode()), c.all);
+        EXPECT_EQ(C::resolveButtonText(C::kMarkedButton, controller.resolveMode()), c.marked);
+        EXPECT_EQ(grid.delegate()->elementText(BRFindSimilarGridDelegate::kElementMarked), c.marked)
+            << c.asked;
+    }
+    // Without browse's hooks nothing is claimed done.
+    EXPECT_FALSE(controller.setRating({k("a")}, 3));
+    EXPECT_EQ(controller.rotate({k("a")}, 2), 0);
+    QStringList calls;
+    BRFindSimilarHooks hooks;
+    hooks.setRating = [&](const QList<VXExploreKey>& keys, int32_t r) {
+        calls << QString("rating %1 %2").arg(keys.size()).arg(r);
+    };
+    hooks.setColorLabel = [&](const QList<VXExploreKey>&, const QString& l) { calls << "label " + l; };
+    hooks.setLikeState = [&](const QList<VXExploreKey>&, int32_t s) { calls << QString("like %1").arg(s); };
+    hooks.rotate = [&](const QList<VXExploreKey>&, int32_t d) {
+        calls << QString("rotate %1").arg(d);
+        return VXResult(0);
+    };
+    controller.setHooks(hooks);
+    EXPECT_TRUE(controller.setRating(QList<VXExploreKey>{k("a"), k("b")}, 4));
+    EXPECT_TRUE(controller.setRating(k("a"), 0));
+    EXPECT_TRUE(controller.setColorLabel(k("a"), QStringLiteral("Red")));
+    EXPECT_TRUE(controller.setColorLabel(k("a"), QStringLiteral("None")));
+    EXPECT_TRUE(controller.setLikeState(k("a"), 2));
+    EXPECT_EQ(controller.rotate({k("a")}, 3), 0);
+    EXPECT_FALSE(controller.setRating(QList<VXExploreKey>{}, 1)); // no photos
+    EXPECT_EQ(calls, (QStringList{"rating 2 4", "rating 1 0", "label Red", "label ", "like 2", "rotate 3"}));
 }
