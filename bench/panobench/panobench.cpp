@@ -90,12 +90,14 @@ struct Owned {
 // A fresh stitch; the handle is handed back for reuse (released by the
 // caller) when `keep` is given.
 VXResult stitch(const std::vector<VXImageRef>& images, float scale, VXEffectsPanoramaRef* keep,
-                VXImageOwner* out, int32_t projection = kVXPanoramaProjectionSpherical) {
+                VXImageOwner* out, int32_t projection = kVXPanoramaProjectionSpherical,
+                int32_t* usedProjection = nullptr) {
     int32_t state = -1;
     VXEffectsPanoramaRef handle = keep ? *keep : nullptr;
     if (keep && *keep) state = 0;
     const VXResult err =
         VXEffectsPanoramaCreate(images, &projection, &state, scale, out->out(), &handle, nullptr);
+    if (usedProjection) *usedProjection = projection;
     if (keep)
         *keep = handle;
     else
@@ -136,28 +138,49 @@ int main(int argc, char** argv) {
     std::printf("half-size stitch  %.2f s (automatic type %.2f s)  bare cv::Stitcher %.2f s  ratio %.2f\n",
                 ours, automatic, theirs, ours / theirs);
 
-    VXEffectsPanoramaRef handle = nullptr;
-    VXImageOwner first;
-    if (stitch(halfImages.refs, 1.0f, &handle, &first)) {
-        std::printf("the half-size stitch failed\n");
-        return 1;
+    // Save at 100 %: a half-size match (the automatic type as the dialog
+    // starts, then the flat model), the same photos at full size with that
+    // match, against a stitch of the full-size photos from scratch with the
+    // model the match used (a scratch stitch that fails is said, not timed
+    // against).
+    double coverage = 0.0;
+    for (const int32_t asked : {int32_t(kVXPanoramaProjectionAuto), int32_t(kVXPanoramaProjectionCollage)}) {
+        VXEffectsPanoramaRef handle = nullptr;
+        VXImageOwner first;
+        int32_t model = asked;
+        if (stitch(halfImages.refs, 1.0f, &handle, &first, asked, &model)) {
+            std::printf("the half-size stitch failed\n");
+            VXEffectsPanoramaRelease(handle);
+            continue;
+        }
+        VXResult reuseErr = 0;
+        const double reuse = benchstats::medianTime(1, [&] {
+            VXImageOwner out;
+            reuseErr = stitch(fullImages.refs, 2.0f, &handle, &out, model);
+        });
+        if (asked == kVXPanoramaProjectionAuto) {
+            VXImageOwner crop;
+            VXEffectsPanoramaCreateCrop(handle, crop.out());
+            coverage = crop ? double(VXImageGetWidth(crop)) * VXImageGetHeight(crop) /
+                                  (double(VXImageGetWidth(first)) * 2 * VXImageGetHeight(first) * 2)
+                            : 0.0;
+        }
+        VXEffectsPanoramaRelease(handle);
+        VXResult scratchErr = 0;
+        const double scratch = benchstats::medianTime(1, [&] {
+            VXImageOwner out;
+            scratchErr = stitch(fullImages.refs, 1.0f, nullptr, &out, model);
+        });
+        const char* modelName = model == kVXPanoramaProjectionCollage ? "collage" : "spherical";
+        if (reuseErr || scratchErr)
+            std::printf(
+                "full-size stitch (%s) reusing the match %.2f s (code %d)  from scratch %.2f s (code %d): "
+                "no ratio\n",
+                modelName, reuse, int(reuseErr), scratch, int(scratchErr));
+        else
+            std::printf("full-size stitch (%s) reusing the match %.2f s  from scratch %.2f s  ratio %.2f\n",
+                        modelName, reuse, scratch, reuse / scratch);
     }
-    const double reuse = benchstats::medianTime(1, [&] {
-        VXImageOwner out;
-        stitch(fullImages.refs, 2.0f, &handle, &out);
-    });
-    VXImageOwner crop;
-    VXEffectsPanoramaCreateCrop(handle, crop.out());
-    const double coverage = crop ? double(VXImageGetWidth(crop)) * VXImageGetHeight(crop) /
-                                       (double(VXImageGetWidth(first)) * 2 * VXImageGetHeight(first) * 2)
-                                 : 0.0;
-    VXEffectsPanoramaRelease(handle);
-    const double scratch = benchstats::medianTime(1, [&] {
-        VXImageOwner out;
-        stitch(fullImages.refs, 1.0f, nullptr, &out);
-    });
-    std::printf("full-size stitch reusing the match %.2f s  from scratch %.2f s  ratio %.2f\n", reuse,
-                scratch, reuse / scratch);
     std::printf("crop coverage of the bounding rectangle %.3f\n", coverage);
 
     // Success over overlaps and gains, on small tiles.

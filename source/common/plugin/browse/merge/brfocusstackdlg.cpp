@@ -322,8 +322,10 @@ void BRFocusStackDlg::onSave() {
     if (!mManager) return;
     QString path = mManager->outputPath();
     if (path.isEmpty()) {
-        mSaveResult = kVXErrNotFound;
-        QDialog::reject();
+        // No reference photo to name the result after: said, and the
+        // dialog stays open as after a failed merge.
+        mSaveResult = VX_LOG_EVENT(kVXErrNotFound);
+        showSaveError();
         return;
     }
     if (!ensureWritableFolder(&path, tr("Focus Stack"),
@@ -347,6 +349,10 @@ void BRFocusStackDlg::onSave() {
         return;
     }
     if (mSaveResult == kVXErrCancelled) return;
+    showSaveError();
+}
+
+void BRFocusStackDlg::showSaveError() {
     // The dialog stays open, so the user can change something and try
     // again or cancel.
     TessolMessageBox box(this);

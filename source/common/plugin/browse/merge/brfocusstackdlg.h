@@ -88,6 +88,8 @@ private:
     // A cell's check box (or a test's step): includes or excludes the
     // photos; the last included photo stays.
     void setIncluded(const QList<VXExploreKey>& keys, bool on);
+    // "Focus Stack Error" with the last save's code.
+    void showSaveError();
     void syncRange();
     BRFocusStackMgr* mManager = nullptr;
     BRFocusStackItems* mItems = nullptr;
