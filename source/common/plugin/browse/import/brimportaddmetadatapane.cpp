@@ -14,6 +14,7 @@
 #include "brimportparams.h"
 #include "brimportpresetmgr.h"
 #include "brmetadatapresets.h"
+#include "broriginaltext.h"
 #include "brundocmdeditimportdlgmetadata.h"
 #include "VXCoreStyleDialogs.h"
 #include "vx/core/VXLog.h"
@@ -475,17 +476,10 @@ bool BRImportAddMetaDataPane::updateParams(BRImportParams* params) {
 }
 
 void BRImportAddMetaDataPane::writeValue(QWidget* field, const QString& value) {
-    const QSignalBlocker block(field);
-    field->setProperty(kOriginalText, value);
-    field->setToolTip(value);
-    if (auto* e = qobject_cast<QLineEdit*>(field)) {
-        e->setPlaceholderText(QString());
-        e->setText(value);
-        e->setCursorPosition(0);
-    } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
-        t->setPlaceholderText(QString());
-        t->setPlainText(value);
-    }
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        setOriginalText(e, value);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(field))
+        setOriginalText(t, value);
 }
 
 void BRImportAddMetaDataPane::showMetadata(const VXExploreMetadataProperties& m, bool overwrite) {
@@ -646,7 +640,7 @@ void BRImportAddMetaDataPane::commitField(QWidget* sender) {
         text = e->text();
     else if (auto* t = qobject_cast<QPlainTextEdit*>(sender))
         text = t->toPlainText();
-    const bool changed = text != sender->property(kOriginalText).toString();
+    const bool changed = differentFromOriginalText(sender, text);
     sender->setProperty(kOriginalText, changed ? QVariant(text) : QVariant());
     if (sender == mGpsEdit && !text.isEmpty()) {
         if (mGpsValidator->validate(text)) {
