@@ -741,7 +741,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         VXQtPath savePath;
         int32_t format = 0;
         const VXQtPath original = info.recordedPath.isEmpty() ? docPath : info.recordedPath;
-        if (VXResult err = BLHDRMgr::getStandaloneSaveInfo(original, &savePath, &format)) {
+        if (VXResult err = BLHDRMgr::savePathForHost(original, &savePath, &format)) {
             options.nothingWritten = true;
             return err;
         }

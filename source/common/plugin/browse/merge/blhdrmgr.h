@@ -28,6 +28,10 @@ public:
     // `formatCode`: 2 JPEG, 3 TIFF, 4 PSD, by "LightroomFileType".
     static VXResult getStandaloneSaveInfo(const VXQtPath& documentPath, VXQtPath* savePath,
                                           int32_t* formatCode);
+    // The name the main window's save asks for.
+    static VXResult savePathForHost(const VXQtPath& documentPath, VXQtPath* savePath, int32_t* formatCode) {
+        return getStandaloneSaveInfo(documentPath, savePath, formatCode);
+    }
     // The format rule alone (tests): the setting's value and the document.
     static int32_t standaloneFormatFor(int32_t lightroomFileType, const QString& documentPath);
     // Whether the peer's save path may be written as `formatCode`: an
