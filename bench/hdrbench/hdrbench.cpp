@@ -10,8 +10,15 @@
 //             frame, per level, at preview size;
 //   raw       our raw stages (VXLumoraDecodeForHDR, full size, all cores)
 //             against LibRaw's open, unpack and dcraw_process (16-bit
-//             linear) of the same 24 MP CFA DNG.
+//             linear) of the same 24 MP CFA DNG;
+//   save      the dialog's Save of five 24 MP CFA DNG brackets (full-size
+//             decodes, merge, look, the layered ".vxphoto" written) against
+//             five bare decodes plus one ".vxphoto" write of one decoded
+//             bracket, with the peak memory;
+//   batch     folders of three 12 MP JPEG brackets through the batch (one
+//             HDR photo each), as folders per minute.
 // Usage: hdrbench [--mp 12] [--runs 3] [--frames 3,5,7 as --maxframes 7]
+//                 [--saveonly 1] [--folders 4]
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -20,6 +27,11 @@
 #include <libraw/libraw.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +39,14 @@
 #include <vector>
 
 #include "benchstats.h"
+#include "brhdrbatchmgr.h"
+#include "brhdritems.h"
+#include "brhdrmgr.h"
 #include "raw_brackets.h"
+#include "VXCoreStackDocSave.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
@@ -146,9 +165,124 @@ void fill(VXRawFileSet& set, const Brackets& b, std::vector<VXImageOwner>& held)
     }
 }
 
+// The full-size save of five raw brackets as the dialog's Save runs it,
+// against its parts done bare; then the batch over folders of JPEGs.
+void saveAndBatch(int runs, int folders) {
+    std::string folder = (std::filesystem::temp_directory_path() / "hdrsavebenchXXXXXX").string();
+    if (!mkdtemp(folder.data())) return;
+    const QString root = QString::fromStdString(folder);
+    constexpr int w = 6000, h = 4000;
+    const char* times[] = {"1/1000", "1/250", "1/60", "1/15", "1/4"};
+    QList<VXExploreKey> keys;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        stng::testing::RawBracketSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.seed = uint32_t(i + 3);
+        spec.exposureTime = times[i];
+        const double gain = std::exp2(2.0 * (i - 2) + 4.0);
+        spec.light = [gain](int x, int y, int) { return std::min(1.0, scene(x, y, w, h) * gain); };
+        const std::string path = folder + "/b" + std::to_string(i + 1) + ".dng";
+        if (!stng::testing::writeCfaDng(path, spec)) return;
+        paths.push_back(path);
+        keys << VXExploreKey(QString::fromStdString(path), VXExploreKey::kOriginClient);
+    }
+    // The preview merge and its look, as the dialog has them when Save is
+    // clicked.
+    BRHDRItems* items = new BRHDRItems();
+    CFDataRef archive = nullptr;
+    {
+        PCStackCtrlr* stack = nullptr;
+        if (items->load(keys) || items->merge(false, nullptr) ||
+            BRHDRMgr::createLookStack(items->mergedImage(), &stack)) {
+            std::printf("\nsave: the preview merge failed\n");
+            items->Release();
+            return;
+        }
+        PCStackCtrlrOwner held(stack);
+        BRHDRMgr::applyDefaultLook(stack, 0);
+        stack->createArchive(nullptr, archive);
+    }
+    CFRef<CFDataRef> heldArchive(archive);
+    int n = 0;
+    const double ours = benchstats::medianTime(runs, [&] {
+        VXExploreKey key;
+        const QString out = root + QStringLiteral("/merge%1_HDR.vxphoto").arg(n++);
+        if (BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key)) std::printf("save failed\n");
+        QFile::remove(out);
+    });
+    const double oursPeak = benchstats::peakMiB();
+    // Of which the full-size decodes and merge.
+    const double merge = benchstats::medianTime(runs, [&] {
+        items->merge(true, nullptr);
+        items->releaseFullImages();
+    });
+    items->Release();
+    // The parts alone: five full-size decodes one after another, then one
+    // layered photo of one decoded bracket under the same look.
+    const double decodes = benchstats::medianTime(runs, [&] {
+        for (const std::string& p : paths) {
+            VXImageRef image = nullptr;
+            VXLumoraDecodeForHDR(p, false, 0, nullptr, &image);
+            if (image) VXImageRelease(image);
+        }
+    });
+    VXImageRef one = nullptr;
+    VXLumoraDecodeForHDR(paths[2], false, 0, nullptr, &one);
+    VXImageOwner heldOne(one);
+    const double write = benchstats::medianTime(runs, [&] {
+        PCStackCtrlr* stack = nullptr;
+        if (!one || BRHDRMgr::createLookStack(one, &stack)) return;
+        PCStackCtrlrOwner held(stack);
+        stack->loadArchive(archive);
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        if (doc.get()->addLayer(QStringLiteral("HDR"), stack)) return;
+        VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+        const QString out = root + QStringLiteral("/bare.vxphoto");
+        saver.get()->save(nullptr, out, doc.get(), nullptr);
+        QFile::remove(out);
+    });
+    std::printf(
+        "\nsave 5 x 24 MP raw  ours %.2f s (decodes and merge %.2f s)  decodes %.2f s + write %.2f s  "
+        "ratio %.2f  peak %.0f MiB\n",
+        ours, merge, decodes, write, ours / (decodes + write), oursPeak);
+
+    // The batch: folders of three 12 MP JPEG brackets each.
+    const Brackets b = make(4243, 2828, 3, false);
+    QStringList batchFolders;
+    for (int f = 0; f < folders; ++f) {
+        const QString dir = root + QStringLiteral("/shoot%1").arg(f);
+        QDir().mkpath(dir);
+        for (size_t i = 0; i < b.frames.size(); ++i) {
+            const cv::Mat& bgr = b.frames[i];
+            QImage image(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+            image.save(dir + QStringLiteral("/x%1.jpg").arg(i + 1), "JPEG", 92);
+        }
+        batchFolders << dir;
+    }
+    const double batch = benchstats::medianTime(runs, [&] {
+        BRHDRBatchMgr mgr;
+        mgr.setFolderPaths(batchFolders);
+        if (mgr.runBatch() || mgr.jobsSucceeded() != folders) std::printf("batch failed\n");
+        for (const VXQtPath& made : mgr.mCreatedPaths)
+            QFile::remove(made.toString());
+    });
+    std::printf("batch %d folders of 3 x 12 MP JPEG  %.2f s  %.1f folders per minute  peak %.0f MiB\n",
+                folders, batch, folders * 60.0 / batch, benchstats::peakMiB());
+    QDir(root).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (benchstats::argValue(argc, argv, "--saveonly", 0)) {
+        saveAndBatch(benchstats::argValue(argc, argv, "--runs", 3),
+                     benchstats::argValue(argc, argv, "--folders", 4));
+        return 0;
+    }
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     const int maxFrames = benchstats::argValue(argc, argv, "--maxframes", 7);
     std::vector<int> megapixels = {12, 24};
@@ -267,5 +401,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
+    saveAndBatch(runs, benchstats::argValue(argc, argv, "--folders", 4));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <new>
 
 #include "VXLumoraImage.h"
@@ -377,7 +378,6 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // coarsest keeps about 16 pixels on its short side, below which
             // the bitmaps say nothing (at most six levels, +-64 pixels).
             const int bits = std::clamp(int(std::floor(std::log2(std::min(w, h) / 16.0))), 1, 6);
-            cv::Ptr<cv::AlignMTB> mtb = cv::createAlignMTB(bits, 4, true);
             auto grey8 = [&](int i) {
                 cv::Mat grey(h, w, CV_8U);
                 const float k = 1.0f / (3.0f * rel[size_t(i)]);
@@ -391,12 +391,26 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 return grey;
             };
             const cv::Mat baseGrey = grey8(base);
+            // The frames' shifts do not depend on each other: each is found
+            // on its own thread (the search runs mostly on one), with its
+            // own search object.
+            std::vector<std::future<cv::Point>> found(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                if (i == base) continue;
+                found[size_t(i)] = std::async(std::launch::async, [&, i] {
+                    if (cancelled()) return cv::Point();
+                    return cv::createAlignMTB(bits, 4, true)->calculateShift(baseGrey, grey8(i));
+                });
+            }
+            std::vector<cv::Point> shiftOf(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                if (found[size_t(i)].valid()) shiftOf[size_t(i)] = found[size_t(i)].get();
             for (int i = 0; i < n; ++i) {
                 if (i == base) continue;
                 if (cancelled()) return kVXErrCancelled;
-                const cv::Point shift = mtb->calculateShift(baseGrey, grey8(i));
                 // calculateShift answers the shift that lays the second image
                 // on the first.
+                const cv::Point shift = shiftOf[size_t(i)];
                 shifts[size_t(i)] = {shift.x, shift.y};
                 if (shift.x || shift.y) {
                     const cv::Matx23d m(1, 0, double(shift.x), 0, 1, double(shift.y));
