@@ -7,8 +7,9 @@
 // photo that reopens with its layers and masks (also for editing, where it
 // renders as the flattened result and keeps its masks through the edit
 // module's own layered save), a save beside the sources
-// that never takes a source's name, and the panorama's failure texts and
-// help address.
+// that never takes a source's name, raw focus frames, the dialog's
+// filmstrip, and the panorama's failure texts, help address, selection
+// limits and batch question.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -43,6 +45,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolSliders.h"
 
 #include "photo_fixture.h"
@@ -1027,4 +1030,49 @@ TEST(FocusStackItems, RawFramesAreDevelopedAndFuseSharperThanEachFrame) {
     VXImageOwner flat;
     ASSERT_EQ(VXDocCreateFlattenedImage(doc, flat.out()), 0);
     EXPECT_GT(psnr(toQImage(flat), truth), bestFrame + 3.0);
+}
+
+// The panorama command over a selection: fewer than 2 or more than 40
+// photos say "Not Enough Photos to Create a Panorama" and stitch nothing; a
+// selection with a folder asks the batch question first, and Cancel there
+// makes nothing (1007).
+TEST(Panorama, SelectionLimitsAndTheBatchQuestion) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tile = writePng(dir.path(), "tile.png", scene(64, 48, -1, 1));
+    QStringList asked;
+    int batchAnswer = QMessageBox::Cancel;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request.title;
+        return request.title == "Batch Panorama" ? batchAnswer : int(QMessageBox::Ok);
+    });
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    struct Case {
+        int photos;
+        const char* box;
+    };
+    for (const Case& c : {Case{1, "Not Enough Photos to Create a Panorama"},
+                          Case{41, "Not Enough Photos to Create a Panorama"}}) {
+        SCOPED_TRACE(c.photos);
+        asked.clear();
+        QList<VXExploreKey> keys;
+        for (int i = 0; i < c.photos; ++i)
+            keys << BRStackMergeIO::keyForPath(tile);
+        EXPECT_EQ(manager->createFromSelection(keys, keys.first(), false, nullptr), 0);
+        EXPECT_EQ(asked, QStringList{c.box});
+    }
+    // A folder in the selection: the question, then nothing on Cancel.
+    const QString folder = dir.filePath("shoot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QFile::copy(tile, QString("%1/t%2.png").arg(folder).arg(i)));
+    asked.clear();
+    const QList<VXExploreKey> withFolder{VXExploreKey(folder, VXExploreKey::kOriginClient),
+                                         BRStackMergeIO::keyForPath(tile)};
+    EXPECT_EQ(manager->createFromSelection(withFolder, {}, true, nullptr), kVXErrCancelled);
+    EXPECT_EQ(asked, QStringList{"Batch Panorama"});
+    EXPECT_EQ(QDir(folder).entryList({"*.vxphoto"}).size(), 0);
+    // The folders of a selection: the folder, not the photo beside it.
+    EXPECT_EQ(SXPanoramaMgr::folderPaths(withFolder), QStringList{QFileInfo(folder).absoluteFilePath()});
+    TessolDialogSeam::setResponder({});
 }
