@@ -12,6 +12,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 #include "VXCoreFilterRegistry.h"
@@ -309,6 +310,48 @@ void textMixOver(std::vector<T>& pixels, int32_t colors, const std::vector<uint1
     }
 }
 
+// The shown pixels of interleaved 16-bit RGBA `text` converted from `from`
+// to `to`. A box has few colours (its text's, its background's and the
+// blends of its glyphs' edges): each colour is converted once, which gives
+// the same samples as converting every pixel, as the conversion works
+// pixel by pixel. Transparent pixels are left as they are.
+VXResult textToWorkingSpace(VXColorProfileRef from, VXColorProfileRef to, std::vector<uint16_t>* text,
+                            int32_t count) {
+    std::unordered_map<uint64_t, uint32_t> index;
+    std::vector<uint16_t> colours;
+    std::vector<uint32_t> of(size_t(count), UINT32_MAX);
+    // Runs of one colour are the rule: the last one is looked at first.
+    uint64_t lastKey = UINT64_MAX;
+    uint32_t last = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t* t = text->data() + size_t(i) * 4;
+        if (t[3] == 0) continue;
+        const uint64_t key = uint64_t(t[0]) << 32 | uint64_t(t[1]) << 16 | uint64_t(t[2]);
+        if (key != lastKey) {
+            const auto [at, added] = index.emplace(key, uint32_t(colours.size() / 4));
+            if (added) colours.insert(colours.end(), {t[0], t[1], t[2], 65535});
+            lastKey = key;
+            last = at->second;
+        }
+        of[size_t(i)] = last;
+    }
+    if (colours.empty()) return kVXNoErr;
+    const int32_t n = int32_t(colours.size() / 4);
+    VXImageOwner view;
+    if (VXResult err = VXImageCreateMemory(VXRect{0, 0, n, 1}, 16, 4, kVXColorSpaceRGB, 1, colours.data(), 0,
+                                           view.out()))
+        return err;
+    if (VXResult err =
+            VXColorProfileConvertProfile2(from, to, view.get(), view.get(), VXRect{0, 0, n, 1}, 1, 0))
+        return err;
+    for (int32_t i = 0; i < count; ++i) {
+        if (of[size_t(i)] == UINT32_MAX) continue;
+        const uint16_t* c = colours.data() + size_t(of[size_t(i)]) * 4;
+        std::copy_n(c, 3, text->data() + size_t(i) * 4);
+    }
+    return kVXNoErr;
+}
+
 } // namespace
 
 VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
@@ -360,12 +403,7 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         }
         const VXRect r{whole.x(), whole.y(), whole.width(), whole.height()};
         if (colors == 3) {
-            VXImageOwner view;
-            if (VXResult err = VXImageCreateMemory(VXRect{0, 0, r.width, r.height}, 16, 4, kVXColorSpaceRGB,
-                                                   1, text.data(), 0, view.out()))
-                return VX_LOG_EVENT(err);
-            if (VXResult err = VXColorProfileConvertProfile2(
-                    srgb.get(), working.get(), view.get(), view.get(), VXRect{0, 0, r.width, r.height}, 1, 0))
+            if (VXResult err = textToWorkingSpace(srgb.get(), working.get(), &text, count))
                 return VX_LOG_EVENT(err);
         } else {
             for (int32_t i = 0; i < count; ++i) {
