@@ -394,6 +394,8 @@ void SXRetouchToolCtrlrClone2::showSource(const QPointF& local) {
         source = layerToView(mAnchor);
     }
     b->setSourceMarker(source, mHasAnchor);
+    // With a source, what a stroke from it would paint shows in the brush.
+    b->setClonePreviewOpacity(mHasAnchor ? float(std::clamp(double(opacity()), 0.0, 100.0) / 100.0) : 0.0f);
     if (VXCoreView* v = c->view()) v->update();
 }
 

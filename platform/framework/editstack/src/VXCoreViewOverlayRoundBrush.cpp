@@ -4,6 +4,7 @@
 #include "vx/framework/VXCoreViewController.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -30,6 +31,25 @@ void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreVi
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(at, mUnderlay);
         painter.restore();
+    }
+    if (mSourceShown && mShown && mCloneOpacity > 0 && mOuter > 0 && mSource != mPointer) {
+        // The shown photo moved so that the source lies under the pointer,
+        // clipped to the brush.
+        const QImage shown = controller.image();
+        const QSize sizeRI = controller.imageSizeRI();
+        if (!shown.isNull() && !sizeRI.isEmpty()) {
+            const QPointF by = mPointer - mSource;
+            const QRectF at(controller.riToLocal(QPointF(0, 0)) + by,
+                            controller.riToLocal(QPointF(sizeRI.width(), sizeRI.height())) + by);
+            QPainterPath brush;
+            brush.addEllipse(mPointer, double(mOuter), double(mOuter));
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setClipPath(brush, Qt::IntersectClip);
+            painter.setOpacity(double(mCloneOpacity));
+            painter.drawImage(at, shown);
+            painter.restore();
+        }
     }
     if (mSourceShown && mOuter > 0) {
         painter.save();

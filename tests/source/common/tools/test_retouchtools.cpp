@@ -3,6 +3,7 @@
 // shared by the strokes of an activation, and one undo step per stroke;
 // the source shown under the brush.
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXCoreViewOverlayRoundBrush.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -140,4 +142,38 @@ TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneO
         EXPECT_FALSE(r.tool->hasOffset());
     }
     TessolDialogSeam::setResponder({});
+}
+
+// After an Alt-click the brush shows, at the pointer, the photo as the view
+// shows it at the source, at the brush's opacity: what a stroke there would
+// paint. Without a source nothing is shown in the brush.
+TEST(RetouchTools, TheCloneBrushShowsItsSourceUnderThePointer) {
+    RetouchRig r;
+    // The shown photo: dark on the left, light on the right.
+    QImage shown(kViewW, kViewH, QImage::Format_RGB32);
+    for (int y = 0; y < kViewH; ++y)
+        for (int x = 0; x < kViewW; ++x)
+            shown.setPixel(x, y, x < kViewW / 2 ? qRgb(20, 20, 20) : qRgb(240, 240, 240));
+    r.controller.setImage(shown);
+    VXCoreViewOverlayRoundBrush* brush = r.tool->roundBrush();
+    ASSERT_NE(brush, nullptr);
+    auto paintedAt = [&](QPointF pointer) {
+        QMouseEvent move(QEvent::MouseMove, pointer, pointer, pointer, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        r.tool->layer()->mouseEvent(&move);
+        QImage canvas(kViewW, kViewH, QImage::Format_RGB32);
+        canvas.fill(qRgb(20, 20, 20));
+        QPainter painter(&canvas);
+        brush->paintOverlay(painter, r.controller);
+        painter.end();
+        return qGray(canvas.pixel(pointer.toPoint()));
+    };
+    EXPECT_EQ(brush->clonePreviewOpacity(), 0.0f);
+    EXPECT_LT(paintedAt({50.5, 75.5}), 60) << "no source, nothing in the brush";
+    r.stroke({150.5, 75.5}, {150.5, 75.5}, Qt::AltModifier);
+    ASSERT_TRUE(r.tool->hasAnchor());
+    EXPECT_FLOAT_EQ(brush->clonePreviewOpacity(), 1.0f);
+    EXPECT_GT(paintedAt({50.5, 75.5}), 200) << "the light source shows over the dark side";
+    r.tool->setOpacity(50);
+    EXPECT_NEAR(paintedAt({50.5, 75.5}), 130, 20) << "at the brush's opacity";
 }

@@ -10,6 +10,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "vx/framework/VXCoreViewLayer.h"
@@ -36,6 +38,13 @@ public:
         mSourceShown = shown;
     }
     bool sourceMarkerShown() const { return mSourceShown; }
+    // With an opacity above 0 (0 ... 1) and the source marker shown, the
+    // photo as the view shows it at the source is drawn inside the brush at
+    // the pointer, at that opacity: what a clone stroke there would paint.
+    void setClonePreviewOpacity(float opacity) {
+        mCloneOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f;
+    }
+    float clonePreviewOpacity() const { return mCloneOpacity; }
     QPointF sourceMarker() const { return mSource; }
     QPointF pointer() const { return mPointer; }
     bool pointerShown() const { return mShown; }
@@ -65,6 +74,7 @@ private:
     QPointF mPointer;
     QPointF mSource;
     bool mSourceShown = false;
+    float mCloneOpacity = 0;
     bool mShown = false;
     std::vector<QPointF> mStroke;
     QImage mUnderlay;
