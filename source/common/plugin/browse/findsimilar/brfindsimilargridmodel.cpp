@@ -248,17 +248,11 @@ int32_t BRFindSimilarGridModel::nextVisibleGroup(int32_t group, int32_t step) co
 }
 
 int32_t BRFindSimilarGridModel::visibleGroupCount() const {
-    int32_t n = 0;
-    for (int32_t g = 0; g < groupCount(); ++g)
-        if (isGroupVisible(g)) ++n;
-    return n;
+    return mVisibleGroups;
 }
 
 int32_t BRFindSimilarGridModel::visiblePhotoCount() const {
-    int32_t n = 0;
-    for (int32_t g = 0; g < groupCount(); ++g)
-        if (isGroupVisible(g)) n += mGroups[size_t(g)].shown;
-    return n;
+    return mVisiblePhotos;
 }
 
 bool BRFindSimilarGridModel::childMarked(const Group& group, int32_t child) const {
@@ -339,11 +333,8 @@ bool BRFindSimilarGridModel::hasVisibleMarks() const {
 }
 
 int32_t BRFindSimilarGridModel::visiblePosition(int32_t group) const {
-    if (!isGroupVisible(group)) return -1;
-    int32_t position = 0;
-    for (int32_t g = 0; g <= group; ++g)
-        if (isGroupVisible(g)) ++position;
-    return position;
+    const int32_t header = headerRow(group);
+    return header < 0 ? -1 : mRows[size_t(header)].headersAbove + 1;
 }
 
 void BRFindSimilarGridModel::rebuild() {
@@ -351,14 +342,17 @@ void BRFindSimilarGridModel::rebuild() {
     mRows.reserve(mGroups.size() * 2);
     mHeaderRows.assign(mGroups.size(), -1);
     int32_t headers = 0;
+    mVisiblePhotos = 0;
     for (size_t g = 0; g < mGroups.size(); ++g) {
         if (!isGroupVisible(int32_t(g))) continue;
         mHeaderRows[g] = int32_t(mRows.size());
         mRows.push_back({int32_t(g), -1, headers});
         ++headers;
+        mVisiblePhotos += mGroups[g].shown;
         for (int32_t first = 0; first < mGroups[g].shown; first += mColumns)
             mRows.push_back({int32_t(g), first, headers});
     }
+    mVisibleGroups = headers;
 }
 
 QModelIndex BRFindSimilarGridModel::indexForKey(const VXExploreKey& key) const {

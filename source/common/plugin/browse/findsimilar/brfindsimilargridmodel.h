@@ -174,6 +174,7 @@ private:
     int32_t mColumns = 5;
     std::vector<Row> mRows;
     std::vector<int32_t> mHeaderRows; // per group, -1 when not shown
+    int32_t mVisibleGroups = 0, mVisiblePhotos = 0;
 };
 
 // The grid's selection policy: photos of one group may be selected
