@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "brfocusstackdlg.h"
 #include "brfocusstackitems.h"
 #include "brfocusstackmgr.h"
@@ -50,6 +52,7 @@
 
 #include "photo_fixture.h"
 #include "raw_brackets.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -1075,4 +1078,34 @@ TEST(Panorama, SelectionLimitsAndTheBatchQuestion) {
     // The folders of a selection: the folder, not the photo beside it.
     EXPECT_EQ(SXPanoramaMgr::folderPaths(withFolder), QStringList{QFileInfo(folder).absoluteFilePath()});
     TessolDialogSeam::setResponder({});
+}
+
+// A batch folder the user may not write to: the stitch runs, the batch log
+// says "Could not write to folder" (1073), the summary counts it as failed,
+// and nothing is written there.
+TEST(Panorama, ABatchFolderThatCannotBeWrittenIsLoggedAndGetsNoFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("shoot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QImage wide = scene(900, 300, -1, 1, 5);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(wide.copy(i * 250, 0, 400, 300).save(QString("%1/t%2.png").arg(folder).arg(i)));
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QStringList created, lines;
+    VXResult result = 0;
+    {
+        scalora_test::AsUnprivilegedUser nobody;
+        ASSERT_TRUE(nobody.ok());
+        result = SXPanoramaMgr::instance()->runBatch({folder}, nullptr, &created, &lines);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(result, 0); // the batch ran; its log tells the folder's failure
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_TRUE(lines.contains(QString("Could not write to folder %1").arg(QDir::toNativeSeparators(folder))))
+        << lines.join("\n").toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "Batch Panorama: 0 created, 0 folders with too few photos, 1 failed");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
