@@ -1,5 +1,7 @@
 #include "cf_private.h"
 
+#include <cstring>
+
 namespace {
 
 const void* copyStringKey(CFAllocatorRef, const void* v) {
@@ -86,6 +88,28 @@ size_t __CFDictionary::freeSlot(CFHashCode h) const {
 }
 
 long __CFDictionary::find(const void* key) const {
+    // String keys of CF dictionaries (nearly every key) are compared here by
+    // their bytes: the length first, without a call for every entry.
+    if (keyCallBacks.equal == cfEqualCallBack && cfIs(key, kCFStringTypeID)) {
+        const std::string& text = reinterpret_cast<const __CFString*>(key)->utf8;
+        const auto sameText = [&](const void* k) {
+            if (k == key) return true;
+            if (!cfIs(k, kCFStringTypeID)) return false;
+            const std::string& other = reinterpret_cast<const __CFString*>(k)->utf8;
+            return other.size() == text.size() && std::memcmp(other.data(), text.data(), text.size()) == 0;
+        };
+        if (slots.empty()) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (sameText(keys[i])) return static_cast<long>(i);
+            return -1;
+        }
+        const size_t mask = slots.size() - 1;
+        for (size_t s = size_t(hashOf(key)) & mask;; s = (s + 1) & mask) {
+            const uint32_t e = slots[s];
+            if (e == 0) return -1;
+            if (sameText(keys[e - 1])) return static_cast<long>(e - 1);
+        }
+    }
     auto same = [&](const void* k) { return k == key || (keyCallBacks.equal && keyCallBacks.equal(k, key)); };
     if (slots.empty()) {
         for (size_t i = 0; i < keys.size(); ++i)

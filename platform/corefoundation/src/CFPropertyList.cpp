@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -300,52 +302,53 @@ public:
         switch (CFGetTypeID(v)) {
         case kCFStringTypeID:
             indent(depth);
-            mOut += "<string>";
+            put("<string>");
             text(reinterpret_cast<const __CFString*>(v)->utf8);
-            mOut += "</string>\n";
+            put("</string>\n");
             return true;
         case kCFNumberTypeID: {
             const auto* n = reinterpret_cast<const __CFNumber*>(v);
             char buf[40];
-            int len = 0;
             indent(depth);
             if (n->isReal) {
                 if (!std::isfinite(n->d)) return false;
                 if (n->d == 0.0) {
-                    mOut += "<real>0.0</real>\n";
+                    put("<real>0.0</real>\n");
                     return true;
                 }
                 // As "%.17g" in the C locale gives it (a point for the mark).
                 const auto r = std::to_chars(buf, buf + sizeof buf, n->d, std::chars_format::general, 17);
-                len = int(r.ptr - buf);
-                mOut += "<real>";
-                mOut.append(buf, size_t(len));
-                mOut += "</real>\n";
+                put("<real>");
+                mOut.append(buf, size_t(r.ptr - buf));
+                put("</real>\n");
             } else {
-                len = int(std::to_chars(buf, buf + sizeof buf, n->i).ptr - buf);
-                mOut += "<integer>";
-                mOut.append(buf, size_t(len));
-                mOut += "</integer>\n";
+                const auto r = std::to_chars(buf, buf + sizeof buf, n->i);
+                put("<integer>");
+                mOut.append(buf, size_t(r.ptr - buf));
+                put("</integer>\n");
             }
             return true;
         }
         case kCFBooleanTypeID:
             indent(depth);
-            mOut += CFBooleanGetValue(static_cast<CFBooleanRef>(v)) ? "<true/>\n" : "<false/>\n";
+            if (CFBooleanGetValue(static_cast<CFBooleanRef>(v)))
+                put("<true/>\n");
+            else
+                put("<false/>\n");
             return true;
         case kCFArrayTypeID: {
             const auto* a = reinterpret_cast<const __CFArray*>(v);
             if (a->callBacks.retain != kCFTypeArrayCallBacks.retain) return false;
             indent(depth);
             if (a->values.empty()) {
-                mOut += "<array/>\n";
+                put("<array/>\n");
                 return true;
             }
-            mOut += "<array>\n";
+            put("<array>\n");
             for (const void* child : a->values)
                 if (!value(child, depth + 1)) return false;
             indent(depth);
-            mOut += "</array>\n";
+            put("</array>\n");
             return true;
         }
         case kCFDictionaryTypeID: {
@@ -353,20 +356,20 @@ public:
             if (d->valueCallBacks.retain != kCFTypeDictionaryValueCallBacks.retain) return false;
             indent(depth);
             if (d->keys.empty()) {
-                mOut += "<dict/>\n";
+                put("<dict/>\n");
                 return true;
             }
-            mOut += "<dict>\n";
+            put("<dict>\n");
             for (size_t i = 0; i < d->keys.size(); ++i) {
                 if (!cfIs(d->keys[i], kCFStringTypeID)) return false;
                 indent(depth + 1);
-                mOut += "<key>";
+                put("<key>");
                 text(reinterpret_cast<const __CFString*>(d->keys[i])->utf8);
-                mOut += "</key>\n";
+                put("</key>\n");
                 if (!value(d->values[i], depth + 1)) return false;
             }
             indent(depth);
-            mOut += "</dict>\n";
+            put("</dict>\n");
             return true;
         }
         default:
@@ -375,28 +378,44 @@ public:
     }
 
 private:
-    void indent(int depth) { mOut.append(size_t(depth), '\t'); }
+    // A literal, its length known when compiled.
+    template <size_t N> void put(const char (&s)[N]) { mOut.append(s, N - 1); }
+    void indent(int depth) {
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        for (size_t left = size_t(depth); left > 0;) {
+            const size_t n = std::min(left, sizeof kTabs - 1);
+            mOut.append(kTabs, n);
+            left -= n;
+        }
+    }
     // Up to a NUL, as the node tree takes a C string.
     void text(const std::string& s) {
+        // The bytes that are written otherwise: controls but tab, line feed
+        // and return, and the three markup characters.
+        static constexpr auto kSpecial = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 0x20; ++c)
+                t[size_t(c)] = c != '\t' && c != '\n' && c != '\r';
+            t[size_t('&')] = t[size_t('<')] = t[size_t('>')] = true;
+            return t;
+        }();
         static const char hex[] = "0123456789ABCDEF";
         const char* run = s.data();
         const char* const end = s.data() + s.size();
         for (const char* p = run; p < end; ++p) {
             const auto c = static_cast<unsigned char>(*p);
-            const bool plain =
-                c >= 0x20 ? c != '&' && c != '<' && c != '>' : c == '\t' || c == '\n' || c == '\r';
-            if (plain) continue;
+            if (!kSpecial[c]) continue;
             mOut.append(run, size_t(p - run));
             run = p + 1;
             if (c == 0) return;
             if (c == '&') {
-                mOut += "&amp;";
+                put("&amp;");
             } else if (c == '<') {
-                mOut += "&lt;";
+                put("&lt;");
             } else if (c == '>') {
-                mOut += "&gt;";
+                put("&gt;");
             } else {
-                mOut += "&#x";
+                put("&#x");
                 mOut += hex[c >> 4];
                 mOut += hex[c & 15];
                 mOut += ';';
@@ -431,7 +450,7 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPr
     }
     {
         std::string direct;
-        direct.reserve(4096);
+        direct.reserve(16384);
         direct += kXmlHead;
         if (XmlWriter(direct).value(plist, 0)) {
             direct += kXmlTail;
