@@ -528,6 +528,8 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         const int accepted = dialog.exec();
         mScript = QJsonArray();
         if (mScriptState.isEmpty()) mScriptState = dialog.state();
+        // Whether the photos were evened out to the reference's exposure.
+        mScriptState.insert("exposuresEvened", mAllExposuresKnown && mReference >= 0);
         if (accepted != QDialog::Accepted) {
             cleanUp();
             return kVXErrCancelled;

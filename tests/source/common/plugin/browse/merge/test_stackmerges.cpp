@@ -1109,3 +1109,33 @@ TEST(Panorama, ABatchFolderThatCannotBeWrittenIsLoggedAndGetsNoFile) {
     EXPECT_EQ(lines.last(), "Batch Panorama: 0 created, 0 folders with too few photos, 1 failed");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
+
+// Exposures are evened out to the photo nearest the mean brightness only
+// when every photo gives ISO, shutter time and aperture: one photo without
+// them leaves every photo as it is.
+TEST(Panorama, ExposuresAreEvenedOnlyWhenEveryPhotoGivesThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage wide = scene(900, 300, -1, 1, 5);
+    const char* times[] = {"1/100", "1/125", "1/80"};
+    for (const bool oneMissing : {false, true}) {
+        SCOPED_TRACE(oneMissing ? "one photo without exposure data" : "every photo with exposure data");
+        QList<VXExploreKey> keys;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir.filePath(QString("%1-t%2.jpg").arg(oneMissing).arg(i));
+            ASSERT_TRUE(wide.copy(i * 250, 0, 400, 300).save(path, "JPEG", 95));
+            scalora_test::PhotoTags tags = {{"Exif.Photo.ISOSpeedRatings", "200"},
+                                            {"Exif.Photo.ExposureTime", times[i]},
+                                            {"Exif.Photo.FNumber", "8/1"}};
+            if (oneMissing && i == 2) tags.clear();
+            if (!tags.empty()) ASSERT_EQ(scalora_test::writePhotoTags(path, tags), "");
+            keys << BRStackMergeIO::keyForPath(path);
+        }
+        SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+        manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+        EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
+        manager->setScript(QJsonArray());
+        ASSERT_TRUE(manager->scriptState().contains("exposuresEvened"));
+        EXPECT_EQ(manager->scriptState().value("exposuresEvened").toBool(), !oneMissing);
+    }
+}
