@@ -143,6 +143,22 @@ QImage toQImage(VXImageRef image) {
     return out;
 }
 
+// Three tiles cut side by side from one dotted scene (150 pixels of
+// overlap), written as JPEG with the given EXIF tags each; their keys.
+QList<VXExploreKey> writePanoramaTiles(const QString& folder, const QString& prefix,
+                                       const std::vector<scalora_test::PhotoTags>& tags) {
+    const QImage wide = scene(900, 300, -1, 1, 5);
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QDir(folder).filePath(QString("%1%2.jpg").arg(prefix).arg(i));
+        EXPECT_TRUE(wide.copy(i * 250, 0, 400, 300).save(path, "JPEG", 95));
+        if (size_t(i) < tags.size() && !tags[size_t(i)].empty())
+            EXPECT_EQ(scalora_test::writePhotoTags(path, tags[size_t(i)]), "");
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    return keys;
+}
+
 } // namespace
 
 TEST(StackMergeIO, ExposureTextsAreRead) {
@@ -1088,9 +1104,7 @@ TEST(Panorama, ABatchFolderThatCannotBeWrittenIsLoggedAndGetsNoFile) {
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath("shoot");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QImage wide = scene(900, 300, -1, 1, 5);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(wide.copy(i * 250, 0, 400, 300).save(QString("%1/t%2.png").arg(folder).arg(i)));
+    writePanoramaTiles(folder, "t", {});
     scalora_test::handToUnprivilegedUser(dir.path().toStdString());
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     QStringList created, lines;
@@ -1116,21 +1130,17 @@ TEST(Panorama, ABatchFolderThatCannotBeWrittenIsLoggedAndGetsNoFile) {
 TEST(Panorama, ExposuresAreEvenedOnlyWhenEveryPhotoGivesThem) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QImage wide = scene(900, 300, -1, 1, 5);
     const char* times[] = {"1/100", "1/125", "1/80"};
     for (const bool oneMissing : {false, true}) {
         SCOPED_TRACE(oneMissing ? "one photo without exposure data" : "every photo with exposure data");
-        QList<VXExploreKey> keys;
-        for (int i = 0; i < 3; ++i) {
-            const QString path = dir.filePath(QString("%1-t%2.jpg").arg(oneMissing).arg(i));
-            ASSERT_TRUE(wide.copy(i * 250, 0, 400, 300).save(path, "JPEG", 95));
-            scalora_test::PhotoTags tags = {{"Exif.Photo.ISOSpeedRatings", "200"},
-                                            {"Exif.Photo.ExposureTime", times[i]},
-                                            {"Exif.Photo.FNumber", "8/1"}};
-            if (oneMissing && i == 2) tags.clear();
-            if (!tags.empty()) ASSERT_EQ(scalora_test::writePhotoTags(path, tags), "");
-            keys << BRStackMergeIO::keyForPath(path);
-        }
+        std::vector<scalora_test::PhotoTags> tags;
+        for (int i = 0; i < 3; ++i)
+            tags.push_back({{"Exif.Photo.ISOSpeedRatings", "200"},
+                            {"Exif.Photo.ExposureTime", times[i]},
+                            {"Exif.Photo.FNumber", "8/1"}});
+        if (oneMissing) tags[2].clear();
+        const QList<VXExploreKey> keys =
+            writePanoramaTiles(dir.path(), QString("%1-t").arg(oneMissing), tags);
         SXPanoramaMgr* manager = SXPanoramaMgr::instance();
         manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
         EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
@@ -1138,4 +1148,43 @@ TEST(Panorama, ExposuresAreEvenedOnlyWhenEveryPhotoGivesThem) {
         ASSERT_TRUE(manager->scriptState().contains("exposuresEvened"));
         EXPECT_EQ(manager->scriptState().value("exposuresEvened").toBool(), !oneMissing);
     }
+}
+
+// The dialog's Edges, File Size and Open in are kept when it is cancelled
+// too, and the next dialog starts with them; a new user's dialog starts
+// with Crop, 100 % and Browse.
+TEST(Panorama, TheDialogsChoicesAreKeptOnCancelAndShownNextTime) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    settings->setPanoramaEdgeOption(-1);
+    settings->setPanoramaSizeOption(-1);
+    settings->setPanoramaOpenOption(-1);
+    const QList<VXExploreKey> keys = writePanoramaTiles(dir.path(), "t", {});
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+    EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
+    EXPECT_EQ(manager->scriptState().value("edges").toInt(), 1);
+    EXPECT_EQ(manager->scriptState().value("size").toInt(), 1);
+    EXPECT_EQ(settings->panoramaOpenOption(), 0);
+
+    manager->setScript(QJsonArray{QJsonObject{{"edges", 2}}, QJsonObject{{"size", 0}},
+                                  QJsonObject{{"openIn", VXQtStringFromCF(kVXKMFPluginIDDevelop)}},
+                                  QJsonObject{{"cancel", true}}});
+    EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
+    EXPECT_EQ(settings->panoramaEdgeOption(), 2);
+    EXPECT_EQ(settings->panoramaSizeOption(), 0);
+    EXPECT_EQ(settings->panoramaOpenOption(), 1);
+    EXPECT_EQ(manager->scriptState().value("restitches").toInt(), 0); // edges never stitch again
+
+    manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+    EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
+    manager->setScript(QJsonArray());
+    EXPECT_EQ(manager->scriptState().value("edges").toInt(), 2);
+    EXPECT_EQ(manager->scriptState().value("size").toInt(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.vxphoto"}).size(), 0);
+    settings->setPanoramaEdgeOption(-1);
+    settings->setPanoramaSizeOption(-1);
+    settings->setPanoramaOpenOption(-1);
 }
