@@ -329,7 +329,8 @@ VXResult BRMenuView::buildFileMenu() {
         addItem(m, kFileQuickExport, mt(VXMenuText::kFileMenuQuickExport), VXKeySequence::kQuickExport);
     quick->setEnabled(false);
     connectCommand(quick, BRMenuCommand::QuickExport);
-    if (suite) {
+    // Find similar is offered by the products that have it (the suite).
+    if (c && c->hasSortelle()) {
         connectCommand(addItem(m, kFileSortelle, mt(VXMenuText::kFileMenuSortelle), {}),
                        BRMenuCommand::Sortelle);
     }
