@@ -1251,23 +1251,28 @@ VXResult SXMigrationStackFactory::applyRetouchCorrections(PCStackCtrlr* stack, c
                 retouchSkipped("too many spots");
                 return kVXNoErr;
             }
+            // Heal spots become heal strokes, which blend their source in;
+            // clone spots clone strokes of the retouch group, which copy it.
+            const int64_t order = stack->nextRetouchOrder();
             VXCoreStackBundle* made = nullptr;
-            if (VXResult err =
-                    stack->insertBundle(QString::fromLatin1(PCModel::kGroupHealingBrush),
-                                        QString::fromLatin1(PCModel::kBundleHealingStroke), 0, &made))
+            if (VXResult err = stack->insertBundle(
+                    QString::fromLatin1(clone ? PCModel::kGroupRetouch : PCModel::kGroupHealingBrush),
+                    QString::fromLatin1(clone ? PCModel::kBundleRetouchClone : PCModel::kBundleHealingStroke),
+                    0, &made))
                 return stackLogged(err, __LINE__);
             auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
             if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
             ++strokes;
             bundle->setStrokeFilter(dabs, QSize(int(w), int(h)));
-            // Clone spots stamp their source; heal spots blend it in.
-            bundle->setHealMode(clone ? 1 : 0);
+            bundle->setHealMode(VXCoreStackHealStrokeData::kHeal);
             bundle->setFeather(feather);
             bundle->setDestOffset100(QPointF());
             // The offset of the source from the stroke's first dab; a heal
             // spot without one is filled from its edge.
             bundle->setSourceOffset100(hasSource ? source - QPointF(dabs.front().x, dabs.front().y)
                                                  : QPointF());
+            // In the order the spots come, across both groups.
+            bundle->setOrder(order);
             bundle->setOpacity(opacity);
             progressLine2(clone ? "SXMigrationStackFactory::applyRetouchCorrections - > end clone stroke"
                                 : "SXMigrationStackFactory::applyRetouchCorrections - > end heal stroke");

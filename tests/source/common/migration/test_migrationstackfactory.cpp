@@ -779,13 +779,16 @@ TEST(MigrationLocal, BrushCorrectionsPaintTheirAdjustmentsMask) {
 
 namespace {
 
+// The heal strokes and the retouch group's strokes, in the order they
+// apply (their order; a group keeps its newest stroke first).
 std::vector<VXCoreStackBundleHealingStroke*> healStrokes(PCStackCtrlr* stack) {
     std::vector<VXCoreStackBundleHealingStroke*> out;
-    VXCoreStackGroup* group = stack->healingBrushGroup();
-    // The group keeps the newest stroke first: oldest first here.
-    for (int32_t i = group ? group->bundleCount() - 1 : -1; i >= 0; --i)
-        if (auto* b = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i)))
-            out.push_back(b);
+    for (VXCoreStackGroup* group : {stack->healingBrushGroup(), stack->retouchGroup()})
+        for (int32_t i = group ? group->bundleCount() - 1 : -1; i >= 0; --i)
+            if (auto* b = dynamic_cast<VXCoreStackBundleHealingStroke*>(group->bundleAtIndex(i)))
+                out.push_back(b);
+    std::stable_sort(out.begin(), out.end(),
+                     [](auto* a, auto* b) { return a->strokeData().order < b->strokeData().order; });
     return out;
 }
 
@@ -893,6 +896,7 @@ TEST(MigrationRetouch, TwoSpotsBecomeTwoHealingStrokesThatHealTheRenderedPhoto) 
         EXPECT_DOUBLE_EQ(8, heal.dabs[0].radius);
         EXPECT_EQ(QSize(kSpotW, kSpotH), heal.imageSize);
         EXPECT_EQ(0, heal.healMode);
+        EXPECT_EQ(QString::fromLatin1(PCModel::kBundleHealingStroke), strokes[0]->classID());
         EXPECT_DOUBLE_EQ(0.5, heal.feather);
         EXPECT_EQ(QPointF(40, 0), heal.sourceOffset);
         EXPECT_EQ(QPointF(), heal.destOffset);
@@ -903,7 +907,10 @@ TEST(MigrationRetouch, TwoSpotsBecomeTwoHealingStrokesThatHealTheRenderedPhoto) 
         EXPECT_DOUBLE_EQ(120, clone.dabs[0].x);
         EXPECT_DOUBLE_EQ(90, clone.dabs[0].y);
         EXPECT_DOUBLE_EQ(122, clone.dabs[1].x);
-        EXPECT_EQ(1, clone.healMode);
+        // A clone spot is a clone stroke of the retouch group.
+        EXPECT_EQ(VXCoreStackHealStrokeData::kClone, clone.healMode);
+        EXPECT_EQ(QString::fromLatin1(PCModel::kBundleRetouchClone), strokes[1]->classID());
+        EXPECT_LT(heal.order, clone.order);
         EXPECT_DOUBLE_EQ(0.25, clone.feather);
         EXPECT_EQ(QPointF(-40, 0), clone.sourceOffset);
         EXPECT_FLOAT_EQ(0.8f, strokes[1]->opacity());
@@ -920,10 +927,10 @@ TEST(MigrationRetouch, SpotPlacesOffsetsAndWhichSpotsClone) {
         double x, y, dx, dy;
         int32_t mode;
     } rows[] = {
-        {1, "clone", "1", 3000, 2000, 600, 0, 1},  {6, "clone", "1", 3000, 2000, 0, 400, 1},
-        {8, "clone", "1", 3000, 2000, 0, -400, 1}, {3, "clone", "1", 3000, 2000, -600, 0, 1},
-        {1, "heal", "1", 3000, 2000, 600, 0, 0},   {1, "heal", "0.5", 3000, 2000, 600, 0, 1},
-        {1, "heal", "0.9", 3000, 2000, 600, 0, 1}, {5, "heal", "0.95", 3000, 2000, 600, 0, 0},
+        {1, "clone", "1", 3000, 2000, 600, 0, 3},  {6, "clone", "1", 3000, 2000, 0, 400, 3},
+        {8, "clone", "1", 3000, 2000, 0, -400, 3}, {3, "clone", "1", 3000, 2000, -600, 0, 3},
+        {1, "heal", "1", 3000, 2000, 600, 0, 0},   {1, "heal", "0.5", 3000, 2000, 600, 0, 3},
+        {1, "heal", "0.9", 3000, 2000, 600, 0, 3}, {5, "heal", "0.95", 3000, 2000, 600, 0, 0},
     };
     for (const Row& r : rows) {
         PCStackCtrlrOwner stack(new PCStackCtrlr());
