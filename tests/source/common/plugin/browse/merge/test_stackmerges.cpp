@@ -143,6 +143,18 @@ QImage toQImage(VXImageRef image) {
     return out;
 }
 
+// The Focus Stacking dialog over `keys` with `current` the current photo,
+// running the test route's steps (ending with a cancel); the state it
+// reported.
+QJsonObject focusDialogState(const QList<VXExploreKey>& keys, const VXExploreKey& current,
+                             const QJsonArray& script) {
+    BRFocusStackMgr manager;
+    manager.setPhotoKeys(keys, current);
+    manager.setScript(script);
+    EXPECT_EQ(manager.createFocusStack(nullptr), kVXErrCancelled);
+    return manager.scriptState();
+}
+
 // Three tiles cut side by side from one dotted scene (150 pixels of
 // overlap), written as JPEG with the given EXIF tags each; their keys.
 QList<VXExploreKey> writePanoramaTiles(const QString& folder, const QString& prefix,
@@ -630,11 +642,7 @@ TEST(FocusStackDlg, EachControlChangesThePreviewAndTheLastPhotoStaysIncluded) {
     QJsonArray script;
     for (const Step& step : steps)
         script.append(step.action);
-    BRFocusStackMgr manager;
-    manager.setPhotoKeys(keys, keys[1]);
-    manager.setScript(script);
-    EXPECT_EQ(manager.createFocusStack(nullptr), kVXErrCancelled);
-    const QJsonObject state = manager.scriptState();
+    const QJsonObject state = focusDialogState(keys, keys[1], script);
     ASSERT_TRUE(state.value("knownSteps").toBool());
     const QJsonArray previews = state.value("stepPreviews").toArray();
     ASSERT_EQ(previews.size(), int(std::size(steps)));
@@ -961,11 +969,7 @@ TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
     }
     const QJsonArray script{QJsonObject{{"exclude", 0}}, QJsonObject{{"exclude", 2}},
                             QJsonObject{{"exclude", 1}}, QJsonObject{{"cancel", true}}};
-    BRFocusStackMgr manager;
-    manager.setPhotoKeys(keys, keys[2]);
-    manager.setScript(script);
-    EXPECT_EQ(manager.createFocusStack(nullptr), kVXErrCancelled);
-    const QJsonObject state = manager.scriptState();
+    const QJsonObject state = focusDialogState(keys, keys[2], script);
     ASSERT_TRUE(state.value("knownSteps").toBool());
     EXPECT_FALSE(state.value("warningShown").toBool());
     const QJsonArray cells = state.value("cells").toArray();
