@@ -135,6 +135,11 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleFilmGrain());
         }))
         return err;
+    if (VXResult err =
+            VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleOverallSettings), [] {
+                return static_cast<VXCoreStackNode*>(new VXCoreStackBundleOverallSettings());
+            }))
+        return err;
     if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleSharpening), [] {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleSharpening());
         }))
@@ -398,6 +403,29 @@ VXResult PCStackCtrlr::makeSkyGroup(VXCoreStackGroup** outGroup) {
 VXResult PCStackCtrlr::makeOverallSettingsGroup(VXCoreStackGroup** outGroup) {
     return makeGroup(QString::fromLatin1(PCModel::kGroupOverallSettings), outGroup);
 }
+VXResult PCStackCtrlr::makeOverallSettingsBundle(VXCoreStackBundleOverallSettings** outBundle) {
+    if (outBundle) *outBundle = nullptr;
+    if (VXCoreStackBundleOverallSettings* found = overallSettingsBundle()) {
+        if (outBundle) *outBundle = found;
+        return kVXNoErr;
+    }
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = makeOverallSettingsGroup(&group)) return err;
+    VXCoreStackBundleOwner made(new VXCoreStackBundleOverallSettings());
+    made.get()->setUniqueID(newNodeID());
+    if (VXResult err = group->insertNodeAtIndex(made.get(), 0)) return VX_LOG_EVENT(err);
+    if (outBundle) *outBundle = static_cast<VXCoreStackBundleOverallSettings*>(made.get());
+    return kVXNoErr;
+}
+
+VXCoreStackBundleOverallSettings* PCStackCtrlr::overallSettingsBundle() const {
+    VXCoreStackGroup* group = overallSettingsGroup();
+    if (!group) return nullptr;
+    for (int32_t i = 0; i < group->bundleCount(); ++i)
+        if (auto* b = dynamic_cast<VXCoreStackBundleOverallSettings*>(group->bundleAtIndex(i))) return b;
+    return nullptr;
+}
+
 VXResult PCStackCtrlr::makeLayerGroup(VXCoreStackGroup** outGroup) {
     return makeGroup(QString::fromLatin1(PCModel::kGroupLayer), outGroup);
 }

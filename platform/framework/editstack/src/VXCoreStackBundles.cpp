@@ -1,8 +1,11 @@
 #include "vx/framework/VXCoreStackBundles.h"
 
 #include "vx/framework/VXCoreStackOrientation.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
@@ -258,6 +261,58 @@ VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateIm
 }
 
 // ---- film grain ------------------------------------------------------------------
+
+VXCoreStackBundleOverallSettings::VXCoreStackBundleOverallSettings() {
+    setClassID(QString::fromLatin1(PCModel::kBundleOverallSettings));
+    setDisplayName(QStringLiteral("Overall Settings"));
+    insertFilterWithClassNameAtIndex(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass), -1);
+}
+
+VXCoreStackItem* VXCoreStackBundleOverallSettings::blendingOptionsStackItem() const {
+    return stackItemWithClassID(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass));
+}
+
+float VXCoreStackBundleOverallSettings::masterOpacity() const {
+    const VXCoreStackItem* item = blendingOptionsStackItem();
+    const float o = item ? item->paramFloat("BlendingOptionsOpacity", 1.0f) : 1.0f;
+    return std::isfinite(o) ? std::clamp(o, 0.0f, 1.0f) : 1.0f;
+}
+
+void VXCoreStackBundleOverallSettings::setMasterOpacity(float opacity) {
+    VXCoreStackItem* item = blendingOptionsStackItem();
+    if (!item) {
+        if (insertFilterWithClassNameAtIndex(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass), -1,
+                                             &item))
+            return;
+    }
+    item->setParamFloat("BlendingOptionsOpacity",
+                        std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f);
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleOverallSettings::renderStackItems(const VXCoreStackCreateImageParams& params,
+                                                            VXCoreImage* input, VXCoreImage** outImage) {
+    *outImage = nullptr;
+    VXCoreStackItem* item = blendingOptionsStackItem();
+    VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    if (!item || !item->enabled() || !ctrlr) {
+        *outImage = VXCoreRetain(input);
+        return kVXNoErr;
+    }
+    // The unedited photo as the stack's render began from it.
+    VXCoreImage* base = nullptr;
+    if (VXResult err = ctrlr->baseImageForMag(params.renderID(), params.completeScaleFactor(), &base))
+        return err;
+    VXCoreImageOwner baseOwner(base);
+    VXCoreFilter* made = nullptr;
+    if (VXResult err = item->createFilter(&made)) return err;
+    VXCoreFilterOwner filter(made);
+    filter.get()->setScaleFactor(params.completeScaleFactor());
+    filter.get()->setColorProfile(ctrlr->colorProfile());
+    filter.get()->setInputImageAtIndex(input, 0);
+    filter.get()->setInputImageAtIndex(base, 1);
+    return filter.get()->outputImage(outImage);
+}
 
 VXCoreStackBundleFilmGrain::VXCoreStackBundleFilmGrain() {
     insertFilterWithClassNameAtIndex(kVXCoreFilterFilmGrain, -1);

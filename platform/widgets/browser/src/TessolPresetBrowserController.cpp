@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocDataProvider.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
@@ -37,6 +43,27 @@ void TessolPresetBrowserController::relayout(bool resetScroll) {
         }
     }
     TessolBrowserController::relayout(resetScroll);
+}
+
+VXCoreStackCtrlr*
+TessolPresetBrowserController::stackCtrlrFromViewController(VXCoreViewController* controller) {
+    if (!controller) return nullptr;
+    auto* provider = dynamic_cast<VXCoreStackDocDataProvider*>(controller->dataProvider());
+    VXCoreStackDocCtrlr* doc = provider ? provider->ctrlr() : nullptr;
+    return doc ? doc->targetStackCtrlr() : nullptr;
+}
+
+VXCoreStackItem* TessolPresetBrowserController::blendingOptionsItemFromStackCtrlr(VXCoreStackCtrlr* ctrlr,
+                                                                                  bool create) {
+    auto* stack = dynamic_cast<PCStackCtrlr*>(ctrlr);
+    if (!stack) return nullptr;
+    VXCoreStackBundleOverallSettings* bundle = stack->overallSettingsBundle();
+    if (!bundle && create && stack->makeOverallSettingsBundle(&bundle)) return nullptr;
+    if (!bundle) return nullptr;
+    if (VXCoreStackItem* item = bundle->blendingOptionsStackItem()) return item;
+    if (!create) return nullptr;
+    bundle->setMasterOpacity(1.0f);
+    return bundle->blendingOptionsStackItem();
 }
 
 #include "vx/widgets/browser/moc_TessolPresetBrowserController.cpp"

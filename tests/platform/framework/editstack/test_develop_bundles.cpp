@@ -18,6 +18,7 @@
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -718,6 +719,41 @@ TEST(MaskedAdjustment, BlendingOptionsMixByOpacityModeAndRange) {
     look->setBlendMode(0);
     look->setOpacity(0);
     EXPECT_EQ(pixels(stack.get()), unmasked);
+}
+
+// The master opacity mixes the whole edit (every bundle before it) over the
+// unedited photo: 1 shows the edit, 0 the photo as it came, between mixes.
+TEST(MaskedAdjustment, TheMasterOpacityMixesTheWholeEditOverTheUneditedPhoto) {
+    VXImageOwner image(makeImage(40, 24, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    addColorTone(stack.get())->setExposure(1);
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1), kVXNoErr);
+    const std::vector<uint16_t> edited = pixels(stack.get());
+    ASSERT_NE(edited, plain);
+    EXPECT_FALSE(stack.get()->overallSettingsBundle());
+    VXCoreStackBundleOverallSettings* overall = nullptr;
+    ASSERT_EQ(stack.get()->makeOverallSettingsBundle(&overall), kVXNoErr);
+    ASSERT_TRUE(overall);
+    VXCoreStackBundleOverallSettings* again = nullptr;
+    ASSERT_EQ(stack.get()->makeOverallSettingsBundle(&again), kVXNoErr);
+    EXPECT_EQ(again, overall) << "one bundle per stack";
+    EXPECT_EQ(stack.get()->overallSettingsGroup()->bundleCount(), 1);
+    EXPECT_FLOAT_EQ(overall->masterOpacity(), 1);
+    EXPECT_EQ(pixels(stack.get()), edited);
+    overall->setMasterOpacity(0);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    overall->setMasterOpacity(0.5f);
+    const std::vector<uint16_t> halfWay = pixels(stack.get());
+    ASSERT_EQ(halfWay.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(halfWay[i], (double(plain[i]) + edited[i]) / 2, 1) << i;
+    // Set through its item, as the preset browser's command does.
+    overall->blendingOptionsStackItem()->setParamFloat("BlendingOptionsOpacity", 0);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    overall->setMasterOpacity(7);
+    EXPECT_FLOAT_EQ(overall->masterOpacity(), 1) << "clamped";
+    EXPECT_EQ(pixels(stack.get()), edited);
 }
 
 namespace {

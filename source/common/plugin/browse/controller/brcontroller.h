@@ -1710,6 +1710,12 @@ public:
     // "destination", "fileType", "quality"), its summary shown as the
     // dialog road shows it. The codes of those roads.
     Q_INVOKABLE int applyPreset(const QString& presetId) { return applyPresetToSelection(presetId); }
+    // The master opacity of the detail photo (the most selected one) went
+    // from `before` to `after` (0 ... 1): creates the master-opacity
+    // command and pushes it onto browse's undo stack (its first redo
+    // stores the photo's settings with the new opacity). 1005 without a
+    // photo. The preset browser's road and the test route's.
+    Q_INVOKABLE int masterOpacityChanged(double before, double after);
     Q_INVOKABLE int runPortraitBatch(const QVariantMap& options);
     // Whether the grid's current photo has photo settings (what updating a
     // preset from it needs).

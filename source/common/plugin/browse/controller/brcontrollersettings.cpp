@@ -12,6 +12,7 @@
 #include "brcapturedatedialog.h"
 #include "brcontroller.h"
 #include "brundocmdapplypreset.h"
+#include "brundocmdmasteropacity.h"
 #include "brgridcontroller.h"
 #include "brplugin.h"
 #include "brportraitbatch.h"
@@ -232,6 +233,18 @@ VXResult BRController::presetApplied(const QString& presetId, const QStringList&
         return kVXErrCancelled;
     }
     mLastSettingsTargets = command->photoGuids();
+    return pushSettingsCommand(command);
+}
+
+int BRController::masterOpacityChanged(double before, double after) {
+    const VXExploreKey key = mostSelectedKey();
+    QString guid;
+    if (!mCatalog || !key.isValid() || mCatalog->guidForKey(key, &guid) != kVXNoErr || guid.isEmpty())
+        return kVXErrBadArgument;
+    const QStringList guids{guid};
+    auto* command = new BRUndoCmdMasterOpacity(guid, float(before), float(after), nullptr,
+                                               settingsChangedCallback(guids));
+    mLastSettingsTargets = guids;
     return pushSettingsCommand(command);
 }
 

@@ -30,9 +30,17 @@
 
 #include "vx/core/VXResult.h"
 
+class PCStackDocCtrlr;
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
 class VXNDService;
+
+namespace pcundocmdsettings {
+// A photo's stored settings loaded into an empty document (1003 for
+// settings that cannot be read), and a document's settings as stored.
+VXResult load(PCStackDocCtrlr* doc, const QByteArray& archive);
+VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out);
+} // namespace pcundocmdsettings
 
 // What one photo had before a run changed it.
 struct PCUndoCmdPhotoSettingsSaved {

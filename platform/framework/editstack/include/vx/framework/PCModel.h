@@ -91,6 +91,9 @@ public:
     // The portrait group's bundle: one found face's skin retouch, masked to
     // the face (PCStackCtrlr::addFaceRetouch).
     static constexpr const char* kBundleFaceRetouch = "PCBundleFaceRetouch";
+    // The overall-settings group's one bundle: the master opacity, the whole
+    // edit mixed over the unedited photo (VXCoreStackBundleOverallSettings).
+    static constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
     // The text group's one bundle (VXCoreStackText.h).
     static constexpr const char* kBundleText = "PCBundleText";
     // One heal stroke of the healing group.

@@ -30,6 +30,7 @@
 
 class VXCoreStackBundleText;
 
+class VXCoreStackBundleOverallSettings;
 class PCStackCtrlr : public VXCoreStackCtrlr {
 public:
     PCStackCtrlr();
@@ -55,6 +56,11 @@ public:
     VXResult makePortraitGroup(VXCoreStackGroup** outGroup = nullptr);
     VXResult makeSkyGroup(VXCoreStackGroup** outGroup = nullptr);
     VXResult makeOverallSettingsGroup(VXCoreStackGroup** outGroup = nullptr);
+    // The overall-settings bundle (the master opacity), made with its group
+    // when the stack has none; `outBundle` borrows it.
+    VXResult makeOverallSettingsBundle(VXCoreStackBundleOverallSettings** outBundle = nullptr);
+    // The stack's overall-settings bundle, or null.
+    VXCoreStackBundleOverallSettings* overallSettingsBundle() const;
     VXResult makeLayerGroup(VXCoreStackGroup** outGroup = nullptr);
     // The text bundle (VXCoreStackText.h), made with its group when the
     // stack has none; it does not become the target bundle. `outBundle`

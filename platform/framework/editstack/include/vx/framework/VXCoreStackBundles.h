@@ -97,6 +97,29 @@ protected:
     void setDefaultItemStates();
 };
 
+// The overall settings: one stack item, the blending options, which mix
+// everything the stack made before it over the unedited photo (the base
+// image at the render's scale) by "BlendingOptionsOpacity", the master
+// opacity. At 1 (or with neutral options) the stack's result passes
+// through; at 0 the photo shows unedited. A stack whose result no longer
+// lies over the photo (cropped, turned or resized before this group)
+// passes through too.
+class VXCoreStackBundleOverallSettings : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleOverallSettings();
+
+    VXCoreStackItem* blendingOptionsStackItem() const;
+    float masterOpacity() const;          // 1 without the item
+    void setMasterOpacity(float opacity); // clamped to 0 ... 1
+    bool canDisable() const override { return false; }
+    bool supportsMask() const override { return false; }
+
+protected:
+    ~VXCoreStackBundleOverallSettings() override = default;
+    VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                              VXCoreImage** outImage) override;
+};
+
 // Film grain: one stack item, the grain filter.
 class VXCoreStackBundleFilmGrain : public VXCoreStackBundle {
 public:

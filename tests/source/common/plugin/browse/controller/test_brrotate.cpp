@@ -28,6 +28,7 @@
 #include "brmodeladaptor.h"
 #include "brcapturedatedialog.h"
 #include "brplugin.h"
+#include "brundocmdmasteropacity.h"
 #include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
 #include "pcundocmdrotate.h"
@@ -53,6 +54,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "vx/widgets/browser/TessolPresetBrowserController.h"
 
 namespace {
 
@@ -1004,6 +1006,77 @@ TEST_F(BrowseRotate, APresetAppliesToTheSelectionAndAPresetIsUpdatedFromAPhoto) 
     EXPECT_EQ(controller->updatePresetFromPhoto("no-such-preset"), kVXErrNotFound);
     TessolDialogSeam::setValueResponder({});
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// The master opacity of the detail photo as one undo step: a photo without
+// settings gets settings on its own turn holding only the opacity; one with
+// settings keeps them and gains it; undo gives each exactly what it had. A
+// stack shown in a view follows undo and redo but not the first redo (the
+// view made that change itself).
+TEST_F(BrowseRotate, TheMasterOpacityIsStoredAsOneStepAndUndoGivesTheSettingsBack) {
+    const QByteArray effectsOnly = archiveWithGroups(false);
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), effectsOnly, editKey(), QString()),
+        kVXNoErr);
+    plugin->undoStack()->clear();
+    controller->setSelectedKeys({}, 0, true);
+    EXPECT_EQ(controller->masterOpacityChanged(1, 0.5), kVXErrBadArgument) << "no photo";
+    EXPECT_EQ(undoCount(), 0);
+
+    controller->setSelectedKeys({key(jpeg(0))}, 1, true);
+    ASSERT_EQ(controller->masterOpacityChanged(1, 0.25), kVXNoErr);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(plugin->undoStack()->undoText(), "Master Opacity");
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(0))), "PCGroupOverallSettings");
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(0))), 0.25f);
+    EXPECT_EQ(editSettingsOrientation(jpeg(0)), 6) << "made on the photo's own turn";
+    plugin->undoStack()->undo();
+    EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty()) << "it had none";
+    plugin->undoStack()->redo();
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(0))), 0.25f);
+
+    controller->setSelectedKeys({key(jpeg(1))}, 1, true);
+    ASSERT_EQ(controller->masterOpacityChanged(1, 0.6), kVXNoErr);
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupEffects,PCGroupOverallSettings") << "kept";
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(1))), 0.6f);
+    plugin->undoStack()->undo();
+    EXPECT_EQ(editSettingsOf(jpeg(1)), effectsOnly) << "exactly what it had";
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(1))), 1.0f);
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(0))), 0.25f)
+        << "the other photo's step stays";
+    plugin->undoStack()->redo();
+    // A second change of the same photo starts from the first (browse keeps
+    // one step).
+    ASSERT_EQ(controller->masterOpacityChanged(0.6, 0.8), kVXNoErr);
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(1))), 0.8f);
+    EXPECT_EQ(groupsOf(editSettingsOf(jpeg(1))), "PCGroupEffects,PCGroupOverallSettings") << "one bundle";
+    plugin->undoStack()->undo();
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(1))), 0.6f);
+
+    // The view's stack: already at the new value when the command comes.
+    PCStackDocCtrlrOwner shown(new PCStackDocCtrlr());
+    ASSERT_EQ(shown.get()->initializeWithEmptyLayer(VXRect{0, 0, 48, 32}, 1), kVXNoErr);
+    VXCoreStackItem* item = TessolPresetBrowserController::blendingOptionsItemFromStackCtrlr(
+        shown.get()->targetStackCtrlr(), true);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item, TessolPresetBrowserController::blendingOptionsItemFromStackCtrlr(
+                        shown.get()->targetStackCtrlr(), false));
+    item->setParamFloat("BlendingOptionsOpacity", 0.3f);
+    auto* command = new BRUndoCmdMasterOpacity(guid(jpeg(2)), 0.9f, 0.3f, shown.get()->targetStackCtrlr());
+    EXPECT_FALSE(command->firstRedoDone());
+    plugin->pushUndoCommand(command);
+    EXPECT_TRUE(command->firstRedoDone());
+    EXPECT_FLOAT_EQ(item->paramFloat("BlendingOptionsOpacity"), 0.3f);
+    EXPECT_FLOAT_EQ(BRUndoCmdMasterOpacity::opacityOfArchive(editSettingsOf(jpeg(2))), 0.3f);
+    plugin->undoStack()->undo();
+    EXPECT_FLOAT_EQ(item->paramFloat("BlendingOptionsOpacity"), 0.9f);
+    EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
+    item->setParamFloat("BlendingOptionsOpacity", 0.5f);
+    plugin->undoStack()->redo();
+    EXPECT_FLOAT_EQ(item->paramFloat("BlendingOptionsOpacity"), 0.3f) << "later redos set it";
+    // A stack that is no edit stack, or none: no item, nothing made.
+    EXPECT_FALSE(TessolPresetBrowserController::blendingOptionsItemFromStackCtrlr(nullptr, true));
+    EXPECT_FALSE(TessolPresetBrowserController::stackCtrlrFromViewController(nullptr));
 }
 
 // A sidecar changed by another program: the catalog reports the conflict,

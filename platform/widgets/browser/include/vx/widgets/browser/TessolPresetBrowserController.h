@@ -11,6 +11,8 @@
 
 #include "vx/widgets/browser/TessolBrowserController.h"
 
+class VXCoreStackCtrlr;
+class VXCoreStackItem;
 class VXCoreViewController;
 class VXNDModelAdapter;
 
@@ -39,6 +41,15 @@ public:
     QString pluginID() const { return mPluginID; }
 
     void relayout(bool resetScroll) override;
+
+    // The stack a view controller shows: the target stack of the document
+    // its data provider holds; null when it shows no edit document.
+    static VXCoreStackCtrlr* stackCtrlrFromViewController(VXCoreViewController* controller);
+    // The master opacity of a stack: the blending-options item of its
+    // overall-settings bundle ("BlendingOptionsOpacity"). With `create` the
+    // bundle (and its group) is made when the stack has none. Null for a
+    // stack that is not an edit stack, or without one and without `create`.
+    static VXCoreStackItem* blendingOptionsItemFromStackCtrlr(VXCoreStackCtrlr* ctrlr, bool create = false);
 
 private:
     VXNDModelAdapter* mAdapter;
