@@ -82,12 +82,22 @@ bool BRPreflightWorker::hasEditSettings(const QString& guid) const {
 void BRPreflightWorker::run() {
     BRModelAdaptor* model = mGrid ? mGrid->browseModel() : nullptr;
     auto* batch = new BRBrowsePreflightTaskBatch(mPreviews);
-    pauseFSM();
+    // The state machines wait from the first request this run makes to its
+    // end; a run that asks for nothing leaves them running.
+    bool paused = false;
     QStringList profiles = mDisplayProfiles.values();
     profiles.sort();
+    const QString profile = profiles.isEmpty() ? QString() : profiles.first();
     for (const VXExploreKey& key : mKeys) {
         if (shouldStop()) break;
         if (!key.isValid()) continue;
+        // A key whose preview is made costs one cache look-up: its item is
+        // not read.
+        if (VXPreviewSvcEntry* entry = mPreviews->checkCacheCopy(key)) {
+            const bool made = entry->getPreviewCopy(nullptr, QString(), profile, nullptr);
+            entry->Release();
+            if (made) continue;
+        }
         VXExploreBaseItem* item = nullptr;
         // An item that cannot be read is skipped: the keys after it still
         // get their previews.
@@ -118,15 +128,9 @@ void BRPreflightWorker::run() {
             item->Release();
             continue;
         }
-        // Nothing to do when a preview for the display profiles exists or a
-        // job for it is under way.
+        // Nothing to do when a job for the preview is under way.
         bool needed = true;
         if (VXPreviewSvcEntry* entry = mPreviews->checkCacheCopy(key)) {
-            VXImageRef image = nullptr;
-            int32_t serial = 0;
-            const QString profile = profiles.isEmpty() ? QString() : profiles.first();
-            if (entry->getPreviewCopy(&image, QString(), profile, &serial)) needed = false;
-            if (image) VXImageRelease(image);
             if (VXPreviewSvcFSMMemento* memento = entry->mementoForFSM(fsm)) {
                 const int32_t state = memento->state();
                 if (state == VXPreviewSvcFSMMemento::kReadingEmbedded ||
@@ -139,6 +143,10 @@ void BRPreflightWorker::run() {
         if (!needed) {
             item->Release();
             continue;
+        }
+        if (!paused) {
+            pauseFSM();
+            paused = true;
         }
         auto* params = new VXPreviewSvcParams();
         params->setUrl(path);
@@ -179,7 +187,7 @@ void BRPreflightWorker::run() {
         item->Release();
         batch->addTask(params);
     }
-    resumeFSM();
+    if (paused) resumeFSM();
     mRequestsQueued.store(batch->taskCount());
     if (batch->taskCount() > 0 && !isCancelled() && mPreflightController)
         mPreflightController->addTaskBatch(batch);

@@ -299,15 +299,18 @@ PCUndoCmdPaste::PCUndoCmdPaste(const QByteArray& archive, bool partial, const QS
 VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
                                        QByteArray* after, bool* remove) {
     *remove = false;
-    // The copied settings, only the chosen groups.
-    PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
-    if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
-    if (!mGroups.isEmpty()) removeGroups(copied.get(), mGroups, true);
-    QByteArray pasted;
-    if (VXResult err = archiveOf(copied.get(), &pasted)) return err;
-    const CFRef<CFDataRef> pastedData = dataOf(pasted);
+    // The copied settings, only the chosen groups: the same for every photo,
+    // so made once.
+    if (mPasted.isEmpty()) {
+        PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
+        if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
+        if (!mGroups.isEmpty()) removeGroups(copied.get(), mGroups, true);
+        if (VXResult err = archiveOf(copied.get(), &mPasted)) return err;
+    }
+    const CFRef<CFDataRef> pastedData = dataOf(mPasted);
 
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    QString geometry;
     if (before.hadSettings) {
         // A photo's stored settings that cannot be read fail the photo:
         // they are not replaced blindly.
@@ -317,12 +320,22 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhoto
         int32_t width = 0, height = 0, orientation = 1;
         if (VXResult err = geometryOf(guid, &width, &height, &orientation)) return err;
         const bool sized = width > 0 && height > 0;
-        if (VXResult err = doc.get()->initializeWithEmptyLayer(
-                VXRect{0, 0, sized ? width : 1, sized ? height : 1}, orientation))
+        if (!sized) width = height = 1;
+        // Photos without settings of one size and turn get the same
+        // settings: made once.
+        geometry = QStringLiteral("%1x%2/%3").arg(width).arg(height).arg(orientation);
+        const auto made = mFresh.constFind(geometry);
+        if (made != mFresh.constEnd()) {
+            *after = made.value();
+            return kVXNoErr;
+        }
+        if (VXResult err = doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, orientation))
             return VX_LOG_EVENT(err);
     }
     if (VXResult err = doc.get()->mergeArchive(0, pastedData.get())) return VX_LOG_EVENT(err);
-    return archiveOf(doc.get(), after);
+    if (VXResult err = archiveOf(doc.get(), after)) return err;
+    if (!geometry.isEmpty()) mFresh.insert(geometry, *after);
+    return kVXNoErr;
 }
 
 // ---- reset

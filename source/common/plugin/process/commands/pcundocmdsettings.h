@@ -114,6 +114,10 @@ private:
     QByteArray mArchive;
     bool mPartial = false;
     QStringList mGroups;
+    // Made on the command's thread: the chosen groups of the archive, and
+    // the settings of photos without any by their size and turn.
+    QByteArray mPasted;
+    QMap<QString, QByteArray> mFresh;
 };
 
 class PCUndoCmdResetPhotoSettings : public PCUndoCmdPhotoSettings {
