@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -612,5 +614,53 @@ TEST(ScaloraBrowseNavigation, TheTestRoutesPortraitBatchRetouchesAFolder) {
     EXPECT_TRUE(QFileInfo::exists(saved + "/cat_Varnel.jpg"));
     EXPECT_TRUE(AppHost::logText().contains("Portrait Batch: 2 photos, 2 saved, 1 without faces, 0 failed"))
         << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// The master opacity through the test route: a retouched photo (its faces
+// retouched by the portrait batch) exported at master opacity 0 is the
+// photo as it came, and the browse step's undo brings the retouch back.
+TEST(ScaloraBrowseNavigation, TheTestRoutesMasterOpacityShowsTheUneditedPhotoAndUndoesInOneStep) {
+    prepareSettings();
+    const QString folder = makeNavFolder("master opacity");
+    const QString man = folder + "/man.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/faces/portrait_man.jpg", man));
+    QFile::setPermissions(man, QFile::ReadOwner | QFile::WriteOwner);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.runPortraitBatch({source: " + quoted(folder) + ", destination: " +
+                  quoted(folder + "/saved") + ", subfolders: false, fileType: 2, quality: 95})"),
+              "0");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(man) + "])"), "1");
+    const auto exported = [&](const QString& name) {
+        const QString out = folder + "/exported/" + name;
+        QDir().mkpath(QFileInfo(out).path());
+        ask("SXMainWindow.files.answerSaveDialogs([" + quoted(out) + "])");
+        EXPECT_EQ(ask("BRController.quickExportSelection()"), "0") << AppHost::logText().toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB888);
+    };
+    // The mean difference of two pictures of one size, per sample.
+    const auto difference = [](const QImage& a, const QImage& b) {
+        if (a.isNull() || a.size() != b.size()) return 255.0;
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width() * 3; ++x)
+                sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+        return sum / (double(a.width()) * a.height() * 3);
+    };
+    const QImage original = QImage(man).convertToFormat(QImage::Format_RGB888);
+    const QImage retouched = exported("retouched.tif");
+    ASSERT_FALSE(retouched.isNull()) << AppHost::logText().toStdString();
+    const double retouch = difference(retouched, original);
+    EXPECT_GT(retouch, 0.5) << "the batch's retouch shows";
+    EXPECT_EQ(ask("BRController.masterOpacityChanged(1, 0)"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    const QImage unedited = exported("unedited.tif");
+    EXPECT_LT(difference(unedited, original), retouch / 3) << "the photo as it came";
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_LT(difference(exported("undone.tif"), retouched), 0.5) << "the retouch is back";
     quit(app);
 }
