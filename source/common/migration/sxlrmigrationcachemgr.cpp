@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sxhostconfig.h"
+#include "sxmigrationstackfactory.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -343,14 +344,22 @@ VXResult SXLrMigrationCacheMgr::storeEntry(const QByteArray& body, const VXQtPat
     // The rendered image is moved into the cache, so the peer's path must
     // name a plain file of its own: never the photo itself (the user's
     // original would leave its folder and die with the cache), never a
-    // link, never a file that the meta file would overwrite.
+    // link, never a file that the meta file would overwrite, and it must be
+    // there now: an entry without its render could never be matched.
     QFileInfo rendered(renderedPath);
     if (!renderedPath.isEmpty()) {
         if (!rendered.isAbsolute() || rendered.fileName().isEmpty() || rendered.fileName() == metaName ||
-            !isRenderedImageName(rendered.fileName()) || rendered.isSymLink() ||
-            (rendered.exists() && !rendered.isFile()) ||
-            QDir::cleanPath(rendered.absoluteFilePath()) == QDir::cleanPath(photo.toString()))
+            !isRenderedImageName(rendered.fileName()) || rendered.isSymLink() || !rendered.isFile() ||
+            QDir::cleanPath(rendered.absoluteFilePath()) == QDir::cleanPath(photo.toString())) {
+            const QByteArray path = renderedPath.toUtf8();
+            VXLogWithParams(kVXLogError, SXMigrationStackFactory::kLogCategory, kVXErrBadArgument,
+                            "Lr migration: the rendered photo \"%s\" for %s is refused: %s.\n",
+                            path.constData(), photo.toString().toUtf8().constData(),
+                            !rendered.exists() && !rendered.isSymLink()
+                                ? "it does not exist"
+                                : "it is not a plain image file of its own");
             return logged(kVXErrBadArgument, __LINE__);
+        }
     }
 
     const VXQtPath entry = mEntriesFolder.append(id, true);
@@ -358,7 +367,7 @@ VXResult SXLrMigrationCacheMgr::storeEntry(const QByteArray& body, const VXQtPat
     Attributes attributes;
     if (!renderedPath.isEmpty()) {
         const VXQtPath destination = entry.append(rendered.fileName());
-        if (rendered.exists() && !QFile::rename(renderedPath, destination.toString())) {
+        if (!QFile::rename(renderedPath, destination.toString())) {
             // Across file systems a rename fails: copy, then remove.
             if (!QFile::copy(renderedPath, destination.toString())) {
                 QDir().rmdir(entry.toString());

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "log_capture.h"
 #include "sxlrmigration.h"
 #include "sxlrmigrationcachemgr.h"
 #include "vx/framework/VXPreviewSvcParams.h"
@@ -212,12 +213,27 @@ TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
     EXPECT_TRUE(
         QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
-    // A rendered image that does not exist still makes an entry, pointing
-    // into the entry's folder.
-    ASSERT_EQ(cache.storeMetadata(body(rendered.arg(photos.filePath("gone.tif"))), photo), 0);
-    const VXQtPath r = cache.renderedFilePath(photo.toString());
-    EXPECT_EQ(r.filename(), QStringLiteral("gone.tif"));
-    EXPECT_EQ(r.pathOnly(), cache.metaFilePath(photo.toString()).pathOnly());
+    // A rendered image that does not exist is refused in words: an entry
+    // pointing at it would fail every conversion and keep the photo from
+    // its look for good.
+    {
+        scalora_test::LogCapture log;
+        EXPECT_EQ(cache.storeMetadata(body(rendered.arg(photos.filePath("gone.tif"))), photo), 1005);
+        EXPECT_FALSE(cache.isCached(photo.toString()));
+        EXPECT_EQ(
+            log.count("gone.tif\" for " + photo.toString().toStdString() + " is refused: it does not exist."),
+            1);
+        EXPECT_EQ(log.count("is refused: it is not a plain image file of its own."), 0);
+    }
+    {
+        scalora_test::LogCapture log;
+        EXPECT_EQ(cache.storeMetadata(body(rendered.arg(link)), photo), 1005);
+        EXPECT_EQ(log.count("link.tif\" for " + photo.toString().toStdString() +
+                            " is refused: it is not a plain image file of its own."),
+                  1);
+    }
+    EXPECT_TRUE(
+        QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     // A body that is not a property list is kept as it came.
     const VXQtPath other(photos.filePath("IMG_4.jpg"));
     ASSERT_EQ(cache.storeMetadata(QByteArray("not a plist"), other), 0);
