@@ -130,6 +130,7 @@ void SXPhotoBuilder::clearResults() {
     mParser = kParserDefault;
     mGuid.clear();
     mCorrupt = false;
+    mSettingsMigrated = false;
 }
 
 QByteArray SXPhotoBuilder::photoSettingsData() const {
@@ -267,11 +268,34 @@ VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
     if (err == kVXErrNotFound) return kVXNoErr; // not in the catalog: no settings
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (mGuid.isEmpty()) return kVXNoErr;
-    if (const SettingsMigration migrate = settingsMigration()) {
-        // The migration logs its own failures; the photo then loads as it is.
-        if (migrate(mPath, mGuid, mThreads, mProgress) == kVXErrCancelled) return kVXErrCancelled;
+    if (mUseMigrationFallback) {
+        err = loadMigratedPhotoSettings(mGuid, &mSettings);
+        if (err == kVXErrCancelled) return err;
+        // A failed conversion was logged and keeps its entry: the photo then
+        // loads with the settings it has.
+        if (!err && mSettings) {
+            mSettingsMigrated = true;
+            return kVXNoErr;
+        }
     }
     err = settings->getSettingForPhotoCopy(mGuid, &mSettings, mSettingsKey, false);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+VXResult SXPhotoBuilder::loadMigratedPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings) {
+    VX_SOFT_ASSERT(outSettings, return kVXErrInternal);
+    *outSettings = nullptr;
+    const SettingsMigration migrate = settingsMigration();
+    if (!migrate) return kVXNoErr;
+    bool migrated = false;
+    // The migration logs its own failures.
+    if (VXResult err = migrate(mPath, guid, mThreads, mProgress, &migrated)) return err;
+    VXNDService* settings = VXNDService::sharedInstance();
+    if (!migrated || !settings) return kVXNoErr;
+    // The conversion stored the photo's settings: read them back as every
+    // later load reads them.
+    const VXResult err = settings->getSettingForPhotoCopy(guid, outSettings, mSettingsKey, false);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }

@@ -64,6 +64,12 @@ public:
     // The settings key read from the settings service (empty: the photo's
     // complete settings).
     void setSettingsKey(const QString& key) { mSettingsKey = key; }
+    // Whether reading the photo's settings may first convert what the
+    // catalog application handed over for it (on by default). Off, a photo
+    // waiting in the migration cache loads with the settings it has, and
+    // the cache entry stays for a later load.
+    void setUseMigrationFallback(bool on) { mUseMigrationFallback = on; }
+    bool useMigrationFallback() const { return mUseMigrationFallback; }
 
     // Loads the photo at the location (its path, and its catalog key for
     // the settings). 0; 1005 for a null location or one without a path;
@@ -96,15 +102,19 @@ public:
     const QString& photoGuid() const { return mGuid; }
     // The reader found the file truncated or damaged.
     bool corrupt() const { return mCorrupt; }
+    // The photo's settings were converted by this load from what the
+    // catalog application handed over (and are now its stored settings).
+    bool settingsMigrated() const { return mSettingsMigrated; }
 
     // A step run before a photo's settings are read: the migration of what
     // the catalog application handed over for the photo (sx_migration
     // installs it at start-up), which stores the photo's settings the first
     // time it is loaded or previewed. It answers 0 when there was nothing to
     // migrate; a failure is logged by it and leaves the photo as it was.
-    // Set once before photos load; any thread calls it.
+    // `outMigrated` (may be null) is set when settings were converted and
+    // stored. Set once before photos load; any thread calls it.
     using SettingsMigration = VXResult (*)(const VXQtPath& path, const QString& guid, int32_t threads,
-                                           VXProgress* progress);
+                                           VXProgress* progress, bool* outMigrated);
     static void setSettingsMigration(SettingsMigration migration);
     static SettingsMigration settingsMigration();
 
@@ -121,6 +131,14 @@ public:
     // bounds (one reference for the caller); the document is not changed.
     static VXResult mergeLayers(VXDocRef doc, VXImageRef* outImage);
 
+    // The migrated-settings fall-back of a settings read: when the migration
+    // cache holds the photo (its path, or a version by its GUID), its
+    // handed-over settings are converted and stored, and `outSettings` gets
+    // them (one reference; null when nothing was migrated). 0 also when
+    // there was nothing to migrate or no migration is installed; 1007 when
+    // cancelled; the migration's code otherwise (logged; the entry stays).
+    VXResult loadMigratedPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings);
+
 private:
     void clearResults();
     VXResult readSettings(const VXExploreKey& key);
@@ -133,6 +151,8 @@ private:
     int32_t mThreads = 0;
     VXProgress* mProgress = nullptr; // one reference
     QString mSettingsKey;
+    bool mUseMigrationFallback = true;
+    bool mSettingsMigrated = false;
 
     VXDocRef mDoc = nullptr;                  // one reference
     VXMetaDataRef mMetadata = nullptr;        // one reference

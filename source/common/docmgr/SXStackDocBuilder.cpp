@@ -49,7 +49,7 @@ VXResult SXStackDocBuilder::editSettingsForKey(const VXExploreKey& key, CFDataRe
     if (const SXPhotoBuilder::SettingsMigration migrate = SXPhotoBuilder::settingsMigration()) {
         VXQtPath path;
         if (catalog->pathForKey(key, &path) == kVXNoErr &&
-            migrate(path, guid, VXProcessGetNumProcessors(), nullptr) == kVXErrCancelled)
+            migrate(path, guid, VXProcessGetNumProcessors(), nullptr, nullptr) == kVXErrCancelled)
             return kVXErrCancelled;
     }
     return editSettingsForGuid(guid, outData);

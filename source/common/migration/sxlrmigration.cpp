@@ -312,12 +312,16 @@ VXResult SXLrMigration::run(const QString& key, const VXQtPath& path, int32_t th
 
 namespace {
 
-VXResult migrateForBuilder(const VXQtPath& path, const QString& guid, int32_t threads, VXProgress* progress) {
+VXResult migrateForBuilder(const VXQtPath& path, const QString& guid, int32_t threads, VXProgress* progress,
+                           bool* outMigrated) {
+    if (outMigrated) *outMigrated = false;
     SXLrMigration migration;
     bool log = false;
     if (VXConfig* config = VXConfig::sharedInstance())
         config->valueBool(QStringLiteral("browse"), QStringLiteral("log_lrMatch"), log);
-    return migration.migratePhoto(path, threads, log, progress, guid);
+    const VXResult err = migration.migratePhoto(path, threads, log, progress, guid);
+    if (!err && outMigrated) *outMigrated = !migration.presetData().isEmpty();
+    return err;
 }
 
 } // namespace

@@ -170,7 +170,7 @@ VXResult PCDocMgr::findSettings(PCDocItem* item) {
     // Settings the catalog application handed over for the photo become its
     // own first (logged there when they cannot; the photo then opens as it is).
     if (const SXPhotoBuilder::SettingsMigration migrate = SXPhotoBuilder::settingsMigration())
-        migrate(item->path(), item->guid(), VXProcessGetNumProcessors(), nullptr);
+        migrate(item->path(), item->guid(), VXProcessGetNumProcessors(), nullptr, nullptr);
     VXNDSettingsWrapper* wrapper = nullptr;
     if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(item->guid(), &wrapper,
                                                             SXHostConfig::preferredSettingsKey(), true))

@@ -1,13 +1,19 @@
 // The photo builder's preview-job parameters: from a key to a job the
-// preview service renders.
+// preview service renders, and its settings read with the migration of
+// handed-over settings.
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "SXPhotoBuilder.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 
@@ -63,4 +69,107 @@ TEST(PhotoBuilderParams, AClientKeyBecomesARenderableJobAndBadKeysFail) {
         EXPECT_EQ(builder.makeParams(r.key, &none), r.expected);
         EXPECT_EQ(none, nullptr);
     }
+}
+
+namespace {
+
+// A migration that stands in for the catalog application's: per call it
+// converts (stores `kMigrated` as the photo's settings), finds nothing to
+// convert, fails or is cancelled, as the test sets it.
+struct FakeMigration {
+    static inline VXResult answer = kVXNoErr;
+    static inline bool converts = false;
+    static inline int calls = 0;
+    static inline const QByteArray kMigrated = QByteArrayLiteral("migrated settings");
+
+    static VXResult migrate(const VXQtPath&, const QString& guid, int32_t, VXProgress*, bool* outMigrated) {
+        ++calls;
+        *outMigrated = false;
+        if (answer) return answer;
+        if (!converts) return kVXNoErr;
+        VXNDService::sharedInstance()->setSettingForPhoto(guid, kMigrated, QString(), "LRImport");
+        *outMigrated = true;
+        return kVXNoErr;
+    }
+};
+
+} // namespace
+
+// The settings read first converts what the catalog application handed over
+// for the photo: the converted settings are the photo's and the builder says
+// they were migrated. Nothing to convert, a failed conversion or the switch
+// turned off keep the photo's own settings; a cancel cancels the read.
+TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString photo = folder.filePath("cat.jpg");
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("catalog")));
+    ASSERT_EQ(catalog->open(VXQtPath(folder.filePath("catalog"), true), &upgrade), 0);
+    VXExploreService::setSharedInstance(catalog);
+    auto* ndParams = new VXNDServiceParams();
+    ndParams->setDatabaseLocation(VXQtPath(folder.filePath("NDService"), true));
+    ASSERT_EQ(VXNDService::initialize(ndParams), 0);
+    ndParams->Release();
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath(photo)}, &added), 0);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(photo), &key), 0);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), 0);
+    const QByteArray own = QByteArrayLiteral("own settings");
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, own, QString(), "test"), 0);
+    SXPhotoBuilder::setSettingsMigration(&FakeMigration::migrate);
+
+    const struct {
+        const char* name;
+        bool fallback;
+        bool converts;
+        VXResult answer;
+        VXResult expected;
+        QByteArray settings;
+        bool migrated;
+        int calls;
+    } rows[] = {
+        {"nothing to convert", true, false, kVXNoErr, kVXNoErr, own, false, 1},
+        {"a failed conversion", true, true, kVXErrUnreadable, kVXNoErr, own, false, 1},
+        {"the fall-back off", false, true, kVXNoErr, kVXNoErr, own, false, 0},
+        {"a cancel", true, true, kVXErrCancelled, kVXErrCancelled, QByteArray(), false, 1},
+        {"a conversion", true, true, kVXNoErr, kVXNoErr, FakeMigration::kMigrated, true, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeMigration::calls = 0;
+        FakeMigration::converts = r.converts;
+        FakeMigration::answer = r.answer;
+        SXPhotoBuilder builder;
+        EXPECT_TRUE(builder.useMigrationFallback());
+        builder.setUseMigrationFallback(r.fallback);
+        VXPreviewSvcParams* params = nullptr;
+        ASSERT_EQ(builder.makeParams(key, &params), kVXNoErr);
+        EXPECT_EQ(builder.settingsResult(), r.expected);
+        EXPECT_EQ(builder.photoSettingsData(), r.settings);
+        EXPECT_EQ(params->presetData(), r.settings);
+        EXPECT_EQ(builder.settingsMigrated(), r.migrated);
+        EXPECT_EQ(FakeMigration::calls, r.calls);
+        params->Release();
+    }
+    // The converted settings are the photo's own from now on.
+    FakeMigration::converts = false;
+    SXPhotoBuilder later;
+    VXPreviewSvcParams* params = nullptr;
+    ASSERT_EQ(later.makeParams(key, &params), kVXNoErr);
+    EXPECT_EQ(later.photoSettingsData(), FakeMigration::kMigrated);
+    EXPECT_FALSE(later.settingsMigrated());
+    params->Release();
+
+    SXPhotoBuilder::setSettingsMigration(nullptr);
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    VXExploreService::setSharedInstance(nullptr);
+    catalog->shutdown();
+    catalog->Release();
 }
