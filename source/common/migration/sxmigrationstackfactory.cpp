@@ -646,7 +646,8 @@ QString SXMigrationStackFactory::profileLookupName(const QString& lightroomName)
     return name;
 }
 
-QString SXMigrationStackFactory::bestProfile(const QString& lookupName, const QStringList& candidates) {
+QString SXMigrationStackFactory::bestProfile(const QString& lookupName, const QStringList& candidates,
+                                             const QStringList& compared) {
     QString name = lookupName.trimmed();
     if (name == QLatin1String("Varnel Color")) {
         name = QString::fromLatin1(kStandardProfile);
@@ -656,8 +657,10 @@ QString SXMigrationStackFactory::bestProfile(const QString& lookupName, const QS
     const QString wanted = name.toUpper();
     QString chosen = QString::fromLatin1(kStandardProfile);
     float best = 0.7f;
-    for (const QString& candidate : candidates) {
-        const float score = float(jaroWinklerSimilarity(wanted, candidate.toUpper()));
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QString& candidate = candidates[i];
+        const QString& text = i < compared.size() ? compared[i] : candidate;
+        const float score = float(jaroWinklerSimilarity(wanted, text.toUpper()));
         if (!(score > best)) continue;
         best = score;
         chosen = candidate;
@@ -769,12 +772,30 @@ VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const 
         name = text(look.toMap(), "Name");
     name = profileLookupName(name);
 
-    // No profiles are made per camera in this build: the candidates are the
-    // looks every photo has and the standard rendering.
-    QStringList candidates = VXCoreFilterRAWDecodeStage2::genericCameraProfiles();
-    candidates << QString::fromLatin1(kStandardProfile);
-    if (logLevel() >= 2) progressLine("SXMigrationStackFactory::applyCameraProfile - > Camera Profiles:");
-    const QString chosen = bestProfile(name, candidates);
+    // The candidates: the profiles the user imported for the photo's camera,
+    // then the looks every photo has and the standard rendering. A camera's
+    // profile is named for the camera ("Canon EOS R5 Faithful") and is
+    // compared by what is left without the camera's name ("Faithful").
+    const QString make = text(metadata.exif, "cameramake");
+    QString model = text(metadata.exif, "cameramodel");
+    if (!make.isEmpty()) model.remove(make, Qt::CaseInsensitive);
+    model = model.trimmed();
+    const QStringList cameraList = VXCoreFilterRAWDecodeStage2::profileListForCamera(make, model);
+    if (logLevel() >= 2) {
+        progressLine("SXMigrationStackFactory::applyCameraProfile - > Camera Profiles:");
+        for (const QString& p : cameraList)
+            progressText(2, p + QLatin1Char(' '));
+    }
+    QStringList compared;
+    for (QString p : cameraList) {
+        if (!make.isEmpty()) p.remove(make, Qt::CaseInsensitive);
+        p.remove(model, Qt::CaseInsensitive);
+        compared << p.simplified();
+    }
+    QStringList candidates = cameraList;
+    candidates << VXCoreFilterRAWDecodeStage2::genericCameraProfiles()
+               << QString::fromLatin1(kStandardProfile);
+    const QString chosen = bestProfile(name, candidates, compared);
     progressText(1,
                  QStringLiteral("SXMigrationStackFactor::applyCameraProfile -> Setting Profile ") + chosen);
     // The standard rendering is stored as the empty name.

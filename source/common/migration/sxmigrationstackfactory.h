@@ -179,8 +179,12 @@ public:
     // The name a Lightroom profile or look is looked up under ("Adobe"
     // becomes "Varnel"; otherwise "Camera" goes), and the candidate most
     // like it above 0.7 (the first of equal scores), else "Varnel Standard".
+    // A candidate is scored by its text in `compared` where that list has
+    // one (a camera's own profile without the camera's name) and chosen as
+    // listed.
     static QString profileLookupName(const QString& lightroomName);
-    static QString bestProfile(const QString& lookupName, const QStringList& candidates);
+    static QString bestProfile(const QString& lookupName, const QStringList& candidates,
+                               const QStringList& compared = {});
     static constexpr const char* kStandardProfile = "Varnel Standard";
 
     // The colour-tone bundle of the develop group (made with its group

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -323,6 +324,21 @@ QStringList VXCoreFilterRAWDecodeStage2::customCameraProfiles() {
         if (!plainName(name) || lookNamed(name) || names.contains(name)) continue;
         names << name;
     }
+    return names;
+}
+
+QStringList VXCoreFilterRAWDecodeStage2::profileListForCamera(const QString& make, const QString& model) {
+    QString camera = model;
+    if (!make.trimmed().isEmpty()) camera.remove(make.trimmed(), Qt::CaseInsensitive);
+    camera = camera.simplified();
+    if (camera.isEmpty()) return {};
+    // Whole words only: the profiles of a "D5" are not those of a "D500".
+    const QRegularExpression words(QStringLiteral("(^|[^0-9A-Za-z])") + QRegularExpression::escape(camera) +
+                                       QStringLiteral("($|[^0-9A-Za-z])"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& name : customCameraProfiles())
+        if (words.match(name.simplified()).hasMatch()) names << name;
     return names;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QFile>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsDevelop.h"
 #include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
@@ -536,6 +539,56 @@ TEST(MigrationStack, LensProfileAndCameraProfile) {
             EXPECT_EQ(QString(l.profile), tone->cameraProfile()) << l.profile;
         }
     }
+}
+
+// Profiles the user imported for a camera are named for it: they are the
+// camera's own candidates, looked for by the model's whole words, scored
+// without the camera's name and chosen before the looks every photo has.
+TEST(MigrationStack, ACamerasOwnImportedProfilesComeFirst) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"Canon EOS 5D Mark III Faithful.icc", "Canon EOS 5D Mark IV Faithful.icc",
+                             "Nikon D850 Vivid.icc", "Nikon D5 Flat.icc"}) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("icc") == 3);
+    }
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(folder.path());
+    const struct {
+        const char* make;
+        const char* model;
+        QStringList profiles;
+    } lists[] = {
+        {"Canon", "Canon EOS 5D Mark III", {"Canon EOS 5D Mark III Faithful"}},
+        {"CANON", "canon eos 5d mark iv", {"Canon EOS 5D Mark IV Faithful"}},
+        {"Nikon", "D5", {"Nikon D5 Flat"}}, // not the D850's
+        {"Nikon", "", {}},
+        {"Nikon", "Nikon", {}},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(VXCoreFilterRAWDecodeStage2::profileListForCamera(l.make, l.model), l.profiles) << l.model;
+
+    const struct {
+        const char* profile;
+        const char* make;
+        const char* model;
+        const char* chosen;
+    } rows[] = {
+        {"Camera Faithful", "Canon", "Canon EOS 5D Mark III", "Canon EOS 5D Mark III Faithful"},
+        // Another camera's profile is never chosen.
+        {"Camera Faithful", "Nikon", "Nikon D850", ""},
+        {"Camera Vivid", "Nikon", "Nikon D850", "Nikon D850 Vivid"},
+        {"Camera Vivid", "Canon", "Canon EOS 5D Mark III", "Vivid"},
+    };
+    for (const auto& r : rows) {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        SXLrMetadata m = crsOf({{"CameraProfile", r.profile}});
+        m.exif = {{"cameramake", r.make}, {"cameramodel", r.model}};
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        auto* tone = F::colorToneBundle(stack.get());
+        ASSERT_TRUE(tone);
+        EXPECT_EQ(QString(r.chosen), tone->cameraProfile()) << r.profile << " " << r.model;
+    }
+    VXCoreFilterRAWDecodeStage2::setCustomCameraProfilesFolder(QString());
 }
 
 namespace {

@@ -112,6 +112,11 @@ public:
     static QStringList genericCameraProfiles();
     // Profiles made for the photo's camera: none ship with this build.
     QStringList matchingCameraProfiles() const { return {}; }
+    // The imported profiles made for one camera: those whose name holds the
+    // camera's model as whole words (any letter case; the make is dropped
+    // from the model first, "Canon EOS R5" is looked for as "EOS R5"), in
+    // the custom folder's order. None without a model.
+    static QStringList profileListForCamera(const QString& make, const QString& model);
     static QStringList customCameraProfiles();
     // The custom folder's profiles read again; answers the name under which
     // `fileName` (a file in the folder) is listed, empty when it is not.
