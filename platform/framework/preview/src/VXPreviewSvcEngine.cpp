@@ -16,6 +16,7 @@
 #include <chrono>
 #include <climits>
 
+#include "vx/document/VXDoc.h"
 #include "vx/document/VXDocInProgress.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -56,16 +57,59 @@ void VXPreviewSvc::prepareJob(VXPreviewSvcParams* params) {
     if (const JobPreparation prepare = sJobPreparation.load(std::memory_order_acquire)) prepare(params);
 }
 
+namespace {
+
+// A layered photo's layers flattened at the size of `like` (its composite's
+// thumbnail), without transparency; null when they cannot be had.
+VXImageOwner flattenedLayersLike(const QString& path, VXImageRef like) {
+    VXImageFormatOptionsOwner options;
+    if (VXImageFormatOptionsCreate(options.out()) != kVXNoErr) return {};
+    VXImageFormatOptionsSetCompositeOnly(options.get(), false);
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr,
+                                       doc.out()) != kVXNoErr ||
+        !doc || VXDocGetLayerCount(doc.get()) < 1)
+        return {};
+    VXImageOwner flat;
+    if (VXDocCreateFlattenedImage(doc.get(), flat.out()) != kVXNoErr || !flat) return {};
+    if (VXImageGetTransparency(flat.get()) > 0) {
+        VXImageOwner opaque;
+        if (VXImageCreateCopyRemoveTransparency(flat.get(), opaque.out()) != kVXNoErr) return {};
+        flat = std::move(opaque);
+    }
+    const int32_t w = VXImageGetWidth(like), h = VXImageGetHeight(like);
+    if (VXImageGetWidth(flat.get()) == w && VXImageGetHeight(flat.get()) == h) return flat;
+    VXImageOwner scaled;
+    if (VXImageCreateScaledImage2(flat.get(), w, h, scaled.out()) != kVXNoErr) return {};
+    return scaled;
+}
+
+} // namespace
+
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
                                     VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return;
+    // A layered photo's composite was written with its settings already
+    // applied (its layers carry none), and the edit module renders the
+    // settings over its layers: so does its preview. Over the composite
+    // they showed twice (an HDR photo's look, range compressed again, came
+    // out pale). Without settings the composite stays.
+    VXImageOwner layers;
+    if (VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData()) == kVXImageFormatVXPhoto) {
+        QStringList kinds;
+        if (settings->getSettingTypesForPhoto(guid, &kinds) != kVXNoErr || kinds.isEmpty()) {
+            settings->Release();
+            return;
+        }
+        layers = flattenedLayersLike(path, thumbnail.get());
+    }
     VXNDApplyParams apply;
     apply.photoGuid = guid;
-    apply.sourceImage = thumbnail.get();
+    apply.sourceImage = layers ? layers.get() : thumbnail.get();
     apply.colorProfile = profile;
-    apply.depth = VXImageGetDepth(thumbnail.get()) == 16 ? 16 : 8;
+    apply.depth = VXImageGetDepth(apply.sourceImage) == 16 ? 16 : 8;
     apply.threads = 1;
     apply.disableNoiseAndSharpen = true;
     // The lens the edit module corrects is the one the file's metadata names.

@@ -20,6 +20,7 @@
 
 #include "vx/core/VXProgress.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -359,7 +360,11 @@ namespace {
 class SolidProcessor : public IVXNDPresetProcessor {
 public:
     VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) override {
-        if (params->photoGuid != QLatin1String("edited") || !params->sourceImage) return kVXErrNotFound;
+        if (!params->sourceImage) return kVXErrNotFound;
+        // "layered": the settings leave the pixels they were given as they are.
+        if (params->photoGuid == QLatin1String("layered"))
+            return VXImageCreateCopy(params->sourceImage, outImage);
+        if (params->photoGuid != QLatin1String("edited")) return kVXErrNotFound;
         const VXRect b = VXImageGetBounds(params->sourceImage);
         QImage solid(b.width, b.height, QImage::Format_RGB888);
         solid.fill(QColor(10, 200, 30));
@@ -396,10 +401,12 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     std::mutex lock;
     std::condition_variable done;
     std::map<int32_t, Seen> seen;
-    const auto run = [&](bool retain, const QString& guid, VXPreviewSvcComputeStep step = {}) {
+    const auto run = [&](bool retain, const QString& guid, VXPreviewSvcComputeStep step = {},
+                         QString path = QString()) {
+        if (path.isEmpty()) path = testfiles::imageFixture("cat.jpg");
         auto* p = new VXPreviewSvcParams;
         p->addComputeStep(kVXPreviewComputeBeforeSettings, false, std::move(step));
-        p->setUrl(VXQtPath(testfiles::imageFixture("cat.jpg")));
+        p->setUrl(VXQtPath(path));
         p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
         p->setHighQualityThumbnailSize(QSize(100, 100));
         p->setRetainVXDoc(retain);
@@ -457,6 +464,46 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
         return VXResult(kVXErrUnreadable);
     });
     EXPECT_EQ(failed.centre, preview.centre);
+
+    // A layered photo's composite shows its settings already: they go onto
+    // its layer. Its layer red, its composite blue.
+    const QString layeredPath = settingsDir + "/merged.vxphoto";
+    {
+        const VXRect b{0, 0, 64, 48};
+        auto solid = [&](QColor c) {
+            QImage image(b.width, b.height, QImage::Format_RGB888);
+            image.fill(c);
+            VXImageRef memory = nullptr, copy = nullptr;
+            EXPECT_EQ(VXImageCreateMemory(b, 8, 3, kVXColorSpaceRGB, 0, image.bits(), image.bytesPerLine(),
+                                          &memory),
+                      kVXNoErr);
+            EXPECT_EQ(VXImageCreateCopy(memory, &copy), kVXNoErr);
+            VXImageRelease(memory);
+            return copy;
+        };
+        VXDocRef doc = VXDocCreateWithParams(b, kVXColorSpaceRGB, 8, 3, 1, 72.0, 72.0);
+        ASSERT_TRUE(doc);
+        VXLayerRef layer = VXDocAddLayerParams(doc, "merge", b, 1, 0, 0, -1);
+        ASSERT_TRUE(layer);
+        VXImageRef red = solid(QColor(220, 20, 20)), blue = solid(QColor(20, 20, 220));
+        ASSERT_EQ(VXLayerSetImage(layer, red), kVXNoErr);
+        VXDocSetCompositeImage(doc, blue);
+        VXImageRelease(red);
+        VXImageRelease(blue);
+        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(layeredPath).constData(), kVXImageFormatVXPhoto,
+                                       nullptr, doc, nullptr),
+                  kVXNoErr);
+        VXDocRelease(doc);
+    }
+    const Seen unedited = run(false, "layered", {}, layeredPath);
+    EXPECT_EQ(unedited.imageSize, QSize(64, 48));
+    EXPECT_LT(qRed(unedited.centre), 60u) << "without settings the composite shows";
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto("layered", QByteArray("look"), "Process", "test"),
+        kVXNoErr);
+    const Seen layered = run(false, "layered", {}, layeredPath);
+    EXPECT_GT(qRed(layered.centre), 180u) << "the settings render over the layer, not the composite";
+
     auto* cancelled = new VXPreviewSvcParams;
     cancelled->setUrl(VXQtPath(testfiles::imageFixture("cat.jpg")));
     cancelled->setJobDoneCallback(collector.callback());
