@@ -64,6 +64,10 @@ BRFocusStackDlg::BRFocusStackDlg(BRFocusStackMgr* manager, QWidget* parent)
     mCallbacks.isReference = [items, indexOf](const VXExploreKey& key) {
         return items && indexOf(key) == items->referenceIndex();
     };
+    mCallbacks.isActive = [items, indexOf](const VXExploreKey& key) {
+        const int32_t i = indexOf(key);
+        return i >= 0 && items->isActive(i);
+    };
     // The proxies the fusion works on are the cells' pictures.
     mCallbacks.thumbnail = [items, indexOf](const VXExploreKey& key) {
         const int32_t i = indexOf(key);
@@ -266,6 +270,14 @@ void BRFocusStackDlg::syncRange() {
     for (int32_t i = 0; i < mItems->count(); ++i)
         included += mItems->item(i).included ? 1 : 0;
     mPhotosLabel->setText(tr("%1 of %2 Photos").arg(included).arg(mItems->count()));
+    // The cells of photos that left or joined the range show it.
+    QList<bool> active;
+    for (int32_t i = 0; i < mItems->count(); ++i)
+        active << mItems->isActive(i);
+    if (active != mShownActive) {
+        mShownActive = active;
+        mLeader->refreshItems();
+    }
 }
 
 void BRFocusStackDlg::onControlChanged() {
@@ -457,6 +469,14 @@ QJsonObject BRFocusStackDlg::state() const {
         c.insert("checked", cell ? cell->metadata().checked : -1);
         c.insert("picture", strip && !strip->imageForKey(key).isNull());
         c.insert("metaControls", cell && cell->showMetaDataControls());
+        // The picture's mean grey (a photo left out shows dimmed).
+        const QImage picture = strip ? strip->imageForKey(key) : QImage();
+        qint64 sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qGray(picture.pixel(x, y));
+        const qint64 pixels = qint64(picture.width()) * picture.height();
+        c.insert("pictureLevel", pixels ? double(sum) / double(pixels) : 0.0);
         cells.append(c);
     }
     o.insert("cells", cells);

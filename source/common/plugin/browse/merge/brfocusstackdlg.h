@@ -107,6 +107,8 @@ private:
     BRFocusStackItemCallbacks mCallbacks;
     BRFocusStackFilmstrip* mFilmstrip = nullptr;
     BRFocusStackFilmstripLeader* mLeader = nullptr; // one reference
+    // Which photos the cells last showed as taking part.
+    QList<bool> mShownActive;
     QPushButton* mShowMasksButton = nullptr;
     QLabel* mPhotosLabel = nullptr;
     QTimer* mPreviewTimer = nullptr;

@@ -1,6 +1,7 @@
 #include "brmergefilmstrip.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -70,19 +71,25 @@ QImage BRMergeFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize
     serial = 0;
     valid = false;
     if (!key.isValid() || !mView->contains(key)) return {};
-    auto found = mThumbnails.constFind(key);
-    if (found != mThumbnails.constEnd() && !found->isNull()) {
-        valid = true;
-        return *found;
+    QImage image = mThumbnails.value(key);
+    if (image.isNull()) {
+        // The merge's own preview pixels: no second decode of the photo.
+        image = mFunctions && mFunctions->thumbnail ? mFunctions->thumbnail(key) : QImage();
+        if (image.isNull()) return {};
+        const QSize box = size.isValid() && !size.isEmpty() ? size : QSize(256, 256);
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        mThumbnails.insert(key, image);
     }
-    // The merge's own preview pixels: no second decode of the photo.
-    QImage image = mFunctions && mFunctions->thumbnail ? mFunctions->thumbnail(key) : QImage();
-    if (image.isNull()) return {};
-    const QSize box = size.isValid() && !size.isEmpty() ? size : QSize(256, 256);
-    image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    mThumbnails.insert(key, image);
     valid = true;
-    return image;
+    if (!mFunctions || !mFunctions->isActive || mFunctions->isActive(key)) return image;
+    // A photo the merge leaves out now: its picture at 40 % over black.
+    QImage dimmed(image.size(), QImage::Format_ARGB32_Premultiplied);
+    dimmed.fill(Qt::black);
+    QPainter painter(&dimmed);
+    painter.setOpacity(0.4);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return dimmed;
 }
 
 QString BRMergeFilmstripLeader::labelForItem(const VXExploreKey& key, TessolBrowserLabelType) {

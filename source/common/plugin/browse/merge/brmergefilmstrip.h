@@ -53,6 +53,10 @@ struct BRMergeItemFunctions {
     std::function<bool(const VXExploreKey&)> isReference;
     // A thumbnail the dialog already holds (a null image: none).
     std::function<QImage(const VXExploreKey&)> thumbnail;
+    // Whether the photo is used now (focus stacking: included and within
+    // the Depth of Field range); a photo left out shows dimmed. Empty: all
+    // are used.
+    std::function<bool(const VXExploreKey&)> isActive;
     // The user picked the photo (the one selected cell).
     std::function<void(const VXExploreKey&)> picked;
 };

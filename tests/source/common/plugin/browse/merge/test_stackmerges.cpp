@@ -953,7 +953,7 @@ TEST(FocusStackItems, EightAndSixteenBitPhotosStackTogether) {
 
 // The dialog's filmstrip shows the photos near to far, each cell with its
 // focus distance (the reference marked), its check box and its picture (no
-// rating or rotate controls); a
+// rating or rotate controls; dimmed while the photo is left out); a
 // click on a box excludes the photo (the count follows), a click on the
 // last included photo's box is refused and the box stays checked.
 TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
@@ -984,6 +984,10 @@ TEST(FocusStackDlg, TheFilmstripShowsDistancesAndItsBoxesIncludePhotos) {
         EXPECT_TRUE(cell.value("picture").toBool());
         // The box only: no stars, like or rotate controls on a merge's cell.
         EXPECT_FALSE(cell.value("metaControls").toBool());
+        // A photo left out shows dimmed (the frames' mean grey is alike).
+        if (!checked[i])
+            EXPECT_LT(cell.value("pictureLevel").toDouble(),
+                      0.6 * cells[1].toObject().value("pictureLevel").toDouble());
     }
     EXPECT_EQ(state.value("included").toArray(), (QJsonArray{false, true, false}));
     EXPECT_EQ(state.value("photos").toString(), "1 of 3 Photos");
