@@ -338,6 +338,15 @@ VXResult VXQtPathUtils::syncFileSystem(const VXQtPath& path) {
     return codeFor(::syncfs(fd.fd) == 0 ? 0 : errno, "sync", p);
 }
 
+VXResult VXQtPathUtils::syncItem(const VXQtPath& path) {
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string p = bytes(path);
+    if (const int fault = VXFileSys::injectedFault("sync", p)) return codeFor(fault, "sync", p);
+    Fd fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0) return codeFor(errno, "sync", p);
+    return codeFor(::fsync(fd.fd) == 0 ? 0 : errno, "sync", p);
+}
+
 VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target, const CancelCheck& cancelled,
                                  LeftBehind* leftBehind) {
     if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);

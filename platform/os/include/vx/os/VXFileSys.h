@@ -30,7 +30,8 @@ int renameNoReplace(const std::string& from, const std::string& to);
 // named steps and returns 0 to let it run, or an errno value that the step
 // then fails with. Steps: "rename" (renameNoReplace), "read" and "write" (one
 // chunk of a copy), "unlink", "mkdir", and "sync" (the flush of a preview
-// file written in full, before it is renamed into the disk cache). The hook
+// file written in full, before it is renamed into the disk cache, and the
+// syncs of VXQtPathUtils: syncItem, syncFileSystem). The hook
 // may also block (a slow read).
 using FaultHook = std::function<int(const char* step, const std::string& path)>;
 void setFaultHook(FaultHook hook);

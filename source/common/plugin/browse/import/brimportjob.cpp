@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -124,17 +125,47 @@ bool sameFileSystem(const QString& a, const QString& b) {
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-// Syncs each file system that holds one of the folders once (syncfs).
-VXResult syncFileSystemsOf(const QStringList& folders) {
-    QSet<dev_t> done;
+// Makes the files and then the folders durable, one fsync each: the files'
+// bytes, then the names the folders gained. The files are synced on a few
+// threads at once, whose syncs the file system serves together (their
+// waits overlap; none of them is work for a processor). Only what the
+// import wrote is waited for, never what other programs left unwritten on
+// the same disk. The first failure.
+VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders) {
+    std::atomic<qsizetype> next{0};
+    std::mutex failedLock;
+    VXResult failed = kVXNoErr;
+    const int parts = int(std::clamp<qsizetype>(files.size(), 1, 8));
+    VXThreads::runParts(parts, "syncing imported files", [&](int) {
+        for (qsizetype k = next++; k < files.size(); k = next++) {
+            if (VXResult err = VXQtPathUtils::syncItem(files[k])) {
+                std::lock_guard<std::mutex> lock(failedLock);
+                if (!failed) failed = err;
+            }
+        }
+    });
+    if (failed) return failed;
+    QSet<QString> done;
     for (const QString& folder : folders) {
-        struct stat st {};
-        if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0) continue;
-        if (done.contains(st.st_dev)) continue;
-        done.insert(st.st_dev);
-        if (VXResult err = VXQtPathUtils::syncFileSystem(VXQtPath(folder, true))) return err;
+        if (folder.isEmpty() || done.contains(folder)) continue;
+        done.insert(folder);
+        if (VXResult err = VXQtPathUtils::syncItem(VXQtPath(folder, true))) return err;
     }
     return kVXNoErr;
+}
+
+// The folder and those above it up to `root` (which comes last): each one
+// that may have gained an entry when a file went into `folder`.
+void addFoldersUpTo(const QString& folder, const QString& root, QStringList* out) {
+    QString at = QDir::cleanPath(folder);
+    const QString top = QDir::cleanPath(root);
+    while (!at.isEmpty() && at != top && VXQtPathUtils::isPathInsideFolder(at, top)) {
+        *out << at;
+        const QString up = QFileInfo(at).path();
+        if (up == at) break;
+        at = up;
+    }
+    *out << top;
 }
 
 // Work handed on as it comes: one producer pushes indices while helpers
@@ -430,10 +461,10 @@ VXResult BRImportJob::run() {
     mDestinationSequence.total = total;
     mBackupSequence.total = total;
     // Items go in batches: each batch's files are first copied into the
-    // working folders without a sync each, then the file systems written to
-    // are synced once before any of them is moved into place, and once more
-    // (names, sidecars, backups) before they are recorded as imported: that
-    // second sync is the next batch's first. A pulled card or failed copy
+    // working folders without a sync each, then those copies are synced
+    // (together) before any of them is moved into place, and the folders
+    // they went into before they are recorded as imported: the folders'
+    // syncs go with the next batch's copies. A pulled card or failed copy
     // stops the staging; what was staged whole before it still goes into
     // place.
     bool stopped = false;
@@ -510,14 +541,12 @@ VXResult BRImportJob::run() {
         for (qsizetype k = 0; k < fetched.size(); ++k)
             if (finishStaging(fetched[k], extracted[size_t(k)]) == kStepDone) staged << fetched[k];
         lap(&mPhases.naming, &mark);
-        // One sync makes this batch's staged copies durable before any of
-        // them goes into place, and the previous batch's names, sidecars
-        // and backups durable before it is recorded as imported.
+        // One round of syncs makes this batch's staged copies durable
+        // before any of them goes into place, and the previous batch's names
+        // durable before it is recorded as imported (its sidecars and
+        // unstaged backups were synced as they were written).
         if (!staged.isEmpty() || !awaiting.isEmpty()) {
-            QStringList written;
-            if (mWrittenUnsynced) written << mWorkingFolder << mBackupWorkingFolder;
-            written << writtenFolders(awaiting);
-            if (VXResult err = syncFileSystemsOf(written)) {
+            if (VXResult err = syncWritten(stagedFiles(staged), writtenFolders(awaiting))) {
                 // Nothing of this batch is known to be on the disk: none of
                 // it goes into place; the previous one stays unrecorded.
                 const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
@@ -527,7 +556,6 @@ VXResult BRImportJob::run() {
                 awaiting.clear();
                 break;
             }
-            mWrittenUnsynced = false;
             lap(&mPhases.syncs, &mark);
             recordImported(awaiting);
             awaiting.clear();
@@ -542,7 +570,7 @@ VXResult BRImportJob::run() {
     }
     // The last batch in place reaches the disk before it is recorded.
     if (!awaiting.isEmpty()) {
-        const VXResult synced = syncFileSystemsOf(writtenFolders(awaiting));
+        const VXResult synced = syncWritten({}, writtenFolders(awaiting));
         lap(&mPhases.syncs, &mark);
         if (synced != kVXNoErr) {
             record(kLevelFatal, kVXErrFileWrite,
@@ -677,7 +705,6 @@ void BRImportJob::stageBackup(BRImportJobItem* item) {
     // placed (and its failure recorded then).
     const VXQtPath target = VXQtPathUtils::createPathWithUniqueName(VXQtPath(mBackupWorkingFolder, true),
                                                                     item->workingPath.filename(), true);
-    mWrittenUnsynced = true;
     if (VXQtPathUtils::copyFile(
             item->workingPath, target, [this] { return cancelled(); },
             VXQtPathUtils::Durability::kPrivateCallerSyncs) == kVXNoErr) {
@@ -726,9 +753,9 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     HandOver writes;
     VXThreads::runParts(helperThreads() + 1, "writing the sidecars of imported photos", [&](int part) {
         if (part > 0) {
-            // Each sidecar reaches the disk with the batch's sync, before
-            // the import counts its copy as imported.
-            VXFileMgr::DeferredSync batched;
+            // Each sidecar is synced here as it is written (before its
+            // name stands for it), on these threads, before the import
+            // counts its copy as imported.
             for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
                 SidecarWrite& w = sidecars[size_t(k)];
                 w.result =
@@ -871,12 +898,38 @@ void BRImportJob::removeMovedOriginal(BRImportJobItem* item) {
 }
 
 QStringList BRImportJob::writtenFolders(const QList<BRImportJobItem*>& items) const {
-    QStringList written{mParams->mDestination.toString()};
+    // Deepest first: a folder made for the run is synced before the one
+    // that gained its name.
+    QStringList written;
+    bool backups = false;
     for (BRImportJobItem* item : items) {
-        written << item->destinationFolder.toString();
-        if (!item->backupName.isEmpty()) written << item->backupFolder.toString();
+        addFoldersUpTo(item->destinationFolder.toString(), mParams->mDestination.toString(), &written);
+        if (!item->backupName.isEmpty()) {
+            addFoldersUpTo(item->backupFolder.toString(), mParams->mBackupFolder.toString(), &written);
+            backups = true;
+        }
+        // A file moved into place by one rename left its own folder.
+        if (!item->workingPath.isEmpty() &&
+            !VXQtPathUtils::isPathInsideFolder(item->workingPath.toString(), mWorkingFolder))
+            written << item->workingPath.pathOnly().toString();
+    }
+    // The folders that gained the run's new subfolder.
+    if (!items.isEmpty() && !mParams->mNewSubfolder.isEmpty()) {
+        written << QFileInfo(QDir::cleanPath(mParams->mDestination.toString())).path();
+        if (backups) written << QFileInfo(QDir::cleanPath(mParams->mBackupFolder.toString())).path();
     }
     return written;
+}
+
+QList<VXQtPath> BRImportJob::stagedFiles(const QList<BRImportJobItem*>& items) const {
+    QList<VXQtPath> files;
+    for (BRImportJobItem* item : items) {
+        if (!item->workingPath.isEmpty() &&
+            VXQtPathUtils::isPathInsideFolder(item->workingPath.toString(), mWorkingFolder))
+            files << item->workingPath;
+        if (!item->backupStaged.isEmpty()) files << item->backupStaged;
+    }
+    return files;
 }
 
 void BRImportJob::recordImported(const QList<BRImportJobItem*>& items) {
@@ -954,7 +1007,6 @@ VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
     const VXResult err = VXQtPathUtils::copyFile(
         item->downloadPath, target, [this] { return cancelled(); },
         VXQtPathUtils::Durability::kPrivateCallerSyncs);
-    mWrittenUnsynced = true;
     if (err) {
         if (!VXVolumes::isVolumeOnline(item->downloadPath.toString()) ||
             !QFileInfo(item->downloadPath.pathOnly().toString()).isDir())

@@ -166,8 +166,13 @@ private:
     QList<BRImportJobItem*> placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
                                        bool* userCancelled);
     Step placeItem(BRImportJobItem* item);
-    // The folders the items' copies went into (the destination's first).
+    // The folders the items went into (and those made above them), and the
+    // folder a file moved into place by a rename left: synced before the
+    // items are recorded as imported.
     QStringList writtenFolders(const QList<BRImportJobItem*>& items) const;
+    // The items' copies staged in the working folders, synced before any
+    // of them goes into place.
+    QList<VXQtPath> stagedFiles(const QList<BRImportJobItem*>& items) const;
     // The items are on the disk: counted and remembered as imported.
     void recordImported(const QList<BRImportJobItem*>& items);
     // The original of a move to another file system, once its copy is on
@@ -226,7 +231,6 @@ private:
     SXRenameEngine::SequenceCounter mBackupSequence;
     QMap<QString, bool> mCreatedFolders;
     bool mSynchronous = false;
-    bool mWrittenUnsynced = false; // the working folder holds copies not yet synced
     // Where a run's time went, in milliseconds, for its closing log line.
     struct Phases {
         double queued = 0, prepare = 0, staging = 0, naming = 0, syncs = 0, placing = 0, catalog = 0,

@@ -87,9 +87,9 @@ public:
     // there. `cancelled` is asked before every chunk; a cancel removes the
     // temporary copy and returns 1007. Links inside a folder are copied as
     // links, never followed. With kCallerSyncs the copy and its folder are
-    // not synced one by one: the caller syncs the file system once
-    // (syncFileSystem) for a batch of copies before anything relies on
-    // them, so such copies belong in a folder of the caller's own that a
+    // not synced one by one: the caller syncs them (syncItem of each copy
+    // and of the folders they went into, or syncFileSystem) for a batch of
+    // copies before anything relies on them, so such copies belong in a folder of the caller's own that a
     // crash may leave holding files whose bytes never reached the disk.
     // kPrivateCallerSyncs is kCallerSyncs for a file copied into a private
     // folder no one else reads (an import's working folder): it is written
@@ -109,6 +109,11 @@ public:
     // Writes every change of the file system that holds `path` to its disk
     // (syncfs): file bytes, names and renames alike.
     static VXResult syncFileSystem(const VXQtPath& path);
+    // Writes one file's bytes and attributes to its disk (fsync), or, for a
+    // folder, its entries: the names made in it, renamed into it or out of
+    // it. Unlike syncFileSystem it waits for nothing that other programs
+    // left unwritten on the same disk. Never follows a link.
+    static VXResult syncItem(const VXQtPath& path);
     // Moves without replacing anything at `target` (80). Across file systems
     // the item is copied as above and the source removed after the copy is in
     // place; a cancel leaves the source untouched. A folder whose copy stands

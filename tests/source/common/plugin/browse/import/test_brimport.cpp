@@ -938,6 +938,64 @@ TEST_F(Import, ACopyIsOnTheDiskBeforeItGoesIntoPlaceAndBeforeItIsRecordedAsImpor
     }
 }
 
+// Each staged copy (the destination's and the backup's) is synced before
+// it is renamed to its name, and every folder that gained a name (the
+// subfolders made for the run and those above them) after the last rename
+// and before the run ends.
+TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterIt) {
+    const QString card = openCard(makeCard("ORDER"));
+    dest = root + "/OrderDest";
+    QDir().mkpath(dest);
+    QDir().mkpath(root + "/OrderBackup");
+    std::mutex lock;
+    QList<QPair<QString, QString>> steps; // step, path
+    VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
+        if (std::string_view(step) == "sync" || std::string_view(step) == "rename") {
+            std::lock_guard<std::mutex> hold(lock);
+            steps.append({QString::fromLatin1(step), QDir::cleanPath(QString::fromStdString(path))});
+        }
+        return 0;
+    });
+    BRImportParams* params = cardParams(card);
+    params->mNewSubfolder = "Trip";
+    auto* folders = new SXRenameRules();
+    folders->mEnabled = true;
+    folders->mPattern = "{date_YYYY}/{date_MM}";
+    params->setSubfolderRules(folders);
+    folders->Release();
+    params->mBackupEnabled = true;
+    params->mBackupFolder = VXQtPath(root + "/OrderBackup", true);
+    const QJsonObject report = runBackground(params);
+    VXFileSys::setFaultHook({});
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
+    auto indexOf = [&](const QString& step, const QString& path, qsizetype from = 0) {
+        for (qsizetype k = from; k < steps.size(); ++k)
+            if (steps[k].first == step && steps[k].second == path) return k;
+        return qsizetype(-1);
+    };
+    qsizetype lastRename = -1;
+    int stagedRenames = 0;
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        if (steps[k].first != "rename") continue;
+        lastRename = k;
+        if (!steps[k].second.contains("/.scalora-tmp-")) continue;
+        ++stagedRenames;
+        const qsizetype synced = indexOf("sync", steps[k].second);
+        EXPECT_TRUE(synced >= 0 && synced < k) << steps[k].second.toStdString();
+    }
+    EXPECT_EQ(stagedRenames, 12); // six copies and six backups
+    QSet<QString> gained;
+    for (const QString& top : {dest, root + "/OrderBackup"})
+        for (const QString& f : filesUnder(top))
+            for (QString at = QFileInfo(top + "/" + f).path(); at.size() >= top.size();
+                 at = QFileInfo(at).path())
+                gained.insert(at);
+    EXPECT_TRUE(gained.contains(dest + "/Trip/2026")) << QStringList(gained.values()).join(",").toStdString();
+    for (const QString& folder : gained)
+        EXPECT_GE(indexOf("sync", folder, lastRename + 1), 0) << folder.toStdString();
+}
+
 TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
     const QString shots = root + "/Tethered";
     QDir().mkpath(shots);
@@ -1117,12 +1175,13 @@ TEST_F(Import, AMoveToAnotherFileSystemRemovesAnOriginalOnlyAfterItsCopyIsOnTheD
         EXPECT_EQ(QFileInfo::exists(shots + "/a.xmp"), !c.moved);
         if (c.moved) {
             EXPECT_TRUE(QFileInfo::exists(dest + "/a.xmp"));
-            // Both syncs (before placing and after) come before the first
-            // original goes.
+            // Every sync (the three copies' before placing, the
+            // destination's after) comes before the first original goes.
             const int firstRemoval = int(events->indexOf(QRegularExpression("remove .*")));
             ASSERT_GE(firstRemoval, 0) << events->join(", ").toStdString();
-            EXPECT_EQ(events->mid(0, firstRemoval).count(QStringLiteral("sync")), 2)
+            EXPECT_EQ(events->mid(0, firstRemoval).count(QStringLiteral("sync")), 4)
                 << events->join(", ").toStdString();
+            EXPECT_EQ(events->count(QStringLiteral("sync")), 4) << events->join(", ").toStdString();
         }
         EXPECT_FALSE(holdsTemporary(dest));
     }
