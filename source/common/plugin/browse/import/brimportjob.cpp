@@ -135,7 +135,7 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders) {
     std::atomic<qsizetype> next{0};
     std::mutex failedLock;
     VXResult failed = kVXNoErr;
-    const int parts = int(std::clamp<qsizetype>(files.size(), 1, 8));
+    const int parts = int(std::clamp<qsizetype>(files.size(), 1, 16));
     VXThreads::runParts(parts, "syncing imported files", [&](int) {
         for (qsizetype k = next++; k < files.size(); k = next++) {
             if (VXResult err = VXQtPathUtils::syncItem(files[k])) {
@@ -543,10 +543,11 @@ VXResult BRImportJob::run() {
         lap(&mPhases.naming, &mark);
         // One round of syncs makes this batch's staged copies durable
         // before any of them goes into place, and the previous batch's names
-        // durable before it is recorded as imported (its sidecars and
-        // unstaged backups were synced as they were written).
+        // and sidecars durable before it is recorded as imported (its
+        // unstaged backups were synced as they were copied).
         if (!staged.isEmpty() || !awaiting.isEmpty()) {
-            if (VXResult err = syncWritten(stagedFiles(staged), writtenFolders(awaiting))) {
+            if (VXResult err =
+                    syncWritten(stagedFiles(staged) + mUnsyncedSidecars, writtenFolders(awaiting))) {
                 // Nothing of this batch is known to be on the disk: none of
                 // it goes into place; the previous one stays unrecorded.
                 const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
@@ -556,6 +557,7 @@ VXResult BRImportJob::run() {
                 awaiting.clear();
                 break;
             }
+            mUnsyncedSidecars.clear();
             lap(&mPhases.syncs, &mark);
             recordImported(awaiting);
             awaiting.clear();
@@ -570,7 +572,8 @@ VXResult BRImportJob::run() {
     }
     // The last batch in place reaches the disk before it is recorded.
     if (!awaiting.isEmpty()) {
-        const VXResult synced = syncWritten({}, writtenFolders(awaiting));
+        const VXResult synced = syncWritten(mUnsyncedSidecars, writtenFolders(awaiting));
+        mUnsyncedSidecars.clear();
         lap(&mPhases.syncs, &mark);
         if (synced != kVXNoErr) {
             record(kLevelFatal, kVXErrFileWrite,
@@ -753,9 +756,9 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     HandOver writes;
     VXThreads::runParts(helperThreads() + 1, "writing the sidecars of imported photos", [&](int part) {
         if (part > 0) {
-            // Each sidecar is synced here as it is written (before its
-            // name stands for it), on these threads, before the import
-            // counts its copy as imported.
+            // The sidecars are synced together with the batch's folders,
+            // before the import counts their copies as imported.
+            VXFileMgr::DeferredSync batched;
             for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
                 SidecarWrite& w = sidecars[size_t(k)];
                 w.result =
@@ -1385,6 +1388,7 @@ QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrit
         if (!err) {
             const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(s.image));
             err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+            mUnsyncedSidecars << VXQtPath(sidecar);
         }
         if (!err || failed.contains(s.item)) continue;
         VXLogEvent(err, __FILE__, __LINE__);

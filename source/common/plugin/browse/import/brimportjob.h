@@ -173,6 +173,9 @@ private:
     // The items' copies staged in the working folders, synced before any
     // of them goes into place.
     QList<VXQtPath> stagedFiles(const QList<BRImportJobItem*>& items) const;
+    // Sidecars written for items in place, synced with the next round of
+    // syncs, before their items are recorded as imported.
+    QList<VXQtPath> mUnsyncedSidecars;
     // The items are on the disk: counted and remembered as imported.
     void recordImported(const QList<BRImportJobItem*>& items);
     // The original of a move to another file system, once its copy is on

@@ -994,6 +994,14 @@ TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterI
     EXPECT_TRUE(gained.contains(dest + "/Trip/2026")) << QStringList(gained.values()).join(",").toStdString();
     for (const QString& folder : gained)
         EXPECT_GE(indexOf("sync", folder, lastRename + 1), 0) << folder.toStdString();
+    // The sidecars written for the copies, before the run ends.
+    int sidecars = 0;
+    for (const QString& top : {dest, root + "/OrderBackup"})
+        for (const QString& f : filesUnder(top).filter(QRegularExpression("\\.xmp$"))) {
+            ++sidecars;
+            EXPECT_GE(indexOf("sync", QDir::cleanPath(top + "/" + f)), 0) << f.toStdString();
+        }
+    EXPECT_EQ(sidecars, 10); // the five photos' and their backups
 }
 
 TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
@@ -1175,13 +1183,14 @@ TEST_F(Import, AMoveToAnotherFileSystemRemovesAnOriginalOnlyAfterItsCopyIsOnTheD
         EXPECT_EQ(QFileInfo::exists(shots + "/a.xmp"), !c.moved);
         if (c.moved) {
             EXPECT_TRUE(QFileInfo::exists(dest + "/a.xmp"));
-            // Every sync (the three copies' before placing, the
-            // destination's after) comes before the first original goes.
+            // Every sync (the three copies' before placing, their three
+            // sidecars' and the destination's after) comes before the
+            // first original goes.
             const int firstRemoval = int(events->indexOf(QRegularExpression("remove .*")));
             ASSERT_GE(firstRemoval, 0) << events->join(", ").toStdString();
-            EXPECT_EQ(events->mid(0, firstRemoval).count(QStringLiteral("sync")), 4)
+            EXPECT_EQ(events->mid(0, firstRemoval).count(QStringLiteral("sync")), 7)
                 << events->join(", ").toStdString();
-            EXPECT_EQ(events->count(QStringLiteral("sync")), 4) << events->join(", ").toStdString();
+            EXPECT_EQ(events->count(QStringLiteral("sync")), 7) << events->join(", ").toStdString();
         }
         EXPECT_FALSE(holdsTemporary(dest));
     }
