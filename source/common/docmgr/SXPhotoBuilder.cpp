@@ -10,6 +10,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXImage.h"
 
@@ -241,6 +242,10 @@ VXResult SXPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParams*
     params->setThreads(mThreads);
     params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
     if (mSettings) params->setPresetData(mSettings->archive());
+    if (!mGuid.isEmpty()) params->setPhotoGUID(mGuid);
+    // Without the fall-back here, a photo waiting in the migration cache is
+    // converted by the job itself, on the preview worker.
+    if (!mUseMigrationFallback) VXPreviewSvc::prepareJob(params);
     *outParams = params;
     return kVXNoErr;
 }

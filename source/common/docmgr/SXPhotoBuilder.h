@@ -67,7 +67,8 @@ public:
     // Whether reading the photo's settings may first convert what the
     // catalog application handed over for it (on by default). Off, a photo
     // waiting in the migration cache loads with the settings it has, and
-    // the cache entry stays for a later load.
+    // the cache entry stays for a later load; the job makeParams makes then
+    // converts it as its compute step, on the preview worker.
     void setUseMigrationFallback(bool on) { mUseMigrationFallback = on; }
     bool useMigrationFallback() const { return mUseMigrationFallback; }
 

@@ -80,7 +80,14 @@ struct FakeMigration {
     static inline VXResult answer = kVXNoErr;
     static inline bool converts = false;
     static inline int calls = 0;
+    static inline int prepared = 0;
     static inline const QByteArray kMigrated = QByteArrayLiteral("migrated settings");
+
+    // The preview service's job preparation: the job converts by itself.
+    static void prepare(VXPreviewSvcParams* params) {
+        ++prepared;
+        params->setConvertLrSettings(true);
+    }
 
     static VXResult migrate(const VXQtPath&, const QString& guid, int32_t, VXProgress*, bool* outMigrated) {
         ++calls;
@@ -123,6 +130,7 @@ TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
     const QByteArray own = QByteArrayLiteral("own settings");
     ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, own, QString(), "test"), 0);
     SXPhotoBuilder::setSettingsMigration(&FakeMigration::migrate);
+    VXPreviewSvc::setJobPreparation(&FakeMigration::prepare);
 
     const struct {
         const char* name;
@@ -143,6 +151,7 @@ TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         FakeMigration::calls = 0;
+        FakeMigration::prepared = 0;
         FakeMigration::converts = r.converts;
         FakeMigration::answer = r.answer;
         SXPhotoBuilder builder;
@@ -155,6 +164,11 @@ TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
         EXPECT_EQ(params->presetData(), r.settings);
         EXPECT_EQ(builder.settingsMigrated(), r.migrated);
         EXPECT_EQ(FakeMigration::calls, r.calls);
+        // Without the fall-back the job, keyed by the photo's GUID, is
+        // prepared to convert on the preview worker.
+        EXPECT_EQ(params->photoGUID(), guid);
+        EXPECT_EQ(FakeMigration::prepared, r.fallback ? 0 : 1);
+        EXPECT_EQ(params->convertLrSettings(), !r.fallback);
         params->Release();
     }
     // The converted settings are the photo's own from now on.
@@ -167,6 +181,7 @@ TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
     params->Release();
 
     SXPhotoBuilder::setSettingsMigration(nullptr);
+    VXPreviewSvc::setJobPreparation(nullptr);
     VXNDService::sharedInstance()->shutdown();
     VXNDService::setSharedInstance(nullptr);
     VXExploreService::setSharedInstance(nullptr);

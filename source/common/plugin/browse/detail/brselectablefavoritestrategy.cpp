@@ -245,6 +245,8 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     };
 
     SXPhotoBuilder builder;
+    // A photo handed over with develop settings converts in the job.
+    builder.setUseMigrationFallback(false);
     VXPreviewSvcParams* made = nullptr;
     if (VXResult err = builder.makeParams(key, &made)) {
         if (err != kVXErrNotFound) favoriteLogged(err, __LINE__);

@@ -254,6 +254,8 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
     if (!item) return kVXErrNullObject;
     if (!mPreviewSvc) return compareLoadingLogged(kVXErrNullObject, __LINE__);
     SXPhotoBuilder builder;
+    // A photo handed over with develop settings converts in the job.
+    builder.setUseMigrationFallback(false);
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(item->key, &params)) {
         // A photo that cannot be read at all shows the placeholder.

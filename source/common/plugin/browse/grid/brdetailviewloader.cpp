@@ -224,6 +224,8 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
         }
     }
     SXPhotoBuilder builder;
+    // A photo handed over with develop settings converts in the job.
+    builder.setUseMigrationFallback(false);
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(entry.key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
@@ -233,7 +235,7 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
     }
     const bool cloud = entry.key.origin() == VXExploreKey::kOriginNimbrel;
     bool isRaw = params->url().isRawPhoto() || cloud;
-    bool render = entry.render || !params->presetData().isEmpty() || cloud;
+    bool render = entry.render || !params->presetData().isEmpty() || params->convertLrSettings() || cloud;
     if (!isRaw) render = true;
     const bool rawRender = isRaw && render;
     // A raw photo that is not rendered shows its embedded preview; every
@@ -282,6 +284,8 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
     }
     if (other) cancelCurrentJob();
     SXPhotoBuilder builder;
+    // A photo handed over with develop settings converts in the job.
+    builder.setUseMigrationFallback(false);
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
@@ -323,6 +327,8 @@ VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t w
     if (!key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
     if (!mPreviewSvc) return loaderLogged(kVXErrNullObject, __LINE__);
     SXPhotoBuilder builder;
+    // A photo handed over with develop settings converts in the job.
+    builder.setUseMigrationFallback(false);
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
