@@ -214,9 +214,12 @@ public:
         default:
             break;
         }
-        // The hour of the capture time where the photo is looked at (the
-        // stored time is UTC), in the quarters the time-of-day labels name.
-        static const QString hour = "CAST(strftime('%H', m.capture_date, 'localtime') AS INTEGER)";
+        // The hour of the capture time where the photo is looked at, in the
+        // quarters the time-of-day labels name: a time stored in UTC (with
+        // its "Z") in local time, one stored without a zone as it stands.
+        static const QString hour =
+            "CAST(CASE WHEN substr(m.capture_date, -1) = 'Z' THEN strftime('%H', m.capture_date, "
+            "'localtime') ELSE strftime('%H', m.capture_date) END AS INTEGER)";
         static const int quarters[][2] = {{6, 11}, {12, 17}, {18, 23}, {0, 5}};
         if (p.timeOfDay >= kVXExploreTimeMorning && p.timeOfDay <= kVXExploreTimeNight) {
             const auto& q = quarters[p.timeOfDay - kVXExploreTimeMorning];
@@ -306,7 +309,18 @@ public:
                 terms << column + " <= ?";
             }
         };
-        range("m.capture_date", p.captureDateStart, p.captureDateEnd);
+        // A capture time stored without a zone is a wall-clock time: it is
+        // compared with the bounds' wall-clock times where it is looked at.
+        auto captureBound = [&](const QDateTime& bound, const char* op) {
+            if (!bound.isValid()) return;
+            values << isoText(bound)
+                   << bound.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            terms << QStringLiteral("(CASE WHEN substr(m.capture_date, -1) = 'Z' THEN m.capture_date %1 ? "
+                                    "ELSE m.capture_date %1 ? END)")
+                         .arg(QLatin1String(op));
+        };
+        captureBound(p.captureDateStart, ">=");
+        captureBound(p.captureDateEnd, "<=");
         range("i.file_modified", p.modifiedDateStart, p.modifiedDateEnd);
         if (p.favoriteOnly) terms << "i.favorite <> 0";
         // The scope switches: each must hold, or with search type 1 any.

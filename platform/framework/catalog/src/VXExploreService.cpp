@@ -76,12 +76,16 @@ public:
             return true;
         };
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-        const bool withMs = t.size() == 24 && t[19] == '.' && digits(20, 3, &ms);
-        if ((withMs || t.size() == 20) && t.back() == 'Z' && t[4] == '-' && t[7] == '-' && t[10] == 'T' &&
-            t[13] == ':' && t[16] == ':' && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d) &&
-            digits(11, 2, &h) && digits(14, 2, &mi) && digits(17, 2, &sec) && y > 0 &&
-            QDate::isValid(y, mo, d) && QTime::isValid(h, mi, sec, ms))
-            return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), Qt::UTC);
+        // A capture time the camera gave without a zone is kept as the same
+        // wall-clock time, without the "Z": local time wherever it is read.
+        const bool utc = !t.empty() && t.back() == 'Z';
+        const size_t size = utc ? t.size() - 1 : t.size();
+        const bool withMs = size == 23 && t[19] == '.' && digits(20, 3, &ms);
+        if ((withMs || size == 19) && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' &&
+            t[16] == ':' && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d) && digits(11, 2, &h) &&
+            digits(14, 2, &mi) && digits(17, 2, &sec) && y > 0 && QDate::isValid(y, mo, d) &&
+            QTime::isValid(h, mi, sec, ms))
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), utc ? Qt::UTC : Qt::LocalTime);
         return QDateTime::fromString(QString::fromUtf8(t.data(), static_cast<int>(t.size())),
                                      Qt::ISODateWithMs);
     }
@@ -114,6 +118,15 @@ public:
     }
     static QVariant dateText(const QDateTime& d) {
         return d.isValid() ? QVariant(d.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
+    }
+    // A capture date: one without a zone (local time, as a camera writes
+    // it) keeps its wall-clock date and time, written without a zone, so it
+    // is shown and filed at the same hour in every time zone; one with a
+    // zone is written in UTC like every other date.
+    static QVariant captureDateText(const QDateTime& d) {
+        if (d.isValid() && d.timeSpec() == Qt::LocalTime)
+            return QVariant(d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        return dateText(d);
     }
 
     static VXExploreBaseItem* fromRow(const VXSQLiteStatement& s) {
@@ -1645,7 +1658,8 @@ VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExp
     s.bind(1, guid).bind(2, m.orientation).bind(3, m.cameraOrientation).bind(4, m.make).bind(5, m.model);
     s.bind(6, m.lensMake).bind(7, m.lensModel).bind(8, m.width).bind(9, m.height).bind(10, m.colorProfile);
     s.bind(11, m.colorProfileEnum).bind(12, m.keywords.join(QChar('\n')));
-    s.bind(13, VXExploreStore::dateText(m.captureDate)).bind(14, VXExploreStore::dateText(m.changedDate));
+    s.bind(13, VXExploreStore::captureDateText(m.captureDate))
+        .bind(14, VXExploreStore::dateText(m.changedDate));
     s.bind(15, QString::fromUtf8(VXExploreMetadataDetailsToJson(m)));
     return s.exec();
 }
@@ -1682,6 +1696,11 @@ QJsonValue textOrNullJson(const QString& text) {
 
 QJsonValue dateJson(const QDateTime& date) {
     const QVariant text = VXExploreStore::dateText(date);
+    return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text.toString());
+}
+
+QJsonValue captureDateJson(const QDateTime& date) {
+    const QVariant text = VXExploreStore::captureDateText(date);
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text.toString());
 }
 
@@ -1795,7 +1814,7 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
                 QJsonArray{row.guid, m.orientation, m.cameraOrientation, textOrNullJson(m.make),
                            textOrNullJson(m.model), textOrNullJson(m.lensMake), textOrNullJson(m.lensModel),
                            m.width, m.height, textOrNullJson(m.colorProfile), m.colorProfileEnum,
-                           textOrNullJson(m.keywords.join(QChar('\n'))), dateJson(m.captureDate),
+                           textOrNullJson(m.keywords.join(QChar('\n'))), captureDateJson(m.captureDate),
                            dateJson(m.changedDate), QString::fromUtf8(VXExploreMetadataDetailsToJson(m))});
         }
         // The keywords the master list does not hold yet, told once each.

@@ -14,10 +14,13 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <atomic>
 #include <functional>
 #include <thread>
 
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -250,6 +253,103 @@ TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
 // file the catalog took with a record (an import's copy, whose added
 // keywords reach its sidecar a moment later) after that. The file is read
 // again only once it is no longer the file the catalog took.
+// A capture time without a zone is the camera's wall-clock time: the catalog
+// hands it back, and searches by it, at the same date and hour whatever zone
+// it was written and is read in. One with a zone stays the same instant.
+TEST(CatalogMetadata, ACaptureTimeWithoutAZoneKeepsItsWallClockDateAndHourInEveryZone) {
+    const char* const saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    auto zone = [](const char* tz) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    };
+    const struct {
+        const char* written;
+        const char* read;
+    } zones[] = {{"Europe/Berlin", "America/New_York"}, {"America/New_York", "Europe/Berlin"}};
+    int n = 0;
+    for (const auto& z : zones) {
+        SCOPED_TRACE(std::string(z.written) + " then " + z.read);
+        const QString dir = tempFolder();
+        MetadataCatalog catalog(dir + QStringLiteral("/catalog%1").arg(++n));
+        ASSERT_EQ(catalog.result, kVXNoErr);
+        zone(z.written);
+        const QString wall = dir + "/wall.jpg";
+        const QString zoned = dir + "/zoned.jpg";
+        const QString edited = dir + "/edited.jpg";
+        for (const QString& path : {wall, zoned, edited})
+            ASSERT_EQ(writePhotoFixture("jpg", path, {}), "");
+        const QDateTime local(QDate(2026, 7, 15), QTime(1, 11), Qt::LocalTime);
+        const QDateTime utc(QDate(2026, 7, 15), QTime(12, 11), Qt::UTC);
+        Props a, b;
+        a.captureDate = local;
+        b.captureDate = utc;
+        QList<VXExploreKey> keys;
+        QList<bool> added;
+        ASSERT_EQ(catalog.service->addPhotosWithMetadata({{VXQtPath(wall), a}, {VXQtPath(zoned), b}},
+                                                         "import", &keys, &added),
+                  kVXNoErr);
+        // A date set on a catalogued photo goes in the same way.
+        VXExploreBaseItem* photo = catalog.read(edited);
+        if (!photo) {
+            bool found = false;
+            ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(edited), &found), kVXNoErr);
+            photo = catalog.read(edited);
+        }
+        ASSERT_NE(photo, nullptr);
+        Props m = photo->metadata();
+        m.captureDate = local;
+        photo->setMetadata(m);
+        ASSERT_EQ(catalog.service->update(photo, kVXExploreWriteProperties, "test"), kVXNoErr);
+        photo->Release();
+        zone(z.read);
+        for (const QString& path : {wall, edited}) {
+            SCOPED_TRACE(path.toStdString());
+            VXExploreBaseItem* item = catalog.read(path);
+            ASSERT_NE(item, nullptr);
+            const QDateTime back = item->metadata().captureDate;
+            item->Release();
+            EXPECT_EQ(back.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
+            EXPECT_EQ(back.timeSpec(), Qt::LocalTime);
+        }
+        VXExploreBaseItem* item = catalog.read(zoned);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->metadata().captureDate, utc);
+        item->Release();
+        // Searched by the hour of night and by a range of wall-clock times
+        // where it is looked at: the photos taken at 01:11 there.
+        auto found = [&](const std::function<void(VXExploreSearchParams&)>& set) {
+            VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+            set(node.get()->leftParams());
+            VXExploreResultView* view = nullptr;
+            EXPECT_EQ(catalog.service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view),
+                      kVXNoErr);
+            QStringList names;
+            if (!view) return names;
+            for (const VXExploreKey& key : view->keys()) {
+                VXQtPath path;
+                catalog.service->pathForKey(key, &path);
+                names << path.filename();
+            }
+            view->Release();
+            names.sort();
+            return names;
+        };
+        EXPECT_EQ(found([](VXExploreSearchParams& p) { p.setTimeOfDay(kVXExploreTimeNight); }),
+                  (QStringList{"edited.jpg", "wall.jpg"}));
+        EXPECT_EQ(found([&](VXExploreSearchParams& p) {
+                      p.setCaptureDateRange(QDateTime(QDate(2026, 7, 15), QTime(1, 0), Qt::LocalTime),
+                                            QDateTime(QDate(2026, 7, 15), QTime(1, 30), Qt::LocalTime));
+                  }),
+                  (QStringList{"edited.jpg", "wall.jpg"}));
+    }
+    if (saved)
+        ::setenv("TZ", before.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST(CatalogMetadata, ARewrittenFileIsReadAgainOnlyWhenItIsNoLongerTheOneCatalogued) {
     const QString dir = tempFolder();
     const QString path = dir + "/copy.jpg";
