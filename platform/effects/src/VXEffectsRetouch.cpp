@@ -156,9 +156,42 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         }
         return false;
     };
-    // Every ring pixel is compared; a cost is the mean squared difference.
-    // The source of the region and its ring lies inside the image.
-    auto cost = [&](int32_t dx, int32_t dy) {
+    // The detail at a pixel: its squared differences to the pixels right of
+    // and below it (those inside the image).
+    auto detailAt = [&](int32_t x, int32_t y) {
+        const uint16_t* a = at(x, y);
+        const uint16_t* r = x + 1 < width ? at(x + 1, y) : a;
+        const uint16_t* d = y + 1 < height ? at(x, y + 1) : a;
+        double e = 0;
+        for (int32_t p = 0; p < colorPlanes; ++p) {
+            const double h = double(r[p]) - double(a[p]), v = double(d[p]) - double(a[p]);
+            e += h * h + v * v;
+        }
+        return e;
+    };
+    // How much detail the surroundings have: the ring's, between known
+    // pixels only (the spot's own edge would count as detail).
+    double ringDetail = 0;
+    {
+        int64_t counted = 0;
+        for (int32_t i : ring) {
+            const int32_t x = i % area.width, y = i / area.width;
+            if (x + 1 >= area.width || y + 1 >= area.height ||
+                cls[size_t(y) * size_t(area.width) + size_t(x + 1)] == 1 ||
+                cls[size_t(y + 1) * size_t(area.width) + size_t(x)] == 1)
+                continue;
+            ringDetail += detailAt(area.x + x, area.y + y);
+            ++counted;
+        }
+        if (counted) ringDetail /= double(counted);
+    }
+    // A cost is the mean squared difference of every ring pixel, plus the
+    // detail the source would bring beyond what the surroundings have: the
+    // heal keeps the source's texture, so a source whose ring matches but
+    // whose inside holds a line, an edge or another spot would paint that
+    // into a smooth cheek. The source of the region and its ring lies
+    // inside the image.
+    auto ringCost = [&](int32_t dx, int32_t dy) {
         VXEffectsRetouchRect src = area;
         src.x += dx;
         src.y += dy;
@@ -175,16 +208,44 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         }
         return sum / double(ring.size());
     };
+    auto extraDetail = [&](int32_t dx, int32_t dy) {
+        if (region.empty()) return 0.0;
+        double detail = 0;
+        for (int32_t i : region)
+            detail += detailAt(area.x + i % area.width + dx, area.y + i / area.width + dy);
+        return std::max(0.0, detail / double(region.size()) - ringDetail);
+    };
+    auto cost = [&](int32_t dx, int32_t dy) {
+        const double c = ringCost(dx, dy);
+        return c == std::numeric_limits<double>::max() ? c : c + extraDetail(dx, dy);
+    };
     const int32_t reach = std::max({searchRadius, rect.width * 2, rect.height * 2, 8});
     const int32_t step = std::max(1, std::min(rect.width, rect.height) / 4);
-    double best = std::numeric_limits<double>::max();
-    int32_t bx = 0, by = 0;
+    // The coarse grid by the rings alone; the inside's detail is weighed
+    // for the few best of them (it costs more than a ring to look at).
+    struct Candidate {
+        double cost;
+        int32_t order, dx, dy;
+    };
+    std::vector<Candidate> grid;
     for (int32_t dy = -reach; dy <= reach; dy += step)
         for (int32_t dx = -reach; dx <= reach; dx += step) {
             if (dx * dx + dy * dy > reach * reach) continue;
-            const double c = cost(dx, dy);
-            if (c < best) best = c, bx = dx, by = dy;
+            const double c = ringCost(dx, dy);
+            if (c != std::numeric_limits<double>::max()) grid.push_back({c, int32_t(grid.size()), dx, dy});
         }
+    constexpr size_t kWeighed = 8;
+    const size_t weighed = std::min(kWeighed, grid.size());
+    std::partial_sort(grid.begin(), grid.begin() + std::ptrdiff_t(weighed), grid.end(),
+                      [](const Candidate& a, const Candidate& b) {
+                          return a.cost < b.cost || (a.cost == b.cost && a.order < b.order);
+                      });
+    double best = std::numeric_limits<double>::max();
+    int32_t bx = 0, by = 0;
+    for (size_t k = 0; k < weighed; ++k) {
+        const double c = grid[k].cost + extraDetail(grid[k].dx, grid[k].dy);
+        if (c < best) best = c, bx = grid[k].dx, by = grid[k].dy;
+    }
     if (best == std::numeric_limits<double>::max()) return false;
     // Refined around the best coarse offset: the eight neighbours at half
     // the last distance, down to single pixels.

@@ -174,6 +174,50 @@ TEST(Retouch, BlemishRemovesADotFromATexturedFixture) {
     EXPECT_EQ(after[(size_t(5) * w + 5) * 3], textureAt(5, 5, 0));
 }
 
+// A spot on smooth skin: the heal keeps its source's texture, so a source
+// whose surroundings match but whose inside crosses a dark line would paint
+// that line over the spot. With a line put right where the search went
+// before, the heal takes another source and the spot comes out as smooth
+// as the skin around it.
+TEST(Retouch, BlemishCarriesNoLineIntoSmoothSkin) {
+    constexpr int32_t w = 160, h = 120, cx = 80, cy = 60, r = 4;
+    auto skin = [](int32_t x, int32_t y, int32_t p) {
+        return uint16_t(36000 + 40 * x + 25 * y - 3000 * p + 60 * ((x * 7 + y * 13) % 5));
+    };
+    auto heal = [&](auto&& pixelAt, int32_t* sx, int32_t* sy) {
+        VXImageOwner image(makeImage(w, h, 3, 0, pixelAt));
+        PCStackCtrlrOwner stack(stackOf(image.get()));
+        VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchHeal, {{cx + 0.5, cy + 0.5}}, 8, 0.3);
+        s.searchRadius = 40;
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        EXPECT_EQ(VXCoreStackApplyRetouch(stack.get(), s, nullptr, &cmd), kVXNoErr);
+        std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+        *sx = cmd ? cmd->sourceX() : 0;
+        *sy = cmd ? cmd->sourceY() : 0;
+        return pixels(stack.get());
+    };
+    auto spot = [&](int32_t x, int32_t y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+    int32_t dx = 0, dy = 0;
+    heal([&](int32_t x, int32_t y, int32_t p) { return spot(x, y) ? uint16_t(9000) : skin(x, y, p); }, &dx,
+         &dy);
+    ASSERT_TRUE(dx != 0 || dy != 0);
+    // A dark dash across the middle of that source.
+    auto onLine = [&](int32_t x, int32_t y) { return y == cy + dy && std::abs(x - (cx + dx)) <= 3; };
+    int32_t lx = 0, ly = 0;
+    const std::vector<uint16_t> after = heal(
+        [&](int32_t x, int32_t y, int32_t p) {
+            return spot(x, y) ? uint16_t(9000) : onLine(x, y) ? uint16_t(6000) : skin(x, y, p);
+        },
+        &lx, &ly);
+    EXPECT_TRUE(lx != dx || ly != dy) << "the source with the line was taken again";
+    double worst = 0;
+    for (int32_t y = cy - 6; y <= cy + 6; ++y)
+        for (int32_t x = cx - 6; x <= cx + 6; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                worst = std::max(worst, std::abs(double(after[(size_t(y) * w + x) * 3 + p]) - skin(x, y, p)));
+    EXPECT_LT(worst, 2500) << "source offset " << lx << ", " << ly;
+}
+
 // ---- Strokes where the render shows the layer --------------------------------------------
 
 namespace {

@@ -43,8 +43,10 @@ VXResult VXEffectsRetouchBlend(uint16_t* dst, const uint16_t* src, const float* 
 // above zero inside `rect` of an image `width` x `height`): among offsets
 // within `searchRadius` pixels (at least the region's size away, so the
 // source does not overlap it), the one whose ring of pixels around the
-// region best matches the region's own ring (sum of squared differences),
-// searched on a coarse grid and then refined. False when no offset keeps
+// region best matches the region's own ring (sum of squared differences)
+// and whose inside holds no more detail than that ring (a line or an edge
+// inside the source would be carried into the region), searched on a
+// coarse grid and then refined. False when no offset keeps
 // the source inside the image.
 bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
