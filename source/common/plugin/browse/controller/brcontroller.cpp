@@ -1585,6 +1585,15 @@ void BRController::reprocessPhotoPreviews() {
         if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty()) paths.append(path.toString());
         removeFromDiskCaches(key);
         if (mGridLink && mGridLink->containsKey(key)) mGridLink->processPreview(key);
+        // The photo the detail view shows is loaded again with its new
+        // settings (a hand-over converted while it was shown, for one);
+        // any other loses what the view kept of it.
+        if (mDetailView) {
+            if (mDetailViewShown && mDetailView->isActive() && key == mDetailView->currentKey())
+                mDetailView->requestReload();
+            else
+                mDetailView->forgetCachedEntry(key);
+        }
         reprocessSecondaryPhotoPreview(key);
         done.append(guid);
     }
