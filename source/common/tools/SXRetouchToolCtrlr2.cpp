@@ -173,7 +173,7 @@ bool SXRetouchToolCtrlrBase2::coversWholePhoto(const std::vector<VXEffectsBrushD
         "SXRetouchToolCtrlrBase2",
         "The stroke covers the whole photo, so there is nothing around it to heal it from. Make the brush "
         "smaller or zoom in, and stroke again.");
-    VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrNotSupported, "stroke refused: %s",
+    VXLogWithParams(kVXLogInfo, "SXRetouchToolCtrlrBase2", kVXErrBadArgument, "stroke refused: %s",
                     why.toUtf8().constData());
     tellUser(why, false);
     return true;
