@@ -25,6 +25,7 @@
 
 #include "benchcatalog.h"
 #include "benchphoto.h"
+#include "benchsettings.h"
 #include "benchstats.h"
 #include "brpreflightworker.h"
 #include "brundocmdapplypreset.h"
@@ -41,31 +42,6 @@
 #include "vx/framework/VXPreviewSvcEntry.h"
 
 namespace {
-
-bool startSettings(const QString& folder) {
-    auto* params = new VXNDServiceParams();
-    params->setDatabaseLocation(VXQtPath(folder + "/NDService", true));
-    params->setUserPresetFileLocation(VXQtPath(folder + "/Presets", true));
-    params->setFactoryPresetFileLocation(VXQtPath(folder + "/Factory", true));
-    params->setWriteSidecarFiles(false);
-    const VXResult err = VXNDService::initialize(params);
-    params->Release();
-    return err == kVXNoErr;
-}
-
-// Settings with a film-grain filter, as a preset keeps them.
-QByteArray grainArchive(int32_t width, int32_t height) {
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 1) != kVXNoErr) return {};
-    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
-    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain),
-                            PCModel::kBundleFilmGrain, -1) != kVXNoErr)
-        return {};
-    CFDataRef data = nullptr;
-    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
-    CFRef<CFDataRef> hold(data);
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
-}
 
 QList<VXExploreKey> keysOf(VXExploreService* catalog, const QString& folder, int count) {
     QList<VXExploreKey> keys;
@@ -96,7 +72,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog || !startSettings(dir.path() + "/settings")) {
+    if (!catalog || !benchsettings::startService(dir.path() + "/settings")) {
         std::fprintf(stderr, "the catalog or the settings service cannot be opened\n");
         return 1;
     }
@@ -162,7 +138,7 @@ int main(int argc, char** argv) {
     VXNDService* settings = VXNDService::sharedInstance();
     QStringList guids;
     catalog->guidsForKeys(keys.mid(0, applied), &guids);
-    const QByteArray grain = grainArchive(64, 48);
+    const QByteArray grain = benchsettings::archive(64, 48, true);
     const QString editKey = SXHostConfig::preferredSettingsKey();
     QUndoStack undo;
     std::vector<double> commandTimes, directTimes;

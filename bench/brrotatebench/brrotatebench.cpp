@@ -35,6 +35,7 @@
 
 #include "benchcatalog.h"
 #include "benchphoto.h"
+#include "benchsettings.h"
 #include "benchstats.h"
 #include "brcapturedatedialog.h"
 #include "brcontroller.h"
@@ -59,41 +60,6 @@
 namespace {
 
 class BenchHost : public KMFHost {};
-
-bool startSettings(const QString& folder) {
-    auto* params = new VXNDServiceParams();
-    params->setDatabaseLocation(VXQtPath(folder + "/NDService", true));
-    params->setUserPresetFileLocation(VXQtPath(folder + "/Presets", true));
-    params->setFactoryPresetFileLocation(VXQtPath(folder + "/Factory", true));
-    params->setWriteSidecarFiles(false);
-    const VXResult err = VXNDService::initialize(params);
-    params->Release();
-    return err == kVXNoErr;
-}
-
-QByteArray archiveFor(int32_t width, int32_t height) {
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 1) != kVXNoErr) return {};
-    CFDataRef data = nullptr;
-    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
-    CFRef<CFDataRef> hold(data);
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
-}
-
-// Settings with a film-grain filter, as Copy Settings keeps them.
-QByteArray grainArchive(int32_t width, int32_t height) {
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 1) != kVXNoErr) return {};
-    VXCoreStackBundle* bundle = nullptr;
-    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
-    if (stack->insertBundle(PCStackCtrlr::groupClassForBundle(PCModel::kBundleFilmGrain),
-                            PCModel::kBundleFilmGrain, -1, &bundle) != kVXNoErr)
-        return {};
-    CFDataRef data = nullptr;
-    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
-    CFRef<CFDataRef> hold(data);
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
-}
 
 // The settings of each photo read and `make` of them written, in a loop.
 template <typename Make> bool settingsDirectly(VXNDService* settings, const QStringList& guids, Make make) {
@@ -190,7 +156,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog || !startSettings(dir.path() + "/settings")) {
+    if (!catalog || !benchsettings::startService(dir.path() + "/settings")) {
         std::fprintf(stderr, "the catalog or the settings service cannot be opened\n");
         return 1;
     }
@@ -222,7 +188,7 @@ int main(int argc, char** argv) {
     VXNDService* settings = VXNDService::sharedInstance();
     QStringList guids;
     catalog->guidsForKeys(keys, &guids);
-    const QByteArray archive = archiveFor(64, 48);
+    const QByteArray archive = benchsettings::archive(64, 48, false);
     VXImageRef thumb = benchphoto::gradientImage(64, 48);
     auto plugin = std::make_unique<BRPlugin>();
     BenchHost host;
@@ -268,7 +234,7 @@ int main(int argc, char** argv) {
 
     // Paste and reset over the same photos (merged paste of a film grain,
     // reset of the effects settings).
-    const QByteArray grain = grainArchive(64, 48);
+    const QByteArray grain = benchsettings::archive(64, 48, true);
     QUndoStack undo;
     double pasteLatency = 0, resetLatency = 0;
     const double pasteDirect = benchstats::medianTime(runs, [&] {

@@ -25,6 +25,7 @@
 
 #include "benchcatalog.h"
 #include "benchphoto.h"
+#include "benchsettings.h"
 #include "benchstats.h"
 #include "brundocmdeditmetadata.h"
 #include "brundocmdgetmetadata.h"
@@ -44,20 +45,6 @@ public:
     VXResult pathForGuid(const QString&, VXQtPath*) override { return kVXErrNotSupported; }
 };
 
-bool startSettingsService(const QString& folder) {
-    auto* nd = new VXNDServiceParams();
-    nd->setDatabaseLocation(VXQtPath(folder + "/NDService", true));
-    nd->setUserPresetFileLocation(VXQtPath(folder + "/Presets", true));
-    nd->setFactoryPresetFileLocation(VXQtPath(folder + "/Factory", true));
-    nd->setWriteSidecarFiles(false);
-    auto* none = new NoSidecars();
-    nd->setSidecarPathResolver(none);
-    none->Release();
-    const VXResult err = VXNDService::initialize(nd);
-    nd->Release();
-    return err == kVXNoErr;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +62,10 @@ int main(int argc, char** argv) {
                                             480, &shoot))
         return 1;
     VXExploreService* catalog = shoot.catalog;
-    if (!startSettingsService(dir.path())) return 1;
+    auto* none = new NoSidecars();
+    const bool started = benchsettings::startService(dir.path(), none);
+    none->Release();
+    if (!started) return 1;
     QList<VXExploreKey> keys;
     QStringList paths;
     for (int i = 0; i < photos; ++i) {
