@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ibrcontroller.h"
+#include "brplaingridowner.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
@@ -48,7 +48,7 @@ struct BRFindSimilarHooks {
     QList<QPair<QKeySequence, int>> labelShortcutIds;
 };
 
-class BRFindSimilarController : public QObject, public IBRController {
+class BRFindSimilarController : public QObject, public BRPlainGridOwner {
     Q_OBJECT
 public:
     // Delete mode (the photos to the trash) and reject mode (the catalog's
@@ -121,31 +121,17 @@ public:
     Buttons buttons() const;
     Buttons updateActionButtons() const { return buttons(); }
 
-    // ---- the browse controller of the window's grid
+    // ---- the browse controller of the window's grid (a plain grid owner's
+    // answers, apart from these)
     TessolSmallBigSliderWidget* sizeSlider() override { return mSizeSlider; }
     int32_t previewSvcClientID() override { return 0; }
     BRGridController* gridController() override { return nullptr; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, const BItemMetadataParams&) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
-    void setSortParams(const VXExploreSortParams&) override {}
     VXExploreSearchNode* searchNode() override { return nullptr; }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return nullptr; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
     // Browse's turn of the photos (one step on its undo stack); 0 and
     // nothing without photos or without browse.
     VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction) override;
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
     VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return 0; }
-    void openDetailView() override {}
-    BRViewLocation* viewLocation() override { return nullptr; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
         return 0;
     }
@@ -153,9 +139,6 @@ public:
         matches = false;
         return 0;
     }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
     // The label keys: browse's commands on the photos; false for none or
     // without browse. The colour label "None" (or empty) clears it.
     using IBRController::setColorLabel;
