@@ -69,6 +69,22 @@ struct HealStack {
         EXPECT_EQ(group->insertNodeAtIndex(bundle, 0), kVXNoErr);
         return bundle;
     }
+    // A new stack on the same image from this one's archive (the caller
+    // owns it); null when the archive could not be made or read.
+    PCStackCtrlr* reloaded() {
+        CFDataRef bytes = nullptr;
+        EXPECT_EQ(stack.get()->createArchive(nullptr, bytes), kVXNoErr);
+        if (!bytes) return nullptr;
+        CFRef<CFDataRef> archive(bytes);
+        auto* copy = new PCStackCtrlr();
+        copy->loadImage(&params);
+        copy->configure();
+        if (copy->loadArchive(archive.get()) != kVXNoErr) {
+            copy->Release();
+            return nullptr;
+        }
+        return copy;
+    }
 };
 
 std::vector<uint16_t> renderAt(VXCoreStackCtrlr* stack, float mag) {
@@ -196,13 +212,8 @@ TEST(StackHealing, StrokesSurviveAnArchiveAndTheirSourceStillMoves) {
     const VXCoreStackHealStrokeData data = bundle->strokeData();
     const std::vector<uint16_t> healed = renderAt(s.stack.get(), 1);
 
-    CFDataRef bytes = nullptr;
-    ASSERT_EQ(s.stack.get()->createArchive(nullptr, bytes), kVXNoErr);
-    CFRef<CFDataRef> archive(bytes);
-    PCStackCtrlrOwner loaded(new PCStackCtrlr());
-    loaded.get()->loadImage(&s.params);
-    loaded.get()->configure();
-    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    PCStackCtrlrOwner loaded(s.reloaded());
+    ASSERT_NE(loaded.get(), nullptr);
     VXCoreStackGroup* group = loaded.get()->healingBrushGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->bundleCount(), 1);
@@ -537,13 +548,8 @@ TEST(StackRetouch, StrokesOfBothGroupsApplyInTheirOrderAndSurviveAnArchive) {
               dabAt(120, 40, 6, D::kClone, QPointF(-20, 40), 0.7, 5));
     const std::vector<uint16_t> rendered = renderPixels(s.stack.get());
 
-    CFDataRef bytes = nullptr;
-    ASSERT_EQ(s.stack.get()->createArchive(nullptr, bytes), kVXNoErr);
-    CFRef<CFDataRef> archive(bytes);
-    PCStackCtrlrOwner loaded(new PCStackCtrlr());
-    loaded.get()->loadImage(&s.params);
-    loaded.get()->configure();
-    ASSERT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
+    PCStackCtrlrOwner loaded(s.reloaded());
+    ASSERT_NE(loaded.get(), nullptr);
     VXCoreStackGroup* group = loaded.get()->retouchGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->bundleCount(), 3);
