@@ -106,26 +106,28 @@ std::vector<std::string> VXGPhotoSplitPorts(const char* text) {
 std::vector<VXGPhotoDetected> VXGPhotoDetect(_GPContext* context,
                                              const std::vector<std::string>& extraDiskPorts) {
     std::vector<VXGPhotoDetected> found;
-    CameraList* list = nullptr;
-    GPPortInfoList* ports = nullptr;
-    if (gp_list_new(&list) >= GP_OK && gp_port_info_list_new(&ports) >= GP_OK &&
-        gp_port_info_list_load(ports) >= GP_OK) {
-        int count = 0;
-        drivers().with([&](CameraAbilitiesList* abilities) {
-            if (abilities && gp_abilities_list_detect(abilities, ports, list, context) >= GP_OK)
-                count = gp_list_count(list);
-        });
-        for (int i = 0; i < count; ++i) {
-            const char* model = nullptr;
-            const char* port = nullptr;
-            // The bare "usb:" entry is the port driver itself, no camera.
-            if (gp_list_get_name(list, i, &model) >= GP_OK && gp_list_get_value(list, i, &port) >= GP_OK &&
-                model && port && std::strcmp(port, "usb:") != 0)
-                found.push_back(VXGPhotoDetected{model, port});
+    // Under the drivers' list: the library loads its port drivers here, and
+    // its loader (libltdl) must not run on two threads at once (the list
+    // may be loading on its own thread).
+    drivers().with([&](CameraAbilitiesList* abilities) {
+        CameraList* list = nullptr;
+        GPPortInfoList* ports = nullptr;
+        if (abilities && gp_list_new(&list) >= GP_OK && gp_port_info_list_new(&ports) >= GP_OK &&
+            gp_port_info_list_load(ports) >= GP_OK &&
+            gp_abilities_list_detect(abilities, ports, list, context) >= GP_OK) {
+            for (int i = 0, count = gp_list_count(list); i < count; ++i) {
+                const char* model = nullptr;
+                const char* port = nullptr;
+                // The bare "usb:" entry is the port driver itself, no camera.
+                if (gp_list_get_name(list, i, &model) >= GP_OK &&
+                    gp_list_get_value(list, i, &port) >= GP_OK && model && port &&
+                    std::strcmp(port, "usb:") != 0)
+                    found.push_back(VXGPhotoDetected{model, port});
+            }
         }
-    }
-    if (ports) gp_port_info_list_free(ports);
-    if (list) gp_list_free(list);
+        if (ports) gp_port_info_list_free(ports);
+        if (list) gp_list_free(list);
+    });
     for (const std::string& port : extraDiskPorts) {
         if (port.rfind("disk:", 0) != 0 || port.size() <= 5) continue;
         // A folder that is not there is a camera unplugged.
@@ -141,24 +143,28 @@ std::vector<VXGPhotoDetected> VXGPhotoDetect(_GPContext* context,
 int VXGPhotoOpen(_GPContext* context, const std::string& model, const std::string& port, _Camera** out) {
     *out = nullptr;
     Camera* camera = nullptr;
-    int err = gp_camera_new(&camera);
-    if (err < GP_OK) return err;
-    GPPortInfoList* ports = nullptr;
-    CameraAbilities abilities;
-    GPPortInfo info;
+    int err = GP_OK;
+    // Under the drivers' list, as the look for cameras: the port and camera
+    // drivers are loaded here.
     drivers().with([&](CameraAbilitiesList* abilitiesList) {
-        const int index = abilitiesList ? gp_abilities_list_lookup_model(abilitiesList, model.c_str())
-                                        : int(GP_ERROR_MODEL_NOT_FOUND);
+        err = gp_camera_new(&camera);
+        if (err < GP_OK) return;
+        GPPortInfoList* ports = nullptr;
+        CameraAbilities abilities;
+        GPPortInfo info;
+        int index = abilitiesList ? gp_abilities_list_lookup_model(abilitiesList, model.c_str())
+                                  : int(GP_ERROR_MODEL_NOT_FOUND);
         err = index >= GP_OK ? gp_abilities_list_get_abilities(abilitiesList, index, &abilities) : index;
+        if (err >= GP_OK) err = gp_camera_set_abilities(camera, abilities);
+        if (err >= GP_OK) err = gp_port_info_list_new(&ports);
+        if (err >= GP_OK) err = gp_port_info_list_load(ports);
+        index = err >= GP_OK ? gp_port_info_list_lookup_path(ports, port.c_str()) : err;
+        err = index >= GP_OK ? gp_port_info_list_get_info(ports, index, &info) : index;
+        if (err >= GP_OK) err = gp_camera_set_port_info(camera, info);
+        if (err >= GP_OK) err = gp_camera_init(camera, context);
+        if (ports) gp_port_info_list_free(ports);
     });
-    if (err >= GP_OK) err = gp_camera_set_abilities(camera, abilities);
-    if (err >= GP_OK) err = gp_port_info_list_new(&ports);
-    if (err >= GP_OK) err = gp_port_info_list_load(ports);
-    int index = err >= GP_OK ? gp_port_info_list_lookup_path(ports, port.c_str()) : err;
-    err = index >= GP_OK ? gp_port_info_list_get_info(ports, index, &info) : index;
-    if (err >= GP_OK) err = gp_camera_set_port_info(camera, info);
-    if (err >= GP_OK) err = gp_camera_init(camera, context);
-    if (ports) gp_port_info_list_free(ports);
+    if (!camera) return err < GP_OK ? err : GP_ERROR;
     if (err < GP_OK) {
         gp_camera_unref(camera);
         return err;
