@@ -26,6 +26,7 @@ VXResult BRImportPtpModelAdaptor::openSource(const QString& sourceId) {
     mRequested.clear();
     mThumbnailSize = QSize();
     const VXResult err = mManager->openSource(sourceId);
+    mOpenResult = err;
     if (err == kVXErrCancelled) return err;
     if (err) return VXLogEvent(err, __FILE__, __LINE__);
     mSourceId = sourceId;
@@ -83,7 +84,10 @@ bool BRImportPtpModelAdaptor::hasFoundItems() {
 }
 
 bool BRImportPtpModelAdaptor::readStopped(VXResult* result) {
-    if (result) *result = kVXNoErr;
+    if (result) *result = mOpenResult;
+    // A source that did not open reads nothing: the read is over with the
+    // open's code (the grid's reading progress ends and the dialog hears it).
+    if (mOpenResult != kVXNoErr) return true;
     return !mManager || mManager->readStopped(mSourceId, result);
 }
 

@@ -67,6 +67,9 @@ protected:
     BRImportSourceManagerLinux* mManager;
     BRImportContent* mContent = nullptr;
     QString mSourceId;
+    // Why the last open failed (0 when it did not): the read it would have
+    // made counts as stopped with this code.
+    VXResult mOpenResult = kVXNoErr;
     IBRImportDialogController* mDialog;
 
 private:

@@ -70,7 +70,8 @@ public:
         delete view;
         manager->Release();
     }
-    QString device() {
+    // The camera's source opened in the grid (`opened`: the open's code).
+    QString device(VXResult opened = kVXNoErr) {
         IBRImportSourceManager::SourceList list;
         manager->refreshDevices();
         manager->deviceSources(&list);
@@ -79,7 +80,7 @@ public:
         if (!list.empty()) {
             grid = BRImportGridView::createForSource(list[0], view, manager, &dialog);
             EXPECT_NE(grid, nullptr);
-            if (grid) EXPECT_EQ(grid->open(list[0]), kVXNoErr);
+            if (grid) EXPECT_EQ(grid->open(list[0]), opened);
         }
         for (BRImportSource* s : list)
             s->Release();
@@ -221,18 +222,22 @@ TEST(ImportBrowsers, AReadThatFindsNothingOrFailsReachesTheDialogOnceWithItsCode
         const char* what;
         std::string script;
         VXResult code;
+        VXResult opened = kVXNoErr;
     } cases[] = {
         {"a camera without files", "camera c1 0 Empty Camera\n", kVXErrNotFound},
         {"a phone that refuses its root",
          "camera c1 0 Locked Phone\noffline\n"
          "file /DCIM/Camera IMG_1.JPG 10 - image/jpeg none\n",
          kVXErrSourceOffline},
+        // The grid's reading progress waited for a read that never began.
+        {"a camera another program holds", "camera c1 0 Held Camera\nbusy\n", kVXErrUnreadable,
+         kVXErrUnreadable},
     };
     for (const Case& c : cases) {
         std::unique_ptr<VXImportDevices> devices;
         ASSERT_EQ(VXImportDevices::createSimulated(c.script, "", &devices), kVXNoErr);
         Browser b(std::move(devices));
-        b.device();
+        b.device(c.opened);
         ASSERT_TRUE(waitFor([&] { return !b.dialog.cancels.isEmpty(); })) << c.what;
         QTest::qWait(700); // more poll ticks: still one hand-over
         EXPECT_EQ(b.dialog.cancels, QList<VXResult>{c.code}) << c.what;
