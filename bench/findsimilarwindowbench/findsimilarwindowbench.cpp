@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     {
         const QList<VXExploreKey> keys = addPhotos(catalog, home.path() + "/install", groups * 2, 16, 12);
         if (keys.size() != groups * 2) return 1;
-        std::vector<double> window, fresh, model, table, scene;
+        std::vector<double> window, freed, fresh, model, table, scene;
         QUndoStack stack;
         BRFindSimilarDlg dialog(nullptr, &stack, {});
         dialog.resize(1200, 760);
@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
         bare.setModel(&shown);
         for (int r = 0; r < runs; ++r) {
             BRFindSimilarResults* results = pairsOf(keys, true);
+            // What the last round let go is freed before this one starts.
+            QCoreApplication::processEvents();
             double start;
             {
                 // A search's results in a window that shows none yet.
@@ -150,10 +152,14 @@ int main(int argc, char** argv) {
                 first.installResultsForTest(results);
                 fresh.push_back(benchstats::now() - start);
             }
-            // Results in place of earlier ones (freed in the same step).
+            // Results in place of earlier ones; the earlier ones are freed
+            // at the event loop's next turn (timed on its own).
             start = benchstats::now();
             dialog.installResultsForTest(results);
             window.push_back(benchstats::now() - start);
+            start = benchstats::now();
+            QCoreApplication::processEvents();
+            freed.push_back(benchstats::now() - start);
             BRFindSimilarGridModel alone;
             start = benchstats::now();
             alone.setResults(results);
@@ -175,6 +181,8 @@ int main(int argc, char** argv) {
         line(what, benchstats::median(window), benchstats::median(scene), "the results' scene alone");
         line(what, benchstats::median(window), benchstats::median(model), "grid model build alone");
         line(what, benchstats::median(window), benchstats::median(table), "the model in a bare table");
+        std::snprintf(what, sizeof what, "free %d earlier groups (next turn)", groups);
+        line(what, benchstats::median(freed), benchstats::median(scene), "the results' scene alone");
     }
 
     // ---- delete all marked, reject

@@ -1,11 +1,13 @@
 // The browser engine's parts that need no view: the grid layout, the
 // selection, the serial model, the resized-image cache, the colour
-// transforms of overrides, the model base and the folder scan command.
+// transforms of overrides, the model base, the folder scan command and the
+// header cell of a group of photos found alike.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMutex>
+#include <QPainter>
 #include <QSemaphore>
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
 #include "vx/widgets/browser/TessolColorTransformThread.h"
 #include "vx/widgets/browser/TessolProcessDirCmd.h"
+#include "vx/widgets/browser/TessolSimilarGroupHeader.h"
 #include "browser_test_app.h"
 
 namespace {
@@ -599,4 +602,49 @@ TEST(TessolBrowserControllerScene, KeepsItsItemsAndCopies) {
     scene->Release();
     EXPECT_EQ(copy->keys(), (QList<VXExploreKey>{VXExploreKey("f", 0, 1), photo(1)}));
     copy->Release();
+}
+
+TEST(TessolSimilarGroupHeader, ElementsShowTheirFormTakeClicksWhenEnabledAndSitFromTheRight) {
+    TessolSimilarGroupHeader header;
+    header.setLabel(QStringLiteral("Group 1"));
+    header.setElementText(1, QStringLiteral("Move"));
+    header.setElementText(2, QStringLiteral("Delete Marked"), QStringLiteral("Reject Marked"));
+    header.setElementText(3, QStringLiteral("Delete All"), QStringLiteral("Reject All"));
+    header.setElementText(9, QStringLiteral("out of range")); // ignored
+    EXPECT_EQ(header.elementCount(), 3);
+    const QRect row(0, 0, 600, 30);
+    // The last shown element at the right end, the others to its left in
+    // number order; an element without a text is not shown.
+    const QRect third = header.elementRect(row, 3);
+    EXPECT_EQ(third.right(), row.right() - TessolSimilarGroupHeader::kMargin);
+    EXPECT_EQ(header.elementRect(row, 2).right() + TessolSimilarGroupHeader::kElementGap + 1, third.left());
+    EXPECT_LT(header.elementRect(row, 1).right(), header.elementRect(row, 2).left());
+    EXPECT_TRUE(header.elementRect(row, 4).isEmpty());
+    EXPECT_EQ(header.elementAt(row, QPoint(5, 15)), 0); // on the label
+    struct Case {
+        int32_t element, mode;
+        bool enabled;
+        const char* text;
+        int32_t clicked;
+    };
+    const Case cases[] = {
+        {2, 0, true, "Delete Marked", 2}, {2, 1, true, "Reject Marked", 2}, {2, 1, false, "Reject Marked", 0},
+        {3, 7, true, "Delete All", 3},    {1, 1, true, "Move", 1}, // no reject form: the normal text
+        {1, 0, false, "Move", 0},
+    };
+    for (const Case& c : cases) {
+        header.setElementMode(c.element, c.mode);
+        header.setElementEnabled(c.element, c.enabled);
+        const QPoint inside = header.elementRect(row, c.element).center();
+        EXPECT_EQ(header.elementText(c.element), QString::fromLatin1(c.text)) << c.element << c.mode;
+        EXPECT_EQ(header.elementAt(row, inside), c.element);
+        EXPECT_EQ(header.elementClicked(row, inside), c.clicked) << c.element << c.enabled;
+    }
+    // Drawing keeps the label clear of the elements.
+    QImage image(row.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    header.paint(&painter, row, QApplication::palette(), QApplication::font());
+    painter.end();
+    EXPECT_NE(image.pixel(third.center()), QColor(Qt::white).rgb());
 }

@@ -144,36 +144,40 @@ QImage BRFindSimilarThumbnails::applyOrientation(const QImage& image, int32_t or
 
 BRFindSimilarGridDelegate::BRFindSimilarGridDelegate(BRFindSimilarGridModel* model,
                                                      BRFindSimilarThumbnails* thumbnails, QObject* parent)
-    : QStyledItemDelegate(parent), mModel(model), mThumbnails(thumbnails) {}
-
-QString BRFindSimilarGridDelegate::elementText(int element) const {
-    const bool reject = mRejectMode == 2;
-    switch (element) {
-    case kElementMove:
-        return tr("New Subfolder");
-    case kElementMarked:
-        return reject ? tr("Reject Marked") : tr("Delete Marked");
-    case kElementAll:
-        return reject ? tr("Reject All") : tr("Delete All");
-    case kElementSkip:
-        return tr("Skip Group");
-    default:
-        return {};
-    }
+    : QStyledItemDelegate(parent), mModel(model), mThumbnails(thumbnails) {
+    mHeader.setElementText(kElementMove, tr("New Subfolder"));
+    mHeader.setElementText(kElementMarked, tr("Delete Marked"), tr("Reject Marked"));
+    mHeader.setElementText(kElementAll, tr("Delete All"), tr("Reject All"));
+    mHeader.setElementText(kElementSkip, tr("Skip Group"));
+    setRejectMode(2);
 }
 
-QRect BRFindSimilarGridDelegate::elementRect(const QRect& row, int element) const {
-    // From the right: Skip Group, All, Marked, New Subfolder.
-    constexpr int kWidth = 110, kGap = 6;
-    const int fromRight = kElementSkip - element;
-    const int right = row.right() - 6 - fromRight * (kWidth + kGap);
-    return QRect(right - kWidth, row.top() + 4, kWidth, row.height() - 8);
+QString BRFindSimilarGridDelegate::elementText(int element) const {
+    return mHeader.elementText(element);
 }
 
 int BRFindSimilarGridDelegate::elementAt(const QRect& row, const QPoint& point) const {
-    for (int e = kElementMove; e <= kElementSkip; ++e)
-        if (elementRect(row, e).contains(point)) return e;
-    return kElementNone;
+    return mHeader.elementAt(row, point);
+}
+
+void BRFindSimilarGridDelegate::setRejectMode(int32_t mode) {
+    mRejectMode = mode;
+    // Elements 2 and 3 take their reject form in reject mode.
+    mHeader.setElementMode(kElementMarked, mode == 2 ? 1 : 0);
+    mHeader.setElementMode(kElementAll, mode == 2 ? 1 : 0);
+}
+
+void BRFindSimilarGridDelegate::prepareHeader(int32_t group) const {
+    mHeader.setLabel(tr("%1  (%2 of %3 marked)")
+                         .arg(mModel->groupLabel(group))
+                         .arg(mModel->markedKeys(group).size())
+                         .arg(mModel->visibleKeys(group).size()));
+    const QList<VXExploreKey> marked = mModel->markedKeys(group);
+    // A new sub-folder lies beside the marked photos: they share one
+    // folder.
+    mHeader.setElementEnabled(kElementMove,
+                              !marked.isEmpty() && BRFindSimilarThumbnails::foldersOf(marked).size() == 1);
+    mHeader.setElementEnabled(kElementMarked, !marked.isEmpty());
 }
 
 QRect BRFindSimilarGridDelegate::checkBoxRect(const QRect& cell) const {
@@ -191,33 +195,8 @@ void BRFindSimilarGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QRect r = option.rect;
     const QPalette& pal = option.palette;
     if (mModel->isHeaderRow(index.row())) {
-        const int group = mModel->groupAtRow(index.row());
-        painter->fillRect(r, pal.color(QPalette::AlternateBase).darker(115));
-        painter->setPen(pal.color(QPalette::Text));
-        QFont bold = option.font;
-        bold.setBold(true);
-        painter->setFont(bold);
-        const QString title = tr("%1  (%2 of %3 marked)")
-                                  .arg(mModel->groupLabel(group))
-                                  .arg(mModel->markedKeys(group).size())
-                                  .arg(mModel->visibleKeys(group).size());
-        painter->drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
-        painter->setFont(option.font);
-        const QList<VXExploreKey> marked = mModel->markedKeys(group);
-        // A new sub-folder lies beside the marked photos: they share one
-        // folder.
-        const bool oneFolder = !marked.isEmpty() && BRFindSimilarThumbnails::foldersOf(marked).size() == 1;
-        for (int e = kElementMove; e <= kElementSkip; ++e) {
-            const QRect b = elementRect(r, e);
-            const bool enabled =
-                e == kElementAll || e == kElementSkip || (e == kElementMove ? oneFolder : !marked.isEmpty());
-            painter->setPen(pal.color(QPalette::Mid));
-            painter->setBrush(pal.color(QPalette::Button));
-            painter->drawRoundedRect(b, 3, 3);
-            painter->setPen(enabled ? pal.color(QPalette::ButtonText)
-                                    : pal.color(QPalette::Disabled, QPalette::ButtonText));
-            painter->drawText(b, Qt::AlignCenter, elementText(e));
-        }
+        prepareHeader(mModel->groupAtRow(index.row()));
+        mHeader.paint(painter, r, pal, option.font);
         painter->restore();
         return;
     }
@@ -270,12 +249,14 @@ bool BRFindSimilarGridDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
     if (mModel->isHeaderRow(index.row())) {
-        const int element = elementAt(option.rect, mouse->pos());
-        if (element != kElementNone) {
-            emit elementClicked(mModel->groupAtRow(index.row()), element);
-            return true;
-        }
-        return false;
+        const int group = mModel->groupAtRow(index.row());
+        const int shown = elementAt(option.rect, mouse->pos());
+        if (shown == kElementNone) return false;
+        // A disabled element takes the click and does nothing.
+        prepareHeader(group);
+        if (mHeader.elementClicked(option.rect, mouse->pos()) != kElementNone)
+            emit elementClicked(group, shown);
+        return true;
     }
     const VXExploreKey key = mModel->keyAt(index);
     if (key.isValid() && checkBoxRect(option.rect).adjusted(-3, -3, 3, 3).contains(mouse->pos())) {

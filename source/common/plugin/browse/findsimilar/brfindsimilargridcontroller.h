@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "vx/framework/VXExploreKey.h"
+#include "vx/widgets/browser/TessolSimilarGroupHeader.h"
 
 class BRFindSimilarGridModel;
 class BRFindSimilarSelectionBehavior;
@@ -65,9 +66,10 @@ private:
     int32_t mResets = 0;
 };
 
-// Draws the grid's cells: a group's header row (its name and the group
-// buttons "New Subfolder", "Reject Marked"/"Delete Marked", "Reject
-// All"/"Delete All", "Skip Group"), and a photo with its check box.
+// Draws the grid's cells: a group's header row through the widget
+// library's header cell (its name and the group buttons "New Subfolder",
+// "Reject Marked"/"Delete Marked", "Reject All"/"Delete All", "Skip
+// Group"), and a photo with its check box.
 class BRFindSimilarGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -85,22 +87,31 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    void setRejectMode(int32_t mode) { mRejectMode = mode; }
+    // 1 delete, 2 reject: the form of the header's elements 2 and 3.
+    void setRejectMode(int32_t mode);
     // A header element's text in the current mode.
     QString elementText(int element) const;
     // The header element under a point of a header row's rectangle.
     int elementAt(const QRect& row, const QPoint& point) const;
+    // The header cell as it draws a group's row (its label, the elements'
+    // enabled state by the group's marked visible photos).
+    const TessolSimilarGroupHeader& header(int32_t group) const {
+        prepareHeader(group);
+        return mHeader;
+    }
     QRect checkBoxRect(const QRect& cell) const;
 
 signals:
     void elementClicked(int group, int element);
 
 private:
-    QRect elementRect(const QRect& row, int element) const;
+    void prepareHeader(int32_t group) const;
 
     BRFindSimilarGridModel* mModel;
     BRFindSimilarThumbnails* mThumbnails;
     int32_t mRejectMode = 2;
+    // One cell draws every header row.
+    mutable TessolSimilarGroupHeader mHeader;
 };
 
 // The grid's view: a header row across the grid's width for each shown

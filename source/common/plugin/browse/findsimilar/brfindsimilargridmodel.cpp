@@ -10,19 +10,46 @@
 BRFindSimilarGridModel::BRFindSimilarGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 BRFindSimilarGridModel::~BRFindSimilarGridModel() {
+    freeRetired();
     if (mScene) mScene->Release();
     if (mResults) mResults->Release();
+}
+
+void BRFindSimilarGridModel::retire(TessolBrowserControllerScene* scene, BRFindSimilarResults* results) {
+    Retired retired{scene, results, {}};
+    {
+        QMutexLocker lock(&mIndexMutex);
+        retired.index.swap(mIndex);
+    }
+    if (!scene && !results && retired.index.isEmpty()) return;
+    mRetired.push_back(std::move(retired));
+    if (mRetiredPosted) return;
+    mRetiredPosted = true;
+    // At the event loop's next turn, after the new rows were drawn (or
+    // with the model).
+    QMetaObject::invokeMethod(
+        this, [this] { freeRetired(); }, Qt::QueuedConnection);
+}
+
+void BRFindSimilarGridModel::freeRetired() {
+    mRetiredPosted = false;
+    std::vector<Retired> retired;
+    retired.swap(mRetired);
+    for (const Retired& r : retired) {
+        if (r.scene) r.scene->Release();
+        if (r.results) r.results->Release();
+    }
 }
 
 void BRFindSimilarGridModel::setResults(BRFindSimilarResults* results) {
     beginResetModel();
     if (results) results->AddRef();
-    if (mResults) mResults->Release();
+    // The earlier results and their scene (a few thousand items) are freed
+    // once the new rows show: the user waits only for the new ones.
+    retire(mScene, mResults);
     mResults = results;
-    if (mScene) mScene->Release();
     mScene = nullptr;
     mGroups.clear();
-    mIndex.clear();
     mIndexed = false;
     if (mResults) mResults->buildScene(&mScene);
     int32_t photos = 0;

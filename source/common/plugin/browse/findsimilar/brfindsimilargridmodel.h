@@ -149,6 +149,10 @@ private:
         int32_t first = 0; // the position among the group's visible photos; -1 for the header
         int32_t headersAbove = 0;
     };
+    // Keeps replaced results, their scene and key index until the event loop runs
+    // again (one queued call frees all that waits).
+    void retire(TessolBrowserControllerScene* scene, BRFindSimilarResults* results);
+    void freeRetired();
     void rebuild();
     void loadMarksUnlocked();
     void countShown(Group& group) const;
@@ -165,6 +169,13 @@ private:
     BRFindSimilarResults* mResults = nullptr;
     TessolBrowserControllerScene* mScene = nullptr;
     std::vector<Group> mGroups;
+    struct Retired {
+        TessolBrowserControllerScene* scene = nullptr;
+        BRFindSimilarResults* results = nullptr;
+        QHash<VXExploreKey, QPair<int32_t, int32_t>> index;
+    };
+    std::vector<Retired> mRetired;
+    bool mRetiredPosted = false;
     mutable QHash<VXExploreKey, QPair<int32_t, int32_t>> mIndex;
     mutable bool mIndexed = false;
     // One mark a photo, group after group in scene order (under the mutex).

@@ -1146,6 +1146,53 @@ TEST(FindSimilarGridController, GroupsInGridOrderSelectionAndColumns) {
     EXPECT_EQ(steps, (QList<int>{1, 1, -1, -1}));
 }
 
+TEST(FindSimilarGridController, AHeaderElementActsOnlyWhenEnabledAndTakesTheModesForm) {
+    using D = BRFindSimilarGridDelegate;
+    BRFindSimilarResults* results = resultsOf({"ab"});
+    BRFindSimilarGridModel model;
+    model.setResults(results);
+    results->Release();
+    BRFindSimilarThumbnails thumbnails;
+    QWidget parent;
+    BRFindSimilarGridController grid(&model, &thumbnails, &parent);
+    QList<int> clicked;
+    QObject::connect(&grid, &BRFindSimilarGridController::elementClicked,
+                     [&](int group, int element) { clicked << group * 10 + element; });
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 800, BRFindSimilarGridView::kHeaderHeight);
+    auto click = [&](int element) {
+        const QPoint at = grid.delegate()->header(0).elementRect(option.rect, element).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        return grid.delegate()->editorEvent(&release, &model, option, model.index(0, 0));
+    };
+    struct Case {
+        bool marked;
+        int element;
+        bool enabled;
+    };
+    // Without a mark "Delete Marked" is drawn disabled and a click on it
+    // does nothing; "Delete All" and "Skip Group" always act.
+    for (const Case& c : {Case{false, D::kElementMarked, false}, Case{false, D::kElementAll, true},
+                          Case{false, D::kElementSkip, true}, Case{true, D::kElementMarked, true}}) {
+        model.clearChecked();
+        if (c.marked) model.setChecked({k("a")}, true);
+        clicked.clear();
+        EXPECT_EQ(grid.delegate()->header(0).isElementEnabled(c.element), c.enabled) << c.element;
+        EXPECT_TRUE(click(c.element)); // the click is the header's either way
+        EXPECT_EQ(clicked, c.enabled ? QList<int>{c.element} : QList<int>{}) << c.element << c.marked;
+    }
+    EXPECT_EQ(grid.delegate()->header(0).label(), QStringLiteral("Group 1  (1 of 2 marked)"));
+    // The mode gives elements 2 and 3 their form; 1 and 4 have one.
+    for (int32_t mode : {1, 2}) {
+        grid.setRejectMode(mode);
+        const TessolSimilarGroupHeader& header = grid.delegate()->header(0);
+        EXPECT_EQ(header.elementText(D::kElementMarked), mode == 2 ? "Reject Marked" : "Delete Marked");
+        EXPECT_EQ(header.elementText(D::kElementAll), mode == 2 ? "Reject All" : "Delete All");
+        EXPECT_EQ(header.elementMode(D::kElementMove), 0);
+        EXPECT_EQ(header.elementText(D::kElementSkip), "Skip Group");
+    }
+}
+
 TEST(FindSimilarGridModel, TheGridIsTheResultsSceneWithItsItemsHiddenAndMarked) {
     BRFindSimilarResults* results = resultsOf({"abc", "de", "fg"});
     for (BRFindSimilarResultsGroup* group : results->groups())
@@ -1191,6 +1238,19 @@ TEST(FindSimilarGridModel, TheGridIsTheResultsSceneWithItsItemsHiddenAndMarked) 
     EXPECT_FALSE(model.isChecked(k("a")));
     EXPECT_EQ(model.groupForKey(k("a")), -1);
     EXPECT_EQ(model.groupForKey(k("y")), 0);
+    // The replaced results (and their scene) are let go at the event
+    // loop's next turn, and by a model that goes before it.
+    EXPECT_EQ(results->RefCount(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results->RefCount(), 1);
+    {
+        BRFindSimilarGridModel shortLived;
+        shortLived.setResults(results);
+        shortLived.setResults(next);
+        EXPECT_EQ(results->RefCount(), 2);
+    }
+    EXPECT_EQ(results->RefCount(), 1);
+    EXPECT_EQ(next->RefCount(), 2);
     next->Release();
     results->Release();
 }
