@@ -239,7 +239,7 @@ VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateIm
         VXResult err = item->createFilter(&made);
         if (err) return err;
         VXCoreFilterOwner filter(made);
-        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setScaleFactor(params.lengthScaleFactor());
         filter.get()->setInputImageAtIndex(current.get(), 0);
         VXCoreImage* next = nullptr;
         if ((err = filter.get()->outputImage(&next))) return err;
@@ -250,7 +250,7 @@ VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateIm
         VXResult err = protect->createFilter(&made);
         if (err) return err;
         VXCoreFilterOwner filter(made);
-        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setScaleFactor(params.lengthScaleFactor());
         filter.get()->setInputImageAtIndex(current.get(), 0);
         filter.get()->setInputImageAtIndex(input, 1);
         VXCoreImage* next = nullptr;
@@ -307,7 +307,7 @@ VXResult VXCoreStackBundleOverallSettings::renderStackItems(const VXCoreStackCre
     VXCoreFilter* made = nullptr;
     if (VXResult err = item->createFilter(&made)) return err;
     VXCoreFilterOwner filter(made);
-    filter.get()->setScaleFactor(params.completeScaleFactor());
+    filter.get()->setScaleFactor(params.lengthScaleFactor());
     filter.get()->setColorProfile(ctrlr->colorProfile());
     filter.get()->setInputImageAtIndex(input, 0);
     filter.get()->setInputImageAtIndex(base, 1);

@@ -443,7 +443,7 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
         VXCoreFilter* made = nullptr;
         if (VXResult err = item->createFilter(&made)) return err;
         VXCoreFilterOwner filter(made);
-        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setScaleFactor(params.lengthScaleFactor());
         filter.get()->setColorProfile(profile);
         if (auto* raw = dynamic_cast<VXCoreFilterRAWDecodeStage2*>(filter.get())) {
             float refK = 0, refT = 0;

@@ -262,8 +262,10 @@ VXResult VXCoreStackCtrlr::createShownImage(VXImageRef stored, VXImageRef* outIm
     return kVXNoErr;
 }
 
-VXResult VXCoreStackCtrlr::renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+VXResult VXCoreStackCtrlr::renderStack(const VXCoreStackCreateImageParams& asked, VXCoreImage* input,
                                        VXCoreImage** outImage, const VXCoreStackBundle* stopAt) {
+    VXCoreStackCreateImageParams params = asked;
+    params.setSettingsScale(mSettingsScale);
     VXCoreImageOwner current(VXCoreRetain(input));
     for (VXCoreStackGroup* group : mGroups) {
         if (!group->enabled()) continue;
@@ -649,6 +651,7 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
     // rendered with the full photo's settings): the pixels loaded set the
     // size, and what the settings place in pixels is scaled to it.
     float scaleX = 1, scaleY = 1;
+    mSettingsScale = 1.0f;
     if (w > 0 && h > 0) {
         int32_t modelW = w, modelH = h;
         if (mBase100Image) {
@@ -663,6 +666,7 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
                 modelH = std::max(1, int32_t(std::lround(h * k)));
                 scaleX = float(modelW) / float(w);
                 scaleY = float(modelH) / float(h);
+                mSettingsScale = float(k);
             }
         }
         setModelDimensions(modelW, modelH);
@@ -832,6 +836,8 @@ VXResult VXCoreStackCtrlr::createCopy(VXCoreStackCtrlr** outCtrlr, bool unique) 
         if ((err = copy.get()->configure())) return err;
     }
     if ((err = copy.get()->loadArchive(archive))) return err;
+    // The archive holds the sizes already brought to the pixels loaded.
+    copy.get()->mSettingsScale = mSettingsScale;
     if (unique && (err = copy.get()->makeUnique())) return err;
     copy.get()->setWorkerCount(mWorkerCount);
     copy.get()->setProcessingMode(mProcessingMode);

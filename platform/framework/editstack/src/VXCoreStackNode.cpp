@@ -541,7 +541,7 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
         VXResult err = item->createFilter(&made);
         if (err) return err;
         filter.reset(made);
-        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setScaleFactor(params.lengthScaleFactor());
         if (const VXCoreStackCtrlr* ctrlr = stackCtrlr())
             filter.get()->setColorProfile(ctrlr->colorProfile());
         prepareFilter(params, item, filter.get(), current.get());

@@ -350,11 +350,13 @@ TEST(ColorToneBundle, SettingsRoundTripAndBadStoredValuesAreClamped) {
 namespace {
 
 // PSNR of a half-size render against the full size reduced by 2 x 2 means.
-double halfSizePSNR(VXCoreStackCtrlr* stack) {
-    VXCoreImageOwner full = renderAt(stack, 1.0f), half = renderAt(stack, 0.5f);
-    if (!full.get() || !half.get()) return 0;
-    const VXRect fb = full.get()->bounds(), hb = half.get()->bounds();
-    const std::vector<uint16_t> f = samples(full.get()->vxImage()), h = samples(half.get()->vxImage());
+// PSNR of a render at half size against the whole render reduced (means
+// of 2 x 2).
+double againstHalf(VXCoreImage* full, VXCoreImage* half) {
+    if (!full || !half) return 0;
+    const VXRect fb = full->bounds(), hb = half->bounds();
+    if (hb.width != fb.width / 2 || hb.height != fb.height / 2) return 0;
+    const std::vector<uint16_t> f = samples(full->vxImage()), h = samples(half->vxImage());
     double se = 0;
     for (int32_t y = 0; y < hb.height; ++y)
         for (int32_t x = 0; x < hb.width; ++x)
@@ -369,6 +371,33 @@ double halfSizePSNR(VXCoreStackCtrlr* stack) {
     return 10 * std::log10(1.0 / (se / (double(hb.width) * hb.height * 3)));
 }
 
+double halfSizePSNR(VXCoreStackCtrlr* stack) {
+    VXCoreImageOwner full = renderAt(stack, 1.0f), half = renderAt(stack, 0.5f);
+    return againstHalf(full.get(), half.get());
+}
+
+// The stack's settings archived and loaded over the photo reduced to half
+// (as the grid's thumbnails and browse's previews are rendered), rendered
+// whole, against the whole photo's render reduced: lengths the settings give
+// at 100 % must reach as far across the reduced picture.
+double reducedPhotoPSNR(VXCoreStackCtrlr* stack, VXImageRef photo) {
+    const std::vector<uint16_t> src = samples(photo);
+    const int32_t w = VXImageGetWidth(photo) / 2, h = VXImageGetHeight(photo) / 2;
+    const int32_t sw = VXImageGetWidth(photo);
+    VXImageOwner half(makeImage(w, h, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+        int32_t sum = 0;
+        for (int32_t dy = 0; dy < 2; ++dy)
+            for (int32_t dx = 0; dx < 2; ++dx)
+                sum += src[(size_t(2 * y + dy) * size_t(sw) + size_t(2 * x + dx)) * 3 + size_t(p)];
+        return sum / 4;
+    }));
+    PCStackCtrlrOwner reduced(editStack(half.get()));
+    CFRef<CFDataRef> archive(dataOf(archiveOf(stack)));
+    if (reduced.get()->loadArchive(archive.get()) != kVXNoErr) return 0;
+    VXCoreImageOwner full = renderAt(stack, 1.0f), small = renderAt(reduced.get(), 1.0f);
+    return againstHalf(full.get(), small.get());
+}
+
 VXImageRef smoothPhoto() {
     return makeImage(256, 192, 3, 0, [](int32_t x, int32_t y, int32_t p) {
         const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04) + 0.1 * std::sin(x * 0.011);
@@ -378,7 +407,8 @@ VXImageRef smoothPhoto() {
 
 } // namespace
 
-// A preview at half size looks like the full size reduced: the local passes
+// A preview at half size looks like the full size reduced, and so does the
+// photo's settings rendered over a reduced copy of it: the local passes
 // reach by lengths at 100 %.
 TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     VXImageOwner image(smoothPhoto());
@@ -388,6 +418,7 @@ TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     tone->setContrast(0.3f);
     tone->rawStackItem()->setParamFloat("RAWDecodeDehaze", 0.3f);
     EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    EXPECT_GE(reducedPhotoPSNR(stack.get(), image.get()), 35.0);
     // Sharpening and noise reduction too.
     tone->rawStackItem()->setParamFloat("RAWDecodeSharpnessKey", 0.7f);
     tone->rawStackItem()->setParamFloat("RAWDecodeDenoiseLuminanceKey", 0.5f);
@@ -406,6 +437,10 @@ TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {
     ASSERT_TRUE(dynamic_cast<VXCoreStackBundleHDRLook*>(look));
     EXPECT_NE(pixels(stack.get()), plain); // the defaults show
     EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    // A thumbnail rendered with the photo's settings looks like the photo
+    // reduced: the look's glow, clarity and range compression reach as far
+    // across it (they spread over four times the picture before).
+    EXPECT_GE(reducedPhotoPSNR(stack.get(), image.get()), 35.0);
     for (const char* key : {"HDRLookCompression", "HDRLookDetail", "HDRLookClarity", "HDRLookHilights",
                             "HDRLookShadows", "HDRLookGlow", "HDRLookGrunge"})
         look->stackItemAtIndex(0)->setParamFloat(key, 0);

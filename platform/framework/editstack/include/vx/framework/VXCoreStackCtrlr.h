@@ -227,6 +227,10 @@ public:
     int32_t modelWidth() const { return mModelWidth; }
     int32_t modelHeight() const { return mModelHeight; }
     void setModelDimensions(int32_t width, int32_t height);
+    // The pixels loaded against the size the loaded settings were made on
+    // (1 unless settings of the whole photo were loaded over a reduced
+    // image); every render hands it to the filters' lengths.
+    float settingsScale() const { return mSettingsScale; }
     // The rotation from the current orientation to `orientation` (1005 for
     // a code outside 1 ... 8).
     VXResult fillRotateParams(int32_t orientation, VXCoreStackRotateParams* params) const;
@@ -430,6 +434,7 @@ protected:
     int32_t mModelWidth = 0;
     VXRectF mCanvasRect{};
     int32_t mModelHeight = 0;
+    float mSettingsScale = 1.0f;
     bool mConfigured = false;
 
     std::vector<VXCoreStackGroup*> mGroups;

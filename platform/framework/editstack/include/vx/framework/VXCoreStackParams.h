@@ -29,6 +29,17 @@ public:
     void setScales(const std::vector<float>& scales) { mScales = scales; }
     float completeScaleFactor() const { return mCompleteScaleFactor; }
     void setCompleteScaleFactor(float factor) { mCompleteScaleFactor = factor; }
+    // The size of the pixels the stack loaded against the size its settings
+    // were made on: 1 for the photo itself, below 1 for a thumbnail or
+    // preview rendered with the whole photo's settings. The stack sets it.
+    float settingsScale() const { return mSettingsScale; }
+    void setSettingsScale(float scale) { mSettingsScale = scale > 0 ? scale : 1.0f; }
+    // What a filter's lengths at 100 % (radii, spreads, texture sizes) are
+    // multiplied by: the render's magnification of the pixels loaded, times
+    // their scale against the photo the settings were made on. A thumbnail's
+    // clarity or glow then reaches as far across the picture as the
+    // photo's does.
+    float lengthScaleFactor() const { return mCompleteScaleFactor * mSettingsScale; }
     const QString& renderID() const { return mRenderID; }
     void setRenderID(const QString& id) { mRenderID = id; }
     // "full_stack" (also empty), "original_image", or a type a derived
@@ -57,6 +68,7 @@ public:
 private:
     std::vector<float> mScales{1.0f};
     float mCompleteScaleFactor = 1.0f;
+    float mSettingsScale = 1.0f;
     QString mRenderID;
     QString mImageType;
     VXRectF mVisibleRect;
