@@ -12,7 +12,10 @@
 //
 // With --part folder|filters|textures only that part runs (to profile it).
 //
-//   legacypresetbench [--files N] [--runs R] [--layers N] [--dump FOLDER] [--part NAME]
+// With --workers N the folder is converted by N threads beside the caller
+// (0: the caller alone) instead of the converter's default.
+//
+//   legacypresetbench [--files N] [--runs R] [--layers N] [--dump FOLDER] [--part NAME] [--workers N]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int files = benchstats::argValue(argc, argv, "--files", 1000);
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    // Threads that convert beside the caller (-1: the converter's default).
+    const int workers = benchstats::argValue(argc, argv, "--workers", -1);
     QString dump, part;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--dump") == 0) dump = QString::fromLocal8Bit(argv[i + 1]);
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
         const auto t1 = benchstats::Clock::now();
         {
             VXPresetConverter converter;
+            if (workers >= 0) converter.setWorkerThreads(workers);
             converter.convertLegacyPresets(root);
             if (converter.convertedCount() != files)
                 std::fprintf(stderr, "converted %d\n", converter.convertedCount());
@@ -170,7 +176,8 @@ int main(int argc, char** argv) {
     }
     if (wanted("folder")) {
         const double p = benchstats::median(parse), c = benchstats::median(convert);
-        std::printf("legacy presets: %d files, 4 layers each, %d runs (medians)\n", files, runs);
+        std::printf("legacy presets: %d files, 4 layers each, %d runs (medians), %d workers\n", files, runs,
+                    workers >= 0 ? workers : VXPresetConverter().workerThreads());
         std::printf("  libplist parse only   %10.0f files/s\n", p);
         std::printf("  converted and stored  %10.0f files/s  (%.1fx the parse time)\n", c, p / c);
     }

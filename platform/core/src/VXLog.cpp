@@ -1,4 +1,5 @@
 #include "vx/core/VXLog.h"
+#include "vx/core/VXLogHold.h"
 
 #include <cerrno>
 #include <chrono>
@@ -85,11 +86,37 @@ std::string vformat(const char* format, va_list args) {
     return std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
 }
 
+// The innermost hold of this thread, if any.
+thread_local std::vector<std::string>* tHeld = nullptr;
+
 } // namespace
+
+VXLogHold::VXLogHold() : mOuter(tHeld) {
+    tHeld = &mEntries;
+}
+
+VXLogHold::~VXLogHold() {
+    tHeld = mOuter;
+}
+
+std::vector<std::string> VXLogHold::take() {
+    std::vector<std::string> kept;
+    kept.swap(mEntries);
+    return kept;
+}
+
+void VXLogWriteHeld(const std::vector<std::string>& entries) {
+    for (const std::string& e : entries)
+        VXLogWrite(e);
+}
 
 void VXLogWrite(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
+    if (tHeld) {
+        tHeld->emplace_back(text);
+        return;
+    }
     std::string entry = timestamp();
     entry += ' ';
     entry.append(text.data(), text.size());

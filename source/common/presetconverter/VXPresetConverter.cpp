@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXLogHold.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
@@ -56,10 +59,14 @@ QByteArray u8(const QString& s) {
     return s.toUtf8();
 }
 
+// Set on the converter's own worker threads, which have no events.
+thread_local bool tConverterWorker = false;
+
 // Lets a window on this thread repaint and answer while files convert: at
 // most every few milliseconds, since one pass of the event loop costs as
 // much as converting a layer.
 void pumpEvents() {
+    if (tConverterWorker) return;
     thread_local QElapsedTimer clock;
     if (clock.isValid() && !clock.hasExpired(8)) return;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -105,7 +112,9 @@ VXCoreStackItem* itemOf(VXCoreStackBundle* b, const char* filterClass) {
 
 // ---- tables ---------------------------------------------------------------------
 
-VXPresetConverter::VXPresetConverter() : mService(VXNDService::sharedInstanceAddRef()) {
+VXPresetConverter::VXPresetConverter()
+    : mService(VXNDService::sharedInstanceAddRef()),
+      mWorkers(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, kMaxWorkers)) {
     const std::pair<const char*, int32_t> types[] = {
         {"filterAntique", 2},       {"filterBlackWhite", 3},
         {"filterBleachBypass", 4},  {"filterBlur", 5},
@@ -413,6 +422,116 @@ void VXPresetConverter::savePending(std::vector<PendingPreset>* pending) {
     pending->clear();
 }
 
+void VXPresetConverter::convertFolderFile(FolderFile* file) {
+    // Everything logged on the way is kept with the file.
+    VXLogHold hold;
+    mCurrentFile = file->path;
+    CFRef<CFArrayRef> layers(readLayerList(file->path));
+    if (!layers) {
+        file->outcome = FolderFile::kNoLayers;
+    } else {
+        std::vector<VXCoreStackBundle*> bundles;
+        convertLayers(layers.get(), &bundles);
+        if (bundles.empty()) {
+            file->outcome = FolderFile::kNothingConverts;
+        } else {
+            file->archive = CFRef<CFDataRef>(createStackArchive(bundles));
+            file->outcome = file->archive ? FolderFile::kArchived : FolderFile::kNoArchive;
+        }
+        for (VXCoreStackBundle* b : bundles)
+            b->Release();
+    }
+    file->log = hold.take();
+}
+
+namespace {
+
+// The files of a folder, claimed one at a time by the workers and by the
+// thread that waits for them in order. Workers stay at most `ahead` files in
+// front of the one the caller takes next, so a large folder never holds more
+// than that many archives.
+class FolderWork {
+public:
+    FolderWork(size_t count, size_t ahead) : mDone(count, false), mAhead(ahead) {}
+
+    // The next file a worker may convert, or false once there is none.
+    bool claimForWorker(size_t* index) {
+        std::unique_lock<std::mutex> lock(mLock);
+        mChanged.wait(lock, [&] { return mNext >= mDone.size() || mNext < mTaken + mAhead; });
+        if (mNext >= mDone.size()) return false;
+        *index = mNext++;
+        return true;
+    }
+    // For the caller waiting on file `wanted`: a file to convert itself
+    // (true), or false once `wanted` is done.
+    bool claimOrWait(size_t wanted, size_t* index) {
+        std::unique_lock<std::mutex> lock(mLock);
+        for (;;) {
+            if (mDone[wanted]) {
+                mTaken = wanted + 1;
+                mChanged.notify_all();
+                return false;
+            }
+            if (mNext <= wanted) {
+                *index = mNext++;
+                return true;
+            }
+            mChanged.wait(lock);
+        }
+    }
+    void finished(size_t index) {
+        std::lock_guard<std::mutex> lock(mLock);
+        mDone[index] = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<bool> mDone;
+    size_t mNext = 0, mTaken = 0;
+    const size_t mAhead;
+};
+
+} // namespace
+
+void VXPresetConverter::convertFolderFiles(std::vector<FolderFile>* files,
+                                           const std::function<void(FolderFile&)>& done) {
+    // Files already in the category are not converted: they are only
+    // counted and logged in their turn.
+    std::vector<FolderFile*> work;
+    for (FolderFile& f : *files)
+        if (!f.exists) work.push_back(&f);
+    const size_t workers = std::min(size_t(mWorkers), work.size() > 1 ? work.size() - 1 : 0);
+    FolderWork claims(work.size(), std::max<size_t>(kSaveBatch, 16 * (workers + 1)));
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&claims, &work] {
+            tConverterWorker = true;
+            VXPresetConverter worker;
+            size_t i = 0;
+            while (claims.claimForWorker(&i)) {
+                worker.convertFolderFile(work[i]);
+                claims.finished(i);
+            }
+        });
+    size_t next = 0;
+    for (FolderFile& f : *files) {
+        if (!f.exists) {
+            for (size_t i = 0; claims.claimOrWait(next, &i);) {
+                convertFolderFile(work[i]);
+                claims.finished(i);
+            }
+            ++next;
+        }
+        done(f);
+        pumpEvents();
+    }
+    for (std::thread& t : threads)
+        t.join();
+}
+
 bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
     mFound = mConverted = mErrors = 0;
     const QDir root(rootFolder);
@@ -426,38 +545,40 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
         if (category == QLatin1String("Black and White")) category = QStringLiteral("Black & White");
         QMap<QString, QPair<QString, QString>> existing;
         if (existingPresets(category, &existing)) continue; // logged there
+        std::vector<FolderFile> files;
+        for (const QFileInfo& file : QDir(folder.filePath())
+                                         .entryInfoList({QStringLiteral("*.VXEffects")},
+                                                        QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+            if (file.isSymLink()) continue;
+            FolderFile f;
+            f.name = file.completeBaseName();
+            f.path = file.filePath();
+            f.exists = existing.contains(f.name.toLower());
+            files.push_back(std::move(f));
+        }
         VXNDCategoryOwner folderCategory;
         std::vector<PendingPreset> pending;
-        const QFileInfoList files =
-            QDir(folder.filePath())
-                .entryInfoList({QStringLiteral("*.VXEffects")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
-        for (const QFileInfo& file : files) {
-            if (file.isSymLink()) continue;
-            const QString name = file.completeBaseName();
-            const QString path = file.filePath();
-            mCurrentFile = path;
+        convertFolderFiles(&files, [&](FolderFile& f) {
+            const QString& name = f.name;
+            const QString& path = f.path;
             ++mFound;
-            if (existing.contains(name.toLower())) {
+            if (f.exists) {
                 VXLogWithParams(kVXLogInfo, kLogCategory, 0,
                                 "Not converting preset '%s' because it already exists in category '%s'",
                                 u8(name).constData(), u8(category).constData());
-                continue;
+                return;
             }
-            CFRef<CFArrayRef> layers(readLayerList(path));
-            if (!layers) {
+            VXLogWriteHeld(f.log);
+            if (f.outcome == FolderFile::kNoLayers) {
                 ++mErrors;
                 VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
                                 "Could not find layers list in preset '%s' for category '%s', file '%s'",
                                 u8(name).constData(), u8(category).constData(), u8(path).constData());
-                continue;
-            }
-            std::vector<VXCoreStackBundle*> bundles;
-            convertLayers(layers.get(), &bundles);
-            if (bundles.empty()) {
+            } else if (f.outcome == FolderFile::kNothingConverts) {
                 ++mErrors;
                 VXLogWithParams(kVXLogInitFailure, kLogCategory, 0, "Could not convert preset file '%s'",
                                 u8(path).constData());
-            } else if (CFRef<CFDataRef> archive(createStackArchive(bundles)); !archive) {
+            } else if (f.outcome == FolderFile::kNoArchive) {
                 ++mErrors;
                 VX_LOG_EVENT(kVXErrUnreadable);
             } else if (!folderCategory &&
@@ -467,7 +588,7 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
                                 u8(category).constData());
             } else {
                 // The category is found (or made) once a folder.
-                VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, archive.get()));
+                VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, f.archive.get()));
                 if (!preset) {
                     ++mErrors;
                     VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
@@ -478,10 +599,8 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
                     if (pending.size() >= kSaveBatch) savePending(&pending);
                 }
             }
-            for (VXCoreStackBundle* b : bundles)
-                b->Release();
-            pumpEvents();
-        }
+            f.archive = CFRef<CFDataRef>();
+        });
         savePending(&pending);
         pumpEvents();
     }

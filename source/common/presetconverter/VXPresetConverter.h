@@ -23,14 +23,20 @@
 // category folders and files are not followed.
 //
 // A converter is built on the caller's stack and used by one thread; it
-// takes a reference on the shared preset service.
+// takes a reference on the shared preset service. A folder's files are read,
+// converted and archived by worker threads of the converter beside the
+// calling thread, which stores them and writes their log lines in the
+// folder's order: the outcome and the log are the same with any number of
+// workers.
 
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -71,6 +77,13 @@ public:
     void setTargetCategoryID(const QString& id) { mTargetCategoryID = id; }
     bool skipExisting() const { return mSkipExisting; }
     void setSkipExisting(bool on) { mSkipExisting = on; }
+
+    // Threads that convert a folder's files beside the caller (0: the
+    // caller alone). By default one less than the processor's cores, at most
+    // kMaxWorkers: the caller's stores set the pace beyond that.
+    static constexpr int kMaxWorkers = 3;
+    int workerThreads() const { return mWorkers; }
+    void setWorkerThreads(int count) { mWorkers = count < 0 ? 0 : count; }
 
     // The counts and report line of the last folder conversion.
     int foundCount() const { return mFound; }
@@ -135,6 +148,22 @@ private:
     };
     static constexpr size_t kSaveBatch = 64;
     void savePending(std::vector<PendingPreset>* pending);
+    // A file of a folder conversion and what its conversion gave: the
+    // archive, or the step that failed; the log lines it wrote, held for the
+    // caller to write in the folder's order.
+    struct FolderFile {
+        QString name, path;
+        bool exists = false; // in its category already: not converted
+        enum Outcome { kNoLayers, kNothingConverts, kNoArchive, kArchived } outcome = kNoLayers;
+        CFRef<CFDataRef> archive;
+        std::vector<std::string> log;
+    };
+    // Reads, converts and archives one file with this converter (on any
+    // thread: it touches no state but this converter's own).
+    void convertFolderFile(FolderFile* file);
+    // Converts the files (on the workers and the calling thread) and hands
+    // each to `done` on the calling thread, in their order.
+    void convertFolderFiles(std::vector<FolderFile>* files, const std::function<void(FolderFile&)>& done);
     void convertCurves(const CXPresetCurves* curves, VXCoreStackBundleCurvesData* data);
     void applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle);
     // The layer's mask points as the bundle's mask.
@@ -174,6 +203,7 @@ private:
     QString mReport;
     QString mLastPresetID;
     QString mTargetCategoryID;
+    int mWorkers = 0;
     PCStackCtrlr* mInfoCtrlr = nullptr;
     VXCoreStackGroup* mInfoEffects = nullptr;
     VXCoreStackGroup* mInfoOverall = nullptr;

@@ -1,4 +1,5 @@
 #include "vx/core/VXLog.h"
+#include "vx/core/VXLogHold.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,35 @@ TEST(VXLog, AFileFailureIsLoggedOncePerFileAndKindWithItsRepeatsCountedAtTheEnd)
     VXLogSetSink(nullptr, nullptr);
     EXPECT_EQ(seen.size(), 1u);
     VXLogWriteFileFailureRepeats();
+}
+
+TEST(VXLog, HeldEntriesAreWrittenLaterInTheirOrderByWhicheverThreadWritesThem) {
+    const std::string path = tempPath("held.log");
+    ASSERT_EQ(VXLogOpenFile(path), 0);
+    std::vector<std::string> fromWorker;
+    std::thread worker([&fromWorker] {
+        VXLogHold outer;
+        VXLogMessage("worker one");
+        {
+            // The innermost hold keeps; the outer one gets none of it.
+            VXLogHold inner;
+            VXLogWithParams(kVXLogError, "Held", 7, "inner %d", 2);
+            EXPECT_EQ(inner.take().size(), 1u);
+        }
+        VXLogEvent(1025, "w.cpp", 3);
+        fromWorker = outer.take();
+        EXPECT_TRUE(outer.take().empty());
+    });
+    worker.join();
+    VXLogMessage("writer first");
+    VXLogWriteHeld(fromWorker);
+    VXLogMessage("writer last");
+    VXLogCloseFile();
+
+    std::vector<std::string> texts;
+    std::istringstream lines(readFile(path));
+    for (std::string line; std::getline(lines, line);)
+        texts.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1)); // after the time
+    EXPECT_EQ(texts, (std::vector<std::string>{"writer first", "worker one", "[error] 1025 at w.cpp:3",
+                                               "writer last"}));
 }

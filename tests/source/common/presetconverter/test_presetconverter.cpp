@@ -2,6 +2,7 @@
 // (tests/fixtures/presets/legacy) and a real preset store.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "CXFilterData.h"
@@ -184,6 +186,58 @@ TEST(VXPresetConverter, SecondRunOverTheSameFolderConvertsNothing) {
     EXPECT_EQ(second.lastReport().toStdString(),
               "Legacy Effects Conversion Report.  Old Presets Found: 3. Converted: 0.  Errors: 0.");
     EXPECT_EQ(store.names("Film"), (QStringList{"Glow Only", "Warm Film"}));
+}
+
+// The files of a folder are converted on worker threads and stored in the
+// folder's order: any number of workers gives the same presets, counts and
+// log, line for line. The folder is longer than the workers may run ahead.
+TEST(VXPresetConverter, AFolderConvertsAlikeOnAnyNumberOfWorkers) {
+    QTemporaryDir legacy;
+    const QString root = legacy.filePath("Presets");
+    const char* const kinds[] = {"Warm Film", "No Layers", "Masked Toning",    "Broken",      "Glow Only",
+                                 "Entities",  "Old Toner", "Nothing Converts", "All Filters", "Latin1"};
+    for (int i = 0; i < 90; ++i)
+        copyFixture(QString::fromLatin1(kinds[i % 10]) + ".VXEffects", root + "/Many",
+                    QStringLiteral("%1 %2.VXEffects").arg(kinds[i % 10]).arg(i, 2, 10, QLatin1Char('0')));
+    copyFixture("Glow Only.VXEffects", root + "/Few");
+    copyFixture("Old Toner.VXEffects", root + "/Few", "Kept.VXEffects");
+
+    struct Run {
+        std::vector<std::string> log;
+        std::map<QString, QByteArray> archives; // by name, identifiers masked
+        QString report;
+    };
+    const auto convert = [&root](int workers) {
+        Store store;
+        store.addPreset("Few", "kept");
+        Run run;
+        scalora_test::LogCapture log;
+        VXPresetConverter converter;
+        converter.setWorkerThreads(workers);
+        converter.convertLegacyPresets(root);
+        run.report = converter.lastReport();
+        for (const std::string& e : log.entries())
+            run.log.push_back(e.substr(e.find(' ', e.find(' ') + 1) + 1)); // after the time
+        VXNDSearchParams all;
+        all.includeHidden = true;
+        std::vector<VXNDPresetOwner> stored;
+        store.service->searchPresets(all, &stored);
+        static const QRegularExpression uuid(
+            QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+        for (const VXNDPresetOwner& p : stored)
+            run.archives[p.get()->name()] = QString::fromUtf8(p.get()->data()).replace(uuid, "-").toUtf8();
+        return run;
+    };
+    const Run alone = convert(0);
+    EXPECT_EQ(alone.report.toStdString(),
+              "Legacy Effects Conversion Report.  Old Presets Found: 92. Converted: 55.  Errors: 36.");
+    EXPECT_EQ(alone.archives.size(), 56u); // with the one kept
+    for (int workers : {1, 3}) {
+        const Run run = convert(workers);
+        EXPECT_EQ(run.report, alone.report) << workers;
+        EXPECT_EQ(run.log, alone.log) << workers;
+        EXPECT_TRUE(run.archives == alone.archives) << workers;
+    }
 }
 
 TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {
