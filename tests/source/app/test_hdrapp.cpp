@@ -30,9 +30,10 @@ namespace {
 
 // A scene brighter at the top than a frame holds, as JPEG brackets with
 // their exposure times in EXIF (written with exiftool, as a camera would);
-// `moved`: a bright patch where something stood in this frame only.
+// `moved`: a bright patch where something stood in this frame only;
+// `orientation`: the camera's EXIF turn (6: held upright, turned clockwise).
 void writeBracket(const QString& path, double stops, int dx, int dy, const char* time,
-                  const QRect& moved = {}) {
+                  const QRect& moved = {}, int orientation = 1) {
     const int w = 480, h = 320;
     QImage image(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y)
@@ -47,10 +48,12 @@ void writeBracket(const QString& path, double stops, int dx, int dy, const char*
                 x, y, moved.contains(x, y) ? qRgb(250, 250, 250) : qRgb(code, code * 9 / 10, code * 3 / 4));
         }
     ASSERT_TRUE(image.save(path, "JPEG", 92)) << path.toStdString();
-    ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Make=Scalora",
-                                             "-Model=Bracket Cam", QString("-ExposureTime=%1").arg(time),
-                                             "-FNumber=8", "-ISO=100", "-FocalLength=35", path}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Make=Scalora", "-Model=Bracket Cam",
+                                       QString("-ExposureTime=%1").arg(time), "-FNumber=8", "-ISO=100",
+                                       "-FocalLength=35", "-DateTimeOriginal=2026:06:01 12:00:00",
+                                       QString("-Orientation#=%1").arg(orientation), path}),
+        0);
 }
 
 } // namespace
@@ -59,9 +62,10 @@ TEST(HDRApp, TheMenuItemMergesTheSelectedBracketsIntoALayeredPhotoBesideTheBase)
     freshProfile();
     const QString folder = folderUnderTmp("HDRBrackets");
     const QStringList paths = {folder + "/scene_a.jpg", folder + "/scene_b.jpg", folder + "/scene_c.jpg"};
-    writeBracket(paths[0], -2, 0, 0, "1/250");
-    writeBracket(paths[1], 0, 3, -2, "1/60");
-    writeBracket(paths[2], 2, -4, 1, "1/15");
+    // Shot with the camera held upright: browse shows them 320 x 480.
+    writeBracket(paths[0], -2, 0, 0, "1/250", {}, 6);
+    writeBracket(paths[1], 0, 3, -2, "1/60", {}, 6);
+    writeBracket(paths[2], 2, -4, 1, "1/15", {}, 6);
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
@@ -93,6 +97,20 @@ TEST(HDRApp, TheMenuItemMergesTheSelectedBracketsIntoALayeredPhotoBesideTheBase)
     EXPECT_TRUE(entries.contains("manifest.plist")) << entries.toStdString();
     EXPECT_TRUE(entries.contains("layers/0.tif")) << entries.toStdString();
     EXPECT_TRUE(entries.contains("composite.tif")) << entries.toStdString();
+    // Upright as its brackets show, with the base bracket's camera, exposure
+    // and capture time (it was sideways and without them before).
+    unzip.start("unzip", {"-p", saved, "manifest.plist"});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString manifest = QString::fromUtf8(unzip.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(manifest.contains("<key>width</key> <integer>320</integer> <key>height</key> "
+                                  "<integer>480</integer>"))
+        << manifest.toStdString();
+    EXPECT_TRUE(manifest.contains("<key>orientation</key> <integer>1</integer>")) << manifest.toStdString();
+    unzip.start("unzip", {"-p", saved, "metadata/exif"});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QByteArray exif = unzip.readAllStandardOutput();
+    EXPECT_TRUE(exif.contains("Bracket Cam"));
+    EXPECT_TRUE(exif.contains("2026:06:01 12:00:00"));
     // The brackets are untouched; the new photo joins the grid selected.
     for (const QString& p : paths)
         EXPECT_TRUE(QFileInfo(p).size() > 0);

@@ -14,6 +14,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
@@ -136,6 +137,15 @@ VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImag
     if (VXMetaDataRef meta = builder.metadata()) {
         VXMetaDataRef copy = nullptr;
         if (VXMetaDataCreateCopy(meta, &copy) == kVXNoErr) mMeta.reset(copy);
+    }
+    // The file's pixels lie as stored; the merge works on them as browse
+    // shows the photo (raw photos come upright from the raw reader).
+    if (orientation > 1 && orientation <= 8) {
+        VXImageRef upright = nullptr;
+        const VXResult err = VXImageFormatOrientImage(image, orientation, &upright);
+        VXImageRelease(image);
+        if (err) return VX_LOG_EVENT(err);
+        image = upright;
     }
     // The merge takes colour planes only.
     if (VXImageGetTransparency(image) > 0) {

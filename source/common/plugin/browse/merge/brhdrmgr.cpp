@@ -17,6 +17,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -217,6 +218,16 @@ VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataR
         if (VXResult err = VXColorProfileCreateWithName(kVXColorProfileDisplayNameSRGB, srgb.out()))
             return VX_LOG_EVENT(err);
         doc.get()->setDocColorProfile(srgb.get());
+        // The photo keeps its base photo's camera, lens, exposure and capture
+        // time (as browse shows them); its pixels stand upright.
+        BRHDRItem* base = items->baseItem() ? items->baseItem() : items->reference();
+        if (VXMetaDataRef meta = base ? base->metaData() : nullptr) {
+            VXMetaDataOwner copy;
+            if (VXMetaDataCreateCopy(meta, copy.out()) == kVXNoErr && copy) {
+                VXMetaDataSetOrientation(copy.get(), 1);
+                doc.get()->setDocMetaData(copy.get());
+            }
+        }
         if (cancel && cancel->load()) return kVXErrCancelled;
         // The layer holds the merged light; the look goes with it as the
         // photo's edit settings (below), and the composite shows it.
