@@ -457,7 +457,41 @@ public:
         return mReachable;
     }
 
+    // ---- Extras: every extra stored or deleted and every change notice, in
+    // order; failNext("storeExtra" / "deleteExtra" / "storeMessages", code)
+    // fails the next one (still recorded).
+    QList<VXNimbrelExtraParams> storedExtras() const {
+        QMutexLocker lock(&mMutex);
+        return mStoredExtras;
+    }
+    QList<VXNimbrelExtraParams> deletedExtras() const {
+        QMutexLocker lock(&mMutex);
+        return mDeletedExtras;
+    }
+    QList<VXNimbrelChange> storedChanges() const {
+        QMutexLocker lock(&mMutex);
+        return mChanges;
+    }
+    VXResult storeExtra(const VXNimbrelExtraParams& params) override {
+        QMutexLocker lock(&mMutex);
+        mStoredExtras.append(params);
+        return takeFailure("storeExtra");
+    }
+    VXResult deleteExtra(const VXNimbrelExtraParams& params) override {
+        QMutexLocker lock(&mMutex);
+        mDeletedExtras.append(params);
+        return takeFailure("deleteExtra");
+    }
+    VXResult storeMessages(const QList<VXNimbrelChange>& changes, bool) override {
+        QMutexLocker lock(&mMutex);
+        mChanges.append(changes);
+        return takeFailure("storeMessages");
+    }
+
 private:
+    QList<VXNimbrelExtraParams> mStoredExtras;
+    QList<VXNimbrelExtraParams> mDeletedExtras;
+    QList<VXNimbrelChange> mChanges;
     QString mOriginalsFolder;
     QSet<QString> mNoOriginal;
     QHash<QString, QString> mVersionOriginals;

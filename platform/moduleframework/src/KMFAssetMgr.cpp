@@ -42,6 +42,31 @@ VXResult KMFAssetCollection::loadFolder(const VXQtPath& folder, bool user, const
     return kVXNoErr;
 }
 
+QList<VXQtPath> KMFAssetCollection::assetPaths(const QString& category, bool user) const {
+    QList<VXQtPath> out;
+    for (const KMFAsset* a : mAssets)
+        if (a->user() == user && a->parentDisplayName() == category) out.append(a->assetPath());
+    return out;
+}
+
+bool KMFAssetSupportTypes(KMFAssetKind kind, int* standard, int* small) {
+    static constexpr int kTypes[int(KMFAssetKind::kCount)][2] = {
+        {8, 7},   // textures
+        {6, 5},   // borders
+        {20, 0},  // colour tables
+        {24, 23}, // sun flares
+        {26, 25}, // skies
+        {22, 0},  // watermarks
+        {21, 0},  // brush shapes
+        {9, 0},   // backgrounds
+    };
+    const int i = int(kind);
+    if (i < 0 || i >= int(KMFAssetKind::kCount)) return false;
+    if (standard) *standard = kTypes[i][0];
+    if (small) *small = kTypes[i][1];
+    return true;
+}
+
 int KMFAssetCollection::assetCount() const {
     return mAssets.size();
 }
@@ -312,6 +337,11 @@ int KMFAssetMgr::heldReferences(KMFAssetKind kind) const {
     if (k < 0 || k >= int(KMFAssetKind::kCount)) return 0;
     QMutexLocker guard(&mLock);
     return mRefs[k];
+}
+
+void KMFAssetMgr::reloadCollection(KMFAssetKind kind) {
+    reloadLiveCollections({kind});
+    emit assetsChanged();
 }
 
 void KMFAssetMgr::reloadLiveCollections(const QList<KMFAssetKind>& kinds) {

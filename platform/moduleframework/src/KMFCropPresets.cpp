@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 #include "vx/core/VXLog.h"
@@ -50,6 +51,29 @@ bool isUsableSize(const KMFCropToolData& data) {
 }
 
 } // namespace
+
+VXResult KMFCropToolData::initWithPresetRawData(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return kVXErrBadMessage;
+    const QJsonObject row = doc.object();
+    KMFCropToolData data(row.value("name").toString(), kKMFCropModeFixedSize,
+                         float(row.value("width").toDouble(-1)), float(row.value("height").toDouble(-1)),
+                         kKMFCropUnitPixels);
+    if (!data.setDimensionUnits(row.value("unit").toString()) || !isUsableSize(data)) return kVXErrBadMessage;
+    *this = data;
+    return kVXNoErr;
+}
+
+QByteArray KMFCropToolData::presetRawData() const {
+    QJsonObject row;
+    row.insert("name", mName);
+    row.insert("width", double(mHorizontal));
+    row.insert("height", double(mVertical));
+    for (const UnitName& unit : kUnits)
+        if (unit.code == mUnits) row.insert("unit", QString::fromLatin1(unit.name));
+    return QJsonDocument(row).toJson(QJsonDocument::Compact);
+}
 
 bool KMFCropToolData::setDimensionUnits(const QString& unitName) {
     const int32_t code = KMFCropPresets::dimensionUnitForName(unitName);
@@ -285,6 +309,27 @@ VXResult KMFCropPresets::setCustomPresets(const QList<KMFCropToolData>& list) {
     const VXResult err = save();
     emit UpdatePresets();
     return err;
+}
+
+VXResult KMFCropPresets::AddToCustomList(const KMFCropToolData& data) {
+    QList<KMFCropToolData> list = customPresets();
+    bool replaced = false;
+    for (KMFCropToolData& entry : list)
+        if (entry.name() == data.name()) {
+            entry = data;
+            replaced = true;
+        }
+    if (!replaced) list.append(data);
+    return setCustomPresets(list);
+}
+
+VXResult KMFCropPresets::RemoveFromCustomList(const QString& name) {
+    QList<KMFCropToolData> list = customPresets();
+    const int before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&name](const KMFCropToolData& entry) { return entry.name() == name; }),
+               list.end());
+    return list.size() == before ? kVXNoErr : setCustomPresets(list);
 }
 
 bool KMFCropPresets::selection(QString* categoryName, int* index) const {

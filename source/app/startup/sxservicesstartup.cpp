@@ -40,7 +40,12 @@
 #include "VXShippedStyles.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "sxassetmgr.h"
+#include "sxassetmgrlistener.h"
 #include "sxbackgroundmgrprogresswidget.h"
+#include "sxnimbrelextrasaver.h"
+#include "sxnimbrelmigrator.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -524,7 +529,7 @@ VXResult SXServicesStartup::initializeNDService(const Context& ctx, SXStartupSta
 
 // ---- Cloud sync and preview service -----------------------------------------------------------------
 
-VXResult SXServicesStartup::initializeNimbrel(const Context&, SXStartupState& state) {
+VXResult SXServicesStartup::initializeNimbrel(const Context& ctx, SXStartupState& state) {
     SXStartupServices* svc = SXStartupServices::shared();
     // The converted catalog's items would be queued for synchronisation
     // here; without cloud sync the list is dropped all the same.
@@ -537,9 +542,26 @@ VXResult SXServicesStartup::initializeNimbrel(const Context&, SXStartupState& st
         dropUpgradeCommand();
         return kVXNoErr;
     }
+    // The previous version's datastore comes over when the service asks.
+    SXNimbrelMigrator* migrator =
+        SXNimbrelMigrator::create(ctx.settings && ctx.settings->productIsFirstLaunch());
+    migrator->setParentWidget(ctx.parent);
     VXResult err = svc->cloudSyncStartup();
     dropUpgradeCommand();
-    return err;
+    if (err) return err;
+    connectNimbrelExtras();
+    return kVXNoErr;
+}
+
+void SXServicesStartup::connectNimbrelExtras() {
+    VXNimbrel* service = VXNimbrel::sharedInstance();
+    if (!service) return;
+    service->setDataMigration(&SXNimbrelMigrator::migrateData);
+    // The service keeps the saver; the asset bus keeps the listener.
+    auto* saver = new SXNimbrelExtraSaver(SXAssetMgr::instance());
+    service->setExtrasInterface(saver);
+    saver->Release();
+    SXAssetMgrListener::registerOn(SXAssetMgr::instance()->messageBus());
 }
 
 VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {

@@ -87,6 +87,10 @@ public:
     static SXExploreParams makeExploreParams(const Context& ctx);
     static VXResult initializeExploreService(const Context& ctx, SXStartupState& state);
     static VXResult initializeNDService(const Context& ctx, SXStartupState& state);
+    // Once the cloud-sync service runs: its data-migration answer, the
+    // extras saver it reaches the extras folders through, and the asset
+    // bus's listener that tells it of extras added and removed.
+    static void connectNimbrelExtras();
     static VXResult initializeNimbrel(const Context& ctx, SXStartupState& state);
     static VXResult initializePreviewService(const Context& ctx);
     // The non-destructive parameters; the preset folders are made when

@@ -163,10 +163,12 @@ VXResult SXMigrateUserData::prepareProperties() {
         newFolder = VXQtPathUtils::getUserAppDataPathForProduct(name, QString(), true).toString();
     }
     if (err) {
-        TessolMessageBox::critical(nullptr, failedTitle(),
-                                   tr("The data for the previous version of the Varnel software could not be "
-                                      "converted to the new version.  Please contact user support."),
-                                   QMessageBox::Ok);
+        if (mShowMessages)
+            TessolMessageBox::critical(
+                nullptr, failedTitle(),
+                tr("The data for the previous version of the Varnel software could not "
+                   "be converted to the new version.  Please contact user support."),
+                QMessageBox::Ok);
         return err;
     }
     const QDir o(oldFolder), n(newFolder);

@@ -49,7 +49,8 @@ public:
         kCloudSettings = 256,
     };
 
-    // The property keys (the corrupt-files log's is the interface's own).
+    // The property keys (the corrupt-files log's and the application-data
+    // folders' are the interface's own).
     static constexpr const char* kPropertyKeyExploreServiceLocationOld = "ExploreServiceLocationOld";
     static constexpr const char* kPropertyKeyExploreServiceLocationNew = "ExploreServiceLocationNew";
     static constexpr const char* kPropertyKeyNDServiceLocationOld = "NDServiceLocationOld";
@@ -60,8 +61,6 @@ public:
     static constexpr const char* kPropertyKeyPhotoSettingsCacheLocationNew = "PhotoSettingsCacheLocationNew";
     static constexpr const char* kPropertyKeyVarnelSyncSettingsPathOld = "VarnelSyncSettingsPathOld";
     static constexpr const char* kPropertyKeyVarnelSyncSettingsPathNew = "VarnelSyncSettingsPathNew";
-    static constexpr const char* kPropertyKeyOrbisLocationOld = "OrbisLocationOld";
-    static constexpr const char* kPropertyKeyOrbisLocationNew = "OrbisLocationNew";
     static constexpr const char* kPropertyKeyDiskCacheLocationOld = "DiskCacheLocationOld";
     static constexpr const char* kPropertyKeyDiskCacheLocationNew = "DiskCacheLocationNew";
 
@@ -108,6 +107,9 @@ public:
     // of the registry's; the pause after a migrated component (1000 ms);
     // a component's step replaced (answers a result code).
     void setFolders(const QString& oldFolder, const QString& newFolder);
+    // Off the GUI thread the user is not told of a failure by a box; it is
+    // logged only (on by default).
+    void setMessagesShown(bool shown) { mShowMessages = shown; }
     void setPauseMs(int ms) { mPauseMs = ms; }
     void setStepOverride(uint32_t bit, std::function<VXResult()> step);
     // The free bytes of a folder's volume (tests answer their own).
@@ -137,6 +139,7 @@ private:
     QMap<uint32_t, std::function<VXResult()>> mOverrides;
     std::function<bool(const QString&, qint64*)> mFreeBytes;
     QString mOldFolder, mNewFolder; // set by a test
+    bool mShowMessages = true;
     QStringList mStages;
     QStringList mReport;
     QString mErrorMessage;

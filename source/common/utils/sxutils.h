@@ -64,6 +64,9 @@ public:
     // folder; answers its display name, or empty when the user cancelled or
     // the file was refused (said in a message box).
     static QString importColorProfile(QWidget* parent);
+    // The user's colour folder, where the colour library looks first
+    // ($XDG_DATA_HOME/color/icc).
+    static QString userColorProfileFolder();
     // The RGB colour profiles a photo can be converted to, by display name:
     // the colour library's standard ones (sRGB first), then those installed
     // in the system's and the user's colour folders, each name once.

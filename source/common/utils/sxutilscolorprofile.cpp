@@ -37,14 +37,13 @@ QString askProfileFile(QWidget* parent) {
     return TessolDialogSeam::askValue(request, &answer) ? answer.toString() : QString();
 }
 
-// The user's colour folder, where the colour library looks first.
-QString userColorFolder() {
+} // namespace
+
+QString SXUtils::userColorProfileFolder() {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
     return data + QStringLiteral("/color/icc");
 }
-
-} // namespace
 
 QString SXUtils::importColorProfile(QWidget* parent) {
     const QString path = askProfileFile(parent);
@@ -57,7 +56,7 @@ QString SXUtils::importColorProfile(QWidget* parent) {
             tr("The color profile is not valid (it is not in a RGB color space or corrupt."));
         return QString();
     }
-    const QString folder = userColorFolder();
+    const QString folder = userColorProfileFolder();
     const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
     VXResult err = kVXNoErr;
     if (QFileInfo(target) != QFileInfo(path)) {

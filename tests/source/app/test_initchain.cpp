@@ -28,6 +28,10 @@
 
 #include "mainwindow_support.h"
 #include "sxapplication.h"
+#include "sxassetmgr.h"
+#include "sxnimbrelextrasaver.h"
+#include "sxnimbrelmigrator.h"
+#include "vx/framework/VXNimbrel.h"
 #include "sxcachestartup.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
@@ -276,6 +280,26 @@ TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
     EXPECT_TRUE(w->lastInitResult().failedStep.isEmpty());
     EXPECT_GE(services->taskThreads, 1);
     EXPECT_FALSE(w->imageCacheFolder().isEmpty());
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, TheRunningCloudSyncIsGivenTheExtrasSaverTheAssetListenerAndItsMigration) {
+    SXMainWindow* w = initWindow();
+    auto services = installServices();
+    const int listenersBefore = SXAssetMgr::instance()->messageBus()->listenerCount();
+    ASSERT_EQ(VXNimbrel::startup(nullptr, nullptr), kVXNoErr);
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    IVXNimbrelExtras* extras = VXNimbrel::sharedInstance()->copyExtrasInterface();
+    EXPECT_NE(dynamic_cast<SXNimbrelExtraSaver*>(extras), nullptr);
+    if (extras) extras->Release();
+    EXPECT_EQ(SXAssetMgr::instance()->messageBus()->listenerCount(), listenersBefore + 1);
+    // The service's data-migration request reaches the migrator (which
+    // finds no previous datastore here).
+    ASSERT_NE(SXNimbrelMigrator::instance(), nullptr);
+    bool done = true;
+    EXPECT_EQ(VXNimbrel::sharedInstance()->requestDataMigration(false, &done), kVXNoErr);
+    EXPECT_FALSE(done);
+    VXNimbrel::shutdown();
     SXStartupServices::setShared(nullptr);
 }
 

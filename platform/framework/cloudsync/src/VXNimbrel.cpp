@@ -1,12 +1,17 @@
 #include "vx/framework/VXNimbrel.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
+#include "vx/framework/IVXUserDataMigrationTools.h"
 #include "vx/framework/VXNimbrelConfig.h"
 #include "vx/framework/VXNimbrelJobFacade.h"
 
@@ -33,11 +38,33 @@ std::atomic<bool> gToldPublish{false};
 std::atomic<bool> gToldSync{false};
 std::atomic<bool> gToldClients{false};
 std::atomic<bool> gToldOriginals{false};
+std::atomic<bool> gToldExtras{false};
 
-void retainInto(CBaseCore** slot, CBaseCore* value) {
+template <class T> void retainInto(T** slot, std::type_identity_t<T>* value) {
     if (value) value->AddRef();
     if (*slot) (*slot)->Release();
     *slot = value;
+}
+
+// Copies a folder's tree into a new folder `to` (which must not exist);
+// false, with `to` removed again, when any part fails.
+bool copyTree(const QString& from, const QString& to) {
+    QDir root(from);
+    if (!QDir().mkpath(to)) return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = to + QLatin1Char('/') + root.relativeFilePath(source);
+        const bool ok =
+            info.isDir() && !info.isSymLink() ? QDir().mkpath(target) : QFile::copy(source, target);
+        if (!ok) {
+            QDir(to).removeRecursively();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -66,7 +93,8 @@ struct VXNimbrel::Impl {
     CBaseCore* catalog = nullptr;
     CBaseCore* settings = nullptr;
     CBaseCore* toolsForFilter = nullptr;
-    CBaseCore* extras = nullptr;
+    IVXNimbrelExtras* extras = nullptr;
+    VXNimbrel::DataMigration dataMigration;
     VXNimbrelConfig* config = nullptr;
     VXBackgroundTaskMgr* taskMgr = nullptr;
     IVXNimbrelStatusClient* client = nullptr;
@@ -435,9 +463,124 @@ void VXNimbrel::setToolsForFilterFactory(CBaseCore* factory) {
     retainInto(&d->toolsForFilter, factory);
 }
 
-void VXNimbrel::setExtrasInterface(CBaseCore* extras) {
+void VXNimbrel::setExtrasInterface(IVXNimbrelExtras* extras) {
     std::lock_guard<std::mutex> lock(d->lock);
     retainInto(&d->extras, extras);
+}
+
+IVXNimbrelExtras* VXNimbrel::copyExtrasInterface() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    if (d->extras) d->extras->AddRef();
+    return d->extras;
+}
+
+bool VXNimbrel::isActive() const {
+    const bool reachable = backend() != nullptr;
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->ready && reachable;
+}
+
+VXResult VXNimbrel::storeExtra(const VXNimbrelExtraParams& params) {
+    if (const auto servers = backend()) return servers->storeExtra(params);
+    logNotAvailableOnce(gToldExtras, "Syncing extras");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::deleteExtra(const VXNimbrelExtraParams& params) {
+    if (const auto servers = backend()) return servers->deleteExtra(params);
+    logNotAvailableOnce(gToldExtras, "Syncing extras");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::storeMessages(const QList<VXNimbrelChange>& changes, bool immediate) {
+    if (const auto servers = backend()) return servers->storeMessages(changes, immediate);
+    logNotAvailableOnce(gToldExtras, "Syncing extras");
+    return kVXErrNotSupported;
+}
+
+VXNimbrelAssetType VXNimbrel::translateAssetType(int32_t supportType) {
+    switch (supportType) {
+    case 5:
+    case 6:
+        return kVXNimbrelAssetBorders;
+    case 7:
+    case 8:
+        return kVXNimbrelAssetTextures;
+    case 9:
+        return kVXNimbrelAssetBackgrounds;
+    case 20:
+        return kVXNimbrelAssetLuts;
+    case 21:
+        return kVXNimbrelAssetBrushes;
+    case 22:
+        return kVXNimbrelAssetWatermarks;
+    case 23:
+    case 24:
+        return kVXNimbrelAssetSunFlares;
+    case 25:
+    case 26:
+        return kVXNimbrelAssetSkies;
+    default:
+        return kVXNimbrelAssetNone;
+    }
+}
+
+bool VXNimbrel::isSmallAssetType(int32_t supportType) {
+    return supportType == 5 || supportType == 7 || supportType == 23 || supportType == 25;
+}
+
+void VXNimbrel::setDataMigration(DataMigration migration) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->dataMigration = std::move(migration);
+}
+
+VXResult VXNimbrel::requestDataMigration(bool interactive, bool* done) {
+    DataMigration migration;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        migration = d->dataMigration;
+    }
+    if (!migration) return kVXErrNotSupported;
+    bool finished = false;
+    const VXResult err = migration(interactive, &finished);
+    if (done) *done = finished;
+    return err;
+}
+
+VXResult VXNimbrel::migrateUserData(bool firstLaunch, IVXUserDataMigrationTools* tools) {
+    (void)firstLaunch; // the datastore is carried over whenever this version has none
+    if (!tools) return VX_LOG_EVENT(kVXErrNullObject);
+    VXQtPath oldRoot, newRoot;
+    if (VXResult err = tools->pathProperty(
+            QString::fromLatin1(IVXUserDataMigrationTools::kPropertyKeyOrbisLocationOld), &oldRoot))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = tools->pathProperty(
+            QString::fromLatin1(IVXUserDataMigrationTools::kPropertyKeyOrbisLocationNew), &newRoot))
+        return VX_LOG_EVENT(err);
+    if (oldRoot.isEmpty() || newRoot.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const QString from = QDir(oldRoot.toString()).filePath(getDatastoreName());
+    const QString to = QDir(newRoot.toString()).filePath(getDatastoreName());
+    if (!QFileInfo(from).isDir()) return kVXNoErr;
+    if (QFileInfo::exists(to) &&
+        !QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+        return kVXNoErr;
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
+        return kVXNoErr;
+    // Built beside the target and renamed into place: the service never
+    // opens half a datastore.
+    const QString staging = to + QStringLiteral(".migrating");
+    QDir(staging).removeRecursively();
+    if (!copyTree(from, staging)) {
+        VXLogWithParams(kVXLogError, "VXNimbrel", kVXErrPermissionDenied,
+                        "Could not copy the datastore %s to %s", qUtf8Printable(from), qUtf8Printable(to));
+        return kVXErrPermissionDenied;
+    }
+    if (QFileInfo::exists(to)) QDir().rmdir(to); // empty, checked above
+    if (!QDir().rename(staging, to)) {
+        QDir(staging).removeRecursively();
+        return VX_LOG_EVENT(kVXErrPermissionDenied);
+    }
+    return kVXNoErr;
 }
 
 void VXNimbrel::setStatusClient(IVXNimbrelStatusClient* client) {

@@ -18,20 +18,18 @@ namespace {
 
 struct KindRow {
     KMFAssetKind kind;
-    int standard;
-    int small;
     const char* extensions; // file types of the kind, space separated
 };
 
 constexpr KindRow kKinds[] = {
-    {KMFAssetKind::kBorders, 6, 5, "png jpg jpeg tif tiff psd"},
-    {KMFAssetKind::kTextures, 8, 7, "png jpg jpeg tif tiff psd"},
-    {KMFAssetKind::kLuts, 20, 0, "cube 3dl"},
-    {KMFAssetKind::kBrushShapes, 21, 0, "png tif tiff"},
-    {KMFAssetKind::kSunFlares, 24, 23, "png jpg jpeg tif tiff"},
-    {KMFAssetKind::kSkies, 26, 25, "png jpg jpeg tif tiff"},
-    {KMFAssetKind::kBackgrounds, 9, 0, "png jpg jpeg tif tiff psd"},
-    {KMFAssetKind::kWatermarks, 22, 0, "png tif tiff psd jpg jpeg"},
+    {KMFAssetKind::kBorders, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kTextures, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kLuts, "cube 3dl"},
+    {KMFAssetKind::kBrushShapes, "png tif tiff"},
+    {KMFAssetKind::kSunFlares, "png jpg jpeg tif tiff"},
+    {KMFAssetKind::kSkies, "png jpg jpeg tif tiff"},
+    {KMFAssetKind::kBackgrounds, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kWatermarks, "png tif tiff psd jpg jpeg"},
 };
 
 const KindRow* rowOf(KMFAssetKind kind) {
@@ -72,13 +70,13 @@ SXAssetMgr::SXAssetMgr() {
 }
 
 int SXAssetMgr::standardType(KMFAssetKind kind) {
-    const KindRow* r = rowOf(kind);
-    return r ? r->standard : 0;
+    int standard = 0;
+    return KMFAssetSupportTypes(kind, &standard, nullptr) ? standard : 0;
 }
 
 int SXAssetMgr::smallType(KMFAssetKind kind) {
-    const KindRow* r = rowOf(kind);
-    return r ? r->small : 0;
+    int small = 0;
+    return KMFAssetSupportTypes(kind, nullptr, &small) ? small : 0;
 }
 
 void SXAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) {
@@ -89,7 +87,7 @@ void SXAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collectio
     if (!r || !this->product()) return;
     const QStringList extensions = QString::fromLatin1(r->extensions).split(QLatin1Char(' '));
     for (bool user : {false, true}) {
-        const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, r->standard);
+        const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, standardType(kind));
         if (folder.empty()) continue;
         const VXQtPath path(QString::fromStdString(folder), true);
         collection->setCategoryFolder(user, path);
@@ -147,7 +145,7 @@ bool SXAssetMgr::isExtrasPath(const QString& path, bool user) {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (inside(clean, extrasFolderPath(user).toString())) return true;
     for (const KindRow& r : kKinds) {
-        const int types[] = {r.standard, r.small};
+        const int types[] = {standardType(r.kind), smallType(r.kind)};
         for (int type : types) {
             if (type == 0) continue;
             const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, type);

@@ -37,6 +37,10 @@ enum class KMFAssetKind : int {
     kCount
 };
 
+// The support types of a kind's files: the standard size and the small
+// copy (0 when the kind keeps none); false for a kind that is no extra.
+bool KMFAssetSupportTypes(KMFAssetKind kind, int* standard, int* small);
+
 // One asset message: an extra or a category was added or removed.
 struct KMFAssetMessage {
     enum : int32_t { kAssetAdded = 1, kAssetRemoved = 2, kCategoryAdded = 3, kCategoryRemoved = 4 };
@@ -87,6 +91,9 @@ public:
     // category each, by folder name); 1016 when the folder does not exist.
     VXResult loadFolder(const VXQtPath& folder, bool user, const QStringList& extensions);
     int assetCount() const;
+    // The files of one category of the product's (user false) or the
+    // user's assets, in order.
+    QList<VXQtPath> assetPaths(const QString& category, bool user) const;
     // Forgets every asset (before a reload).
     void clear();
     QStringList categories(bool user) const;
@@ -164,6 +171,9 @@ public:
     void releaseCollection(KMFAssetKind kind, KMFAssetCollection* collection);
     // References the manager itself counts for a kind (0: none held).
     int heldReferences(KMFAssetKind kind) const;
+    // Reads a kind's live collection again (after its files changed on
+    // disk) and emits assetsChanged(); any thread.
+    void reloadCollection(KMFAssetKind kind);
 
     KMFAssetCollection* copyTextures() { return copyCollection(KMFAssetKind::kTextures); }
     KMFAssetCollection* copyBorders() { return copyCollection(KMFAssetKind::kBorders); }

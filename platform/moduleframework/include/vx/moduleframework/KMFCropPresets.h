@@ -22,6 +22,7 @@
 // Entry pointers the service hands out stay valid until its lists change
 // (setCustomPresets); callers use them at once and keep none. GUI thread.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -71,6 +72,14 @@ public:
     // By the unit's name (GetDimensionUnitName); false, and the unit kept,
     // for a name that is no unit.
     bool setDimensionUnits(const QString& unitName);
+
+    // One user size as a file holds it (a JSON object: name, width,
+    // height, unit by name), as the cloud sync carries it between
+    // computers. Reading takes only a usable size (a name that is not
+    // reserved, a known unit, both values above 0): else 1040 and the
+    // object unchanged.
+    VXResult initWithPresetRawData(const QByteArray& bytes);
+    QByteArray presetRawData() const;
 
     bool operator==(const KMFCropToolData& other) const {
         return mName == other.mName && mCropMode == other.mCropMode && mHorizontal == other.mHorizontal &&
@@ -132,6 +141,11 @@ public:
     // into "Custom". Emits UpdatePresets(). 0, or 1202 (logged) when the
     // file could not be written (the new list is kept all the same).
     VXResult setCustomPresets(const QList<KMFCropToolData>& list);
+    // One user size added (replacing one of the same name) or removed by
+    // name; saved as setCustomPresets saves. Removing an absent name
+    // changes nothing and answers 0.
+    VXResult AddToCustomList(const KMFCropToolData& data);
+    VXResult RemoveFromCustomList(const QString& name);
 
     // Selection.
     bool keepsSelection() const { return false; }

@@ -13,6 +13,10 @@ class IVXUserDataMigrationTools {
 public:
     // The previous version's folder that holds "CorruptFiles.log".
     static constexpr const char* kPropertyKeyCorruptFilesLogLocationOld = "CorruptFilesLogLocationOld";
+    // The application-data folders of the previous and of this version,
+    // where the cloud-sync service keeps its datastore.
+    static constexpr const char* kPropertyKeyOrbisLocationOld = "OrbisLocationOld";
+    static constexpr const char* kPropertyKeyOrbisLocationNew = "OrbisLocationNew";
 
     virtual ~IVXUserDataMigrationTools() = default;
     // The property as a folder path: 0, or 1005 when the key is absent (the

@@ -19,12 +19,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXNimbrelExtras.h"
 
+class IVXUserDataMigrationTools;
 class VXBackgroundTaskMgr;
 class VXNimbrelConfig;
 class VXNimbrelJobFacade;
@@ -205,6 +208,22 @@ public:
         (void)globalID;
         return kVXErrNotSupported;
     }
+
+    // --- Extras (answers of servers that take none unless overridden)
+    virtual VXResult storeExtra(const VXNimbrelExtraParams& params) {
+        (void)params;
+        return kVXErrNotSupported;
+    }
+    virtual VXResult deleteExtra(const VXNimbrelExtraParams& params) {
+        (void)params;
+        return kVXErrNotSupported;
+    }
+    // Change notices; `immediate` asks the servers to send them at once.
+    virtual VXResult storeMessages(const QList<VXNimbrelChange>& changes, bool immediate) {
+        (void)changes;
+        (void)immediate;
+        return kVXErrNotSupported;
+    }
 };
 
 // Told when the service's status changes; called on the thread that made
@@ -376,7 +395,39 @@ public:
     // Factories of the application the service would call back into; held
     // (retained) until replaced or the service ends.
     void setToolsForFilterFactory(CBaseCore* factory);
-    void setExtrasInterface(CBaseCore* extras);
+    void setExtrasInterface(IVXNimbrelExtras* extras);
+    // The extras interface with a reference for the caller; null without one.
+    IVXNimbrelExtras* copyExtrasInterface() const;
+
+    // ---- Extras (any thread). The service syncs them while it is active
+    // (started and the servers reachable) and extras syncing is on; the
+    // requests go to the servers (without a backend: 1025, logged once).
+    bool isActive() const;
+    VXResult storeExtra(const VXNimbrelExtraParams& params);
+    VXResult deleteExtra(const VXNimbrelExtraParams& params);
+    VXResult storeMessages(const QList<VXNimbrelChange>& changes, bool immediate);
+    // The servers' kind of an extra of a support type (its small size
+    // included); 0 for a type that is no extra.
+    static VXNimbrelAssetType translateAssetType(int32_t supportType);
+    // The small-size support types (borders 5, textures 7, sun flares 23,
+    // skies 25).
+    static bool isSmallAssetType(int32_t supportType);
+
+    // ---- The previous version's datastore
+    // The application's answer when the service asks for the previous
+    // version's data (interactive: the user may be shown a progress; out:
+    // whether the migration has been done).
+    using DataMigration = std::function<VXResult(bool interactive, bool* done)>;
+    void setDataMigration(DataMigration migration);
+    // Asks the registered migration; 1025 when none is registered.
+    VXResult requestDataMigration(bool interactive, bool* done);
+    // Copies the previous version's datastore folder
+    // (tools' "OrbisLocationOld" + getDatastoreName()) to the current one
+    // ("OrbisLocationNew" + the same) when the current one does not exist
+    // or is empty. The copy is made beside the target and renamed into
+    // place, so a failure leaves no half datastore. 0 when there is
+    // nothing to copy.
+    static VXResult migrateUserData(bool firstLaunch, IVXUserDataMigrationTools* tools);
 
     // One status client (the control centre); null unregisters it.
     void setStatusClient(IVXNimbrelStatusClient* client);
