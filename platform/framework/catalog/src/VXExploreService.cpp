@@ -1150,6 +1150,41 @@ VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
     return kVXNoErr;
 }
 
+VXResult VXExploreService::keysForGuids(const QStringList& guids, QHash<QString, VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    QStringList batch;
+    auto flush = [&]() -> VXResult {
+        if (batch.isEmpty()) return kVXNoErr;
+        QByteArray sql("SELECT guid, type FROM items WHERE guid IN (");
+        for (int i = 0; i < batch.size(); ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+        VXSQLiteStatement s = d->db.prepare(sql.constData());
+        for (int i = 0; i < batch.size(); ++i)
+            s.bind(i + 1, batch[i]);
+        while (s.next()) {
+            const QString guid = s.text(0);
+            keys->insert(guid, keyOf(guid, s.int32(1)));
+        }
+        batch.clear();
+        return s.error();
+    };
+    {
+        std::lock_guard<std::mutex> lock(d->virtualLock);
+        for (const QString& guid : guids)
+            if (d->virtualFolders.contains(guid)) keys->insert(guid, keyOf(guid, kVXExploreItemFolder));
+    }
+    VX_CATALOG_GUARD();
+    for (const QString& guid : guids) {
+        if (guid.isEmpty() || keys->contains(guid)) continue;
+        batch << guid;
+        if (batch.size() >= 500)
+            if (VXResult err = flush()) return err;
+    }
+    return flush();
+}
+
 VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
                                     bool fromCache) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);

@@ -135,6 +135,29 @@ struct VXNDService::Impl {
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                                              \
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
 
+VXNDService::WriteBatch::WriteBatch(VXNDService* service) : mService(service) {
+    if (!service) return;
+    mLock = std::unique_lock<std::recursive_mutex>(service->d->db.mutex());
+    if (!service->d->usable() || service->d->db.inBatch()) {
+        mLock.unlock();
+        return;
+    }
+    mOpen = service->d->db.beginBatch() == kVXNoErr;
+    if (!mOpen) mLock.unlock();
+}
+
+VXNDService::WriteBatch::~WriteBatch() {
+    commit();
+}
+
+VXResult VXNDService::WriteBatch::commit() {
+    if (!mOpen) return kVXNoErr;
+    mOpen = false;
+    const VXResult err = mService->d->db.commitBatch();
+    mLock.unlock();
+    return err ? VXLogEvent(err, __FILE__, __LINE__) : kVXNoErr;
+}
+
 VXNDService* VXNDService::sharedInstance() {
     return sShared.get();
 }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QMap>
 #include <QUuid>
 
@@ -228,6 +229,33 @@ TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopies) {
         EXPECT_EQ(visited, 1);
     }
     EXPECT_NE(mCatalog->readCaptureDates(all, {}), kVXNoErr);
+}
+
+// Keys of many GUIDs (more than one batch): each the key keyForGuid gives,
+// photos, folders and the album alike; a removed item, an unknown and an
+// empty GUID are left out, and a closed catalog answers an error.
+TEST_F(ItemFacts, KeysOfManyGuidsAreThoseOfEachGuid) {
+    QStringList guids;
+    for (const VXExploreKey& key : mPhotos + mFolders + QList<VXExploreKey>{mAlbum, mPhotos[5]}) {
+        QString guid;
+        ASSERT_EQ(mCatalog->guidForKey(key, &guid), kVXNoErr);
+        guids << guid;
+    }
+    const int known = guids.size() - 1; // one listed twice
+    guids << mGone.value() << QUuid::createUuid().toString() << QString();
+    QHash<QString, VXExploreKey> keys;
+    ASSERT_EQ(mCatalog->keysForGuids(guids, &keys), kVXNoErr);
+    EXPECT_EQ(keys.size(), known);
+    for (const QString& guid : guids.mid(0, known)) {
+        VXExploreKey one;
+        ASSERT_EQ(mCatalog->keyForGuid(guid, &one), kVXNoErr);
+        ASSERT_TRUE(keys.contains(guid)) << guid.toStdString();
+        EXPECT_TRUE(keys.value(guid) == one) << guid.toStdString();
+        EXPECT_EQ(keys.value(guid).itemType(), one.itemType());
+    }
+    EXPECT_NE(mCatalog->keysForGuids(guids, nullptr), kVXNoErr);
+    mCatalog->shutdown();
+    EXPECT_NE(mCatalog->keysForGuids(guids, &keys), kVXNoErr);
 }
 
 TEST_F(ItemFacts, ClosedCatalogAndNoVisitorAnswerAnError) {

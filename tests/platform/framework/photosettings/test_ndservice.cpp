@@ -125,6 +125,65 @@ TEST(NDService, SettingsPerPhotoAndKeySurviveAReopen) {
     params->Release();
 }
 
+// Writes of a batch are committed together: each is read back on the
+// writing thread at once, all survive a reopen, a batch inside another
+// leaves the commit to the outer one, and each write still tells the
+// listeners. A batch on a service that is shut down does nothing.
+TEST(NDService, AWriteBatchCommitsItsWritesTogether) {
+    const QString dir = testfiles::tempRoot("nd-");
+    VXNDServiceParams* params = makeParams(dir, false);
+    ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+    VXNDService* service = VXNDService::sharedInstance();
+    auto* recorder = new Recorder();
+    service->addListener(recorder, VXNDServiceMsg::kCategoryPhotoSettings);
+    ASSERT_EQ(service->setSettingForPhoto("gone", "old", QString(), QString()), kVXNoErr);
+    {
+        VXNDService::WriteBatch batch(service);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(service->setSettingForPhoto(QStringLiteral("g%1").arg(i), QByteArray::number(i),
+                                                  QString(), QString()),
+                      kVXNoErr);
+        {
+            VXNDService::WriteBatch inner(service);
+            ASSERT_EQ(service->removeSettingForPhoto("gone", QString(), QString()), kVXNoErr);
+            EXPECT_EQ(inner.commit(), kVXNoErr);
+        }
+        VXNDSettingsWrapper* read = nullptr;
+        ASSERT_EQ(service->getSettingForPhotoCopy("g3", &read, QString(), false), kVXNoErr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->archive(), QByteArray("3"));
+        read->Release();
+        EXPECT_EQ(batch.commit(), kVXNoErr);
+        EXPECT_EQ(batch.commit(), kVXNoErr); // once only
+    }
+    EXPECT_EQ(recorder->types.size(), 7);
+    service->removeListener(recorder);
+    recorder->Release();
+    ASSERT_EQ(service->shutdown(), kVXNoErr);
+    {
+        VXNDService::WriteBatch closed(service);
+        EXPECT_EQ(service->setSettingForPhoto("g9", "x", QString(), QString()), kVXErrCatalogUnavailable);
+        EXPECT_EQ(closed.commit(), kVXNoErr);
+    }
+    VXNDService::setSharedInstance(nullptr);
+    ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+    service = VXNDService::sharedInstance();
+    for (int i = 0; i < 5; ++i) {
+        VXNDSettingsWrapper* read = nullptr;
+        ASSERT_EQ(service->getSettingForPhotoCopy(QStringLiteral("g%1").arg(i), &read, QString(), false),
+                  kVXNoErr);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(read->archive(), QByteArray::number(i));
+        read->Release();
+    }
+    VXNDSettingsWrapper* gone = nullptr;
+    ASSERT_EQ(service->getSettingForPhotoCopy("gone", &gone, QString(), false), kVXNoErr);
+    EXPECT_EQ(gone, nullptr);
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    params->Release();
+}
+
 TEST(NDService, ListenersGetOnlyTheCategoriesOfTheirMask) {
     const QString dir = testfiles::tempRoot("nd-");
     VXNDServiceParams* params = makeParams(dir, false);

@@ -1,5 +1,8 @@
 #include "brundocmdapplypreset.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -42,24 +45,29 @@ VXResult BRUndoCmdApplyPreset::readPreset(const QString& presetId, QString* name
     return settings->isEmpty() ? VX_LOG_EVENT(kVXErrUnreadable) : kVXNoErr;
 }
 
-bool BRUndoCmdApplyPreset::takesPreset(const QString& guid) {
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return false;
-    VXExplorePhoto* photo = nullptr;
-    const VXResult err = catalog->readPhotoCopy(guid, &photo, false);
-    if (err || !photo) {
-        if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-        return false;
-    }
-    const bool layered = photo->isMultiLayerVarnel();
-    photo->Release();
-    return !layered;
-}
-
 bool BRUndoCmdApplyPreset::canApply(QWidget* parent) {
+    // The photos as the catalog has them, read in a few statements; a photo
+    // it cannot find is left out, and so is a layered photo of several layers.
+    QSet<QString> flat;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        QHash<QString, VXExploreKey> keys;
+        QList<VXExploreKey> list;
+        QList<VXExploreBaseItem*> items;
+        if (VXResult err = catalog->keysForGuids(mGuids, &keys)) VX_LOG_EVENT(err);
+        for (const QString& guid : mGuids)
+            if (keys.contains(guid)) list << keys.value(guid);
+        if (!list.isEmpty())
+            if (VXResult err = catalog->readCopy(list, kVXExploreReadWithoutMetadata, &items))
+                VX_LOG_EVENT(err);
+        for (VXExploreBaseItem* item : items) {
+            if (auto* photo = dynamic_cast<VXExplorePhoto*>(item))
+                if (!photo->isMultiLayerVarnel()) flat.insert(photo->guid());
+            item->Release();
+        }
+    }
     QStringList kept;
     for (const QString& guid : mGuids)
-        if (takesPreset(guid)) kept << guid;
+        if (flat.contains(guid)) kept << guid;
     if (kept.isEmpty()) {
         TessolMessageBox::warning(parent, tr("Apply Preset"),
                                   tr("Presets must be applied to layers in this photo type. Open the photo, "

@@ -35,7 +35,4 @@ public:
     // is left a warning says so over `parent` and the answer is false (the
     // command is then not pushed).
     bool canApply(QWidget* parent);
-    // Whether a catalog photo takes a preset here (it can be read and is
-    // not a layered photo of several layers).
-    static bool takesPreset(const QString& guid);
 };

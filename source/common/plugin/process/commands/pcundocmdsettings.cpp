@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "sxhostconfig.h"
@@ -191,10 +193,53 @@ VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
         }
         saved.insert(guid, before);
     }
+    // The keys (for the previews each run drops) and, when asked, the size
+    // and turn of the photos without settings: a few statements for all.
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        QHash<QString, VXExploreKey> keys;
+        if (catalog->keysForGuids(mGuids, &keys) == kVXNoErr)
+            for (auto it = saved.begin(); it != saved.end(); ++it)
+                it->key = keys.value(it.key());
+        QList<VXExploreKey> unsized;
+        if (wantsGeometry())
+            for (const PCUndoCmdPhotoSettingsSaved& before : saved)
+                if (!before.hadSettings && before.key.isValid()) unsized << before.key;
+        QList<VXExploreBaseItem*> items;
+        if (!unsized.isEmpty() &&
+            catalog->readCopy(unsized, kVXExploreReadWithoutChildren, &items) == kVXNoErr)
+            for (VXExploreBaseItem* item : items) {
+                auto* photo = dynamic_cast<VXExplorePhoto*>(item);
+                const auto it = photo ? saved.find(photo->guid()) : saved.end();
+                if (it != saved.end()) {
+                    it->sized = true;
+                    if (photo->hasMetadata()) {
+                        const VXExploreMetadata m = photo->metadata();
+                        it->width = m.width;
+                        it->height = m.height;
+                        it->orientation = m.orientation == 0 ? 1 : m.orientation;
+                    }
+                }
+                item->Release();
+            }
+    }
     mSaved = saved;
     mCaptured = true;
     return kVXNoErr;
 }
+
+namespace {
+// Steps between two progress updates: about a hundred a run, each one a
+// queued call on the GUI thread.
+int32_t progressStride(qsizetype count) {
+    return std::max<int32_t>(1, int32_t(count / 100));
+}
+} // namespace
+
+namespace {
+// Photos whose writes are committed together: one disk write for each
+// hundred photos, not one a photo; the lock is held no longer than that.
+constexpr int32_t kPhotosPerCommit = 100;
+} // namespace
 
 VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
@@ -203,22 +248,44 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
     QStringList done;
     VXResult err = kVXNoErr;
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
-    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const int32_t stride = progressStride(mGuids.size());
+    const auto step = [&](int32_t count) {
+        if (count % stride == 0 || count == mGuids.size()) progress->updateStage(count);
+    };
+    // The photos written since the last commit; their previews are dropped
+    // once the writes are in (outside the settings service's lock).
+    std::unique_ptr<VXNDService::WriteBatch> batch;
+    int32_t uncommitted = 0;
+    QList<VXExploreKey> stale;
+    const auto commit = [&]() -> VXResult {
+        VXResult failed = batch ? batch->commit() : kVXNoErr;
+        batch.reset();
+        // A commit that fails changed none of the batch's photos.
+        if (failed) done.erase(done.end() - uncommitted, done.end());
+        uncommitted = 0;
+        if (previews)
+            for (const VXExploreKey& key : stale)
+                previews->invalidate(key);
+        stale.clear();
+        return failed;
+    };
     for (int32_t i = 0; i < mGuids.size(); ++i) {
         if (mCancellable && progress->cancelled()) {
             err = kVXErrCancelled;
             break;
         }
         const QString& guid = mGuids.at(i);
+        const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
         QByteArray after;
         bool remove = false;
-        err = buildSettings(guid, mSaved.value(guid), &after, &remove);
+        err = buildSettings(guid, before, &after, &remove);
         if (err == kVXErrCancelled) { // nothing to change for this photo
             err = kVXNoErr;
-            progress->updateStage(i + 1);
+            step(i + 1);
             continue;
         }
         if (err == kVXNoErr) err = callHook(i, guid);
+        if (err == kVXNoErr && !batch) batch = std::make_unique<VXNDService::WriteBatch>(service);
         if (err == kVXNoErr)
             err = remove ? service->removeSettingForPhoto(guid, settingsKey(), QString())
                          : service->setSettingForPhoto(guid, after, settingsKey(), QString());
@@ -227,10 +294,13 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
             break;
         }
         done.append(guid);
-        VXExploreKey key;
-        if (previews && catalog && catalog->keyForGuid(guid, &key) == kVXNoErr) previews->invalidate(key);
-        progress->updateStage(i + 1);
+        ++uncommitted;
+        if (before.key.isValid()) stale << before.key;
+        if (uncommitted >= kPhotosPerCommit) err = commit();
+        if (err != kVXNoErr) break;
+        step(i + 1);
     }
+    if (VXResult failed = commit(); failed && err == kVXNoErr) err = failed;
     if (err != kVXNoErr) {
         // The photos already changed get their settings back.
         restore(service, done);
@@ -247,24 +317,45 @@ VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList
     // than it had.
     VXResult first = kVXNoErr;
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
-    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const int32_t stride = progressStride(guids.size());
     int32_t step = 0;
+    const auto keeps = [&](const QString& guid, VXResult err) {
+        VXLogMessage("Settings of photo %s could not be put back (status %d): it keeps its new settings",
+                     guid.toUtf8().constData(), int(err));
+        if (first == kVXNoErr) first = VX_LOG_EVENT(err);
+    };
+    std::unique_ptr<VXNDService::WriteBatch> batch;
+    QStringList written;
+    QList<VXExploreKey> stale;
+    const auto commit = [&] {
+        if (VXResult err = batch ? batch->commit() : kVXNoErr)
+            for (const QString& guid : written)
+                keeps(guid, err);
+        batch.reset();
+        written.clear();
+        if (previews)
+            for (const VXExploreKey& key : stale)
+                previews->invalidate(key);
+        stale.clear();
+    };
     for (const QString& guid : guids) {
         const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
         VXResult err = callHook(kRestoreHookIndex + step, guid);
+        if (err == kVXNoErr && !batch) batch = std::make_unique<VXNDService::WriteBatch>(service);
         if (err == kVXNoErr)
             err = before.hadSettings
                       ? service->setSettingForPhoto(guid, before.archive, settingsKey(), QString())
                       : service->removeSettingForPhoto(guid, settingsKey(), QString());
-        if (err != kVXNoErr) {
-            VXLogMessage("Settings of photo %s could not be put back (status %d): it keeps its new settings",
-                         guid.toUtf8().constData(), int(err));
-            if (first == kVXNoErr) first = VX_LOG_EVENT(err);
-        }
-        VXExploreKey key;
-        if (previews && catalog && catalog->keyForGuid(guid, &key) == kVXNoErr) previews->invalidate(key);
-        TessolProgressMgr::sharedInstance()->updateStage(++step);
+        if (err != kVXNoErr)
+            keeps(guid, err);
+        else
+            written << guid;
+        if (before.key.isValid()) stale << before.key;
+        if (written.size() >= kPhotosPerCommit) commit();
+        if (++step % stride == 0 || step == guids.size())
+            TessolProgressMgr::sharedInstance()->updateStage(step);
     }
+    commit();
     return first;
 }
 
@@ -317,8 +408,9 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhoto
         if (VXResult err = load(doc.get(), before.archive)) return VX_LOG_EVENT(err);
         if (!mPartial) removeGroups(doc.get(), {}, false);
     } else {
-        int32_t width = 0, height = 0, orientation = 1;
-        if (VXResult err = geometryOf(guid, &width, &height, &orientation)) return err;
+        int32_t width = before.width, height = before.height, orientation = before.orientation;
+        if (!before.sized)
+            if (VXResult err = geometryOf(guid, &width, &height, &orientation)) return err;
         const bool sized = width > 0 && height > 0;
         if (!sized) width = height = 1;
         // Photos without settings of one size and turn get the same

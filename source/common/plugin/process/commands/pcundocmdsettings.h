@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 
 class PCStackDocCtrlr;
 class VXCoreStackBundle;
@@ -46,6 +47,13 @@ VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out);
 struct PCUndoCmdPhotoSettingsSaved {
     bool hadSettings = false;
     QByteArray archive;
+    // The photo's catalog key (invalid when the catalog has none), whose
+    // stale preview each run drops.
+    VXExploreKey key;
+    // A photo without settings: its size and turn as the catalog has them
+    // (read with the capture when the command asks for them).
+    bool sized = false;
+    int32_t width = 0, height = 0, orientation = 1;
 };
 
 class PCUndoCmdPhotoSettings : public QThread, public QUndoCommand {
@@ -78,8 +86,11 @@ protected:
     // The new settings of a photo from what it had; 1007 leaves it alone.
     virtual VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
                                    QByteArray* after, bool* remove) = 0;
-    // The captured settings of every photo (once, before the first run).
+    // The captured settings of every photo (once, before the first run),
+    // with the photos' keys; with `wantsGeometry`, the size and turn of
+    // the photos without settings too, all read in a few statements.
     VXResult capture(VXNDService* service);
+    virtual bool wantsGeometry() const { return false; }
     VXResult forward(VXNDService* service);
     VXResult restore(VXNDService* service, const QStringList& guids);
     static VXResult geometryOf(const QString& guid, int32_t* width, int32_t* height, int32_t* orientation);
@@ -109,6 +120,7 @@ public:
 protected:
     VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
                            bool* remove) override;
+    bool wantsGeometry() const override { return true; }
 
 private:
     QByteArray mArchive;

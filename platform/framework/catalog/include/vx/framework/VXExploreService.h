@@ -22,6 +22,7 @@
 // waits until what was changed before has been delivered.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -304,6 +305,10 @@ public:
     static bool isCatalogFile(const QString& fileName);
     VXResult guidForKey(const VXExploreKey& key, QString* guid);
     VXResult keyForGuid(const QString& guid, VXExploreKey* key);
+    // The keys of many GUIDs, read in batches of a few hundred bound at
+    // once (keyForGuid for each would be a statement a GUID): each found
+    // GUID with its key in `keys`; a GUID the catalog lacks is left out.
+    VXResult keysForGuids(const QStringList& guids, QHash<QString, VXExploreKey>* keys);
 
     // A copy of the item (1005 for an empty key or GUID; 0 with a null item
     // when there is none). fromCache is accepted for callers that allow an

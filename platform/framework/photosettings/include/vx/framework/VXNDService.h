@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -403,6 +404,29 @@ public:
     static VXNDService* sharedInstance();
     static VXNDService* sharedInstanceAddRef();
     static void setSharedInstance(VXNDService* service);
+
+    // Many settings writes as one transaction: while a WriteBatch lives,
+    // the writes made on its thread (setSettingForPhoto,
+    // removeSettingForPhoto...) are committed together at its end, written
+    // to disk once. It holds the service's lock meanwhile, so other threads
+    // wait: a batch stays short (a hundred photos) and waits for no other
+    // thread. A commit that fails undoes the whole batch. No batch on a
+    // service that is not usable, or inside another batch (the writes then
+    // go as they would without one).
+    class WriteBatch {
+    public:
+        explicit WriteBatch(VXNDService* service);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Commits now: 0, or the code of a failed commit (logged).
+        VXResult commit();
+
+    private:
+        VXNDService* mService;
+        std::unique_lock<std::recursive_mutex> mLock;
+        bool mOpen = false;
+    };
 
     // Opens the database in the params' location (made when missing) and
     // installs the shared service. 1005 without a location; 1070 damaged,
