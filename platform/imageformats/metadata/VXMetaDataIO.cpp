@@ -591,16 +591,19 @@ std::string VXMetaDataSidecarPathForImage(const std::string& imagePath) {
     return imagePath.substr(0, dot) + ".xmp";
 }
 
-VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData) {
+namespace {
+
+// Reads the sidecar file into new metadata; its messages name `shown` (the
+// image whose sidecar it is, or the sidecar itself).
+VXResult readSidecar(const std::string& sidecar, const std::string& shown, VXMetaDataRef* outMetaData) {
     if (outMetaData) *outMetaData = nullptr;
     if (!outMetaData) return VX_LOG_EVENT(kVXErrNullObject);
     std::string packet;
-    const std::string sidecar = VXMetaDataSidecarPathForImage(imagePath);
     struct stat st {};
     if (::stat(sidecar.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kVXMetaDataMaxSidecarBytes) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrImageTooLarge,
                         "The sidecar of %s is %lld bytes, over the limit of %lld: it is left out",
-                        imagePath.c_str(), static_cast<long long>(st.st_size), kVXMetaDataMaxSidecarBytes);
+                        shown.c_str(), static_cast<long long>(st.st_size), kVXMetaDataMaxSidecarBytes);
         return VXMetaDataCreate(outMetaData);
     }
     if (!readWholeFile(sidecar, &packet)) return kVXErrFileOpen;
@@ -610,7 +613,7 @@ VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDa
         decodeXmp(packet, &xmp);
     } catch (const Exiv2::AnyError& e) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable sidecar of %s: %s",
-                        imagePath.c_str(), e.what());
+                        shown.c_str(), e.what());
         return kVXErrMetadata;
     }
     if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
@@ -619,7 +622,21 @@ VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDa
     return kVXNoErr;
 }
 
+} // namespace
+
+VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData) {
+    return readSidecar(VXMetaDataSidecarPathForImage(imagePath), imagePath, outMetaData);
+}
+
+VXResult VXMetaDataReadXMPSidecarFile(const std::string& sidecar, VXMetaDataRef* outMetaData) {
+    return readSidecar(sidecar, sidecar, outMetaData);
+}
+
 VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& imagePath) {
+    return VXMetaDataWriteXMPSidecarFile(metaData, VXMetaDataSidecarPathForImage(imagePath));
+}
+
+VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string& path) {
     if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
     int32_t w = 0, h = 0;
     VXMetaDataGetDimensions(metaData, &w, &h);
@@ -638,7 +655,6 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
             return VX_LOG_EVENT(kVXErrMetadata);
         }
     }
-    const std::string path = VXMetaDataSidecarPathForImage(imagePath);
     // A new sidecar goes in whole in one step, with no temporary folder to
     // make and remove (which costs more than the write); one that is there,
     // or a file system without unnamed files, goes through a temporary.

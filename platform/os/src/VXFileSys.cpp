@@ -102,6 +102,11 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int renameOver(const std::string& from, const std::string& to) {
+    if (const int fault = injectedFault("rename", from)) return fault;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 long long deviceOf(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return -1;

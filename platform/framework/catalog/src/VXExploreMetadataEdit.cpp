@@ -628,12 +628,21 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
                                        const VXExploreMetadataProperties& properties,
                                        const VXExploreMetadataProperties* previous) {
     if (imagePath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const std::string sidecar = VXMetaDataSidecarPathForImage(imagePath);
+    return VXExploreMetadataWriteSidecarFile(sidecar, sidecar, properties, previous);
+}
+
+VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const std::string& basePath,
+                                           const VXExploreMetadataProperties& properties,
+                                           const VXExploreMetadataProperties* previous) {
+    if (sidecarPath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
     const std::string packet = xmpPacket(properties);
     VXMetaDataOwner metadata;
     // A sidecar already there keeps what the catalog does not hold; the
     // catalog's values replace its own, and a field the catalog held before
     // and holds no more (a rating cleared, a title emptied) leaves it.
-    const VXResult read = VXMetaDataReadXMPSidecarForImage(imagePath, metadata.out());
+    const VXResult read =
+        basePath.empty() ? kVXErrFileOpen : VXMetaDataReadXMPSidecarFile(basePath, metadata.out());
     if (read == kVXNoErr) {
         std::string merged;
         if (VXResult err = VXMetaDataMergeXMP(packet, metadata.get(), &merged,
@@ -652,7 +661,7 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
     // orientation out, as files written from it carry their own pixels'.
     if (properties.orientation >= 1 && properties.orientation <= 8)
         VXMetaDataSetOrientation(metadata.get(), properties.orientation);
-    return VXMetaDataWriteXMPSidecar2(metadata.get(), imagePath);
+    return VXMetaDataWriteXMPSidecarFile(metadata.get(), sidecarPath);
 }
 
 // The update of a metadata edit: the catalog first, then the sidecar.

@@ -47,11 +47,16 @@ constexpr long long kVXMetaDataMaxSidecarBytes = 8LL * 1024 * 1024;
 // when it does not parse. A sidecar over kVXMetaDataMaxSidecarBytes is not
 // read: one log line names it and its size, and the metadata is empty.
 VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData);
+// The same for a sidecar file named by its own path.
+VXResult VXMetaDataReadXMPSidecarFile(const std::string& sidecarPath, VXMetaDataRef* outMetaData);
 // Writes the metadata's XMP (named values applied) as the image's sidecar:
 // a new one in one step (VXFileMgr::writeNewFile), one that is there
 // replaced through a temporary file; synced unless the caller holds a
 // VXFileMgr::DeferredSync.
 VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& imagePath);
+// The same written as the file `sidecarPath` (a staged sidecar that its
+// caller syncs and renames into the image's sidecar place).
+VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string& sidecarPath);
 // Removes the image's sidecar: 0 when removed, 2 when there was none, another
 // errno value when it could not be removed.
 int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath,

@@ -25,10 +25,14 @@ VXResult resultFromErrno(int err);
 // unlinked, and a folder is renamed after checking that the target is free.
 // Returns 0 or an errno value.
 int renameNoReplace(const std::string& from, const std::string& to);
+// Renames a file over what stands at `to` (rename(2)): for a complete new
+// version of a file taking the old one's place. Hooked as "rename" too.
+// Returns 0 or an errno value.
+int renameOver(const std::string& from, const std::string& to);
 
 // The failures a test wants to see. The hook is asked before each of the
 // named steps and returns 0 to let it run, or an errno value that the step
-// then fails with. Steps: "rename" (renameNoReplace), "read" and "write" (one
+// then fails with. Steps: "rename" (renameNoReplace, renameOver), "read" and "write" (one
 // chunk of a copy), "unlink", "mkdir", and "sync" (the flush of a preview
 // file written in full, before it is renamed into the disk cache, and the
 // syncs of VXQtPathUtils: syncItem, syncFileSystem). The hook

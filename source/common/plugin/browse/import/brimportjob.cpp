@@ -15,8 +15,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/os/VXFileSys.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -130,8 +133,10 @@ bool sameFileSystem(const QString& a, const QString& b) {
 // threads at once, whose syncs the file system serves together (their
 // waits overlap; none of them is work for a processor). Only what the
 // import wrote is waited for, never what other programs left unwritten on
-// the same disk. The first failure.
-VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders) {
+// the same disk. `between` runs once the files are synced, before the
+// folders are (the staged files' renames into place). The first failure.
+VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
+                     const std::function<void()>& between = {}) {
     std::atomic<qsizetype> next{0};
     std::mutex failedLock;
     VXResult failed = kVXNoErr;
@@ -145,6 +150,7 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders) {
         }
     });
     if (failed) return failed;
+    if (between) between();
     QSet<QString> done;
     for (const QString& folder : folders) {
         if (folder.isEmpty() || done.contains(folder)) continue;
@@ -541,13 +547,15 @@ VXResult BRImportJob::run() {
         for (qsizetype k = 0; k < fetched.size(); ++k)
             if (finishStaging(fetched[k], extracted[size_t(k)]) == kStepDone) staged << fetched[k];
         lap(&mPhases.naming, &mark);
-        // One round of syncs makes this batch's staged copies durable
-        // before any of them goes into place, and the previous batch's names
-        // and sidecars durable before it is recorded as imported (its
-        // unstaged backups were synced as they were copied).
+        // One round of syncs makes this batch's staged copies and the
+        // previous batch's staged sidecars durable before any of them goes
+        // into place, and the previous batch's names durable before it is
+        // recorded as imported (its unstaged backups were synced as they
+        // were copied).
         if (!staged.isEmpty() || !awaiting.isEmpty()) {
             if (VXResult err =
-                    syncWritten(stagedFiles(staged) + mUnsyncedSidecars, writtenFolders(awaiting))) {
+                    syncWritten(stagedFiles(staged) + stagedSidecarFiles(), writtenFolders(awaiting),
+                                [&] { placeStagedSidecars(&awaiting); })) {
                 // Nothing of this batch is known to be on the disk: none of
                 // it goes into place; the previous one stays unrecorded.
                 const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
@@ -557,7 +565,7 @@ VXResult BRImportJob::run() {
                 awaiting.clear();
                 break;
             }
-            mUnsyncedSidecars.clear();
+            mStagedSidecars.clear();
             lap(&mPhases.syncs, &mark);
             recordImported(awaiting);
             awaiting.clear();
@@ -572,8 +580,9 @@ VXResult BRImportJob::run() {
     }
     // The last batch in place reaches the disk before it is recorded.
     if (!awaiting.isEmpty()) {
-        const VXResult synced = syncWritten(mUnsyncedSidecars, writtenFolders(awaiting));
-        mUnsyncedSidecars.clear();
+        const VXResult synced = syncWritten(stagedSidecarFiles(), writtenFolders(awaiting),
+                                            [&] { placeStagedSidecars(&awaiting); });
+        mStagedSidecars.clear();
         lap(&mPhases.syncs, &mark);
         if (synced != kVXNoErr) {
             record(kLevelFatal, kVXErrFileWrite,
@@ -720,6 +729,8 @@ struct BRImportJob::SidecarWrite {
     BRImportJobItem* item = nullptr;
     bool backup = false;
     std::string image;
+    std::string staged; // the file written in the working folder (empty: the sidecar itself)
+    std::string base;   // the sidecar merged (the card's, or the one in place)
     VXExploreMetadataProperties properties;
     std::optional<VXExploreMetadataProperties> previous; // the record stored before
     VXResult result = kVXNoErr;
@@ -756,13 +767,17 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     HandOver writes;
     VXThreads::runParts(helperThreads() + 1, "writing the sidecars of imported photos", [&](int part) {
         if (part > 0) {
-            // The sidecars are synced together with the batch's folders,
-            // before the import counts their copies as imported.
-            VXFileMgr::DeferredSync batched;
+            // A staged sidecar is synced with the next round of syncs and
+            // only then renamed to its name; one written in place (a side
+            // without a working folder) is synced before it takes its name.
             for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
                 SidecarWrite& w = sidecars[size_t(k)];
-                w.result =
-                    VXExploreMetadataWriteSidecar(w.image, w.properties, w.previous ? &*w.previous : nullptr);
+                const std::string target =
+                    w.staged.empty() ? VXMetaDataSidecarPathForImage(w.image) : w.staged;
+                std::optional<VXFileMgr::DeferredSync> batched;
+                if (!w.staged.empty()) batched.emplace();
+                w.result = VXExploreMetadataWriteSidecarFile(target, w.base, w.properties,
+                                                             w.previous ? &*w.previous : nullptr);
             }
             return;
         }
@@ -1224,21 +1239,94 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
     item->finalName = target.filename();
     // The sidecars travel with the photo under its new stem: copied from a
     // card (which is never changed), moved with a file moved out of its
-    // folder. One that would meet a file of that name stays where it is.
+    // folder.
     const bool moveSidecars =
         !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty() && !item->removeSource;
-    for (const QString& sidecar : sidecars) {
-        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
-                                                     QLatin1Char('.') + QFileInfo(sidecar).suffix());
-        const VXResult err = moveSidecars ? VXQtPathUtils::moveFile(VXQtPath(sidecar), to)
-                                          : VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {},
-                                                                    VXQtPathUtils::Durability::kCallerSyncs);
-        if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
-        // A moved photo's sidecar copied to another file system goes with
-        // the photo's original.
-        if (!err && item->removeSource) item->sourceSidecars << sidecar;
-    }
+    item->carriedSidecars.clear();
+    carrySidecars(item, target, false, sidecars, moveSidecars);
     return kVXNoErr;
+}
+
+void BRImportJob::carrySidecars(BRImportJobItem* item, const VXQtPath& target, bool backup,
+                                const QStringList& sidecars, bool move) {
+    for (const QString& sidecar : sidecars) {
+        const QString suffix = QFileInfo(sidecar).suffix();
+        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
+                                                     QLatin1Char('.') + suffix);
+        if (move) {
+            // The user's own file, on the disk already: one rename (one that
+            // would meet a file of that name stays where it is).
+            const VXResult err = VXQtPathUtils::moveFile(VXQtPath(sidecar), to);
+            if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
+            if (!err && !backup) item->carriedSidecars << to.toString();
+            continue;
+        }
+        if (!backup) item->carriedSidecars << sidecar;
+        // A moved photo's sidecars copied to another file system go with the
+        // photo's original, once their copies are in place.
+        const bool original = !backup && item->removeSource;
+        // The XMP sidecar of a photo with a record is merged into the copy's
+        // written one, which takes its place.
+        if (item->metadata && suffix.compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0) {
+            if (original) item->sourceSidecars << sidecar;
+            continue;
+        }
+        const QString staged = newStagedSidecar(backup, suffix);
+        const VXResult err = staged.isEmpty()
+                                 ? VXQtPathUtils::copyFile(VXQtPath(sidecar), to)
+                                 : VXQtPathUtils::copyFile(VXQtPath(sidecar), VXQtPath(staged), {},
+                                                           VXQtPathUtils::Durability::kPrivateCallerSyncs);
+        if (err) {
+            if (err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
+            continue;
+        }
+        if (original) item->sourceSidecars << sidecar;
+        if (!staged.isEmpty()) mStagedSidecars.append({item, backup, staged, to.toString(), false, sidecar});
+    }
+}
+
+QString BRImportJob::newStagedSidecar(bool backup, const QString& suffix) const {
+    const QString& folder = backup ? mBackupWorkingFolder : mWorkingFolder;
+    if (folder.isEmpty()) return QString();
+    // Numbered: the helpers write the staged files later, so a name must
+    // be free of those to come as well as of what the folder holds.
+    return VXQtPathUtils::createPathWithUniqueName(
+               VXQtPath(folder, true),
+               QStringLiteral(".sidecar-%1.%2").arg(mStagedSidecarNames++).arg(suffix), true)
+        .toString();
+}
+
+QList<VXQtPath> BRImportJob::stagedSidecarFiles() const {
+    QList<VXQtPath> files;
+    for (const StagedSidecar& s : mStagedSidecars)
+        files << VXQtPath(s.staged);
+    return files;
+}
+
+void BRImportJob::placeStagedSidecars(QList<BRImportJobItem*>* items) {
+    QSet<BRImportJobItem*> failed;
+    for (const StagedSidecar& s : mStagedSidecars) {
+        if (failed.contains(s.item)) continue;
+        const std::string from = QFile::encodeName(s.staged).toStdString();
+        const std::string to = QFile::encodeName(s.final).toStdString();
+        int err = s.replace ? VXFileSys::renameOver(from, to) : VXFileSys::renameNoReplace(from, to);
+        if (err == EEXIST && !s.replace) {
+            // A file of that name stays, and so does the original.
+            s.item->sourceSidecars.removeAll(s.source);
+            err = 0;
+        }
+        if (!err) continue;
+        VXLogWithParams(kVXLogError, nullptr, 0, "Import: the sidecar %s did not go into place (errno %d)",
+                        s.final.toUtf8().constData(), err);
+        record(kLevelFatal, VXFileSys::resultFromErrno(err),
+               (s.backup ? tr("Error saving %1 to backup.") : tr("Error saving %1 to destination."))
+                   .arg(s.item->newName));
+        failed.insert(s.item);
+    }
+    if (!failed.isEmpty())
+        items->erase(std::remove_if(items->begin(), items->end(),
+                                    [&](BRImportJobItem* item) { return failed.contains(item); }),
+                     items->end());
 }
 
 VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
@@ -1283,13 +1371,8 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
         return VXLogEvent(err, __FILE__, __LINE__);
     }
     item->backupName = target.filename();
-    for (const QString& sidecar : sidecarsOf(source.toString(), &mListedFolders)) {
-        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
-                                                     QLatin1Char('.') + QFileInfo(sidecar).suffix());
-        const VXResult err =
-            VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {}, VXQtPathUtils::Durability::kCallerSyncs);
-        if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
-    }
+    // The same sidecars as the destination's copy.
+    carrySidecars(item, target, true, item->carriedSidecars, false);
     return kVXNoErr;
 }
 
@@ -1303,6 +1386,7 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
             sidecar.item = item;
             sidecar.backup = backup;
             sidecar.image = QDir::cleanPath(target.toString()).toStdString();
+            stageSidecarWrite(&sidecar);
             sidecar.properties = *item->metadata;
             sidecars->push_back(std::move(sidecar));
         }
@@ -1362,6 +1446,7 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
             sidecar.item = item;
             sidecar.backup = backup;
             sidecar.image = photo->path().toString().toStdString();
+            stageSidecarWrite(&sidecar);
             VXExploreItemLocker lock(photo);
             sidecar.properties = photo->metadata();
             sidecars->push_back(std::move(sidecar));
@@ -1378,6 +1463,17 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
     return result;
 }
 
+void BRImportJob::stageSidecarWrite(SidecarWrite* w) const {
+    const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(w->image));
+    // The card's XMP sidecar the copy takes over, else the one in place.
+    QString base = sidecar;
+    for (const QString& carried : w->item->carriedSidecars)
+        if (QFileInfo(carried).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+            base = carried;
+    w->base = QFile::encodeName(base).toStdString();
+    w->staged = QFile::encodeName(newStagedSidecar(w->backup, QStringLiteral("xmp"))).toStdString();
+}
+
 QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full) {
     // The catalog is in step with what was written: the sidecars' new times
     // are no changes from outside.
@@ -1386,9 +1482,12 @@ QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrit
     for (const SidecarWrite& s : sidecars) {
         VXResult err = s.result;
         if (!err) {
+            // The staged file keeps its time when it is renamed into place.
             const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(s.image));
-            err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
-            mUnsyncedSidecars << VXQtPath(sidecar);
+            const QString written = s.staged.empty() ? sidecar : QString::fromStdString(s.staged);
+            err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(written).lastModified());
+            if (!s.staged.empty())
+                mStagedSidecars.append({s.item, s.backup, written, sidecar, true, QString()});
         }
         if (!err || failed.contains(s.item)) continue;
         VXLogEvent(err, __FILE__, __LINE__);

@@ -60,9 +60,10 @@ public:
     VXQtPath destinationRoot;
     VXQtPath backupFolder; // empty: no backup copy
     QString backupName;
-    VXQtPath backupStaged;      // the backup copy staged with the batch, until it is placed
-    bool removeSource = false;  // a move to another file system: the original goes after the sync
-    QStringList sourceSidecars; // the original's sidecars that go with it
+    VXQtPath backupStaged;       // the backup copy staged with the batch, until it is placed
+    bool removeSource = false;   // a move to another file system: the original goes after the sync
+    QStringList sourceSidecars;  // the original's sidecars that go with it
+    QStringList carriedSidecars; // the sidecars the copy takes over (the card's, or moved with it)
     VXQtPath backupRoot;
     VXQtPath workingPath; // the file the steps read
     VXExploreKey sourceKey;
@@ -173,9 +174,34 @@ private:
     // The items' copies staged in the working folders, synced before any
     // of them goes into place.
     QList<VXQtPath> stagedFiles(const QList<BRImportJobItem*>& items) const;
-    // Sidecars written for items in place, synced with the next round of
-    // syncs, before their items are recorded as imported.
-    QList<VXQtPath> mUnsyncedSidecars;
+    // A sidecar staged in a working folder for an item in place: synced
+    // with the next round of syncs, then renamed to its name (`replace`: a
+    // written sidecar, which took in what stood there; else a copy, which
+    // leaves a file of that name alone), before the item is recorded as
+    // imported.
+    struct StagedSidecar {
+        BRImportJobItem* item = nullptr;
+        bool backup = false;
+        QString staged;
+        QString final;
+        bool replace = false;
+        QString source; // the original a copy was made of
+    };
+    QList<StagedSidecar> mStagedSidecars;
+    mutable int64_t mStagedSidecarNames = 0;
+    // A new name for a sidecar in the destination's or the backup's working
+    // folder; empty when that side has none (its sidecars are then written
+    // in place, each synced before it takes its name).
+    QString newStagedSidecar(bool backup, const QString& suffix) const;
+    QList<VXQtPath> stagedSidecarFiles() const;
+    // Puts the staged sidecars in place; an item one of whose sidecars could
+    // not be placed leaves `items` (it is not recorded as imported).
+    void placeStagedSidecars(QList<BRImportJobItem*>* items);
+    // Carries a photo's sidecars to its copy at `target`: the XMP sidecar
+    // is the base the copy's written sidecar merges when the item has a
+    // record, every other one is staged as it is.
+    void carrySidecars(BRImportJobItem* item, const VXQtPath& target, bool backup,
+                       const QStringList& sidecars, bool move);
     // The items are on the disk: counted and remembered as imported.
     void recordImported(const QList<BRImportJobItem*>& items);
     // The original of a move to another file system, once its copy is on
@@ -209,6 +235,9 @@ private:
     // Records the written sidecars' times in the catalog; the items whose
     // sidecar failed (*full: one failed for want of room).
     QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full);
+    // Where a copy's sidecar is written (staged in its side's working
+    // folder) and the sidecar it merges.
+    void stageSidecarWrite(SidecarWrite* write) const;
     VXResult assignPreset(const QString& guid);
     VXResult finish();
     void record(int32_t level, VXResult code, const QString& message);

@@ -250,6 +250,13 @@ VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadata
 VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
                                        const VXExploreMetadataProperties& properties,
                                        const VXExploreMetadataProperties* previous = nullptr);
+// The same written as the file `sidecarPath`, merged into the sidecar at
+// `basePath` when one is there (none when it is empty): a writer that
+// stages a sidecar (written, synced, then renamed into the image's sidecar
+// place) names the staged file and the sidecar it will replace or carry on.
+VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const std::string& basePath,
+                                           const VXExploreMetadataProperties& properties,
+                                           const VXExploreMetadataProperties* previous = nullptr);
 // The XMP packet of those fields (what the sidecar writer merges), for
 // writers that put the record into a file of their own.
 std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties);

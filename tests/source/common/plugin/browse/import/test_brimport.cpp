@@ -938,12 +938,23 @@ TEST_F(Import, ACopyIsOnTheDiskBeforeItGoesIntoPlaceAndBeforeItIsRecordedAsImpor
     }
 }
 
-// Each staged copy (the destination's and the backup's) is synced before
-// it is renamed to its name, and every folder that gained a name (the
+// Each staged copy (the destination's and the backup's) and each sidecar
+// (written for a copy, or the card's carried with it) is synced before it
+// is renamed to its name, and every folder that gained a name (the
 // subfolders made for the run and those above them) after the last rename
 // and before the run ends.
 TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterIt) {
-    const QString card = openCard(makeCard("ORDER"));
+    const QString cardRoot = makeCard("ORDER");
+    // The card's own sidecars of one photo: its XMP (merged into the copy's)
+    // and another kind (carried as it is).
+    const QString cardFolder = cardRoot + "/DCIM/100TEST";
+    ASSERT_TRUE(writeFile(cardFolder + "/IMG_0001.xmp",
+                          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                          "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                          "xmp:Label=\"from-the-card\"/></rdf:RDF></x:xmpmeta>"));
+    ASSERT_TRUE(writeFile(cardFolder + "/IMG_0001.varnelx", "settings"));
+    const QString card = openCard(cardRoot);
     dest = root + "/OrderDest";
     QDir().mkpath(dest);
     QDir().mkpath(root + "/OrderBackup");
@@ -984,7 +995,9 @@ TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterI
         const qsizetype synced = indexOf("sync", steps[k].second);
         EXPECT_TRUE(synced >= 0 && synced < k) << steps[k].second.toStdString();
     }
-    EXPECT_EQ(stagedRenames, 12); // six copies and six backups
+    // Six copies, six backups, their ten sidecars and the card's other
+    // sidecar twice.
+    EXPECT_EQ(stagedRenames, 24);
     QSet<QString> gained;
     for (const QString& top : {dest, root + "/OrderBackup"})
         for (const QString& f : filesUnder(top))
@@ -994,14 +1007,18 @@ TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterI
     EXPECT_TRUE(gained.contains(dest + "/Trip/2026")) << QStringList(gained.values()).join(",").toStdString();
     for (const QString& folder : gained)
         EXPECT_GE(indexOf("sync", folder, lastRename + 1), 0) << folder.toStdString();
-    // The sidecars written for the copies, before the run ends.
+    // No sidecar was written or copied under its own name (each came by
+    // one of the renames above), and the card's XMP is in the copies'.
     int sidecars = 0;
     for (const QString& top : {dest, root + "/OrderBackup"})
-        for (const QString& f : filesUnder(top).filter(QRegularExpression("\\.xmp$"))) {
+        for (const QString& f : filesUnder(top).filter(QRegularExpression("\\.(xmp|varnelx)$"))) {
             ++sidecars;
-            EXPECT_GE(indexOf("sync", QDir::cleanPath(top + "/" + f)), 0) << f.toStdString();
+            EXPECT_EQ(indexOf("sync", QDir::cleanPath(top + "/" + f)), -1) << f.toStdString();
+            QFile written(top + "/" + f);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            if (f.endsWith("IMG_0001.xmp")) EXPECT_TRUE(written.readAll().contains("from-the-card"));
         }
-    EXPECT_EQ(sidecars, 10); // the five photos' and their backups
+    EXPECT_EQ(sidecars, 12); // the five photos' and their backups, and the card's other one twice
 }
 
 TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
