@@ -26,6 +26,10 @@ struct RawBracketSpec {
     int iso = 100;
     int orientation = 1; // TIFF orientation
     uint32_t seed = 1;   // for the sensor noise (about 1/2000 of white)
+    // The as-shot neutral the file records (the camera's automatic white
+    // balance guess); null: the camera's true response, so the raw reader's
+    // balance undoes its cast exactly.
+    const float* asShotNeutral = nullptr;
 };
 
 // The camera's raw response to white in each plane (undone by the
@@ -64,7 +68,8 @@ inline bool writeCfaDng(const std::string& path, const RawBracketSpec& spec) {
                                0.0415f, 0.0557f,  -0.2040f, 1.0570f};
     TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, toCamera);
     TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
-    TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, rawBracketNeutral());
+    TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3,
+                 spec.asShotNeutral ? spec.asShotNeutral : rawBracketNeutral());
     const float black[1] = {float(kBlack)};
     TIFFSetField(tiff, TIFFTAG_BLACKLEVEL, 1, black);
     const uint32_t white[1] = {kWhite};

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -66,6 +67,16 @@ bool asShotWhiteBalance(const libraw_colordata_t& color, float multipliers[3], d
     return std::isfinite(whiteXYZ[0]) && std::isfinite(whiteXYZ[2]);
 }
 } // namespace
+
+VXResult VXImageFormatGetAsShotWhiteBalance(const char* path, float multipliers[3], double whiteXYZ[3]) {
+    if (!path || !*path || !multipliers || !whiteXYZ) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!std::filesystem::exists(std::filesystem::u8path(path))) return kVXErrFileNotFound;
+    // Opening reads the header and the colour data; nothing is unpacked.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (raw->open_file(path) != LIBRAW_SUCCESS) return kVXErrFormatUnknown;
+    if (!asShotWhiteBalance(raw->imgdata.color, multipliers, whiteXYZ)) return kVXErrNotFound;
+    return kVXNoErr;
+}
 
 namespace vxformats {
 

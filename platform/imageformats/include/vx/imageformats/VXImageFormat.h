@@ -204,6 +204,12 @@ std::vector<VXImageFormatDesc> VXImageFormatGetImageFormatDescs();
 int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc);
 std::vector<std::string> VXImageFormatDescGetExtensionsByType(int32_t type);
 bool VXImageFormatIsDNGRaw(const char* path);
+// A camera raw file's as-shot white balance, read from its header without
+// developing it: the multipliers the raw reader applies and the white they
+// neutralise as XYZ (Y 1), as the document's metadata carries them after a
+// full read. 0; 2 no file; 1203 not a raw file the reader opens; 1016 a
+// raw file without a usable white balance (no camera matrix).
+VXResult VXImageFormatGetAsShotWhiteBalance(const char* path, float multipliers[3], double whiteXYZ[3]);
 // Base corrections of raw photos: by default the raw reader develops with the
 // camera's own colour matrix, so a photo looks as the camera showed it. With
 // the match disabled it develops with the decoder's neutral matrices instead.

@@ -13,6 +13,7 @@
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
 #include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
@@ -154,8 +155,9 @@ namespace {
 // through the photo's saved edit settings when it has any
 // (*outWithSettings).
 VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePhoto& photo, int32_t longSide,
-                                     VXProgress* progress, VXImageRef* outImage,
-                                     VXColorProfileRef* outProfile, bool* outWithSettings) {
+                                     const QByteArray& givenSettings, VXProgress* progress,
+                                     VXImageRef* outImage, VXColorProfileRef* outProfile,
+                                     bool* outWithSettings) {
     *outImage = nullptr;
     *outProfile = nullptr;
     *outWithSettings = false;
@@ -175,7 +177,10 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
         if (catalog && !catalog->isShutDown()) catalog->guidForKey(photo.key, &guid);
     }
     CFRef<CFDataRef> settings;
-    if (!guid.isEmpty()) {
+    if (!givenSettings.isEmpty()) {
+        settings.reset(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(givenSettings.constData()),
+                                    CFIndex(givenSettings.size())));
+    } else if (!guid.isEmpty()) {
         CFDataRef found = nullptr;
         // Settings that cannot be read must not merge the photo without the
         // user's edits.
@@ -208,7 +213,12 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
         if (!service) return VX_LOG_EVENT(kVXErrNullObject);
         VXNDApplyParams apply;
         apply.sourceImage = image.get();
-        apply.photoGuid = guid;
+        if (givenSettings.isEmpty()) {
+            apply.photoGuid = guid;
+        } else {
+            apply.photoSettings.data = givenSettings;
+            apply.photoSettings.usage = kVXNDUsagePhotoSettings;
+        }
         apply.documentBounds = VXImageGetBounds(image.get());
         apply.colorProfile = profile.get();
         apply.depth = VXImageGetDepth(image.get()) == 16 ? 16 : 8;
@@ -230,7 +240,7 @@ VXResult renderThroughPreviewService(VXPreviewSvc* service, const BRStackMergePh
 } // namespace
 
 VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef* outImage,
-                   VXColorProfileRef* outProfile, VXProgress* progress) {
+                   VXColorProfileRef* outProfile, VXProgress* progress, const QByteArray& settings) {
     *outImage = nullptr;
     if (outProfile) *outProfile = nullptr;
     const int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
@@ -240,8 +250,8 @@ VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef*
     VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
     if (service && !service->isShutDown()) {
         bool withSettings = false;
-        if (VXResult err = renderThroughPreviewService(service, photo, longSide, progress, decoded.out(),
-                                                       profile.out(), &withSettings))
+        if (VXResult err = renderThroughPreviewService(service, photo, longSide, settings, progress,
+                                                       decoded.out(), profile.out(), &withSettings))
             return err;
         // Settings that turned the photo already (its sides are the upright
         // ones) are not turned again.
@@ -261,10 +271,29 @@ VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef*
         if (VXResult err = VXImageFormatCreateDocFromFile(QFile::encodeName(photo.path).constData(), options,
                                                           nullptr, doc.out()))
             return err;
-        if (VXResult err = VXDocCreateFlattenedImage(doc, decoded.out())) return VX_LOG_EVENT(err);
         if (VXColorProfileRef own = VXDocGetColorProfile(doc)) {
             VXColorProfileRetain(own);
             profile.reset(own);
+        }
+        if (!settings.isEmpty()) {
+            // Through the edit stack with the settings given; the pixels stay
+            // in the file's profile.
+            CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(settings.constData()),
+                                               CFIndex(settings.size())));
+            VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> exportParams(
+                new VXCoreDocExportParams());
+            exportParams.get()->threads = threads;
+            exportParams.get()->lensCorrection = false;
+            exportParams.get()->orientAsShown = false;
+            VXDocOwner rendered;
+            if (VXResult err = VXCoreDocExporter::createDocWithSettings(
+                    doc, data.get(), VXExploreKey(), exportParams.get(), false, progress, rendered.out()))
+                return err;
+            VXImageRef composite = rendered ? VXDocGetCompositeOrFirstLayerImage(rendered.get()) : nullptr;
+            if (!composite) return VX_LOG_EVENT(kVXErrNullObject);
+            decoded.reset(VXImageRetain(composite));
+        } else if (VXResult err = VXDocCreateFlattenedImage(doc, decoded.out())) {
+            return VX_LOG_EVENT(err);
         }
     } else {
         // No preview service in this process (tools, tests): the file as it

@@ -9,6 +9,7 @@
 // Reading and loading run on any thread; cataloguing and opening on the GUI
 // thread.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -72,9 +73,12 @@ float parseAperture(const QString& text);
 // long side is `longSide` (0: full size; never enlarged), and the colour
 // profile the pixels are in (may be null; one reference). Without a
 // preview service in the process (tools, tests) the file is decoded as it
-// is. A cancelled progress ends the wait with 1007.
+// is. A cancelled progress ends the wait with 1007. `settings` (an edit
+// stack archive), when given, render a raw photo instead of its saved ones,
+// on either road (nothing is stored).
 VXResult loadImage(const BRStackMergePhoto& photo, int32_t longSide, VXImageRef* outImage,
-                   VXColorProfileRef* outProfile, VXProgress* progress = nullptr);
+                   VXColorProfileRef* outProfile, VXProgress* progress = nullptr,
+                   const QByteArray& settings = QByteArray());
 
 // "<folder>/<base><suffix>.vxphoto", numbered (" 2", " 3", ...) when taken.
 QString uniqueResultPath(const QString& folder, const QString& base, const QString& suffix);

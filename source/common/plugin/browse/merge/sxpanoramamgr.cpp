@@ -17,6 +17,7 @@
 
 #include "sxhostconfig.h"
 #include "sxpanoramadlg.h"
+#include "sxpanoramaphotobuilder.h"
 #include "sxthreadedprogresscmd.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProgress.h"
@@ -172,28 +173,14 @@ VXResult SXPanoramaMgr::loadImages(VXProgress* progress) {
     VXProgressDoProgressBeginStage(progress, "Loading Images", n + 1);
     mSourceImages.clear();
     mAdjustedImages.clear();
-    mAllExposuresKnown = true;
-    for (int32_t i = 0; i < n; ++i) {
-        if (VXResult err = VXProgressCheck(progress)) return err;
-        const BRStackMergePhoto& photo = mPhotos[size_t(i)];
-        mAllExposuresKnown = mAllExposuresKnown && photo.exposureKnown();
-        const int32_t longSide = std::max(photo.width, photo.height);
-        VXImageOwner image;
-        VXColorProfileOwner profile;
-        if (VXResult err = BRStackMergeIO::loadImage(photo, mHalfSize ? std::max(2, (longSide + 1) / 2) : 0,
-                                                     image.out(), profile.out(), progress)) {
-            if (err == kVXErrCancelled) return err;
-            VXLogWithParams(kVXLogError, "Panorama", err, "Panorama: %s could not be loaded",
-                            photo.path.toUtf8().constData());
-            return err == kVXErrFileNotFound ? VXResult(kVXErrNoWorkingFolder) : err;
-        }
-        if (!mProfile && profile) mProfile = std::move(profile);
-        mSourceImages.push_back(std::move(image));
-        VXProgressDoProgressUpdateStage(progress, i + 1);
-    }
-    // The reference photo: the first whose brightness is nearest the mean.
+    // The reference photo: the first whose brightness is nearest the mean,
+    // when every photo gives its exposure. Its light is the white balance
+    // every raw photo renders with.
+    mAllExposuresKnown = n > 0;
+    for (const BRStackMergePhoto& p : mPhotos)
+        mAllExposuresKnown = mAllExposuresKnown && p.exposureKnown();
     mReference = -1;
-    if (mAllExposuresKnown && n > 0) {
+    if (mAllExposuresKnown) {
         double mean = 0;
         for (const BRStackMergePhoto& p : mPhotos)
             mean += p.brightness();
@@ -206,6 +193,37 @@ VXResult SXPanoramaMgr::loadImages(VXProgress* progress) {
                 mReference = i;
             }
         }
+    }
+    mReferenceTemperature = mReferenceTint = 0;
+    if (mReference >= 0)
+        if (VXResult err = SXPanoramaPhotoBuilder::referenceWhiteBalance(
+                mPhotos[size_t(mReference)], &mReferenceTemperature, &mReferenceTint))
+            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    SXPanoramaPhotoBuilder builder;
+    builder.setKelvinWhiteBalance(mReferenceTemperature, mReferenceTint);
+    for (int32_t i = 0; i < n; ++i) {
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        const BRStackMergePhoto& photo = mPhotos[size_t(i)];
+        const int32_t longSide = std::max(photo.width, photo.height);
+        QByteArray settings;
+        if (VXResult err = builder.makeSettings(photo, &settings)) {
+            if (err == kVXErrCancelled) return err;
+            // Its own balance then, rather than no panorama.
+            VX_LOG_EVENT(err);
+            settings.clear();
+        }
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        if (VXResult err = BRStackMergeIO::loadImage(photo, mHalfSize ? std::max(2, (longSide + 1) / 2) : 0,
+                                                     image.out(), profile.out(), progress, settings)) {
+            if (err == kVXErrCancelled) return err;
+            VXLogWithParams(kVXLogError, "Panorama", err, "Panorama: %s could not be loaded",
+                            photo.path.toUtf8().constData());
+            return err == kVXErrFileNotFound ? VXResult(kVXErrNoWorkingFolder) : err;
+        }
+        if (!mProfile && profile) mProfile = std::move(profile);
+        mSourceImages.push_back(std::move(image));
+        VXProgressDoProgressUpdateStage(progress, i + 1);
     }
     return VXProgressCheck(progress);
 }
@@ -528,8 +546,10 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         const int accepted = dialog.exec();
         mScript = QJsonArray();
         if (mScriptState.isEmpty()) mScriptState = dialog.state();
-        // Whether the photos were evened out to the reference's exposure.
+        // Whether the photos were evened out to the reference's exposure,
+        // and the light raw photos were rendered with (0: each its own).
         mScriptState.insert("exposuresEvened", mAllExposuresKnown && mReference >= 0);
+        mScriptState.insert("whiteBalanceKelvin", double(mReferenceTemperature));
         if (accepted != QDialog::Accepted) {
             cleanUp();
             return kVXErrCancelled;

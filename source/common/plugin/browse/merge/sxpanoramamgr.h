@@ -105,6 +105,9 @@ public:
     // How many times the stitcher matched photos (a reused alignment does
     // not count): tests see that 100 % reuses the half-size match.
     int32_t matchCount() const { return mMatchCount; }
+    // The light raw photos were rendered with in the last loading (0: each
+    // its own as-shot or edited balance).
+    float referenceTemperature() const { return mReferenceTemperature; }
 
     // The reason of a failure: title and informative text of the box.
     static void describeFailure(VXResult code, const std::string& errorText, const std::string& errorFile,
@@ -147,6 +150,9 @@ private:
     bool mUnadjustedFirst = false;
     bool mAllExposuresKnown = false;
     int32_t mReference = -1;
+    // The reference photo's light in Kelvin and tint; 0: none is shared.
+    float mReferenceTemperature = 0;
+    float mReferenceTint = 0;
     std::vector<VXImageOwner> mSourceImages;
     std::vector<VXImageOwner> mAdjustedImages;
     VXColorProfileOwner mProfile;

@@ -36,6 +36,7 @@
 #include "brfocusstackmgr.h"
 #include "brstackmergeio.h"
 #include "sxpanoramamgr.h"
+#include "sxpanoramaphotobuilder.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -1195,4 +1196,173 @@ TEST(Panorama, TheDialogsChoicesAreKeptOnCancelAndShownNextTime) {
     settings->setPanoramaEdgeOption(-1);
     settings->setPanoramaSizeOption(-1);
     settings->setPanoramaOpenOption(-1);
+}
+
+// The white balance an edit settings archive holds, and the Kelvin balance
+// written into one: a Kelvin pair reads as such, relative values as
+// relative; settings without the raw-decode item, a root that is no
+// dictionary, an item nested deeper than the search goes and data that is
+// no property list give nothing and are never rewritten.
+TEST(Panorama, TheWhiteBalanceOfSettingsIsReadAndWrittenOnlyWhereItBelongs) {
+    const auto item = [](const QString& params) {
+        return QString("<dict><key>ClassID</key><string>PCBundleColorTone</string><key>Items</key><array>"
+                       "<dict><key>ClassID</key><string>VXCoreFilterRAWDecodeStage2</string><key>Params</key>"
+                       "<dict>%1</dict></dict></array></dict>")
+            .arg(params);
+    };
+    const auto plist = [](const QString& root) {
+        return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">%1</plist>")
+            .arg(root)
+            .toUtf8();
+    };
+    const QString kelvin = item("<key>RAWDecodeUseKelvinKey</key><integer>1</integer>"
+                                "<key>RAWDecodeTempKelvinKey</key><real>4800</real>"
+                                "<key>RAWDecodeTintKelvinKey</key><real>-7</real>");
+    const QString relative = item("<key>RAWDecodeUseKelvinKey</key><false/>"
+                                  "<key>ColorEnhancerTemp</key><real>0.25</real>"
+                                  "<key>ColorEnhancerTint</key><real>-0.5</real>");
+    const QString groups = "<dict><key>Groups</key><array><dict><key>Bundles</key><array>%1</array></dict>"
+                           "</array></dict>";
+    QString deep = kelvin;
+    for (int i = 0; i < 70; ++i)
+        deep = "<array>" + deep + "</array>";
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        bool kelvin;
+        float temperature, tint; // read (99 untouched)
+        bool rewritable;
+    };
+    const Case cases[] = {
+        {"a Kelvin pair", plist(groups.arg(kelvin)), true, 4800, -7, true},
+        {"relative values", plist(groups.arg(relative)), false, 0.25f, -0.5f, true},
+        {"no raw-decode item", plist("<dict><key>Groups</key><array/></dict>"), false, 99, 99, false},
+        {"an array at the root", plist("<array>" + kelvin + "</array>"), false, 99, 99, false},
+        {"nested too deep", plist("<dict><key>Deep</key>" + deep + "</dict>"), false, 99, 99, false},
+        {"no property list", QByteArray("not settings"), false, 99, 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float t = 99, m = 99;
+        EXPECT_EQ(SXPanoramaPhotoBuilder::readKelvinWhiteBalance(c.settings, &t, &m), c.kelvin);
+        EXPECT_FLOAT_EQ(t, c.temperature);
+        EXPECT_FLOAT_EQ(m, c.tint);
+        QByteArray written = c.settings;
+        EXPECT_EQ(SXPanoramaPhotoBuilder::applyKelvinWhiteBalance(&written, 6100, 12, 5200, 3), c.rewritable);
+        if (!c.rewritable) {
+            EXPECT_EQ(written, c.settings);
+            continue;
+        }
+        t = m = 0;
+        EXPECT_TRUE(SXPanoramaPhotoBuilder::readKelvinWhiteBalance(written, &t, &m));
+        EXPECT_FLOAT_EQ(t, 6100);
+        EXPECT_FLOAT_EQ(m, 12);
+    }
+    // A new stack's settings take the balance too.
+    QByteArray fresh;
+    ASSERT_EQ(SXPanoramaPhotoBuilder::defaultSettings(&fresh), 0);
+    float t = 0, m = 0;
+    EXPECT_FALSE(SXPanoramaPhotoBuilder::readKelvinWhiteBalance(fresh, &t, &m));
+    ASSERT_TRUE(SXPanoramaPhotoBuilder::applyKelvinWhiteBalance(&fresh, 5000, -4));
+    EXPECT_TRUE(SXPanoramaPhotoBuilder::readKelvinWhiteBalance(fresh, &t, &m));
+    EXPECT_FLOAT_EQ(t, 5000);
+    EXPECT_FLOAT_EQ(m, -4);
+}
+
+// Raw tiles of one scene whose camera guessed another white balance for
+// each (automatic white balance): developed each with its own, their greys
+// differ; the panorama renders every one with the reference photo's light,
+// so they come out alike and like the reference as it is. One photo
+// without exposure data leaves each with its own balance.
+TEST(Panorama, RawTilesShotWithAutomaticWhiteBalanceComeOutWithOneBalance) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 240, h = 160;
+    const QImage picture = scene(w, h, -1, 1, 7);
+    // The first is the camera's true response; the others lean warm and cool.
+    static const float neutrals[3][3] = {{0.55f, 1.0f, 0.7f}, {0.75f, 1.0f, 0.52f}, {0.42f, 1.0f, 0.9f}};
+    auto writeTiles = [&](const QString& prefix, bool allExposures) {
+        QList<VXExploreKey> keys;
+        for (int i = 0; i < 3; ++i) {
+            stng::testing::RawBracketSpec spec;
+            spec.width = w;
+            spec.height = h;
+            spec.seed = uint32_t(i + 1);
+            spec.asShotNeutral = neutrals[i];
+            spec.light = [picture](int x, int y, int plane) {
+                const QRgb c = picture.pixel(x, y);
+                const int v = plane == 0 ? qRed(c) : plane == 1 ? qGreen(c) : qBlue(c);
+                return 0.6 * std::pow(v / 255.0, 2.2);
+            };
+            if (!allExposures && i == 2) spec.iso = 0;
+            const QString path = dir.filePath(QString("%1%2.dng").arg(prefix).arg(i));
+            EXPECT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
+            keys << BRStackMergeIO::keyForPath(path);
+        }
+        return keys;
+    };
+    // The mean red and blue of a photo over its green.
+    auto cast = [](VXImageRef image) {
+        const QImage q = toQImage(image);
+        double r = 0, g = 0, b = 0;
+        for (int y = 0; y < q.height(); ++y)
+            for (int x = 0; x < q.width(); ++x) {
+                r += qRed(q.pixel(x, y));
+                g += qGreen(q.pixel(x, y));
+                b += qBlue(q.pixel(x, y));
+            }
+        return std::pair<double, double>(r / g, b / g);
+    };
+    const QList<VXExploreKey> keys = writeTiles("t", true);
+    std::vector<BRStackMergePhoto> photos(3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(BRStackMergeIO::readPhoto(keys[i], &photos[size_t(i)]), 0);
+        ASSERT_TRUE(photos[size_t(i)].raw);
+    }
+    float temperature = 0, tint = 0;
+    ASSERT_EQ(SXPanoramaPhotoBuilder::referenceWhiteBalance(photos[0], &temperature, &tint), 0);
+    EXPECT_GT(temperature, 2000);
+    SXPanoramaPhotoBuilder builder;
+    builder.setKelvinWhiteBalance(temperature, tint);
+    std::vector<std::pair<double, double>> own, common;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        VXImageOwner plain, balanced;
+        ASSERT_EQ(BRStackMergeIO::loadImage(photos[size_t(i)], 0, plain.out(), nullptr), 0);
+        QByteArray settings;
+        ASSERT_EQ(builder.makeSettings(photos[size_t(i)], &settings), 0);
+        ASSERT_FALSE(settings.isEmpty());
+        ASSERT_EQ(BRStackMergeIO::loadImage(photos[size_t(i)], 0, balanced.out(), nullptr, nullptr, settings),
+                  0);
+        own.push_back(cast(plain));
+        common.push_back(cast(balanced));
+    }
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Each its own: casts a tenth apart and more.
+        EXPECT_GT(std::abs(own[size_t(i)].first - own[0].first) +
+                      std::abs(own[size_t(i)].second - own[0].second),
+                  0.1);
+        // One light: the reference's rendering, within 3 %.
+        EXPECT_NEAR(common[size_t(i)].first, own[0].first, 0.03 * own[0].first);
+        EXPECT_NEAR(common[size_t(i)].second, own[0].second, 0.03 * own[0].second);
+    }
+    EXPECT_NEAR(common[0].first, own[0].first, 0.02 * own[0].first);
+    EXPECT_NEAR(common[0].second, own[0].second, 0.02 * own[0].second);
+
+    // The merge shares the reference's light only when every photo gives
+    // its exposure.
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "every photo with exposure data" : "one photo without");
+        const QList<VXExploreKey> set = all ? keys : writeTiles("n", false);
+        manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+        manager->mergePhotos(set, set[0], nullptr);
+        manager->setScript(QJsonArray());
+        ASSERT_TRUE(manager->scriptState().contains("whiteBalanceKelvin"));
+        if (all)
+            EXPECT_NEAR(manager->scriptState().value("whiteBalanceKelvin").toDouble(), temperature, 1.0);
+        else
+            EXPECT_EQ(manager->scriptState().value("whiteBalanceKelvin").toDouble(), 0.0);
+    }
 }
