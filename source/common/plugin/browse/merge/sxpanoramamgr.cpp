@@ -148,7 +148,10 @@ void SXPanoramaMgr::reportFailure(QWidget* parent) {
     QString title, text;
     describeFailure(mResult, mErrorText, mErrorFile, mErrorLine, &title, &text);
     if (mResult == kVXErrCancelled) {
-        if (mBatch) mBatchLog.logStatus(kVXErrCancelled, tr("Operation was canceled"));
+        if (mBatch) {
+            mBatchLog.logStatus(kVXErrCancelled, tr("Operation was canceled"));
+            if (mBatchLines) *mBatchLines << tr("Operation was canceled");
+        }
         return;
     }
     if (mBatch) {
@@ -360,9 +363,17 @@ VXResult SXPanoramaMgr::createPanorama(bool halfSize, int32_t projection) {
     QString title = tr("Panorama");
     if (mBatch && !mPhotos.empty())
         title = tr("Panorama: %1").arg(QFileInfo(mPhotos[0].path).dir().dirName());
-    return command.execute(
+    const VXResult result = command.execute(
         title, false, [this](TessolProgressMgr* progress) { return run(progress); },
         TessolApplication::dialogParent(nullptr));
+    if (result == kVXNoErr && TessolProgressMgr::sharedInstance()->cancelled()) {
+        // Cancelled while the stitch ran, though it got to its end: what it
+        // made is dropped as the user asked.
+        clearResults();
+        mResult = kVXErrCancelled;
+        return kVXErrCancelled;
+    }
+    return result;
 }
 
 VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto,
@@ -628,42 +639,85 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
     return kVXNoErr;
 }
 
+VXResult SXPanoramaMgr::collectFolderPhotos(SXPanoramaFolderJob* job) {
+    job->photos.clear();
+    QDir dir(job->path);
+    if (job->path.isEmpty() || !dir.exists()) {
+        job->usable = false;
+        return kVXErrFileNotFound;
+    }
+    // Files only, no links, by name ignoring case; one panorama takes at
+    // most kMaxPhotos photos, so the listing stops there.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                                             QDir::Name | QDir::IgnoreCase)) {
+        const QString path = dir.filePath(name);
+        if (!isMergeablePhoto(path)) continue;
+        job->photos << BRStackMergeIO::keyForPath(path);
+        if (job->photos.size() >= kMaxPhotos) break;
+    }
+    job->usable = job->photos.size() >= kMinPhotos;
+    return kVXNoErr;
+}
+
+VXResult SXPanoramaMgr::gatherBatchWork(std::vector<SXPanoramaFolderJob>* jobs, QWidget* parent) {
+    if (jobs->empty()) return kVXErrBadArgument;
+    SXThreadedProgressCmd command;
+    command.setCancelEnabled(true);
+    const VXResult result = command.execute(
+        tr("Gathering Panorama Batch Work"), true,
+        [jobs](TessolProgressMgr* progress) -> VXResult {
+            for (SXPanoramaFolderJob& job : *jobs) {
+                if (progress->cancelled()) return kVXErrCancelled;
+                collectFolderPhotos(&job);
+            }
+            return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
+        },
+        TessolApplication::dialogParent(parent));
+    // A cancel pressed while the progress ran counts, however far the
+    // listing got.
+    return TessolProgressMgr::sharedInstance()->cancelled() ? VXResult(kVXErrCancelled) : result;
+}
+
 VXResult SXPanoramaMgr::runBatch(const QStringList& folderPaths, QWidget* parent, QStringList* created,
                                  QStringList* lines) {
     created->clear();
     lines->clear();
     mBatch = true;
     mBatchLines = lines;
-    int32_t made = 0, tooFew = 0, failed = 0;
-    VXResult last = kVXNoErr;
+    std::vector<SXPanoramaFolderJob> jobs;
     for (const QString& folderPath : folderPaths) {
-        QDir dir(folderPath);
-        if (!dir.exists()) continue;
-        QList<VXExploreKey> keys;
-        // One panorama takes at most kMaxPhotos photos: the listing stops
-        // there.
-        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-            const QString path = dir.filePath(name);
-            if (!isMergeablePhoto(path)) continue;
-            keys << BRStackMergeIO::keyForPath(path);
-            if (keys.size() >= kMaxPhotos) break;
-        }
-        if (keys.size() < kMinPhotos) {
+        SXPanoramaFolderJob job;
+        job.path = folderPath;
+        job.name = QFileInfo(folderPath).fileName();
+        job.folderKey = BRStackMergeIO::keyForPath(folderPath);
+        jobs.push_back(job);
+    }
+    int32_t made = 0, tooFew = 0, failed = 0;
+    VXResult status = jobs.empty() ? VXResult(kVXNoErr) : gatherBatchWork(&jobs, parent);
+    if (status == kVXErrCancelled) {
+        const QString line = tr("Operation was canceled");
+        mBatchLog.logStatus(kVXErrCancelled, line);
+        *lines << line;
+    }
+    for (const SXPanoramaFolderJob& job : jobs) {
+        if (status == kVXErrCancelled) break;
+        if (!job.usable) {
             ++tooFew;
-            const QString line = tr("Too few photos in folder %1").arg(QDir::toNativeSeparators(folderPath));
+            const QString line = tr("Too few photos in folder %1").arg(QDir::toNativeSeparators(job.path));
             mBatchLog.logStatus(kVXPanoramaNeedMoreImages, line);
             *lines << line;
             continue;
         }
         QString path;
-        const VXResult err = mergePhotos(keys, keys.first(), parent, &path);
+        const VXResult err = mergePhotos(job.photos, job.photos.first(), parent, &path);
         if (err == kVXErrCancelled) {
-            last = err;
+            // The folders after this one are not merged.
+            status = err;
             break;
         }
         if (err) {
             ++failed;
-            last = err;
+            status = kVXNoErr;
             continue;
         }
         ++made;
@@ -676,10 +730,10 @@ VXResult SXPanoramaMgr::runBatch(const QStringList& folderPaths, QWidget* parent
                                 .arg(made)
                                 .arg(tooFew)
                                 .arg(failed);
-    mBatchLog.logStatus(last, summary);
+    mBatchLog.logStatus(status, summary);
     *lines << summary;
     mBatch = false;
     mBatchLines = nullptr;
     if (mBrowse.refreshGrid && made > 0) mBrowse.refreshGrid();
-    return last == kVXErrCancelled ? last : kVXNoErr;
+    return status == kVXErrCancelled ? status : kVXNoErr;
 }

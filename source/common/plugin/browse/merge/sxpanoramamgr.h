@@ -55,6 +55,16 @@ struct SXPanoramaExposure {
     }
 };
 
+// One folder of a batch: its photos (at most SXPanoramaMgr::kMaxPhotos,
+// by name) and whether it has enough of them to be merged.
+struct SXPanoramaFolderJob {
+    VXExploreKey folderKey;
+    QString path;
+    QString name;
+    QList<VXExploreKey> photos;
+    bool usable = true;
+};
+
 class SXPanoramaMgr : public QObject {
     Q_OBJECT
 public:
@@ -91,8 +101,15 @@ public:
     // are no folder are left out.
     static QStringList folderPaths(const QList<VXExploreKey>& keys);
     // One panorama per folder; the paths made and the batch log's lines.
+    // The folders' photos are gathered first under a progress that can be
+    // cancelled; a cancel there, or in a folder's stitch, merges no further
+    // folder (1007). The summary line ends the log either way.
     VXResult runBatch(const QStringList& folderPaths, QWidget* parent, QStringList* created,
                       QStringList* lines);
+    // Lists a folder job's photos (any thread): supported photos that are
+    // no earlier result, files only, by name, stopping at kMaxPhotos; the
+    // job is usable with kMinPhotos and more. 2 for a folder that is gone.
+    static VXResult collectFolderPhotos(SXPanoramaFolderJob* job);
 
     // What the dialog reads.
     bool halfSize() const { return mHalfSize; }
@@ -137,6 +154,9 @@ private:
     void reportFailure(QWidget* parent);
     VXResult chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder);
     VXResult writeResult(VXImageRef result, QWidget* parent, QString* outPath);
+    // Every job's photos, under the cancellable progress "Gathering
+    // Panorama Batch Work"; 1007 when cancelled.
+    static VXResult gatherBatchWork(std::vector<SXPanoramaFolderJob>* jobs, QWidget* parent);
 
     Browse mBrowse;
     std::vector<BRStackMergePhoto> mPhotos;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolSliders.h"
 
 #include "photo_fixture.h"
@@ -1364,5 +1366,92 @@ TEST(Panorama, RawTilesShotWithAutomaticWhiteBalanceComeOutWithOneBalance) {
             EXPECT_NEAR(manager->scriptState().value("whiteBalanceKelvin").toDouble(), temperature, 1.0);
         else
             EXPECT_EQ(manager->scriptState().value("whiteBalanceKelvin").toDouble(), 0.0);
+    }
+}
+
+// A batch folder's photos: supported photos only (no text file, no earlier
+// result, nothing in a sub-folder), by name, at most the command's 40; a
+// folder with fewer than two is not merged, and one that is gone says so.
+TEST(Panorama, ABatchFolderListsItsPhotosByNameUpToTheCommandsLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage tiny = scene(16, 12, -1, 1);
+    struct Case {
+        const char* name;
+        int photos;
+        int listed;
+        bool usable;
+    };
+    for (const Case& c : {Case{"many", 45, 40, true}, Case{"two", 2, 2, true}, Case{"one", 1, 1, false},
+                          Case{"none", 0, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+        for (int i = c.photos - 1; i >= 0; --i)
+            writePng(folder, QString("p%1.png").arg(i, 2, 10, QChar('0')), tiny);
+        writePng(folder + "/sub", "inner.png", tiny);
+        QFile text(folder + "/notes.txt");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("notes");
+        text.close();
+        ASSERT_TRUE(QFile::copy(writePng(dir.path(), "result.png", tiny), folder + "/p00 Pano.vxphoto"));
+        SXPanoramaFolderJob job;
+        job.path = folder;
+        EXPECT_EQ(SXPanoramaMgr::collectFolderPhotos(&job), 0);
+        ASSERT_EQ(job.photos.size(), c.listed);
+        EXPECT_EQ(job.usable, c.usable);
+        for (int i = 0; i < c.listed; ++i)
+            EXPECT_EQ(QFileInfo(job.photos[i].value()).fileName(),
+                      QString("p%1.png").arg(i, 2, 10, QChar('0')));
+    }
+    SXPanoramaFolderJob gone;
+    gone.path = dir.filePath("gone");
+    EXPECT_EQ(SXPanoramaMgr::collectFolderPhotos(&gone), kVXErrFileNotFound);
+    EXPECT_FALSE(gone.usable);
+}
+
+// Cancelling a batch: while its folders' photos are gathered, no folder is
+// merged; during the second folder's stitch, the third is not merged. The
+// summary ends the log either way, and no folder is left with a file it
+// should not have.
+TEST(Panorama, ABatchCancelledWhileGatheringOrStitchingMergesNoFurtherFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList folders;
+    for (int i = 0; i < 3; ++i) {
+        const QString folder = dir.filePath(QString("f%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writePanoramaTiles(folder, "t", {});
+        folders << folder;
+    }
+    struct Case {
+        const char* cancelledProgress;
+        int merged;
+    };
+    for (const Case& c : {Case{"Gathering Panorama Batch Work", 0}, Case{"Panorama: f1", 1}}) {
+        SCOPED_TRACE(c.cancelledProgress);
+        for (const QString& folder : folders)
+            for (const QString& made : QDir(folder).entryList({"*.vxphoto"}))
+                QFile::remove(QDir(folder).filePath(made));
+        TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        const QString title = c.cancelledProgress;
+        const auto connection =
+            QObject::connect(progress, &TessolProgressMgr::runStarting, [progress, title] {
+                // As the progress's Cancel button does.
+                if (progress->title() != title) return;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(w)) emit dialog->canceled();
+            });
+        QStringList created, lines;
+        EXPECT_EQ(SXPanoramaMgr::instance()->runBatch(folders, nullptr, &created, &lines), kVXErrCancelled);
+        QObject::disconnect(connection);
+        EXPECT_EQ(created.size(), c.merged);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(QDir(folders[i]).entryList({"*.vxphoto"}).size(), i < c.merged ? 1 : 0) << i;
+        EXPECT_TRUE(lines.contains("Operation was canceled")) << lines.join("\n").toStdString();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(
+            lines.last(),
+            QString("Batch Panorama: %1 created, 0 folders with too few photos, 0 failed").arg(c.merged));
     }
 }
