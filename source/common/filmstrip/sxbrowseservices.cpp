@@ -82,3 +82,10 @@ VXResult SXBrowseServices::updatePreviewsForEdit(const QString& photoId, VXImage
     if (err && err != kVXErrCancelled) return VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
+
+VXResult SXBrowseServices::storePreview(const QString& guid, VXImage* image, VXColorProfile* profile,
+                                        const VXRect& bounds) {
+    if (guid.isEmpty() || !image || bounds.width <= 0 || bounds.height <= 0)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    return updatePreviewsForEdit(guid, image, profile, QString());
+}

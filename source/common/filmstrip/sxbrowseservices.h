@@ -8,6 +8,7 @@
 //
 // GUI thread only.
 
+#include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFBrowseServices.h"
 
 class SXBrowseServices : public KMFBrowseServices {
@@ -32,6 +33,14 @@ public:
     // logged here unless it is 0 or 1007.
     VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
                                    const QString& text) override;
+    // A new photo's preview from where it was made (a merge's result, whose
+    // pixels are at hand): the browse grid, views and disk caches take it at
+    // once instead of rendering the new file. `bounds` is the photo's size
+    // at 100 % (the image may be smaller). 1005 (logged) for an empty
+    // identifier, no image or empty bounds; otherwise as
+    // updatePreviewsForEdit.
+    VXResult storePreview(const QString& guid, VXImage* image, VXColorProfile* profile,
+                          const VXRect& bounds) override;
 
 protected:
     ~SXBrowseServices() override = default;

@@ -18,6 +18,7 @@
 
 struct VXImage;
 struct VXColorProfile;
+struct VXRect;
 
 class KMFBrowseServices : public CBaseCore {
 public:
@@ -46,6 +47,15 @@ public:
     // identifier or no image; otherwise the browse module's result.
     virtual VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
                                            const QString& text) = 0;
+    // A new photo's preview from the module that made it (its pixels at
+    // hand): the browse module shows it at once instead of rendering the new
+    // file. `bounds` is the photo's size at 100 %. Hosts without browse
+    // caches answer 1026.
+    virtual VXResult storePreview(const QString& guid, VXImage* image, VXColorProfile* profile,
+                                  const VXRect& bounds) {
+        (void)guid, (void)image, (void)profile, (void)bounds;
+        return kVXErrNullObject;
+    }
 
 protected:
     ~KMFBrowseServices() override = default;

@@ -62,6 +62,22 @@ constexpr const char* kVXAnalyticsVarnelSyncStorageDropbox = "VarnelSyncStorageD
 constexpr const char* kVXAnalyticsVarnelSyncBrowseFolder = "VarnelSyncBrowseFolder";
 constexpr const char* kVXAnalyticsVarnelSyncBrowseAlbum = "VarnelSyncBrowseAlbum";
 
+// The focus stack and the panorama: their dialog opened, a merge (with the
+// number of photos merged, %d) and its time, and a failure (%d the code of
+// a focus stack's, %s the panorama's reason: half size "Proxy", full size
+// not).
+constexpr const char* kVXAnalyticsFocusStackOpen = "FocusStackOpen";
+constexpr const char* kVXAnalyticsFocusStackMerge = "FocusStackMerge";
+constexpr const char* kVXAnalyticsFocusStackMergeCountFormat = "FocusStackMergeCount_%d";
+constexpr const char* kVXAnalyticsFocusStackMergeTime = "FocusStackMergeTime";
+constexpr const char* kVXAnalyticsFocusStackErrorFormat = "FocusStackError_%d";
+constexpr const char* kVXAnalyticsPanoOpen = "PanoOpen";
+constexpr const char* kVXAnalyticsPanoMerge = "PanoMerge";
+constexpr const char* kVXAnalyticsPanoCountFormat = "PanoCount_%d";
+constexpr const char* kVXAnalyticsPanoMergeTime = "PanoMergeTime";
+constexpr const char* kVXAnalyticsPanoProxyErrorFormat = "PanoProxyError_%s";
+constexpr const char* kVXAnalyticsPanoErrorFormat = "PanoError_%s";
+
 VXAnalyticsRef VXAnalyticsCreate();
 void VXAnalyticsRelease(VXAnalyticsRef analytics);
 VXResult VXAnalyticsStartup(VXAnalyticsRef analytics, const char* productName, int32_t productType,

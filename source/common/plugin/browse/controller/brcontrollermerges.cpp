@@ -97,6 +97,7 @@ VXResult BRController::runFocusStack(BRFocusStackMgr* manager) {
         // The grid's model takes the new photo from the search it runs.
         QTimer::singleShot(200, this, [this, key] { selectKey(key); });
     };
+    browse.host = mHost;
     manager->setBrowse(browse);
     return manager->createFocusStack(mHost ? mHost->mainWindow() : nullptr);
 }
@@ -114,6 +115,7 @@ VXResult BRController::createPanorama() {
     browse.selectKey = [this](const VXExploreKey& key) {
         QTimer::singleShot(200, this, [this, key] { selectKey(key); });
     };
+    browse.host = mHost;
     manager->setBrowse(browse);
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     return manager->createFromSelection(anyFolder ? all : supportedSelectionKeys(), mostSelectedKey(),
@@ -146,6 +148,7 @@ QString BRController::createPanorama(const QStringList& paths, const QString& ke
     SXPanoramaMgr::Browse browse;
     browse.refreshGrid = [this] { updateSearch(); };
     browse.selectKey = [this](const VXExploreKey& key) { selectKey(key); };
+    browse.host = mHost;
     manager->setBrowse(browse);
     manager->setScript(QJsonDocument::fromJson(actionsJson.toUtf8()).array());
     QString path;

@@ -13,6 +13,8 @@
 #include "brstackmergeio.h"
 #include "sxthreadedprogresscmd.h"
 #include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/toolbox/VXToolbox.h"
 #include "vx/core/VXProgress.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -37,6 +39,10 @@ BRFocusStackMgr::BRFocusStackMgr(QObject* parent)
     : QObject(parent), mItems(std::make_unique<BRFocusStackItems>()) {}
 
 BRFocusStackMgr::~BRFocusStackMgr() = default;
+
+void BRFocusStackMgr::track(const QString& feature) const {
+    if (mBrowse.host) mBrowse.host->trackAnalyticsEvent(feature);
+}
 
 void BRFocusStackMgr::setPhotoKeys(const QList<VXExploreKey>& keys, const VXExploreKey& current) {
     mKeys = keys;
@@ -103,6 +109,7 @@ VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
     }
     if (VXResult err = loadPreview(parent)) {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        track(QString::asprintf(kVXAnalyticsFocusStackErrorFormat, int(err)));
         showError(parent, err);
         return err;
     }
@@ -134,6 +141,7 @@ VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
             if (dialog.isVisible()) dialog.reject();
         });
     }
+    track(QString::fromLatin1(kVXAnalyticsFocusStackOpen));
     const int accepted = dialog.exec();
     if (mScriptState.isEmpty()) mScriptState = dialog.state();
     mItems->releaseFullImages();
@@ -157,6 +165,9 @@ VXResult BRFocusStackMgr::merge(QWidget* dialog, bool layered, const QString& pa
     if (!BRStackMergeIO::folderWritable(QFileInfo(path).absolutePath()))
         return VX_LOG_EVENT(kVXErrPermissionDenied);
     BRFocusStackItems* items = mItems.get();
+    track(QString::fromLatin1(kVXAnalyticsFocusStackMerge));
+    track(QString::asprintf(kVXAnalyticsFocusStackMergeCountFormat, int(items->activeCount())));
+    if (mBrowse.host) mBrowse.host->startAnalyticsTimer(QString::fromLatin1(kVXAnalyticsFocusStackMergeTime));
     VXDocOwner doc;
     SXThreadedProgressCmd command;
     command.setCancelEnabled(true);
@@ -169,8 +180,10 @@ VXResult BRFocusStackMgr::merge(QWidget* dialog, bool layered, const QString& pa
         },
         dialog);
     items->releaseFullImages();
+    if (mBrowse.host) mBrowse.host->stopAnalyticsTimer(QString::fromLatin1(kVXAnalyticsFocusStackMergeTime));
     if (result) {
         if (result != kVXErrCancelled) VX_LOG_EVENT(result);
+        track(QString::asprintf(kVXAnalyticsFocusStackErrorFormat, int(result)));
         return result;
     }
     VXExploreKey key;

@@ -21,6 +21,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class KMFHost;
 class QWidget;
 class BRFocusStackDlg;
 class BRFocusStackItems;
@@ -35,6 +36,8 @@ public:
     struct Browse {
         std::function<void()> refreshGrid;
         std::function<void(const VXExploreKey&)> selectKey;
+        // Where usage is recorded (the main window's host); none in tools.
+        KMFHost* host = nullptr;
     };
 
     explicit BRFocusStackMgr(QObject* parent = nullptr);
@@ -72,6 +75,8 @@ private:
     QList<VXExploreKey> mKeys;
     VXExploreKey mCurrent;
     std::unique_ptr<BRFocusStackItems> mItems;
+    // Records a usage event through the browse host, when there is one.
+    void track(const QString& feature) const;
     Browse mBrowse;
     QString mSavedPath;
     VXExploreKey mSavedKey;

@@ -15,11 +15,14 @@
 #include <cmath>
 #include <limits>
 
+#include "sxbrowseservices.h"
 #include "sxhostconfig.h"
 #include "sxpanoramadlg.h"
 #include "sxpanoramaphotobuilder.h"
 #include "sxthreadedprogresscmd.h"
 #include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/toolbox/VXToolbox.h"
 #include "vx/core/VXProgress.h"
 #include "vx/document/VXLayer.h"
 #include "vx/effects/VXEffectsPanorama.h"
@@ -144,7 +147,29 @@ void SXPanoramaMgr::describeFailure(VXResult code, const std::string& errorText,
     if (code == kVXErrNoWorkingFolder) *text += tr(" One or more photos could not be found.");
 }
 
+QString SXPanoramaMgr::analyticsName(VXResult code) {
+    switch (code) {
+    case kVXPanoramaNeedMoreImages:
+        return QStringLiteral("NEED_MORE_IMGS");
+    case kVXPanoramaHomographyFailed:
+        return QStringLiteral("HOMOGRAPHY_EST_FAIL");
+    case kVXPanoramaCameraAdjustFailed:
+        return QStringLiteral("CAMERA_PARAMS_ADJUST_FAIL");
+    case kVXErrCancelled:
+        return QStringLiteral("USER_CANCELED");
+    default:
+        return QStringLiteral("UNKNOWN_%1").arg(code);
+    }
+}
+
+void SXPanoramaMgr::track(const QString& feature) const {
+    if (mBrowse.host) mBrowse.host->trackAnalyticsEvent(feature);
+}
+
 void SXPanoramaMgr::reportFailure(QWidget* parent) {
+    // A half-size stitch's failure is the proxy's.
+    track(QString::asprintf(mHalfSize ? kVXAnalyticsPanoProxyErrorFormat : kVXAnalyticsPanoErrorFormat,
+                            analyticsName(mResult).toLatin1().constData()));
     QString title, text;
     describeFailure(mResult, mErrorText, mErrorFile, mErrorLine, &title, &text);
     if (mResult == kVXErrCancelled) {
@@ -471,6 +496,15 @@ VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString*
     VXDocSetCompositeImage(doc, result);
     VXExploreKey saved;
     if (VXResult err = BRStackMergeIO::saveLayeredPhoto(path, doc, &saved)) return err;
+    // The grid shows the new photo from the pixels at hand, without
+    // rendering the file it was just written to.
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    SXBrowseServices* services = mBrowse.host ? mBrowse.host->browseServices() : nullptr;
+    QString guid;
+    if (services && catalog && !catalog->isShutDown() && saved.isValid() &&
+        saved.origin() != VXExploreKey::kOriginClient && catalog->guidForKey(saved, &guid) == kVXNoErr &&
+        !guid.isEmpty())
+        services->storePreview(guid, result, mProfile.get(), bounds); // a failure is logged there
     mSavedPath = path;
     if (outPath) *outPath = path;
     if (!mBatch) {
@@ -508,6 +542,9 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         mHalfSize = false;
         mScaleToHalf = 0.5f;
         mProfile.reset();
+        if (mMergeTimed && mBrowse.host)
+            mBrowse.host->stopAnalyticsTimer(QString::fromLatin1(kVXAnalyticsPanoMergeTime));
+        mMergeTimed = false;
     };
     cleanUp();
     if (int32_t(mPhotos.size()) < kMinPhotos) {
@@ -541,6 +578,7 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
                 return kVXErrCancelled;
             }
         }
+        track(QString::fromLatin1(kVXAnalyticsPanoOpen));
         SXPanoramaDlg dialog(this, TessolApplication::dialogParent(parent));
         if (!mScript.isEmpty()) {
             QTimer::singleShot(0, &dialog, [this, &dialog] {
@@ -574,6 +612,10 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
     if (mHalfSize && sizeOption == 1 && mStitchedImage) {
         // 100 %: only the photos the stitcher used, at full size, with the
         // alignment found at half size.
+        track(QString::fromLatin1(kVXAnalyticsPanoMerge));
+        track(QString::asprintf(kVXAnalyticsPanoCountFormat, int(componentCount())));
+        if (mBrowse.host) mBrowse.host->startAnalyticsTimer(QString::fromLatin1(kVXAnalyticsPanoMergeTime));
+        mMergeTimed = mBrowse.host != nullptr;
         const float halfWidth =
             float(VXImageGetWidth(mSourceImages[size_t(mComponent.empty() ? 0 : mComponent[0])]));
         std::vector<BRStackMergePhoto> used;

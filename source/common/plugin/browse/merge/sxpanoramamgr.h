@@ -36,6 +36,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
+class KMFHost;
 class QWidget;
 struct VXEffectsPanorama;
 class TessolProgressMgr;
@@ -80,6 +81,8 @@ public:
     struct Browse {
         std::function<void()> refreshGrid;
         std::function<void(const VXExploreKey&)> selectKey;
+        // Where usage is recorded (the main window's host); none in tools.
+        KMFHost* host = nullptr;
     };
 
     static SXPanoramaMgr* instance();
@@ -129,6 +132,10 @@ public:
     // The reason of a failure: title and informative text of the box.
     static void describeFailure(VXResult code, const std::string& errorText, const std::string& errorFile,
                                 int32_t errorLine, QString* title, QString* text);
+    // The name a failure's usage event carries ("NEED_MORE_IMGS",
+    // "HOMOGRAPHY_EST_FAIL", "CAMERA_PARAMS_ADJUST_FAIL", "USER_CANCELED",
+    // else "UNKNOWN_<code>").
+    static QString analyticsName(VXResult code);
     // Whether "Learn More" may open the address (http and https only).
     static bool isOpenableHelpUrl(const QString& url);
 
@@ -152,6 +159,7 @@ private:
     void clearResults();
     void releasePanorama();
     void reportFailure(QWidget* parent);
+    void track(const QString& feature) const;
     VXResult chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder);
     VXResult writeResult(VXImageRef result, QWidget* parent, QString* outPath);
     // Every job's photos, under the cancellable progress "Gathering
@@ -188,6 +196,8 @@ private:
     BRBatchLog mBatchLog;
     QStringList* mBatchLines = nullptr;
     int32_t mMatchCount = 0;
+    // The timed usage event of a full-size merge runs.
+    bool mMergeTimed = false;
     QJsonArray mScript;
     QJsonObject mScriptState;
     QString mSavedPath;

@@ -48,6 +48,7 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -1454,4 +1455,76 @@ TEST(Panorama, ABatchCancelledWhileGatheringOrStitchingMergesNoFurtherFolder) {
             lines.last(),
             QString("Batch Panorama: %1 created, 0 folders with too few photos, 0 failed").arg(c.merged));
     }
+}
+
+namespace {
+
+// A host that keeps the usage events it is told of, timers as "start " and
+// "stop " with the name.
+class RecordingHost : public KMFHost {
+public:
+    QStringList events;
+    void trackFeature(const QString& feature) override { events << feature; }
+    bool trackFeatureStart(const QString& feature) override {
+        events << "start " + feature;
+        return true;
+    }
+    bool trackFeatureStop(const QString& feature) override {
+        events << "stop " + feature;
+        return true;
+    }
+};
+
+} // namespace
+
+// The usage events of the two merges: the dialog opened, a full-size merge
+// with its photo count and its time, and a failure by its reason (the
+// panorama's at full size after the half-size retry).
+TEST(Panorama, TheMergesRecordTheirUsageEventsThroughTheHost) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecordingHost host;
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    SXPanoramaMgr::Browse browse;
+    browse.host = &host;
+    manager->setBrowse(browse);
+    const QList<VXExploreKey> keys = writePanoramaTiles(dir.path(), "t", {});
+    manager->setScript(QJsonArray{QJsonObject{{"size", 1}}, QJsonObject{{"save", true}}});
+    QString saved;
+    EXPECT_EQ(manager->mergePhotos(keys, keys[0], nullptr, &saved), 0);
+    // The count is of the photos the stitcher used (2 or 3 of these).
+    ASSERT_EQ(host.events.size(), 5) << host.events.join(", ").toStdString();
+    EXPECT_TRUE(host.events[2] == "PanoCount_2" || host.events[2] == "PanoCount_3")
+        << host.events[2].toStdString();
+    host.events.removeAt(2);
+    EXPECT_EQ(host.events.join(", "), "PanoOpen, PanoMerge, start PanoMergeTime, stop PanoMergeTime");
+    // Photos that share nothing: no box without a screen's answer, but the
+    // failure's event.
+    host.events.clear();
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QMessageBox::Ok); });
+    const QList<VXExploreKey> apart{
+        BRStackMergeIO::keyForPath(writePng(dir.path(), "a.png", scene(200, 150, -1, 1, 1))),
+        BRStackMergeIO::keyForPath(writePng(dir.path(), "b.png", scene(200, 150, -1, 1, 2)))};
+    manager->setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+    EXPECT_NE(manager->mergePhotos(apart, apart[0], nullptr), 0);
+    manager->setScript(QJsonArray());
+    TessolDialogSeam::setResponder({});
+    ASSERT_EQ(host.events.size(), 1) << host.events.join(", ").toStdString();
+    EXPECT_TRUE(host.events[0].startsWith("PanoError_")) << host.events[0].toStdString();
+    manager->setBrowse({});
+
+    // The focus stack's dialog.
+    host.events.clear();
+    QList<VXExploreKey> frames;
+    for (int i = 0; i < 3; ++i)
+        frames << BRStackMergeIO::keyForPath(
+            writePng(dir.path(), QString("f%1.png").arg(i), scene(160, 120, i, 3)));
+    BRFocusStackMgr focus;
+    BRFocusStackMgr::Browse focusBrowse;
+    focusBrowse.host = &host;
+    focus.setBrowse(focusBrowse);
+    focus.setPhotoKeys(frames, frames[0]);
+    focus.setScript(QJsonArray{QJsonObject{{"cancel", true}}});
+    EXPECT_EQ(focus.createFocusStack(nullptr), kVXErrCancelled);
+    EXPECT_EQ(host.events.join(", "), "FocusStackOpen");
 }
