@@ -137,14 +137,14 @@ SXNewFileDialog::SXNewFileDialog(QWidget* parent)
     mPresetComboBox->insertSeparator(kPresetCount);
     mPresetComboBox->addItem(tr("Custom"), kCustomRow);
 
-    // The standard RGB working spaces; the document takes the chosen one
-    // by name.
+    // The standard RGB working spaces, then the installed input profiles
+    // (as the preferences list them); the document takes the chosen one by
+    // name. sRGB is chosen first.
     const QString srgb =
         SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->sRGBDisplayName() : QString();
-    for (const char* name : {kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
-                             kVXColorProfileDisplayNameProPhoto})
-        mRGBColorProfileComboBox->addItem(QString::fromUtf8(name), QString::fromUtf8(name));
-    const int srgbRow = mRGBColorProfileComboBox->findData(srgb);
+    SXUtils::addStandardColorProfiles(mRGBColorProfileComboBox);
+    SXUtils::fillColorProfileComboBox(mRGBColorProfileComboBox, srgb, true);
+    const int srgbRow = SXUtils::findColorProfileIndex(mRGBColorProfileComboBox, srgb);
     mRGBColorProfileComboBox->setCurrentIndex(srgbRow >= 0 ? srgbRow : 0);
 
     mResolution = 300.0;

@@ -36,6 +36,7 @@
 #include "sxpreferencesneighbours.h"
 #include "sxsetpercameradefaultscmd.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "sxtogglelenscorrectioncmd.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -911,10 +912,11 @@ void SXPreferencesDialog::fillFiles() {
     const QString profile =
         options.colorProfile.isEmpty() ? mSettings->sRGBDisplayName() : options.colorProfile;
     auto* space = child<QComboBox>("colorSpaceFilesComboBox");
-    // The profiles the document edit can convert to: the standard RGB spaces.
-    for (const char* name : {kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
-                             kVXColorProfileDisplayNameProPhoto})
-        space->addItem(QString::fromUtf8(name), QString::fromUtf8(name));
+    // The profiles the document edit can convert to: the standard RGB
+    // spaces, then the installed input profiles (as a new document lists
+    // them).
+    SXUtils::addStandardColorProfiles(space);
+    SXUtils::fillColorProfileComboBox(space, profile, true);
     if (space->findData(profile) < 0) space->addItem(profile, profile);
     space->setCurrentIndex(space->findData(profile));
     auto* format = child<QComboBox>("fileFormatFilesComboBox");

@@ -71,16 +71,23 @@ public:
     // the colour library's standard ones (sRGB first), then those installed
     // in the system's and the user's colour folders, each name once.
     static QStringList colorProfileNames();
-    // Refills a profile list with those names (the display name also as the
-    // item's user data) and selects `selected`, else the first entry; false
-    // when `selected` is not among them.
+    // Refills a profile list (export, send-to): the standard working spaces,
+    // then the installed RGB profiles (fillColorProfileComboBox), display
+    // name as the item's data; selects `selected` (ignoring case), else the
+    // first entry; false when `selected` is not among them.
     static bool fillColorProfiles(QComboBox* combo, const QString& selected);
-    // Appends the ICC profiles installed in the colour folders (the box is
-    // not cleared), each with its display name as the item's data; the
+    // Appends the colour library's standard RGB working spaces (sRGB, Adobe
+    // RGB, ProPhoto) not yet in the box, display name as data; what the
+    // photo dialogs list first.
+    static void addStandardColorProfiles(QComboBox* combo);
+    // Appends the RGB ICC profiles installed in the colour folders (the box
+    // is not cleared; names it holds already are not added again), each
+    // with its display name as the item's data; the
     // ProPhoto gamma 2.2 working space shows as "Camera Calibration Space".
     // With `typeOneOnly` only input-class profiles are added (new documents
-    // and preferences). Selects the item whose display name equals
-    // `selected` ignoring case, else index 0. 0, or the colour library's
+    // and preferences). Selects the item (those already in the box
+    // included) whose display name equals `selected` ignoring case, else
+    // index 0. 0, or the colour library's
     // code (nothing added) when the list cannot be read.
     static VXResult fillColorProfileComboBox(QComboBox* combo, const QString& selected, bool typeOneOnly);
     // The index of the item whose data (else text) is exactly `name`; for

@@ -123,11 +123,23 @@ VXResult SXUtils::fillColorProfileComboBox(QComboBox* combo, const QString& sele
         VX_LOG_EVENT(err);
         return err;
     }
+    // Items the caller put in first (the standard working spaces) count for
+    // the selection and are not listed twice.
     int index = -1;
+    QStringList present;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString data = combo->itemData(i).toString();
+        present << data;
+        if (index < 0 && !data.isEmpty() && data.compare(selected, Qt::CaseInsensitive) == 0) index = i;
+    }
     const QString proPhoto22 = QString::fromUtf8(kVXColorProfileDisplayNameProPhoto22);
     for (const VXColorProfileDesc& desc : profiles) {
         const QString name = QString::fromStdString(VXColorProfileDescGetDisplayName(desc));
-        if (name.isEmpty()) continue;
+        if (name.isEmpty() || present.contains(name)) continue;
+        // A photo is converted to RGB profiles only (the colour folders
+        // also hold grey and CMYK ones).
+        bool rgb = false;
+        if (VXColorProfileUserColorProfileValid(desc.path, &rgb) != kVXNoErr || !rgb) continue;
         if (typeOneOnly) {
             // The listing does not read the device class; the file's header does.
             VXColorProfileDesc* described = nullptr;
@@ -157,13 +169,19 @@ int32_t SXUtils::findColorProfileIndex(const QComboBox* combo, const QString& na
     return index >= 0 ? index : find(QString::fromUtf8(kVXColorProfileDisplayNameSRGB));
 }
 
+void SXUtils::addStandardColorProfiles(QComboBox* combo) {
+    for (uint32_t code : {kVXColorProfileSRGB, kVXColorProfileAdobeRGB, kVXColorProfileProPhoto}) {
+        VXColorProfileOwner profile;
+        if (VXColorProfileCreateStandard(code, profile.out()) != kVXNoErr) continue;
+        const QString name = QString::fromStdString(VXColorProfileGetDisplayName(profile.get()));
+        if (!name.isEmpty() && combo->findData(name) < 0) combo->addItem(name, name);
+    }
+}
+
 bool SXUtils::fillColorProfiles(QComboBox* combo, const QString& selected) {
     combo->clear();
-    int index = -1;
-    for (const QString& name : colorProfileNames()) {
-        if (name == selected) index = combo->count();
-        combo->addItem(name, name);
-    }
-    combo->setCurrentIndex(index >= 0 ? index : (combo->count() > 0 ? 0 : -1));
-    return index >= 0;
+    addStandardColorProfiles(combo);
+    if (fillColorProfileComboBox(combo, selected, false) != kVXNoErr)
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    return !selected.isEmpty() && combo->currentData().toString().compare(selected, Qt::CaseInsensitive) == 0;
 }

@@ -21,6 +21,7 @@
 #include "SXNewFileDialog.h"
 #include "SXSizeUnitComboBox.h"
 #include "documentui_test_util.h"
+#include "installed_profiles.h"
 #include "log_capture.h"
 #include "same_bits.h"
 #include "sxhostconfig.h"
@@ -154,6 +155,25 @@ TEST(NewFileDialog, PresetsGiveTheirInchesAtTheResolutionAndSwitchToInches) {
     presets->setCurrentIndex(SXNewFileDialog::kCustomRow);
     EXPECT_EQ(presets->currentText(), QStringLiteral("Custom"));
     EXPECT_EQ(d.pixelSize(), QSizeF(2550, 3300));
+}
+
+TEST(NewFileDialog, ProfilesAreTheStandardSpacesThenTheInstalledInputProfiles) {
+    // An input-class ProPhoto 2.2, a display-class linear space, an
+    // input-class grey profile and a copy of sRGB.
+    ASSERT_FALSE(scalora_test::installProfile("Scanner22.icc", kVXColorProfileProPhoto22, "scnr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("Linear.icc", kVXColorProfileProPhotoLinear, "mntr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("GrayScan.icc", kVXColorProfileGray22, "scnr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("sRGBCopy.icc", kVXColorProfileSRGB, "scnr").isEmpty());
+    SXNewFileDialog d;
+    auto* box = child<QComboBox>(&d, "mRGBColorProfileComboBox");
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    scalora_test::removeInstalledProfiles();
+    EXPECT_EQ(shown, QStringList({kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
+                                  kVXColorProfileDisplayNameProPhoto, "Camera Calibration Space"}));
+    EXPECT_EQ(box->itemData(3).toString(), QString::fromUtf8(kVXColorProfileDisplayNameProPhoto22));
+    EXPECT_EQ(box->currentIndex(), 0);
 }
 
 TEST(NewFileDialog, TypingASizeTurnsThePresetToCustomAndKeepsTheOtherSide) {

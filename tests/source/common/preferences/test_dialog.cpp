@@ -3,6 +3,8 @@
 // as the settings file shows it, the cache folders and the frame.
 #include <gtest/gtest.h>
 
+#include "installed_profiles.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -179,6 +181,23 @@ TEST(SXPreferencesDialog, TheSuiteEditsPerCameraPresetsAndOkStoresOnlyAChangedTa
     table->setCameraListSource({});
     table->setStore({}, {});
     table->clear();
+}
+
+TEST(SXPreferencesDialog, DocumentProfilesAreTheStandardSpacesThenTheInstalledInputProfiles) {
+    Harness h;
+    ASSERT_FALSE(scalora_test::installProfile("Scanner22.icc", kVXColorProfileProPhoto22, "scnr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("Linear.icc", kVXColorProfileProPhotoLinear, "mntr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("GrayScan.icc", kVXColorProfileGray22, "scnr").isEmpty());
+    SXPreferencesDialog d(nullptr);
+    auto* box = d.findChild<QComboBox*>("colorSpaceFilesComboBox");
+    ASSERT_NE(box, nullptr);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    scalora_test::removeInstalledProfiles();
+    EXPECT_EQ(shown, QStringList({kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
+                                  kVXColorProfileDisplayNameProPhoto, "Camera Calibration Space"}));
+    EXPECT_EQ(box->currentData().toString(), SXSettings::sharedInstance()->sRGBDisplayName());
 }
 
 TEST(SXPreferencesDialog, ComputerNameIsCheckedBeforeAnythingIsStored) {

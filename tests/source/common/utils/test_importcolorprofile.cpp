@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "installed_profiles.h"
 #include "sxutils.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -106,7 +107,8 @@ TEST(SXUtilsColorProfiles, StandardThenInstalledRGBProfilesEachNameOnce) {
 
     QComboBox combo;
     EXPECT_TRUE(SXUtils::fillColorProfiles(&combo, QString::fromStdString(wide)));
-    EXPECT_EQ(combo.currentText().toStdString(), wide);
+    // The working space shows under its own name in every profile list.
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Camera Calibration Space"));
     EXPECT_EQ(combo.currentData().toString().toStdString(), wide);
     // A profile that is not installed: the first entry, and false.
     EXPECT_FALSE(SXUtils::fillColorProfiles(&combo, QStringLiteral("Gone Profile")));
@@ -184,4 +186,46 @@ TEST(SXUtilsColorProfiles, ProfileBoxesAppendTheInstalledProfilesAndFindByDispla
     EXPECT_EQ(SXUtils::findColorProfileIndex(&combo, QStringLiteral("Gone Profile")), -1);
     for (const auto& p : installed)
         QFile::remove(folder + "/" + p.file);
+}
+
+TEST(SXUtilsColorProfiles, PhotoProfileListsAreTheStandardSpacesThenTheInstalledRGBProfilesOnce) {
+    scalora_test::removeInstalledProfiles();
+    const QString linear = scalora_test::installProfile("Linear.icc", kVXColorProfileProPhotoLinear, "mntr");
+    ASSERT_FALSE(linear.isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("Scanner22.icc", kVXColorProfileProPhoto22, "scnr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("GrayScan.icc", kVXColorProfileGray22, "scnr").isEmpty());
+    ASSERT_FALSE(scalora_test::installProfile("sRGBCopy.icc", kVXColorProfileSRGB).isEmpty());
+    const QStringList standard = {kVXColorProfileDisplayNameSRGB, kVXColorProfileDisplayNameAdobeRGB1998,
+                                  kVXColorProfileDisplayNameProPhoto};
+    const struct {
+        const char* what;
+        QString selected;
+        bool listed;
+        QString current;
+    } rows[] = {
+        {"a standard space, in another case",
+         QString::fromUtf8(kVXColorProfileDisplayNameAdobeRGB1998).toUpper(), true,
+         kVXColorProfileDisplayNameAdobeRGB1998},
+        {"an installed profile", linear, true, linear},
+        {"a grey profile is never offered", "Gray Gamma 2.2", false, kVXColorProfileDisplayNameSRGB},
+        {"none", QString(), false, kVXColorProfileDisplayNameSRGB},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        QComboBox combo;
+        combo.addItem("Stale", "Stale");
+        EXPECT_EQ(SXUtils::fillColorProfiles(&combo, r.selected), r.listed);
+        QStringList data;
+        for (int i = 0; i < combo.count(); ++i)
+            data << combo.itemData(i).toString();
+        // Refilled: the standard spaces first, then each installed RGB
+        // profile once (the sRGB copy is the standard one).
+        EXPECT_EQ(data.mid(0, 3), standard);
+        EXPECT_EQ(data.count(kVXColorProfileDisplayNameSRGB), 1);
+        EXPECT_TRUE(data.contains(linear));
+        EXPECT_TRUE(data.contains(kVXColorProfileDisplayNameProPhoto22));
+        EXPECT_FALSE(data.contains("Stale"));
+        EXPECT_EQ(combo.currentData().toString(), r.current);
+    }
+    scalora_test::removeInstalledProfiles();
 }
