@@ -1,5 +1,5 @@
 // The develop chain's speed on a 24-megapixel (6000 x 4000) 16-bit photo:
-//   developbench [--runs N] [--width W --height H] [--tone-only 1] [--row-kernels 1]
+//   developbench [--runs N] [--width W --height H] [--tone-only 1] [--row-kernels 1] [--kernels-only 1]
 // prints the whole chain (every tone setting, clarity and dehaze included)
 // at 1, 2, 4, 8 and all workers with the efficiency against one worker,
 // the tone-only pass, a 0.25 preview of the same settings, the per-pixel
@@ -8,18 +8,30 @@
 // --tone-only 1 prints only that; --row-kernels 1 the tone pass's three row
 // kernels in nanoseconds a pixel), luminance noise by non-local means against
 // OpenCV's fastNlMeansDenoisingColored (a 1500 x 1000 crop, all workers:
-// --nlm-width W --nlm-height H), and the peak memory.
+// --nlm-width W --nlm-height H), the kernels beside OpenCV's nearest
+// (--kernels-only 1 prints only these): the local passes' blur (three box
+// passes) and guided base on one worker against cv::GaussianBlur of the
+// same spread, the lens correction (lensfun's distortion of a known lens)
+// against cv::remap with the same map, and the transform's bicubic
+// resampling against cv::warpPerspective with the same homography (all
+// workers, OpenCV as many), and the peak memory.
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "VXEffectsLocal.h"
 #include "benchstats.h"
 #include "stng_core/simd_dispatch.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsWarp.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 #if DEVELOPBENCH_WITH_OPENCV
+#include <lensfun.h>
+
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
@@ -71,6 +83,97 @@ benchstats::PairedTimes toneAgainstOpenCV(VXImageRef in, VXImageRef out, const V
             cv::LUT(m8, lut, mapped);
             cv::cvtColor(m16, converted, cv::COLOR_RGB2XYZ);
         });
+}
+
+// The local passes' two bases on one worker, each against cv::GaussianBlur
+// of the same spread on the same plane of floats: three box passes of
+// radius r have the variance r (r + 1) of a Gaussian. The radii are the
+// clarity's at 100 % (24) and the sharpening and noise passes' (2).
+void basesAgainstOpenCV(int32_t w, int32_t h, int runs) {
+    cv::setNumThreads(1);
+    cv::Mat plane(h, w, CV_32F), blurred;
+    cv::randu(plane, 0.0f, 1.0f);
+    cv::GaussianBlur(plane, plane, cv::Size(0, 0), 3.0);
+    std::vector<float> ours(size_t(w) * size_t(h));
+    auto fill = [&] { std::copy(plane.ptr<float>(), plane.ptr<float>() + ours.size(), ours.begin()); };
+    for (int32_t r : {24, 2}) {
+        const double sigma = std::sqrt(double(r) * (r + 1));
+        const benchstats::PairedTimes blur = benchstats::pairedMedianTimes(
+            runs, fill, [&] { vxeffects::blurPlane(ours, w, h, r, 3, 0.0f, 1.0f); },
+            [&] { cv::GaussianBlur(plane, blurred, cv::Size(0, 0), sigma); });
+        const benchstats::PairedTimes guided = benchstats::pairedMedianTimes(
+            runs, fill, [&] { vxeffects::guidedFilter(ours, w, h, r, 0.01f, 0.0f, 1.0f); },
+            [&] { cv::GaussianBlur(plane, blurred, cv::Size(0, 0), sigma); });
+        std::printf("base, radius %d, one worker: blur %.3f s, guided %.3f s, cv::GaussianBlur (sigma %.1f) "
+                    "%.3f s (%.2fx, %.2fx)\n",
+                    r, blur.first, guided.first, sigma, blur.second, blur.first / blur.second,
+                    guided.first / guided.second);
+    }
+}
+
+// The lens correction of a lens the database knows (distortion only, so
+// every colour takes one position) against cv::remap of the same 16-bit
+// photo through the map lensfun gives for it (bilinear, as ours), both on
+// all workers; and the transform's bicubic resampling against
+// cv::warpPerspective (cubic) with the same homography.
+void geometryAgainstOpenCV(VXImageRef in, VXImageRef out, int32_t w, int32_t h, int runs) {
+    cv::setNumThreads(VXEffectsWorkerCount());
+    cv::Mat src(h, w, CV_16UC3), dst;
+    VXImageRead2(in, VXRect{0, 0, w, h}, 0, -1, src.data, src.step, 0);
+
+    VXLumoraLensQuery lens;
+    lens.cameraMaker = "Canon";
+    lens.cameraModel = "Canon EOS 650D";
+    lens.lensMaker = "Canon";
+    lens.lensModel = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    lens.data.focalLength = 10;
+    lens.data.fNumber = 8;
+    bool applied = false;
+    VXLumoraCorrectLens(in, out, lens, kVXLumoraCorrectDistortion, false, &applied);
+    auto db = std::make_unique<lfDatabase>();
+    const lfCamera** cams =
+        db->Load() == LF_NO_ERROR ? db->FindCamerasExt("Canon", "Canon EOS 650D", 0) : nullptr;
+    const lfLens** lenses = cams ? db->FindLenses(cams[0], "Canon", lens.lensModel.c_str(), 0) : nullptr;
+    if (!applied || !lenses) {
+        std::printf("lens correction: the database lacks %s, not measured\n", lens.lensModel.c_str());
+    } else {
+        lfModifier mod(lenses[0], cams[0]->CropFactor, w, h);
+        mod.Initialize(lenses[0], LF_PF_F32, 10, 8, 1000, 1, LF_RECTILINEAR, LF_MODIFY_DISTORTION, false);
+        cv::Mat map(h, w, CV_32FC2);
+        for (int32_t y = 0; y < h; ++y)
+            mod.ApplyGeometryDistortion(0, float(y), w, 1, map.ptr<float>(y));
+        const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+            runs, [] {},
+            [&] { VXLumoraCorrectLens(in, out, lens, kVXLumoraCorrectDistortion, false, &applied); },
+            [&] { cv::remap(src, dst, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT); });
+        std::printf("lens correction (distortion), all workers: ours %.3f s, cv::remap %.3f s (%.2fx)\n",
+                    t.first, t.second, t.first / t.second);
+    }
+    if (lenses) lf_free(lenses);
+    if (cams) lf_free(cams);
+
+    // A keystone and a small turn: the output's corners taken from a
+    // quadrilateral inside the photo.
+    const double to[8] = {0, 0, double(w), 0, double(w), double(h), 0, double(h)};
+    const double from[8] = {0.05 * w, 0.02 * h, 0.97 * w, 0.06 * h, 0.92 * w, 0.98 * h, 0.03 * w, 0.95 * h};
+    VXEffectsHomography outputToInput;
+    VXEffectsHomography::fromQuad(to, from, &outputToInput);
+    // OpenCV's map acts on pixel corners at whole units, ours on centres at
+    // half units: the same homography moved by half a pixel each side.
+    const VXEffectsHomography cvMap = VXEffectsHomography::translation(-0.5, -0.5) * outputToInput *
+                                      VXEffectsHomography::translation(0.5, 0.5);
+    cv::Mat m(3, 3, CV_64F);
+    for (int i = 0; i < 9; ++i)
+        m.at<double>(i / 3, i % 3) = cvMap.m[size_t(i)];
+    VXEffectsRenderOptions o = VXEffectsGetDefaultRenderOptions();
+    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+        runs, [] {}, [&] { VXEffectsWarpPerspective(in, out, outputToInput, o); },
+        [&] {
+            cv::warpPerspective(src, dst, m, src.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
+                                cv::BORDER_CONSTANT);
+        });
+    std::printf("transform (bicubic), all workers: ours %.3f s, cv::warpPerspective %.3f s (%.2fx)\n",
+                t.first, t.second, t.first / t.second);
 }
 #endif
 
@@ -145,6 +248,15 @@ int main(int argc, char** argv) {
         VXImageRelease(out);
         return 0;
     }
+#if DEVELOPBENCH_WITH_OPENCV
+    if (benchstats::argValue(argc, argv, "--kernels-only", 0)) {
+        basesAgainstOpenCV(w, h, runs);
+        geometryAgainstOpenCV(in, out, w, h, runs);
+        VXImageRelease(in);
+        VXImageRelease(out);
+        return 0;
+    }
+#endif
     if (benchstats::argValue(argc, argv, "--tone-only", 0)) {
         // The one-worker tone pass alone (for a profiler), in turns with
         // OpenCV's pair below when it is there.
@@ -248,6 +360,8 @@ int main(int argc, char** argv) {
         VXImageRelease(crop);
         VXImageRelease(cropOut);
     }
+    basesAgainstOpenCV(w, h, runs);
+    geometryAgainstOpenCV(in, out, w, h, runs);
 #endif
     std::printf("peak memory: %.0f MiB (images %.0f MiB; per worker about %.0f MiB)\n", peak / 1024.0,
                 basePeak / 1024.0, double(peak - basePeak) / 1024.0 / VXEffectsWorkerCount());
