@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "VXEffectsLocal.h"
 #include "simd_test_support.h"
 #include "vx/effects/VXEffectsCurves.h"
 #include "vx/effects/VXEffectsDevelop.h"
@@ -349,6 +351,71 @@ TEST(Develop, DehazeKeepsDarkEdgesUnderABrightSky) {
             for (int32_t p = 0; p < 3; ++p)
                 EXPECT_NEAR(lin(60, y, p), far[p], 0.1f * far[p])
                     << "exposure " << exposure << " row " << y << " plane " << p;
+    }
+}
+
+namespace {
+
+// The box blur by its definition: values to integers of 2^28 steps over
+// lo ... hi (lround), each pass a window of 2r + 1 samples clamped at the
+// edges, its sum divided with rounding, then back.
+std::vector<float> plainBoxBlur(std::vector<float> v, int32_t w, int32_t h, int32_t r, int32_t passes,
+                                float lo, float hi) {
+    const double scale = double(1 << 28) / std::max(1e-6, double(hi) - double(lo));
+    std::vector<int64_t> a(v.size()), b(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double c = std::clamp(std::isfinite(v[i]) ? double(v[i]) : double(lo), double(lo), double(hi));
+        a[i] = std::lround((c - lo) * scale);
+    }
+    const int64_t window = 2 * int64_t(r) + 1;
+    auto pass = [&](const std::vector<int64_t>& src, std::vector<int64_t>& dst, bool across) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                int64_t sum = 0;
+                for (int64_t k = -r; k <= r; ++k) {
+                    const int64_t xx = across ? std::clamp<int64_t>(x + k, 0, w - 1) : x;
+                    const int64_t yy = across ? y : std::clamp<int64_t>(y + k, 0, h - 1);
+                    sum += src[size_t(yy * w + xx)];
+                }
+                dst[size_t(y) * size_t(w) + size_t(x)] = (sum + window / 2) / window;
+            }
+    };
+    for (int32_t p = 0; p < passes; ++p) {
+        pass(a, b, true);
+        pass(b, a, false);
+    }
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = float(double(a[i]) / scale + lo);
+    return v;
+}
+
+} // namespace
+
+// The local passes' blur gives the definition's bytes: edges and windows
+// wider than the plane, one row or column, one pass or three, values
+// outside the range and not numbers.
+TEST(Develop, LocalBlurIsTheBoxBlurOfItsDefinition) {
+    const struct Case {
+        int32_t w, h, r, passes;
+        float lo, hi;
+    } cases[] = {
+        {37, 23, 1, 3, 0.0f, 1.0f}, {37, 23, 4, 3, 0.0f, 64.0f}, {40, 9, 24, 3, 0.0f, 1.0f},
+        {1, 17, 3, 1, -1.0f, 1.0f}, {19, 1, 3, 1, 0.0f, 8.0f},   {6, 5, 300, 2, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", radius " + std::to_string(c.r));
+        std::vector<float> plane(size_t(c.w) * size_t(c.h));
+        uint32_t seed = 12345;
+        for (float& v : plane) {
+            seed = seed * 1664525u + 1013904223u;
+            v = c.lo + (c.hi - c.lo) * float(seed >> 8) / float(1 << 24) * 1.2f - 0.1f * (c.hi - c.lo);
+        }
+        plane[3] = std::nanf("");
+        plane[plane.size() - 1] = INFINITY;
+        const std::vector<float> want = plainBoxBlur(plane, c.w, c.h, c.r, c.passes, c.lo, c.hi);
+        std::vector<float> got = plane;
+        vxeffects::blurPlane(got, c.w, c.h, c.r, c.passes, c.lo, c.hi);
+        EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)));
     }
 }
 
