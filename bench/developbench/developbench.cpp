@@ -165,15 +165,21 @@ void geometryAgainstOpenCV(VXImageRef in, VXImageRef out, int32_t w, int32_t h, 
     cv::Mat m(3, 3, CV_64F);
     for (int i = 0; i < 9; ++i)
         m.at<double>(i / 3, i % 3) = cvMap.m[size_t(i)];
-    VXEffectsRenderOptions o = VXEffectsGetDefaultRenderOptions();
-    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
-        runs, [] {}, [&] { VXEffectsWarpPerspective(in, out, outputToInput, o); },
-        [&] {
-            cv::warpPerspective(src, dst, m, src.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
-                                cv::BORDER_CONSTANT);
-        });
-    std::printf("transform (bicubic), all workers: ours %.3f s, cv::warpPerspective %.3f s (%.2fx)\n",
-                t.first, t.second, t.first / t.second);
+    // On all workers (OpenCV as many), then on one each: the steadier
+    // figure on a busy machine.
+    for (int32_t workers : {0, 1}) {
+        VXEffectsRenderOptions o = VXEffectsGetDefaultRenderOptions();
+        o.threads = workers;
+        cv::setNumThreads(workers == 0 ? VXEffectsWorkerCount() : 1);
+        const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+            runs, [] {}, [&] { VXEffectsWarpPerspective(in, out, outputToInput, o); },
+            [&] {
+                cv::warpPerspective(src, dst, m, src.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
+                                    cv::BORDER_CONSTANT);
+            });
+        std::printf("transform (bicubic), %s: ours %.3f s, cv::warpPerspective %.3f s (%.2fx)\n",
+                    workers == 0 ? "all workers" : "one worker", t.first, t.second, t.first / t.second);
+    }
 }
 #endif
 

@@ -127,6 +127,36 @@ void cubicWeights(double t, double w[4]) {
     w[3] = 0.5 * t3 - 0.5 * t2;
 }
 
+// A sum of taps clipped to the samples' range and rounded to the nearest
+// (halves up, as lround does for these values at least 0).
+template <typename T> T roundedSample(double v, double maxv) {
+    const double c = std::clamp(v, 0.0, maxv);
+    const int32_t t = int32_t(c);
+    return T(t + int32_t(c - double(t) >= 0.5));
+}
+
+// The 4 x 4 taps of N planes at the column and row offsets xs and ys with
+// their weights, written at `at` of each output plane.
+template <typename T, int N>
+inline void bicubicTaps(const uint8_t* const* in, uint8_t* const* out, size_t at, const size_t xs[4],
+                        const size_t ys[4], const double wx[4], const double wy[4], double maxv) {
+    double acc[N] = {};
+    for (int j = 0; j < 4; ++j) {
+        if (wy[j] == 0) continue;
+        double sum[N] = {};
+        for (int i = 0; i < 4; ++i) {
+            if (wx[i] == 0) continue;
+            const size_t off = ys[j] + xs[i];
+            for (int q = 0; q < N; ++q)
+                sum[q] += wx[i] * *reinterpret_cast<const T*>(in[q] + off);
+        }
+        for (int q = 0; q < N; ++q)
+            acc[q] += wy[j] * sum[q];
+    }
+    for (int q = 0; q < N; ++q)
+        *reinterpret_cast<T*>(out[q] + at) = roundedSample<T>(acc[q], maxv);
+}
+
 // Samples `input` at the point `source` gives each output pixel centre
 // (false: no source, the pixel is left uncovered). The samples are reached
 // through each plane's first sample and the image's column and row steps,
@@ -171,19 +201,27 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
                         xs[k] = size_t(std::clamp(int32_t(fx) - 1 + k, 0, inB.width - 1)) * inCol;
                         ys[k] = size_t(std::clamp(int32_t(fy) - 1 + k, 0, inB.height - 1)) * inRow;
                     }
-                    for (int32_t p = 0; p < planes; ++p) {
-                        const uint8_t* base = inBase[size_t(p)];
-                        double acc = 0;
-                        for (int j = 0; j < 4; ++j) {
-                            if (wy[j] == 0) continue;
-                            const uint8_t* row = base + ys[j];
-                            double sum = 0;
-                            for (int i = 0; i < 4; ++i)
-                                if (wx[i] != 0) sum += wx[i] * *reinterpret_cast<const T*>(row + xs[i]);
-                            acc += wy[j] * sum;
+                    // Every plane's taps at once (at most four planes: the
+                    // sums for each plane in the order one plane alone
+                    // takes them, so the bytes are the same either way).
+                    for (int32_t p0 = 0; p0 < planes; p0 += 4) {
+                        const int32_t n = std::min<int32_t>(4, planes - p0);
+                        const uint8_t* const* in = inBase.data() + p0;
+                        uint8_t* const* out = outBase.data() + p0;
+                        switch (n) {
+                        case 1:
+                            bicubicTaps<T, 1>(in, out, at, xs, ys, wx, wy, maxv);
+                            break;
+                        case 2:
+                            bicubicTaps<T, 2>(in, out, at, xs, ys, wx, wy, maxv);
+                            break;
+                        case 3:
+                            bicubicTaps<T, 3>(in, out, at, xs, ys, wx, wy, maxv);
+                            break;
+                        default:
+                            bicubicTaps<T, 4>(in, out, at, xs, ys, wx, wy, maxv);
+                            break;
                         }
-                        *reinterpret_cast<T*>(outBase[size_t(p)] + at) =
-                            T(std::lround(std::clamp(acc, 0.0, maxv)));
                     }
                 }
             return kVXNoErr;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXThreads.h"
@@ -44,6 +46,34 @@ const lfDatabase* database() {
     }
     d.db = std::move(db);
     return d.db.get();
+}
+
+// The working space's gamma 2.2 as tables: 16-bit code to linear light,
+// and back through codes at sqrt(linear) = i / kEncodeSize (the root
+// spreads the dark end, where the curve is steepest), interpolated.
+struct GammaTables {
+    static constexpr int32_t kEncodeSize = 16384;
+    std::vector<float> decode, encodeAt;
+    GammaTables() : decode(65536), encodeAt(size_t(kEncodeSize) + 1) {
+        for (int32_t i = 0; i < 65536; ++i)
+            decode[size_t(i)] = float(std::pow(i / 65535.0, 2.2));
+        for (int32_t i = 0; i <= kEncodeSize; ++i) {
+            const double t = double(i) / kEncodeSize;
+            encodeAt[size_t(i)] = float(std::pow(t * t, 1.0 / 2.2) * 65535.0);
+        }
+    }
+    uint16_t encode(float v) const {
+        const float x = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+        const float u = std::sqrt(x) * float(kEncodeSize);
+        const int32_t i = std::min(int32_t(u), kEncodeSize - 1);
+        const float f = u - float(i);
+        const float e = encodeAt[size_t(i)] + (encodeAt[size_t(i) + 1] - encodeAt[size_t(i)]) * f;
+        return uint16_t(std::min(65535.0f, e + 0.5f));
+    }
+};
+const GammaTables& gammaTables() {
+    static const GammaTables tables;
+    return tables;
 }
 
 std::string text(const lfMLstr s) {
@@ -149,94 +179,119 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     }
     // The source in linear light (the working space's gamma 2.2): lensfun's
     // vignetting is a gain of light.
-    std::vector<float> src;
-    std::vector<float> decode(65536);
-    for (int32_t i = 0; i < 65536; ++i)
-        decode[size_t(i)] = float(std::pow(i / 65535.0, 2.2));
+    const GammaTables& gamma = gammaTables();
     const size_t rowSamples = size_t(b.width) * size_t(planes);
-    try {
-        src.resize(rowSamples * size_t(b.height));
-    } catch (const std::bad_alloc&) {
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    // Left uninitialised: the workers' decode below writes every sample
+    // (and touches its pages) first.
+    const std::unique_ptr<float[]> src(new (std::nothrow) float[rowSamples * size_t(b.height)]);
+    if (!src) return VX_LOG_EVENT(kVXErrNoMemory);
     const bool wide = VXImageGetPlaneBytes(input) == 2;
-    {
-        std::vector<uint16_t> row16(rowSamples);
-        std::vector<uint8_t> row8(rowSamples);
-        for (int32_t y = 0; y < b.height; ++y) {
-            VXResult err =
-                wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                     : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
-            if (err) return err;
-            float* out = src.data() + size_t(y) * rowSamples;
-            for (size_t i = 0; i < rowSamples; ++i) {
-                const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
-                out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : decode[v];
-            }
-        }
-    }
     const bool vignetting = (done & LF_MODIFY_VIGNETTING) != 0;
     const bool geometry = (done & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA)) != 0;
-    // Vignetting on the source (in its own, distorted, coordinates).
-    if (vignetting && cp >= 3 && planes == 3) {
-        for (int32_t y = 0; y < b.height; ++y)
-            mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1,
-                                        LF_CR_3(RED, GREEN, BLUE), int(rowSamples * sizeof(float)));
-    } else if (vignetting) {
-        const int role = cp >= 3 ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
-                                 : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
-        for (int32_t y = 0; y < b.height; ++y)
-            mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1, role,
-                                        int(rowSamples * sizeof(float)));
-    }
+    // Lateral chromatic aberration gives each colour its own position;
+    // without it every sample of a pixel shares one.
+    const bool perColour = (done & LF_MODIFY_TCA) != 0;
+    const int32_t threads = std::max(
+        1, std::min({int32_t(std::max(1u, std::thread::hardware_concurrency())), 16, b.height / 64}));
+    std::vector<VXResult> errors(size_t(threads), kVXNoErr);
+    auto rowsOf = [&](int part, int32_t* y0, int32_t* y1) {
+        *y0 = int32_t(int64_t(b.height) * part / threads);
+        *y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
+    };
+    // Decode and vignetting (on the source, in its own, distorted,
+    // coordinates), a band of rows per worker.
+    VXThreads::runParts(threads, "lens correction", [&](int part) {
+        int32_t y0 = 0, y1 = 0;
+        rowsOf(part, &y0, &y1);
+        std::vector<uint16_t> row16(rowSamples);
+        std::vector<uint8_t> row8(rowSamples);
+        const int role = cp >= 3 && planes == 3 ? LF_CR_3(RED, GREEN, BLUE)
+                         : cp >= 3              ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
+                                                : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
+        for (int32_t y = y0; y < y1; ++y) {
+            const VXResult err =
+                wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                     : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+            if (err) {
+                errors[size_t(part)] = err;
+                return;
+            }
+            float* out = src.get() + size_t(y) * rowSamples;
+            for (size_t i = 0; i < rowSamples; ++i) {
+                const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
+                out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : gamma.decode[v];
+            }
+            if (vignetting)
+                mod->ApplyColorModification(out, 0.0f, float(y), b.width, 1, role,
+                                            int(rowSamples * sizeof(float)));
+        }
+    });
+    for (VXResult err : errors)
+        if (err) return err;
     // Geometry: each output pixel samples the source where the lens put it
     // (one position per colour with chromatic aberration), bilinearly.
-    const int32_t threads = std::max(1, std::min(8, b.height / 64));
-    std::vector<VXResult> errors(size_t(threads), kVXNoErr);
-    auto encode = [](float v) {
-        return uint16_t(
-            std::clamp(std::pow(std::max(v, 0.0f), 1.0f / 2.2f) * 65535.0f + 0.5f, 0.0f, 65535.0f));
-    };
     VXThreads::runParts(threads, "lens correction", [&](int part) {
-        const int32_t y0 = int32_t(int64_t(b.height) * part / threads),
-                      y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
+        int32_t y0 = 0, y1 = 0;
+        rowsOf(part, &y0, &y1);
         std::vector<float> coords(size_t(b.width) * 6);
         std::vector<uint16_t> row16(rowSamples);
         std::vector<uint8_t> row8(rowSamples);
+        // The bilinear weights at (sx, sy) and the first sample of the top
+        // left pixel of the four; false outside the source.
+        struct Tap {
+            const float* p00;
+            float fx, fy;
+        };
+        auto tapAt = [&](float sx, float sy, Tap* t) {
+            if (!(sx >= -0.5f && sy >= -0.5f && sx <= b.width - 0.5f && sy <= b.height - 0.5f)) return false;
+            const float cx = std::clamp(sx, 0.0f, float(b.width - 1));
+            const float cy = std::clamp(sy, 0.0f, float(b.height - 1));
+            const int32_t ix = std::min(int32_t(cx), b.width - 2);
+            const int32_t iy = std::min(int32_t(cy), b.height - 2);
+            t->fx = cx - float(ix);
+            t->fy = cy - float(iy);
+            t->p00 = src.get() + size_t(iy) * rowSamples + size_t(ix) * size_t(planes);
+            return true;
+        };
+        auto sample = [&](const Tap& t, int32_t c) {
+            const float* p00 = t.p00 + c;
+            const float* p10 = p00 + rowSamples;
+            const float top = p00[0] + (p00[planes] - p00[0]) * t.fx;
+            const float bottom = p10[0] + (p10[planes] - p10[0]) * t.fx;
+            return top + (bottom - top) * t.fy;
+        };
+        auto put = [&](int32_t x, int32_t c, float v) {
+            const uint16_t code = (alpha && c == cp)
+                                      ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
+                                      : gamma.encode(v);
+            if (wide)
+                row16[size_t(x) * size_t(planes) + size_t(c)] = code;
+            else
+                row8[size_t(x) * size_t(planes) + size_t(c)] =
+                    uint8_t((uint32_t(code) * 255 + 32767) / 65535);
+        };
         for (int32_t y = y0; y < y1; ++y) {
-            const bool moved =
-                geometry && mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
+            bool moved = false;
+            if (geometry)
+                moved = perColour
+                            ? mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data())
+                            : mod->ApplyGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
+            Tap tap{};
             for (int32_t x = 0; x < b.width; ++x) {
-                for (int32_t c = 0; c < planes; ++c) {
-                    const int32_t pc = std::min(c, 2); // transparency goes with green's position
-                    const int32_t k = cp >= 3 ? (c < cp ? pc : 1) : 1;
-                    const float sx = moved ? coords[size_t(x) * 6 + size_t(k) * 2] : float(x);
-                    const float sy = moved ? coords[size_t(x) * 6 + size_t(k) * 2 + 1] : float(y);
-                    float v = 0;
-                    if (sx >= -0.5f && sy >= -0.5f && sx <= b.width - 0.5f && sy <= b.height - 0.5f) {
-                        const float cx = std::clamp(sx, 0.0f, float(b.width - 1));
-                        const float cy = std::clamp(sy, 0.0f, float(b.height - 1));
-                        const int32_t ix = std::min(int32_t(cx), b.width - 2 < 0 ? 0 : b.width - 2);
-                        const int32_t iy = std::min(int32_t(cy), b.height - 2 < 0 ? 0 : b.height - 2);
-                        const float fx = cx - float(ix), fy = cy - float(iy);
-                        auto at = [&](int32_t xx, int32_t yy) {
-                            return src[size_t(yy) * rowSamples + size_t(xx) * size_t(planes) + size_t(c)];
-                        };
-                        const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * fx;
-                        const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx;
-                        v = top + (bottom - top) * fy;
-                    } else if (!alpha && c >= cp) {
-                        v = 1.0f;
+                if (moved && perColour) {
+                    for (int32_t c = 0; c < planes; ++c) {
+                        const int32_t pc = std::min(c, 2); // transparency goes with green's position
+                        const int32_t k = cp >= 3 ? (c < cp ? pc : 1) : 1;
+                        const bool inside = tapAt(coords[size_t(x) * 6 + size_t(k) * 2],
+                                                  coords[size_t(x) * 6 + size_t(k) * 2 + 1], &tap);
+                        put(x, c, inside ? sample(tap, c) : 0.0f);
                     }
-                    const uint16_t code = (alpha && c == cp)
-                                              ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
-                                              : encode(v);
-                    if (wide)
-                        row16[size_t(x) * size_t(planes) + size_t(c)] = code;
-                    else
-                        row8[size_t(x) * size_t(planes) + size_t(c)] =
-                            uint8_t((uint32_t(code) * 255 + 32767) / 65535);
+                    continue;
                 }
+                const bool inside = moved ? tapAt(coords[size_t(x) * 2], coords[size_t(x) * 2 + 1], &tap)
+                                          : tapAt(float(x), float(y), &tap);
+                for (int32_t c = 0; c < planes; ++c)
+                    put(x, c, inside ? sample(tap, c) : 0.0f);
             }
             const VXResult err =
                 wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
