@@ -166,8 +166,11 @@ void VXCoreStackPane::showEvent(QShowEvent* event) {
     TessolPaneControlsWidget::showEvent(event);
     if (mFirstShow) {
         mFirstShow = false;
-        // Bundles that adjust themselves are refreshed when first seen; the
-        // stack library's bundles do not, so nothing more happens here.
+        // A bundle that adjusts itself (automatic tone or colour) may have
+        // solved its values since the set-up: the first look shows them.
+        if (mBundle && mBundle->autoAdjust()) {
+            if (VXResult err = updateFromBundle(); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        }
     }
     if (mBundle) updateHeaderThumbnail();
 }

@@ -321,6 +321,18 @@ TEST_F(ToneColorPane, AGreyPickIsOneEntryAndAPickThatDoesNotFinishLeavesNothing)
     EXPECT_EQ(undo.count(), entries);
 }
 
+// A bundle that adjusts itself is shown as it stands when the pane is first
+// seen (its values may have been solved after the set-up); nothing recorded.
+TEST_F(ToneColorPane, AFirstShowRefreshesABundleThatAdjustsItself) {
+    tone->setAutoTone(1);
+    tone->setExposure(0.7f);
+    ASSERT_FALSE(f.btnAutoTone->isChecked());
+    pane->show();
+    EXPECT_TRUE(f.btnAutoTone->isChecked());
+    EXPECT_NEAR(f.exposureSlider->value(), 0.7, 1e-6);
+    EXPECT_EQ(undo.count(), 0);
+}
+
 TEST_F(ToneColorPane, ShortcutsGiveTheKeyboardToTheirSliderAndPostANotice) {
     NoticeSink window;
     host.main.setParent(&window);
