@@ -1,13 +1,16 @@
 // The catalog application's hand-over, per photo:
-//   lrmigrationbench [--runs N] [--entries N] [--dabs N]
+//   lrmigrationbench [--runs N] [--entries N] [--dabs N] [--cache-only 1]
 // prints the tone match of a 600 x 400 photo against a reference one stop
 // brighter (time, generations) against one render of the photo at that size
 // through the same tone operator (the ratio); createStack of a photo with
 // every kind of setting (develop, curves, grain, vignette, crop, a graduated
 // and a radial filter, a 200-dab brush correction); a brush correction of
 // 10,000 dabs on a 6000 x 4000 photo; the cache's storeMetadata filling N
-// entries (each store rewrites the mapping) against writing the same
-// mapping XML once; and isPathCached from 8 threads at once.
+// entries (each store journaled and synced, the mapping rewritten now and
+// then) against writing the same mapping XML once, and the first and last
+// tenth of the stores apart (a cost that grew with the cache shows as a
+// ratio above 1); and isPathCached from 8 threads at once. --cache-only
+// runs the cache part alone.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +114,80 @@ SXLrMetadata fullSettings(int brushDabs, const char* dimensions) {
     return m;
 }
 
+int benchCache(int entries) {
+    // ---- the cache ---------------------------------------------------------------------
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("photos"));
+    std::vector<VXQtPath> photos;
+    for (int i = 0; i < entries; ++i) {
+        const QString path = root.filePath(QStringLiteral("photos/IMG_%1.jpg").arg(i));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        photos.emplace_back(path, false);
+    }
+    const QByteArray body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>crs</key>"
+        "<dict><key>Saturation</key><string>40</string></dict></dict></plist>\n";
+    SXLrMigrationCacheMgr cache;
+    cache.initializeAt(VXQtPath(root.filePath("app"), true));
+    // The first and the last tenth of the stores timed apart.
+    const int tenth = std::max(1, entries / 10);
+    double firstTenth = 0, lastTenth = 0;
+    int failed = 0;
+    const auto start = benchstats::Clock::now();
+    for (int i = 0; i < entries; ++i) {
+        const auto one = benchstats::Clock::now();
+        failed += cache.storeMetadata(body, photos[size_t(i)]) ? 1 : 0;
+        const double t = benchstats::seconds(one);
+        if (i < tenth) firstTenth += t;
+        if (i >= entries - tenth) lastTenth += t;
+    }
+    const double stores = benchstats::seconds(start);
+    // The next start: the mapping and the journal read, the mapping written
+    // whole; then the same mapping written once.
+    const auto restart = benchstats::Clock::now();
+    {
+        SXLrMigrationCacheMgr next;
+        next.initializeAt(VXQtPath(root.filePath("app"), true));
+        if (!next.isPathCached(photos.back())) ++failed;
+    }
+    const double restartTime = benchstats::seconds(restart);
+    const QByteArray mapping = [&] {
+        QFile f(cache.mappingFilePath().toString());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto once2 = benchstats::Clock::now();
+    {
+        QFile f(root.filePath("mapping-once.xml"));
+        f.open(QIODevice::WriteOnly);
+        f.write(mapping);
+    }
+    const double writeOnce = benchstats::seconds(once2);
+    std::printf(
+        "storeMetadata, %d entries:         %8.1f ms (%.3f ms a store; the mapping once %.2f ms, %.0f KB)\n",
+        entries, stores * 1e3, stores * 1e3 / entries, writeOnce * 1e3, mapping.size() / 1024.0);
+    std::printf("  last tenth of the stores against the first: %.2fx; the next start %.1f ms (%d failed)\n",
+                lastTenth / firstTenth, restartTime * 1e3, failed);
+
+    std::atomic<long> found{0};
+    const auto lookups = benchstats::Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            long hits = 0;
+            for (int i = 0; i < 20000; ++i)
+                hits += cache.isPathCached(photos[size_t((i * 7 + t) % entries)]) ? 1 : 0;
+            found += hits;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const double lookupTime = benchstats::seconds(lookups);
+    std::printf("isPathCached, 8 threads x 20,000:    %8.1f ms (%.0f lookups/s, %ld found)\n",
+                lookupTime * 1e3, 8 * 20000 / lookupTime, found.load());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +195,7 @@ int main(int argc, char** argv) {
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     const int entries = benchstats::argValue(argc, argv, "--entries", 2000);
     const int brushDabs = benchstats::argValue(argc, argv, "--dabs", 10000);
+    if (benchstats::argValue(argc, argv, "--cache-only", 0)) return benchCache(entries);
 
     // ---- tone match against one render ---------------------------------------------
     QImage photo(600, 400, QImage::Format_RGB32);
@@ -170,56 +248,5 @@ int main(int argc, char** argv) {
     std::printf("brush correction, %d dabs on 24 MP: %8.1f ms (%.0f dabs/s)\n", brushDabs, brushTime * 1e3,
                 brushDabs / brushTime);
 
-    // ---- the cache ---------------------------------------------------------------------
-    QTemporaryDir root;
-    QDir().mkpath(root.filePath("photos"));
-    std::vector<VXQtPath> photos;
-    for (int i = 0; i < entries; ++i) {
-        const QString path = root.filePath(QStringLiteral("photos/IMG_%1.jpg").arg(i));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("x");
-        photos.emplace_back(path, false);
-    }
-    const QByteArray body =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>crs</key>"
-        "<dict><key>Saturation</key><string>40</string></dict></dict></plist>\n";
-    SXLrMigrationCacheMgr cache;
-    cache.initializeAt(VXQtPath(root.filePath("app"), true));
-    const auto start = benchstats::Clock::now();
-    for (const VXQtPath& p : photos)
-        cache.storeMetadata(body, p);
-    const double stores = benchstats::seconds(start);
-    // The same mapping written once.
-    const QByteArray mapping = [&] {
-        QFile f(cache.mappingFilePath().toString());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    const auto once2 = benchstats::Clock::now();
-    {
-        QFile f(root.filePath("mapping-once.xml"));
-        f.open(QIODevice::WriteOnly);
-        f.write(mapping);
-    }
-    const double writeOnce = benchstats::seconds(once2);
-    std::printf(
-        "storeMetadata, %d entries:         %8.1f ms (%.2f ms a store; the mapping once %.2f ms, %.0f KB)\n",
-        entries, stores * 1e3, stores * 1e3 / entries, writeOnce * 1e3, mapping.size() / 1024.0);
-
-    std::atomic<long> found{0};
-    const auto lookups = benchstats::Clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            long hits = 0;
-            for (int i = 0; i < 20000; ++i)
-                hits += cache.isPathCached(photos[size_t((i * 7 + t) % entries)]) ? 1 : 0;
-            found += hits;
-        });
-    for (std::thread& t : threads)
-        t.join();
-    const double lookupTime = benchstats::seconds(lookups);
-    std::printf("isPathCached, 8 threads x 20,000:    %8.1f ms (%.0f lookups/s, %ld found)\n",
-                lookupTime * 1e3, 8 * 20000 / lookupTime, found.load());
-    return 0;
+    return benchCache(entries);
 }

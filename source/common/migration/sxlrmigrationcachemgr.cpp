@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <unistd.h>
 #include <vector>
 
 #include "sxhostconfig.h"
@@ -130,6 +131,38 @@ QString dictString(CFDictionaryRef dict, CFStringRef key) {
     return VXQtStringFromCF(static_cast<CFStringRef>(v));
 }
 
+// The journal: one line a change, "+ key meta rendered sum" for an entry as
+// it is now and "- key sum" for a key without one; each field base64 ("-"
+// for an empty one), the sum the FNV-1a hash of what precedes it. The
+// mapping file is rewritten once the journal holds one line for every
+// kJournalShare entries (at least one): a store writes a bounded share of
+// the mapping on average, whatever the cache's size.
+constexpr int64_t kJournalShare = 32;
+
+QByteArray journalSum(const QByteArray& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) {
+        h ^= uint8_t(c);
+        h *= 1099511628211ull;
+    }
+    return QByteArray::number(qulonglong(h), 16).rightJustified(16, '0');
+}
+
+QByteArray journalField(const QByteArray& value) {
+    return value.isEmpty() ? QByteArray("-") : value.toBase64();
+}
+
+bool readJournalField(const QByteArray& field, QByteArray* out) {
+    if (field == "-") {
+        out->clear();
+        return true;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(field, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return false;
+    *out = decoded.decoded;
+    return true;
+}
+
 bool makeFolder(const VXQtPath& folder) {
     if (QFileInfo(folder.toString()).isDir()) return true;
     return QDir().mkpath(folder.toString());
@@ -160,7 +193,13 @@ VXResult SXLrMigrationCacheMgr::initializeAt(const VXQtPath& appData) {
     if (!makeFolder(cache) || !makeFolder(mEntriesFolder)) err = logged(kVXErrFileWrite, __LINE__);
     logText("SXLrMigrationCacheMgr::initialize - > cache manager initialized.");
     mMapping.clear();
+    mJournalRecords = 0;
     readMapping();
+    // What the last run only journaled goes into the mapping file now, so
+    // the journal starts empty (a torn line at its end is gone with it).
+    int64_t records = 0;
+    const bool whole = replayJournal(&records);
+    if (records > 0 || !whole) compact();
     return err;
 }
 
@@ -209,10 +248,10 @@ void SXLrMigrationCacheMgr::readMapping() {
     logText("SXLrMigrationCacheMgr::initialize - > loaded from archive.");
 }
 
-void SXLrMigrationCacheMgr::writeMapping() {
+bool SXLrMigrationCacheMgr::writeMapping() {
     // Through a temporary file: a failed write keeps the previous mapping.
     QSaveFile file(mEntriesFolder.append(QStringLiteral("mapping.xml")).toString());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -226,7 +265,85 @@ void SXLrMigrationCacheMgr::writeMapping() {
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (!xml.hasError()) file.commit();
+    if (xml.hasError()) {
+        file.cancelWriting();
+        return false;
+    }
+    // Synced before it replaces the old file, which the journal is
+    // emptied after.
+    if (!file.flush() || ::fdatasync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SXLrMigrationCacheMgr::compact() {
+    if (!writeMapping()) return false;
+    // A journal that outlives its mapping is harmless: its lines set what
+    // the mapping file says already.
+    QFile::remove(journalPath().toString());
+    mJournalRecords = 0;
+    return true;
+}
+
+bool SXLrMigrationCacheMgr::persist(const QByteArray& key) {
+    if ((mJournalRecords + 1) * kJournalShare < mMapping.size()) {
+        QByteArray line;
+        auto it = mMapping.constFind(key);
+        if (it == mMapping.constEnd()) {
+            line = "- " + journalField(key);
+        } else {
+            line = "+ " + journalField(key) + ' ' + journalField(it.value().value(kMetaFile)) + ' ' +
+                   journalField(it.value().value(kRenderedFile));
+        }
+        line += ' ' + journalSum(line) + '\n';
+        QFile journal(journalPath().toString());
+        if (journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const qint64 before = journal.size();
+            if (journal.write(line) == line.size() && journal.flush() && ::fdatasync(journal.handle()) == 0) {
+                ++mJournalRecords;
+                return true;
+            }
+            // No torn line stays for the next one to be glued to.
+            journal.resize(before);
+        }
+        // A journal that cannot be written: the whole mapping instead.
+    }
+    return compact();
+}
+
+bool SXLrMigrationCacheMgr::replayJournal(int64_t* records) {
+    *records = 0;
+    QFile journal(journalPath().toString());
+    if (!journal.open(QIODevice::ReadOnly)) return true;
+    const QByteArray all = journal.readAll();
+    int from = 0;
+    while (from < all.size()) {
+        const int end = all.indexOf('\n', from);
+        // The last line of a write a crash cut short.
+        if (end < 0) return false;
+        const QByteArray line = all.mid(from, end - from);
+        from = end + 1;
+        const int last = line.lastIndexOf(' ');
+        if (last < 0 || journalSum(line.left(last)) != line.mid(last + 1)) return false;
+        const QList<QByteArray> fields = line.left(last).split(' ');
+        QByteArray key, meta, rendered;
+        if (fields.size() == 2 && fields[0] == "-" && readJournalField(fields[1], &key) && !key.isEmpty()) {
+            mMapping.remove(key);
+        } else if (fields.size() == 4 && fields[0] == "+" && readJournalField(fields[1], &key) &&
+                   !key.isEmpty() && readJournalField(fields[2], &meta) &&
+                   readJournalField(fields[3], &rendered)) {
+            Attributes attributes;
+            if (!meta.isEmpty()) attributes.insert(kMetaFile, meta);
+            if (!rendered.isEmpty()) attributes.insert(kRenderedFile, rendered);
+            mMapping.insert(key, attributes);
+        } else {
+            return false;
+        }
+        ++*records;
+    }
+    return true;
 }
 
 bool SXLrMigrationCacheMgr::isInsideEntries(const QString& path) const {
@@ -386,7 +503,18 @@ VXResult SXLrMigrationCacheMgr::storeEntry(const QByteArray& body, const VXQtPat
     }
     attributes.insert(kMetaFile, meta.toString().toUtf8());
     mMapping.insert(key.toUtf8(), attributes);
-    writeMapping();
+    if (!persist(key.toUtf8())) {
+        // Not on disk: the entry would be gone after a restart. The old
+        // one stays as it was, the rendered image goes back.
+        if (replacing)
+            mMapping.insert(key.toUtf8(), previous);
+        else
+            mMapping.remove(key.toUtf8());
+        QFile::remove(meta.toString());
+        if (attributes.contains(kRenderedFile)) QFile::rename(attributes.value(kRenderedFile), renderedPath);
+        QDir().rmdir(entry.toString());
+        return logged(kVXErrFileWrite, __LINE__);
+    }
     if (replacing) {
         QString last;
         for (const QByteArray& name : {kMetaFile, kRenderedFile}) {
@@ -413,7 +541,8 @@ VXResult SXLrMigrationCacheMgr::removeEntry(const QString& key, bool deleteFiles
         }
     }
     mMapping.remove(k);
-    writeMapping();
+    // Not on disk: the entry returns at the next start.
+    if (!persist(k)) return logged(kVXErrFileWrite, __LINE__);
     return kVXNoErr;
 }
 
@@ -431,7 +560,7 @@ VXResult SXLrMigrationCacheMgr::clearCache() {
         if (!last.isEmpty()) QDir(mEntriesFolder.toString()).rmdir(QFileInfo(last).dir().dirName());
     }
     mMapping.clear();
-    writeMapping();
+    compact();
     if (QFileInfo::exists(mMigrationLogPath.toString())) QFile::remove(mMigrationLogPath.toString());
     logText("SXLrMigrationCacheMgr::clearCache - > Cache manually cleared");
     return kVXNoErr;
@@ -443,5 +572,7 @@ VXResult SXLrMigrationCacheMgr::recreateCache() {
     if (mEntriesFolder.isEmpty()) return logged(kVXErrNotFound, __LINE__);
     if (!makeFolder(mEntriesFolder)) return logged(kVXErrFileWrite, __LINE__);
     mMapping.clear();
+    // The journal went with the folder.
+    mJournalRecords = 0;
     return kVXNoErr;
 }

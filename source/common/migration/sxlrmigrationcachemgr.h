@@ -6,6 +6,8 @@
 //
 // On disk, in the product's application-data folder:
 //   MigrationCache/Files/mapping.xml      the entries (key -> attributes)
+//   MigrationCache/Files/mapping.journal  the changes since mapping.xml was
+//                                          last written, one line each
 //   MigrationCache/Files/<uuid>/           one folder per entry: the meta file
 //                                          "<base>[-<lrId>].varnelmeta" and the
 //                                          rendered image, under its own name
@@ -16,7 +18,13 @@
 //
 // The mapping lives in memory behind one recursive read-write lock: the
 // browse and preview loaders ask about every photo they show, so a lookup
-// costs a map search and no disk access. Every change rewrites the file.
+// costs a map search and no disk access. A change is appended to the
+// journal and synced before it counts, so a store costs the same at any
+// size of the cache; the mapping file is rewritten (whole, through a
+// temporary file) once the journal holds a share of the entries, and at
+// start. A crash loses no change that was reported done: the next start
+// reads the mapping file, then the journal's whole lines (a torn last line
+// is dropped).
 
 #include <QByteArray>
 #include <QMap>
@@ -89,7 +97,8 @@ public:
     }
 
     // Drops an entry, with its files when deleteFiles is set (the folder
-    // stays). Returns 0.
+    // stays). 1202 when the change could not be written (the entry is
+    // gone now but returns at the next start), else 0.
     VXResult removeEntry(const QString& key, bool deleteFiles);
     VXResult removeEntry(const VXQtPath& photo, bool deleteFiles) {
         return removeEntry(photo.toString(), deleteFiles);
@@ -114,8 +123,19 @@ public:
 private:
     VXResult storeEntry(const QByteArray& body, const VXQtPath& photo, const QString& key);
     bool containsKey(const QByteArray& key) const { return mMapping.contains(key); }
-    void writeMapping();
+    // The change of one key as it is now (an entry, or none) made lasting:
+    // appended to the journal, or the mapping rewritten when the journal
+    // is long enough. False when neither reached the disk.
+    bool persist(const QByteArray& key);
+    // The whole mapping into mapping.xml, then an empty journal. False when
+    // the mapping file could not be written (the journal stays).
+    bool compact();
+    bool writeMapping();
     void readMapping();
+    // The journal's whole lines replayed onto the mapping; false when a
+    // line was torn or damaged (the rest is not read).
+    bool replayJournal(int64_t* records);
+    VXQtPath journalPath() const { return mEntriesFolder.append(QStringLiteral("mapping.journal")); }
     // True when the path names a file inside the entries folder: only such
     // files are deleted, whatever the mapping file says.
     bool isInsideEntries(const QString& path) const;
@@ -123,6 +143,8 @@ private:
     QMap<QByteArray, Attributes> mMapping;
     mutable QReadWriteLock mLock{QReadWriteLock::Recursive};
     VXQtPath mEntriesFolder;
+    // Lines in the journal since the mapping file was written.
+    int64_t mJournalRecords = 0;
     VXQtPath mMigrationLogPath;
     std::mutex mListenersLock;
     std::vector<std::pair<const void*, StoredListener>> mStoredListeners;

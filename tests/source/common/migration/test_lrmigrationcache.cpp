@@ -180,6 +180,72 @@ TEST_F(MigrationCacheTest, ASecondStoreForACachedKeyReplacesTheEntry) {
     EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+TEST_F(MigrationCacheTest, ALargeCacheJournalsItsChangesAndARestartAfterACrashKeepsThem) {
+    // A large cache appends its changes to a journal beside the mapping
+    // file instead of rewriting the mapping at every store.
+    const QString journal = cache.entriesFolder().append(QStringLiteral("mapping.journal")).toString();
+    QStringList stored;
+    auto store = [&](const QString& name) {
+        stored << photos.filePath(name);
+        return cache.storeMetadata(body(QString()), VXQtPath(stored.last()));
+    };
+    bool journaled = false;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(store(QStringLiteral("IMG_%1.jpg").arg(i)), 0);
+        journaled = journaled || QFile::exists(journal);
+    }
+    ASSERT_TRUE(journaled) << "every store rewrote the mapping file";
+    // Up to the mapping's next rewrite, which empties the journal; the
+    // changes after it are journaled: a removal and a store.
+    for (int i = 0; QFile::exists(journal); ++i)
+        ASSERT_TRUE(i < 300 && store(QStringLiteral("IMG_more_%1.jpg").arg(i)) == 0);
+    ASSERT_EQ(cache.removeEntry(stored.first(), true), 0);
+    const QString removed = stored.takeFirst();
+    ASSERT_EQ(store(QStringLiteral("IMG_last.jpg")), 0);
+    const QByteArray mapping = readAll(cache.mappingFilePath().toString());
+    const QByteArray lines = readAll(journal);
+    ASSERT_TRUE(lines.endsWith('\n'));
+    ASSERT_EQ(lines.count('\n'), 2);
+    ASSERT_TRUE(mapping.contains(("<path>" + removed + "</path>").toUtf8()));
+    ASSERT_FALSE(mapping.contains(("<path>" + stored.last() + "</path>").toUtf8()));
+    QStringList inMapping;
+    for (const QString& key : stored)
+        if (mapping.contains(("<path>" + key + "</path>").toUtf8())) inMapping << key;
+
+    // The process ends without another write (a crash); the next start
+    // reads the mapping, then the journal's whole lines, and writes them
+    // into the mapping. A line a crash cut short is dropped; a damaged
+    // line ends the journal there.
+    const QByteArray lastLine = lines.mid(lines.lastIndexOf('\n', lines.size() - 2) + 1);
+    QByteArray damaged = lines;
+    damaged[2] = damaged[2] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* name;
+        QByteArray journal;
+        bool everyEntry;
+    } rows[] = {
+        {"the journal as written", lines, true},
+        {"a last line cut short", lines + lastLine.left(lastLine.size() / 2), true},
+        {"a damaged first line", damaged, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(touch(cache.mappingFilePath().toString(), mapping) && touch(journal, row.journal));
+        SXLrMigrationCacheMgr next;
+        ASSERT_EQ(next.initializeAt(VXQtPath(appData.path(), true)), 0);
+        for (const QString& key : stored)
+            EXPECT_EQ(next.isCached(key), row.everyEntry || inMapping.contains(key)) << key.toStdString();
+        EXPECT_EQ(next.isCached(removed), !row.everyEntry);
+        EXPECT_FALSE(QFile::exists(journal));
+        // The mapping file alone now holds what the start found.
+        const QByteArray written = readAll(next.mappingFilePath().toString());
+        EXPECT_EQ(written.contains(("<path>" + stored.last() + "</path>").toUtf8()), row.everyEntry);
+        SXLrMigrationCacheMgr third;
+        ASSERT_EQ(third.initializeAt(VXQtPath(appData.path(), true)), 0);
+        EXPECT_EQ(third.isCached(stored.last()), row.everyEntry);
+    }
+}
+
 TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
     const VXQtPath photo(photos.filePath("IMG_3.jpg"));
     ASSERT_TRUE(touch(photo.toString(), "original"));
