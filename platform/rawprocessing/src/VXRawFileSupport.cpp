@@ -3,6 +3,7 @@
 #include <libraw/libraw.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -44,6 +45,143 @@ int32_t VXRawFileSupport::width() const {
 
 int32_t VXRawFileSupport::height() const {
     return mParsed ? int32_t(mImpl->raw.imgdata.sizes.height) : 0;
+}
+
+namespace {
+
+// Camera to sRGB as LibRaw gives it; false when a row does not keep white
+// white (a camera LibRaw has no colour data for).
+bool cameraMatrix(const libraw_colordata_t& col, float m[3][3]) {
+    for (int32_t r = 0; r < 3; ++r) {
+        float sum = 0;
+        for (int32_t c = 0; c < 3; ++c) {
+            m[r][c] = col.rgb_cam[r][c];
+            sum += m[r][c];
+        }
+        if (!std::isfinite(sum) || std::abs(sum - 1.0f) > 0.05f) return false;
+    }
+    // A camera LibRaw has no colour data for keeps an empty camera-to-XYZ
+    // matrix (its table's or a DNG's own) and the identity above.
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c)
+            if (col.cam_xyz[r][c] != 0 || col.dng_color[0].colormatrix[r][c] != 0 ||
+                col.dng_color[1].colormatrix[r][c] != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool VXRawFileSupport::hasCameraMatrix() const {
+    if (!mParsed) return false;
+    float m[3][3];
+    return cameraMatrix(mImpl->raw.imgdata.color, m);
+}
+
+bool VXRawFileSupport::asShotLight(float rgb[3]) const {
+    if (!mParsed) return false;
+    const libraw_colordata_t& col = mImpl->raw.imgdata.color;
+    float m[3][3];
+    if (!cameraMatrix(col, m)) return false;
+    // The light's colour in camera values: the inverse of the as-shot
+    // gains, against the inverse of the daylight gains.
+    float cam[3];
+    for (int32_t c = 0; c < 3; ++c) {
+        if (!(col.cam_mul[c] > 0) || !(col.pre_mul[c] > 0)) return false;
+        cam[c] = col.pre_mul[c] / col.cam_mul[c];
+    }
+    float out[3];
+    for (int32_t r = 0; r < 3; ++r)
+        out[r] = m[r][0] * cam[0] + m[r][1] * cam[1] + m[r][2] * cam[2];
+    if (!(out[0] > 0 && out[1] > 0 && out[2] > 0)) return false;
+    for (int32_t c = 0; c < 3; ++c)
+        rgb[c] = out[c] / out[1];
+    return true;
+}
+
+std::string VXRawFileSupport::cameraName() const {
+    if (!mParsed) return {};
+    const libraw_iparams_t& id = mImpl->raw.imgdata.idata;
+    std::string make(id.normalized_make[0] ? id.normalized_make : id.make);
+    std::string model(id.normalized_model[0] ? id.normalized_model : id.model);
+    if (make.empty()) return model;
+    return model.empty() ? make : make + ' ' + model;
+}
+
+bool VXLumoraIsRawTier1(const std::string& path) {
+    VXRawFileSupport file;
+    return file.parseFile(path) && file.hasCameraMatrix();
+}
+
+bool VXRawProxyBuilder::setAuxRAWData(const uint8_t* rgb, int32_t width, int32_t height, int32_t rowBytes) {
+    mAux.clear();
+    mAuxWidth = mAuxHeight = 0;
+    if (!rgb || width < 2 || height < 2 || int64_t(rowBytes) < int64_t(width) * 3) return false;
+    try {
+        mAux.resize(size_t(width) * size_t(height) * 3);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&mAux[size_t(y) * size_t(width) * 3], rgb + size_t(y) * size_t(rowBytes),
+                    size_t(width) * 3);
+    mAuxWidth = width;
+    mAuxHeight = height;
+    return true;
+}
+
+bool VXRawProxyBuilder::setupSource(const VXRawFileSupport* file) {
+    mSourceMired = kDaylightMired;
+    mAltId.clear();
+    double light[3] = {0, 0, 0};
+    if (file) {
+        mAltId = file->cameraName();
+        float rgb[3];
+        if (!file->asShotLight(rgb)) return false;
+        for (int32_t c = 0; c < 3; ++c)
+            light[c] = rgb[c];
+    } else {
+        if (mAux.empty()) return false;
+        // sRGB decoded once per level.
+        static const auto linear = [] {
+            std::array<double, 256> t{};
+            for (int32_t i = 0; i < 256; ++i) {
+                const double v = i / 255.0;
+                t[size_t(i)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            }
+            return t;
+        }();
+        // Every pixel of a small image, about 64 K of a large one.
+        const int64_t pixels = int64_t(mAuxWidth) * mAuxHeight;
+        const int32_t step = std::max<int32_t>(1, int32_t(std::sqrt(double(pixels) / 65536.0)));
+        int64_t counted = 0;
+        for (int32_t y = 0; y < mAuxHeight; y += step)
+            for (int32_t x = 0; x < mAuxWidth; x += step) {
+                const uint8_t* p = &mAux[(size_t(y) * size_t(mAuxWidth) + size_t(x)) * 3];
+                const uint8_t lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+                // Clipped colours and near black say nothing of the light.
+                if (hi >= 250 || lo <= 5) continue;
+                for (int32_t c = 0; c < 3; ++c)
+                    light[c] += linear[p[c]];
+                ++counted;
+            }
+        if (counted == 0) return false;
+    }
+    if (!(light[0] > 0 && light[2] > 0)) return false;
+    // A redder source is a lower, warmer light: more mired.
+    const double mired = kDaylightMired + kMiredPerStop * std::log2(light[0] / light[2]);
+    if (!std::isfinite(mired)) return false;
+    mSourceMired = std::clamp(mired, 1e6 / 50000.0, 1e6 / 2000.0);
+    return true;
+}
+
+void VXRawProxyBuilder::relativeTempTintFromKelvinTempTint(float kelvin, float tint, float* temperature,
+                                                           float* outTint) const {
+    const double target = std::isfinite(kelvin) && kelvin > 0 ? 1e6 / double(kelvin) : mSourceMired;
+    // A lower light in the settings than the source's (more mired) is
+    // taken away: a cooler photo.
+    if (temperature) *temperature = float(std::clamp((mSourceMired - target) / 100.0, -1.0, 1.0));
+    if (outTint) *outTint = std::isfinite(tint) ? std::clamp(tint, -1.0f, 1.0f) : 0.0f;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "sxlrmigration.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QHash>
@@ -28,7 +29,9 @@
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/rawprocessing/ImageMatch.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 
 namespace {
 
@@ -262,12 +265,45 @@ VXResult SXLrMigration::run(const QString& key, const VXQtPath& path, int32_t th
         reference = scaled;
     }
 
+    // A version's entry is matched against the file it derives from.
+    VXQtPath photoPath = path;
+    if (!photoGuid.isEmpty() && key == photoGuid) {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        VXExploreKey versionKey;
+        if (catalog && !catalog->isShutDown() && catalog->keyForGuid(photoGuid, &versionKey) == kVXNoErr &&
+            versionKey.itemType() == kVXExploreItemVersion) {
+            if (VXResult err = catalog->makePhotoPath(
+                    versionKey, VXExploreService::kVXExplorePhotoPathOfSource, &photoPath))
+                return migrationLogged(err, __LINE__);
+        }
+    }
+
+    // A raw whose camera colour the raw layer knows keeps Lightroom's
+    // Kelvin white balance. (Its rendering needs no turn: our decode is
+    // upright as Lightroom's, and tones are matched on their spread.)
+    bool tier1 = false;
+    QString cameraAltId;
+    if (photoPath.isRawPhoto()) {
+        tier1 = VXQtPathUtils::isRawTier1(photoPath);
+        if (log)
+            VXLogWithParams(kVXLogInfo, kMigrationCategory, 0,
+                            tier1 ? "Lr file %s is tier 1." : "Lr file %s is not tier 1.",
+                            path.filename().toUtf8().constData());
+        VXRawFileSupport file;
+        VXRawProxyBuilder builder;
+        if (file.parseFile(QFile::encodeName(photoPath.toString()).toStdString())) builder.setupSource(&file);
+        cameraAltId = QString::fromStdString(builder.altId());
+    }
+
     VXRAWPARAMETERS match;
     std::memset(&match, 0, sizeof match);
     QSize photoSize;
+    bool matchedRaw = false;
     if (!reference.isNull()) {
-        if (VXResult err = matchTone(path, reference, *metadata, threads, log, progress, &match, &photoSize))
+        if (VXResult err =
+                matchTone(photoPath, reference, *metadata, threads, log, progress, &match, &photoSize))
             return err;
+        matchedRaw = tier1;
         // How well it matched stays with the photo.
         if (VXResult err = storeMatchData(path, photoGuid, mMatchScore, mGenerations))
             return migrationLogged(err, __LINE__);
@@ -276,8 +312,8 @@ VXResult SXLrMigration::run(const QString& key, const VXQtPath& path, int32_t th
 
     // The stack, built on its own controller and kept as its archive.
     PCStackCtrlrOwner stack(new PCStackCtrlr());
-    if (VXResult err = SXMigrationStackFactory::createStack(stack.get(), metadata.get(), &match, false,
-                                                            reference, photoSize))
+    if (VXResult err = SXMigrationStackFactory::createStack(stack.get(), metadata.get(), &match, matchedRaw,
+                                                            reference, photoSize, cameraAltId))
         return migrationLogged(err, __LINE__);
     CFDataRef data = nullptr;
     if (VXResult err = stack.get()->createArchive(nullptr, data)) {

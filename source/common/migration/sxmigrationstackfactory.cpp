@@ -24,6 +24,7 @@
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXPreviewBugModel.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 
 std::atomic<int32_t> SXMigrationStackFactory::sLogLevel{0};
 
@@ -201,7 +202,8 @@ VXCoreStackBundleColorTone* SXMigrationStackFactory::colorToneBundle(PCStackCtrl
 
 VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMetadata* metadata,
                                               const VXRAWPARAMETERS* match, bool rawTier1,
-                                              const QImage& reference, QSize photoSize) {
+                                              const QImage& reference, QSize photoSize,
+                                              const QString& cameraAltId) {
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
     if (metadata) {
         if (VXResult err = applyDevelop(stack, *metadata, rawTier1, reference))
@@ -213,9 +215,10 @@ VXResult SXMigrationStackFactory::createStack(PCStackCtrlr* stack, const SXLrMet
     if (!metadata) return kVXNoErr;
     using Step = VXResult (*)(PCStackCtrlr*, const SXLrMetadata&);
     for (Step step : {Step(&applyToneEnhancer), Step(&applyBWAndFilmGrain), Step(&applySplitTone),
-                      Step(&applyVignette), Step(&applyLensCorrection), Step(&applyCameraProfile)}) {
+                      Step(&applyVignette), Step(&applyLensCorrection)}) {
         if (VXResult err = step(stack, *metadata)) return stackLogged(err, __LINE__);
     }
+    if (VXResult err = applyCameraProfile(stack, *metadata, cameraAltId)) return stackLogged(err, __LINE__);
     // Masks are placed on the stack's model size: a stack made for the
     // migration alone takes the photo's.
     const bool masks = metadata->crs.contains(QStringLiteral("GradientBasedCorrections")) ||
@@ -761,7 +764,8 @@ VXResult SXMigrationStackFactory::applyLensCorrection(PCStackCtrlr* stack, const
     return kVXNoErr;
 }
 
-VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata) {
+VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                                     const QString& cameraAltId) {
     const QVariantMap& crs = metadata.crs;
     if (!crs.contains(QStringLiteral("CameraProfile"))) return kVXNoErr;
     VXCoreStackBundleColorTone* tone = colorToneBundle(stack);
@@ -780,16 +784,36 @@ VXResult SXMigrationStackFactory::applyCameraProfile(PCStackCtrlr* stack, const 
     QString model = text(metadata.exif, "cameramodel");
     if (!make.isEmpty()) model.remove(make, Qt::CaseInsensitive);
     model = model.trimmed();
-    const QStringList cameraList = VXCoreFilterRAWDecodeStage2::profileListForCamera(make, model);
+    const QStringList cameraList =
+        VXCoreFilterRAWDecodeStage2::profileListForCamera(make, model, cameraAltId);
+    const QString otherModel = VXCoreFilterRAWDecodeStage2::altIdModel(cameraAltId);
     if (logLevel() >= 2) {
         progressLine("SXMigrationStackFactory::applyCameraProfile - > Camera Profiles:");
         for (const QString& p : cameraList)
             progressText(2, p + QLatin1Char(' '));
     }
+    // The camera's names go as whole words, the longer first: a "D5"
+    // leaves a "D850 Vivid" alone.
+    QStringList cameraNames;
+    for (const QString& n : {make, model, otherModel})
+        if (!n.trimmed().isEmpty()) cameraNames << n.trimmed();
+    std::stable_sort(cameraNames.begin(), cameraNames.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QStringList compared;
     for (QString p : cameraList) {
-        if (!make.isEmpty()) p.remove(make, Qt::CaseInsensitive);
-        p.remove(model, Qt::CaseInsensitive);
+        for (const QString& n : cameraNames)
+            p.replace(QRegularExpression(QStringLiteral("(^|(?<=[^0-9A-Za-z]))") +
+                                             QRegularExpression::escape(n) +
+                                             QStringLiteral("(?=$|[^0-9A-Za-z])"),
+                                         QRegularExpression::CaseInsensitiveOption),
+                      QString());
+        // The make's own word ("Nikon" of "NIKON CORPORATION") as well.
+        const QString makeWord = make.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (!makeWord.isEmpty())
+            p.replace(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(makeWord) +
+                                             QStringLiteral("(?=$|[^0-9A-Za-z])"),
+                                         QRegularExpression::CaseInsensitiveOption),
+                      QString());
         compared << p.simplified();
     }
     QStringList candidates = cameraList;
@@ -1361,16 +1385,32 @@ VXResult SXMigrationStackFactory::applyCrop(PCStackCtrlr* stack, const SXLrMetad
 VXResult SXMigrationStackFactory::relativeTempTint(const QImage& image, float kelvin, float tint,
                                                    float* temperature, float* outTint) {
     if (!temperature || !outTint) return VX_LOG_EVENT(kVXErrInternal);
-    (void)image;
-    // The reference is the rendering under that light; our relative scale
-    // moves a unit per 100 mired from daylight (warmer light in the
-    // settings: a warmer photo), the tint a unit per 1 of Lightroom's -1 ...
-    // 1 (its -100 ... 100).
-    float t = 0;
-    if (kelvin > 0 && std::isfinite(kelvin)) t = float((1e6 / 5500.0 - 1e6 / double(kelvin)) / 100.0);
-    float n = std::isfinite(tint) ? tint : 0;
+    // The raw layer measures the light of the reference (the catalog
+    // application's rendering) and takes it to the settings' light: the
+    // image's pixels packed as red, green, blue.
+    VXRawProxyBuilder builder;
+    const QImage rgb = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+    if (!rgb.isNull()) {
+        const int32_t w = rgb.width(), h = rgb.height();
+        std::vector<uint8_t> packed(size_t(w) * size_t(h) * 3);
+        const int32_t depth = rgb.depth() / 8;
+        for (int32_t y = 0; y < h; ++y) {
+            const uchar* src = rgb.constScanLine(y);
+            uint8_t* dst = &packed[size_t(y) * size_t(w) * 3];
+            for (int32_t x = 0; x < w; ++x, src += depth, dst += 3) {
+                // Stored blue, green, red, alpha.
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        }
+        if (builder.setAuxRAWData(packed.data(), w, h, w * 3)) builder.setupSource(nullptr);
+    }
+    float t = 0, n = 0;
+    builder.relativeTempTintFromKelvinTempTint(kelvin, tint, &t, &n);
     auto cut = [](float v) {
-        return float(std::trunc(double(std::clamp(v, -1.0f, 1.0f)) * 1000.0) / 1000.0);
+        const double clamped = std::isfinite(v) ? std::clamp(double(v), -1.0, 1.0) : 0.0;
+        return float(std::trunc(clamped * 1000.0) / 1000.0);
     };
     *temperature = cut(t);
     *outTint = cut(n);

@@ -85,11 +85,12 @@ public:
     // size as shot (the crop's pixels; empty: the settings' "pixelWidth" and
     // "pixelHeight"). `rawTier1`: the photo is a raw whose own light the
     // Kelvin white balance adapts from; `reference` the catalog
-    // application's rendering (may be null). The first failing step ends it
-    // with its code; bundles made before stay.
+    // application's rendering (may be null). `cameraAltId` the camera's
+    // other name for its own profiles (VXRawProxyBuilder::altId). The first
+    // failing step ends it with its code; bundles made before stay.
     static VXResult createStack(PCStackCtrlr* stack, const SXLrMetadata* metadata,
                                 const VXRAWPARAMETERS* match, bool rawTier1, const QImage& reference,
-                                QSize photoSize);
+                                QSize photoSize, const QString& cameraAltId = QString());
 
     static VXResult applyDevelop(PCStackCtrlr* stack, const SXLrMetadata& metadata, bool rawTier1,
                                  const QImage& reference);
@@ -99,7 +100,8 @@ public:
     static VXResult applySplitTone(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyVignette(PCStackCtrlr* stack, const SXLrMetadata& metadata);
     static VXResult applyLensCorrection(PCStackCtrlr* stack, const SXLrMetadata& metadata);
-    static VXResult applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata);
+    static VXResult applyCameraProfile(PCStackCtrlr* stack, const SXLrMetadata& metadata,
+                                       const QString& cameraAltId = QString());
 
     // ---- local corrections ----------------------------------------------------------
     // Each graduated or radial correction becomes one local adjustment of

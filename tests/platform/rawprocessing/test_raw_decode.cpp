@@ -20,6 +20,7 @@
 
 namespace {
 
+using stng::testing::rawBracketNeutral;
 using stng::testing::RawBracketSpec;
 using stng::testing::writeCfaDng;
 
@@ -176,4 +177,74 @@ TEST(RawDecode, BadFilesAndCancelAnswerTheirCodes) {
     VXRawFileSupport file;
     VXRawProxyBuilder builder;
     EXPECT_EQ(builder.buildLinearImage(file, false, 0, &image), 1005);
+}
+
+TEST(RawSource, TierOneCameraNameAndTheLightOfARawOrAnImage) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.light = rawPatchLight;
+    const std::string dng = dir.filePath("camera.dng");
+    ASSERT_TRUE(writeCfaDng(dng, spec));
+    const std::string text = dir.filePath("text.cr2");
+    std::ofstream(text) << "not a raw file at all";
+    // Tier 1: LibRaw reads the file and knows its camera's colour (the
+    // DNG's colour matrix).
+    EXPECT_TRUE(VXLumoraIsRawTier1(dng));
+    EXPECT_FALSE(VXLumoraIsRawTier1(text));
+    EXPECT_FALSE(VXLumoraIsRawTier1(dir.filePath("missing.dng")));
+
+    // The file's as-shot light: the inverse of its as-shot neutral (the
+    // camera's planes are sRGB's), so bluer than daylight: fewer mired.
+    VXRawFileSupport file;
+    ASSERT_TRUE(file.parseFile(dng));
+    VXRawProxyBuilder fromFile;
+    EXPECT_TRUE(fromFile.altId().empty());
+    ASSERT_TRUE(fromFile.setupSource(&file));
+    EXPECT_NE(fromFile.altId().find("Bracket One"), std::string::npos) << fromFile.altId();
+    const double expected = VXRawProxyBuilder::kDaylightMired +
+                            VXRawProxyBuilder::kMiredPerStop *
+                                std::log2(double(rawBracketNeutral()[0]) / double(rawBracketNeutral()[2]));
+    EXPECT_NEAR(fromFile.sourceMired(), expected, 2.0);
+
+    // An image's light by its mean colour; relative values take it to the
+    // Kelvin light asked for (a unit 100 mired; the tint passes through).
+    auto image = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> px(size_t(8) * 6 * 3);
+        for (size_t i = 0; i < px.size(); i += 3) {
+            px[i] = r;
+            px[i + 1] = g;
+            px[i + 2] = b;
+        }
+        return px;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> pixels;
+        float kelvin, tint;
+        float temperature, outTint; // expected, within 0.01
+    } rows[] = {
+        {"grey under daylight settings", image(128, 128, 128), 5500, 0.1f, 0.0f, 0.1f},
+        {"grey, tungsten settings: cooler", image(128, 128, 128), 3000, 0, -1.0f, 0},
+        {"grey, shade settings: warmer", image(128, 128, 128), 7500, -0.2f, 0.485f, -0.2f},
+        {"a warm image under daylight settings: warmer", image(140, 128, 116), 5500, 0, 0.452f, 0},
+        {"only clipped and black pixels: daylight", image(255, 255, 255), 5500, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VXRawProxyBuilder builder;
+        ASSERT_TRUE(builder.setAuxRAWData(row.pixels.data(), 8, 6, 24));
+        builder.setupSource(nullptr);
+        float t = 9, n = 9;
+        builder.relativeTempTintFromKelvinTempTint(row.kelvin, row.tint, &t, &n);
+        EXPECT_NEAR(t, row.temperature, 0.01);
+        EXPECT_NEAR(n, row.outTint, 0.01);
+    }
+    // Pixels it cannot take: nothing kept, nothing measured.
+    VXRawProxyBuilder bad;
+    const std::vector<uint8_t> px = image(10, 20, 30);
+    EXPECT_FALSE(bad.setAuxRAWData(nullptr, 8, 6, 24));
+    EXPECT_FALSE(bad.setAuxRAWData(px.data(), 1, 6, 3));
+    EXPECT_FALSE(bad.setAuxRAWData(px.data(), 8, 6, 23));
+    EXPECT_FALSE(bad.setupSource(nullptr));
+    EXPECT_DOUBLE_EQ(bad.sourceMired(), VXRawProxyBuilder::kDaylightMired);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "vx/core/VXLog.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ VXQtPath VXQtPathUtils::getSystemDataPathForProduct(const QString& productName) 
 VXQtPath VXQtPathUtils::getCommonFolderPath(bool user) {
     static const QString common = QStringLiteral("Common");
     return user ? getUserAppDataPathForProduct(common, QString(), true) : getSystemDataPathForProduct(common);
+}
+
+bool VXQtPathUtils::isRawTier1(const VXQtPath& photo) {
+    if (photo.isEmpty() || !photo.isRawPhoto()) return false;
+    const QFileInfo info(photo.toString());
+    if (!info.isFile()) return false;
+    return VXLumoraIsRawTier1(QFile::encodeName(info.absoluteFilePath()).toStdString());
 }
 
 bool VXQtPathUtils::isPathInsideFolder(const QString& path, const QString& folder) {

@@ -1050,6 +1050,24 @@ VXResult VXExploreService::keyFromPath(const VXQtPath& path, VXExploreKey* key) 
     return kVXNoErr;
 }
 
+VXResult VXExploreService::makePhotoPath(const VXExploreKey& key, uint32_t flags, VXQtPath* path) {
+    if (!path) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *path = VXQtPath();
+    if (!key.isValid() || !isPhotoAnalog(key)) return kVXErrBadArgument;
+    if (!(flags & kVXExplorePhotoPathOfSource) && key.itemType() == kVXExploreItemVersion) {
+        // Its own file only: a version that has one (an exported copy).
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = readCopy(key, kVXExploreReadWithoutChildren, &item)) return err;
+        if (item) {
+            *path = item->path();
+            item->Release();
+        }
+        return path->isEmpty() ? kVXErrNotFound : kVXNoErr;
+    }
+    if (VXResult err = pathForKey(key, path)) return err;
+    return path->isEmpty() ? kVXErrNotFound : kVXNoErr;
+}
+
 VXResult VXExploreService::pathForKey(const VXExploreKey& key, VXQtPath* path) {
     if (!path) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *path = VXQtPath();

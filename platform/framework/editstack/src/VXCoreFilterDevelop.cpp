@@ -327,18 +327,31 @@ QStringList VXCoreFilterRAWDecodeStage2::customCameraProfiles() {
     return names;
 }
 
-QStringList VXCoreFilterRAWDecodeStage2::profileListForCamera(const QString& make, const QString& model) {
+QString VXCoreFilterRAWDecodeStage2::altIdModel(const QString& altId) {
+    const QString id = altId.simplified();
+    const int space = id.indexOf(QLatin1Char(' '));
+    return space < 0 ? id : id.mid(space + 1);
+}
+
+QStringList VXCoreFilterRAWDecodeStage2::profileListForCamera(const QString& make, const QString& model,
+                                                              const QString& altId) {
+    QStringList cameras;
     QString camera = model;
     if (!make.trimmed().isEmpty()) camera.remove(make.trimmed(), Qt::CaseInsensitive);
     camera = camera.simplified();
     if (camera.isEmpty()) return {};
-    // Whole words only: the profiles of a "D5" are not those of a "D500".
-    const QRegularExpression words(QStringLiteral("(^|[^0-9A-Za-z])") + QRegularExpression::escape(camera) +
-                                       QStringLiteral("($|[^0-9A-Za-z])"),
-                                   QRegularExpression::CaseInsensitiveOption);
+    cameras << camera;
+    const QString other = altIdModel(altId);
+    if (!other.isEmpty() && other.compare(camera, Qt::CaseInsensitive) != 0) cameras << other;
     QStringList names;
-    for (const QString& name : customCameraProfiles())
-        if (words.match(name.simplified()).hasMatch()) names << name;
+    for (const QString& c : cameras) {
+        // Whole words only: the profiles of a "D5" are not those of a "D500".
+        const QRegularExpression words(QStringLiteral("(^|[^0-9A-Za-z])") + QRegularExpression::escape(c) +
+                                           QStringLiteral("($|[^0-9A-Za-z])"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        for (const QString& name : customCameraProfiles())
+            if (!names.contains(name) && words.match(name.simplified()).hasMatch()) names << name;
+    }
     return names;
 }
 

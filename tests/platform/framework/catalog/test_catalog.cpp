@@ -501,6 +501,29 @@ TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
     VXQtPath path;
     ASSERT_EQ(catalog->pathForKey(v2, &path), kVXNoErr);
     EXPECT_EQ(path.toString(), dir + "/p/IMG_1.CR2");
+    // The photo file to read: a version's own only when asked for the file
+    // it derives from; a folder has none.
+    const uint32_t source = VXExploreService::kVXExplorePhotoPathOfSource;
+    const struct {
+        VXExploreKey key;
+        uint32_t flags;
+        VXResult code;
+        QString path;
+    } files[] = {
+        {v2, source, kVXNoErr, dir + "/p/IMG_1.CR2"},
+        {v2, 0, kVXErrNotFound, QString()},
+        {two, 0, kVXNoErr, dir + "/p/IMG_2.jpg"},
+        {two, source, kVXNoErr, dir + "/p/IMG_2.jpg"},
+        {VXExploreKey(), source, kVXErrBadArgument, QString()},
+    };
+    for (const auto& f : files) {
+        VXQtPath file(QStringLiteral("/stale"));
+        EXPECT_EQ(catalog->makePhotoPath(f.key, f.flags, &file), f.code) << f.key.value().toStdString();
+        EXPECT_EQ(file.toString(), f.path);
+    }
+    VXExploreKey folder;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p", true), &folder), kVXNoErr);
+    EXPECT_EQ(catalog->makePhotoPath(folder, source, &path), kVXErrBadArgument);
     VXExploreBaseItem* item = nullptr;
     ASSERT_EQ(catalog->readCopy(v2, 0, &item), kVXNoErr);
     auto* version = dynamic_cast<VXExploreVersion*>(item);

@@ -154,6 +154,91 @@ TEST(MigrationStack, DevelopValues) {
     }
 }
 
+TEST(MigrationStack, WhiteBalanceBranches) {
+    // Lightroom's Kelvin light: kept as it is on a raw whose camera colour
+    // we know; else taken relative to the light its rendering shows.
+    auto flat = [](QRgb c) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(c);
+        return image;
+    };
+    const QImage grey = flat(qRgb(128, 128, 128)), warm = flat(qRgb(140, 128, 116));
+    const struct {
+        const char* name;
+        QVariantMap crs;
+        bool tier1;
+        QImage reference;
+        bool kelvin, written;
+        float temperature, tint; // expected, Kelvin or relative (-1 ... 1)
+    } rows[] = {
+        {"a tier-1 raw keeps Kelvin",
+         {{"isRaw", "true"}, {"Temperature", "3200"}, {"Tint", "10"}},
+         true,
+         grey,
+         true,
+         true,
+         3200,
+         10},
+        {"daylight over a neutral rendering",
+         {{"Temperature", "5500"}, {"Tint", "10"}},
+         false,
+         grey,
+         false,
+         true,
+         0,
+         0.1f},
+        {"tungsten over a neutral rendering: cooler",
+         {{"Temperature", "3200"}},
+         false,
+         grey,
+         false,
+         true,
+         -1,
+         0},
+        {"daylight over a warm rendering: warmer",
+         {{"Temperature", "5500"}},
+         false,
+         warm,
+         false,
+         true,
+         0.451f,
+         0},
+        {"no rendering: no white balance",
+         {{"Temperature", "5500"}, {"Tint", "10"}},
+         false,
+         QImage(),
+         false,
+         false,
+         0,
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        const SXLrMetadata m = crsOf(row.crs);
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, row.tier1, row.reference, QSize()));
+        auto* tone = F::colorToneBundle(stack.get());
+        ASSERT_TRUE(tone);
+        EXPECT_EQ(tone->useKelvin(), row.kelvin);
+        EXPECT_EQ(kVXWBCustom, tone->whiteBalance());
+        if (!row.written) {
+            EXPECT_FLOAT_EQ(0, tone->temperature(false));
+            continue;
+        }
+        const float scale = row.kelvin ? 1.0f : F::kRelativeWhiteScale;
+        EXPECT_NEAR(row.temperature * scale, tone->temperature(row.kelvin), 0.01f * scale);
+        EXPECT_NEAR(row.tint * scale, tone->tint(row.kelvin), 0.001f * scale);
+    }
+    // Three decimals, cut towards zero, within -1 ... 1.
+    float t = 0, n = 0;
+    ASSERT_EQ(kVXNoErr, F::relativeTempTint(grey, 5000, 0.12345f, &t, &n));
+    EXPECT_FLOAT_EQ(-0.181f, t); // 181.8 - 200 mired
+    EXPECT_FLOAT_EQ(0.123f, n);
+    ASSERT_EQ(kVXNoErr, F::relativeTempTint(grey, 2000, -3, &t, &n));
+    EXPECT_FLOAT_EQ(-1, t);
+    EXPECT_FLOAT_EQ(-1, n);
+}
+
 TEST(MigrationStack, NothingToMigrateMakesNoBundle) {
     struct Row {
         const char* what;
@@ -556,34 +641,43 @@ TEST(MigrationStack, ACamerasOwnImportedProfilesComeFirst) {
     const struct {
         const char* make;
         const char* model;
+        const char* altId; // the raw layer's name of the camera
         QStringList profiles;
     } lists[] = {
-        {"Canon", "Canon EOS 5D Mark III", {"Canon EOS 5D Mark III Faithful"}},
-        {"CANON", "canon eos 5d mark iv", {"Canon EOS 5D Mark IV Faithful"}},
-        {"Nikon", "D5", {"Nikon D5 Flat"}}, // not the D850's
-        {"Nikon", "", {}},
-        {"Nikon", "Nikon", {}},
+        {"Canon", "Canon EOS 5D Mark III", "", {"Canon EOS 5D Mark III Faithful"}},
+        {"CANON", "canon eos 5d mark iv", "", {"Canon EOS 5D Mark IV Faithful"}},
+        {"Nikon", "D5", "", {"Nikon D5 Flat"}}, // not the D850's
+        {"Nikon", "", "", {}},
+        {"Nikon", "Nikon", "", {}},
+        // A camera sold under two names finds the profiles of both, once.
+        {"NIKON CORPORATION", "NIKON D5", "Nikon D850", {"Nikon D5 Flat", "Nikon D850 Vivid"}},
+        {"Canon", "Canon EOS 5D Mark III", "Canon EOS 5D Mark III", {"Canon EOS 5D Mark III Faithful"}},
     };
     for (const auto& l : lists)
-        EXPECT_EQ(VXCoreFilterRAWDecodeStage2::profileListForCamera(l.make, l.model), l.profiles) << l.model;
+        EXPECT_EQ(VXCoreFilterRAWDecodeStage2::profileListForCamera(l.make, l.model, l.altId), l.profiles)
+            << l.model;
 
     const struct {
         const char* profile;
         const char* make;
         const char* model;
         const char* chosen;
+        const char* altId = "";
     } rows[] = {
         {"Camera Faithful", "Canon", "Canon EOS 5D Mark III", "Canon EOS 5D Mark III Faithful"},
         // Another camera's profile is never chosen.
         {"Camera Faithful", "Nikon", "Nikon D850", ""},
         {"Camera Vivid", "Nikon", "Nikon D850", "Nikon D850 Vivid"},
         {"Camera Vivid", "Canon", "Canon EOS 5D Mark III", "Vivid"},
+        // The raw layer's other name of the camera brings its profiles.
+        {"Camera Vivid", "NIKON CORPORATION", "NIKON D5", "Nikon D850 Vivid", "Nikon D850"},
     };
     for (const auto& r : rows) {
         PCStackCtrlrOwner stack(new PCStackCtrlr());
         SXLrMetadata m = crsOf({{"CameraProfile", r.profile}});
         m.exif = {{"cameramake", r.make}, {"cameramodel", r.model}};
-        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize()));
+        ASSERT_EQ(kVXNoErr, F::createStack(stack.get(), &m, nullptr, false, QImage(), QSize(),
+                                           QString::fromLatin1(r.altId)));
         auto* tone = F::colorToneBundle(stack.get());
         ASSERT_TRUE(tone);
         EXPECT_EQ(QString(r.chosen), tone->cameraProfile()) << r.profile << " " << r.model;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
@@ -40,6 +41,18 @@ public:
     // The developed size (before the orientation).
     int32_t width() const;
     int32_t height() const;
+    // Whether LibRaw knows the camera's colour matrix (camera to sRGB
+    // keeps white white): its colour, and so a Kelvin white balance, is
+    // the camera's own rather than a guess. Needs a parsed file.
+    bool hasCameraMatrix() const;
+    // The light the file was shot under as LibRaw reads it: the as-shot
+    // white balance against the camera's daylight balance, turned through
+    // the camera matrix into linear sRGB (green 1). False without a parsed
+    // file or as-shot data.
+    bool asShotLight(float rgb[3]) const;
+    // LibRaw's own name of the camera ("Make Model" of its normalised
+    // names); empty before a parse.
+    std::string cameraName() const;
 
     struct Impl;
     Impl* impl() const { return mImpl.get(); }
@@ -60,9 +73,50 @@ public:
     // The white balance (red, green, blue gains, green 1) the last image used.
     const float* whiteBalance() const { return mWhiteBalance; }
 
+    // ---- the source's light, for white balances relative to it --------------
+    // An image instead of a raw file: 8-bit sRGB pixels, red, green and
+    // blue of each in turn, `rowBytes` a row (copied). False, and no
+    // image kept, for null pixels, a size under 2 x 2 or rows shorter than
+    // the width.
+    bool setAuxRAWData(const uint8_t* rgb, int32_t width, int32_t height, int32_t rowBytes);
+    // Measures the light the source shows: a parsed raw file's as-shot
+    // light, or without one (null) the image of setAuxRAWData, by the
+    // mean of its linear colours (grey world; clipped and near-black
+    // pixels left out). A neutral source is daylight. False when there is
+    // neither or nothing to measure (the light stays daylight). A file
+    // also names the camera for altId.
+    bool setupSource(const VXRawFileSupport* file);
+    // The relative temperature and tint (-1 ... 1) that turn the source's
+    // light into the Kelvin light `kelvin` with the tint `tint` (-1 ...
+    // 1, magenta up): a unit of temperature is 100 mired; the tint passes
+    // through. Non-finite or non-positive Kelvin values count as the
+    // source's light.
+    void relativeTempTintFromKelvinTempTint(float kelvin, float tint, float* temperature,
+                                            float* outTint) const;
+    // The source's light in mired (daylight, 5500 K, when nothing was
+    // measured).
+    double sourceMired() const { return mSourceMired; }
+    // The camera's other name, for camera-specific profiles: LibRaw's own
+    // name of the camera of the file handed to setupSource; empty for a
+    // builder without one.
+    std::string altId() const { return mAltId; }
+
+    static constexpr double kDaylightMired = 1e6 / 5500.0;
+    // Mired of one stop between red and blue along the daylight-to-tungsten
+    // locus in linear sRGB (3000 K is about two stops redder than 5500 K).
+    static constexpr double kMiredPerStop = 77.0;
+
 private:
     float mWhiteBalance[3] = {1, 1, 1};
+    std::vector<uint8_t> mAux;
+    int32_t mAuxWidth = 0, mAuxHeight = 0;
+    double mSourceMired = kDaylightMired;
+    std::string mAltId;
 };
+
+// Whether the file at `path` is a raw file of the first tier: LibRaw opens
+// it and knows its camera's colour matrix (VXRawFileSupport::hasCameraMatrix).
+bool VXLumoraIsRawTier1(const std::string& path);
 
 // Opens, unpacks and builds in one step: the HDR merge's raw road.
 // 1016 for a file that is not raw or cannot be unpacked.

@@ -34,6 +34,12 @@ public:
     static void setFactoryContentLocation(const VXQtPath& path);
     static VXQtPath factoryContentLocation();
 
+    // Whether the photo is a raw file of the first tier: a raw suffix,
+    // and the raw layer opens the file and knows its camera's colour
+    // matrix, so its own Kelvin white balance applies. Reads the file's
+    // header.
+    static bool isRawTier1(const VXQtPath& photo);
+
     // Whether path is folder or lies below it, comparing whole components
     // of the cleaned paths: "/a/b" holds "/a/b/c" but not "/a/bc".
     static bool isPathInsideFolder(const QString& path, const QString& folder);

@@ -298,6 +298,12 @@ public:
     virtual VXResult keyFromPath(const VXQtPath& path, VXExploreKey* key);
     // The path of the item of a key; 1016 when it has none.
     virtual VXResult pathForKey(const VXExploreKey& key, VXQtPath* path);
+    // The file of a photo-like item. A version has no file of its own:
+    // with kVXExplorePhotoPathOfSource it answers the file of the photo it
+    // derives from, without it 1016. 1005 for an invalid key or an item
+    // that is not photo-like (a folder, an album).
+    static constexpr uint32_t kVXExplorePhotoPathOfSource = 64;
+    VXResult makePhotoPath(const VXExploreKey& key, uint32_t flags, VXQtPath* path);
     // A photo or a video (as opposed to a folder or an album).
     virtual bool isPhotoAnalog(const VXExploreKey& key) const;
     // Whether a file of that name is one the catalog keeps (a photo or a

@@ -115,8 +115,14 @@ public:
     // The imported profiles made for one camera: those whose name holds the
     // camera's model as whole words (any letter case; the make is dropped
     // from the model first, "Canon EOS R5" is looked for as "EOS R5"), in
-    // the custom folder's order. None without a model.
-    static QStringList profileListForCamera(const QString& make, const QString& model);
+    // the custom folder's order. None without a model. `altId` is the
+    // camera's other name ("Make Model", as the raw layer names it): the
+    // profiles named for it come too, each once.
+    static QStringList profileListForCamera(const QString& make, const QString& model,
+                                            const QString& altId = QString());
+    // The model of an alternate camera id ("Canon EOS 100D" gives "EOS
+    // 100D"): the id without its first word when it has more than one.
+    static QString altIdModel(const QString& altId);
     static QStringList customCameraProfiles();
     // The custom folder's profiles read again; answers the name under which
     // `fileName` (a file in the folder) is listed, empty when it is not.
