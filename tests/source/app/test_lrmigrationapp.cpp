@@ -183,6 +183,62 @@ TEST(LrMigrationApp, TheGridShowsAHandedOverPhotoConvertedWithoutAnOpen) {
     sqlite3_close(db);
 }
 
+// A photo shown alone in the detail view when its hand-over arrives: the
+// view loads it again with the converted look, without another pick.
+TEST(LrMigrationApp, ThePhotoTheDetailViewShowsReloadsWithItsConvertedLook) {
+    freshProfile();
+    const QString photos = folderUnderTmp("lr-detail-photos");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString rendered = folderUnderTmp("lr-detail-send") + "/rendered.jpg";
+    const QImage reference = oneStopBrighter(jpeg);
+    ASSERT_FALSE(reference.isNull());
+    ASSERT_TRUE(reference.save(rendered, "JPEG", 95));
+
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true") << AppHost::logText().toStdString();
+    // Loaded (the photo is smaller than the view: its whole picture).
+    ASSERT_TRUE(waitFor("Number(BRController.detailViewState().split(' ').pop()) >= 2", "true", 60000))
+        << ask("BRController.detailViewState()").toStdString();
+    QThread::msleep(500);
+    const QString grab = folderUnderTmp("lr-detail-grabs") + "/detail.png";
+    // The middle of the view: the photo, not the frame around it.
+    const auto middle = [&grab] {
+        const QImage view(grab);
+        return meanRGB(view.copy(view.width() / 4, view.height() / 4, view.width() / 2, view.height() / 2));
+    };
+    ASSERT_EQ(ask("BRController.saveDetailView(" + quoted(grab) + ")"), "true");
+    const QList<double> before = middle();
+    screenshot("lr-detail-original.png");
+
+    CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
+    setText(crs.get(), "pixelWidth", QString::number(reference.width()));
+    setText(crs.get(), "pixelHeight", QString::number(reference.height()));
+    setText(crs.get(), "renderedPhotoPath", rendered);
+    CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
+    VXLinkDictSetValue(body.get(), "crs", crs.get());
+    ASSERT_EQ(sendMeta(jpeg, body.get()), 0);
+
+    QList<double> after = before;
+    for (int attempt = 0; attempt < 150 && after[1] < before[1] + 15; ++attempt) {
+        QThread::msleep(200);
+        if (ask("BRController.saveDetailView(" + quoted(grab) + ")") == "true") after = middle();
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(after[c], before[c] + 15) << c << "\n" << AppHost::logText().toStdString();
+    EXPECT_TRUE(ask("BRController.detailViewState()").startsWith("photo 000.jpg"));
+    EXPECT_FALSE(cacheHasPhotos());
+    screenshot("lr-detail-converted.png");
+
+    auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    EXPECT_EQ(bye.value("Success"), "2");
+    EXPECT_TRUE(app.waitForExit(30000));
+}
+
 TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     freshProfile();
     const QString photos = folderUnderTmp("lr-photos");

@@ -565,6 +565,9 @@ public:
     // state> <loaded level>" (zoom 2 fit, 3 actual pixels; level 4 a preview
     // at least the view's size, 5 full size); empty while it is not shown.
     Q_INVOKABLE QString detailViewState();
+    // For the test route: the detail view as drawn now, written as PNG to
+    // `path`; false while it is not shown.
+    Q_INVOKABLE bool saveDetailView(const QString& path);
 
     // ---- Plug-in facing
     void pausePreviewWatcher(bool pause);

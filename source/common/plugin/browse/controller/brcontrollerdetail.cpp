@@ -300,6 +300,12 @@ QString BRController::detailViewState() {
         .arg(mDetailView->loadedLevel());
 }
 
+bool BRController::saveDetailView(const QString& path) {
+    QWidget* view = mHost ? mHost->viewForViewIndex(kKMFViewDetail) : nullptr;
+    if (!mDetailViewShown || !view || !view->isVisible() || path.isEmpty()) return false;
+    return view->grab().save(path, "PNG");
+}
+
 QString BRController::compareViewState() {
     if (!mCompareViewShown || !mCompareController || !mCatalog) return QString();
     QStringList items;
