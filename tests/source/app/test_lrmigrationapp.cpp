@@ -20,6 +20,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "raw_brackets.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -233,6 +234,59 @@ TEST(LrMigrationApp, ThePhotoTheDetailViewShowsReloadsWithItsConvertedLook) {
     EXPECT_TRUE(ask("BRController.detailViewState()").startsWith("photo 000.jpg"));
     EXPECT_FALSE(cacheHasPhotos());
     screenshot("lr-detail-converted.png");
+
+    auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    EXPECT_EQ(bye.value("Success"), "2");
+    EXPECT_TRUE(app.waitForExit(30000));
+}
+
+// A raw whose camera colour LibRaw knows (a DNG with its colour matrix)
+// keeps Lightroom's Kelvin white balance as it is; the tone is still matched
+// to Lightroom's rendering.
+TEST(LrMigrationApp, ARawOfAKnownCameraKeepsLightroomsKelvinWhiteBalance) {
+    freshProfile();
+    const QString photos = folderUnderTmp("lr-raw-photos");
+    const QString dng = photos + "/IMG_0001.dng";
+    stng::testing::RawBracketSpec spec;
+    spec.width = 192;
+    spec.height = 128;
+    spec.light = [](int x, int y, int) { return 0.05 + 0.4 * (x + y) / 320.0; };
+    ASSERT_TRUE(stng::testing::writeCfaDng(dng.toStdString(), spec));
+    QImage rendering(192, 128, QImage::Format_RGB32);
+    for (int y = 0; y < rendering.height(); ++y)
+        for (int x = 0; x < rendering.width(); ++x) {
+            const int v = 40 + (x + y) * 180 / 320;
+            rendering.setPixel(x, y, qRgb(v, v, v));
+        }
+    const QString rendered = folderUnderTmp("lr-raw-send") + "/rendered.jpg";
+    ASSERT_TRUE(rendering.save(rendered, "JPEG", 95));
+
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
+    setText(crs.get(), "isRaw", "true");
+    setText(crs.get(), "Temperature", "6100");
+    setText(crs.get(), "Tint", "12");
+    setText(crs.get(), "pixelWidth", "192");
+    setText(crs.get(), "pixelHeight", "128");
+    setText(crs.get(), "renderedPhotoPath", rendered);
+    CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
+    VXLinkDictSetValue(body.get(), "crs", crs.get());
+    ASSERT_EQ(sendMeta(dng, body.get()), 0);
+
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dng) + "])"), "1");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeUseKelvinKey')"), "1")
+        << AppHost::logText().toStdString();
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeTempKelvinKey')").toDouble(), 6100,
+                1);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeTintKelvinKey')").toDouble(), 12,
+                1e-3);
+    EXPECT_FALSE(cacheHasPhotos());
+    screenshot("lr-raw-kelvin.png");
 
     auto bye = AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     EXPECT_EQ(bye.value("Success"), "2");
