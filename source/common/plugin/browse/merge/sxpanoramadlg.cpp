@@ -1,5 +1,7 @@
 #include "sxpanoramadlg.h"
 
+#include "vx/imaging/VXColorProfile.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,6 +216,15 @@ void SXPanoramaDlg::updatePreviewImage() {
                                   std::max(1, int(VXImageGetHeight(image) * s)), scaled.out()) == 0) {
         image = scaled.get();
     }
+    // The photos' pixels are in the merge's profile (a raw photo's wide
+    // working space): shown as sRGB, they would look washed out.
+    VXColorProfileRef profile = mManager->colorProfile();
+    if (profile && !VXColorProfileEqual(profile, VXColorProfileSharedSRGB())) {
+        if (!scaled) VXImageCreateCopy(image, scaled.out());
+        if (scaled && VXColorProfileConvertImageInPlace(scaled.get(), profile, VXColorProfileSharedSRGB(),
+                                                        0) == kVXNoErr)
+            image = scaled.get();
+    }
     QPixmap pixmap = QPixmap::fromImage(VXQtImageUtils::createQImageFromVXImage(image));
     pixmap.setDevicePixelRatio(dpr);
     mPreview->setPixmap(pixmap);
@@ -308,5 +319,15 @@ QJsonObject SXPanoramaDlg::state() const {
     o.insert("sizeText", mPane->fileSizeComboBox()->itemText(1));
     o.insert("components", mManager ? mManager->componentCount() : 0);
     o.insert("photos", mManager ? mManager->photoCount() : 0);
+    // How colourful the preview shows: the mean of each pixel's largest
+    // minus smallest channel (0 ... 255).
+    const QImage shown = mPreview->pixmap(Qt::ReturnByValue).toImage();
+    double chroma = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            chroma += std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+        }
+    o.insert("previewChroma", shown.isNull() ? 0.0 : chroma / (double(shown.width()) * shown.height()));
     return o;
 }

@@ -122,6 +122,8 @@ public:
     VXImageRef warpedImage() const { return mWarpedImage.get(); }
     int32_t componentCount() const { return int32_t(mComponent.size()); }
     int32_t photoCount() const { return int32_t(mPhotos.size()); }
+    // The profile the photos' and results' pixels are in (null: sRGB).
+    VXColorProfileRef colorProfile() const { return mProfile.get(); }
     // How many times the stitcher matched photos (a reused alignment does
     // not count): tests see that 100 % reuses the half-size match.
     int32_t matchCount() const { return mMatchCount; }

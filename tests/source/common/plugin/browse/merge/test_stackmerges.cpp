@@ -1353,6 +1353,29 @@ TEST(Panorama, RawTilesShotWithAutomaticWhiteBalanceComeOutWithOneBalance) {
     EXPECT_NEAR(common[0].first, own[0].first, 0.02 * own[0].first);
     EXPECT_NEAR(common[0].second, own[0].second, 0.02 * own[0].second);
 
+    // The dialog shows the photos' wide working space as sRGB: colourful as
+    // the reference photo rendered to sRGB, not washed out.
+    auto chroma = [](VXImageRef image) {
+        const QImage q = toQImage(image);
+        double sum = 0;
+        for (int y = 0; y < q.height(); ++y)
+            for (int x = 0; x < q.width(); ++x) {
+                const QRgb c = q.pixel(x, y);
+                sum += std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+            }
+        return sum / (double(q.width()) * q.height());
+    };
+    VXImageOwner referenceImage;
+    VXColorProfileOwner referenceProfile;
+    ASSERT_EQ(BRStackMergeIO::loadImage(photos[0], 0, referenceImage.out(), referenceProfile.out()), 0);
+    ASSERT_TRUE(referenceProfile);
+    const double wide = chroma(referenceImage);
+    ASSERT_EQ(
+        VXColorProfileConvertImageInPlace(referenceImage, referenceProfile, VXColorProfileSharedSRGB(), 0),
+        0);
+    const double shownAsSRGB = chroma(referenceImage);
+    ASSERT_GT(shownAsSRGB, wide * 1.2); // the two differ plainly
+
     // The merge shares the reference's light only when every photo gives
     // its exposure.
     SXPanoramaMgr* manager = SXPanoramaMgr::instance();
@@ -1363,6 +1386,9 @@ TEST(Panorama, RawTilesShotWithAutomaticWhiteBalanceComeOutWithOneBalance) {
         manager->mergePhotos(set, set[0], nullptr);
         manager->setScript(QJsonArray());
         ASSERT_TRUE(manager->scriptState().contains("whiteBalanceKelvin"));
+        // Nearer the sRGB rendering than the wide one (the reduced preview
+        // averages the finest dots away, so not equal to it).
+        EXPECT_GT(manager->scriptState().value("previewChroma").toDouble(), (wide + shownAsSRGB) / 2);
         if (all)
             EXPECT_NEAR(manager->scriptState().value("whiteBalanceKelvin").toDouble(), temperature, 1.0);
         else
