@@ -279,8 +279,9 @@ VXResult SXLrMigration::run(const QString& key, const VXQtPath& path, int32_t th
     }
 
     // A raw whose camera colour the raw layer knows keeps Lightroom's
-    // Kelvin white balance. (Its rendering needs no turn: our decode is
-    // upright as Lightroom's, and tones are matched on their spread.)
+    // Kelvin white balance. (Lightroom's upright rendering needs no turn
+    // to meet our decode, which keeps the file's own orientation: tones
+    // are matched on their spread, and the crop edges are the file's.)
     bool tier1 = false;
     QString cameraAltId;
     if (photoPath.isRawPhoto()) {
