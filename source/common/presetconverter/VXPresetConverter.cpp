@@ -22,6 +22,7 @@
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXLogHold.h"
+#include "vx/core/VXThreads.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
@@ -348,14 +349,22 @@ VXNDPresetCategory* VXPresetConverter::findOrCreateCategory(const QString& name)
 
 VXNDPresetWrapper* VXPresetConverter::createPresetWrapper(VXNDPresetCategory* category,
                                                           const QString& presetName, CFDataRef archive) {
-    if (!category || presetName.isEmpty() || !archive) return nullptr;
+    if (!archive) return nullptr;
+    return createPresetWrapper(
+        category, presetName,
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)), int(CFDataGetLength(archive))));
+}
+
+VXNDPresetWrapper* VXPresetConverter::createPresetWrapper(VXNDPresetCategory* category,
+                                                          const QString& presetName,
+                                                          const QByteArray& archive) {
+    if (!category || presetName.isEmpty() || archive.isEmpty()) return nullptr;
     auto* preset = new VXNDPresetWrapper();
     preset->setUsage(kVXNDUsageMerge);
     preset->setFactory(false);
     preset->setName(presetName);
     preset->setVisibleToUser(true);
-    preset->setData(
-        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)), int(CFDataGetLength(archive))));
+    preset->setData(archive);
     preset->addCategoryMembership(category->getUUID());
     preset->setPluginIDs({VXQtStringFromCF(kVXKMFPluginIDProcess)});
     return preset;
@@ -408,6 +417,15 @@ void VXPresetConverter::savePending(std::vector<PendingPreset>* pending) {
         presets.push_back(p.preset.get());
     std::vector<VXResult> results;
     mService->savePresets(presets, QString(), &results);
+    if (mGiveBack) {
+        std::vector<QByteArray> archives;
+        archives.reserve(pending->size());
+        for (const PendingPreset& p : *pending) {
+            archives.push_back(p.preset.get()->data());
+            p.preset.get()->setData(QByteArray());
+        }
+        mGiveBack(std::move(archives));
+    }
     for (size_t i = 0; i < pending->size(); ++i) {
         const PendingPreset& p = (*pending)[i];
         if (i < results.size() && results[i] == kVXNoErr) {
@@ -435,8 +453,11 @@ void VXPresetConverter::convertFolderFile(FolderFile* file) {
         if (bundles.empty()) {
             file->outcome = FolderFile::kNothingConverts;
         } else {
-            file->archive = CFRef<CFDataRef>(createStackArchive(bundles));
-            file->outcome = file->archive ? FolderFile::kArchived : FolderFile::kNoArchive;
+            CFRef<CFDataRef> archive(createStackArchive(bundles));
+            if (archive)
+                file->archive = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive.get())),
+                                           int(CFDataGetLength(archive.get())));
+            file->outcome = archive ? FolderFile::kArchived : FolderFile::kNoArchive;
         }
         for (VXCoreStackBundle* b : bundles)
             b->Release();
@@ -455,12 +476,24 @@ public:
     FolderWork(size_t count, size_t ahead) : mDone(count, false), mAhead(ahead) {}
 
     // The next file a worker may convert, or false once there is none.
+    // Archives given back are freed on the way, outside the lock.
     bool claimForWorker(size_t* index) {
+        std::vector<QByteArray> spent;
         std::unique_lock<std::mutex> lock(mLock);
         mChanged.wait(lock, [&] { return mNext >= mDone.size() || mNext < mTaken + mAhead; });
-        if (mNext >= mDone.size()) return false;
+        spent.swap(mSpent);
+        if (mNext >= mDone.size()) {
+            lock.unlock();
+            return false;
+        }
         *index = mNext++;
+        lock.unlock();
         return true;
+    }
+    void giveBack(std::vector<QByteArray>&& archives) {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (QByteArray& a : archives)
+            mSpent.push_back(std::move(a));
     }
     // For the caller waiting on file `wanted`: a file to convert itself
     // (true), or false once `wanted` is done.
@@ -489,6 +522,7 @@ private:
     std::mutex mLock;
     std::condition_variable mChanged;
     std::vector<bool> mDone;
+    std::vector<QByteArray> mSpent;
     size_t mNext = 0, mTaken = 0;
     const size_t mAhead;
 };
@@ -506,16 +540,24 @@ void VXPresetConverter::convertFolderFiles(std::vector<FolderFile>* files,
     FolderWork claims(work.size(), std::max<size_t>(kSaveBatch, 16 * (workers + 1)));
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (size_t w = 0; w < workers; ++w)
-        threads.emplace_back([&claims, &work] {
-            tConverterWorker = true;
-            VXPresetConverter worker;
-            size_t i = 0;
-            while (claims.claimForWorker(&i)) {
-                worker.convertFolderFile(work[i]);
-                claims.finished(i);
-            }
-        });
+    for (size_t w = 0; w < workers; ++w) {
+        // A worker that cannot be made leaves its share to the others and
+        // this thread.
+        std::thread t;
+        if (!VXThreads::tryStart(&t, "converting legacy presets", [&claims, &work] {
+                tConverterWorker = true;
+                VXPresetConverter worker;
+                size_t i = 0;
+                while (claims.claimForWorker(&i)) {
+                    worker.convertFolderFile(work[i]);
+                    claims.finished(i);
+                }
+            }))
+            break;
+        threads.push_back(std::move(t));
+    }
+    if (!threads.empty())
+        mGiveBack = [&claims](std::vector<QByteArray>&& a) { claims.giveBack(std::move(a)); };
     size_t next = 0;
     for (FolderFile& f : *files) {
         if (!f.exists) {
@@ -528,6 +570,7 @@ void VXPresetConverter::convertFolderFiles(std::vector<FolderFile>* files,
         done(f);
         pumpEvents();
     }
+    mGiveBack = nullptr;
     for (std::thread& t : threads)
         t.join();
 }
@@ -588,7 +631,7 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
                                 u8(category).constData());
             } else {
                 // The category is found (or made) once a folder.
-                VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, f.archive.get()));
+                VXNDPresetOwner preset(createPresetWrapper(folderCategory.get(), name, f.archive));
                 if (!preset) {
                     ++mErrors;
                     VXLogWithParams(kVXLogInitFailure, kLogCategory, 0,
@@ -599,7 +642,7 @@ bool VXPresetConverter::convertLegacyPresets(QString rootFolder) {
                     if (pending.size() >= kSaveBatch) savePending(&pending);
                 }
             }
-            f.archive = CFRef<CFDataRef>();
+            f.archive = QByteArray();
         });
         savePending(&pending);
         pumpEvents();

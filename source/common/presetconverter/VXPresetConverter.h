@@ -29,6 +29,7 @@
 // folder's order: the outcome and the log are the same with any number of
 // workers.
 
+#include <QByteArray>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -155,7 +156,7 @@ private:
         QString name, path;
         bool exists = false; // in its category already: not converted
         enum Outcome { kNoLayers, kNothingConverts, kNoArchive, kArchived } outcome = kNoLayers;
-        CFRef<CFDataRef> archive;
+        QByteArray archive;
         std::vector<std::string> log;
     };
     // Reads, converts and archives one file with this converter (on any
@@ -164,6 +165,12 @@ private:
     // Converts the files (on the workers and the calling thread) and hands
     // each to `done` on the calling thread, in their order.
     void convertFolderFiles(std::vector<FolderFile>* files, const std::function<void(FolderFile&)>& done);
+    // While a folder converts: takes the stored presets' archives, which the
+    // workers made, back to the workers to be freed there (freeing them here
+    // would wait on the workers' memory).
+    std::function<void(std::vector<QByteArray>&&)> mGiveBack;
+    VXNDPresetWrapper* createPresetWrapper(VXNDPresetCategory* category, const QString& presetName,
+                                           const QByteArray& archive);
     void convertCurves(const CXPresetCurves* curves, VXCoreStackBundleCurvesData* data);
     void applyBlendingOptions(CXFilterData* data, VXCoreStackBundle* bundle);
     // The layer's mask points as the bundle's mask.

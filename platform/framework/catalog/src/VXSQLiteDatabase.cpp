@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -667,6 +670,123 @@ VXSQLiteDatabase::~VXSQLiteDatabase() {
     close();
 }
 
+// ---------------------------------------------------------------- checkpoints
+
+// The thread that copies the log into the database, on a connection of its
+// own. The writing connection's log hook wakes it.
+struct VXSQLiteDatabase::Checkpointer {
+    // SQLite's own mark, and the size at which a commit copies the log
+    // itself because the thread falls behind.
+    static constexpr int kMarkPages = 1000;
+    static constexpr int kInlinePages = 4 * kMarkPages;
+
+    sqlite3* db = nullptr;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool wanted = false, stop = false, held = false, copying = false;
+    bool failureLogged = false;
+    QString path;
+
+    void run() {
+        std::unique_lock<std::mutex> l(lock);
+        for (;;) {
+            changed.wait(l, [this] { return stop || (wanted && !held); });
+            if (stop) return;
+            wanted = false;
+            copying = true;
+            l.unlock();
+            // Passive: never waits for readers or the writer, copies what
+            // it can; the next wake copies the rest.
+            const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            l.lock();
+            copying = false;
+            changed.notify_all();
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && !failureLogged) {
+                failureLogged = true;
+                VXLogWithParams(kVXLogError, "SQLite", codeOf(rc),
+                                "The log of the database %s cannot be copied into it: %s", qPrintable(path),
+                                sqlite3_errstr(rc));
+            }
+        }
+    }
+
+    static int logHook(void* context, sqlite3* writer, const char* name, int pages) {
+        auto* self = static_cast<Checkpointer*>(context);
+        if (pages >= kInlinePages) {
+            // Behind: this commit copies, as SQLite's own hook would.
+            sqlite3_wal_checkpoint_v2(writer, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kMarkPages) {
+            std::lock_guard<std::mutex> l(self->lock);
+            self->wanted = true;
+            self->changed.notify_all();
+        }
+        return SQLITE_OK;
+    }
+};
+
+VXResult VXSQLiteDatabase::startBackgroundCheckpoints() {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mDb) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    // A file this connection cannot write has no log to copy.
+    if (mCheckpointer || sqlite3_db_readonly(mDb, "main") != 0) return kVXNoErr;
+    auto c = std::make_unique<Checkpointer>(); // owned by the database once it runs
+    c->path = mPath;
+    const int rc = sqlite3_open_v2(native(mPath).constData(), &c->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        VXLogWithParams(kVXLogError, "SQLite", kVXErrFileOpen,
+                        "The database %s cannot be opened for copying its log: %s", qPrintable(mPath),
+                        c->db ? sqlite3_errmsg(c->db) : "no memory");
+        if (c->db) sqlite3_close(c->db);
+        return kVXErrFileOpen;
+    }
+    // The copying connection never copies on its own account, and reads
+    // the file once so that it opens its log.
+    sqlite3_wal_autocheckpoint(c->db, 0);
+    sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    Checkpointer* self = c.get();
+    if (!VXThreads::tryStart(&c->thread, "copying a database log", [self] { self->run(); })) {
+        // Logged there; the commits copy as before.
+        sqlite3_close(c->db);
+        return kVXErrSystemObject;
+    }
+    // Replaces SQLite's own hook (the one the 1,000-page mark sets).
+    sqlite3_wal_hook(mDb, &Checkpointer::logHook, self);
+    mCheckpointer = c.release();
+    return kVXNoErr;
+}
+
+void VXSQLiteDatabase::holdBackgroundCheckpoints() {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mCheckpointer) return;
+    std::unique_lock<std::mutex> l(mCheckpointer->lock);
+    mCheckpointer->held = true;
+    mCheckpointer->changed.wait(l, [this] { return !mCheckpointer->copying; });
+}
+
+void VXSQLiteDatabase::resumeBackgroundCheckpoints() {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mCheckpointer) return;
+    std::lock_guard<std::mutex> l(mCheckpointer->lock);
+    mCheckpointer->held = false;
+    mCheckpointer->changed.notify_all();
+}
+
+void VXSQLiteDatabase::stopBackgroundCheckpoints() {
+    if (!mCheckpointer) return;
+    if (mDb) sqlite3_wal_autocheckpoint(mDb, Checkpointer::kMarkPages); // SQLite's own hook again
+    {
+        std::lock_guard<std::mutex> l(mCheckpointer->lock);
+        mCheckpointer->stop = true;
+        mCheckpointer->changed.notify_all();
+    }
+    mCheckpointer->thread.join();
+    sqlite3_close(mCheckpointer->db);
+    delete mCheckpointer;
+    mCheckpointer = nullptr;
+}
+
 VXResult VXSQLiteDatabase::openReader(const QString& path) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     close();
@@ -690,6 +810,8 @@ VXResult VXSQLiteDatabase::openReader(const QString& path) {
 
 void VXSQLiteDatabase::close() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // Before the last connection closes (which copies the rest of the log).
+    stopBackgroundCheckpoints();
     if (mStatements) mStatements->finalizeAll();
     mStatements.reset();
     if (mDb) sqlite3_close_v2(mDb);
@@ -878,8 +1000,9 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
 
 VXResult VXSQLiteDatabase::begin() {
     if (!mBatch) return execScript("BEGIN IMMEDIATE");
+    // Prepared once a depth: a batch runs one for every write.
     const std::string sql = "SAVEPOINT vx_batch_" + std::to_string(mSavepoints + 1);
-    if (VXResult err = execScript(sql.c_str())) return err;
+    if (VXResult err = prepare(sql.c_str()).exec()) return err;
     ++mSavepoints;
     return kVXNoErr;
 }
@@ -888,7 +1011,7 @@ VXResult VXSQLiteDatabase::commit() {
     if (!mBatch) return execScript("COMMIT");
     if (mSavepoints <= 0) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     const std::string sql = "RELEASE vx_batch_" + std::to_string(mSavepoints);
-    if (VXResult err = execScript(sql.c_str())) return err;
+    if (VXResult err = prepare(sql.c_str()).exec()) return err;
     --mSavepoints;
     return kVXNoErr;
 }

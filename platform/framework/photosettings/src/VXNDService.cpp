@@ -241,6 +241,10 @@ VXResult VXNDService::open(VXNDServiceParams* params) {
                         "The settings database was converted from version %d to version %d.", version,
                         latestVersion());
     }
+    // Presets and settings are written in long runs (a folder of presets
+    // converted, a batch of photos): their log is copied into the file
+    // beside them. Without it the commits copy it themselves.
+    d->db.startBackgroundCheckpoints();
     return kVXNoErr;
 }
 
@@ -589,6 +593,8 @@ VXResult VXNDService::updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bo
 
 VXResult VXNDService::pause() {
     VX_ND_GUARD();
+    // The file stays as it is until resume.
+    d->db.holdBackgroundCheckpoints();
     d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
     d->paused = true;
     return kVXNoErr;
@@ -596,6 +602,7 @@ VXResult VXNDService::pause() {
 
 VXResult VXNDService::resume() {
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->db.resumeBackgroundCheckpoints();
     d->paused = false;
     return kVXNoErr;
 }
@@ -608,6 +615,7 @@ VXResult VXNDService::shutdown() {
     {
         std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
         if (d->shutDown) return kVXNoErr;
+        d->db.holdBackgroundCheckpoints();
         if (d->db.isOpen()) d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
         d->db.close();
         d->shutDown = true;
@@ -1067,7 +1075,8 @@ VXResult VXNDService::getPresetCopy(const QString& id, VXNDPresetWrapper** prese
     return kVXNoErr;
 }
 
-VXResult VXNDService::storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed) {
+VXResult VXNDService::storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed,
+                                  const QString& modified) {
     if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (preset->name().trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     *existed = false;
@@ -1084,7 +1093,9 @@ VXResult VXNDService::storePreset(VXNDPresetWrapper* preset, bool mustExist, boo
         c.bind(1, category);
         if (!c.next()) return VXLogEvent(c.error() ? c.error() : kVXErrBadArgument, __FILE__, __LINE__);
     }
-    if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A new identifier has no memberships to replace.
+    const bool fresh = id.isEmpty();
+    if (fresh) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The record and its memberships change together or not at all.
     if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
     VXSQLiteStatement s =
@@ -1094,12 +1105,12 @@ VXResult VXNDService::storePreset(VXNDPresetWrapper* preset, bool mustExist, boo
         .bind(2, preset->name())
         .bind(3, preset->data())
         .bind(4, preset->isFactory() ? 1 : 0)
-        .bind(5, nowText())
+        .bind(5, modified.isEmpty() ? nowText() : modified)
         .bind(6, preset->usage())
         .bind(7, preset->isVisibleToUser() ? 1 : 0)
         .bind(8, joinIDs(preset->pluginIDs()));
     VXResult err = s.exec();
-    if (!err) {
+    if (!err && !fresh) {
         VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE preset_id = ?");
         m.bind(1, id);
         err = m.exec();
@@ -1145,11 +1156,13 @@ VXResult VXNDService::savePresets(const std::vector<VXNDPresetWrapper*>& presets
         // Each preset is a savepoint of the one transaction: a preset that
         // fails is undone alone.
         const bool own = !d->db.inBatch();
+        // One time for the batch: its presets are stored together.
+        const QString now = nowText();
         if (own)
             if (VXResult err = d->db.beginBatch()) return VXLogEvent(err, __FILE__, __LINE__);
         for (size_t i = 0; i < presets.size(); ++i) {
             bool existed = false;
-            VXResult err = presets[i] ? storePreset(presets[i], false, &existed)
+            VXResult err = presets[i] ? storePreset(presets[i], false, &existed, now)
                                       : VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
             if (results) (*results)[i] = err;
             if (err) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -1012,6 +1013,57 @@ TEST(CatalogDatabase, ABatchCommitsItsWritesTogetherAndUndoesAFailedOneAlone) {
     ASSERT_EQ(insert(4), kVXNoErr);
     ASSERT_EQ(db.commit(), kVXNoErr);
     EXPECT_EQ(rowsSeenByOthers(), "1,3,4");
+}
+
+// Copied in the background, the log reaches the database file without the
+// writer copying it at SQLite's mark; held, nothing is copied until the
+// writer finds the log four times past the mark and copies it itself; every
+// commit is in the file after it is closed and opened again.
+TEST(CatalogDatabase, TheLogCopiedInTheBackgroundKeepsEveryCommitAndStaysBounded) {
+    const QString file = testfiles::tempRoot("catalog-") + "/background.db";
+    VXSQLiteDatabase db;
+    const std::vector<VXSQLiteMigration> schema = {{1, "CREATE TABLE t (k INTEGER PRIMARY KEY, v BLOB);"}};
+    ASSERT_EQ(db.open(file, schema, false, "test", nullptr, nullptr), kVXNoErr);
+    ASSERT_EQ(db.startBackgroundCheckpoints(), kVXNoErr);
+    EXPECT_TRUE(db.backgroundCheckpoints());
+    const qint64 empty = QFileInfo(file).size();
+    int next = 0;
+    // Transactions of 50 rows of about a page each.
+    auto write = [&db, &next](int rows) {
+        std::lock_guard<std::recursive_mutex> lock(db.mutex());
+        for (int end = next + rows; next < end;) {
+            ASSERT_EQ(db.begin(), kVXNoErr);
+            for (int i = 0; i < 50; ++i, ++next) {
+                VXSQLiteStatement s = db.prepare("INSERT INTO t(k, v) VALUES(?, ?)");
+                s.bind(1, next).bind(2, QByteArray(4000, char('a' + next % 26)));
+                ASSERT_EQ(s.exec(), kVXNoErr);
+            }
+            ASSERT_EQ(db.commit(), kVXNoErr);
+        }
+    };
+    db.holdBackgroundCheckpoints();
+    write(1500); // past the mark: the writer leaves the copy to the thread
+    EXPECT_EQ(QFileInfo(file).size(), empty);
+    db.resumeBackgroundCheckpoints();
+    // The thread copies now; waited for, never timed.
+    for (int i = 0; i < 6000 && QFileInfo(file).size() < qint64(1500) * 4096; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(QFileInfo(file).size(), qint64(1500) * 4096);
+    db.holdBackgroundCheckpoints();
+    const qint64 copied = QFileInfo(file).size();
+    write(4500); // four times past the mark: the writer copies itself
+    EXPECT_GT(QFileInfo(file).size(), copied + qint64(3000) * 4096);
+    EXPECT_LT(QFileInfo(file + "-wal").size(), qint64(4 * 1000 + 200) * (4096 + 24) + 32);
+    db.resumeBackgroundCheckpoints();
+    db.close();
+    EXPECT_FALSE(db.backgroundCheckpoints());
+    ASSERT_EQ(db.open(file, schema, false, "test", nullptr, nullptr), kVXNoErr);
+    VXSQLiteStatement count = db.prepare("SELECT count(*), sum(length(v)), min(k), max(k) FROM t");
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.int64(0), 6000);
+    EXPECT_EQ(count.int64(1), qint64(6000) * 4000);
+    EXPECT_EQ(count.int64(2), 0);
+    EXPECT_EQ(count.int64(3), 5999);
 }
 
 // The catalog's batch: photos added in it show to others only at its end.

@@ -17,6 +17,7 @@
 #include "StackTestSupport.h"
 #include "VXPresetConverter.h"
 #include "log_capture.h"
+#include "thread_shortage.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
@@ -238,6 +239,34 @@ TEST(VXPresetConverter, AFolderConvertsAlikeOnAnyNumberOfWorkers) {
         EXPECT_EQ(run.log, alone.log) << workers;
         EXPECT_TRUE(run.archives == alone.archives) << workers;
     }
+}
+
+// Where no thread can be made the caller converts the whole folder (and
+// the store copies its log itself): every preset comes in.
+TEST(VXPresetConverter, WithoutNewThreadsAFolderConvertsOnTheCaller) {
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    for (const char* name : {"Warm Film", "Glow Only", "Old Toner", "No Layers"})
+        copyFixture(QString::fromLatin1(name) + ".VXEffects", shared.filePath("Presets/Film"));
+    scalora_test::handToUnprivilegedUser(QFile::encodeName(shared.path()).toStdString());
+    const QByteArray tmp = QFile::encodeName(shared.path());
+    const QString root = shared.filePath("Presets");
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&tmp, &root] {
+        qputenv("TMPDIR", tmp);
+        Store store;
+        VXPresetConverter converter;
+        converter.setWorkerThreads(3);
+        converter.convertLegacyPresets(root);
+        if (converter.lastReport() !=
+            QLatin1String(
+                "Legacy Effects Conversion Report.  Old Presets Found: 4. Converted: 3.  Errors: 1."))
+            return 11;
+        return store.names("Film") == QStringList{"Glow Only", "Old Toner", "Warm Film"} ? 0 : 12;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind)
+        GTEST_FAIL() << "the process limit did not stop thread creation here";
+    EXPECT_TRUE(outcome.exited) << outcome.describe();
+    EXPECT_EQ(outcome.code, 0) << outcome.describe();
 }
 
 TEST(VXPresetConverter, SingleFileAnswersAndTheReplaceRule) {

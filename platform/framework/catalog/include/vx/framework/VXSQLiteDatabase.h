@@ -122,6 +122,23 @@ public:
     VXResult beginBatch();
     VXResult commitBatch();
     bool inBatch() const { return mBatch; }
+    // Copies the write-ahead log into the database file on a thread of its
+    // own (a second connection) instead of in the commit that grows the log
+    // past SQLite's mark of 1,000 pages: a long run of writes no longer
+    // waits for the copies and their syncs. A commit that finds the log four
+    // times past the mark still copies it itself, so the log stays bounded.
+    // A commit is as safe as before: the copy only moves pages that are in
+    // the log already, syncing the log first and the file after as SQLite's
+    // own copy does. Stopped by close. 1201 when the second
+    // connection cannot be opened, 1 when no thread can be made (the
+    // commits then copy as before).
+    VXResult startBackgroundCheckpoints();
+    bool backgroundCheckpoints() const { return mCheckpointer != nullptr; }
+    // Waits for a copy under way and holds further ones until
+    // resumeBackgroundCheckpoints (a paused database's file is not written
+    // while someone copies it).
+    void holdBackgroundCheckpoints();
+    void resumeBackgroundCheckpoints();
     qint64 lastInsertRowId() const;
     int changes() const;
     // A collation for this connection's statements (UTF-8 texts; replaces
@@ -168,6 +185,9 @@ private:
     bool mBatch = false;
     int mSavepoints = 0; // open savepoints inside the batch
     std::shared_ptr<VXSQLiteStatementCache> mStatements;
+    struct Checkpointer;
+    Checkpointer* mCheckpointer = nullptr; // owned
+    void stopBackgroundCheckpoints();
 };
 
 // A text for a LIKE pattern whose own wildcards and escape character are

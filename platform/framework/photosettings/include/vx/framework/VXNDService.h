@@ -617,7 +617,9 @@ private:
                                  const QByteArray& archive, bool factory);
 
     // One preset's record and memberships; the caller holds the lock.
-    VXResult storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed);
+    // modified: the time stored with it (empty: now).
+    VXResult storePreset(VXNDPresetWrapper* preset, bool mustExist, bool* existed,
+                         const QString& modified = QString());
 
     struct Impl;
     std::unique_ptr<Impl> d;
