@@ -18,6 +18,7 @@
 #include "sxpluginwizard.h"
 #include "sxsimplebatchmgr.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -77,20 +78,7 @@ void SXConduitHost::warning(const QString& title, const QString& text) {
 }
 
 void SXConduitHost::quitApplication() {
-    if (SXSettings::sharedInstance()->leaveOpenAfterConduitCompletes()) {
-        for (QMainWindow* w : mainWindows())
-            w->showMinimized();
-        return;
-    }
-    // Closing the main window runs the application's own quit path (which
-    // refuses while work is under way); without one the event loop ends.
-    const QList<QMainWindow*> windows = mainWindows();
-    if (windows.isEmpty()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
-        return;
-    }
-    for (QMainWindow* w : windows)
-        QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    SXUtils::quitApplication();
 }
 
 // --- Catalog ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "vx/core/VXResult.h"
 
 class KMFSettings;
+class QByteArray;
 class VXExploreKey;
 class VXPhotoLocation;
 class VXQtPath;
@@ -28,6 +29,8 @@ class QUrl;
 class QWidget;
 
 struct VXRect;
+struct VXColorProfile;
+using VXColorProfileRef = VXColorProfile*;
 
 class SXUtils {
 public:
@@ -48,6 +51,8 @@ public:
     // window property (colour managers set it); its data are kept in a file
     // of the cache folder, whose absolute path is the answer.
     static VXResult getMonitorColorProfile(QWidget* widget, QString* profileName);
+    // The colour profile of that monitor (the caller releases it).
+    static VXResult createMonitorColorProfile(QWidget* widget, VXColorProfileRef* profile);
     // The ICC files the system's colour manager (colord, on the system bus)
     // keeps for printers ("output-device" profiles); empty when it cannot
     // be reached within a short wait. installColordPrinterProfiles makes
@@ -94,6 +99,13 @@ public:
     // an empty or unknown name the index of the sRGB display profile (-1
     // when that is missing too).
     static int32_t findColorProfileIndex(const QComboBox* combo, const QString& name);
+    // A profile box's answer to a chosen entry: for the "Import Color
+    // Profile..." entry, imports a profile (importColorProfile), inserts it
+    // above the entry when the box does not hold it, and selects it; when
+    // nothing was imported the previous choice (else sRGB) is selected
+    // again. Signals blocked while the box changes. Other entries: nothing.
+    static void handleColorProfileSelection(QWidget* parent, QComboBox* combo, const QString& chosen,
+                                            const QString& previous);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
     // Opens a file or folder with what the desktop offers (its desktop
@@ -160,6 +172,18 @@ public:
     // personalities keep theirs with the effects product); null for an
     // empty or unknown one.
     static KMFSettings* createSettingsForProductName(const QString& name);
+    // The settings store of one version of a product (the previous
+    // version's: kVXPreviousProductVersionNumber); null without it.
+    static KMFSettings* createSettingsForProductVersion(int32_t productID, const QString& version);
+    // The end of a hand-off from the catalog application: with
+    // "LeaveOpenAfterConduitCompletes" on, the main windows are minimised a
+    // moment later (once the reply has gone out) and the application runs
+    // on; otherwise the main windows close (the application's own quit
+    // path), or the event loop ends when there are none.
+    static void quitApplication();
+    // The catalog application's window is never on this desktop: logs that
+    // and answers 0 (nothing to bring forward).
+    static int32_t bringLightroomToFront();
     static KMFSettings* createSettingsForPlugin(const QString& pluginID);
 
     // ---- The clipboard (GUI thread; sxutilsclipboard.cpp) ----
@@ -257,6 +281,42 @@ public:
     static bool confirmSyncPreviews(const QList<VXExploreKey>& keys);
     static bool confirmSyncPreviewsForLocations(const QList<VXPhotoLocation*>& locations);
 
+    // ---- Catalog items and image files
+    // False when the item of the GUID, or for a version its original, is a
+    // cloud-sync object; true when the catalog has no such item (or cannot
+    // tell).
+    static bool isLocalItem(const QString& guid);
+    // The catalog photo of the key is a cloud-sync object, or a multi-layer
+    // file of our layered format; false when it cannot be read.
+    static bool isCloudPhoto(const VXExploreKey& key);
+    static bool isMultiLayerPhoto(const VXExploreKey& key);
+    // The photo's stored edit settings (any module's): the settings key
+    // they are kept under and their data, both empty when it has none. 1063
+    // without a running catalog, 1016 for a key with no photo.
+    static VXResult getPhotoSettingsData(const VXExploreKey& key, QString* settingsKey, QByteArray* data);
+    // The image-format type of a path by its extension; 0 when unknown or
+    // the text is no local path.
+    static int32_t imageFormatTypeForPath(const QString& path);
+    // The locations that are files, in order.
+    static QList<VXPhotoLocation*> fileLocationsOnly(const QList<VXPhotoLocation*>& locations);
+    // The scale of a photo's sync proxy from its size (0 for an item
+    // without dimensions): long sides below 4000 pixels render at 2000
+    // pixels (never above 1), up to 8001 at half, beyond at 4000 pixels.
+    static double syncProxyScale(int32_t width, int32_t height);
+    // Renders the photo's sync proxy into memory at that scale through the
+    // renderer the application installs (the document saver's proxy);
+    // 1025 without one.
+    using SyncProxyRenderer =
+        std::function<VXResult(const VXExploreKey& key, double scale, int32_t threads, QByteArray* data)>;
+    static void setSyncProxyRenderer(SyncProxyRenderer renderer);
+    static VXResult createSyncProxyData(const VXExploreKey& key, int32_t threads, QByteArray* data);
+
+    // ---- Folders of the product family
+    // The per-user and the shared data folders of the layers product the
+    // family keeps its common data under; 0, or -1 when there is none.
+    static int32_t getUserAppDataPath(QString* path);
+    static int32_t getSystemDataPath(QString* path);
+
     // The text of an export or batch report: how many photos were written,
     // how many steps failed (the Show Log button is offered only when some
     // did) and how many were written under a new name; `what` is the word
@@ -278,6 +338,8 @@ public:
     // a validation fills it before it can be hovered); false for another
     // menu.
     static bool refillExportWithPresetMenu(QMenu* menu);
+    // The same under the name the menu views use.
+    static bool fillExportWithPresetMenu(QMenu* menu) { return refillExportWithPresetMenu(menu); }
     // Rebuilds a soft-proof Profiles menu: the installed ICC profiles by
     // display name (and, with `printerProfiles`, a separator and the
     // printer profiles), each enabled as `enabled` and running `choose`

@@ -156,6 +156,33 @@ VXResult SXUtils::fillColorProfileComboBox(QComboBox* combo, const QString& sele
     return kVXNoErr;
 }
 
+void SXUtils::handleColorProfileSelection(QWidget* parent, QComboBox* combo, const QString& chosen,
+                                          const QString& previous) {
+    const QString entry = tr("Import Color Profile...");
+    if (!combo || chosen != entry) return;
+    const QString imported = importColorProfile(parent);
+    const bool blocked = combo->blockSignals(true);
+    if (!imported.isEmpty() && combo->findData(imported) < 0) {
+        // Above the import entry (and the separator before it).
+        const int at = combo->findText(entry);
+        combo->insertItem(std::max(0, (at < 0 ? combo->count() : at) - 1), imported, imported);
+    }
+    // The imported profile; without one the choice before (else sRGB).
+    int index = imported.isEmpty() ? -1 : combo->findData(imported);
+    if (index < 0 && !previous.isEmpty()) index = combo->findData(previous);
+    if (index < 0) index = findColorProfileIndex(combo, QString());
+    combo->setCurrentIndex(std::max(0, index));
+    combo->blockSignals(blocked);
+}
+
+VXResult SXUtils::createMonitorColorProfile(QWidget* widget, VXColorProfileRef* profile) {
+    if (!profile) return kVXErrNullObject;
+    *profile = nullptr;
+    QString name;
+    if (VXResult err = getMonitorColorProfile(widget, &name)) return err;
+    return VXColorProfileCreateDeviceNamed(name.toUtf8().constData(), profile);
+}
+
 int32_t SXUtils::findColorProfileIndex(const QComboBox* combo, const QString& name) {
     if (!combo) return -1;
     const auto find = [combo](const QString& wanted) {

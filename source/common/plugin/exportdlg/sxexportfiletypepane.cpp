@@ -296,24 +296,7 @@ void SXExportFileTypePane::onReset() {
 }
 
 void SXExportFileTypePane::onColorProfileChanged(const QString& text) {
-    if (text == kImportProfile) {
-        const QString imported = SXUtils::importColorProfile(messageParent());
-        QString select = imported;
-        if (!imported.isEmpty() && mColorProfileComboBox->findData(imported) < 0) {
-            const int separator = mColorProfileComboBox->count() - 2;
-            const bool blocked = mColorProfileComboBox->blockSignals(true);
-            mColorProfileComboBox->insertItem(std::max(0, separator), imported, imported);
-            mColorProfileComboBox->blockSignals(blocked);
-        }
-        if (select.isEmpty()) {
-            SXSettings* settings = SXSettings::sharedInstance();
-            select = settings && !settings->sRGBDisplayName().isEmpty() ? settings->sRGBDisplayName()
-                                                                        : kPngProfile;
-        }
-        int index = mColorProfileComboBox->findData(select);
-        if (index < 0) index = 0;
-        mColorProfileComboBox->setCurrentIndexAndBlockSignals(index);
-    }
+    SXUtils::handleColorProfileSelection(messageParent(), mColorProfileComboBox, text, QString());
     emit paramsChanged();
 }
 

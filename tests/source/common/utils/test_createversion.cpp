@@ -17,6 +17,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
+#include "sxutils.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -343,3 +344,77 @@ TEST_F(CreateVersion, APhotoWithoutAFreeNameFailsAndTheOthersAreMade) {
 }
 
 } // namespace
+
+// The catalog questions of the shared utilities: local or cloud, a
+// version by its original, layered files, stored settings, the sync
+// proxy's scale by the photo's size.
+TEST_F(CreateVersion, ItemQuestionsFollowTheCatalogAndAVersionFollowsItsOriginal) {
+    const VXExploreKey a = photo("IMG_0001.jpg");
+    const VXExploreKey b = photo("IMG_0002.jpg");
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(a, "IMG_0001v1.jpg", &version), kVXNoErr);
+    EXPECT_TRUE(SXUtils::isLocalItem(guidOf(a)));
+    EXPECT_TRUE(SXUtils::isLocalItem(guidOf(version)));
+    EXPECT_TRUE(SXUtils::isLocalItem("no-such-item"));
+    // The original becomes a cloud-sync photo: its version is not local
+    // either, though it is no cloud object itself.
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(a, 0, &item), kVXNoErr);
+    item->setNimbrel(true);
+    ASSERT_EQ(catalog()->update(item, kVXExploreWriteCloud, "test"), kVXNoErr);
+    item->Release();
+    EXPECT_FALSE(SXUtils::isLocalItem(guidOf(a)));
+    EXPECT_FALSE(SXUtils::isLocalItem(guidOf(version)));
+    EXPECT_TRUE(SXUtils::isCloudPhoto(a));
+    EXPECT_FALSE(SXUtils::isCloudPhoto(version));
+    EXPECT_FALSE(SXUtils::isCloudPhoto(VXExploreKey()));
+    EXPECT_FALSE(SXUtils::isMultiLayerPhoto(b));
+
+    // Stored settings come back with their key; none leaves both empty.
+    const QByteArray grain = grainSettings();
+    ASSERT_EQ(settings()->setSettingForPhoto(guidOf(b), grain, QString(), QString()), kVXNoErr);
+    QString key = "stale";
+    QByteArray data = "stale";
+    EXPECT_EQ(SXUtils::getPhotoSettingsData(b, &key, &data), kVXNoErr);
+    EXPECT_EQ(data, grain);
+    EXPECT_EQ(SXUtils::getPhotoSettingsData(version, &key, &data), kVXNoErr);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(key.isEmpty());
+    EXPECT_EQ(SXUtils::getPhotoSettingsData(VXExploreKey(), &key, &data), kVXErrNotFound);
+
+    // The sync proxy renders at the scale of the photo's size; without a
+    // renderer nothing is pretended.
+    QByteArray proxy;
+    EXPECT_EQ(SXUtils::createSyncProxyData(b, 2, &proxy), kVXErrNotSupported);
+    const struct {
+        int32_t width, height;
+        double scale;
+    } rows[] = {{6000, 4000, 0.5},
+                {3000, 2000, 2000.0 / 3000},
+                {1600, 1200, 1.0},
+                {12000, 8000, 4000.0 / 12000},
+                {0, 0, 0.5}};
+    double rendered = 0;
+    SXUtils::setSyncProxyRenderer([&](const VXExploreKey& k, double scale, int32_t threads, QByteArray* out) {
+        EXPECT_EQ(k, b);
+        EXPECT_EQ(threads, 2);
+        rendered = scale;
+        *out = "proxy";
+        return kVXNoErr;
+    });
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.width);
+        ASSERT_EQ(catalog()->readCopy(b, 0, &item), kVXNoErr);
+        VXExploreMetadata meta = item->metadata();
+        meta.width = r.width;
+        meta.height = r.height;
+        item->setMetadata(meta);
+        ASSERT_EQ(catalog()->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+        item->Release();
+        EXPECT_EQ(SXUtils::createSyncProxyData(b, 2, &proxy), kVXNoErr);
+        EXPECT_DOUBLE_EQ(rendered, r.scale);
+        EXPECT_EQ(proxy, QByteArray("proxy"));
+        EXPECT_DOUBLE_EQ(SXUtils::syncProxyScale(r.width, r.height), r.scale);
+    }
+    SXUtils::setSyncProxyRenderer({});
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -178,6 +180,98 @@ TEST(SXUtils, SettingsForAProductAreNamedByTheRegistry) {
     EXPECT_EQ(store->applicationName(), VXQtStringFromCF(VXProductGetPrefName(product)));
     for (int32_t unknown : {0, -1, 100000})
         EXPECT_EQ(SXUtils::createSettingsForProduct(unknown), nullptr) << unknown;
+}
+
+TEST(SXUtils, SettingsOfThePreviousVersionFoldersOfTheFamilyAndTheCatalogApplication) {
+    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
+    ASSERT_NE(product, nullptr);
+    const int32_t id = VXProductGetID(product);
+    std::unique_ptr<KMFSettings> current(SXUtils::createSettingsForProduct(id));
+    std::unique_ptr<KMFSettings> previous(
+        SXUtils::createSettingsForProductVersion(id, VXQtStringFromCF(kVXPreviousProductVersionNumber)));
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(previous);
+    EXPECT_NE(previous->applicationName(), current->applicationName());
+    EXPECT_EQ(SXUtils::createSettingsForProductVersion(id, "1999"), nullptr);
+    EXPECT_EQ(SXUtils::createSettingsForProductVersion(0, QString()), nullptr);
+
+    QString user, shared;
+    ASSERT_EQ(SXUtils::getUserAppDataPath(&user), 0);
+    ASSERT_EQ(SXUtils::getSystemDataPath(&shared), 0);
+    EXPECT_TRUE(user.startsWith(qEnvironmentVariable("XDG_DATA_HOME")) ||
+                user.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")) || user.startsWith(QDir::homePath()))
+        << user.toStdString();
+    EXPECT_NE(user, shared);
+    EXPECT_EQ(SXUtils::bringLightroomToFront(), 0);
+
+    const struct {
+        const char* path;
+        bool known;
+    } types[] = {{"/photos/a.JPG", true},
+                 {"/photos/a.tif", true},
+                 {"/photos/a.unknown", false},
+                 {"relative/a.jpg", false},
+                 {"", false}};
+    for (const auto& t : types)
+        EXPECT_EQ(SXUtils::imageFormatTypeForPath(t.path) != 0, t.known) << t.path;
+}
+
+TEST(SXUtils, AnImportChosenInAProfileBoxIsInsertedAndSelectedAndACancelGoesBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString srgb = QString::fromUtf8(kVXColorProfileDisplayNameSRGB);
+    auto makeBox = [&](QComboBox* box) {
+        box->addItem(srgb, srgb);
+        box->addItem("Adobe RGB (1998)", "Adobe RGB (1998)");
+        box->insertSeparator(box->count());
+        box->addItem("Import Color Profile...");
+    };
+    QString answer;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+        if (r.kind != QLatin1String("open-file") || answer.isEmpty()) return false;
+        *value = answer;
+        return true;
+    });
+    // A profile file to import: the standard Adobe RGB data under another name.
+    VXColorProfileOwner wide;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, wide.out()), kVXNoErr);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(wide.get(), &size);
+    const QString file = dir.filePath("Linear.icc");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(icc), qint64(size));
+    }
+    const QString wideName = QString::fromStdString(VXColorProfileGetDisplayName(wide.get()));
+
+    QComboBox box;
+    makeBox(&box);
+    int changes = 0;
+    QObject::connect(&box, qOverload<int>(&QComboBox::currentIndexChanged), [&] { ++changes; });
+    // Another entry: nothing happens.
+    SXUtils::handleColorProfileSelection(nullptr, &box, "Adobe RGB (1998)", srgb);
+    EXPECT_EQ(box.count(), 4);
+    // Imported: above the separator, selected, without a signal.
+    answer = file;
+    box.setCurrentIndex(3);
+    changes = 0;
+    SXUtils::handleColorProfileSelection(nullptr, &box, "Import Color Profile...", srgb);
+    EXPECT_EQ(box.count(), 5);
+    EXPECT_EQ(box.itemData(2).toString(), wideName);
+    EXPECT_EQ(box.currentIndex(), 2);
+    EXPECT_EQ(changes, 0);
+    // Cancelled: the choice before comes back, else sRGB.
+    answer.clear();
+    box.setCurrentIndex(4);
+    SXUtils::handleColorProfileSelection(nullptr, &box, "Import Color Profile...", "Adobe RGB (1998)");
+    EXPECT_EQ(box.currentData().toString(), "Adobe RGB (1998)");
+    box.setCurrentIndex(4);
+    SXUtils::handleColorProfileSelection(nullptr, &box, "Import Color Profile...", QString());
+    EXPECT_EQ(box.currentData().toString(), srgb);
+    EXPECT_EQ(box.count(), 5);
+    TessolDialogSeam::setValueResponder({});
+    QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + "/color/icc/Linear.icc");
 }
 
 // Paths reach the desktop as local-file URLs: "#", "?" and "%" in a name are
