@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         BRFindSimilarGridModel shown;
         QTableView bare;
         bare.resize(800, 600);
-        bare.setModel(&shown);
+        bare.setModel(shown.table());
         for (int r = 0; r < runs; ++r) {
             BRFindSimilarResults* results = pairsOf(keys, true);
             // What the last round let go is freed before this one starts.

@@ -270,7 +270,7 @@ bool BRFindSimilarGridDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
 
 BRFindSimilarGridView::BRFindSimilarGridView(BRFindSimilarGridModel* model, QWidget* parent)
     : QAbstractItemView(parent), mModel(model) {
-    setModel(model);
+    setModel(model->table());
 }
 
 void BRFindSimilarGridView::setCellSize(const QSize& size) {
@@ -321,7 +321,7 @@ int BRFindSimilarGridView::cellsInRow(int row) const {
 }
 
 QRect BRFindSimilarGridView::visualRect(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != mModel || index.row() >= mModel->rowCount()) return {};
+    if (!index.isValid() || index.model() != mModel->table() || index.row() >= mModel->rowCount()) return {};
     const int top = rowTop(index.row()) - verticalOffset();
     if (mModel->isHeaderRow(index.row()))
         return index.column() == 0 ? QRect(0, top, viewport()->width(), kHeaderHeight) : QRect();

@@ -7,9 +7,15 @@
 #include "brfindsimilarresults.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 
-BRFindSimilarGridModel::BRFindSimilarGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+BRFindSimilarGridModel::BRFindSimilarGridModel(QObject* parent, VXExploreService* catalog,
+                                               VXPreviewSvc* previews)
+    : BRModelAdaptor(catalog, previews), mTable(new BRFindSimilarGridTable(this)) {
+    setParent(parent);
+}
 
 BRFindSimilarGridModel::~BRFindSimilarGridModel() {
+    delete mTable; // its views ask it nothing more
+    mTable = nullptr;
     freeRetired();
     if (mScene) mScene->Release();
     if (mResults) mResults->Release();
@@ -42,7 +48,7 @@ void BRFindSimilarGridModel::freeRetired() {
 }
 
 void BRFindSimilarGridModel::setResults(BRFindSimilarResults* results) {
-    beginResetModel();
+    mTable->beginReset();
     if (results) results->AddRef();
     // The earlier results and their scene (a few thousand items) are freed
     // once the new rows show: the user waits only for the new ones.
@@ -51,7 +57,10 @@ void BRFindSimilarGridModel::setResults(BRFindSimilarResults* results) {
     mScene = nullptr;
     mGroups.clear();
     mIndexed = false;
-    if (mResults) mResults->buildScene(&mScene);
+    // The marks are read with the scene, photo after photo in scene order:
+    // the order of mMarks.
+    std::vector<uint8_t> marks;
+    if (mResults) mResults->buildScene(&mScene, &marks);
     int32_t photos = 0;
     if (mScene) {
         mGroups.reserve(size_t(mScene->count()));
@@ -66,13 +75,13 @@ void BRFindSimilarGridModel::setResults(BRFindSimilarResults* results) {
             mGroups.push_back(group);
         }
     }
+    marks.resize(size_t(photos), 0);
     {
         QMutexLocker lock(&mMarksMutex);
-        mMarks.assign(size_t(photos), 0);
+        mMarks.swap(marks);
     }
-    loadMarksUnlocked();
     rebuild();
-    endResetModel();
+    mTable->endReset();
     // The new marks come with the new layout (one signal for both).
     emit layoutRebuilt();
 }
@@ -111,18 +120,25 @@ void BRFindSimilarGridModel::loadMarksUnlocked() {
 
 void BRFindSimilarGridModel::loadMarks() {
     loadMarksUnlocked();
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (rowCount() > 0) emit mTable->dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     emit marksChanged();
 }
 
 void BRFindSimilarGridModel::setColumns(int32_t columns) {
     columns = std::clamp(columns, 1, 20);
     if (columns == mColumns) return;
-    beginResetModel();
+    mTable->beginReset();
     mColumns = columns;
     rebuild();
-    endResetModel();
+    mTable->endReset();
     emit layoutRebuilt();
+}
+
+VXResult BRFindSimilarGridModel::createScene(const VXExploreKey&, TessolBrowserControllerScene** scene) {
+    if (!scene) return kVXErrNullObject;
+    *scene = mScene;
+    if (mScene) mScene->AddRef();
+    return kVXNoErr;
 }
 
 TessolBrowserModelItemSimilarGroup* BRFindSimilarGridModel::groupItem(int32_t group) const {
@@ -164,10 +180,10 @@ bool BRFindSimilarGridModel::isGroupHidden(int32_t group) const {
 
 void BRFindSimilarGridModel::setGroupHidden(int32_t group, bool hidden) {
     if (group < 0 || group >= groupCount() || isGroupHidden(group) == hidden) return;
-    beginResetModel();
+    mTable->beginReset();
     mGroups[size_t(group)].item->setVisible(!hidden);
     rebuild();
-    endResetModel();
+    mTable->endReset();
     emit layoutRebuilt();
 }
 
@@ -243,11 +259,11 @@ void BRFindSimilarGridModel::setKeysHidden(const QList<VXExploreKey>& keys, bool
         touched.push_back(found->first);
     }
     if (touched.empty()) return;
-    beginResetModel();
+    mTable->beginReset();
     for (int32_t g : touched)
         countShown(mGroups[size_t(g)]);
     rebuild();
-    endResetModel();
+    mTable->endReset();
     emit layoutRebuilt();
     emit marksChanged(); // the counts of visible marks changed
 }
@@ -288,7 +304,11 @@ bool BRFindSimilarGridModel::childMarked(const Group& group, int32_t child) cons
     return slot < mMarks.size() && mMarks[slot] != 0;
 }
 
-bool BRFindSimilarGridModel::isChecked(const VXExploreKey& key) const {
+bool BRFindSimilarGridModel::isChecked(const VXExploreKey& key) {
+    return marked(key);
+}
+
+bool BRFindSimilarGridModel::marked(const VXExploreKey& key) const {
     const int32_t slot = markSlot(key);
     QMutexLocker lock(&mMarksMutex);
     return slot >= 0 && size_t(slot) < mMarks.size() && mMarks[size_t(slot)] != 0;
@@ -308,7 +328,7 @@ void BRFindSimilarGridModel::setChecked(const QList<VXExploreKey>& keys, bool ch
             }
     for (const VXExploreKey& key : keys) {
         const QModelIndex cell = indexForKey(key);
-        if (cell.isValid()) emit dataChanged(cell, cell);
+        if (cell.isValid()) emit mTable->dataChanged(cell, cell);
     }
     emit marksChanged();
 }
@@ -327,7 +347,7 @@ void BRFindSimilarGridModel::clearChecked() {
 void BRFindSimilarGridModel::toggleMarks(const QList<VXExploreKey>& keys) {
     bool allMarked = !keys.isEmpty();
     for (const VXExploreKey& key : keys)
-        allMarked &= isChecked(key);
+        allMarked &= marked(key);
     setChecked(keys, !allMarked);
 }
 
@@ -396,7 +416,7 @@ QModelIndex BRFindSimilarGridModel::indexForKey(const VXExploreKey& key) const {
         for (int32_t c = 0; c < found->second; ++c)
             if (group.item->childAt(c)->isVisible()) ++position;
     }
-    return index(header + 1 + position / mColumns, position % mColumns);
+    return mTable->index(header + 1 + position / mColumns, position % mColumns);
 }
 
 VXExploreKey BRFindSimilarGridModel::keyAt(const QModelIndex& cell) const {
@@ -429,58 +449,69 @@ int32_t BRFindSimilarGridModel::headersAbove(int32_t row) const {
     return mRows[size_t(row)].headersAbove;
 }
 
-int BRFindSimilarGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(mRows.size());
+QModelIndex BRFindSimilarGridModel::index(int row, int column) const {
+    return mTable->index(row, column);
 }
 
-int BRFindSimilarGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : mColumns;
+// ---- the table
+
+BRFindSimilarGridTable::BRFindSimilarGridTable(BRFindSimilarGridModel* model) : mModel(model) {}
+
+int BRFindSimilarGridTable::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : mModel->rowCount();
 }
 
-QVariant BRFindSimilarGridModel::data(const QModelIndex& cell, int role) const {
-    if (!cell.isValid() || cell.row() >= int(mRows.size())) return {};
-    const Row& row = mRows[size_t(cell.row())];
-    if (role == kIsHeaderRole) return row.first < 0;
-    if (role == kGroupRole) return row.group;
+int BRFindSimilarGridTable::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : mModel->columnCount();
+}
+
+QVariant BRFindSimilarGridTable::data(const QModelIndex& cell, int role) const {
+    using M = BRFindSimilarGridModel;
+    if (!cell.isValid() || cell.row() >= mModel->rowCount()) return {};
+    const M::Row& row = mModel->mRows[size_t(cell.row())];
+    if (role == M::kIsHeaderRole) return row.first < 0;
+    if (role == M::kGroupRole) return row.group;
     if (row.first < 0) {
-        if (role == Qt::DisplayRole && cell.column() == 0) return mGroups[size_t(row.group)].item->label();
+        if (role == Qt::DisplayRole && cell.column() == 0)
+            return mModel->mGroups[size_t(row.group)].item->label();
         return {};
     }
-    if (cell.column() >= mColumns) return {};
-    const Group& group = mGroups[size_t(row.group)];
-    const int32_t child = shownChild(group, row.first + cell.column());
+    if (cell.column() >= mModel->columnCount()) return {};
+    const M::Group& group = mModel->mGroups[size_t(row.group)];
+    const int32_t child = mModel->shownChild(group, row.first + cell.column());
     if (child < 0) return {};
     switch (role) {
-    case kKeyRole:
+    case M::kKeyRole:
         return group.item->childAt(child)->key().value();
-    case kCheckedRole:
-        return childMarked(group, child);
+    case M::kCheckedRole:
+        return mModel->childMarked(group, child);
     case Qt::CheckStateRole:
-        return childMarked(group, child) ? Qt::Checked : Qt::Unchecked;
+        return mModel->childMarked(group, child) ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }
 }
 
-Qt::ItemFlags BRFindSimilarGridModel::flags(const QModelIndex& cell) const {
-    if (isHeaderRow(cell.row())) return Qt::ItemIsEnabled;
-    if (!keyAt(cell).isValid()) return Qt::NoItemFlags;
+Qt::ItemFlags BRFindSimilarGridTable::flags(const QModelIndex& cell) const {
+    if (mModel->isHeaderRow(cell.row())) return Qt::ItemIsEnabled;
+    if (!mModel->keyAt(cell).isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }
 
-bool BRFindSimilarGridModel::setData(const QModelIndex& cell, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole && role != kCheckedRole) return false;
-    const VXExploreKey key = keyAt(cell);
+bool BRFindSimilarGridTable::setData(const QModelIndex& cell, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole && role != BRFindSimilarGridModel::kCheckedRole) return false;
+    const VXExploreKey key = mModel->keyAt(cell);
     if (!key.isValid()) return false;
-    const bool checked = role == kCheckedRole ? value.toBool() : value.toInt() == Qt::Checked;
-    setChecked({key}, checked);
+    const bool checked =
+        role == BRFindSimilarGridModel::kCheckedRole ? value.toBool() : value.toInt() == Qt::Checked;
+    mModel->setChecked({key}, checked);
     return true;
 }
 
 // ---- selection
 
 BRFindSimilarSelectionBehavior::BRFindSimilarSelectionBehavior(BRFindSimilarGridModel* model, QObject* parent)
-    : QItemSelectionModel(model, parent), mGridModel(model) {}
+    : QItemSelectionModel(model->table(), parent), mGridModel(model) {}
 
 int32_t BRFindSimilarSelectionBehavior::selectedGroup() const {
     for (const QModelIndex& cell : selectedIndexes()) {

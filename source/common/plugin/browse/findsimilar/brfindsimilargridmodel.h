@@ -19,6 +19,11 @@
 // rows are one pass over the groups, and the key-to-group index is made
 // on the first question that needs it.
 //
+// The model is one of browse's grid models (a BRModelAdaptor over the
+// catalog and the preview service; the cell's check box is its isChecked).
+// The grid's view reads the rows through the model's table(), a Qt item
+// model over the same rows.
+//
 // GUI thread, except isChecked and markedKeys, which take the marks' own
 // mutex.
 
@@ -35,13 +40,38 @@
 #include <functional>
 #include <vector>
 
+#include "brmodeladaptor.h"
 #include "vx/framework/VXExploreKey.h"
 
+class BRFindSimilarGridModel;
 class BRFindSimilarResults;
 class TessolBrowserControllerScene;
 class TessolBrowserModelItemSimilarGroup;
 
-class BRFindSimilarGridModel : public QAbstractTableModel {
+// The grid model's rows as a Qt item model, for the grid's view: a row a
+// shown group's header, then rows of its visible photos, `columns` a row.
+// Roles are BRFindSimilarGridModel's. Made and owned by the model.
+class BRFindSimilarGridTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    BRFindSimilarGridModel* gridModel() const { return mModel; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    friend class BRFindSimilarGridModel;
+    explicit BRFindSimilarGridTable(BRFindSimilarGridModel* model);
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+
+    BRFindSimilarGridModel* mModel;
+};
+
+class BRFindSimilarGridModel : public BRModelAdaptor {
     Q_OBJECT
 public:
     // Roles of data().
@@ -52,8 +82,13 @@ public:
         kCheckedRole                 // bool, the photo's mark
     };
 
-    explicit BRFindSimilarGridModel(QObject* parent = nullptr);
+    // Over the catalog and preview services (null: the shared ones).
+    explicit BRFindSimilarGridModel(QObject* parent = nullptr, VXExploreService* catalog = nullptr,
+                                    VXPreviewSvc* previews = nullptr);
     ~BRFindSimilarGridModel() override;
+
+    // The rows as the grid's view reads them.
+    BRFindSimilarGridTable* table() const { return mTable; }
 
     // Installs a search's results (a reference is taken; null empties the
     // model): every group and photo visible, the marks read from the
@@ -63,6 +98,9 @@ public:
     // The grid's scene (held by the model; null without results) and a
     // group's item in it.
     TessolBrowserControllerScene* scene() const { return mScene; }
+    // As a browser model: whatever container is asked for, the results'
+    // scene (one reference for the caller; none without results).
+    VXResult createScene(const VXExploreKey& key, TessolBrowserControllerScene** scene) override;
     TessolBrowserModelItemSimilarGroup* groupItem(int32_t group) const;
     // The marks the results hold now (after auto-mark ran on them).
     void loadMarks();
@@ -95,7 +133,8 @@ public:
     int32_t visiblePhotoCount() const;
 
     // ---- marks
-    bool isChecked(const VXExploreKey& key) const;
+    // The photo's mark (the cell's check box; any thread).
+    bool isChecked(const VXExploreKey& key) override;
     void setChecked(const QList<VXExploreKey>& keys, bool checked);
     void setMarks(const QList<VXExploreKey>& keys, bool checked) { setChecked(keys, checked); }
     void clearChecked();
@@ -124,12 +163,10 @@ public:
     // How many header rows lie above a row (the view places rows by it).
     int32_t headersAbove(int32_t row) const;
 
-    // ---- QAbstractTableModel
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The table's rows and columns, and its cell at a place.
+    int rowCount() const { return int(mRows.size()); }
+    int columnCount() const { return mColumns; }
+    QModelIndex index(int row, int column) const;
 
 signals:
     // The rows were laid out again (groups or photos hidden or shown, new
@@ -138,6 +175,7 @@ signals:
     void marksChanged();
 
 private:
+    friend class BRFindSimilarGridTable;
     struct Group {
         TessolBrowserModelItemSimilarGroup* item = nullptr; // held by the scene
         int32_t shown = 0;                                  // visible children
@@ -166,6 +204,9 @@ private:
     // The mark of a group's child.
     bool childMarked(const Group& group, int32_t child) const;
 
+    bool marked(const VXExploreKey& key) const;
+
+    BRFindSimilarGridTable* mTable;
     BRFindSimilarResults* mResults = nullptr;
     TessolBrowserControllerScene* mScene = nullptr;
     std::vector<Group> mGroups;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -259,20 +260,25 @@ bool BRFindSimilarResults::sortGroups(VXProgress*) {
     return true;
 }
 
-VXResult BRFindSimilarResults::buildScene(TessolBrowserControllerScene** outScene) const {
+VXResult BRFindSimilarResults::buildScene(TessolBrowserControllerScene** outScene,
+                                          std::vector<uint8_t>* marks) const {
     if (!outScene) return kVXNoErr;
     QMutexLocker lock(&mMutex);
     auto* scene = new TessolBrowserControllerScene();
+    if (marks) marks->clear();
     for (BRFindSimilarResultsGroup* group : mGroups) {
         auto* header = new TessolBrowserModelItemSimilarGroup();
-        header->setLabel(group->groupLabel());
+        QMutexLocker groupLock(&group->mMutex);
+        header->setLabel(group->mLabel);
         scene->push_back(header);
-        for (const VXExploreKey& key : group->photoKeys()) {
+        // Read in place: a copy of the list would copy every key.
+        for (const VXExploreKey& key : std::as_const(group->mKeys)) {
             auto* file = new TessolBrowserModelItemFile();
             file->setKey(key);
             file->setCheckboxEnabled(true);
             header->addChild(file);
             file->Release();
+            if (marks) marks->push_back(group->mMarks.value(key, false) ? 1 : 0);
         }
         header->Release();
     }

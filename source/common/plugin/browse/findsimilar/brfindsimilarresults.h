@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
@@ -113,8 +114,10 @@ public:
     bool sortGroups(VXProgress* progress);
     // The groups as grid items: a scene (one reference for the caller) of
     // one similar-group item per group, labelled with its name, holding one
-    // file item with its check box per photo. Always 0.
-    VXResult buildScene(TessolBrowserControllerScene** outScene) const;
+    // file item with its check box per photo. Always 0. With `marks`, each
+    // photo's mark in its group (1 marked), photo after photo in scene
+    // order, read in the same pass.
+    VXResult buildScene(TessolBrowserControllerScene** outScene, std::vector<uint8_t>* marks = nullptr) const;
     VXResult createScene(TessolBrowserControllerScene** outScene) const { return buildScene(outScene); }
 
 private:

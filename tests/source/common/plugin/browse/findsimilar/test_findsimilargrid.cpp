@@ -225,7 +225,7 @@ TEST(FindSimilarGridModel, MarksComeFromTheResultsAndGoBackToThem) {
     // A check box click reaches the mark through the cell.
     model.setGroupHidden(1, false);
     const QModelIndex cell = model.indexForKey(k("e"));
-    EXPECT_TRUE(model.setData(cell, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(model.table()->setData(cell, Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(model.isChecked(k("e")));
     model.clearChecked();
     EXPECT_TRUE(model.groupsWithMarks().isEmpty());
@@ -1163,7 +1163,7 @@ TEST(FindSimilarGridController, AHeaderElementActsOnlyWhenEnabledAndTakesTheMode
     auto click = [&](int element) {
         const QPoint at = grid.delegate()->header(0).elementRect(option.rect, element).center();
         QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        return grid.delegate()->editorEvent(&release, &model, option, model.index(0, 0));
+        return grid.delegate()->editorEvent(&release, model.table(), option, model.index(0, 0));
     };
     struct Case {
         bool marked;
@@ -1252,6 +1252,27 @@ TEST(FindSimilarGridModel, TheGridIsTheResultsSceneWithItsItemsHiddenAndMarked) 
     EXPECT_EQ(results->RefCount(), 1);
     EXPECT_EQ(next->RefCount(), 2);
     next->Release();
+    results->Release();
+}
+
+TEST(FindSimilarGridModel, AsABrowserModelItAnswersTheMarksAndTheResultsScene) {
+    BRFindSimilarResults* results = resultsOf({"ab", "cd"});
+    results->groups().at(1)->setMarked(k("d"), true);
+    BRFindSimilarGridModel model;
+    TessolBrowserModel* browser = &model; // what a browser controller asks
+    TessolBrowserControllerScene* scene = reinterpret_cast<TessolBrowserControllerScene*>(1);
+    EXPECT_EQ(browser->createScene({}, &scene), 0);
+    EXPECT_EQ(scene, nullptr); // no results, no scene
+    model.setResults(results);
+    for (const char* key : {"a", "b", "c", "d"})
+        EXPECT_EQ(browser->isChecked(k(key)), QByteArray(key) == "d") << key;
+    model.setChecked({k("a")}, true);
+    EXPECT_TRUE(browser->isChecked(k("a")));
+    EXPECT_EQ(browser->createScene(k("a"), &scene), 0);
+    EXPECT_EQ(scene, model.scene());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->keys().size(), 2); // the two groups' items
+    scene->Release();
     results->Release();
 }
 
