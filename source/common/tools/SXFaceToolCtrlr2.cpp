@@ -10,6 +10,7 @@
 
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -185,12 +186,15 @@ void SXFaceToolCtrlr2::repaint() {
         if (VXCoreView* view = controller->view()) view->update();
 }
 
-VXCoreStackItem* SXFaceToolCtrlr2::filter() const {
+VXCoreStackItem* SXFaceToolCtrlr2::filter(const char* key) const {
+    auto* face = dynamic_cast<VXCoreStackBundlePortrait*>(mBundle);
+    if (face) return face->itemForKey(key);
+    // A bundle of the portrait enhancer alone keeps every key in its item.
     return mBundle ? mBundle->stackItemWithClassID(QString::fromLatin1(kFaceFilter)) : nullptr;
 }
 
 QRectF SXFaceToolCtrlr2::faceBox() const {
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = filter("PortraitEnhancerFaceBounds");
     const std::vector<float> box =
         item ? item->paramFloats("PortraitEnhancerFaceBounds") : std::vector<float>();
     if (box.size() < 4 || !(box[2] > 0) || !(box[3] > 0)) return QRectF();
@@ -199,10 +203,9 @@ QRectF SXFaceToolCtrlr2::faceBox() const {
 
 QVector<QPointF> SXFaceToolCtrlr2::placedPoints() const {
     QVector<QPointF> out;
-    VXCoreStackItem* item = filter();
-    if (!item) return out;
     auto add = [&](const char* key, const char* enabled) {
-        const std::vector<float> v = item->paramFloats(key);
+        VXCoreStackItem* item = filter(key);
+        const std::vector<float> v = item ? item->paramFloats(key) : std::vector<float>();
         if (v.size() >= 2 && item->paramBool(enabled)) out << QPointF(v[0], v[1]);
     };
     if (mPart == kEyes || mPart == kFace) {
@@ -216,13 +219,12 @@ QVector<QPointF> SXFaceToolCtrlr2::placedPoints() const {
     return out;
 }
 
-void SXFaceToolCtrlr2::change(const QString& text, const std::function<void(VXCoreStackItem*)>& write) {
-    VXCoreStackItem* item = filter();
+void SXFaceToolCtrlr2::change(const QString& text, const std::function<void()>& write) {
     VXCoreStackCtrlr* stack = stackCtrlr();
-    if (!item || !stack) return;
+    if (!mBundle || !stack) return;
     auto* cmd = new VXCoreStackCmdBundleChange(stack, VXCoreStackGroupFromBundle(mBundle), mBundle);
     cmd->loadOrigInfoFromBundle();
-    write(item);
+    write();
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
     cmd->setLabelText(text);
@@ -236,7 +238,7 @@ void SXFaceToolCtrlr2::change(const QString& text, const std::function<void(VXCo
 }
 
 void SXFaceToolCtrlr2::placePoint(const QPointF& point) {
-    if ((mPart != kEyes && mPart != kMouth) || !filter()) return;
+    if ((mPart != kEyes && mPart != kMouth) || !mBundle) return;
     mPending << point;
     repaint();
     if (mPending.size() < 2) return;
@@ -245,14 +247,18 @@ void SXFaceToolCtrlr2::placePoint(const QPointF& point) {
     if (b.x() < a.x()) std::swap(a, b);
     mPending.clear();
     if (mPart == kEyes) {
-        change(faceToolTr("Add Eyes"), [&](VXCoreStackItem* item) {
+        change(faceToolTr("Add Eyes"), [&] {
+            VXCoreStackItem* item = filter("EyeEnhancerLeftCenter");
+            if (!item) return;
             item->setParamFloats("EyeEnhancerLeftCenter", {float(a.x()), float(a.y())});
             item->setParamFloats("EyeEnhancerRightCenter", {float(b.x()), float(b.y())});
             item->setParamBool("EyeEnhancerLeftEnabled", true);
             item->setParamBool("EyeEnhancerRightEnabled", true);
         });
     } else {
-        change(faceToolTr("Add Mouth"), [&](VXCoreStackItem* item) {
+        change(faceToolTr("Add Mouth"), [&] {
+            VXCoreStackItem* item = filter("MouthEnhancerLeft");
+            if (!item) return;
             item->setParamFloats("MouthEnhancerLeft", {float(a.x()), float(a.y())});
             item->setParamFloats("MouthEnhancerRight", {float(b.x()), float(b.y())});
             item->setParamBool("MouthEnhancerMouthEnabled", true);
@@ -263,11 +269,12 @@ void SXFaceToolCtrlr2::placePoint(const QPointF& point) {
 }
 
 void SXFaceToolCtrlr2::placeFaceBox(const QPointF& from, const QPointF& to) {
-    if (mPart != kFace || !filter()) return;
+    if (mPart != kFace || !filter("PortraitEnhancerFaceBounds")) return;
     const QRectF box = QRectF(from, to).normalized();
     if (box.width() < 4 || box.height() < 4) return; // a click, not a box
-    change(faceToolTr("Face Box"), [&](VXCoreStackItem* item) {
-        item->setParamFloats("PortraitEnhancerFaceBounds",
+    change(faceToolTr("Face Box"), [&] {
+        filter("PortraitEnhancerFaceBounds")
+            ->setParamFloats("PortraitEnhancerFaceBounds",
                              {float(box.x()), float(box.y()), float(box.width()), float(box.height())});
     });
 }
@@ -340,7 +347,7 @@ double SXFaceToolCtrlr2::handleReach() const {
 }
 
 void SXFaceToolCtrlr2::dragFaceBox(const QPointF& from, const QPointF& to, double reach) {
-    if (mPart != kFace || !filter()) return;
+    if (mPart != kFace || !filter("PortraitEnhancerFaceBounds")) return;
     const QRectF box = faceBox();
     const int part = faceBoxPart(box, from, reach < 0 ? handleReach() : reach);
     if (part == kBoxOutside) {
@@ -349,8 +356,9 @@ void SXFaceToolCtrlr2::dragFaceBox(const QPointF& from, const QPointF& to, doubl
     }
     const QRectF moved = movedFaceBox(box, part, from, to);
     if (moved == box || moved.width() < 4 || moved.height() < 4) return;
-    change(faceToolTr("Face Box"), [&](VXCoreStackItem* item) {
-        item->setParamFloats("PortraitEnhancerFaceBounds", {float(moved.x()), float(moved.y()),
+    change(faceToolTr("Face Box"), [&] {
+        filter("PortraitEnhancerFaceBounds")
+            ->setParamFloats("PortraitEnhancerFaceBounds", {float(moved.x()), float(moved.y()),
                                                             float(moved.width()), float(moved.height())});
     });
 }
@@ -388,7 +396,7 @@ bool readPoint(VXCoreStackItem* item, const PointKeys& keys, int i, QPointF* out
 
 int SXFaceToolCtrlr2::placedPointAt(const QPointF& p, double reach) const {
     const PointKeys* keys = pointKeys(mPart);
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = keys ? filter(keys->point[0]) : nullptr;
     if (!keys || !item || !mPending.isEmpty()) return -1;
     int best = -1;
     double nearest = std::max(0.0, reach);
@@ -403,7 +411,7 @@ int SXFaceToolCtrlr2::placedPointAt(const QPointF& p, double reach) const {
 
 void SXFaceToolCtrlr2::dragPlacedPoint(const QPointF& from, const QPointF& to, double reach) {
     const PointKeys* keys = pointKeys(mPart);
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = keys ? filter(keys->point[0]) : nullptr;
     if (!keys || !item) return;
     const int index = placedPointAt(from, reach < 0 ? handleReach() : reach);
     if (index < 0) {
@@ -419,17 +427,17 @@ void SXFaceToolCtrlr2::dragPlacedPoint(const QPointF& from, const QPointF& to, d
     // Still from the photo's point of view: the left one further left.
     if (has[0] && has[1] && pair[1].x() < pair[0].x()) std::swap(pair[0], pair[1]);
     const bool eyes = mPart == kEyes;
-    change(eyes ? faceToolTr("Add Eye") : faceToolTr("Add Mouth"), [&](VXCoreStackItem* target) {
+    change(eyes ? faceToolTr("Add Eye") : faceToolTr("Add Mouth"), [&] {
         for (int i = 0; i < 2; ++i)
             if (has[i] || i == index)
-                target->setParamFloats(keys->point[i], {float(pair[i].x()), float(pair[i].y())});
+                item->setParamFloats(keys->point[i], {float(pair[i].x()), float(pair[i].y())});
     });
 }
 
 QVector<QPointF> SXFaceToolCtrlr2::shownPoints() const {
     QVector<QPointF> points = placedPoints();
     const PointKeys* keys = pointKeys(mPart);
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = keys ? filter(keys->point[0]) : nullptr;
     if (!mDragging || mPointDrag < 0 || !keys || !item) return points;
     QPointF at;
     if (!readPoint(item, *keys, mPointDrag, &at)) return points;

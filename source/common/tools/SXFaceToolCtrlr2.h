@@ -121,13 +121,14 @@ protected:
     ~SXFaceToolCtrlr2() override;
 
 private:
-    VXCoreStackItem* filter() const;
+    // The bundle's item that keeps `key` (null without a bundle).
+    VXCoreStackItem* filter(const char* key) const;
     void setPart(Part part);
     void showHud();
     void repaint();
     bool photoPoint(const QPointF& local, QPointF* out) const;
     // One undo step for the change `write` makes to the face's filter.
-    void change(const QString& text, const std::function<void(VXCoreStackItem*)>& write);
+    void change(const QString& text, const std::function<void()>& write);
 
     VXCoreStackBundle* mBundle = nullptr; // retained
     Part mPart = kNone;

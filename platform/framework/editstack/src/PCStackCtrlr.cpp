@@ -19,6 +19,7 @@
 #include "vx/framework/VXCoreStackBundlesLocal.h"
 #include "vx/framework/VXCoreFilterSky.h"
 #include "vx/framework/VXCoreStackHealing.h"
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -96,7 +97,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleWeather, "Weather", makeBundle<VXCoreStackBundleWeather>},
     {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
     {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
-    {PCModel::kBundleFaceRetouch, "Face", makeEffect<kPortraitFilter>},
+    {PCModel::kBundlePortrait, "Face", makeBundle<VXCoreStackBundlePortrait>},
     {PCModel::kBundleSky, "Sky", makeBundle<VXCoreStackBundleSky>},
 };
 
@@ -120,11 +121,15 @@ VXResult registerCreativeNodes() {
 VXResult registerEditNodes() {
     for (const GroupRow& row : kGroups) {
         const QString id = QString::fromLatin1(row.classID);
-        // The sky group replaces skies; the others are plain groups.
+        // The sky group replaces skies, the portrait group keeps the found
+        // faces; the others are plain groups.
         const VXCoreStackNode::Factory factory =
-            id == QLatin1String(PCModel::kGroupSky)
+            id == QLatin1String(PCModel::kGroupSky) ? VXCoreStackNode::Factory([] {
+                return static_cast<VXCoreStackNode*>(new VXCoreStackGroupSky());
+            })
+            : id == QLatin1String(PCModel::kGroupPortrait)
                 ? VXCoreStackNode::Factory(
-                      [] { return static_cast<VXCoreStackNode*>(new VXCoreStackGroupSky()); })
+                      [] { return static_cast<VXCoreStackNode*>(new VXCoreStackGroupPortrait()); })
                 : VXCoreStackNode::Factory(
                       [] { return static_cast<VXCoreStackNode*>(new VXCoreStackGroup()); });
         if (VXResult err = VXCoreStackNode::registerNode(id, factory)) return err;
@@ -446,22 +451,6 @@ VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& 
     return kVXNoErr;
 }
 
-namespace {
-
-// The face retouch's mask: coverage bytes over the face's ellipse (a little
-// taller than the found rectangle: forehead and chin), feathered. The
-// filter itself leaves the eyes and the mouth out of the skin retouch.
-constexpr int32_t kFaceMaskSide = 128;
-
-double smoothEllipse(double dx, double dy, double rx, double ry, double feather) {
-    if (!(rx > 0 && ry > 0)) return 0;
-    const double r = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
-    double c = feather > 0 ? std::clamp((1 - r) / feather, 0.0, 1.0) : (r <= 1 ? 1.0 : 0.0);
-    return c * c * (3 - 2 * c);
-}
-
-} // namespace
-
 VXResult PCStackCtrlr::addFaceRetouch(const FacePlace& place, const float skin[3],
                                       VXCoreStackBundle** outBundle) {
     if (outBundle) *outBundle = nullptr;
@@ -471,68 +460,23 @@ VXResult PCStackCtrlr::addFaceRetouch(const FacePlace& place, const float skin[3
     // First in the group: a later face is found before the earlier ones'
     // bundles, so the faces run in the reverse order of their finding.
     if (VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupPortrait),
-                                    QString::fromLatin1(PCModel::kBundleFaceRetouch), 0, &bundle))
+                                    QString::fromLatin1(PCModel::kBundlePortrait), 0, &bundle))
         return err;
     setTargetBundle(target);
-    bundle->setDisplayName(QStringLiteral("Face %1").arg(faceRetouchCount()));
-    VXCoreStackItem* item = bundle->stackItemCount() > 0 ? bundle->stackItemAtIndex(0) : nullptr;
-    if (!item) return VX_LOG_EVENT(kVXErrInternal);
-    // A retouch that shows on a portrait and keeps the skin's texture:
-    // spots lifted, the skin evened, the shine toned down.
-    item->setParamFloat("PortraitEnhancerBlemishes", 0.5f);
-    item->setParamFloat("PortraitEnhancerSmoothing", 0.3f);
-    item->setParamFloat("PortraitEnhancerShine", 0.2f);
-    item->setParamFloat("PortraitEnhancerSkinRange", 1.0f);
-    item->setParamVXVec3F("PortraitEnhancerSkinColor", VXVec3F{skin[0], skin[1], skin[2]});
-    // The face's places: the retouch leaves the eyes and the mouth out and
-    // the eye and mouth settings work there.
-    item->setParamFloats("PortraitEnhancerFaceBounds", {place.x, place.y, place.width, place.height});
-    if (place.hasFeatures) {
-        item->setParamFloats("EyeEnhancerLeftCenter", {place.leftEye[0], place.leftEye[1]});
-        item->setParamFloats("EyeEnhancerRightCenter", {place.rightEye[0], place.rightEye[1]});
-        item->setParamFloats("MouthEnhancerLeft", {place.mouthLeft[0], place.mouthLeft[1]});
-        item->setParamFloats("MouthEnhancerRight", {place.mouthRight[0], place.mouthRight[1]});
-    }
-    item->setParamBool("EyeEnhancerLeftEnabled", place.hasFeatures);
-    item->setParamBool("EyeEnhancerRightEnabled", place.hasFeatures);
-    item->setParamBool("MouthEnhancerMouthEnabled", place.hasFeatures);
-
-    const double cx = place.x + place.width / 2.0, cy = place.y + place.height * 0.55;
-    const double rx = place.width * 0.5, ry = place.height * 0.62;
-    const double left = cx - rx, top = cy - ry;
-    const double scale = kFaceMaskSide / (2 * rx); // mask pixels per photo pixel
-    const int32_t w = kFaceMaskSide, h = std::max(1, int32_t(std::lround(2 * ry * scale)));
-    QByteArray bytes(w * h, '\0');
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) {
-            const double px = left + (i + 0.5) / scale, py = top + (j + 0.5) / scale;
-            const double c = smoothEllipse(px - cx, py - cy, rx, ry, 0.35);
-            bytes[j * w + i] = char(uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
-        }
-    VXCoreStackMaskGroup* mask = nullptr;
-    if (VXResult err = makeMask(bundle, mask)) return err;
-    auto dict = [] {
-        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    };
-    auto number = [](CFMutableDictionaryRef d, const char* key, double v) {
-        CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
-        CFDictionarySetValue(d, k.get(), n.get());
-    };
-    CFRef<CFMutableDictionaryRef> info = dict(), bitmap = dict();
-    number(bitmap.get(), "Width", w);
-    number(bitmap.get(), "Height", h);
-    number(bitmap.get(), "X", left);
-    number(bitmap.get(), "Y", top);
-    number(bitmap.get(), "Scale", scale);
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
-    CFDictionarySetValue(bitmap.get(), CFSTR("Data"), data.get());
-    CFDictionarySetValue(info.get(), CFSTR("MaskBitmap"), bitmap.get());
-    if (VXResult err = mask->loadInfo(info.get())) return VX_LOG_EVENT(err);
+    auto* face = dynamic_cast<VXCoreStackBundlePortrait*>(bundle);
+    if (!face) return VX_LOG_EVENT(kVXErrInternal);
+    face->setDisplayName(QStringLiteral("Face %1").arg(faceRetouchCount()));
+    face->loadAutoDefault();
+    face->setSkinColor(skin);
+    face->setFeatures(place);
+    if (VXResult err = face->addFaceMask(VXRectF{place.x, place.y, place.width, place.height})) return err;
     if (outBundle) *outBundle = bundle;
     return kVXNoErr;
+}
+
+VXCoreStackGroupPortrait* PCStackCtrlr::portraitGroup() const {
+    return dynamic_cast<VXCoreStackGroupPortrait*>(
+        groupWithClassID(QString::fromLatin1(PCModel::kGroupPortrait)));
 }
 
 int32_t PCStackCtrlr::faceRetouchCount() const {
@@ -577,16 +521,11 @@ VXResult PCStackCtrlr::findShownFaces(std::vector<VXEffectsFace>* faces,
 }
 
 void PCStackCtrlr::dropRetouchedFaces(std::vector<VXEffectsFace>* faces, float originX, float originY) const {
-    VXCoreStackGroup* group = faces ? portraitGroup() : nullptr;
+    VXCoreStackGroupPortrait* group = faces ? portraitGroup() : nullptr;
     if (!group) return;
     std::vector<std::vector<float>> boxes;
-    for (int32_t i = 0; i < group->bundleCount(); ++i) {
-        VXCoreStackBundle* bundle = group->bundleAtIndex(i);
-        if (bundle->classID() != QLatin1String(PCModel::kBundleFaceRetouch) || bundle->stackItemCount() < 1)
-            continue;
-        std::vector<float> box = bundle->stackItemAtIndex(0)->paramFloats("PortraitEnhancerFaceBounds");
-        if (box.size() >= 4 && box[2] > 0 && box[3] > 0) boxes.push_back(std::move(box));
-    }
+    for (VXCoreStackBundlePortrait* face : group->faceBundles())
+        if (std::vector<float> box = face->faceBounds(); !box.empty()) boxes.push_back(std::move(box));
     faces->erase(std::remove_if(faces->begin(), faces->end(),
                                 [&](const VXEffectsFace& face) {
                                     const float cx = face.x - originX + face.width / 2,

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "VXCoreFilterRegistry.h"
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsLooks.h"
@@ -400,6 +401,43 @@ VXResult VXCoreFilterPortraitEnhancer::renderCreative(VXImageRef input, VXImageR
     return VXEffectsPortraitEnhancerRender(input, output, portraitOf(*this), options);
 }
 
+VXCoreFilterSkinEnhancer::VXCoreFilterSkinEnhancer()
+    : VXCoreFilterPortraitEnhancer(QStringLiteral("VXCoreFilterSkinEnhancer")) {}
+
+VXResult VXCoreFilterFacePart::renderCreative(VXImageRef, VXImageRef, const VXEffectsRenderOptions&) {
+    // Not reached: a neutral filter hands its input on.
+    return VX_LOG_EVENT(kVXErrInternal);
+}
+
+VXCoreFilterEyeEnhancer::VXCoreFilterEyeEnhancer()
+    : VXCoreFilterFacePart(QStringLiteral("VXCoreFilterEyeEnhancer")) {}
+
+void VXCoreFilterEyeEnhancer::setLeftCenter(float x, float y) {
+    setParamFloats("EyeEnhancerLeftCenter", {x, y});
+    setParamBool("EyeEnhancerLeftEnabled", true);
+}
+
+void VXCoreFilterEyeEnhancer::setRightCenter(float x, float y) {
+    setParamFloats("EyeEnhancerRightCenter", {x, y});
+    setParamBool("EyeEnhancerRightEnabled", true);
+}
+
+VXCoreFilterMouthEnhancer::VXCoreFilterMouthEnhancer()
+    : VXCoreFilterFacePart(QStringLiteral("VXCoreFilterMouthEnhancer")) {}
+
+void VXCoreFilterMouthEnhancer::setLeft(float x, float y) {
+    setParamFloats("MouthEnhancerLeft", {x, y});
+    if (!paramFloats("MouthEnhancerRight").empty()) setParamBool("MouthEnhancerMouthEnabled", true);
+}
+
+void VXCoreFilterMouthEnhancer::setRight(float x, float y) {
+    setParamFloats("MouthEnhancerRight", {x, y});
+    if (!paramFloats("MouthEnhancerLeft").empty()) setParamBool("MouthEnhancerMouthEnabled", true);
+}
+
+VXCoreFilterFaceEnhancer::VXCoreFilterFaceEnhancer()
+    : VXCoreFilterFacePart(QStringLiteral("VXCoreFilterFaceEnhancer")) {}
+
 // ---- registration ------------------------------------------------------------------------------------
 
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
@@ -497,6 +535,32 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterLooksBuiltins() {
           frac("FaceEnhancerSlimFace"),
           frac("FaceEnhancerLeftEyeSize"),
           frac("FaceEnhancerRightEyeSize")}},
+        {QStringLiteral("VXCoreFilterSkinEnhancer"),
+         [] { return new VXCoreFilterSkinEnhancer(); },
+         {frac("PortraitEnhancerBlemishes", 0.5), frac("PortraitEnhancerSmoothing", 0.2),
+          frac("PortraitEnhancerShine"), P{"PortraitEnhancerSkinRange", "float", {1}, true, 0, 2},
+          P{"PortraitEnhancerSkinColor", "vec3", {192.0 / 255.0, 100.0 / 255.0, 57.0 / 255.0}},
+          P{"PortraitEnhancerEnabled", "bool", {1}}, P{"PortraitEnhancerFaceBounds", "floats", {0, 0, 0, 0}},
+          frac("PortraitEnhancerAmount", 1), P{"PortraitEnhancerMethod", "int", {0}, true, 0, 1},
+          frac("PortraitEnhancerRadiusHi", 0.5), frac("PortraitEnhancerRadiusLo", 0.5),
+          frac("PortraitEnhancerTexture", 0.5), frac("PortraitEnhancerEvenness")}},
+        {QStringLiteral("VXCoreFilterEyeEnhancer"),
+         [] { return new VXCoreFilterEyeEnhancer(); },
+         {P{"EyeEnhancerEnabled", "bool", {1}}, frac("EyeEnhancerBrightness"), frac("EyeEnhancerWhitening"),
+          frac("EyeEnhancerDetail"), frac("EyeEnhancerDarkCircles"), frac("EyeEnhancerBrowEnhance"),
+          P{"EyeEnhancerRedEyeRemoval", "bool", {0}}, P{"EyeEnhancerLeftCenter", "floats", {0, 0}},
+          P{"EyeEnhancerRightCenter", "floats", {0, 0}}, P{"EyeEnhancerLeftEnabled", "bool", {0}},
+          P{"EyeEnhancerRightEnabled", "bool", {0}}}},
+        {QStringLiteral("VXCoreFilterMouthEnhancer"),
+         [] { return new VXCoreFilterMouthEnhancer(); },
+         {P{"MouthEnhancerEnabled", "bool", {1}}, frac("MouthEnhancerWhitening"),
+          unit("MouthEnhancerVibrance"), unit("MouthEnhancerBrightness"), unit("MouthEnhancerHue"),
+          P{"MouthEnhancerLeft", "floats", {0, 0}}, P{"MouthEnhancerRight", "floats", {0, 0}},
+          P{"MouthEnhancerMouthEnabled", "bool", {0}}, P{"MouthEnhancerMouthClosed", "bool", {0}}}},
+        {QStringLiteral("VXCoreFilterFaceEnhancer"),
+         [] { return new VXCoreFilterFaceEnhancer(); },
+         {P{"FaceEnhancerEnabled", "bool", {1}}, unit("FaceEnhancerFillLight"), frac("FaceEnhancerSlimFace"),
+          frac("FaceEnhancerLeftEyeSize"), frac("FaceEnhancerRightEyeSize")}},
         {QStringLiteral("VXCoreFilterSunshine"),
          [] { return new VXCoreFilterSunshine(); },
          {frac("SunshineAmount", 1), frac("SunshineWarmth", 0.5), frac("SunshineSaturation", 0.5),

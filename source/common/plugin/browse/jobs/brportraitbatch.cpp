@@ -218,12 +218,19 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     PCStackCtrlr* stack = made->targetPCStackCtrlr();
     if (!stack) return VX_LOG_EVENT(kVXErrInternal);
     if (facesBefore) *facesBefore = stack->faceRetouchCount();
-    std::vector<VXEffectsFace> found;
-    VXRect shown{};
-    if (VXResult err = stack->findShownFaces(&found, {}, &shown)) return err;
-    // A face retouched before keeps its retouch (and its settings).
-    stack->dropRetouchedFaces(&found, float(shown.x), float(shown.y));
-    if (VXResult err = stack->addFaceRetouches(found, float(shown.x), float(shown.y))) return err;
+    if (VXResult err = stack->makePortraitGroup()) return err;
+    VXCoreStackGroupPortrait* group = stack->portraitGroup();
+    if (!group) return VX_LOG_EVENT(kVXErrNotFound);
+    // The faces found that no retouch covers yet (a face retouched before
+    // keeps its retouch and its settings) each become a retouch, put first
+    // in the group: the last found runs first.
+    if (VXResult err = group->findFaces(stack)) return err;
+    while (VXCoreStackBundlePortrait* face = group->faceAtIndex(0)) {
+        VXCoreStackBundlePortraitOwner held(face);
+        face->AddRef();
+        if (VXResult err = group->removeFace(face)) return VX_LOG_EVENT(err);
+        if (VXResult err = group->insertNodeAtIndex(face, 0)) return err;
+    }
     if (faces) *faces = stack->faceRetouchCount();
 
     ExportParamsOwner params(new VXCoreDocExportParams());

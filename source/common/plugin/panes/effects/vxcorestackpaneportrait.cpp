@@ -10,6 +10,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFToolManager.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
@@ -21,7 +22,14 @@
 
 namespace {
 
-constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
+// The item of the face's retouch that keeps a key (VXCoreStackPortrait.h).
+const char* itemClassOf(const char* key) {
+    const QByteArray k(key);
+    if (k.startsWith("EyeEnhancer")) return "VXCoreFilterEyeEnhancer";
+    if (k.startsWith("MouthEnhancer")) return "VXCoreFilterMouthEnhancer";
+    if (k.startsWith("FaceEnhancer")) return "VXCoreFilterFaceEnhancer";
+    return "VXCoreFilterSkinEnhancer";
+}
 
 QString paneTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPanePortrait", text);
@@ -30,12 +38,12 @@ QString paneTr(const char* text) {
 } // namespace
 
 QByteArray VXCoreStackPanePortrait::bindingTable() {
-    // One filter holds the skin's, the face's, the eyes' and the mouth's
-    // settings; the rows go section by section.
+    // The skin's, the face's, the eyes' and the mouth's settings each in
+    // their item; the rows go section by section.
     QByteArray rows = "[";
     auto row = [&](const char* widget, const char* key, const char* type, const char* label) {
         if (rows.size() > 1) rows += ",\n";
-        rows += QByteArray(R"({"widget": ")") + widget + R"(", "stack_item": ")" + kPortraitFilter +
+        rows += QByteArray(R"({"widget": ")") + widget + R"(", "stack_item": ")" + itemClassOf(key) +
                 R"(", "key": ")" + key + R"(", "item_type": ")" + type + '"';
         if (label) rows += QByteArray(R"(, "label": ")") + label + '"';
         if (QByteArray(type) == "sliderFloat") rows += R"(, "range": "Automatic")";
@@ -340,21 +348,24 @@ constexpr const char* kFaceKeys[] = {"PortraitEnhancerFaceBounds", "PortraitEnha
 
 void VXCoreStackPanePortrait::fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face) {
     if (!style || !face) return;
-    const VXCoreStackItem* mine = face->stackItemWithClassID(QString::fromLatin1(kPortraitFilter));
-    CFRef<CFMutableDictionaryRef> own = vxpanecf::newDict();
-    if (mine) mine->createInfo(own.get());
-    auto ownParams = CFDictionaryRef(vxpanecf::get(own.get(), "Params"));
+    // A style of the one-item form takes the four items the face has.
+    if (CFRef<CFDictionaryRef> four(VXCoreStackBundlePortrait::copyInFourItemForm(style)); four)
+        CFDictionarySetValue(style, CFSTR("Items"), vxpanecf::get(four.get(), "Items"));
     CFTypeRef items = vxpanecf::get(style, "Items");
     if (items && CFGetTypeID(items) == CFArrayGetTypeID()) {
         for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(items)); i < n; ++i) {
             auto item = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(items), i));
-            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID() ||
-                vxpanecf::toQString(vxpanecf::get(item, "ClassID")) != QLatin1String(kPortraitFilter))
-                continue;
+            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
+            const VXCoreStackItem* mine =
+                face->stackItemWithClassID(vxpanecf::toQString(vxpanecf::get(item, "ClassID")));
             CFTypeRef params = vxpanecf::get(item, "Params");
-            if (!params || CFGetTypeID(params) != CFDictionaryGetTypeID()) continue;
+            if (!mine || !params || CFGetTypeID(params) != CFDictionaryGetTypeID()) continue;
+            CFRef<CFMutableDictionaryRef> own = vxpanecf::newDict();
+            mine->createInfo(own.get());
+            auto ownParams = CFDictionaryRef(vxpanecf::get(own.get(), "Params"));
             auto writable = CFMutableDictionaryRef(const_cast<void*>(params));
             for (const char* key : kFaceKeys) {
+                if (QLatin1String(itemClassOf(key)) != mine->classID()) continue;
                 CFTypeRef value = ownParams ? vxpanecf::get(ownParams, key) : nullptr;
                 CFRef<CFStringRef> name = vxpanecf::string(QString::fromLatin1(key));
                 if (value)
@@ -495,17 +506,22 @@ VXResult VXCoreStackPanePortrait::updateFromBundle() {
     return result;
 }
 
-VXCoreStackItem* VXCoreStackPanePortrait::filter() const {
+VXCoreStackItem* VXCoreStackPanePortrait::filter(const char* key) const {
     VXCoreStackBundle* b = bundle();
-    return b ? b->stackItemWithClassID(QString::fromLatin1(kPortraitFilter)) : nullptr;
+    return b ? b->stackItemWithClassID(QString::fromLatin1(itemClassOf(key))) : nullptr;
 }
 
 void VXCoreStackPanePortrait::enableControls() {
-    VXCoreStackItem* item = filter();
-    const bool skin = item && item->paramBool("PortraitEnhancerEnabled", true);
-    const bool face = item && item->paramBool("FaceEnhancerEnabled", true);
-    const bool eyes = item && item->paramBool("EyeEnhancerEnabled", true);
-    const bool mouth = item && item->paramBool("MouthEnhancerEnabled", true);
+    // Read from the filters, never from the widgets.
+    auto on = [this](const char* key, bool fallback) {
+        VXCoreStackItem* item = filter(key);
+        return item && item->paramBool(key, fallback);
+    };
+    VXCoreStackItem* item = filter("PortraitEnhancerEnabled");
+    const bool skin = on("PortraitEnhancerEnabled", true);
+    const bool face = on("FaceEnhancerEnabled", true);
+    const bool eyes = on("EyeEnhancerEnabled", true);
+    const bool mouth = on("MouthEnhancerEnabled", true);
     const Form& f = *mForm;
     for (QWidget* w : std::initializer_list<QWidget*>{
              f.skinResetButton, f.amountSlider, f.detailsAdvancedWidget, f.methodComboBox, f.blemishesSlider,
@@ -515,8 +531,8 @@ void VXCoreStackPanePortrait::enableControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{f.faceResetButton, f.fillLightSlider, f.slimFaceSlider})
         w->setEnabled(face);
     // An eye's size changes only an eye that is placed.
-    f.leftEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerLeftEnabled"));
-    f.rightEyeSizeSlider->setEnabled(face && item->paramBool("EyeEnhancerRightEnabled"));
+    f.leftEyeSizeSlider->setEnabled(face && on("EyeEnhancerLeftEnabled", false));
+    f.rightEyeSizeSlider->setEnabled(face && on("EyeEnhancerRightEnabled", false));
     for (QWidget* w : std::initializer_list<QWidget*>{
              f.eyesResetButton, f.eyeBrightnessSlider, f.eyeWhiteningSlider, f.detailSlider,
              f.darkCirclesSlider, f.browEnhanceSlider, f.redEyeRemovalCheckBox})
@@ -525,7 +541,7 @@ void VXCoreStackPanePortrait::enableControls() {
                                                       f.brightnessSlider, f.hueSlider})
         w->setEnabled(mouth);
     // A mouth placed closed shows no teeth.
-    f.mouthWhiteningSlider->setEnabled(mouth && !item->paramBool("MouthEnhancerMouthClosed"));
+    f.mouthWhiteningSlider->setEnabled(mouth && !on("MouthEnhancerMouthClosed", false));
     // The tools place the eyes and the mouth whatever the sections show.
     f.faceToolButton->setEnabled(item != nullptr);
     f.eyeToolButton->setEnabled(item != nullptr);
@@ -534,7 +550,7 @@ void VXCoreStackPanePortrait::enableControls() {
 }
 
 void VXCoreStackPanePortrait::showSkinControls() {
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = filter("PortraitEnhancerMethod");
     const bool details = mDetailsExpanded;
     const bool separation = item && item->paramInt("PortraitEnhancerMethod", 0) != 0;
     const Form& f = *mForm;
@@ -553,12 +569,14 @@ void VXCoreStackPanePortrait::onDetailsExpandedChanged(bool expanded) {
 }
 
 void VXCoreStackPanePortrait::resetSection(Section section) {
-    VXCoreStackItem* item = filter();
+    // The section's keys are all in its own item.
+    const QList<const char*> keys = sectionKeys(section);
+    VXCoreStackItem* item = keys.isEmpty() ? nullptr : filter(keys.first());
     if (!item) return;
     // The filter's defaults for the section's keys; nothing when they hold
     // them already.
     QList<std::pair<const char*, float>> changes;
-    for (const char* key : sectionKeys(section)) {
+    for (const char* key : keys) {
         CFTypeRef def = vxpanecf::get(item->paramInfoWithKey(key), "FilterParameterDefault");
         if (!def) continue;
         const float value = float(vxpanecf::toDouble(def, 0));
@@ -598,7 +616,7 @@ void VXCoreStackPanePortrait::onMouthResetButton() {
 
 void VXCoreStackPanePortrait::onEyesCheckBox() {
     enableControls();
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = filter("EyeEnhancerEnabled");
     // Switched on with no eye placed: the eye tool starts.
     if (item && item->paramBool("EyeEnhancerEnabled", true) && !item->paramBool("EyeEnhancerLeftEnabled") &&
         !item->paramBool("EyeEnhancerRightEnabled")) {
@@ -609,7 +627,7 @@ void VXCoreStackPanePortrait::onEyesCheckBox() {
 
 void VXCoreStackPanePortrait::onMouthCheckBox() {
     enableControls();
-    VXCoreStackItem* item = filter();
+    VXCoreStackItem* item = filter("MouthEnhancerEnabled");
     if (item && item->paramBool("MouthEnhancerEnabled", true) &&
         !item->paramBool("MouthEnhancerMouthEnabled")) {
         mForm->mouthToolButton->setChecked(true);

@@ -143,7 +143,8 @@ protected:
     ~VXCoreStackPanePortrait() override;
 
 private:
-    VXCoreStackItem* filter() const;
+    // The face's item that keeps `key` (null without a bundle).
+    VXCoreStackItem* filter(const char* key) const;
     void enableControls();
     void showSkinControls();
     void resetSection(Section section);

@@ -8,6 +8,8 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "face_photos.h"
 #include "pcundocmdstackgroups.h"
 #include "vx/corefoundation/CFRef.h"
@@ -18,6 +20,8 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackPortrait.h"
 
 namespace {
 
@@ -220,16 +224,17 @@ TEST(PCStackCtrlrFaces, FaceRetouchesGoFirstInThePortraitGroupAndSurviveTheArchi
     };
     EXPECT_GT(coverage(65, 125), 200) << "cheek";
     EXPECT_EQ(coverage(200, 20), 0) << "outside";
-    // The filter keeps the face's places (read back from the archive) and
-    // leaves the eyes and the mouth out of the skin retouch.
-    VXCoreStackItem* item = face->stackItemAtIndex(0);
-    const std::vector<float> box = item->paramFloats("PortraitEnhancerFaceBounds");
+    // The items keep the face's places (read back from the archive) and
+    // leave the eyes and the mouth out of the skin retouch.
+    auto* portrait = dynamic_cast<VXCoreStackBundlePortrait*>(face);
+    ASSERT_NE(portrait, nullptr);
+    const std::vector<float> box = portrait->skinEnhancer()->paramFloats("PortraitEnhancerFaceBounds");
     ASSERT_EQ(box.size(), 4u);
     EXPECT_EQ(box, (std::vector<float>{40, 50, 100, 120}));
-    EXPECT_EQ(item->paramFloats("EyeEnhancerLeftCenter"), (std::vector<float>{70, 95}));
-    EXPECT_EQ(item->paramFloats("MouthEnhancerRight"), (std::vector<float>{105, 145}));
-    EXPECT_TRUE(item->paramBool("EyeEnhancerLeftEnabled"));
-    EXPECT_TRUE(item->paramBool("MouthEnhancerMouthEnabled"));
+    EXPECT_EQ(portrait->eyeEnhancer()->paramFloats("EyeEnhancerLeftCenter"), (std::vector<float>{70, 95}));
+    EXPECT_EQ(portrait->mouthEnhancer()->paramFloats("MouthEnhancerRight"), (std::vector<float>{105, 145}));
+    EXPECT_TRUE(portrait->eyeEnhancer()->paramBool("EyeEnhancerLeftEnabled"));
+    EXPECT_TRUE(portrait->mouthEnhancer()->paramBool("MouthEnhancerMouthEnabled"));
     VXEffectsPortraitFace places;
     places.placed = true;
     places.x = box[0], places.y = box[1], places.width = box[2], places.height = box[3];
@@ -295,4 +300,162 @@ TEST(PCStackCtrlrFaces, ASidewaysPhotoHasItsFacesFoundAsItShows) {
         EXPECT_NEAR(box[0], straight[0].x, 2.0) << "the retouch stands on the face as it shows";
         EXPECT_NEAR(box[1], straight[0].y, 2.0);
     }
+}
+
+namespace {
+
+// A stack over a face photo as the edit module builds one, upright.
+PCStackDocCtrlr* faceDoc(const QString& name, VXDocOwner* photo) {
+    EXPECT_EQ(VXImageFormatCreateDocFromFile(scalora_test::facePhoto(name).toUtf8().constData(), nullptr,
+                                             nullptr, photo->out()),
+              kVXNoErr);
+    PCStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(photo->get(), nullptr, VXExploreKey(), 2, false, true,
+                                                  false, nullptr, &made),
+              kVXNoErr);
+    return made;
+}
+
+QByteArray rendered(PCStackDocCtrlr* doc) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(doc->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    VXImageRef image = out ? out->vxImage() : nullptr;
+    if (!image) return {};
+    // Every sample of every second pixel of every second row.
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t planes = VXImageGetNumPlanes(image), size = std::max(1, VXImageGetDepth(image) / 8);
+    QByteArray bytes;
+    for (int32_t y = b.y; y < b.y + b.height; y += 2)
+        for (int32_t x = b.x; x < b.x + b.width; x += 2)
+            for (int32_t p = 0; p < planes; ++p)
+                bytes.append(reinterpret_cast<const char*>(VXImageGetSamplePointer(image, x, y, p)), size);
+    return bytes;
+}
+
+} // namespace
+
+// A face's retouch saved when it was one portrait-enhancer item (every
+// section's settings in it) reads into the four items, each holding its
+// own section's settings only, writes back as the face it came from did,
+// and renders the same pixels.
+TEST(PCStackCtrlrFaces, AFaceSavedAsOneItemReadsIntoFourItemsAndRendersAlike) {
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("portrait_man.jpg", &photo));
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    ASSERT_NE(stack, nullptr);
+    int32_t found = 0;
+    ASSERT_EQ(stack->retouchFacesOfPhoto(&found), kVXNoErr);
+    ASSERT_EQ(found, 1);
+    VXCoreStackBundlePortrait* face = stack->portraitGroup()->faceBundles().at(0);
+    ASSERT_EQ(face->stackItemCount(), 4);
+    face->eyeEnhancer()->setParamFloat("EyeEnhancerWhitening", 0.8f);
+    face->mouthEnhancer()->setParamFloat("MouthEnhancerVibrance", 0.5f);
+    face->faceEnhancer()->setParamFloat("FaceEnhancerFillLight", 0.4f);
+    face->skinEnhancer()->setParamFloat("PortraitEnhancerSmoothing", 0.7f);
+    const QByteArray four = rendered(doc.get());
+    CFMutableDictionaryRef info = nullptr;
+    ASSERT_EQ(face->createInfoUndo(&info), kVXNoErr);
+    CFRef<CFMutableDictionaryRef> now(info);
+
+    // The same face as it was saved before: one item with every key.
+    CFRef<CFMutableDictionaryRef> params(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                   &kCFTypeDictionaryValueCallBacks));
+    for (int32_t i = 0; i < face->stackItemCount(); ++i) {
+        CFDictionaryRef p = face->stackItemAtIndex(i)->parameters();
+        CFDictionaryApplyFunction(
+            p,
+            [](const void* k, const void* v, void* to) {
+                CFDictionarySetValue(CFMutableDictionaryRef(to), k, v);
+            },
+            params.get());
+    }
+    CFRef<CFMutableDictionaryRef> one(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(one.get(), CFSTR("ClassID"), CFSTR("VXCoreFilterPortraitEnhancer"));
+    CFDictionarySetValue(one.get(), CFSTR("Enabled"), kCFBooleanTrue);
+    CFDictionarySetValue(one.get(), CFSTR("Params"), params.get());
+    const void* items[] = {one.get()};
+    CFRef<CFArrayRef> list(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
+    CFRef<CFMutableDictionaryRef> old(CFDictionaryCreateMutableCopy(nullptr, 0, now.get()));
+    CFDictionarySetValue(old.get(), CFSTR("Items"), list.get());
+
+    VXCoreStackNode* node = nullptr;
+    ASSERT_EQ(VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, PCModel::kBundlePortrait, &node),
+              kVXNoErr);
+    VXCoreStackBundlePortraitOwner read(dynamic_cast<VXCoreStackBundlePortrait*>(node));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read.get()->loadInfo(nullptr, old.get()), kVXNoErr);
+    ASSERT_EQ(read.get()->stackItemCount(), 4) << "no fifth item for the old one";
+    EXPECT_FLOAT_EQ(read.get()->eyeEnhancer()->paramFloat("EyeEnhancerWhitening"), 0.8f);
+    EXPECT_FLOAT_EQ(read.get()->faceEnhancer()->paramFloat("FaceEnhancerFillLight"), 0.4f);
+    EXPECT_EQ(read.get()->skinEnhancer()->paramType("EyeEnhancerWhitening"), QString())
+        << "each item keeps its section's keys";
+    EXPECT_EQ(read.get()->faceBounds(), face->faceBounds());
+    CFMutableDictionaryRef back = nullptr;
+    ASSERT_EQ(read.get()->createInfoUndo(&back), kVXNoErr);
+    CFRef<CFMutableDictionaryRef> written(back);
+    EXPECT_TRUE(CFEqual(written.get(), now.get())) << "written back as the face it came from";
+
+    // The open face takes the old settings and renders as before.
+    face->skinEnhancer()->setParamFloat("PortraitEnhancerSmoothing", 0.0f);
+    face->eyeEnhancer()->setParamFloat("EyeEnhancerWhitening", 0.0f);
+    ASSERT_NE(rendered(doc.get()), four);
+    ASSERT_EQ(face->reloadInfo(old.get()), kVXNoErr);
+    EXPECT_EQ(face->stackItemCount(), 4);
+    EXPECT_EQ(rendered(doc.get()), four);
+}
+
+// The portrait group keeps the faces it found apart from its bundles: each
+// face listed once with its places, name, thumbnail and automatic look; a
+// second search lists none again, nor a face a bundle retouches; a listed
+// face taken out and made a bundle stays found once. resetFeatures takes
+// the eyes and the mouth away and leaves the face's rectangle.
+TEST(PCStackCtrlrFaces, ThePortraitGroupListsEachFoundFaceOnce) {
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    ASSERT_EQ(stack->makePortraitGroup(), kVXNoErr);
+    VXCoreStackGroupPortrait* group = stack->portraitGroup();
+    ASSERT_NE(group, nullptr);
+    int32_t added = 0;
+    ASSERT_EQ(group->findFaces(stack, {}, &added), kVXNoErr);
+    ASSERT_GE(added, 2);
+    EXPECT_EQ(group->foundFaceCount(), added);
+    EXPECT_EQ(group->bundleCount(), 0) << "found, not retouched";
+    for (int32_t i = 0; i < added; ++i) {
+        VXCoreStackBundlePortrait* face = group->faceAtIndex(i);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->displayName(), QString("Face %1").arg(i + 1));
+        ASSERT_EQ(face->faceBounds().size(), 4u);
+        EXPECT_NE(face->thumbImage(), nullptr);
+        EXPECT_NE(face->maskGroup(), nullptr);
+        EXPECT_TRUE(face->mAutoDefault);
+        EXPECT_FLOAT_EQ(face->skinEnhancer()->paramFloat("PortraitEnhancerBlemishes"), 0.5f);
+        EXPECT_TRUE(face->eyeEnhancer()->paramBool("EyeEnhancerLeftEnabled"));
+    }
+    EXPECT_EQ(group->faceAtIndex(added), nullptr);
+    ASSERT_EQ(group->findFaces(stack, {}, &added), kVXNoErr);
+    EXPECT_EQ(added, 0) << "each face listed once";
+
+    // The first face retouched: a search lists it neither as found nor twice.
+    VXCoreStackBundlePortraitOwner first(group->faceAtIndex(0));
+    first.get()->AddRef();
+    ASSERT_EQ(group->removeFace(first.get()), kVXNoErr);
+    EXPECT_EQ(group->removeFace(first.get()), kVXErrNotFound);
+    ASSERT_EQ(group->insertNodeAtIndex(first.get(), 0), kVXNoErr);
+    const int32_t listed = group->foundFaceCount();
+    ASSERT_EQ(group->findFaces(stack, {}, &added), kVXNoErr);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(group->foundFaceCount(), listed);
+    EXPECT_EQ(stack->faceRetouchCount(), 1);
+    EXPECT_EQ(group->insertFoundFace(nullptr), kVXErrBadArgument);
+    EXPECT_EQ(group->insertFoundFace(group->faceAtIndex(0)), kVXErrBadArgument) << "listed already";
+
+    const std::vector<float> box = first.get()->faceBounds();
+    first.get()->resetFeatures();
+    EXPECT_FALSE(first.get()->eyeEnhancer()->paramBool("EyeEnhancerLeftEnabled"));
+    EXPECT_FALSE(first.get()->mouthEnhancer()->paramBool("MouthEnhancerMouthEnabled"));
+    EXPECT_EQ(first.get()->faceBounds(), box);
+    EXPECT_EQ(first.get()->addFaceMask(VXRectF{}), kVXErrBadArgument);
 }

@@ -88,9 +88,12 @@ public:
     static constexpr const char* kBundleSkinRetouching = "PCBundleSkinRetouching";
     // The sky group's bundle: the photo's sky replaced (VXCoreFilterSky.h).
     static constexpr const char* kBundleSky = "PCBundleSky";
-    // The portrait group's bundle: one found face's skin retouch, masked to
-    // the face (PCStackCtrlr::addFaceRetouch).
-    static constexpr const char* kBundleFaceRetouch = "PCBundleFaceRetouch";
+    // The portrait group's bundle: one face's retouch, masked to the face
+    // (VXCoreStackBundlePortrait, VXCoreStackPortrait.h). The class keeps
+    // the name settings have always stored; kBundleFaceRetouch is its
+    // older name.
+    static constexpr const char* kBundlePortrait = "PCBundleFaceRetouch";
+    static constexpr const char* kBundleFaceRetouch = kBundlePortrait;
     // The overall-settings group's one bundle: the master opacity, the whole
     // edit mixed over the unedited photo (VXCoreStackBundleOverallSettings).
     static constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";

@@ -24,6 +24,7 @@
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackHealing.h"
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
@@ -97,9 +98,8 @@ public:
     VXCoreStackGroup* adjustmentGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupAdjustment));
     }
-    VXCoreStackGroup* portraitGroup() const {
-        return groupWithClassID(QString::fromLatin1(PCModel::kGroupPortrait));
-    }
+    // The portrait group holds the photo's faces (VXCoreStackPortrait.h).
+    VXCoreStackGroupPortrait* portraitGroup() const;
     VXCoreStackGroup* skyGroup() const { return groupWithClassID(QString::fromLatin1(PCModel::kGroupSky)); }
     VXCoreStackGroup* overallSettingsGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupOverallSettings));
@@ -117,23 +117,17 @@ public:
     // The photo's crop bundle, made at the end of the develop group when the
     // stack has none (turning the photo as the stack shows it).
     VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
-    // Where a found face is, at 100 % of the stack's image: its rectangle,
-    // the eye centres and the mouth corners (found or placed).
-    struct FacePlace {
-        float x = 0, y = 0, width = 0, height = 0;
-        float leftEye[2] = {0, 0}, rightEye[2] = {0, 0};
-        float mouthLeft[2] = {0, 0}, mouthRight[2] = {0, 0};
-        bool hasFeatures = false; // the points are set
-    };
-    // One found face's retouch: a face-retouch bundle (the portrait
-    // enhancer over the face's skin colour, `skin` encoded 0 ... 1) put
-    // first in the portrait group (made when missing), masked by a soft
-    // ellipse over the face; the filter holds the face's places, leaves the
-    // eyes and the mouth out of the skin retouch (when the place has them,
-    // so they stay sharp) and retouches them with its eye and mouth
-    // settings (none at first). Named "Face <n>" by the faces
-    // the group then holds. `outBundle` (optional) borrows it. 1005 for an
-    // empty rectangle.
+    // Where a found face is, at 100 % of the stack's image.
+    using FacePlace = VXCoreStackFacePlace;
+    // One found face's retouch: a portrait bundle (VXCoreStackPortrait.h:
+    // the automatic look over the face's skin colour, `skin` encoded
+    // 0 ... 1) put first in the portrait group (made when missing), masked
+    // by a soft ellipse over the face; it holds the face's places, leaves
+    // the eyes and the mouth out of the skin retouch (when the place has
+    // them, so they stay sharp) and retouches them with its eye and mouth
+    // settings (none at first). Named "Face <n>" by the faces the group
+    // then holds. `outBundle` (optional) borrows it. 1005 for an empty
+    // rectangle.
     VXResult addFaceRetouch(const FacePlace& place, const float skin[3],
                             VXCoreStackBundle** outBundle = nullptr);
     // The face-retouch bundles of the portrait group, in stack order.

@@ -88,7 +88,69 @@ VX_CREATIVE_FILTER(VXCoreFilterLensBlur)
 VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
 VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)
-VX_CREATIVE_FILTER(VXCoreFilterPortraitEnhancer)
+class VXCoreFilterPortraitEnhancer : public VXCoreFilterCreative {
+public:
+    VXCoreFilterPortraitEnhancer();
+    bool isNeutral() const override;
+
+protected:
+    explicit VXCoreFilterPortraitEnhancer(const QString& className) : VXCoreFilterCreative(className) {}
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+// The four items of a face's retouch (VXCoreStackBundlePortrait), each
+// holding its section's parameters of the list above: the skin
+// ("PortraitEnhancer..." and the face's rectangle), the eyes
+// ("EyeEnhancer..."), the mouth ("MouthEnhancer...") and the face
+// ("FaceEnhancer..."). The skin enhancer renders the whole retouch, with
+// the other three items' parameters handed to it by the bundle; the other
+// three change no pixel themselves.
+class VXCoreFilterSkinEnhancer : public VXCoreFilterPortraitEnhancer {
+public:
+    VXCoreFilterSkinEnhancer();
+    bool enabled() const { return paramBool("PortraitEnhancerEnabled", true); }
+    int32_t method() const { return paramInt("PortraitEnhancerMethod", 0); }
+};
+
+// The parts of a face's retouch that render nothing on their own.
+class VXCoreFilterFacePart : public VXCoreFilterCreative {
+public:
+    bool isNeutral() const override { return true; }
+
+protected:
+    explicit VXCoreFilterFacePart(const QString& className) : VXCoreFilterCreative(className) {}
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+class VXCoreFilterEyeEnhancer : public VXCoreFilterFacePart {
+public:
+    VXCoreFilterEyeEnhancer();
+    bool enabled() const { return paramBool("EyeEnhancerEnabled", true); }
+    bool leftEnabled() const { return paramBool("EyeEnhancerLeftEnabled"); }
+    bool rightEnabled() const { return paramBool("EyeEnhancerRightEnabled"); }
+    // An eye's centre in pixels of the photo at 100 %; placing it enables it.
+    void setLeftCenter(float x, float y);
+    void setRightCenter(float x, float y);
+};
+
+class VXCoreFilterMouthEnhancer : public VXCoreFilterFacePart {
+public:
+    VXCoreFilterMouthEnhancer();
+    bool enabled() const { return paramBool("MouthEnhancerEnabled", true); }
+    bool mouthClosed() const { return paramBool("MouthEnhancerMouthClosed"); }
+    // The mouth's corners in pixels of the photo at 100 %; placing both
+    // places the mouth.
+    void setLeft(float x, float y);
+    void setRight(float x, float y);
+};
+
+class VXCoreFilterFaceEnhancer : public VXCoreFilterFacePart {
+public:
+    VXCoreFilterFaceEnhancer();
+    bool enabled() const { return paramBool("FaceEnhancerEnabled", true); }
+};
 
 class VXCoreFilterVignette : public VXCoreFilterCreative {
 public:

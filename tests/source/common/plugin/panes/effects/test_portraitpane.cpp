@@ -59,7 +59,10 @@ struct FaceStack {
         EXPECT_EQ(0, ctrlr->addFaceRetouch(place, skin, &bundle));
     }
     ~FaceStack() { ctrlr->Release(); }
-    VXCoreStackItem* item() const { return bundle->stackItemAtIndex(0); }
+    // The face's item that keeps `key`.
+    VXCoreStackItem* item(const char* key) const {
+        return static_cast<VXCoreStackBundlePortrait*>(bundle)->itemForKey(key);
+    }
     VXCoreStackPaneBindInfo info(IVXModuleCtrlr* host) {
         VXCoreStackPaneBindInfo i;
         i.bundle = bundle;
@@ -105,13 +108,13 @@ TEST(PortraitPane, SectionsSwitchAndResetAsOneEntryEach) {
     EXPECT_TRUE(f.skinCheckBox->isChecked());
     EXPECT_TRUE(f.blemishesSlider->isEnabled());
     f.skinCheckBox->click();
-    EXPECT_FALSE(stack.item()->paramBool("PortraitEnhancerEnabled", true));
+    EXPECT_FALSE(stack.item("PortraitEnhancerEnabled")->paramBool("PortraitEnhancerEnabled", true));
     EXPECT_FALSE(f.blemishesSlider->isEnabled());
     EXPECT_TRUE(f.skinCheckBox->isEnabled()) << "the section's box stays usable";
     EXPECT_EQ(1, stack.undo.count());
     stack.undo.undo();
     b.pane->updateFromBundle(); // what the pane controller does on the announce
-    EXPECT_TRUE(stack.item()->paramBool("PortraitEnhancerEnabled", false));
+    EXPECT_TRUE(stack.item("PortraitEnhancerEnabled")->paramBool("PortraitEnhancerEnabled", false));
     EXPECT_TRUE(f.skinCheckBox->isChecked());
     EXPECT_TRUE(f.blemishesSlider->isEnabled());
 
@@ -119,15 +122,15 @@ TEST(PortraitPane, SectionsSwitchAndResetAsOneEntryEach) {
     const int before = stack.undo.count();
     f.eyesResetButton->click();
     EXPECT_EQ(before, stack.undo.count()) << "at their defaults already";
-    stack.item()->setParamFloat("EyeEnhancerWhitening", 0.6f);
-    stack.item()->setParamFloat("EyeEnhancerBrightness", 0.3f);
+    stack.item("EyeEnhancerWhitening")->setParamFloat("EyeEnhancerWhitening", 0.6f);
+    stack.item("EyeEnhancerBrightness")->setParamFloat("EyeEnhancerBrightness", 0.3f);
     f.eyesResetButton->click();
     ASSERT_EQ(before + 1, stack.undo.count());
     EXPECT_EQ(QStringLiteral("Reset Eyes"), stack.undo.text(stack.undo.count() - 1));
-    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("EyeEnhancerWhitening", -1));
-    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("EyeEnhancerBrightness", -1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item("EyeEnhancerWhitening")->paramFloat("EyeEnhancerWhitening", -1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item("EyeEnhancerBrightness")->paramFloat("EyeEnhancerBrightness", -1));
     stack.undo.undo();
-    EXPECT_FLOAT_EQ(0.6f, stack.item()->paramFloat("EyeEnhancerWhitening"));
+    EXPECT_FLOAT_EQ(0.6f, stack.item("EyeEnhancerWhitening")->paramFloat("EyeEnhancerWhitening"));
 
     // The mouth's box off disables its sliders only.
     f.mouthCheckBox->click();
@@ -161,8 +164,8 @@ TEST(PortraitPane, EyeAndMouthToolsPlaceOrderedPointsAsOneEntryEach) {
     tool->placePoint(QPointF(60, 78));
     ASSERT_EQ(before + 1, stack.undo.count());
     EXPECT_EQ(QStringLiteral("Add Eyes"), stack.undo.text(stack.undo.count() - 1));
-    EXPECT_EQ(point(60, 78), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
-    EXPECT_EQ(point(120, 80), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(point(60, 78), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(120, 80), stack.item("EyeEnhancerRightCenter")->paramFloats("EyeEnhancerRightCenter"));
     EXPECT_EQ(1, added.count());
 
     // The mouth tool ends the eye session first.
@@ -174,8 +177,8 @@ TEST(PortraitPane, EyeAndMouthToolsPlaceOrderedPointsAsOneEntryEach) {
     tool->placePoint(QPointF(80, 130));
     tool->placePoint(QPointF(110, 128));
     EXPECT_EQ(QStringLiteral("Add Mouth"), stack.undo.text(stack.undo.count() - 1));
-    EXPECT_EQ(point(80, 130), stack.item()->paramFloats("MouthEnhancerLeft"));
-    EXPECT_EQ(point(110, 128), stack.item()->paramFloats("MouthEnhancerRight"));
+    EXPECT_EQ(point(80, 130), stack.item("MouthEnhancerLeft")->paramFloats("MouthEnhancerLeft"));
+    EXPECT_EQ(point(110, 128), stack.item("MouthEnhancerRight")->paramFloats("MouthEnhancerRight"));
     tool->placePoint(QPointF(90, 131)); // unfinished
 
     emit b.host.hub.clearOneShotToolSession();
@@ -193,7 +196,8 @@ TEST(PortraitPane, EyeAndMouthToolsPlaceOrderedPointsAsOneEntryEach) {
 
     stack.undo.undo();
     stack.undo.undo();
-    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter")) << "the found eye back";
+    EXPECT_EQ(point(70, 75), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"))
+        << "the found eye back";
 }
 
 // The Face section's button starts the face tool on the face box, which a
@@ -277,27 +281,27 @@ TEST(PortraitPane, PlacedEyesAndMouthCornersAreDraggedAsOneEntryEach) {
     tool->dragPlacedPoint({72, 77}, {67, 80}, 8);
     ASSERT_EQ(at + 1, stack.undo.index());
     EXPECT_EQ(QStringLiteral("Add Eye"), stack.undo.undoText());
-    EXPECT_EQ(point(65, 78), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
-    EXPECT_EQ(point(110, 75), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(point(65, 78), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(110, 75), stack.item("EyeEnhancerRightCenter")->paramFloats("EyeEnhancerRightCenter"));
     // The right eye dragged past the left: they trade names.
     tool->dragPlacedPoint({110, 75}, {50, 76}, 8);
-    EXPECT_EQ(point(50, 76), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
-    EXPECT_EQ(point(65, 78), stack.item()->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(point(50, 76), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(65, 78), stack.item("EyeEnhancerRightCenter")->paramFloats("EyeEnhancerRightCenter"));
     EXPECT_EQ(at + 2, stack.undo.index());
     stack.undo.undo();
     stack.undo.undo();
-    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(70, 75), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
     // A click on a placed point without moving changes nothing.
     at = stack.undo.index();
     tool->dragPlacedPoint({70, 75}, {70, 75}, 8);
     EXPECT_EQ(at, stack.undo.index());
 
     // Without the left eye only the right is taken.
-    stack.item()->setParamBool("EyeEnhancerLeftEnabled", false);
+    stack.item("EyeEnhancerLeftEnabled")->setParamBool("EyeEnhancerLeftEnabled", false);
     EXPECT_EQ(-1, tool->placedPointAt({70, 75}, 8));
     tool->dragPlacedPoint({110, 75}, {112, 70}, 8);
-    EXPECT_EQ(point(112, 70), stack.item()->paramFloats("EyeEnhancerRightCenter"));
-    EXPECT_EQ(point(70, 75), stack.item()->paramFloats("EyeEnhancerLeftCenter"));
+    EXPECT_EQ(point(112, 70), stack.item("EyeEnhancerRightCenter")->paramFloats("EyeEnhancerRightCenter"));
+    EXPECT_EQ(point(70, 75), stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
     // A press beside every placed point is a click placing a new pair.
     at = stack.undo.index();
     tool->dragPlacedPoint({20, 20}, {20, 20}, 8);
@@ -309,8 +313,8 @@ TEST(PortraitPane, PlacedEyesAndMouthCornersAreDraggedAsOneEntryEach) {
     ASSERT_EQ(SXFaceToolCtrlr2::kMouth, tool->part());
     tool->dragPlacedPoint({105, 125}, {108, 128}, 8);
     EXPECT_EQ(QStringLiteral("Add Mouth"), stack.undo.undoText());
-    EXPECT_EQ(point(108, 128), stack.item()->paramFloats("MouthEnhancerRight"));
-    EXPECT_EQ(point(75, 125), stack.item()->paramFloats("MouthEnhancerLeft"));
+    EXPECT_EQ(point(108, 128), stack.item("MouthEnhancerRight")->paramFloats("MouthEnhancerRight"));
+    EXPECT_EQ(point(75, 125), stack.item("MouthEnhancerLeft")->paramFloats("MouthEnhancerLeft"));
 }
 
 // A face whose eyes and mouth were never placed: switching the eyes on
@@ -320,12 +324,12 @@ TEST(PortraitPane, SwitchingOnAnUnplacedSectionStartsItsTool) {
     for (bool placed : {false, true}) {
         SCOPED_TRACE(placed ? "placed" : "not placed");
         FaceStack stack(placed);
-        stack.item()->setParamBool("EyeEnhancerEnabled", false);
-        stack.item()->setParamBool("MouthEnhancerEnabled", false);
+        stack.item("EyeEnhancerEnabled")->setParamBool("EyeEnhancerEnabled", false);
+        stack.item("MouthEnhancerEnabled")->setParamBool("MouthEnhancerEnabled", false);
         Bound b(stack);
         const auto& f = *b.form;
         f.eyesCheckBox->click();
-        EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerEnabled"));
+        EXPECT_TRUE(stack.item("EyeEnhancerEnabled")->paramBool("EyeEnhancerEnabled"));
         EXPECT_EQ(!placed, f.eyeToolButton->isChecked());
         EXPECT_EQ(placed ? 0u : 1u, b.host.faces.begun.size());
         emit b.host.hub.clearOneShotToolSession();
@@ -382,7 +386,7 @@ TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
             ASSERT_EQ(before + 1, stack.undo.count()) << "the choice is one entry";
             EXPECT_EQ(QStringLiteral("Method Frequency Separation"), stack.undo.text(stack.undo.count() - 1));
         }
-        EXPECT_EQ(r.method, stack.item()->paramInt("PortraitEnhancerMethod", -1));
+        EXPECT_EQ(r.method, stack.item("PortraitEnhancerMethod")->paramInt("PortraitEnhancerMethod", -1));
         EXPECT_TRUE(shown(f.methodComboBox) && shown(f.blemishesSlider) && shown(f.shineSlider));
         EXPECT_EQ(r.smoothing, shown(f.smoothingSlider));
         EXPECT_EQ(r.evenness, shown(f.evennessSlider));
@@ -397,14 +401,14 @@ TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
 
     // Only the right eye placed: only its size slider, which reads "Left
     // Eye Size", is enabled.
-    stack.item()->setParamBool("EyeEnhancerLeftEnabled", false);
+    stack.item("EyeEnhancerLeftEnabled")->setParamBool("EyeEnhancerLeftEnabled", false);
     b.pane->updateFromBundle();
     EXPECT_EQ(QStringLiteral("Left Eye Size"), f.rightEyeSizeSlider->labelText());
     EXPECT_TRUE(f.rightEyeSizeSlider->isEnabled());
     EXPECT_FALSE(f.leftEyeSizeSlider->isEnabled());
     EXPECT_TRUE(f.fillLightSlider->isEnabled());
     f.faceCheckBox->click();
-    EXPECT_FALSE(stack.item()->paramBool("FaceEnhancerEnabled", true));
+    EXPECT_FALSE(stack.item("FaceEnhancerEnabled")->paramBool("FaceEnhancerEnabled", true));
     EXPECT_FALSE(f.fillLightSlider->isEnabled() || f.slimFaceSlider->isEnabled() ||
                  f.rightEyeSizeSlider->isEnabled() || f.faceResetButton->isEnabled());
     EXPECT_TRUE(f.faceCheckBox->isEnabled());
@@ -419,17 +423,17 @@ TEST(PortraitPane, DetailsFaceAndMouthFollowTheFilter) {
     emit f.slimFaceSlider->valueChanging(40);
     emit f.slimFaceSlider->valueChanged(40);
     EXPECT_EQ(before + 1, stack.undo.count());
-    EXPECT_GT(stack.item()->paramFloat("FaceEnhancerSlimFace"), 0.3f);
+    EXPECT_GT(stack.item("FaceEnhancerSlimFace")->paramFloat("FaceEnhancerSlimFace"), 0.3f);
     f.faceResetButton->click();
     EXPECT_EQ(before + 2, stack.undo.count());
     EXPECT_EQ(QStringLiteral("Reset Face"), stack.undo.text(stack.undo.count() - 1));
-    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("FaceEnhancerSlimFace", -1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item("FaceEnhancerSlimFace")->paramFloat("FaceEnhancerSlimFace", -1));
     f.faceResetButton->click();
     EXPECT_EQ(before + 2, stack.undo.count());
 
     // The mouth placed closed: no teeth to whiten, the lips still.
     EXPECT_TRUE(f.mouthWhiteningSlider->isEnabled());
-    stack.item()->setParamBool("MouthEnhancerMouthClosed", true);
+    stack.item("MouthEnhancerMouthClosed")->setParamBool("MouthEnhancerMouthClosed", true);
     b.pane->updateFromBundle();
     EXPECT_FALSE(f.mouthWhiteningSlider->isEnabled());
     EXPECT_TRUE(f.vibranceSlider->isEnabled());
@@ -465,15 +469,17 @@ TEST(PortraitPane, StylesKeepTheFaceAndAutoIsTheDefault) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Soft")) && texts.contains(QStringLiteral("Glamour")));
     pane->onAboutToHideStylesMenu();
 
-    const std::vector<float> box = stack.item()->paramFloats("PortraitEnhancerFaceBounds");
-    const std::vector<float> eye = stack.item()->paramFloats("EyeEnhancerLeftCenter");
-    const VXVec3F skin = stack.item()->paramVXVec3F("PortraitEnhancerSkinColor");
+    const std::vector<float> box =
+        stack.item("PortraitEnhancerFaceBounds")->paramFloats("PortraitEnhancerFaceBounds");
+    const std::vector<float> eye = stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter");
+    const VXVec3F skin = stack.item("PortraitEnhancerSkinColor")->paramVXVec3F("PortraitEnhancerSkinColor");
     ASSERT_TRUE(stack.bundle->maskGroup());
     auto faceKept = [&] {
-        EXPECT_EQ(box, stack.item()->paramFloats("PortraitEnhancerFaceBounds"));
-        EXPECT_EQ(eye, stack.item()->paramFloats("EyeEnhancerLeftCenter"));
-        EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerLeftEnabled"));
-        EXPECT_FLOAT_EQ(skin.x, stack.item()->paramVXVec3F("PortraitEnhancerSkinColor").x);
+        EXPECT_EQ(box, stack.item("PortraitEnhancerFaceBounds")->paramFloats("PortraitEnhancerFaceBounds"));
+        EXPECT_EQ(eye, stack.item("EyeEnhancerLeftCenter")->paramFloats("EyeEnhancerLeftCenter"));
+        EXPECT_TRUE(stack.item("EyeEnhancerLeftEnabled")->paramBool("EyeEnhancerLeftEnabled"));
+        EXPECT_FLOAT_EQ(skin.x,
+                        stack.item("PortraitEnhancerSkinColor")->paramVXVec3F("PortraitEnhancerSkinColor").x);
         EXPECT_TRUE(stack.bundle->maskGroup()) << "the face's mask stays";
     };
 
@@ -500,14 +506,14 @@ TEST(PortraitPane, StylesKeepTheFaceAndAutoIsTheDefault) {
     pane->onTriggeredStylesMenu(glamour);
     pane->onAboutToHideStylesMenu();
     ASSERT_EQ(before + 2, stack.undo.count());
-    EXPECT_EQ(1, stack.item()->paramInt("PortraitEnhancerMethod", 0));
-    EXPECT_GT(stack.item()->paramFloat("FaceEnhancerSlimFace"), 0.0f);
+    EXPECT_EQ(1, stack.item("PortraitEnhancerMethod")->paramInt("PortraitEnhancerMethod", 0));
+    EXPECT_GT(stack.item("FaceEnhancerSlimFace")->paramFloat("FaceEnhancerSlimFace"), 0.0f);
     EXPECT_EQ(QStringLiteral("Glamour"), f.styleMenuPopup->text());
     EXPECT_FALSE(f.btnAutoStyle->isChecked());
     faceKept();
     stack.undo.undo();
     b.pane->updateFromBundle();
-    EXPECT_EQ(0, stack.item()->paramInt("PortraitEnhancerMethod", -1));
+    EXPECT_EQ(0, stack.item("PortraitEnhancerMethod")->paramInt("PortraitEnhancerMethod", -1));
     EXPECT_TRUE(f.btnAutoStyle->isChecked());
 
     // A finished slider move leaves the automatic style.
@@ -520,7 +526,7 @@ TEST(PortraitPane, StylesKeepTheFaceAndAutoIsTheDefault) {
     pane->onResetClicked();
     ASSERT_EQ(before + 1, stack.undo.count());
     EXPECT_EQ(QStringLiteral("Reset"), stack.undo.text(stack.undo.count() - 1));
-    EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat("FaceEnhancerSlimFace", -1));
+    EXPECT_FLOAT_EQ(0.0f, stack.item("FaceEnhancerSlimFace")->paramFloat("FaceEnhancerSlimFace", -1));
     EXPECT_TRUE(f.btnAutoStyle->isChecked());
     faceKept();
 }
@@ -554,12 +560,12 @@ TEST(PortraitPane, FurtherEyeAndMouthControlsAreBoundAndReset) {
         emit r.slider->valueChanging(40);
         emit r.slider->valueChanged(40);
         EXPECT_EQ(before + 1, stack.undo.count());
-        EXPECT_GT(stack.item()->paramFloat(r.key), 0.3f);
+        EXPECT_GT(stack.item(r.key)->paramFloat(r.key), 0.3f);
     }
     int before = stack.undo.count();
     f.redEyeRemovalCheckBox->click();
     EXPECT_EQ(before + 1, stack.undo.count());
-    EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
+    EXPECT_TRUE(stack.item("EyeEnhancerRedEyeRemoval")->paramBool("EyeEnhancerRedEyeRemoval"));
 
     f.eyesCheckBox->click();
     for (QWidget* w : std::initializer_list<QWidget*>{f.detailSlider, f.darkCirclesSlider,
@@ -577,10 +583,10 @@ TEST(PortraitPane, FurtherEyeAndMouthControlsAreBoundAndReset) {
     ASSERT_EQ(before + 2, stack.undo.count());
     EXPECT_EQ(QStringLiteral("Reset Eyes"), stack.undo.text(before));
     for (const auto& r : rows)
-        EXPECT_FLOAT_EQ(0.0f, stack.item()->paramFloat(r.key, -1)) << r.key;
-    EXPECT_FALSE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
+        EXPECT_FLOAT_EQ(0.0f, stack.item(r.key)->paramFloat(r.key, -1)) << r.key;
+    EXPECT_FALSE(stack.item("EyeEnhancerRedEyeRemoval")->paramBool("EyeEnhancerRedEyeRemoval"));
     stack.undo.undo();
     stack.undo.undo();
-    EXPECT_TRUE(stack.item()->paramBool("EyeEnhancerRedEyeRemoval"));
-    EXPECT_GT(stack.item()->paramFloat("MouthEnhancerHue"), 0.3f);
+    EXPECT_TRUE(stack.item("EyeEnhancerRedEyeRemoval")->paramBool("EyeEnhancerRedEyeRemoval"));
+    EXPECT_GT(stack.item("MouthEnhancerHue")->paramFloat("MouthEnhancerHue"), 0.3f);
 }
