@@ -463,7 +463,8 @@ VXResult SXPanoramaMgr::chooseFolder(const QString& keyFolder, QWidget* parent, 
         box.addButton(QMessageBox::Ok);
         box.exec();
         const QString chosen = TessolDialogSeam::getExistingDirectory(
-            TessolApplication::dialogParent(parent), tr("Choose a directory"), QDir::homePath());
+            TessolApplication::dialogParent(parent), tr("Choose an alternate place to save the panorama"),
+            QString());
         if (chosen.isEmpty()) return kVXErrCancelled;
         *folder = chosen;
     }
@@ -477,8 +478,19 @@ VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString*
     if (!key && !mPhotos.empty()) key = &mPhotos[0];
     if (!key) return VX_LOG_EVENT(kVXErrNullObject);
     const QFileInfo info(key->path);
+    QString keyFolder = info.absolutePath();
+    if (mKeyPhoto.origin() == VXExploreKey::kOriginNimbrel) {
+        // A cloud-sync photo's file lives with the cloud: the user says
+        // where the panorama goes (even in a batch); cancelling saves
+        // nothing.
+        const SXSettings* settings = SXSettings::sharedInstance();
+        keyFolder = TessolDialogSeam::getExistingDirectory(
+            TessolApplication::dialogParent(parent), tr("Choose a directory"),
+            settings ? settings->browseDefaultPhotoLocation().toString() : QDir::homePath());
+        if (keyFolder.isEmpty()) return kVXErrCancelled;
+    }
     QString folder;
-    if (VXResult err = chooseFolder(info.absolutePath(), parent, &folder)) return err;
+    if (VXResult err = chooseFolder(keyFolder, parent, &folder)) return err;
     const QString path =
         BRStackMergeIO::uniqueResultPath(folder, info.completeBaseName(), QStringLiteral(" Pano"));
     const VXRect b = VXImageGetBounds(result);

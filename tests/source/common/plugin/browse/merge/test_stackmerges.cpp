@@ -1554,3 +1554,88 @@ TEST(Panorama, TheMergesRecordTheirUsageEventsThroughTheHost) {
     EXPECT_EQ(focus.createFocusStack(nullptr), kVXErrCancelled);
     EXPECT_EQ(host.events.join(", "), "FocusStackOpen");
 }
+
+// Where Save puts the panorama when the key photo's folder will not do: a
+// folder the user may not write to says so and asks for another place until
+// one can be written (or the user cancels: nothing is written); a cloud-sync
+// key photo asks for the folder first, starting in the browse default
+// location.
+TEST(Panorama, SaveAsksForAnotherFolderUntilOneCanBeWrittenAndForACloudPhotosFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shoot = dir.filePath("shoot"), locked = dir.filePath("locked"), open = dir.filePath("open");
+    for (const QString& f : {shoot, locked, open})
+        ASSERT_TRUE(QDir().mkpath(f));
+    const QList<VXExploreKey> keys = writePanoramaTiles(shoot, "t", {});
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    const QString browseDefault = settings->browseDefaultPhotoLocation().toString();
+    struct Case {
+        const char* name;
+        bool cloudKey;
+        QStringList answers; // folder dialog answers in turn; empty: cancel
+        int boxes;           // "no write permission" boxes
+        QString written;     // folder of the file, empty: none
+    };
+    const Case cases[] = {
+        {"unwritable, then unwritable, then open", false, {locked, open}, 2, open},
+        {"unwritable, then cancel", false, {QString()}, 1, QString()},
+        {"cloud photo, a folder", true, {open}, 0, open},
+        {"cloud photo, cancel", true, {QString()}, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : {shoot, locked, open})
+            for (const QString& made : QDir(f).entryList({"*.vxphoto"}))
+                QFile::remove(QDir(f).filePath(made));
+        int boxes = 0;
+        QStringList asked, starts;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+            if (request.text.startsWith("You do not have write permissions")) ++boxes;
+            return int(QMessageBox::Ok);
+        });
+        int answer = 0;
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+            if (request.kind != "folder") return false;
+            asked << request.title;
+            starts << request.initial.toString();
+            const QString a = answer < c.answers.size() ? c.answers[answer++] : QString();
+            *value = a;
+            return !a.isEmpty();
+        });
+        ASSERT_EQ(::chmod(QFile::encodeName(shoot).constData(), c.cloudKey ? 0755 : 0555), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+        manager->setScript(QJsonArray{QJsonObject{{"save", true}}});
+        QString saved;
+        VXResult result = 0;
+        {
+            scalora_test::AsUnprivilegedUser nobody;
+            ASSERT_TRUE(nobody.ok());
+            const VXExploreKey keyPhoto =
+                c.cloudKey ? VXExploreKey(keys[1].value(), VXExploreKey::kOriginNimbrel) : keys[1];
+            result = manager->mergePhotos(keys, keyPhoto, nullptr, &saved);
+        }
+        manager->setScript(QJsonArray());
+        ::chmod(QFile::encodeName(shoot).constData(), 0755);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        TessolDialogSeam::setResponder({});
+        TessolDialogSeam::setValueResponder({});
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(asked.size(), c.answers.size());
+        if (c.cloudKey) {
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_EQ(asked[0], "Choose a directory");
+            EXPECT_EQ(starts[0], browseDefault);
+        } else {
+            for (const QString& title : asked)
+                EXPECT_EQ(title, "Choose an alternate place to save the panorama");
+        }
+        EXPECT_EQ(result, c.written.isEmpty() ? VXResult(kVXErrCancelled) : VXResult(0));
+        EXPECT_EQ(QFileInfo(saved).absolutePath(),
+                  c.written.isEmpty() ? QString() : QFileInfo(c.written).absoluteFilePath());
+        for (const QString& f : {shoot, locked, open})
+            EXPECT_EQ(QDir(f).entryList({"*.vxphoto"}).size(), f == c.written ? 1 : 0) << f.toStdString();
+    }
+}
