@@ -411,6 +411,7 @@ VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, con
                                   "panorama photo.The new pano photo will live in the folder for the source "
                                   "brackets."));
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(tr("Create Panoramas"));
         if (box.exec() != QMessageBox::Ok) return kVXErrCancelled;
         const QStringList folders = folderPaths(keys);
         QStringList created, lines;
