@@ -496,7 +496,8 @@ public:
             mSpent.push_back(std::move(a));
     }
     // For the caller waiting on file `wanted`: a file to convert itself
-    // (true), or false once `wanted` is done.
+    // (true), or false once `wanted` is done. While a worker converts
+    // `wanted` the caller takes a later file rather than wait idle.
     bool claimOrWait(size_t wanted, size_t* index) {
         std::unique_lock<std::mutex> lock(mLock);
         for (;;) {
@@ -505,7 +506,7 @@ public:
                 mChanged.notify_all();
                 return false;
             }
-            if (mNext <= wanted) {
+            if (mNext <= wanted || (mNext < mDone.size() && mNext < mTaken + mAhead)) {
                 *index = mNext++;
                 return true;
             }
