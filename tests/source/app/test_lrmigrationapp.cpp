@@ -315,6 +315,15 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
 
     CFRef<CFMutableDictionaryRef> crs(VXLinkDictCreate());
     setText(crs.get(), "Saturation", "40");
+    // A warmer white balance, the oranges turned towards yellow, a crop.
+    setText(crs.get(), "IncrementalTemperature", "30");
+    setText(crs.get(), "EnableColorAdjustments", "true");
+    setText(crs.get(), "HueAdjustmentOrange", "40");
+    setText(crs.get(), "isCropped", "true");
+    setText(crs.get(), "CropLeft", "0.1");
+    setText(crs.get(), "CropTop", "0.1");
+    setText(crs.get(), "CropRight", "0.9");
+    setText(crs.get(), "CropBottom", "0.9");
     setText(crs.get(), "PostCropVignetteAmount", "-30");
     setText(crs.get(), "GrainAmount", "20");
     setText(crs.get(), "ToneCurveName2012", "Custom");
@@ -378,6 +387,16 @@ TEST(LrMigrationApp, HandedOverSettingsBecomeTheStackOnTheFirstOpen) {
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toDouble(), 1.0, 0.3);
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ColorEnhancerSaturation')").toDouble(), 0.4,
                 1e-4);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ColorEnhancerTemp')").toDouble(), 1.2, 1e-4);
+    const QString hues =
+        ask("PCPanes.bundleValues('PCBundleColorAdjustment', 'ColorEnhancerHueByIndex').join(',')");
+    EXPECT_NEAR(hues.section(',', 1, 1).toDouble(), 0.2, 1e-4) << hues.toStdString();
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleCrop', 'CropEnabled')"), "1");
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleCrop', 'CropX')").toDouble(), 0.1 * reference.width(), 1);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleCrop', 'CropWidth')").toDouble(), 0.8 * reference.width(),
+                1);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleCrop', 'CropHeight')").toDouble(), 0.8 * reference.height(),
+                1);
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleLensCorrection', 'RAWDecodeDistortionKey')").toDouble(),
                 0.4, 1e-4);
     EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleAdjustmentRaw', 'AdjustmentRawExposure')").toDouble(), -1.5,

@@ -19,6 +19,7 @@
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpaneportraitfaces.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -282,6 +283,15 @@ double PCPanesScript::bundleValue(const QString& bundleClass, const QString& key
         if (key == QLatin1String("AutoColor")) return tone->autoColor() ? 1 : 0;
         if (key == QLatin1String("IsRaw")) return tone->isRaw() ? 1 : 0;
     }
+    if (auto* crop = dynamic_cast<VXCoreStackBundleCrop*>(bundle)) {
+        const VXCoreStackCropState state = crop->cropState();
+        if (key == QLatin1String("CropEnabled")) return state.enabled ? 1 : 0;
+        if (key == QLatin1String("CropX")) return state.cropRect.x;
+        if (key == QLatin1String("CropY")) return state.cropRect.y;
+        if (key == QLatin1String("CropWidth")) return state.cropRect.width;
+        if (key == QLatin1String("CropHeight")) return state.cropRect.height;
+        if (key == QLatin1String("CropAngle")) return state.angle;
+    }
     const QByteArray k = key.toUtf8();
     for (int32_t i = 0; i < bundle->stackItemCount(); ++i) {
         VXCoreStackItem* item = bundle->stackItemAtIndex(i);
@@ -306,8 +316,13 @@ QVariantList PCPanesScript::bundleValues(const QString& bundleClass, const QStri
         if (item->paramType(k.constData()).isEmpty()) continue;
         for (float v : item->paramFloats(k.constData()))
             values << double(v);
-        break;
+        return values;
     }
+    // A list the item keeps without declaring it (the colour ranges' values
+    // by index): the first item holding one.
+    for (int32_t i = 0; i < bundle->stackItemCount() && values.isEmpty(); ++i)
+        for (float v : bundle->stackItemAtIndex(i)->paramFloats(k.constData()))
+            values << double(v);
     return values;
 }
 

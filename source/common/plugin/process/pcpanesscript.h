@@ -56,11 +56,12 @@ public:
     Q_INVOKABLE QString controlState(const QString& pane, const QString& control) const;
     // A parameter of the first bundle of the class ("AutoTone",
     // "AutoColor", "AutoToneFade" and "IsRaw" are the colour-tone bundle's
-    // own; anything else the first stack item that has the key). NaN for
-    // none.
+    // own, "CropEnabled", "CropX", "CropY", "CropWidth", "CropHeight" and
+    // "CropAngle" the crop bundle's; anything else the first stack item
+    // that has the key). NaN for none.
     Q_INVOKABLE double bundleValue(const QString& bundleClass, const QString& key) const;
     // A list parameter of the first bundle of the class (a face's box, an
-    // eye's centre); empty for none.
+    // eye's centre, a colour range's values by index); empty for none.
     Q_INVOKABLE QVariantList bundleValues(const QString& bundleClass, const QString& key) const;
     // The texts of the undo stack's entries, oldest first, up to the
     // current index.
