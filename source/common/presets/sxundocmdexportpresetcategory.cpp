@@ -226,8 +226,11 @@ VXResult SXUndoCmdExportPresetCategory::exportPreset(VXNDPresetWrapper* stored,
         return recordFailure(VX_LOG_EVENT(kVXErrBadArgument));
     copy->setUUID(newID());
     copy->setCategoryIDs({categoryCopy->getUUID()});
-    if (VXResult err = VXNDPresetFile::writePreset(copy, path, categoryCopy, mExported))
+    // Packed from memory: W holds the folders only.
+    PackedFile packed;
+    if (VXResult err = VXNDPresetFile::presetFileData(copy, categoryCopy, mExported, &packed.bytes))
         return recordFailure(err);
+    mPacked.insert(QDir::cleanPath(path), packed);
     if (VXResult err = exportPresetAssets(copy)) return recordFailure(err);
     return kVXNoErr;
 }
@@ -286,9 +289,12 @@ VXResult SXUndoCmdExportPresetCategory::exportPresetAssets(VXNDPresetWrapper* pr
                         target = QDir(target).filePath(QFileInfo(source).fileName());
                         if (!KMFAssetNames::liesInside(QFileInfo(target).absolutePath(), mPackage))
                             return VX_LOG_EVENT(kVXErrBadArgument);
-                        // An asset several presets use is stored once.
-                        if (QFileInfo::exists(target)) continue;
-                        if (!QFile::copy(source, target)) return VX_LOG_EVENT(kVXErrFileWrite);
+                        // An asset several presets use is stored once; it
+                        // is packed from its own file, never copied first.
+                        target = QDir::cleanPath(target);
+                        if (mPacked.contains(target)) continue;
+                        if (!QFileInfo(source).isReadable()) return VX_LOG_EVENT(kVXErrFileWrite);
+                        mPacked.insert(target, PackedFile{QByteArray(), source});
                     }
                 }
             }
@@ -314,6 +320,8 @@ VXResult SXUndoCmdExportPresetCategory::createZipFile(const QString& packageFold
                 files.append(e.absoluteFilePath());
         }
     }
+    for (auto it = mPacked.constBegin(); it != mPacked.constEnd(); ++it)
+        if (!files.contains(it.key())) files.append(it.key());
     VXZipArchive zip;
     if (!zip.openArchive(QFile::encodeName(zipPath).toStdString(), true))
         return recordFailure(kVXErrCreateFailed, trExport("Could not create ZIP file"));
@@ -335,7 +343,17 @@ VXResult SXUndoCmdExportPresetCategory::createZipFile(const QString& packageFold
             folderEntries.insert(sofar);
             err = zip.addToArchive(sofar.toStdString(), "", 0);
         }
-        if (!err) err = zip.addFileToArchive(entry.toStdString(), QFile::encodeName(file).toStdString());
+        if (!err) {
+            const auto packed = mPacked.constFind(file);
+            if (packed == mPacked.constEnd())
+                err = zip.addFileToArchive(entry.toStdString(), QFile::encodeName(file).toStdString());
+            else if (packed->source.isEmpty())
+                err = zip.addToArchive(entry.toStdString(), packed->bytes.constData(),
+                                       size_t(packed->bytes.size()));
+            else
+                err = zip.addFileToArchive(entry.toStdString(),
+                                           QFile::encodeName(packed->source).toStdString());
+        }
         if (err) recordFailure(err, trExport("Failed to zip file : ") + file);
     }
     if (VXResult err = zip.closeArchive()) return recordFailure(err, trExport("Could not create ZIP file"));

@@ -9,8 +9,9 @@
 //
 // N is the base name of the chosen path with every character beyond ASCII
 // made "A" ("Café" gives "CafA"); the package folder R is N beside the
-// chosen path, and the content is first written into the working folder
-// W = R/N, which goes when the export ends. After a complete export R holds
+// chosen path, and the package's tree is laid out in the working folder
+// W = R/N, which goes when the export ends (presets are packed from memory
+// and extras from their own files, never copied into W first). After a complete export R holds
 // the ZIP file only. R must not exist yet.
 //
 //   R/N.VXPreset:
@@ -98,6 +99,13 @@ private:
     QString mPackage; // R
     QString mZipPath; // after a complete export
     QSet<QString> mUsedPresetFiles;
+    // Package files that are never written into W: a preset's bytes, or the
+    // extra file it is packed from, by its path under W.
+    struct PackedFile {
+        QByteArray bytes;
+        QString source;
+    };
+    QMap<QString, PackedFile> mPacked;
     bool mShowsOutcome = true;
     std::atomic<bool> mCancelled{false};
 };

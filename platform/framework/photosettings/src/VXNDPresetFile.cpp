@@ -179,9 +179,9 @@ QStringList stringList(const QJsonValue& v) {
 
 } // namespace
 
-VXResult writePreset(VXNDPresetWrapper* preset, const QString& path, VXNDPresetCategory* category,
-                     const QMap<QString, VXNDPresetCategory*>& exported) {
-    if (!preset || !category || path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+VXResult presetFileData(VXNDPresetWrapper* preset, VXNDPresetCategory* category,
+                        const QMap<QString, VXNDPresetCategory*>& exported, QByteArray* bytes) {
+    if (!preset || !category || !bytes) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     // The chain from the preset's category up to the package's top category
     // (at most as many steps as there are categories: a cycle stops it).
     QList<VXNDPresetCategory*> chain{category};
@@ -204,11 +204,18 @@ VXResult writePreset(VXNDPresetWrapper* preset, const QString& path, VXNDPresetC
                            {"chain", entries}};
     QByteArray name = preset->name().toUtf8();
     name.replace('\n', ' ').replace('\r', ' ');
+    *bytes = name + '\n' + QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n' + preset->data();
+    return kVXNoErr;
+}
+
+VXResult writePreset(VXNDPresetWrapper* preset, const QString& path, VXNDPresetCategory* category,
+                     const QMap<QString, VXNDPresetCategory*>& exported) {
+    if (!preset || !category || path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QByteArray bytes;
+    if (VXResult err = presetFileData(preset, category, exported, &bytes)) return err;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-    file.write(name + '\n');
-    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-    file.write(preset->data());
+    file.write(bytes);
     if (!file.commit()) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     return kVXNoErr;
 }

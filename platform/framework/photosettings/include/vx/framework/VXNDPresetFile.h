@@ -73,6 +73,9 @@ VXResult writePresetFile(const QString& path, const QStringList& types,
 inline constexpr const char* kStorePresetExtension = ".vxpreset";
 VXResult writePreset(VXNDPresetWrapper* preset, const QString& path, VXNDPresetCategory* category,
                      const QMap<QString, VXNDPresetCategory*>& exported);
+// The same file's bytes, in memory (a package packs them without a file).
+VXResult presetFileData(VXNDPresetWrapper* preset, VXNDPresetCategory* category,
+                        const QMap<QString, VXNDPresetCategory*>& exported, QByteArray* bytes);
 // The category line's JSON read back (false when the line is not one).
 struct ChainEntry {
     QString id, parent, name, type;
