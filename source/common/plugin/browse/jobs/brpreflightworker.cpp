@@ -1,5 +1,7 @@
 #include "brpreflightworker.h"
 
+#include <utility>
+
 #include "brbrowsepreflightcontroller.h"
 #include "brbrowsepreflighttaskbatch.h"
 #include "brgridcontrollerbase.h"
@@ -88,7 +90,9 @@ void BRPreflightWorker::run() {
     QStringList profiles = mDisplayProfiles.values();
     profiles.sort();
     const QString profile = profiles.isEmpty() ? QString() : profiles.first();
-    for (const VXExploreKey& key : mKeys) {
+    // Read through a const list: the keys stay shared with the grid's list,
+    // where walking a shared list that is not const copies every key.
+    for (const VXExploreKey& key : std::as_const(mKeys)) {
         if (shouldStop()) break;
         if (!key.isValid()) continue;
         // A key whose preview is made costs one cache look-up: its item is
