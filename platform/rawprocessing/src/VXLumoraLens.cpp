@@ -142,10 +142,12 @@ VXResult VXLumoraCreateLensModelsList(const std::string& maker, std::vector<std:
     return kVXNoErr;
 }
 
-bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens, float* outCropFactor) {
+bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens, float* outCropFactor,
+                           std::string* outLensMaker) {
     const Match m = findLens(database(), query);
     if (!m.lens) return false;
     if (outLens) *outLens = text(m.lens->Model);
+    if (outLensMaker) *outLensMaker = text(m.lens->Maker);
     if (outCropFactor) *outCropFactor = m.crop;
     return true;
 }

@@ -39,9 +39,11 @@ enum : int32_t {
 VXResult VXLumoraCreateLensMakersList(std::vector<std::string>* outMakers);
 // The lens models of one maker, sorted.
 VXResult VXLumoraCreateLensModelsList(const std::string& maker, std::vector<std::string>* outModels);
-// The database's lens for the query (its full model name) and the crop
-// factor used; false when the camera or lens is unknown.
-bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens, float* outCropFactor);
+// The database's lens for the query (its full model name), the crop factor
+// used and the lens's maker as the database spells it (EXIF often names a
+// lens without its maker); false when the camera or lens is unknown.
+bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens, float* outCropFactor,
+                           std::string* outLensMaker = nullptr);
 
 // Writes `input` corrected for the query's lens into `output` (same bounds
 // and format; an 8- or 16-bit RGB or grey image, transparency resampled with

@@ -442,12 +442,20 @@ void VXCoreStackPaneLensCorrection::refreshLensInfo() {
     mForm->lensComboBox->setEnabled(usable);
     mForm->autoButton->setEnabled(hasInfo && usable && !mergedPanorama);
     if (effectiveLensMaker().isEmpty() && read) {
-        const QString maker = QString::fromStdString(data.lensMaker).toLower();
+        QString maker = QString::fromStdString(data.lensMaker).toLower();
+        QString model = QString::fromStdString(data.lensModel);
+        // The database's match names the lens as its lists do, and its maker
+        // where EXIF left the lens's maker out.
+        std::string matchedModel, matchedMaker;
+        if (VXLumoraGetLensMatch2(data, &matchedModel, nullptr, &matchedMaker)) {
+            if (maker.isEmpty() || indexWithData(mForm->makeComboBox, maker) < 0)
+                maker = QString::fromStdString(matchedMaker).toLower();
+            model = QString::fromStdString(matchedModel);
+        }
         const int found = indexWithData(mForm->makeComboBox, maker);
         mForm->makeComboBox->setCurrentIndexAndBlockSignals(found);
         if (found >= 0) fillLensModels(mForm->makeComboBox->itemText(found));
-        mForm->lensComboBox->setCurrentIndexAndBlockSignals(
-            indexWithText(mForm->lensComboBox, QString::fromStdString(data.lensModel)));
+        mForm->lensComboBox->setCurrentIndexAndBlockSignals(indexWithText(mForm->lensComboBox, model));
     }
 }
 

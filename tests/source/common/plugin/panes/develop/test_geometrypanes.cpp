@@ -174,6 +174,25 @@ TEST_F(LensPane, TheDetectedLensIsShownAndAMakerThenALensAreTwoEntries) {
     EXPECT_EQ(f.makeComboBox->currentData().toString(), "canon");
 }
 
+// EXIF that names the lens without its maker (as many cameras write it):
+// the lists show the database's match, and nothing is recorded.
+TEST_F(LensPane, ALensNamedWithoutItsMakerIsShownAsTheDatabaseMatchesIt) {
+    std::vector<std::string> makers;
+    ASSERT_EQ(VXLumoraCreateLensMakersList(&makers), kVXNoErr);
+    if (makers.empty()) GTEST_SKIP() << "no lens database on this machine";
+    VXLumoraLensQuery noMaker = canonWide();
+    noMaker.lensMaker.clear();
+    GeometryStack stack(noMaker);
+    auto* pane = new VXCoreStackPaneLensCorrection();
+    PaneRef ref(pane);
+    ASSERT_NO_FATAL_FAILURE(setUpPane(stack, pane));
+    const auto& f = pane->form();
+    EXPECT_EQ(f.makeComboBox->currentData().toString(), "canon");
+    EXPECT_EQ(f.lensComboBox->currentText(), "Canon EF-S 10-22mm f/3.5-4.5 USM");
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_FALSE(stack.lens->enabled());
+}
+
 TEST_F(LensPane, WithoutUsableLensDataTheListsAndAutoAreOff) {
     VXLumoraLensQuery noFocal = canonWide();
     noFocal.data.focalLength = 0;
