@@ -69,6 +69,19 @@ int indexWithText(const QComboBox* combo, const QString& text) {
     return -1;
 }
 
+// The photo's lens as the lists name it: EXIF's maker and model, the
+// database's match naming the model as the lists do and filling in a maker
+// that EXIF left out (or that the makers' list lacks).
+void photoLensNames(const VXLumoraLensQuery& data, const QComboBox* makers, QString* maker, QString* model) {
+    *maker = QString::fromStdString(data.lensMaker);
+    *model = QString::fromStdString(data.lensModel);
+    std::string matchedModel, matchedMaker;
+    if (!VXLumoraGetLensMatch2(data, &matchedModel, nullptr, &matchedMaker)) return;
+    if (maker->isEmpty() || indexWithData(makers, maker->toLower()) < 0)
+        *maker = QString::fromStdString(matchedMaker);
+    *model = QString::fromStdString(matchedModel);
+}
+
 } // namespace
 
 QByteArray VXCoreStackPaneLensCorrection::bindingTable() {
@@ -391,10 +404,7 @@ void VXCoreStackPaneLensCorrection::syncLensCombos() {
     const bool read = readLensData(&data);
     QString maker = effectiveLensMaker();
     QString model = lens->lensModel();
-    if (read && maker.isEmpty()) {
-        maker = QString::fromStdString(data.lensMaker);
-        model = QString::fromStdString(data.lensModel);
-    }
+    if (read && maker.isEmpty()) photoLensNames(data, mForm->makeComboBox, &maker, &model);
     if (maker != mForm->makeComboBox->currentText()) fillLensModels(maker);
     const QSignalBlocker makers(mForm->makeComboBox);
     const QSignalBlocker models(mForm->lensComboBox);
@@ -442,16 +452,9 @@ void VXCoreStackPaneLensCorrection::refreshLensInfo() {
     mForm->lensComboBox->setEnabled(usable);
     mForm->autoButton->setEnabled(hasInfo && usable && !mergedPanorama);
     if (effectiveLensMaker().isEmpty() && read) {
-        QString maker = QString::fromStdString(data.lensMaker).toLower();
-        QString model = QString::fromStdString(data.lensModel);
-        // The database's match names the lens as its lists do, and its maker
-        // where EXIF left the lens's maker out.
-        std::string matchedModel, matchedMaker;
-        if (VXLumoraGetLensMatch2(data, &matchedModel, nullptr, &matchedMaker)) {
-            if (maker.isEmpty() || indexWithData(mForm->makeComboBox, maker) < 0)
-                maker = QString::fromStdString(matchedMaker).toLower();
-            model = QString::fromStdString(matchedModel);
-        }
+        QString maker, model;
+        photoLensNames(data, mForm->makeComboBox, &maker, &model);
+        maker = maker.toLower();
         const int found = indexWithData(mForm->makeComboBox, maker);
         mForm->makeComboBox->setCurrentIndexAndBlockSignals(found);
         if (found >= 0) fillLensModels(mForm->makeComboBox->itemText(found));

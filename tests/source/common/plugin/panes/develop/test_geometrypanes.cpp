@@ -191,6 +191,11 @@ TEST_F(LensPane, ALensNamedWithoutItsMakerIsShownAsTheDatabaseMatchesIt) {
     EXPECT_EQ(f.lensComboBox->currentText(), "Canon EF-S 10-22mm f/3.5-4.5 USM");
     EXPECT_EQ(undo.count(), 0);
     EXPECT_FALSE(stack.lens->enabled());
+    // Auto goes back to the photo's lens: the lists keep showing it.
+    f.autoButton->click();
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(f.makeComboBox->currentData().toString(), "canon");
+    EXPECT_EQ(f.lensComboBox->currentText(), "Canon EF-S 10-22mm f/3.5-4.5 USM");
 }
 
 TEST_F(LensPane, WithoutUsableLensDataTheListsAndAutoAreOff) {
