@@ -22,6 +22,7 @@ BRFindSimiliarMetadataPane::BRFindSimiliarMetadataPane(QWidget* parent)
     layout->addWidget(mInfoNavigatorWidget);
     setControls(body);
     resize(348, 242);
+    clearInfo();
 }
 
 void BRFindSimiliarMetadataPane::loadInfo(const VXExploreKey& key) {
@@ -29,10 +30,13 @@ void BRFindSimiliarMetadataPane::loadInfo(const VXExploreKey& key) {
         clearInfo();
         return;
     }
+    mCleared = false;
     SXInfoNavigator::loadInfo(key, mInfoNavigatorWidget);
 }
 
 void BRFindSimiliarMetadataPane::clearInfo() {
+    if (mCleared) return;
+    mCleared = true;
     mInfoNavigatorWidget->clear();
     SXInfoNavigator::fillFileInfo(SXInfoNavigatorRecord(), mInfoNavigatorWidget);
 }

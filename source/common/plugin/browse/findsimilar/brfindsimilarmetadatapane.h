@@ -18,11 +18,12 @@ public:
     // The photo's facts (the panel is emptied first).
     void loadInfo(const VXExploreKey& key);
     void showKey(const VXExploreKey& key) { loadInfo(key); }
-    // No photo: no file facts show.
+    // No photo: no file facts show (nothing to do when none show).
     void clearInfo();
     void clear() { clearInfo(); }
     TessolInfoNavigator* infoNavigator() const { return mInfoNavigatorWidget; }
 
 private:
     TessolInfoNavigator* mInfoNavigatorWidget;
+    bool mCleared = false; // the panel shows no photo's facts
 };

@@ -223,6 +223,11 @@ TEST_F(FindSimilarOptions, TheFileInfoPaneShowsThePhotoInFocusAndEmptiesWithoutO
     EXPECT_EQ(pane.infoNavigator()->fileName(), "");
     pane.loadInfo(VXExploreKey());
     EXPECT_EQ(pane.infoNavigator()->fileName(), "");
+    // Shown again after being emptied twice, and emptied again.
+    pane.loadInfo(key);
+    EXPECT_EQ(pane.infoNavigator()->fileName(), "IMG_0001.jpg");
+    pane.clearInfo();
+    EXPECT_EQ(pane.infoNavigator()->fileName(), "");
 }
 
 TEST_F(FindSimilarOptions, TheWindowsKeysUndoRedoAndTheCatalogerWaitsWhileItIsOpen) {
