@@ -742,12 +742,30 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     return kVXNoErr;
 }
 
-VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
-    VXMetaDataOwner read;
-    if (VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, read.out())) return err;
-    const VXResult err = VXExploreMetadataFromVXMetaData(read, properties);
+namespace {
+
+// The catalog's properties of a sidecar read (or its failure) for an image.
+VXResult sidecarProperties(VXResult read, VXMetaDataOwner* metadata, const std::string& imagePath,
+                           VXExploreMetadata* properties) {
+    if (read) return read;
+    const VXResult err = VXExploreMetadataFromVXMetaData(metadata->get(), properties);
     if (!err) VXExploreMetadataLimitKeywords(properties, imagePath);
     return err;
+}
+
+} // namespace
+
+VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
+    VXMetaDataOwner read;
+    return sidecarProperties(VXMetaDataReadXMPSidecarForImage(imagePath, read.out()), &read, imagePath,
+                             properties);
+}
+
+VXResult VXExploreMetadataReadSidecarFile(const std::string& sidecarPath, const std::string& imagePath,
+                                          VXExploreMetadata* properties) {
+    VXMetaDataOwner read;
+    return sidecarProperties(VXMetaDataReadXMPSidecarFile(sidecarPath, read.out()), &read, imagePath,
+                             properties);
 }
 
 namespace {

@@ -1045,6 +1045,22 @@ VXResult BRImportJob::extractMetadata(BRImportJobItem* item) {
     // reaches it).
     if (err == kVXErrMetadata) return err;
     item->metadata = err ? VXExploreMetadataProperties() : m;
+    // A raw photo's metadata lives in its XMP sidecar, which the copy takes
+    // over from the card (the working copy has none beside it): it goes
+    // over the file's blocks, as the catalog reads a raw photo in place.
+    if (item->workingPath.isRawPhoto() && !item->downloadPath.isEmpty()) {
+        const std::string image = QFile::encodeName(item->downloadPath.toString()).toStdString();
+        const std::string lower = VXMetaDataSidecarPathForImage(image);
+        const std::string upper = lower.substr(0, lower.size() - 3) + "XMP";
+        for (const std::string& sidecar : {lower, upper}) {
+            struct stat st {};
+            if (::stat(sidecar.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            VXExploreMetadataProperties over;
+            if (VXResult failed = VXExploreMetadataReadSidecarFile(sidecar, image, &over)) return failed;
+            VXExploreMetadataMergeSidecar(over, &*item->metadata);
+            break;
+        }
+    }
     // The pixel size from the file's header where its blocks give none (a
     // PNG, a TIFF without EXIF), as the catalog reads it for a new photo.
     if (item->metadata->width <= 0 || item->metadata->height <= 0) {

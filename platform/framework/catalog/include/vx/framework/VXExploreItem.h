@@ -350,6 +350,10 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 // The catalog's properties of the XMP sidecar that stands beside the image
 // at `imagePath` (the image itself need not exist).
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties);
+// The same from the sidecar file at its own path (one named otherwise
+// than the image's own, as a card's "IMG_0001.XMP"), for that image.
+VXResult VXExploreMetadataReadSidecarFile(const std::string& sidecarPath, const std::string& imagePath,
+                                          VXExploreMetadata* properties);
 // The most keywords (and hierarchical keywords) one photo keeps when its
 // metadata is read. Real photos carry tens; a file with very many would make
 // every selection, search and edit of that photo slow for nothing.

@@ -1021,6 +1021,59 @@ TEST_F(Import, EachCopyIsSyncedBeforeItsRenameAndEachFolderThatGainedANameAfterI
     EXPECT_EQ(sidecars, 12); // the five photos' and their backups, and the card's other one twice
 }
 
+// A raw photo's rating and label live in its XMP sidecar on the card: its
+// copy is catalogued with them (as the catalog reads a raw photo in place),
+// under either case of the sidecar's extension, and its sidecar keeps them.
+TEST_F(Import, ARawPhotosCardSidecarReachesTheCatalogAndTheCopysSidecar) {
+    const QString cardRoot = makeCard("RAWCARD");
+    const QString folder = cardRoot + "/DCIM/100TEST";
+    auto sidecar = [](const char* rating, const char* label) {
+        return QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"%1\" "
+                              "xmp:Label=\"%2\"/></rdf:RDF></x:xmpmeta>")
+            .arg(rating, label)
+            .toUtf8();
+    };
+    for (const char* name : {"RAW_0007.DNG", "RAW_0008.DNG"})
+        ASSERT_EQ(writePhotoFixture("dng", folder + "/" + name,
+                                    {{"Exif.Photo.DateTimeOriginal", "2026:07:15 18:41:00"}}),
+                  "");
+    ASSERT_TRUE(writeFile(folder + "/RAW_0007.xmp", sidecar("4", "Red")));
+    ASSERT_TRUE(writeFile(folder + "/RAW_0008.XMP", sidecar("2", "Blue")));
+    const QString card = openCard(cardRoot);
+    BRImportParams* params = cardParams(card);
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 8) << QJsonDocument(report).toJson().toStdString();
+    struct Case {
+        const char* name;
+        int rating;
+        const char* label;
+    };
+    for (const Case& c : {Case{"RAW_0007", 4, "Red"}, Case{"RAW_0008", 2, "Blue"}}) {
+        SCOPED_TRACE(c.name);
+        VXExploreKey key;
+        ASSERT_EQ(
+            VXExploreService::sharedInstance()->keyFromPath(VXQtPath(dest + "/" + c.name + ".DNG"), &key),
+            kVXNoErr)
+            << filesUnder(dest).join(",").toStdString();
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(VXExploreService::sharedInstance()->readPhotoCopy(key, &photo), kVXNoErr);
+        ASSERT_NE(photo, nullptr);
+        const VXExploreMetadataProperties m = photo->metadata();
+        photo->Release();
+        EXPECT_EQ(m.rating, c.rating);
+        EXPECT_EQ(m.label, QString::fromLatin1(c.label));
+        QFile written(dest + "/" + c.name + ".xmp");
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << filesUnder(dest).join(",").toStdString();
+        const QByteArray xmp = written.readAll();
+        EXPECT_TRUE(xmp.contains(QStringLiteral("xmp:Rating=\"%1\"").arg(c.rating).toUtf8()))
+            << xmp.constData();
+        EXPECT_TRUE(xmp.contains(c.label)) << xmp.constData();
+    }
+}
+
 TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
     const QString shots = root + "/Tethered";
     QDir().mkpath(shots);
