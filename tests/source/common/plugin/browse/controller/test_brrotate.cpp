@@ -688,6 +688,50 @@ TEST_F(BrowseRotate, AFailedSettingsRunLeavesEveryPhotoAsItWas) {
     EXPECT_EQ(editSettingsOf(jpeg(1)), QByteArray("not an archive"));
 }
 
+// A run over more photos than one commit holds: a write failing late in
+// the run gives every photo back the settings it had (those of commits
+// already made too), a run that succeeds changes every photo, and undo puts
+// each back, those without settings left without.
+TEST_F(BrowseRotate, ARunOverManyPhotosIsWholeOrNothingAcrossItsCommits) {
+    QList<VXQtPath> paths;
+    for (int i = 0; i < 250; ++i)
+        paths << VXQtPath(QStringLiteral("%1/many/IMG_%2.jpg").arg(mDir.path()).arg(i));
+    int32_t added = 0;
+    ASSERT_EQ(catalog()->addPhotos(paths, &added), kVXNoErr);
+    ASSERT_EQ(added, paths.size());
+    const QByteArray both = archiveWithGroups(true), effectsOnly = archiveWithGroups(false);
+    QStringList guids;
+    for (int i = 0; i < paths.size(); ++i) {
+        guids << guid(paths[i].toString());
+        if (i % 2 == 0)
+            ASSERT_EQ(
+                VXNDService::sharedInstance()->setSettingForPhoto(guids.last(), both, editKey(), QString()),
+                kVXNoErr);
+    }
+    auto checkAsBefore = [&](const char* what) {
+        for (int i = 0; i < paths.size(); ++i)
+            ASSERT_EQ(editSettingsOf(paths[i].toString()), i % 2 == 0 ? both : QByteArray())
+                << what << " " << i;
+    };
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting(
+        [](int32_t index, const QString&) { return index == 230 ? VXResult(kVXErrFileWrite) : kVXNoErr; });
+    plugin->undoStack()->push(new PCUndoCmdPaste(effectsOnly, false, {}, guids));
+    PCUndoCmdPhotoSettings::setPhotoHookForTesting({});
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrFileWrite);
+    checkAsBefore("rolled back");
+
+    plugin->undoStack()->push(new PCUndoCmdPaste(effectsOnly, false, {}, guids));
+    ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QByteArray now = editSettingsOf(paths[i].toString());
+        EXPECT_FALSE(now.isEmpty()) << i;
+        EXPECT_NE(now, both) << i;
+    }
+    plugin->undoStack()->undo();
+    ASSERT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
+    checkAsBefore("undone");
+}
+
 // Deleting a filter: gone from the open stack and from the photos whose
 // settings hold it; a photo without it is not written, one without settings
 // stays without; undo puts the filter back where it was, redo takes it
