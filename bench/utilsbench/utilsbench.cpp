@@ -4,7 +4,10 @@
 //     existing folder and for a path 20 missing folders below one, against
 //     the bare system question (access(2) with W_OK) on the existing folder;
 //   - the grid tiles over a 6000 x 4000 rectangle in 256-pixel tiles
-//     (SXUtils::tilesForRect), cut to a smaller bounds rectangle.
+//     (SXUtils::tilesForRect), cut to a smaller bounds rectangle;
+//   - one batch of 1,000 asset messages (extras added, half of them with a
+//     small copy, and removed) through the cloud sync's asset listener
+//     into the recording fake of the sync servers.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,10 +16,39 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "nimbrel_fake.h"
+#include "sxassetmgrlistener.h"
 #include "sxutils.h"
 #include "vx/imaging/VXImagingTypes.h"
 
 namespace {
+
+void AssetListenerBatch(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<KMFAssetMessage> batch;
+    for (int i = 0; i < 1000; ++i) {
+        const QString folder = dir.path() + QStringLiteral("/Textures/Large/Category %1").arg(i % 20);
+        const QString file = folder + QStringLiteral("/Texture %1.png").arg(i);
+        if (i % 2 == 0) {
+            QDir().mkpath(folder + QStringLiteral("/Small"));
+            QFile(file).open(QIODevice::WriteOnly);
+            QFile(folder + QStringLiteral("/Small/Texture %1.png").arg(i)).open(QIODevice::WriteOnly);
+        }
+        KMFAssetMessage m;
+        m.kind = i % 4 == 3 ? KMFAssetMessage::kAssetRemoved : KMFAssetMessage::kAssetAdded;
+        m.assetType = 8;
+        m.path = VXQtPath(file);
+        m.user = true;
+        batch.append(m);
+    }
+    scalora_test::FakeNimbrelScope cloud;
+    auto* listener = new SXAssetMgrListener;
+    for (auto _ : state)
+        listener->messagesReceived(batch);
+    listener->Release();
+    state.SetItemsProcessed(state.iterations() * batch.size());
+}
+BENCHMARK(AssetListenerBatch)->Unit(benchmark::kMillisecond);
 
 QString missingChain(const QString& root, int levels) {
     QString path = root;
