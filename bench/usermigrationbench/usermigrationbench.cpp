@@ -1,0 +1,112 @@
+// The previous version's user data carried over at the first start: its
+// catalog holding 1,000 smart albums (each one's search record read as
+// this version reads it; a tenth of them with a rule this version does not
+// know, named in the run's report), through the whole migration of
+// SXMigrateUserData (every stage, the catalog copied into an empty folder
+// and upgraded when it opens), against copying the same catalog file.
+//
+// QT_QPA_PLATFORM=offscreen ./usermigrationbench
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "sxmigrateuserdata.h"
+#include "sxsettings.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+struct Previous {
+    QTemporaryDir root;
+    QString old;
+    Previous() {
+        old = root.filePath("Scalora 2021");
+        const QString catalog = old + "/ExploreService";
+        QDir().mkpath(catalog);
+        VXExploreService::buildDatabaseAtVersion(VXQtPath(catalog, true), 2);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(catalog + "/ExploreService.db").constData(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO items (guid, type, name, album_query) VALUES (?, 5, ?, ?)", -1,
+                           &s, nullptr);
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray guid = "album-" + QByteArray::number(i);
+            const QByteArray name = "Album " + QByteArray::number(i);
+            const QByteArray query =
+                i % 10 == 9 ? QByteArray(R"({"version":1,"node":{"params":{"sharpness":3}}})")
+                            : R"({"version":1,"node":{"params":{"keywords":["k)" + QByteArray::number(i) +
+                                  R"("],"rating":[)" + QByteArray::number(i % 6) + ",0]}}}";
+            sqlite3_bind_text(s, 1, guid.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, query.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
+
+Previous& previous() {
+    static std::unique_ptr<Previous> made(new Previous);
+    return *made;
+}
+
+void BM_MigrateThousandSmartAlbums(benchmark::State& state) {
+    Previous& p = previous();
+    int run = 0;
+    int reported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString fresh = p.root.filePath(QStringLiteral("Scalora-%1").arg(run++));
+        SXSettings::sharedInstance()->setDataMigrationFromPreviousVersionFinished(0);
+        state.ResumeTiming();
+        SXMigrateUserData migration(TessolProgressMgr::sharedInstance());
+        migration.setFolders(p.old, fresh);
+        migration.setPauseMs(0);
+        if (migration.migrateIfNeeded() != kVXNoErr) state.SkipWithError("the migration failed");
+        reported = migration.report().size();
+        state.PauseTiming();
+        QDir(fresh).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["albums_reported"] = reported;
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MigrateThousandSmartAlbums)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The floor: the catalog file copied into an empty folder.
+void BM_CopyTheCatalogFile(benchmark::State& state) {
+    Previous& p = previous();
+    int run = 0;
+    for (auto _ : state) {
+        const QString fresh = p.root.filePath(QStringLiteral("copy-%1").arg(run++));
+        QDir().mkpath(fresh);
+        QFile::copy(p.old + "/ExploreService/ExploreService.db", fresh + "/ExploreService.db");
+        state.PauseTiming();
+        QDir(fresh).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CopyTheCatalogFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QMessageBox::Ok); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
