@@ -81,7 +81,8 @@ public:
     // failing one stay bound.
     VXResult parseBindingJson(VXCoreStackBundle* provider, const QByteArray& json);
     VXCoreStackPaneItemDesc* itemDescForWidget(const QObject* widget) const;
-    VXCoreStackPaneItemDesc* itemDescForWidgetNamed(const QString& name) const;
+    // The descriptor whose widget has that object name (case-sensitive).
+    VXCoreStackPaneItemDesc* itemDescNamed(const QString& name) const;
     VXCoreStackPaneItemDesc* itemDescForKey(const VXCoreStackItem* item, CFStringRef key) const;
     int itemDescCount() const { return mItems.size(); }
     // Points every descriptor at the stack item of the same name in `provider`.
@@ -160,7 +161,10 @@ public:
     VXNDPresetWrapper* createUserStyle(const QString& name, const QByteArray& data);
 
     // --- Masking ---
-    void activateMaskTool(VXCoreStackBundle* bundle);
+    // Gives the bundle a mask when it takes one and has none; while the pane
+    // is visible, selects the tool of its group through the module's emitter
+    // (the adjustment tool for local adjustments, else the mask brush).
+    void ensureMaskAndSelectTool(VXCoreStackBundle* bundle);
     virtual void updatePasteMaskEnabled();
     virtual void setPreviewPixmap(const QPixmap& pixmap);
     virtual void buildMaskingAndBlendingOptions();

@@ -302,7 +302,7 @@ VXCoreStackPaneItemDesc* VXCoreStackPane::itemDescForWidget(const QObject* widge
     return mItems.value(const_cast<QObject*>(widget), nullptr);
 }
 
-VXCoreStackPaneItemDesc* VXCoreStackPane::itemDescForWidgetNamed(const QString& name) const {
+VXCoreStackPaneItemDesc* VXCoreStackPane::itemDescNamed(const QString& name) const {
     for (VXCoreStackPaneItemDesc* desc : mItems)
         if (desc->widget && desc->widget->objectName() == name) return desc;
     return nullptr;

@@ -499,7 +499,7 @@ void VXCoreStackPane::onMaskingOrBlendingOptionsClicked() {
     updateGeometry();
     if (from == mMaskButton && mMaskButton && mMaskButton->isChecked()) {
         if (mBlendButton) mBlendButton->setChecked(false);
-        activateMaskTool(mBundle);
+        ensureMaskAndSelectTool(mBundle);
     }
     if (from == mBlendButton && mMaskButton) mMaskButton->setChecked(false);
     if (from != mMaskButton && from != mBlendButton) return;
@@ -511,7 +511,7 @@ void VXCoreStackPane::onMaskingOrBlendingOptionsClicked() {
     updatePasteMaskEnabled();
 }
 
-void VXCoreStackPane::activateMaskTool(VXCoreStackBundle* bundle) {
+void VXCoreStackPane::ensureMaskAndSelectTool(VXCoreStackBundle* bundle) {
     if (!bundle || !mStackCtrlr) return;
     if (bundle->supportsMask() && !bundle->maskGroup()) {
         VXCoreStackMaskGroup* group = nullptr;

@@ -465,7 +465,7 @@ void VXCoreStackPaneOverallSettings::onAddOrMaskingOrBlendingButtonClicked() {
     setAddFilterTableVisible(mUsesFilterPicker && mForm->addButton->isChecked());
     setBlendingOptionsVisible(blending);
     setMaskingOptionsVisible(masking);
-    if (masking && bundle()) activateMaskTool(bundle());
+    if (masking && bundle()) ensureMaskAndSelectTool(bundle());
     updatePasteMaskEnabled();
 }
 

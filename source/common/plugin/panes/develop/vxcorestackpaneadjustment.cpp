@@ -251,7 +251,7 @@ VXResult VXCoreStackPaneAdjustment::setup(const VXCoreStackPaneBindInfo& info) {
         const QSignalBlocker blocker(mForm->exposureSlider);
         buildSteppedValues(mForm->exposureSlider, lo, hi, 0.05);
     }
-    if (b) activateMaskTool(b);
+    if (b) ensureMaskAndSelectTool(b);
     if (VXResult err = updateFromBundle()) return logged(err);
     QFont font = mForm->labelLegacy->font();
     font.setItalic(true);

@@ -265,7 +265,7 @@ VXResult VXCoreStackPaneAdjustmentRaw::setupLocal(const VXCoreStackPaneBindInfo&
                           : nullptr);
     if (VXResult err = parseBindingJson(b, table)) return logged(err);
     updateExposureSteps();
-    if (b) activateMaskTool(b);
+    if (b) ensureMaskAndSelectTool(b);
     if (VXResult err = updateFromBundle()) return logged(err);
     return kVXNoErr;
 }

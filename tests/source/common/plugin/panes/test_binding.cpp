@@ -265,8 +265,8 @@ TEST_F(Binding, CombosShowAndWriteTheirValues) {
                 {R"({"widget": "combo", "label": "comboLabel", "stack_item": "VXTestPaneFilter", "key": "TestInt", "item_type": "combo"})",
                  R"({"widget": "stringCombo", "stack_item": "VXTestPaneFilter", "key": "TestString", "item_type": "combo",
             "item_value_type": "string"})"})));
-    auto* combo = pane->itemDescForWidgetNamed(QStringLiteral("combo"));
-    auto* strings = pane->itemDescForWidgetNamed(QStringLiteral("stringCombo"));
+    auto* combo = pane->itemDescNamed(QStringLiteral("combo"));
+    auto* strings = pane->itemDescNamed(QStringLiteral("stringCombo"));
     ASSERT_TRUE(combo && strings);
 
     // MenuEntry properties map rows to values both ways; a value without a
