@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/stitching/detail/autocalib.hpp>
@@ -38,6 +39,15 @@ struct VXEffectsPanorama {
     cv::Mat result;
     cv::Mat resultMask;
     int32_t depth = 8;
+    // The seams and exposure gains found for the match of `seamsGeneration`
+    // (on small copies, the same size whatever size the photos are given
+    // at), with the small warped photos they were found on: a composition
+    // of the same photos at another size takes them instead of finding them
+    // again.
+    int32_t seamsGeneration = -1;
+    std::vector<cv::Mat> seamPhotos;
+    std::vector<cv::Mat> seamMasks;
+    std::vector<cv::Mat> seamGains;
     std::string errorMessage;
     std::string errorFile;
     int32_t errorLine = 0;
@@ -50,6 +60,8 @@ namespace {
 // fast), the composition at the size given.
 constexpr double kRegistrationMegapixels = 0.6;
 constexpr double kSeamMegapixels = 0.1;
+// The matched points of a pair the camera adjustment weighs at most.
+constexpr int kAdjustedInliers = 250;
 // Two photos belong together when their match confidence reaches this.
 constexpr float kConfidence = 1.0f;
 // A spherical model whose result is this many times larger than the photos
@@ -133,24 +145,43 @@ std::vector<cvd::CameraParams> scaledCameras(const std::vector<cvd::CameraParams
     return out;
 }
 
-// Matching: features, pairwise matches, the largest group of photos that
-// belong together, the cameras and their joint adjustment.
-VXResult match(const std::vector<cv::Mat>& images, int32_t projection, VXEffectsPanorama* pano,
-               VXProgress* progress) {
-    const bool flat = projection == kVXPanoramaProjectionCollage;
-    const double area = double(images[0].cols) * double(images[0].rows);
-    const double workScale = std::min(1.0, std::sqrt(kRegistrationMegapixels * 1e6 / area));
-    std::vector<cv::Mat> work(images.size());
-    for (size_t i = 0; i < images.size(); ++i)
-        cv::resize(to8(images[i]), work[i], cv::Size(), workScale, workScale, cv::INTER_LINEAR_EXACT);
-    if (VXResult err = VXProgressCheck(progress)) return err;
-
-    cv::Ptr<cv::Feature2D> finder = cv::ORB::create(1500);
+// The photos' features at the registration size, which every model's
+// matching takes.
+struct PhotoFeatures {
+    double workScale = 1.0;
     std::vector<cvd::ImageFeatures> features;
-    cvd::computeImageFeatures(finder, work, features);
-    for (size_t i = 0; i < features.size(); ++i)
-        features[i].img_idx = int(i);
-    if (VXResult err = VXProgressCheck(progress)) return err;
+};
+
+// Each photo reduced and its features found on its own worker (the photos
+// do not depend on each other; OpenCV runs nested loops of one photo on
+// that worker).
+VXResult findFeatures(const std::vector<cv::Mat>& images, PhotoFeatures* out, VXProgress* progress) {
+    const double area = double(images[0].cols) * double(images[0].rows);
+    out->workScale = std::min(1.0, std::sqrt(kRegistrationMegapixels * 1e6 / area));
+    out->features.assign(images.size(), cvd::ImageFeatures());
+    const double workScale = out->workScale;
+    std::vector<cvd::ImageFeatures>& features = out->features;
+    cv::parallel_for_(cv::Range(0, int(images.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            cv::Mat work;
+            cv::resize(to8(images[size_t(i)]), work, cv::Size(), workScale, workScale,
+                       cv::INTER_LINEAR_EXACT);
+            cv::Ptr<cv::Feature2D> finder = cv::ORB::create(1500);
+            cvd::computeImageFeatures(finder, work, features[size_t(i)]);
+            features[size_t(i)].img_idx = i;
+        }
+    });
+    return VXProgressCheck(progress);
+}
+
+// Matching of the found features: pairwise matches, the largest group of
+// photos that belong together, the cameras and their joint adjustment.
+VXResult match(const std::vector<cv::Mat>& images, const PhotoFeatures& found, int32_t projection,
+               VXEffectsPanorama* pano, VXProgress* progress) {
+    const bool flat = projection == kVXPanoramaProjectionCollage;
+    const double workScale = found.workScale;
+    // A copy: the grouping below keeps only the group's photos.
+    std::vector<cvd::ImageFeatures> features = found.features;
 
     std::vector<cvd::MatchesInfo> pairwise;
     std::unique_ptr<cvd::FeaturesMatcher> matcher;
@@ -176,6 +207,26 @@ VXResult match(const std::vector<cv::Mat>& images, int32_t projection, VXEffects
         cv::Mat r;
         c.R.convertTo(r, CV_32F);
         c.R = r;
+    }
+    // The adjustment's cost grows with the matched points it weighs, and a
+    // few hundred spread over an overlap fix its cameras as well as all of
+    // them: each pair keeps at most kAdjustedInliers of its inliers, evenly
+    // taken (which pairs hold together, and how well, stays as matched).
+    for (cvd::MatchesInfo& m : pairwise) {
+        if (m.num_inliers <= kAdjustedInliers) continue;
+        const double step = double(m.num_inliers) / kAdjustedInliers;
+        int seen = 0, kept = 0;
+        double next = 0.0;
+        for (uchar& in : m.inliers_mask) {
+            if (!in) continue;
+            if (seen++ >= int(next) && kept < kAdjustedInliers) {
+                ++kept;
+                next += step;
+            } else {
+                in = 0;
+            }
+        }
+        m.num_inliers = kept;
     }
     std::unique_ptr<cvd::BundleAdjusterBase> adjuster;
     if (flat)
@@ -255,15 +306,19 @@ bool resultTooLarge(const VXEffectsPanorama& pano, const std::vector<cv::Mat>& i
 
 VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProjection,
                              VXEffectsPanorama* pano, VXProgress* progress) {
-    if (*ioProjection != kVXPanoramaProjectionAuto) return match(images, *ioProjection, pano, progress);
-    VXResult err = match(images, kVXPanoramaProjectionSpherical, pano, progress);
+    PhotoFeatures found;
+    if (VXResult err = findFeatures(images, &found, progress)) return err;
+    if (*ioProjection != kVXPanoramaProjectionAuto)
+        return match(images, found, *ioProjection, pano, progress);
+    // The automatic type tries the models on the same features.
+    VXResult err = match(images, found, kVXPanoramaProjectionSpherical, pano, progress);
     if (err == kVXErrCancelled) return err;
     if (err == 0 && !resultTooLarge(*pano, images) && sphericalSpan(*pano) >= kFlatSpan) {
         *ioProjection = kVXPanoramaProjectionSpherical;
         return 0;
     }
     VXEffectsPanorama flat;
-    const VXResult flatErr = match(images, kVXPanoramaProjectionCollage, &flat, progress);
+    const VXResult flatErr = match(images, found, kVXPanoramaProjectionCollage, &flat, progress);
     if (flatErr == 0) {
         pano->projection = flat.projection;
         pano->workScale = flat.workScale;
@@ -297,8 +352,12 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
     // Cameras are in work units (matched size x workScale); the images now
     // given are `factor` x matched size.
     const double aspect = factor / pano->workScale;
+    // The small copies for seams and gains are sized from the matched
+    // photos, so every composition of one match finds them on the same
+    // pixels.
+    const cv::Size matched0 = pano->matchedSizes[size_t(pano->indices[0])];
     const double seamScale =
-        std::min(1.0, std::sqrt(kSeamMegapixels * 1e6 / (double(images[0].cols) * images[0].rows)));
+        std::min(1.0, std::sqrt(kSeamMegapixels * 1e6 / (double(matched0.width) * matched0.height)));
 
     // Refuse a result the image library or memory cannot hold before
     // anything large is made: the blender keeps about 24 bytes a pixel
@@ -330,14 +389,18 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
     }
 
     // Seams and exposure gains are found on small copies.
-    const std::vector<cvd::CameraParams> seamCameras = scaledCameras(pano->cameras, aspect * seamScale);
+    const double toSeams = seamScale / pano->workScale;
+    const std::vector<cvd::CameraParams> seamCameras = scaledCameras(pano->cameras, toSeams);
     cv::Ptr<cvd::RotationWarper> seamWarper =
-        warperCreator(pano->projection)->create(float(pano->warpedScale * aspect * seamScale));
+        warperCreator(pano->projection)->create(float(pano->warpedScale * toSeams));
     std::vector<cv::Point> seamCorners(n);
     std::vector<cv::UMat> seamImages(n), seamMasks(n);
     for (size_t k = 0; k < n; ++k) {
+        const cv::Size m = pano->matchedSizes[size_t(pano->indices[k])];
+        const cv::Size smallSize(std::max(1, int(std::lround(m.width * seamScale))),
+                                 std::max(1, int(std::lround(m.height * seamScale))));
         cv::Mat small;
-        cv::resize(to8(images[k]), small, cv::Size(), seamScale, seamScale, cv::INTER_LINEAR_EXACT);
+        cv::resize(to8(images[k]), small, smallSize, 0, 0, cv::INTER_AREA);
         cv::Mat K;
         seamCameras[k].K().convertTo(K, CV_32F);
         cv::Mat mask(small.size(), CV_8U, cv::Scalar(255));
@@ -346,19 +409,45 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
         seamWarper->warp(mask, K, seamCameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, seamMasks[k]);
     }
     if (VXResult err = VXProgressCheck(progress)) return err;
-    cvd::BlocksGainCompensator compensator;
-    std::vector<std::pair<cv::UMat, uchar>> gainMasks;
-    for (const cv::UMat& m : seamMasks)
-        gainMasks.emplace_back(m, uchar(255));
-    compensator.feed(seamCorners, seamImages, gainMasks);
+    // The seams and gains of this match's last composition serve when the
+    // small copies show the same photos (another size of them; not other
+    // pixels, such as the photos before their exposures were evened out).
+    bool samePhotos = pano->seamsGeneration == pano->generation && pano->seamPhotos.size() == n &&
+                      pano->seamMasks.size() == n && pano->seamGains.size() == n;
+    for (size_t k = 0; samePhotos && k < n; ++k) {
+        const cv::Mat now = seamImages[k].getMat(cv::ACCESS_READ);
+        samePhotos =
+            now.size() == pano->seamPhotos[k].size() && now.type() == pano->seamPhotos[k].type() &&
+            cv::norm(now, pano->seamPhotos[k], cv::NORM_L1) <= 3.0 * double(now.total()) * now.channels();
+    }
     std::vector<cv::Mat> gains;
-    compensator.getMatGains(gains);
-    {
-        std::vector<cv::UMat> floats(n);
+    if (samePhotos) {
         for (size_t k = 0; k < n; ++k)
-            seamImages[k].convertTo(floats[k], CV_32F);
-        cvd::GraphCutSeamFinder seams(cvd::GraphCutSeamFinderBase::COST_COLOR);
-        seams.find(floats, seamCorners, seamMasks);
+            pano->seamMasks[k].copyTo(seamMasks[k]);
+        gains = pano->seamGains;
+    } else {
+        cvd::BlocksGainCompensator compensator;
+        std::vector<std::pair<cv::UMat, uchar>> gainMasks;
+        for (const cv::UMat& m : seamMasks)
+            gainMasks.emplace_back(m, uchar(255));
+        compensator.feed(seamCorners, seamImages, gainMasks);
+        compensator.getMatGains(gains);
+        {
+            std::vector<cv::UMat> floats(n);
+            for (size_t k = 0; k < n; ++k)
+                seamImages[k].convertTo(floats[k], CV_32F);
+            cvd::GraphCutSeamFinder seams(cvd::GraphCutSeamFinderBase::COST_COLOR);
+            seams.find(floats, seamCorners, seamMasks);
+        }
+        pano->seamsGeneration = -1;
+        pano->seamPhotos.assign(n, cv::Mat());
+        pano->seamMasks.assign(n, cv::Mat());
+        for (size_t k = 0; k < n; ++k) {
+            seamImages[k].copyTo(pano->seamPhotos[k]);
+            seamMasks[k].copyTo(pano->seamMasks[k]);
+        }
+        pano->seamGains = gains;
+        if (gains.size() == n) pano->seamsGeneration = pano->generation;
     }
     if (VXResult err = VXProgressCheck(progress)) return err;
 
