@@ -450,13 +450,17 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             for (int x = 0; x < w; ++x) {
                 float r = 0, g = 0, b = 0, wsum = 0;
                 for (int i = 0; i < used; ++i) {
+                    // Each frame's light over its exposure, weighted by how
+                    // well it saw the place times its exposure: a short
+                    // exposure's light, scaled up, carries its noise scaled
+                    // up with it (photon noise grows as the square root of
+                    // the light), so a longer one that saw well counts more.
                     const float wt = tab.weightAt(disp[i][x]);
                     if (wt <= 0) continue;
-                    const float k = wt * inverse[size_t(i)];
-                    r += lin[i][x][0] * k;
-                    g += lin[i][x][1] * k;
-                    b += lin[i][x][2] * k;
-                    wsum += wt;
+                    r += lin[i][x][0] * wt;
+                    g += lin[i][x][1] * wt;
+                    b += lin[i][x][2] * wt;
+                    wsum += wt * rel[size_t(i)];
                 }
                 if (wsum > 0) {
                     const float k = 1.0f / wsum;
@@ -604,8 +608,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                                 agrees = light[c] > 0.5f * kept[c] && light[c] < 2.0f * kept[c];
                         }
                         if (!agrees) continue;
-                        sum += light * wt;
-                        wsum += wt;
+                        // Weighted as the merge weighs (by exposure too).
+                        sum += light * (wt * rel[size_t(i)]);
+                        wsum += wt * rel[size_t(i)];
                     }
                     // No frame agrees: the kept bracket's own light, so
                     // the place does not speckle between the two.

@@ -175,10 +175,13 @@ TEST(RawMergeHDR, MergedLightMatchesTheScene) {
         bool exposures;
         double maxError;
     } cases[] = {
-        {"16-bit linear", 16, true, true, 0.08},
-        {"16-bit sRGB", 16, false, true, 0.08},
-        {"8-bit sRGB (response calibrated)", 8, false, true, 0.3},
-        {"16-bit sRGB without exposure metadata", 16, false, false, 0.12},
+        // Within a twentieth of a stop or so: the frames' noise is averaged
+        // by how much light each caught (weighing the short exposures'
+        // scaled-up noise like the long ones' left 0.056 here).
+        {"16-bit linear", 16, true, true, 0.04},
+        {"16-bit sRGB", 16, false, true, 0.04},
+        {"8-bit sRGB (response calibrated)", 8, false, true, 0.1},
+        {"16-bit sRGB without exposure metadata", 16, false, false, 0.04},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
