@@ -89,7 +89,8 @@ public:
     // document, a persona or masks.
 
     // 1-7. Every command of the module is pushed onto its undo stack (a
-    // stack set with setUndoStack stands in for the module's own).
+    // stack set with setUndoStackOverride stands in for the module's own;
+    // null clears it).
     virtual KMFUndoStack* undoStack() { return nullptr; }
     // The module's signal hub: it emits dropperColorChanging(QColor),
     // dropperColorChanged(QColor), clearOneShotToolSession(),
@@ -97,7 +98,7 @@ public:
     virtual QObject* emitter() = 0;
     virtual IVXModuleToolCtrlr* toolController() = 0;
     virtual void setMode(int32_t) {}
-    virtual void setUndoStack(KMFUndoStack*) {}
+    virtual void setUndoStackOverride(KMFUndoStack*) {}
     virtual KMFSettings* settings() { return nullptr; }
     // Submits the background job that refreshes the healing maps.
     virtual void updateMaps() {}

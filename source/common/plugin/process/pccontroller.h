@@ -61,7 +61,7 @@ public:
     QObject* emitter() override;
     IVXModuleToolCtrlr* toolController() override;
     void setMode(int32_t mode) override { mMode = mode; }
-    void setUndoStack(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
+    void setUndoStackOverride(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
     KMFSettings* settings() override { return mSettings; }
     // A copied mask and a bundle that takes one.
     bool canPasteMask(VXCoreStackBundle* bundle) override;

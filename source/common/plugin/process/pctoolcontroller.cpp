@@ -512,7 +512,7 @@ void PCToolController::createQuickMaskGroup() {
         // Its strokes and applies are steps of its own while it is current;
         // the mask it writes is one step of the module.
         tool->setLocalUndoCallback([module = mModuleCtrlr](KMFUndoStack* local) {
-            if (module) module->setUndoStack(local);
+            if (module) module->setUndoStackOverride(local);
         });
         tool->setChangedCallback([module = mModuleCtrlr] {
             if (module) module->docChanged(false);
