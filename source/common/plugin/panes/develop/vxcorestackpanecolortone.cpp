@@ -685,6 +685,7 @@ void VXCoreStackPaneColorTone::onAutoToneFadeSliderChanging(int value) {
         vxdevelopform::switchOn(this);
     }
     mToneBundle->setAutoToneFade(float(value) * 0.01f);
+    mToneBundle->invalidateEffectImage();
     if (stackCtrlr()) stackCtrlr()->stackChanged(false);
     const QSignalBlocker blocker(mForm->autoToneFadeSlider);
     updateFromBundle();

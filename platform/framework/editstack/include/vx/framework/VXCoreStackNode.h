@@ -234,6 +234,9 @@ public:
     // Drops the cached output (both kinds name what changed; any kind drops
     // it) and marks the controller's render dirty.
     virtual void invalidate(int32_t kind, int32_t kind2);
+    // Drops the cached output for a change the settings alone do not tell
+    // (an automatic fade solved again, new overlay pixels).
+    void invalidateEffectImage() { invalidate(2, 2); }
 
     // Settings. createInfo, loadInfo and reloadInfo of this class handle
     // the common state; a derived class adds its own keys after calling
