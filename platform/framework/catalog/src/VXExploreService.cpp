@@ -179,6 +179,14 @@ public:
 
 namespace {
 
+// "(?,?,...)" for `n` values, for a "... IN" of one batch.
+QByteArray inPlaceholders(int n) {
+    QByteArray list("(");
+    for (int i = 0; i < n; ++i)
+        list += i ? ",?" : "?";
+    return list + ")";
+}
+
 VXSharedInstance<VXExploreService> sService;
 std::atomic<int> sLogLevel{0};
 
@@ -1174,10 +1182,8 @@ VXResult VXExploreService::keysForGuids(const QStringList& guids, QHash<QString,
     QStringList batch;
     auto flush = [&]() -> VXResult {
         if (batch.isEmpty()) return kVXNoErr;
-        QByteArray sql("SELECT guid, type FROM items WHERE guid IN (");
-        for (int i = 0; i < batch.size(); ++i)
-            sql += i ? ",?" : "?";
-        sql += ")";
+        const QByteArray sql =
+            "SELECT guid, type FROM items WHERE guid IN " + inPlaceholders(int(batch.size()));
         VXSQLiteStatement s = d->db.prepare(sql.constData());
         for (int i = 0; i < batch.size(); ++i)
             s.bind(i + 1, batch[i]);
@@ -1267,10 +1273,7 @@ VXResult VXExploreService::readCopy(const QList<VXExploreKey>& keys, uint32_t fl
             sql.replace(QByteArray("m.item_guid, " VX_EXPLORE_METADATA_COLUMNS), nulls);
             sql.replace(QByteArray("LEFT JOIN metadata m ON m.item_guid = i.guid "), QByteArray());
         }
-        sql += "WHERE i.guid IN (";
-        for (int i = 0; i < batch.size(); ++i)
-            sql += i ? ",?" : "?";
-        sql += ")";
+        sql += "WHERE i.guid IN " + inPlaceholders(int(batch.size()));
         VXSQLiteStatement s = d->db.prepare(sql.constData());
         for (int i = 0; i < batch.size(); ++i)
             s.bind(i + 1, batch[i]);
@@ -1370,10 +1373,7 @@ VXResult VXExploreService::readItemFacts(const QList<VXExploreKey>& keys,
             auto flush = [&]() -> VXResult {
                 if (batch.isEmpty()) return kVXNoErr;
                 QByteArray sql(kColumns);
-                sql += "WHERE guid IN (";
-                for (int i = 0; i < batch.size(); ++i)
-                    sql += i ? ",?" : "?";
-                sql += ")";
+                sql += "WHERE guid IN " + inPlaceholders(int(batch.size()));
                 VXSQLiteStatement s = d->db.prepare(sql.constData());
                 for (int i = 0; i < batch.size(); ++i)
                     s.bind(i + 1, QString::fromUtf8(batch[i]));
