@@ -49,6 +49,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 
 namespace {
 
@@ -287,7 +288,8 @@ int main(int argc, char** argv) {
     const int maxFrames = benchstats::argValue(argc, argv, "--maxframes", 7);
     std::vector<int> megapixels = {12, 24};
     if (const int mp = benchstats::argValue(argc, argv, "--mp", 0)) megapixels = {mp};
-    cv::setNumThreads(-1);
+    // The pool is sized as the application sizes it at its start.
+    VXRawSetThreadCountOnce(0);
     std::printf(
         "frames  MP   ours s   Debevec s  ratio  err ours  err Debevec  align s  AlignMTB s  ratio\n");
     for (int mp : megapixels) {

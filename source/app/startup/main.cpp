@@ -20,6 +20,7 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/os/VXFatalSignals.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(disableHighDpi ? Qt::AA_DisableHighDpiScaling
                                                   : Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    // OpenCV's pool (merges, alignment, raw stages) is sized here, once:
+    // jobs never change it under each other.
+    VXRawSetThreadCountOnce(0);
 
     int32_t result = SXHostConfig::sharedInstance()->load();
     if (result != kVXNoErr) return result;

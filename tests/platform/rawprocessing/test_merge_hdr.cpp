@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vx/rawprocessing/VXRawMergeHDR.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 
 namespace {
 
@@ -378,4 +379,17 @@ TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
     ASSERT_EQ(merger.mergeSet(two, false, &out), 0);
     VXImageRelease(out);
     EXPECT_TRUE(merger.mGhostMap.empty()); // full-size merges keep none
+}
+
+TEST(RawThreads, ThePoolIsSizedOnceAndNoMergeResizesIt) {
+    // The program's start sizes the pool; a later call (a job's) changes
+    // nothing, and a merge with alignment and ghost reduction runs on it
+    // without touching its size.
+    ASSERT_EQ(VXRawSetThreadCountOnce(3), 3);
+    EXPECT_EQ(VXRawSetThreadCountOnce(1), 3);
+    EXPECT_EQ(VXRawSetThreadCountOnce(0), 3);
+    MergeOut m;
+    mergeInto(&m, kStill, 8, false, 2, true);
+    ASSERT_EQ(m.result, 0);
+    EXPECT_EQ(VXRawThreadCount(), 3);
 }
