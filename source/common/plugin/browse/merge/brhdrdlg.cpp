@@ -100,19 +100,15 @@ BRHDRDlg::BRHDRDlg(BRHDRMgr* manager, QWidget* parent)
     setWindowTitle(tr("Create HDR"));
     BRHDRItems* items = mManager->items();
     mFunctions.caption = [items](const VXExploreKey& key) {
-        if (!key.isValid() || !items->item(key)) return QString();
-        const float ev = items->evOffset(key);
-        return QLocale().toString(double(ev), 'f', 1) + QStringLiteral(" EV");
+        const QString text = items->itemMetaData(key).text;
+        return text.isEmpty() ? text : text + QStringLiteral(" EV");
     };
     mFunctions.isIncluded = [items](const VXExploreKey& key) {
         BRHDRItem* i = items->item(key);
         return i && i->included;
     };
     mFunctions.setIncluded = [this](const QList<VXExploreKey>& keys, bool on) { setIncluded(keys, on); };
-    mFunctions.isReference = [items](const VXExploreKey& key) {
-        BRHDRItem* i = items->item(key);
-        return i && i->isReference;
-    };
+    mFunctions.isReference = [items](const VXExploreKey& key) { return items->itemMetaData(key).reference; };
     mFunctions.thumbnail = [items](const VXExploreKey& key) {
         BRHDRItem* i = items->item(key);
         return i ? toQImage(i->workingImage()) : QImage();

@@ -1,6 +1,7 @@
 #include "brhdritems.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -259,6 +260,15 @@ float BRHDRItems::evOffset(const VXExploreKey& key) const {
     const BRHDRItem* ref = reference();
     if (!i || !ref) return 0;
     return i->exposure.exposureValue - ref->exposure.exposureValue;
+}
+
+BRHDRItemMetaData BRHDRItems::itemMetaData(const VXExploreKey& key) const {
+    BRHDRItemMetaData data;
+    if (!key.isValid()) return data;
+    data.text = QLocale().toString(double(evOffset(key)), 'f', 1);
+    const BRHDRItem* i = item(key);
+    data.reference = i && i->isReference;
+    return data;
 }
 
 float BRHDRItems::evRange() const {

@@ -78,6 +78,15 @@ private:
     VXMetaDataOwner mMeta;
 };
 
+// What a bracket's filmstrip cell shows: its exposure value minus the
+// reference's, in the user's locale with one decimal ("-2.0"; "0.0" when
+// there is no reference or the key is not in the set; empty for an invalid
+// key), and whether it is the merge's reference.
+struct BRHDRItemMetaData {
+    QString text;
+    bool reference = false;
+};
+
 class BRHDRItems : public CBaseCore {
 public:
     // Builds the set from the keys: each photo read, kept when mergeable
@@ -100,6 +109,7 @@ public:
     VXExploreKey medianKey() const;
     // The photo's exposure value minus the reference's (0 without one).
     float evOffset(const VXExploreKey& key) const;
+    BRHDRItemMetaData itemMetaData(const VXExploreKey& key) const;
     // The included brackets' highest minus lowest exposure value.
     float evRange() const;
 

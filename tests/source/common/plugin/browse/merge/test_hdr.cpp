@@ -173,6 +173,43 @@ TEST(BRHDRItems, OffsetsRangeInclusionAndReference) {
     b->Release();
 }
 
+TEST(BRHDRItems, EachCellShowsItsOffsetFromTheReferenceInTheUsersLocale) {
+    Set s;
+    s.add(QStringLiteral("dark"), -2);
+    s.add(QStringLiteral("mid"), 0.3f);
+    s.add(QStringLiteral("bright"), 2.5f);
+    const QList<VXExploreKey> keys = s.items->keys();
+    BRHDRItem* outside = bracket(QStringLiteral("outside"), 7);
+    const VXExploreKey stranger = outside->key;
+    outside->Release();
+    const QLocale before;
+    struct Case {
+        const char* locale;
+        int reference; // index into keys; -1: none set
+        VXExploreKey key;
+        QString text;
+        bool isReference;
+    } cases[] = {
+        {"C", -1, keys[0], "0.0", false},     // no reference yet
+        {"C", 1, keys[0], "-2.3", false},     // -2 - 0.3
+        {"C", 1, keys[1], "0.0", true},       // the reference itself
+        {"C", 1, keys[2], "2.2", false},      // 2.5 - 0.3, one decimal
+        {"de_DE", 1, keys[0], "-2,3", false}, // the user's decimal mark
+        {"de_DE", 2, keys[0], "-4,5", false}, // a new reference moves every offset
+        {"C", 2, stranger, "0.0", false},     // not in the set
+        {"C", 2, VXExploreKey(), "", false},  // an invalid key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text.toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        if (c.reference >= 0) s.items->setReference(keys[c.reference]);
+        const BRHDRItemMetaData data = s.items->itemMetaData(c.key);
+        EXPECT_EQ(data.text, c.text);
+        EXPECT_EQ(data.reference, c.isReference);
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(BRHDRMgr, SavesBesideTheBaseUnderAFreeName) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("IMG_0002.jpg"));
