@@ -66,6 +66,13 @@ constexpr const char* kVXAnalyticsVarnelSyncBrowseAlbum = "VarnelSyncBrowseAlbum
 // number of photos merged, %d) and its time, and a failure (%d the code of
 // a focus stack's, %s the panorama's reason: half size "Proxy", full size
 // not).
+// The HDR merge: its dialog opened, a saved merge (with the number of
+// brackets merged, %d) and its time, and a failure (%d its code).
+constexpr const char* kVXAnalyticsHDROpen = "HDROpen";
+constexpr const char* kVXAnalyticsHDRMerge = "HDRMerge";
+constexpr const char* kVXAnalyticsHDRMergeCountFormat = "HDRMergeCount_%d";
+constexpr const char* kVXAnalyticsHDRMergeTime = "HDRMergeTime";
+constexpr const char* kVXAnalyticsHDRErrorFormat = "HDRError_%d";
 constexpr const char* kVXAnalyticsFocusStackOpen = "FocusStackOpen";
 constexpr const char* kVXAnalyticsFocusStackMerge = "FocusStackMerge";
 constexpr const char* kVXAnalyticsFocusStackMergeCountFormat = "FocusStackMergeCount_%d";

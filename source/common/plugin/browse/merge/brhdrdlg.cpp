@@ -353,7 +353,7 @@ void BRHDRDlg::setOpenIn(int index) {
 VXResult BRHDRDlg::remerge() {
     const VXResult err = mManager->runPreviewMerge(this, false);
     if (err) {
-        if (err != kVXErrCancelled) mManager->showError(this, err);
+        mManager->showError(this, err);
         return err;
     }
     ++mMerges;
@@ -473,7 +473,7 @@ VXResult BRHDRDlg::save() {
     mSaveResult = err;
     if (err) {
         // The merge stays; the user may try again or cancel.
-        if (err != kVXErrCancelled) mManager->showError(this, err);
+        mManager->showError(this, err);
         // The previews were dropped for the save: load them again.
         mManager->runPreviewMerge(this, false);
         return err;

@@ -27,6 +27,8 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/toolbox/VXToolbox.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -257,8 +259,21 @@ VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataR
     return 0;
 }
 
+void BRHDRMgr::track(const QString& feature) const {
+    if (mHost) mHost->trackAnalyticsEvent(feature);
+}
+
 VXResult BRHDRMgr::runSave(QWidget* parent, const QString& path, PCStackCtrlr* look) {
     if (path.isEmpty() || !look) return VX_LOG_EVENT(kVXErrBadArgument);
+    track(QString::fromLatin1(kVXAnalyticsHDRMerge));
+    track(QString::asprintf(kVXAnalyticsHDRMergeCountFormat, int(mItems->includedCount())));
+    if (mHost) mHost->startAnalyticsTimer(QString::fromLatin1(kVXAnalyticsHDRMergeTime));
+    const VXResult result = runSaveTimed(parent, path, look);
+    if (mHost) mHost->stopAnalyticsTimer(QString::fromLatin1(kVXAnalyticsHDRMergeTime));
+    return result;
+}
+
+VXResult BRHDRMgr::runSaveTimed(QWidget* parent, const QString& path, PCStackCtrlr* look) {
     // The look as the preview shows it, for the full-size stack.
     CFDataRef archive = nullptr;
     if (VXResult err = look->createArchive(nullptr, archive)) return VX_LOG_EVENT(err);
@@ -298,7 +313,10 @@ void BRHDRMgr::chooseDefaultLook(QWidget* parent) {
 }
 
 void BRHDRMgr::showError(QWidget* parent, VXResult code) {
-    if (code == 0 || code == kVXErrCancelled) return;
+    if (code == 0) return;
+    // Every failure is counted, a cancel too; only a cancel shows nothing.
+    track(QString::asprintf(kVXAnalyticsHDRErrorFormat, int(code)));
+    if (code == kVXErrCancelled) return;
     const QString text =
         code == 1112 ? tr("These files cannot be merged.") : tr("Could not recover from %1 error.").arg(code);
     TessolMessageBox::warning(parent, tr("HDR Error"), text);
@@ -358,6 +376,7 @@ VXResult BRHDRMgr::createHdr(QWidget* parent, Completion completion) {
         showError(parent, err);
         return kVXErrCancelled;
     }
+    track(QString::fromLatin1(kVXAnalyticsHDROpen));
     if (!mScript.isEmpty()) {
         // The test route's steps, once the dialog runs its loop.
         QTimer::singleShot(0, &dlg, [this, &dlg] {

@@ -40,6 +40,9 @@ public:
     ~BRHDRMgr() override;
 
     void setHost(KMFHost* host) { mHost = host; }
+    // One usage event through the host (which drops it unless analytics
+    // are allowed and on).
+    void track(const QString& feature) const;
     void setBrowseController(BRController* controller) { mBrowseController = controller; }
     void setPhotoKeys(const QList<VXExploreKey>& keys) { mPhotoKeys = keys; }
     // Each path's catalog key (the photo catalogued when new).
@@ -118,6 +121,9 @@ protected:
     virtual VXResult selectResult(const VXExploreKey& key);
 
 private:
+    // runSave's work between the start and the stop of its timed event.
+    VXResult runSaveTimed(QWidget* parent, const QString& path, PCStackCtrlr* look);
+
     bool mShowControls, mShowOpenIn;
     KMFHost* mHost = nullptr;
     BRController* mBrowseController = nullptr;

@@ -27,6 +27,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFHost.h"
 
 namespace {
 
@@ -459,6 +460,64 @@ TEST(BRHDRMgr, TheSavedPhotoIsTaggedWithTheProfileOfItsSamples) {
     ASSERT_EQ(VXImageFormatCreateDocFromFile(out.toUtf8().constData(), nullptr, nullptr, &doc), 0);
     EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc)), kVXColorProfileSRGB);
     VXDocRelease(doc);
+}
+
+namespace {
+
+// A host that keeps the usage events it is given.
+class RecordingHost : public KMFHost {
+public:
+    QWidget* mainWindow() override { return nullptr; }
+    QWidget* viewForViewIndex(KMFViewIndex) override { return nullptr; }
+    void trackFeature(const QString& f) override { events << f; }
+    bool trackFeatureStart(const QString& f) override {
+        started << f;
+        return true;
+    }
+    bool trackFeatureStop(const QString& f) override {
+        stopped << f;
+        return true;
+    }
+    QStringList events, started, stopped;
+};
+
+} // namespace
+
+TEST(BRHDRMgr, SavesAndFailuresAreCountedWithTheirBracketsAndCodes) {
+    QTemporaryDir dir;
+    const QStringList paths = writeBrackets(dir, 120, 80);
+    QList<VXExploreKey> keys;
+    for (const QString& p : paths)
+        keys << VXExploreKey(p, VXExploreKey::kOriginClient);
+    RecordingHost host;
+    BRHDRMgr manager(true, true);
+    manager.setHost(&host);
+    ASSERT_EQ(manager.items()->load(keys), 0);
+    ASSERT_EQ(manager.items()->merge(false, nullptr), 0);
+    PCStackCtrlr* stack = nullptr;
+    ASSERT_EQ(BRHDRMgr::createLookStack(manager.items()->mergedImage(), &stack), 0);
+    PCStackCtrlrOwner held(stack);
+    ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, -1), 0);
+
+    // A save: the merge with its bracket count, timed.
+    ASSERT_EQ(manager.runSave(nullptr, dir.filePath("b1_HDR.vxphoto"), stack), 0);
+    EXPECT_EQ(host.events, QStringList({"HDRMerge", "HDRMergeCount_3"}));
+    EXPECT_EQ(host.started, QStringList({"HDRMergeTime"}));
+    EXPECT_EQ(host.stopped, QStringList({"HDRMergeTime"}));
+
+    // A failing save of two brackets: counted, and its timer stopped too.
+    manager.items()->setIncluded({manager.items()->keys().last()}, false);
+    host.events.clear();
+    EXPECT_NE(manager.runSave(nullptr, dir.filePath("missing/b1_HDR.vxphoto"), stack), 0);
+    EXPECT_EQ(host.events, QStringList({"HDRMerge", "HDRMergeCount_2"}));
+    EXPECT_EQ(host.stopped.size(), 2);
+
+    // Every failure's code is counted, a cancel's too (which shows no box);
+    // success counts nothing.
+    host.events.clear();
+    manager.showError(nullptr, 0);
+    manager.showError(nullptr, 1007);
+    EXPECT_EQ(host.events, QStringList({"HDRError_1007"}));
 }
 
 TEST(BRHDRItems, MergesRawBracketsThroughTheRawStages) {
