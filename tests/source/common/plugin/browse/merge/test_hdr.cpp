@@ -19,6 +19,7 @@
 #include "brhdritems.h"
 #include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
+#include "catalog_fixture.h"
 #include "raw_brackets.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -377,6 +378,33 @@ TEST(BRHDRBatchMgr, MakesOnePhotoPerFolderAndSumsUpTheRun) {
             EXPECT_EQ(job->items()->size(), 3);
         tree.releaseJobs();
     }
+}
+
+// The browse module hands the batch the chosen folders' catalog keys: a key
+// the catalog does not know is named in the log and skipped, the folders
+// it knows are merged.
+TEST(BRHDRBatchMgr, AFolderKeyTheCatalogDoesNotKnowIsNamedAndTheOthersAreMerged) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_EQ(scalora_test::startSharedCatalog(dir.filePath("catalog")), kVXNoErr);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    bracketFolder(root, QStringLiteral("known"));
+    VXExploreKey known;
+    ASSERT_EQ(catalog->discoverFolder(VXQtPath(root + "/known", true), &known), kVXNoErr);
+    ASSERT_TRUE(known.isValid());
+    const VXExploreKey unknown(QStringLiteral("987654321"), VXExploreKey::kOriginCatalog);
+
+    BRHDRBatchMgr batch;
+    batch.setFolderKeys({unknown, known});
+    EXPECT_EQ(batch.runBatch(), 0) << batch.logLines().join('\n').toStdString();
+    EXPECT_TRUE(batch.logLines().contains(QStringLiteral("Folder '%1' Not found in DB.").arg(unknown.show())))
+        << batch.logLines().join('\n').toStdString();
+    ASSERT_EQ(batch.mCreatedPaths.size(), 1);
+    EXPECT_EQ(batch.mCreatedPaths.first().toString(), root + "/known/b01_HDR.vxphoto");
+    EXPECT_TRUE(isLayeredPhoto(root + "/known/b01_HDR.vxphoto"));
+    EXPECT_EQ(batch.logLines().last().toStdString(), "Found 1 HDR Jobs. 1 Jobs completed successfully.");
+    catalog->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
 }
 
 // A folder over the single merge's limit keeps the first 13 photos in name
