@@ -11,6 +11,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 SXBrushToolCtrlr2::SXBrushToolCtrlr2() {
@@ -36,8 +38,64 @@ VXResult SXBrushToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     setLayer(layer, objectName().isEmpty() ? QStringLiteral("SXBrushToolCtrlr2::Init") : objectName());
     SetVisible(false);
     SetEnabled(false);
+    reloadBrushImage();
     updateOverlay();
     return kVXNoErr;
+}
+
+// ---- The custom tip --------------------------------------------------------------------
+
+void SXBrushToolCtrlr2::setCustomBrushIsUser(bool user) {
+    if (user == mCustomUser) return;
+    mCustomUser = user;
+    reloadBrushImage();
+}
+
+void SXBrushToolCtrlr2::setCustomBrushCategory(const QString& category) {
+    if (category == mCustomCategory) return;
+    mCustomCategory = category;
+    reloadBrushImage();
+}
+
+void SXBrushToolCtrlr2::setCustomBrushName(const QString& name) {
+    if (name == mCustomName) return;
+    mCustomName = name;
+    reloadBrushImage();
+}
+
+QImage SXBrushToolCtrlr2::getBrushImage(KMFAssetMgr* assets, bool user, const QString& category,
+                                        const QString& name) {
+    if (name.isEmpty() || !assets) return QImage();
+    // Names come from brush styles and presets: they choose among the
+    // collection's items and are never a path of their own.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String(".."))) {
+        VXLogWithParams(kVXLogInfo, "SXBrushToolCtrlr2", kVXErrBadArgument, "brush tip name refused: %s",
+                        qUtf8Printable(name));
+        return QImage();
+    }
+    KMFAssetCollection* brushes = assets->copyCollection(KMFAssetKind::kBrushShapes);
+    if (!brushes) return QImage();
+    QImage image;
+    if (KMFAsset* asset = brushes->itemWithCategoryCopy(category, name, user)) {
+        image = asset->createStandardImage();
+        asset->Release();
+    }
+    assets->releaseCollection(KMFAssetKind::kBrushShapes, brushes);
+    if (image.isNull())
+        VXLogWithParams(kVXLogInfo, "SXBrushToolCtrlr2", kVXErrFileNotFound, "no brush tip \"%s\" in \"%s\"",
+                        qUtf8Printable(name), qUtf8Printable(category));
+    return image;
+}
+
+void SXBrushToolCtrlr2::reloadBrushImage() {
+    KMFHost* host = GetHost();
+    mBrushImage =
+        getBrushImage(host ? host->assetManager() : nullptr, mCustomUser, mCustomCategory, mCustomName);
+    if (VXCoreViewOverlayRoundBrush* b = roundBrush()) {
+        b->setBrushImage(mBrushImage);
+        if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+    }
 }
 
 void SXBrushToolCtrlr2::installCallbacks(VXCoreViewLayer* layer) {

@@ -19,8 +19,10 @@
 //
 // GUI thread only.
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 
@@ -28,6 +30,7 @@
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
 
+class KMFAssetMgr;
 class KMFUndoStack;
 class QKeyEvent;
 class QMouseEvent;
@@ -78,6 +81,22 @@ public:
     Q_INVOKABLE int brushSize() const { return mSize; }
     Q_INVOKABLE void setPressureControlsSize(bool on) { mPressureControlsSize = on; }
     Q_INVOKABLE void setPressureControlsOpacity(bool on) { mPressureControlsOpacity = on; }
+    // The custom brush tip: one of the brush-shape assets, by the user
+    // flag, its category and its file or display name (empty name: none).
+    // A change looks the tip up again and shows it in the brush outline.
+    Q_INVOKABLE void setCustomBrushIsUser(bool user);
+    Q_INVOKABLE void setCustomBrushCategory(const QString& category);
+    Q_INVOKABLE void setCustomBrushName(const QString& name);
+    bool customBrushIsUser() const { return mCustomUser; }
+    QString customBrushCategory() const { return mCustomCategory; }
+    QString customBrushName() const { return mCustomName; }
+    const QImage& brushImage() const { return mBrushImage; }
+    // A brush-shape asset's picture, looked up among the collection's items
+    // only: a name is never joined into a path, so "../x" or "/etc/passwd"
+    // find nothing (and are logged). Null when there is no such asset or
+    // its file cannot be read; null without a manager.
+    static QImage getBrushImage(KMFAssetMgr* assets, bool user, const QString& category, const QString& name);
+
     // A pen's pressure as the tool takes it: 0 … 1, not a number as 1.
     static double sanitisedPressure(double pressure);
 
@@ -99,6 +118,8 @@ protected:
 
     virtual void updateOverlay();
     virtual void updateOptionsBarMode() {}
+    // Looks the custom tip up again and hands it to the outline.
+    virtual void reloadBrushImage();
     virtual void mousePress(QMouseEvent* event);
     virtual void mouseMove(QMouseEvent* event);
     virtual void mouseRelease(QMouseEvent* event);
@@ -156,4 +177,8 @@ private:
     double mCarried = 0;
     VXCoreStackMaskStroke mStroke;
     QPointer<KMFUndoStack> mUndoStack;
+    bool mCustomUser = false;
+    QString mCustomCategory;
+    QString mCustomName;
+    QImage mBrushImage;
 };

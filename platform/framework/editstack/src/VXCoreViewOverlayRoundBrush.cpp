@@ -68,6 +68,17 @@ void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreVi
         painter.restore();
     }
     if (!mShown || mOuter <= 0) return;
+    if (!mBrushImage.isNull()) {
+        // The tip fitted into the outline's square, turned by the angle.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.translate(mPointer);
+        painter.rotate(double(mAngle));
+        painter.setOpacity(0.5);
+        const double r = double(mOuter);
+        painter.drawImage(QRectF(-r, -r, 2 * r, 2 * r), mBrushImage);
+        painter.restore();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);

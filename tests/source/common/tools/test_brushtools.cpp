@@ -3,8 +3,11 @@
 // undo step per stroke, the whole-mask commands.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTabletEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,8 @@
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -376,4 +381,91 @@ TEST(MaskBrush, TheSmartBrushStopsAtASharpEdge) {
             EXPECT_EQ(255, rig.at(210, 150));
         }
     }
+}
+
+namespace {
+
+// Brush tips as the application keeps them: a folder per category.
+class TipAssets : public KMFAssetMgr {
+public:
+    VXQtPath folder;
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) override {
+        if (kind == KMFAssetKind::kBrushShapes) collection->loadFolder(folder, false, {"png"});
+    }
+};
+
+class TipHost : public KMFHost {
+public:
+    KMFAssetMgr* assets = nullptr;
+    KMFAssetMgr* assetMgr() override { return assets; }
+};
+
+} // namespace
+
+TEST(MaskBrush, TheCustomTipIsOneOfTheBrushAssetsFoundByNameOnly) {
+    QTemporaryDir tips;
+    ASSERT_TRUE(QDir(tips.path()).mkpath("Grunge"));
+    QImage spatter(24, 24, QImage::Format_ARGB32);
+    spatter.fill(QColor(0, 0, 0, 255));
+    ASSERT_TRUE(spatter.save(tips.filePath("Grunge/Spatter.png")));
+    // A picture beside the collection's folder that a path could reach.
+    QImage outside(8, 8, QImage::Format_ARGB32);
+    outside.fill(Qt::red);
+    ASSERT_TRUE(outside.save(tips.filePath("Outside.png")));
+    TipAssets assets;
+    assets.folder = VXQtPath(tips.path());
+
+    struct Case {
+        const char* what;
+        bool user;
+        const char* category;
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"by file name", false, "Grunge", "Spatter.png", true},
+        {"by display name", false, "Grunge", "Spatter", true},
+        {"another category", false, "Stone", "Spatter.png", false},
+        {"the user's tips", true, "Grunge", "Spatter.png", false},
+        {"no name", false, "Grunge", "", false},
+        {"up out of the folder", false, "Grunge", "../Outside.png", false},
+        {"a path of its own", false, "Grunge", "/etc/passwd", false},
+        {"a path with backslashes", false, "Grunge", "..\\Outside.png", false},
+        {"the category's path joined", false, "", "Grunge/Spatter.png", false},
+    };
+    for (const Case& c : cases) {
+        scalora_test::LogCapture log;
+        const QImage image = SXBrushToolCtrlr2::getBrushImage(&assets, c.user, QString::fromUtf8(c.category),
+                                                              QString::fromUtf8(c.name));
+        EXPECT_EQ(c.found, !image.isNull()) << c.what;
+        if (!c.found && *c.name) EXPECT_FALSE(log.entries().empty()) << c.what << ": not logged";
+    }
+    EXPECT_TRUE(SXBrushToolCtrlr2::getBrushImage(nullptr, false, "Grunge", "Spatter.png").isNull());
+    EXPECT_EQ(0, assets.heldReferences(KMFAssetKind::kBrushShapes)) << "every collection given back";
+
+    // The tool looks its tip up through its host at each change and shows
+    // it inside the outline; clearing the name takes it away again.
+    BrushRig<SXMaskBrushToolCtrlr2> rig;
+    TipHost host;
+    host.assets = &assets;
+    rig.tool->SetHost(&host);
+    rig.tool->setCustomBrushCategory("Grunge");
+    EXPECT_TRUE(rig.tool->roundBrush()->brushImage().isNull());
+    rig.tool->setCustomBrushName("Spatter.png");
+    ASSERT_FALSE(rig.tool->brushImage().isNull());
+    EXPECT_FALSE(rig.tool->roundBrush()->brushImage().isNull());
+    const auto centreOfOutline = [&] {
+        QImage canvas(kW, kH, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        rig.tool->roundBrush()->setPointer({200, 150}, true);
+        QPainter painter(&canvas);
+        rig.tool->roundBrush()->paintOverlay(painter, rig.controller);
+        painter.end();
+        return canvas.pixelColor(195, 145); // inside the ring, beside the mode mark
+    };
+    EXPECT_LT(centreOfOutline().lightness(), 200) << "the dark tip shows at half strength";
+    rig.tool->setCustomBrushName(QString());
+    EXPECT_TRUE(rig.tool->roundBrush()->brushImage().isNull());
+    EXPECT_EQ(255, centreOfOutline().lightness());
+    rig.tool->SetHost(nullptr);
 }

@@ -59,6 +59,12 @@ public:
     QImage& underlay() { return mUnderlay; }
     const QRectF& underlayRect() const { return mUnderlayRect; }
 
+    // The custom brush tip: its picture (dark or opaque where the tip
+    // paints) drawn inside the outline at the brush's size and angle, over
+    // the photo at half strength; a null image draws the plain outline only.
+    void setBrushImage(const QImage& image) { mBrushImage = image; }
+    const QImage& brushImage() const { return mBrushImage; }
+
     // The stroke recorder: centres of the dabs in image pixels at 100 %.
     void clearStroke() { mStroke.clear(); }
     void recordDab(const QPointF& centre) { mStroke.push_back(centre); }
@@ -79,4 +85,5 @@ private:
     std::vector<QPointF> mStroke;
     QImage mUnderlay;
     QRectF mUnderlayRect;
+    QImage mBrushImage;
 };
