@@ -31,7 +31,7 @@ VXResult SXBrushToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
                                  VXCoreViewController* controller) {
     if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
     auto* layer = new VXCoreViewOverlayRoundBrush;
-    installCallbacks(layer);
+    installLayerCallbacks(layer);
     if (VXCoreViewController* c = viewController(); c && c->view())
         layer->setFrame(
             QRectF(QPointF(0, 0), c->pointToPix(QPointF(c->view()->width(), c->view()->height()))));
@@ -98,7 +98,7 @@ void SXBrushToolCtrlr2::reloadBrushImage() {
     }
 }
 
-void SXBrushToolCtrlr2::installCallbacks(VXCoreViewLayer* layer) {
+void SXBrushToolCtrlr2::installLayerCallbacks(VXCoreViewLayer* layer) {
     layer->setMouseCB([this](QMouseEvent* e) {
         if (!e) return;
         if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->setPointer(e->localPos(), true);
@@ -378,14 +378,18 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
     return true;
 }
 
-void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
+VXEffectsBrushDab SXBrushToolCtrlr2::strokeElementAt(const QPointF& image) const {
     VXEffectsBrushDab dab;
     dab.x = image.x();
     dab.y = image.y();
     dab.radius = imageRadius();
     dab.feather = double(mFeather) / 100.0;
     dab.opacity = double(mOpacity) / 100.0 * double(std::clamp(mFlow, 0, 100)) / 100.0;
-    if (mStroke.addDab(dab) == kVXNoErr)
+    return dab;
+}
+
+void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
+    if (mStroke.addDab(strokeElementAt(image)) == kVXNoErr)
         if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(image);
 }
 

@@ -147,6 +147,9 @@ protected:
     void endStroke();
 
     QPointF localToImage(const QPointF& local) const;
+    // The dab at an image point (100 %) with the brush's radius, feather
+    // and opacity (pressure applied) times its flow.
+    VXEffectsBrushDab strokeElementAt(const QPointF& image) const;
     // The brush radius in image pixels at 100 %.
     double imageRadius() const;
 
@@ -154,7 +157,7 @@ protected:
     int32_t mSavedMode = 0;
 
 private:
-    void installCallbacks(VXCoreViewLayer* layer);
+    void installLayerCallbacks(VXCoreViewLayer* layer);
     void beginToggle(bool eraser);
     void endToggle(bool eraser);
     void placeDab(const QPointF& image);

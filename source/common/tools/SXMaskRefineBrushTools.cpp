@@ -65,7 +65,10 @@ int SXMaskRefineBrushToolCtrlr2::applyToEntireMask() {
     }
     VXCoreStackCmd* command = nullptr;
     const VXResult err =
-        VXCoreStackRefineEntireMask(stack, bundle, strokeKind(), storedMode(), amountPixels(), &command);
+        strokeKind() == kVXBrushKindChisel
+            ? VXCoreStackMaskBundleChisel::chiselEntireImage(stack, bundle, amountPixels(), storedMode(),
+                                                             &command)
+            : VXCoreStackMaskBundleBlur::blurEntireImage(stack, bundle, amountPixels(), &command);
     if (err) {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         return err;

@@ -153,6 +153,36 @@ void VXCoreStackCmd::setValueTextLineMask() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Line Mask"));
 }
 
+void VXCoreStackCmd::setValueTextBlurBrushStroke() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Blur Brush Stroke"));
+}
+
+void VXCoreStackCmd::setValueTextChiselBrushStroke() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Chisel Brush Stroke"));
+}
+
+void VXCoreStackCmd::setValueTextMaskBrush() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Mask Brush Stroke"));
+}
+
+void VXCoreStackCmd::setValueTextBrushStroke(int32_t kind) {
+    // The kinds' numbers as the brush engine counts them (chisel 1, blur 2).
+    if (kind == 1)
+        setValueTextChiselBrushStroke();
+    else if (kind == 2)
+        setValueTextBlurBrushStroke();
+    else
+        setValueTextMaskBrush();
+}
+
+void VXCoreStackCmd::setValueTextBlurEntireMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Blur Entire Mask"));
+}
+
+void VXCoreStackCmd::setValueTextChiselEntireMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Chisel Entire Mask"));
+}
+
 void VXCoreStackCmd::setValueTextMaskBug() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Mask Bug"));
 }

@@ -140,22 +140,6 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
     return kVXNoErr;
 }
 
-QString VXCoreStackMaskBrushStrokeText(int32_t kind) {
-    switch (kind) {
-    case kVXBrushKindChisel:
-        return QCoreApplication::translate("VXCoreStackCmd", "Chisel Brush Stroke");
-    case kVXBrushKindBlur:
-        return QCoreApplication::translate("VXCoreStackCmd", "Blur Brush Stroke");
-    default:
-        return QCoreApplication::translate("VXCoreStackCmd", "Mask Brush Stroke");
-    }
-}
-
-QString VXCoreStackEntireMaskText(int32_t kind) {
-    return kind == kVXBrushKindChisel ? QCoreApplication::translate("VXCoreStackCmd", "Chisel Entire Mask")
-                                      : QCoreApplication::translate("VXCoreStackCmd", "Blur Entire Mask");
-}
-
 VXCoreStackMaskStroke::VXCoreStackMaskStroke() = default;
 
 VXCoreStackMaskStroke::~VXCoreStackMaskStroke() {
@@ -205,7 +189,7 @@ VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle
     mBundle = VXCoreRetain(bundle);
     mCommand = new VXCoreStackCmdBundleChange(ctrlr, bundle->group(), bundle);
     mCommand->loadOrigInfoFromBundle();
-    mCommand->setText(VXCoreStackMaskBrushStrokeText(kind));
+    mCommand->setValueTextBrushStroke(kind);
     mWorking = std::move(start);
     mOriginal = mWorking.data;
     mKind = kind;
@@ -266,7 +250,7 @@ VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {
     }
     mCommand->loadInfoFromBundle();
     mCommand->setApplied(true);
-    mCommand->setValueText(VXCoreStackMaskBrushStrokeText(mKind), QString());
+    mCommand->setValueTextBrushStroke(mKind);
     *outCommand = mCommand;
     mCommand = nullptr;
     clear();
@@ -279,8 +263,10 @@ void VXCoreStackMaskStroke::cancel() {
     clear();
 }
 
-VXResult VXCoreStackRefineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
-                                     uint32_t mode, double amount, VXCoreStackCmd** outCommand) {
+namespace {
+
+VXResult refineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
+                          double amount, VXCoreStackCmd** outCommand) {
     if (outCommand) *outCommand = nullptr;
     if (!ctrlr || !bundle) return -1;
     if (kind != kVXBrushKindBlur && kind != kVXBrushKindChisel) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -302,10 +288,26 @@ VXResult VXCoreStackRefineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle*
     }
     command->loadInfoFromBundle();
     command->setApplied(true);
-    command->setText(VXCoreStackEntireMaskText(kind));
+    if (kind == kVXBrushKindChisel)
+        command->setValueTextChiselEntireMask();
+    else
+        command->setValueTextBlurEntireMask();
     if (outCommand)
         *outCommand = command;
     else
         delete command;
     return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXCoreStackMaskBundleBlur::blurEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                                    double amount, VXCoreStackCmd** outCommand) {
+    return refineEntireMask(ctrlr, bundle, kVXBrushKindBlur, kVXBrushModeOut, amount, outCommand);
+}
+
+VXResult VXCoreStackMaskBundleChisel::chiselEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                                        double amount, uint32_t mode,
+                                                        VXCoreStackCmd** outCommand) {
+    return refineEntireMask(ctrlr, bundle, kVXBrushKindChisel, mode, amount, outCommand);
 }

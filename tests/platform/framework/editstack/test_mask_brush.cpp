@@ -461,7 +461,10 @@ TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
         KMFUndoStack undo;
         VXCoreStackCmd* command = nullptr;
         ASSERT_EQ(kVXNoErr,
-                  VXCoreStackRefineEntireMask(rig.ctrlr.get(), rig.bundle, c.kind, c.mode, 4, &command));
+                  c.kind == kVXBrushKindChisel
+                      ? VXCoreStackMaskBundleChisel::chiselEntireImage(rig.ctrlr.get(), rig.bundle, 4, c.mode,
+                                                                       &command)
+                      : VXCoreStackMaskBundleBlur::blurEntireImage(rig.ctrlr.get(), rig.bundle, 4, &command));
         ASSERT_NE(nullptr, command);
         undo.push(command);
         EXPECT_EQ(QString::fromLatin1(c.text), undo.undoText());
@@ -476,7 +479,12 @@ TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
     }
     // No stack or no target: -1, nothing to push.
     VXCoreStackCmd* none = reinterpret_cast<VXCoreStackCmd*>(1);
-    EXPECT_EQ(-1, VXCoreStackRefineEntireMask(nullptr, nullptr, kVXBrushKindBlur, kVXBrushModeOut, 4, &none));
+    EXPECT_EQ(-1, VXCoreStackMaskBundleBlur::blurEntireImage(nullptr, nullptr, 4, &none));
+    EXPECT_EQ(nullptr, none);
+    none = reinterpret_cast<VXCoreStackCmd*>(1);
+    MaskRig rig(halfMask());
+    EXPECT_EQ(-1, VXCoreStackMaskBundleChisel::chiselEntireImage(rig.ctrlr.get(), nullptr, 4, kVXBrushModeOut,
+                                                                 &none));
     EXPECT_EQ(nullptr, none);
 }
 
@@ -513,8 +521,7 @@ TEST(MaskBrushStroke, AStrokeOnALuminosityMaskBakesItThenChangesTheEdge) {
 
         VXCoreStackCmd* command = nullptr;
         if (c.entire) {
-            ASSERT_EQ(kVXNoErr,
-                      VXCoreStackRefineEntireMask(ctrlr.get(), bundle, c.kind, kVXBrushModeOut, 3, &command));
+            ASSERT_EQ(kVXNoErr, VXCoreStackMaskBundleBlur::blurEntireImage(ctrlr.get(), bundle, 3, &command));
         } else {
             VXCoreStackMaskStroke stroke;
             ASSERT_EQ(kVXNoErr, stroke.begin(ctrlr.get(), bundle, c.kind, kVXBrushModeOut, 3));

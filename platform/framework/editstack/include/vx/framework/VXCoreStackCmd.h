@@ -77,6 +77,16 @@ public:
     // The line-mask tool: "Line Mask" for a line mask made, reshaped,
     // retuned or deleted.
     void setValueTextLineMask();
+    // The mask brushes: "Blur Brush Stroke", "Chisel Brush Stroke", "Mask
+    // Brush Stroke" for one stroke; "Blur Entire Mask", "Chisel Entire Mask"
+    // for a whole mask refined. setValueTextBrushStroke picks by the
+    // stroke's kind (VXEffectsBrushKind: 1 chisel, 2 blur, else paint).
+    void setValueTextBlurBrushStroke();
+    void setValueTextChiselBrushStroke();
+    void setValueTextMaskBrush();
+    void setValueTextBrushStroke(int32_t kind);
+    void setValueTextBlurEntireMask();
+    void setValueTextChiselEntireMask();
     void setValueTextMaskColorRangeTolerance(int32_t value);
 
 protected:

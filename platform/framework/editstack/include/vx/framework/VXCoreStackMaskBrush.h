@@ -45,10 +45,6 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     VXCoreStackMaskBitmap&& bitmap);
 
-// The undo texts of the brush steps (translated in the commands' context).
-QString VXCoreStackMaskBrushStrokeText(int32_t kind);
-QString VXCoreStackEntireMaskText(int32_t kind);
-
 class VXCoreStackMaskStroke {
 public:
     VXCoreStackMaskStroke();
@@ -102,9 +98,17 @@ private:
     VXEffectsBrushGuide mGuide;
 };
 
-// "Blur Entire Mask" (kind blur, sigma `amount`) or "Chisel Entire Mask"
-// (kind chisel, `amount` pixels, mode 'pOUT' erodes, 'ptIN' dilates) on the
-// bundle's mask, done; `outCommand` receives its step (applied). -1 with no
-// controller or bundle (nothing done, nothing to push).
-VXResult VXCoreStackRefineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
-                                     uint32_t mode, double amount, VXCoreStackCmd** outCommand);
+// The whole of a bundle's mask refined at once, done; `outCommand`
+// receives its step (applied). -1 with no controller or bundle (nothing
+// done, nothing to push).
+struct VXCoreStackMaskBundleBlur {
+    // "Blur Entire Mask": a Gaussian of sigma `amount` over the coverage.
+    static VXResult blurEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
+                                    VXCoreStackCmd** outCommand);
+};
+struct VXCoreStackMaskBundleChisel {
+    // "Chisel Entire Mask": `amount` pixels eroded ('pOUT') or dilated
+    // ('ptIN').
+    static VXResult chiselEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
+                                      uint32_t mode, VXCoreStackCmd** outCommand);
+};
