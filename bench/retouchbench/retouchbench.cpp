@@ -26,8 +26,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -332,6 +334,7 @@ void retouch(int runs) {
         auto* op = new PCStackConfigOpRetouch();
         op->initSingle(bundle, stack.get()->modelID(), pixels.get());
         op->setSearchRadius(400);
+        op->setSourceOnly(true); // as the healing brush asks for it
         VXCoreStackConfig config;
         config.addOp(op);
         op->Release();
@@ -378,9 +381,15 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     VXTextFontHelper::prime();
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
-    text(runs);
-    quickMask(runs);
+    // "--retouch": the retouch lines alone (clone, blemish, heal).
+    const bool retouchOnly = std::find_if(argv + 1, argv + argc, [](const char* a) {
+                                 return std::strcmp(a, "--retouch") == 0;
+                             }) != argv + argc;
+    if (!retouchOnly) {
+        text(runs);
+        quickMask(runs);
+    }
     retouch(runs);
-    transform(runs);
+    if (!retouchOnly) transform(runs);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -128,43 +129,66 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         return false;
     const VXEffectsRetouchRect area = grown(rect, kRing, width, height);
     const std::vector<uint8_t> cls = classify(area, rect, coverage);
-    std::vector<int32_t> ring, region;
-    for (int32_t y = 0; y < area.height; ++y)
-        for (int32_t x = 0; x < area.width; ++x) {
-            const uint8_t c = cls[size_t(y) * size_t(area.width) + size_t(x)];
-            if (c == 2) ring.push_back(y * area.width + x);
-            // Every other region pixel in both directions: one that is left
-            // out lies within a pixel of one that is kept, and the ring is
-            // wider than that, so a source overlapping the region or its
-            // ring is still seen.
-            if (c == 1 && (x % 2 == 0 || x + 1 == area.width) && (y % 2 == 0 || y + 1 == area.height))
-                region.push_back(y * area.width + x);
-        }
-    if (ring.empty()) return false;
-    auto at = [&](int32_t x, int32_t y) {
-        return image + (size_t(y) * size_t(width) + size_t(x)) * size_t(planes);
+    const size_t px = size_t(planes);
+    auto offsetOf = [&](int32_t x, int32_t y) { return (size_t(y) * size_t(width) + size_t(x)) * px; };
+    auto at = [&](int32_t x, int32_t y) { return image + offsetOf(x, y); };
+    // Ring and (sampled) region pixels as their places in the image, so a
+    // candidate offset is one add per pixel. Every other region pixel in
+    // both directions: one that is left out lies within a pixel of one that
+    // is kept, and the ring is wider than that, so a source overlapping the
+    // region or its ring is still seen.
+    struct Sample {
+        size_t offset;
+        int32_t x, y; // in the image, for the detail's neighbours
     };
-    // The region's pixels moved by the offset land on the region or its
-    // ring: the source would take from what it replaces.
+    std::vector<size_t> ring;
+    std::vector<Sample> region;
+    // Each row's runs of region pixels and of region-or-ring pixels (area
+    // coordinates, ends included), for the overlap test.
+    struct Run {
+        int32_t x0, x1;
+    };
+    std::vector<std::vector<Run>> regionRuns(size_t(area.height)), usedRuns(size_t(area.height));
+    for (int32_t y = 0; y < area.height; ++y) {
+        const uint8_t* row = cls.data() + size_t(y) * size_t(area.width);
+        const bool sampledRow = y % 2 == 0 || y + 1 == area.height;
+        for (int32_t x = 0; x < area.width; ++x) {
+            const uint8_t c = row[x];
+            if (c == 2) ring.push_back(offsetOf(area.x + x, area.y + y));
+            if (c == 1 && sampledRow && (x % 2 == 0 || x + 1 == area.width))
+                region.push_back({offsetOf(area.x + x, area.y + y), area.x + x, area.y + y});
+            if (c && (x == 0 || !row[x - 1])) usedRuns[size_t(y)].push_back({x, x});
+            if (c) usedRuns[size_t(y)].back().x1 = x;
+            if (c == 1 && sampledRow) {
+                if (x == 0 || row[x - 1] != 1) regionRuns[size_t(y)].push_back({x, x});
+                regionRuns[size_t(y)].back().x1 = x;
+            }
+        }
+    }
+    if (ring.empty()) return false;
+    // The sampled region pixels moved by the offset land on the region or
+    // its ring: the source would take from what it replaces. Run against
+    // run: a common stretch of two or more pixels holds an even column, one
+    // of a single pixel counts when that pixel is sampled.
     auto overlaps = [&](int32_t dx, int32_t dy) {
         if (std::abs(dx) >= area.width || std::abs(dy) >= area.height) return false;
-        for (int32_t i : region) {
-            const int32_t x = i % area.width + dx, y = i / area.width + dy;
-            if (x >= 0 && y >= 0 && x < area.width && y < area.height &&
-                cls[size_t(y) * size_t(area.width) + size_t(x)] != 0)
-                return true;
-        }
+        for (int32_t y = std::max(0, -dy); y < area.height && y + dy < area.height; ++y)
+            for (const Run& r : regionRuns[size_t(y)])
+                for (const Run& u : usedRuns[size_t(y + dy)]) {
+                    const int32_t a = std::max(r.x0, u.x0 - dx), b = std::min(r.x1, u.x1 - dx);
+                    if (a > b) continue;
+                    if (a < b || a % 2 == 0 || a + 1 == area.width) return true;
+                }
         return false;
     };
     // The detail at a pixel: its squared differences to the pixels right of
-    // and below it (those inside the image).
-    auto detailAt = [&](int32_t x, int32_t y) {
-        const uint16_t* a = at(x, y);
-        const uint16_t* r = x + 1 < width ? at(x + 1, y) : a;
-        const uint16_t* d = y + 1 < height ? at(x, y + 1) : a;
-        double e = 0;
+    // and below it (those inside the image). Whole numbers, summed exactly.
+    auto detailAt = [&](const uint16_t* a, int32_t x, int32_t y) {
+        const uint16_t* r = x + 1 < width ? a + px : a;
+        const uint16_t* d = y + 1 < height ? a + size_t(width) * px : a;
+        int64_t e = 0;
         for (int32_t p = 0; p < colorPlanes; ++p) {
-            const double h = double(r[p]) - double(a[p]), v = double(d[p]) - double(a[p]);
+            const int64_t h = int64_t(r[p]) - int64_t(a[p]), v = int64_t(d[p]) - int64_t(a[p]);
             e += h * h + v * v;
         }
         return e;
@@ -173,17 +197,18 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
     // pixels only (the spot's own edge would count as detail).
     double ringDetail = 0;
     {
-        int64_t counted = 0;
-        for (int32_t i : ring) {
-            const int32_t x = i % area.width, y = i / area.width;
-            if (x + 1 >= area.width || y + 1 >= area.height ||
-                cls[size_t(y) * size_t(area.width) + size_t(x + 1)] == 1 ||
-                cls[size_t(y + 1) * size_t(area.width) + size_t(x)] == 1)
-                continue;
-            ringDetail += detailAt(area.x + x, area.y + y);
-            ++counted;
-        }
-        if (counted) ringDetail /= double(counted);
+        int64_t counted = 0, sum = 0;
+        for (int32_t y = 0; y < area.height; ++y)
+            for (int32_t x = 0; x < area.width; ++x) {
+                if (cls[size_t(y) * size_t(area.width) + size_t(x)] != 2) continue;
+                if (x + 1 >= area.width || y + 1 >= area.height ||
+                    cls[size_t(y) * size_t(area.width) + size_t(x + 1)] == 1 ||
+                    cls[size_t(y + 1) * size_t(area.width) + size_t(x)] == 1)
+                    continue;
+                sum += detailAt(at(area.x + x, area.y + y), area.x + x, area.y + y);
+                ++counted;
+            }
+        if (counted) ringDetail = double(sum) / double(counted);
     }
     // A cost is the mean squared difference of every ring pixel, plus the
     // detail the source would bring beyond what the surroundings have: the
@@ -196,28 +221,37 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         src.x += dx;
         src.y += dy;
         if (!inside(src, width, height) || overlaps(dx, dy)) return std::numeric_limits<double>::max();
-        double sum = 0;
-        for (int32_t i : ring) {
-            const int32_t x = area.x + i % area.width, y = area.y + i / area.width;
-            const uint16_t* a = at(x, y);
-            const uint16_t* b = at(x + dx, y + dy);
+        const std::ptrdiff_t shift = (std::ptrdiff_t(dy) * width + dx) * std::ptrdiff_t(px);
+        int64_t sum = 0;
+        for (size_t o : ring) {
+            const uint16_t* a = image + o;
+            const uint16_t* b = a + shift;
             for (int32_t p = 0; p < colorPlanes; ++p) {
-                const double d = double(a[p]) - double(b[p]);
+                const int64_t d = int64_t(a[p]) - int64_t(b[p]);
                 sum += d * d;
             }
         }
-        return sum / double(ring.size());
+        return double(sum) / double(ring.size());
     };
     auto extraDetail = [&](int32_t dx, int32_t dy) {
         if (region.empty()) return 0.0;
-        double detail = 0;
-        for (int32_t i : region)
-            detail += detailAt(area.x + i % area.width + dx, area.y + i / area.width + dy);
-        return std::max(0.0, detail / double(region.size()) - ringDetail);
+        const std::ptrdiff_t shift = (std::ptrdiff_t(dy) * width + dx) * std::ptrdiff_t(px);
+        int64_t detail = 0;
+        for (const Sample& s : region) {
+            const uint16_t* a = image + s.offset + shift;
+            detail += detailAt(a, s.x + dx, s.y + dy);
+        }
+        return std::max(0.0, double(detail) / double(region.size()) - ringDetail);
     };
+    // The refinement comes back to the same offsets: each is worked out once.
+    std::unordered_map<int64_t, double> known;
     auto cost = [&](int32_t dx, int32_t dy) {
-        const double c = ringCost(dx, dy);
-        return c == std::numeric_limits<double>::max() ? c : c + extraDetail(dx, dy);
+        const int64_t key = (int64_t(dy) << 32) ^ int64_t(uint32_t(dx));
+        if (auto it = known.find(key); it != known.end()) return it->second;
+        double c = ringCost(dx, dy);
+        if (c != std::numeric_limits<double>::max()) c += extraDetail(dx, dy);
+        known.emplace(key, c);
+        return c;
     };
     const int32_t reach = std::max({searchRadius, rect.width * 2, rect.height * 2, 8});
     const int32_t step = std::max(1, std::min(rect.width, rect.height) / 4);

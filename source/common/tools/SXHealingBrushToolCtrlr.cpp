@@ -150,6 +150,8 @@ bool SXHealingBrushToolCtrlr::commitStroke(const VXCoreStackRetouchStroke& strok
         find->initSingle(bundle, healStack()->modelID(), pixels);
         find->setSearchRadius(
             int32_t(std::lround(imageRadius() * layerScale() * SXRetouchToolCtrlrBlemish2::kSearchRadii)));
+        // The render heals the stroke; only its source is wanted here.
+        find->setSourceOnly(true);
         VXCoreStackConfig config;
         config.addOp(find);
         find->Release();

@@ -177,8 +177,8 @@ VXResult PCStackConfigOpRetouch::run(VXCoreStackConfig*) {
     mBefore.clear();
     mAfter.clear();
     mTileRect = VXRect{};
-    if (!VXCoreStackHealStrokeTile(mImage, mOriginal ? mOriginal : mImage, data, &mTileRect, &mBefore,
-                                   &mAfter)) {
+    if (!mSourceOnly && !VXCoreStackHealStrokeTile(mImage, mOriginal ? mOriginal : mImage, data, &mTileRect,
+                                                   &mBefore, &mAfter)) {
         mTileRect = VXRect{};
         mBefore.clear();
         mAfter.clear();

@@ -373,3 +373,76 @@ TEST(Retouch, AHealFindsRoomDiagonallyFillsFromTheEdgeOrSaysWhyNot) {
             EXPECT_GT(after[at + size_t(p)], 20000) << p;
     }
 }
+
+// The source search on noise: where the stroke's surroundings were copied
+// to, that copy is found; every stroke's source (a round spot, an L-shaped
+// stroke whose rows hold two runs, a spot cut by the photo's edge) keeps
+// clear of the stroke and a band around it.
+TEST(Retouch, TheSourceSearchFindsTheCopiedSurroundingsAndKeepsClearOfTheStroke) {
+    constexpr int32_t w = 200, h = 160, planes = 3;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> path;
+        double radius;
+        int32_t plantedDx, plantedDy; // 0, 0: nothing planted
+    } cases[] = {
+        {"round spot", {{80, 90}}, 8, 32, -24},
+        {"L-shaped stroke", {{60, 60}, {75, 60}, {90, 60}, {90, 75}, {90, 90}}, 5, 0, 0},
+        {"cut by the edge", {{3, 80}}, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> noise(20000, 40000);
+        std::vector<uint16_t> image(size_t(w) * h * planes);
+        for (uint16_t& v : image)
+            v = uint16_t(noise(random));
+        std::vector<VXEffectsBrushDab> dabs;
+        for (const auto& [x, y] : c.path) {
+            VXEffectsBrushDab d;
+            d.x = x;
+            d.y = y;
+            d.radius = c.radius;
+            d.feather = 0.2;
+            dabs.push_back(d);
+        }
+        const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, w, h);
+        ASSERT_FALSE(rect.empty());
+        std::vector<float> coverage;
+        VXEffectsRetouchCoverage(dabs, rect, &coverage);
+        auto covered = [&](int32_t x, int32_t y) {
+            return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height &&
+                   coverage[size_t(y - rect.y) * size_t(rect.width) + size_t(x - rect.x)] > 0;
+        };
+        if (c.plantedDx || c.plantedDy)
+            for (int32_t y = rect.y - 6; y < rect.y + rect.height + 6; ++y)
+                for (int32_t x = rect.x - 6; x < rect.x + rect.width + 6; ++x)
+                    for (int32_t p = 0; p < planes; ++p)
+                        image[(size_t(y + c.plantedDy) * w + size_t(x + c.plantedDx)) * planes + size_t(p)] =
+                            image[(size_t(y) * w + size_t(x)) * planes + size_t(p)];
+        // The spot itself: dark.
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (covered(x, y))
+                    for (int32_t p = 0; p < planes; ++p)
+                        image[(size_t(y) * w + size_t(x)) * planes + size_t(p)] = 1000;
+        int32_t dx = 0, dy = 0;
+        ASSERT_TRUE(
+            VXEffectsHealFindSource(image.data(), w, h, planes, planes, rect, coverage.data(), 64, &dx, &dy));
+        if (c.plantedDx || c.plantedDy) {
+            EXPECT_EQ(dx, c.plantedDx);
+            EXPECT_EQ(dy, c.plantedDy);
+        }
+        // No stroke pixel's source lies on the stroke or within two pixels
+        // of it, and every source pixel is on the photo.
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (!covered(x, y)) continue;
+                ASSERT_TRUE(x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h) << x << "," << y;
+                for (int32_t j = -2; j <= 2; ++j)
+                    for (int32_t i = -2; i <= 2; ++i)
+                        ASSERT_FALSE(covered(x + dx + i, y + dy + j))
+                            << x << "," << y << " from " << dx << "," << dy;
+            }
+    }
+}

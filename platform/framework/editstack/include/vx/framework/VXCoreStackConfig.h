@@ -117,6 +117,9 @@ class PCStackConfigOpRetouch : public VXCoreStackConfigOp {
 public:
     void initSingle(VXCoreStackBundle* retouch, const QString& name, VXImageRef image); // retained
     void setSearchRadius(int32_t pixels) { mSearchRadius = pixels; }
+    // The source alone: no tiles are worked out (a caller whose render
+    // heals the stroke itself); result() is then the image unchanged.
+    void setSourceOnly(bool only) { mSourceOnly = only; }
     // The pixels from before every stroke, which an erase puts back
     // (retained; without one, the image).
     void setOriginal(VXImageRef original);
@@ -147,6 +150,7 @@ private:
     VXRect mTileRect{};
     std::vector<uint16_t> mBefore, mAfter;
     int32_t mSearchRadius = 0;
+    bool mSourceOnly = false;
     bool mFoundSource = false;
 };
 
