@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "vx/corefoundation/CFBase.h"
@@ -29,6 +30,9 @@ class QUrl;
 class QWidget;
 
 struct VXRect;
+struct VXImage;
+using VXImageRef = VXImage*;
+struct SXPhotoLocationEntry; // SXDocEditOptions.h (sx_openinfo)
 struct VXColorProfile;
 using VXColorProfileRef = VXColorProfile*;
 
@@ -299,6 +303,33 @@ public:
     static int32_t imageFormatTypeForPath(const QString& path);
     // The locations that are files, in order.
     static QList<VXPhotoLocation*> fileLocationsOnly(const QList<VXPhotoLocation*>& locations);
+    // The entries of an open request whose location is a file, in order
+    // (the caller includes SXDocEditOptions.h; no reference is taken).
+    static QList<SXPhotoLocationEntry> fileEntriesOnly(const QList<SXPhotoLocationEntry>& entries);
+    // Whether the file's picture is RGB once read: the header's colour space
+    // (no pixel decoded), else for the formats without a header reader the
+    // colour space of the document read from it. False when it cannot be
+    // read.
+    static bool isRGBFile(const QString& path);
+    // Whether the file is a cloud-sync proxy (a reduced stand-in written in
+    // place of a photo). No format this program reads or writes marks a
+    // file as one and the cloud sync keeps its proxies in memory, so every
+    // file answers false.
+    static bool isProxyFile(const QString& path);
+    // The file's smart resource (the data of a smart object that some
+    // layered files keep beside the picture). None of the formats this
+    // program reads carries one: no value for every file, hasSmartResource
+    // false.
+    static std::optional<QByteArray> smartResourceCopy(const QString& path);
+    static bool hasSmartResource(const QString& path);
+    // The image centred on a size-by-size preview: scaled into the part of
+    // (0, 0, width, height) it covers from its origin, laid over a
+    // checkerboard (or over nothing with `transparent`), the rest of the
+    // preview 0. Sizes below 1 count as 1. 0 and *out (the caller releases
+    // it), or the imaging library's code with *out null; 1026 without an
+    // image or an answer slot, 1020 for an image wholly outside the preview.
+    static VXResult createPreviewOnBackground(const QSize& size, VXImageRef image, VXImageRef* out,
+                                              bool transparent);
     // The scale of a photo's sync proxy from its size (0 for an item
     // without dimensions): long sides below 4000 pixels render at 2000
     // pixels (never above 1), up to 8001 at half, beyond at 4000 pixels.

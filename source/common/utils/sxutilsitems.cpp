@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "SXDocEditOptions.h"
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -21,7 +22,10 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/document/VXDoc.h"
+#include "vx/effects/VXEffectsBlend.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFSettings.h"
 
 namespace {
@@ -125,6 +129,84 @@ QList<VXPhotoLocation*> SXUtils::fileLocationsOnly(const QList<VXPhotoLocation*>
     for (VXPhotoLocation* location : locations)
         if (location && location->isFile()) files.append(location);
     return files;
+}
+
+QList<SXPhotoLocationEntry> SXUtils::fileEntriesOnly(const QList<SXPhotoLocationEntry>& entries) {
+    QList<SXPhotoLocationEntry> files;
+    for (const SXPhotoLocationEntry& entry : entries)
+        if (entry.location && entry.location->isFile()) files.append(entry);
+    return files;
+}
+
+bool SXUtils::isRGBFile(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    const QByteArray native = QFile::encodeName(path);
+    VXImageFormatImageInfo info;
+    const VXResult code = VXImageFormatGetImageInfo(native.constData(), &info);
+    if (code == 0 && info.colorSpace != 0) return info.colorSpace == kVXColorSpaceRGB;
+    if (code != 0 && code != kVXErrNotSupported) return false;
+    // No header reader for the format (or a header that does not tell):
+    // the document read from the file answers.
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(native.constData(), nullptr, nullptr, doc.out()) != 0 || !doc)
+        return false;
+    return VXDocGetColorSpaceType(doc) == kVXColorSpaceRGB;
+}
+
+bool SXUtils::isProxyFile(const QString&) {
+    return false;
+}
+
+std::optional<QByteArray> SXUtils::smartResourceCopy(const QString&) {
+    return std::nullopt;
+}
+
+bool SXUtils::hasSmartResource(const QString& path) {
+    return smartResourceCopy(path).has_value();
+}
+
+VXResult SXUtils::createPreviewOnBackground(const QSize& size, VXImageRef image, VXImageRef* out,
+                                            bool transparent) {
+    if (!out) return kVXErrNullObject;
+    *out = nullptr;
+    if (!image) return kVXErrNullObject;
+    const int32_t width = std::max(1, size.width());
+    const int32_t height = std::max(1, size.height());
+    const VXRect bounds = VXImageGetBounds(image);
+    VXRect area;
+    if (!VXRectIntersect(VXRectMake(bounds.x, bounds.y, width, height), VXRectMake(0, 0, width, height),
+                         &area))
+        return kVXErrImageMode; // an image that lies wholly outside the preview
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const int32_t space = VXImageGetColorSpaceType(image);
+    const int32_t alpha = VXImageGetTransparency(image);
+
+    VXImageOwner background, scaled, result;
+    VXResult code =
+        VXImageCreateWithParams2(area, depth, planes, space, alpha, kVXImageInterleaved, background.out());
+    if (code == 0)
+        code = transparent ? VXImageFillTransparent(background) : VXImageFillCheckerboard(background, 5);
+    if (code == 0)
+        code = VXImageCreateWithParams2(area, depth, planes, space, alpha, kVXImageInterleaved, scaled.out());
+    if (code == 0) code = VXImageBlit(image, bounds, scaled, area, kVXBlitAverage);
+    if (code == 0)
+        code = VXImageCreateWithParams2(VXRectMake(0, 0, width, height), depth, planes, space, alpha,
+                                        kVXImageInterleaved, result.out());
+    if (code == 0) code = VXImageFill(result, 0);
+    // The photo laid over the background, which then holds the preview.
+    if (code == 0)
+        code = VXEffectsBlendImagesWithOpacitiesAndMasks(scaled, 1.0f, nullptr, background, 1.0f, nullptr,
+                                                         area, kVXBlendModeNormal);
+    if (code == 0) {
+        const int32_t x = int32_t(((width - area.width) + 0.5) * 0.5);
+        const int32_t y = int32_t(((height - area.height) + 0.5) * 0.5);
+        code =
+            VXImageBlit(background, area, result, VXRectMake(x, y, area.width, area.height), kVXBlitAverage);
+    }
+    if (code != 0) return code;
+    *out = result.release();
+    return 0;
 }
 
 double SXUtils::syncProxyScale(int32_t width, int32_t height) {

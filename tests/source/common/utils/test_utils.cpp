@@ -7,15 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "SXDocEditOptions.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "unprivileged.h"
@@ -23,8 +27,10 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -607,4 +613,126 @@ TEST(SXUtilsSettings, StoresByProductNameAndByModule) {
     };
     for (const auto& m : modules)
         EXPECT_EQ(fileOf(SXUtils::createSettingsForPlugin(m.id)), m.expected) << m.id.toStdString();
+}
+
+// What a file holds, as the image-format library reads it: the colour space
+// of its picture, and the entries of an open request that are files.
+TEST(SXUtilsFiles, RGBFilesProxiesSmartResourcesAndFileEntries) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString rgb = dir.filePath("rgb.png"), grey = dir.filePath("grey.png"),
+                  jpeg = dir.filePath("rgb.jpg");
+    QImage colour(16, 8, QImage::Format_RGB888);
+    colour.fill(Qt::red);
+    ASSERT_TRUE(colour.save(rgb) && colour.save(jpeg));
+    QImage g(16, 8, QImage::Format_Grayscale8);
+    g.fill(128);
+    ASSERT_TRUE(g.save(grey));
+    QFile text(dir.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+    text.close();
+    const struct {
+        QString path;
+        bool rgb;
+    } files[] = {
+        {rgb, true},
+        {jpeg, true},
+        {grey, false},
+        {dir.filePath("notes.jpg"), false},
+        {dir.filePath("missing.png"), false},
+        {dir.path(), false},
+        {QString(), false},
+    };
+    for (const auto& f : files) {
+        EXPECT_EQ(SXUtils::isRGBFile(f.path), f.rgb) << f.path.toStdString();
+        // No format here marks a proxy or carries a smart resource.
+        EXPECT_FALSE(SXUtils::isProxyFile(f.path));
+        EXPECT_FALSE(SXUtils::smartResourceCopy(f.path).has_value());
+        EXPECT_FALSE(SXUtils::hasSmartResource(f.path));
+    }
+
+    VXPhotoLocation* photo = VXPhotoLocation::createWithPath(VXQtPath(rgb));
+    VXPhotoLocation* folder = VXPhotoLocation::createWithPath(VXQtPath(dir.path()));
+    const QList<SXPhotoLocationEntry> entries{{folder, 1, 2}, {photo, 3, 4}, {nullptr, 5, 6}, {photo, 7, 8}};
+    const QList<SXPhotoLocationEntry> kept = SXUtils::fileEntriesOnly(entries);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].location, photo);
+    EXPECT_EQ(kept[0].value1, 3);
+    EXPECT_EQ(kept[1].value2, 8);
+    EXPECT_EQ(photo->RefCount(), 1); // no reference taken
+    EXPECT_TRUE(SXUtils::fileEntriesOnly({}).isEmpty());
+    photo->Release();
+    folder->Release();
+}
+
+// A preview of a photo on a background: the photo scaled into the part of
+// the preview it covers from its origin, centred, over a checkerboard or
+// over nothing; the rest of the preview 0.
+TEST(SXUtilsFiles, PreviewsOnABackground) {
+    const auto makeImage = [](const VXRect& bounds, int32_t planes, int32_t alpha, uint8_t value) {
+        VXImageRef image = nullptr;
+        EXPECT_EQ(
+            VXImageCreateWithParams2(bounds, 8, planes, kVXColorSpaceRGB, alpha, kVXImageInterleaved, &image),
+            0);
+        VXImageFill(image, value);
+        return VXImageOwner(image);
+    };
+    const auto pixels = [](VXImageRef image) {
+        const VXRect b = VXImageGetBounds(image);
+        std::vector<uint8_t> data(size_t(b.width) * b.height * VXImageGetNumPlanes(image));
+        EXPECT_EQ(VXImageRead2(image, b, 0, -1, data.data(), 0, 0), 0);
+        return data;
+    };
+    const VXImageOwner opaque = makeImage(VXRectMake(0, 0, 4, 2), 3, 0, 200);
+    const VXImageOwner clear = makeImage(VXRectMake(0, 0, 4, 2), 4, 1, 0);
+    const VXImageOwner shifted = makeImage(VXRectMake(2, 1, 4, 2), 3, 0, 200);
+    VXImageOwner checker = makeImage(VXRectMake(0, 0, 8, 6), 4, 1, 0);
+    VXImageFillCheckerboard(checker, 5);
+    const std::vector<uint8_t> board = pixels(checker);
+
+    struct Row {
+        const char* what;
+        VXImageRef image;
+        QSize size;
+        bool transparent;
+        VXRect bounds;
+        std::function<void(const std::vector<uint8_t>&)> check;
+    };
+    const Row rows[] = {
+        {"an opaque photo fills the preview", opaque, QSize(8, 6), false, VXRectMake(0, 0, 8, 6),
+         [](const std::vector<uint8_t>& p) { EXPECT_EQ(std::count(p.begin(), p.end(), 200), 8 * 6 * 3); }},
+        {"a clear photo shows the checkerboard", clear, QSize(8, 6), false, VXRectMake(0, 0, 8, 6),
+         [&](const std::vector<uint8_t>& p) { EXPECT_EQ(p, board); }},
+        {"a clear photo over nothing", clear, QSize(8, 6), true, VXRectMake(0, 0, 8, 6),
+         [](const std::vector<uint8_t>& p) { EXPECT_EQ(std::count(p.begin(), p.end(), 0), 8 * 6 * 4); }},
+        {"a photo off the origin covers 6 x 5, centred at 1, 0", shifted, QSize(8, 6), false,
+         VXRectMake(0, 0, 8, 6),
+         [](const std::vector<uint8_t>& p) {
+             for (int y = 0; y < 6; ++y)
+                 for (int x = 0; x < 8; ++x)
+                     EXPECT_EQ(p[(size_t(y) * 8 + x) * 3], (x >= 1 && x < 7 && y < 5) ? 200 : 0)
+                         << x << "," << y;
+         }},
+        {"sizes below 1 count as 1", opaque, QSize(0, -3), false, VXRectMake(0, 0, 1, 1),
+         [](const std::vector<uint8_t>& p) { EXPECT_EQ(p, std::vector<uint8_t>(3, 200)); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        VXImageRef out = nullptr;
+        ASSERT_EQ(SXUtils::createPreviewOnBackground(r.size, r.image, &out, r.transparent), 0);
+        VXImageOwner preview(out);
+        const VXRect b = VXImageGetBounds(preview);
+        EXPECT_TRUE(b.x == r.bounds.x && b.y == r.bounds.y && b.width == r.bounds.width &&
+                    b.height == r.bounds.height);
+        r.check(pixels(preview));
+    }
+
+    VXImageRef out = reinterpret_cast<VXImageRef>(1);
+    EXPECT_EQ(SXUtils::createPreviewOnBackground(QSize(8, 6), nullptr, &out, false), kVXErrNullObject);
+    EXPECT_EQ(out, nullptr);
+    const VXImageOwner outside = makeImage(VXRectMake(20, 20, 4, 2), 3, 0, 200);
+    out = reinterpret_cast<VXImageRef>(1);
+    EXPECT_EQ(SXUtils::createPreviewOnBackground(QSize(8, 6), outside, &out, false), kVXErrImageMode);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(SXUtils::createPreviewOnBackground(QSize(8, 6), opaque, nullptr, false), kVXErrNullObject);
 }
