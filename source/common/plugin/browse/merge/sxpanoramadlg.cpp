@@ -232,20 +232,12 @@ void SXPanoramaDlg::updatePreviewImage() {
 
 void SXPanoramaDlg::updateSizeComboBox() {
     if (!mManager) return;
-    VXImageRef image = mEdgeOption == 0   ? mManager->stitchedImage()
-                       : mEdgeOption == 1 ? mManager->croppedImage()
-                       : mEdgeOption == 2 ? mManager->warpedImage()
-                                          : nullptr;
-    int32_t w = image ? VXImageGetWidth(image) : 0;
-    int32_t h = image ? VXImageGetHeight(image) : 0;
-    if (mManager->halfSize()) {
-        w *= 2;
-        h *= 2;
-    }
+    const QSize half = mManager->resultSize(mEdgeOption, 0);
+    const QSize full = mManager->resultSize(mEdgeOption, 1);
     QComboBox* sizes = mPane->fileSizeComboBox();
-    if (w > 0 && h > 0) {
-        sizes->setItemText(0, tr("50% (%1x%2)").arg(w / 2).arg(h / 2));
-        sizes->setItemText(1, tr("100% (%1x%2)").arg(w).arg(h));
+    if (half.isValid() && full.isValid()) {
+        sizes->setItemText(0, tr("50% (%1x%2)").arg(half.width()).arg(half.height()));
+        sizes->setItemText(1, tr("100% (%1x%2)").arg(full.width()).arg(full.height()));
     } else {
         sizes->setItemText(0, tr("50%"));
         sizes->setItemText(1, tr("100%"));
@@ -317,6 +309,7 @@ QJsonObject SXPanoramaDlg::state() const {
     o.insert("restitches", mRestitches);
     o.insert("message", mMessage->text());
     o.insert("sizeText", mPane->fileSizeComboBox()->itemText(1));
+    o.insert("halfSizeText", mPane->fileSizeComboBox()->itemText(0));
     o.insert("components", mManager ? mManager->componentCount() : 0);
     o.insert("photos", mManager ? mManager->photoCount() : 0);
     // How colourful the preview shows: the mean of each pixel's largest

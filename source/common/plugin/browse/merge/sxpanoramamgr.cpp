@@ -622,6 +622,7 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         sizeOption = dialog.sizeOption();
         openIn = dialog.openInPluginId();
     }
+    QSize target; // what the dialog showed for 100 %
     if (mHalfSize && sizeOption == 1 && mStitchedImage) {
         // 100 %: only the photos the stitcher used, at full size, with the
         // alignment found at half size.
@@ -629,16 +630,14 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         track(QString::asprintf(kVXAnalyticsPanoCountFormat, int(componentCount())));
         if (mBrowse.host) mBrowse.host->startAnalyticsTimer(QString::fromLatin1(kVXAnalyticsPanoMergeTime));
         mMergeTimed = mBrowse.host != nullptr;
-        const float halfWidth =
-            float(VXImageGetWidth(mSourceImages[size_t(mComponent.empty() ? 0 : mComponent[0])]));
+        const float toFull = halfToFull();
+        target = resultSize(mEdgeOption, 1);
         std::vector<BRStackMergePhoto> used;
         for (int32_t index : mComponent)
             used.push_back(mPhotos[size_t(index)]);
-        const BRStackMergePhoto first = used.empty() ? mPhotos[0] : used[0];
         mPhotos = used;
         clearLoadedImages();
-        const int32_t fullWidth = first.width;
-        mScaleToHalf = fullWidth > 0 && halfWidth > 0 ? halfWidth / float(fullWidth) : 0.5f;
+        mScaleToHalf = 1.0f / toFull;
         const int32_t edge = mEdgeOption;
         if (VXResult err = createPanorama(false, mProjection)) {
             reportFailure(parent);
@@ -672,6 +671,23 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
         VXImageOwner half;
         if (VXImageCreateOneMip(result, 1, half.out()) == kVXNoErr && half) result = std::move(half);
     }
+    if (result && target.isValid() &&
+        (VXImageGetWidth(result) != target.width() || VXImageGetHeight(result) != target.height())) {
+        // The full-size stitch's borders land a pixel or two from the
+        // half-size ones scaled: the middle of it, as large as shown.
+        const int32_t w = VXImageGetWidth(result), h = VXImageGetHeight(result);
+        const VXRect cut{std::max(0, (w - target.width()) / 2), std::max(0, (h - target.height()) / 2),
+                         std::min(w, target.width()), std::min(h, target.height())};
+        if (cut.width != target.width() || cut.height != target.height())
+            VXLogWithParams(kVXLogInfo, "Panorama", 0, "Panorama: %d x %d at full size, %d x %d shown", w, h,
+                            target.width(), target.height());
+        VXImageOwner middle;
+        if (VXResult err = VXImageCreateCrop(result, cut, middle.out())) {
+            cleanUp();
+            return VX_LOG_EVENT(err);
+        }
+        result = std::move(middle);
+    }
     if (!result) {
         cleanUp();
         return VX_LOG_EVENT(kVXErrNullObject);
@@ -692,6 +708,44 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
             VX_LOG_EVENT(err);
     }
     return kVXNoErr;
+}
+
+float SXPanoramaMgr::halfToFull() const {
+    if (!mHalfSize || mComponent.empty() || mSourceImages.empty()) return 2.0f;
+    const size_t first = size_t(mComponent[0]);
+    if (first >= mSourceImages.size() || first >= mPhotos.size() || !mSourceImages[first]) return 2.0f;
+    const int32_t half = VXImageGetWidth(mSourceImages[first]);
+    const int32_t full = mPhotos[first].width;
+    return half > 0 && full > 0 ? float(full) / float(half) : 2.0f;
+}
+
+VXImageRef SXPanoramaMgr::edgeImage(int32_t edgeOption) const {
+    switch (edgeOption) {
+    case 1:
+        return mCroppedImage.get();
+    case 2:
+        return mWarpedImage.get();
+    default:
+        return mStitchedImage.get();
+    }
+}
+
+QSize SXPanoramaMgr::resultSize(int32_t edgeOption, int32_t sizeOption) const {
+    VXImageRef image = edgeImage(edgeOption);
+    if (!image) return QSize();
+    const int32_t w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    if (!mHalfSize) {
+        // 50 % of a full-size stitch is its next mip level.
+        if (sizeOption == 0) return QSize(VXUtilsLevelSize(w, 1), VXUtilsLevelSize(h, 1));
+        return QSize(w, h);
+    }
+    if (sizeOption == 0) return QSize(w, h);
+    // The full-size stitch covers the half-size result scaled up to within
+    // a half-size pixel on each side (the warped rectangles and the filled
+    // mask are rounded at each size): one such pixel less all round is
+    // always there to take.
+    const double s = double(halfToFull());
+    return QSize(std::max(1, int(std::lround((w - 2) * s))), std::max(1, int(std::lround((h - 2) * s))));
 }
 
 VXResult SXPanoramaMgr::collectFolderPhotos(SXPanoramaFolderJob* job) {

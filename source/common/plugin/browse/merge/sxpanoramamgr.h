@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -120,6 +121,10 @@ public:
     VXImageRef stitchedImage() const { return mStitchedImage.get(); }
     VXImageRef croppedImage() const { return mCroppedImage.get(); }
     VXImageRef warpedImage() const { return mWarpedImage.get(); }
+    // The pixel size Save writes for an Edges choice (0 none, 1 crop,
+    // 2 warp) at 50 % (0) or 100 % (1) of the current results: the dialog
+    // shows it and the file written has it. Empty without a result.
+    QSize resultSize(int32_t edgeOption, int32_t sizeOption) const;
     int32_t componentCount() const { return int32_t(mComponent.size()); }
     int32_t photoCount() const { return int32_t(mPhotos.size()); }
     // The profile the photos' and results' pixels are in (null: sRGB).
@@ -164,6 +169,10 @@ private:
     void track(const QString& feature) const;
     VXResult chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder);
     VXResult writeResult(VXImageRef result, QWidget* parent, QString* outPath);
+    // How many times larger the photos are than the half-size copies the
+    // current results were stitched from (2 when unknown).
+    float halfToFull() const;
+    VXImageRef edgeImage(int32_t edgeOption) const;
     // Every job's photos, under the cancellable progress "Gathering
     // Panorama Batch Work"; 1007 when cancelled.
     static VXResult gatherBatchWork(std::vector<SXPanoramaFolderJob>* jobs, QWidget* parent);

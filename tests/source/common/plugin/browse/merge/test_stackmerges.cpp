@@ -1639,3 +1639,40 @@ TEST(Panorama, SaveAsksForAnotherFolderUntilOneCanBeWrittenAndForACloudPhotosFol
             EXPECT_EQ(QDir(f).entryList({"*.vxphoto"}).size(), f == c.written ? 1 : 0) << f.toStdString();
     }
 }
+
+// The size the dialog shows for each Edges choice at 50 % and 100 % is the
+// size of the file Save writes. Tiles of odd sizes make copies at about,
+// not exactly, half size.
+TEST(Panorama, TheFileWrittenHasTheSizeTheDialogShows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage wide = scene(1001, 301, -1, 1, 5);
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(QString("odd%1.jpg").arg(i));
+        ASSERT_TRUE(wide.copy(i * 270, 0, 461, 301).save(path, "JPEG", 95));
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    struct Case {
+        int edges, size;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {1, 0}, {2, 0}};
+    SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("edges %1, size %2").arg(c.edges).arg(c.size).toStdString());
+        for (const QString& made : QDir(dir.path()).entryList({"*.vxphoto"}))
+            QFile::remove(dir.filePath(made));
+        manager->setScript(QJsonArray{QJsonObject{{"edges", c.edges}}, QJsonObject{{"size", c.size}},
+                                      QJsonObject{{"save", true}}});
+        QString path;
+        ASSERT_EQ(manager->mergePhotos(keys, keys[0], nullptr, &path), kVXNoErr);
+        manager->setScript(QJsonArray());
+        const QString shown =
+            manager->scriptState().value(c.size == 1 ? "sizeText" : "halfSizeText").toString();
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(path.toUtf8().constData(), &info), kVXNoErr)
+            << path.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString(" (%1x%2)").arg(info.width).arg(info.height)))
+            << shown.toStdString() << " shown, " << info.width << "x" << info.height << " written";
+    }
+}
