@@ -106,6 +106,50 @@ cv::Mat eightBit(const cv::Mat& rgb01) {
     return out;
 }
 
+// Whether a calibrated response explains the 8-bit brackets better than the
+// standard (sRGB) curve. On a grid of places where two neighbouring frames
+// are both well exposed (codes 16 to 240 in a channel), each curve gives
+// how far apart the two frames' light is over their exposures, in stops
+// (a curve's scale cancels out). The calibration is trusted when it brings
+// the frames closer by more than twice the standard error of the paired
+// differences: it fits a few dozen samples and can bend where the brackets'
+// noise and rounding pull it, so a gain within the noise keeps the
+// standard curve.
+bool calibrationExplainsBetter(const std::vector<cv::Mat>& eight, const std::vector<float>& relExposure,
+                               const std::vector<cv::Vec3f>& calibrated,
+                               const std::vector<cv::Vec3f>& standard) {
+    double sum = 0, sumSquares = 0;
+    size_t count = 0;
+    for (size_t i = 1; i < eight.size(); ++i) {
+        const cv::Mat& a = eight[i - 1];
+        const cv::Mat& b = eight[i];
+        if (a.size() != b.size() || !(relExposure[i - 1] > 0) || !(relExposure[i] > 0)) continue;
+        const double ka = 1.0 / relExposure[i - 1], kb = 1.0 / relExposure[i];
+        // About 40,000 places a pair, whatever the frame's size.
+        const int step = std::max(1, int(std::sqrt(double(a.total()) / 40000.0)));
+        for (int y = 0; y < a.rows; y += step) {
+            const cv::Vec3b* pa = a.ptr<cv::Vec3b>(y);
+            const cv::Vec3b* pb = b.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < a.cols; x += step)
+                for (int c = 0; c < 3; ++c) {
+                    const int ca = pa[x][c], cb = pb[x][c];
+                    if (ca < 16 || ca > 240 || cb < 16 || cb > 240) continue;
+                    const double la = calibrated[size_t(ca)][c] * ka, lb = calibrated[size_t(cb)][c] * kb;
+                    const double sa = standard[size_t(ca)][c] * ka, sb = standard[size_t(cb)][c] * kb;
+                    if (!(la > 0) || !(lb > 0) || !(sa > 0) || !(sb > 0)) continue;
+                    const double gain = std::abs(std::log2(sa / sb)) - std::abs(std::log2(la / lb));
+                    sum += gain;
+                    sumSquares += gain * gain;
+                    ++count;
+                }
+        }
+    }
+    if (count < 2) return false;
+    const double mean = sum / double(count);
+    const double variance = std::max(0.0, (sumSquares - sum * mean) / double(count - 1));
+    return mean > 2.0 * std::sqrt(variance / double(count));
+}
+
 // A response curve (256 entries a channel, linear light of each display
 // code) calibrated from the 8-bit brackets; the sRGB curve when the
 // calibration cannot be had or is not plausible (too few brackets, flat
@@ -160,7 +204,7 @@ std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& rgb01,
             const float ratio = found[200][c] / srgbToLinear(200 / 255.0f);
             if (ratio > 4.0f || ratio < 0.25f) return curve;
         }
-        return found;
+        return calibrationExplainsBetter(images, times, found, curve) ? found : curve;
     } catch (const cv::Exception&) {
         return curve;
     }

@@ -70,6 +70,9 @@ struct Bracket {
     int objectShift = 0;
     // The object as bright as the scene behind it, only of another colour.
     bool colourObject = false;
+    // Display codes through a camera's own curve (a plain 1/1.6 power), not
+    // the sRGB curve.
+    bool cameraCurve = false;
 };
 
 // A display-referred (sRGB) or linear bracket of the scene, with noise.
@@ -98,7 +101,7 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
                                    0.0, 1.0);
                 } else {
                     v = std::clamp(light * tint * gain * (1.0 + 0.05 * c) + noise(rng), 0.0, 1.0);
-                    if (!linear) v = srgb(v);
+                    if (!linear) v = b.cameraCurve ? std::pow(v, 1.0 / 1.6) : srgb(v);
                 }
                 const double code = std::round(v * maxCode);
                 uint8_t* s = VXImageGetSamplePointer(image, x, y, c);
@@ -136,10 +139,11 @@ void mergeInto(MergeOut* out, const std::vector<Bracket>& brackets, int depth, b
 
 // Mean absolute log2 error of the merged light against the scene's, over
 // the pixels away from the borders (and the object when there is one).
-double logError(const MergeOut& m, bool skipObject = false) {
+// Scale-free: after taking out the mean offset (a camera's own curve does
+// not say how much light its middle code stands for).
+double logError(const MergeOut& m, bool skipObject = false, bool scaleFree = false) {
     const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
-    double sum = 0;
-    int count = 0;
+    std::vector<double> diffs;
     for (int y = 8; y < kH - 8; ++y)
         for (int x = 8; x < kW - 8; ++x) {
             if (skipObject && (inObject(x, y, 0) || inObject(x, y, 1) || inObject(x, y, 2))) continue;
@@ -149,10 +153,19 @@ double logError(const MergeOut& m, bool skipObject = false) {
             // The darkest stops sink into the frames' noise, and light above
             // the darkest frame's white clipped in every frame; judge the rest.
             if (truth < std::exp2(-8.0) || truth > 3.8) continue;
-            sum += std::abs(std::log2(std::max(v, 1e-9)) - std::log2(truth));
-            ++count;
+            diffs.push_back(std::log2(std::max(v, 1e-9)) - std::log2(truth));
         }
-    return count ? sum / count : 1e9;
+    if (diffs.empty()) return 1e9;
+    double offset = 0;
+    if (scaleFree) {
+        for (double d : diffs)
+            offset += d;
+        offset /= double(diffs.size());
+    }
+    double sum = 0;
+    for (double d : diffs)
+        sum += std::abs(d - offset);
+    return sum / double(diffs.size());
 }
 
 int ghostOverlap(const MergeOut& m) {
@@ -175,26 +188,36 @@ TEST(RawMergeHDR, MergedLightMatchesTheScene) {
         bool linear;
         bool exposures;
         double maxError;
+        bool cameraCurve = false;
     } cases[] = {
         // Within a twentieth of a stop or so: the frames' noise is averaged
         // by how much light each caught (weighing the short exposures'
         // scaled-up noise like the long ones' left 0.056 here).
         {"16-bit linear", 16, true, true, 0.04},
         {"16-bit sRGB", 16, false, true, 0.04},
-        {"8-bit sRGB (response calibrated)", 8, false, true, 0.1},
+        // 8-bit frames through the sRGB curve: a calibration that explains
+        // them no better than that curve is not taken (taken, it bent the
+        // light at the ends: 0.067 here).
+        {"8-bit sRGB (response calibrated)", 8, false, true, 0.04},
         {"16-bit sRGB without exposure metadata", 16, false, false, 0.04},
+        // The calibration is taken when it makes the brackets agree better
+        // than the sRGB curve; read through sRGB these are 0.3 stops off.
+        {"8-bit through a camera's own curve (response calibrated)", 8, false, true, 0.06, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<Bracket> brackets = kStill;
+        for (Bracket& b : brackets)
+            b.cameraCurve = c.cameraCurve;
         MergeOut m;
-        mergeInto(&m, kStill, c.depth, c.linear, 0, false, c.exposures);
+        mergeInto(&m, brackets, c.depth, c.linear, 0, false, c.exposures);
         ASSERT_EQ(m.result, 0);
         ASSERT_TRUE(m.image);
         EXPECT_EQ(VXImageGetWidth(m.image.get()), kW);
         EXPECT_EQ(VXImageGetPlaneBytes(m.image.get()), 2);
         // The scene's brightest part is above the base frame's white.
         EXPECT_GT(m.merger.mLevel, 1.5f);
-        EXPECT_LT(logError(m), c.maxError);
+        EXPECT_LT(logError(m, false, c.cameraCurve), c.maxError);
         ASSERT_EQ(m.merger.mRelativeExposures.size(), 3u);
         EXPECT_NEAR(std::log2(m.merger.mRelativeExposures[0]), -2.0, 0.15);
         EXPECT_NEAR(std::log2(m.merger.mRelativeExposures[2]), 2.0, 0.15);
