@@ -98,13 +98,17 @@ TEST(ScaloraSuite, ANewVersionShowsItsPhotosCachedPictureAtOnce) {
 
     ASSERT_EQ(ask("BRController.createVersion([" + quoted(photo) + "])"), "0")
         << AppHost::logText().right(4000).toStdString();
-    // Copied as the version was made, before the grid asked for anything.
+    // Copied as the version was made, before the grid asked for anything:
+    // the version waits among the pending names until its cell asks.
     EXPECT_GT(ask("BRController.gridThumbnailState().cacheEntries").toInt(), entries);
+    const QString pending = ask("BRController.pendingNames().length");
     ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "2"));
     ASSERT_TRUE(waitFor("BRController.gridThumbnailState().visibleReady", "2"))
         << AppHost::logText().right(4000).toStdString();
     EXPECT_EQ(ask("BRController.gridThumbnailState().decodes"), decodes);
     EXPECT_GT(ask("BRController.gridThumbnailState().diskCacheHits").toInt(), hits);
+    EXPECT_TRUE(pending == "1" || pending == "0") << pending.toStdString(); // 0: the cell asked already
+    EXPECT_TRUE(waitFor("BRController.pendingNames().length", "0"));
     if (onScreen()) screenshot("version-picture-at-once.png");
     quit(app);
 }

@@ -1059,6 +1059,7 @@ private:
     mutable QMutex mReprocessMutex;
     QStringList mReprocessList;
     QStringList mProcessedList;
+    QStringList mPendingNames; // under mReprocessMutex
     QTimer mReprocessPhotoPreviewsTimer;
     QTimer mPresetBrowserUpdateTimer;
     int32_t mReprocessRuns = 0;
@@ -1674,6 +1675,12 @@ public:
     Q_INVOKABLE void createVersionForTargets();
     // Test route: versions of the photos at the paths; the command's code.
     Q_INVOKABLE int createVersion(const QStringList& paths);
+    // The pending names: the GUIDs of new versions whose photo's previews
+    // were copied under their keys and whose grid cells have not yet asked
+    // for them. A version leaves the list once the grid that holds it asks
+    // for its picture (read from the copies). Any thread.
+    void addPendingName(const QString& guid);
+    Q_INVOKABLE QStringList pendingNames() const;
     // The time-lapse of the selected photos (suite): the dialog, then the
     // build beside the reference photo (brcontrollertimelapse.cpp).
     VXResult createTimelapse();

@@ -3,6 +3,7 @@
 // The command makes the versions on its own thread under the module's
 // progress and goes on the module's undo stack. GUI thread.
 
+#include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
 
@@ -92,8 +93,16 @@ VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QLi
         if (created.isEmpty()) return;
         QTimer::singleShot(700, self, [self, created] {
             if (!self || !self->mGridLink) return;
-            for (const VXExploreKey& key : created)
-                if (self->mGridLink->containsKey(key)) self->mGridLink->processPreview(key);
+            QStringList asked;
+            for (const VXExploreKey& key : created) {
+                if (!self->mGridLink->containsKey(key)) continue;
+                self->mGridLink->processPreview(key);
+                QString guid;
+                if (self->mCatalog && self->mCatalog->guidForKey(key, &guid) == kVXNoErr) asked.append(guid);
+            }
+            QMutexLocker lock(&self->mReprocessMutex);
+            for (const QString& guid : asked)
+                self->mPendingNames.removeAll(guid);
         });
     };
     auto* progress = new BRNDProgressProvider(this);
@@ -104,8 +113,13 @@ VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QLi
     // cell and detail view have their picture at once instead of waiting for
     // a new rendering. The caches are held for the command's thread.
     auto caches = std::make_shared<CachesHeld>(mSecondaryParams, mPrimaryParams);
-    command->setPreviewDuplicator([caches](const VXExploreKey& source, const VXExploreKey& version) {
-        return caches->duplicate(source, version);
+    // The command runs while its redo holds the GUI thread, so the
+    // controller outlives every call.
+    command->setPreviewDuplicator([this, caches](const VXExploreKey& source, const VXExploreKey& version) {
+        const VXResult err = caches->duplicate(source, version);
+        QString guid;
+        if (!err && mCatalog && mCatalog->guidForKey(version, &guid) == kVXNoErr) addPendingName(guid);
+        return err;
     });
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     if (!command->checkCanCreate(parent)) {
@@ -115,6 +129,17 @@ VXResult BRController::createVersions(const QList<VXExploreKey>& keys, const QLi
     // The stack runs the first redo; a run that made nothing is dropped.
     plugin->pushUndoCommand(command);
     return SXUndoCmdCreateVersion::lastResult();
+}
+
+void BRController::addPendingName(const QString& guid) {
+    if (guid.isEmpty()) return;
+    QMutexLocker lock(&mReprocessMutex);
+    if (!mPendingNames.contains(guid)) mPendingNames.append(guid);
+}
+
+QStringList BRController::pendingNames() const {
+    QMutexLocker lock(&mReprocessMutex);
+    return mPendingNames;
 }
 
 void BRController::createVersionForTargets() {
