@@ -76,6 +76,26 @@ void TessolToolButton::setButtonStyle(int style) {
     update();
 }
 
+void TessolToolButton::initOnOffStyle(const QImage& image, bool badge) {
+    setCheckable(true);
+    if (badge) setButtonStyle(kStyleBadge);
+    if (image.isNull()) {
+        setIcon(QIcon());
+        return;
+    }
+    const QColor onColor = badge ? VXThemeColors::accent() : QColor(Qt::white);
+    QIcon icon;
+    icon.addPixmap(VXWidgetsTintedPixmap(image, VXThemeColors::dimText()), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(VXWidgetsTintedPixmap(image, VXThemeColors::text()), QIcon::Active, QIcon::Off);
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active})
+        icon.addPixmap(VXWidgetsTintedPixmap(image, onColor), mode, QIcon::On);
+    QColor disabled = VXThemeColors::dimText();
+    disabled.setAlphaF(disabled.alphaF() * 0.45);
+    for (const QIcon::State state : {QIcon::Off, QIcon::On})
+        icon.addPixmap(VXWidgetsTintedPixmap(image, disabled), QIcon::Disabled, state);
+    setIcon(icon);
+}
+
 bool TessolToolButton::groupRunsVertically() const {
     // The parent tool bar's direction; a button outside a bar groups
     // vertically, as the bumpers do.

@@ -182,6 +182,42 @@ TEST(TessolToolButton, BadgesShowTheirStateByIconAndSwatchesByColour) {
     }
 }
 
+TEST(TessolToolButton, AnOnOffToolIsDrawnFromOneImageInEachState) {
+    ensureApp();
+    QImage square(40, 40, QImage::Format_ARGB32_Premultiplied);
+    square.fill(QColor(200, 30, 30));
+    struct Case {
+        bool badge, checked;
+        QColor middle; // the image's colour in the button's middle
+    };
+    const Case cases[] = {
+        {false, false, VXThemeColors::dimText()},
+        {false, true, QColor(Qt::white)},
+        {true, false, VXThemeColors::dimText()},
+        {true, true, VXThemeColors::accent()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "badge " << c.badge << " checked " << c.checked);
+        TessolToolButton button;
+        button.initOnOffStyle(square, c.badge);
+        button.resize(40, 40);
+        ASSERT_TRUE(button.isCheckable());
+        EXPECT_EQ(button.buttonStyle() == TessolToolButton::kStyleBadge, c.badge);
+        button.setChecked(c.checked);
+        EXPECT_EQ(button.grab().toImage().pixelColor(20, 20).rgb(), c.middle.rgb());
+        // Disabled, the image is drawn fainter than either enabled state.
+        button.setEnabled(false);
+        const QColor faint = button.grab().toImage().pixelColor(20, 20);
+        EXPECT_NE(faint.rgb(), VXThemeColors::dimText().rgb());
+        EXPECT_NE(faint.rgb(), c.middle.rgb());
+    }
+    // Without an image the button is still an on/off button, with no icon.
+    TessolToolButton blank;
+    blank.initOnOffStyle(QImage(), false);
+    EXPECT_TRUE(blank.isCheckable());
+    EXPECT_TRUE(blank.icon().isNull());
+}
+
 TEST(TessolAdvancedWidget, TogglesAndTellsEveryChangeOnce) {
     ensureApp();
     TessolAdvancedWidget expander;

@@ -39,6 +39,12 @@ public:
 
     void setButtonStyle(int style);
     int buttonStyle() const { return mStyle; }
+    // An on/off tool from one single-colour image (its alpha is the shape):
+    // the button becomes checkable; the image is drawn dim while off,
+    // brighter under the mouse, white while on, over the accent fill. A
+    // badge (badge true) has no fill and shows "on" with the image in the
+    // accent colour. A null image leaves the button without an icon.
+    void initOnOffStyle(const QImage& image, bool badge);
     // A colour swatch (the colour-label filters): filled with the colour
     // of its state inside a thin dark frame instead of an icon. Invalid
     // colours end it.

@@ -32,15 +32,15 @@ QString trTransform(const char* text) {
 
 enum class Glyph { Keystone, Level, Move };
 
-// The tool buttons' pictures, drawn once.
-QIcon toolIcon(Glyph glyph) {
-    QIcon icon;
-    for (const bool on : {false, true}) {
-        QPixmap pixmap(40, 40);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
+// A tool button's picture: one colour, the shape in its alpha (the button
+// draws its off and on states from it).
+QImage toolImage(Glyph glyph) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(on ? QColor(240, 240, 240) : QColor(190, 190, 190), 3));
+        p.setPen(QPen(Qt::white, 3));
         switch (glyph) {
         case Glyph::Keystone: {
             QPainterPath path;
@@ -66,21 +66,17 @@ QIcon toolIcon(Glyph glyph) {
             }
             break;
         }
-        p.end();
-        icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
     }
-    return icon;
+    return image;
 }
 
 TessolToolButton* toolButton(QWidget* parent, const char* name, Glyph glyph) {
     auto* button = new TessolToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setMinimumSize(50, 40);
-    button->setIcon(toolIcon(glyph));
+    button->initOnOffStyle(toolImage(glyph), false);
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setCheckable(true);
-    button->setButtonStyle(2);
     return button;
 }
 
