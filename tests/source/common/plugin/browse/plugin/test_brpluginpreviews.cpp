@@ -347,4 +347,39 @@ TEST_F(PreviewRefresh, ArgumentsAreCheckedBeforeAnythingChanges) {
     EXPECT_EQ(bare.updatePreviewsForEdit(mGuid, image, nullptr, QString()), kVXNoErr);
 }
 
+// A merge's result handed over with its size at 100 %: refused with 1005
+// and nothing stored for a missing identifier, a missing image or empty
+// bounds; otherwise the grid's caches hold its thumbnail at once.
+TEST_F(PreviewRefresh, AMergesResultIsStoredAsThePreviewOfItsNewPhoto) {
+    VXImageOwner image(rendering(120, 90));
+    startBrowse();
+    struct Row {
+        const char* what;
+        bool withId, withImage;
+        VXRect bounds;
+        VXResult expected;
+    } rows[] = {
+        {"no identifier", false, true, VXRectMake(0, 0, 240, 180), kVXErrBadArgument},
+        {"no image", true, false, VXRectMake(0, 0, 240, 180), kVXErrBadArgument},
+        {"no width", true, true, VXRectMake(0, 0, 0, 180), kVXErrBadArgument},
+        {"negative height", true, true, VXRectMake(0, 0, 240, -1), kVXErrBadArgument},
+        {"a result of twice the image's size", true, true, VXRectMake(0, 0, 240, 180), kVXNoErr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* services = new SXBrowseServices();
+        EXPECT_EQ(services->storePreview(row.withId ? mGuid : QString(), row.withImage ? image.get() : nullptr,
+                                         nullptr, row.bounds),
+                  row.expected);
+        services->Release();
+        settle();
+        for (VXImageCache* cache : caches()) {
+            ASSERT_NE(cache, nullptr);
+            const Found thumb = read(cache, 1, 1, kSRGB);
+            EXPECT_EQ(thumb.present, row.expected == kVXNoErr);
+            if (thumb.present) EXPECT_LE(thumb.width, 160);
+        }
+    }
+}
+
 } // namespace
