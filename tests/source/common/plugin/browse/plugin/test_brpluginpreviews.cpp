@@ -368,8 +368,8 @@ TEST_F(PreviewRefresh, AMergesResultIsStoredAsThePreviewOfItsNewPhoto) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         auto* services = new SXBrowseServices();
-        EXPECT_EQ(services->storePreview(row.withId ? mGuid : QString(), row.withImage ? image.get() : nullptr,
-                                         nullptr, row.bounds),
+        EXPECT_EQ(services->storePreview(row.withId ? mGuid : QString(),
+                                         row.withImage ? image.get() : nullptr, nullptr, row.bounds),
                   row.expected);
         services->Release();
         settle();
