@@ -18,6 +18,7 @@
 #include "vx/framework/VXCoreFilterLineMaskOverlay.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -25,6 +26,8 @@ namespace {
 QString healText(const char* text) {
     return QCoreApplication::translate("SXHealingBrushToolCtrlr", text);
 }
+
+const QString kHealModeKey = QStringLiteral("HealingBrushMode");
 
 bool dabsCover(const std::vector<VXEffectsBrushDab>& dabs, double x, double y) {
     for (const VXEffectsBrushDab& d : dabs)
@@ -120,6 +123,25 @@ void SXHealingBrushToolCtrlr::selectStroke(int32_t index) {
     emit targetStrokeBundleDidChange();
 }
 
+void SXHealingBrushToolCtrlr::setModuleSettings(KMFSettings* settings) {
+    mSettings = settings;
+}
+
+void SXHealingBrushToolCtrlr::setHealMode(int mode) {
+    mMode = mode == 1 ? 1 : 0;
+    if (mSettings) mSettings->setValue(kHealModeKey, mMode);
+}
+
+int SXHealingBrushToolCtrlr::healMode() const {
+    if (!mSettings) return mMode;
+    return mSettings->value(kHealModeKey, 0).toInt() == 1 ? 1 : 0;
+}
+
+QString SXHealingBrushToolCtrlr::strokeUndoText(int32_t healMode, bool change) {
+    const QString name = healMode == 1 ? healText("Healing Stamp") : healText("Healing Stroke");
+    return (change ? healText("%1 Change") : healText("%1 Stroke")).arg(name);
+}
+
 float SXHealingBrushToolCtrlr::healOpacity() const {
     const int32_t i = selectedIndex();
     return i >= 0 ? float(strokes()[size_t(i)].opacity * 100) : opacity();
@@ -143,7 +165,7 @@ void SXHealingBrushToolCtrlr::strokesChanged() {
 
 bool SXHealingBrushToolCtrlr::commitStroke(const VXCoreStackRetouchStroke& stroke) {
     const StrokeSetUp setUp = [&](VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels, VXImageRef) {
-        bundle->setHealMode(mMode);
+        bundle->setHealMode(healMode());
         // The source whose surroundings match the stroke's best, on the
         // pixels as the strokes before it left them.
         auto* find = new PCStackConfigOpRetouch();
@@ -165,7 +187,7 @@ bool SXHealingBrushToolCtrlr::commitStroke(const VXCoreStackRetouchStroke& strok
     };
     if (VXCoreStackBundleHealingStroke* bundle =
             insertStrokeBundle(PCModel::kGroupHealingBrush, PCModel::kBundleHealingStroke, stroke, setUp,
-                               healText("Healing Brush"))) {
+                               strokeUndoText(healMode(), false))) {
         mTarget = bundle;
         strokesChanged();
     }
@@ -228,7 +250,7 @@ VXResult SXHealingBrushToolCtrlr::moveStroke(int32_t index, const QPointF& desti
             s->setDestOffset100(data.destOffset);
             s->setSourceOffset100(data.sourceOffset);
         },
-        healText("Move Healing Brush Stroke"));
+        strokeUndoText(bundle->healMode(), true));
 }
 
 VXResult SXHealingBrushToolCtrlr::deleteStroke(int32_t index) {
@@ -263,7 +285,7 @@ void SXHealingBrushToolCtrlr::setHealOpacity(int percent) {
     if (i < 0 || mTarget->opacity() == value) return;
     changeStroke(
         mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setOpacity(value); },
-        healText("Healing Brush Opacity"));
+        strokeUndoText(mTarget->healMode(), true));
 }
 
 void SXHealingBrushToolCtrlr::setHealFeather(int percent) {
@@ -272,7 +294,7 @@ void SXHealingBrushToolCtrlr::setHealFeather(int percent) {
     if (selectedIndex() < 0 || std::fabs(mTarget->feather() - value / 100.0) < 1e-9) return;
     changeStroke(
         mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setFeather(value / 100.0); },
-        healText("Healing Brush Feather"));
+        strokeUndoText(mTarget->healMode(), true));
 }
 
 // ---- The pointer -----------------------------------------------------------------------

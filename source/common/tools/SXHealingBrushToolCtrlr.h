@@ -20,6 +20,7 @@
 // GUI thread only.
 
 #include <QPointF>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 
 #include "SXRetouchToolCtrlr2.h"
 
+class KMFSettings;
 class QPainter;
 class VXCoreViewOverlayPainted;
 
@@ -65,9 +67,17 @@ public:
     void OrderOut() override;
     void setStackCtrlr(VXCoreStackCtrlr* controller) override;
 
-    // What the bar calls.
-    Q_INVOKABLE void setHealMode(int mode) { mMode = mode == 1 ? 1 : 0; }
-    Q_INVOKABLE int healMode() const { return mMode; }
+    // The module's settings store (not owned), where the heal mode is kept
+    // under "HealingBrushMode" for the next stroke and the next start.
+    Q_INVOKABLE void setModuleSettings(KMFSettings* settings);
+    // What the bar calls. 1 is the stamp mode, anything else the stroke
+    // (heal) mode; new strokes take it.
+    Q_INVOKABLE void setHealMode(int mode);
+    Q_INVOKABLE int healMode() const;
+    // A stroke's undo text: "<name> Stroke" for the stroke itself and
+    // "<name> Change" for a change of it, the name being "Healing Stamp" in
+    // the stamp mode, else "Healing Stroke".
+    static QString strokeUndoText(int32_t healMode, bool change);
     Q_INVOKABLE bool canDeleteHeal() const { return selectedIndex() >= 0; }
     Q_INVOKABLE void deleteHeal();
     Q_INVOKABLE float healOpacity() const;
@@ -118,7 +128,8 @@ private:
 
     VXCoreStackBundleHealingStroke* mTarget = nullptr; // borrowed; checked against the group
     VXCoreViewOverlayPainted* mStrokeLayer = nullptr;  // owned by the brush layer
-    int32_t mMode = 0;
+    int32_t mMode = 0;                                 // without a settings store
+    QPointer<KMFSettings> mSettings;
     bool mSelectedOnly = false;
     // A drag of a stroke's end.
     Hit mDrag;

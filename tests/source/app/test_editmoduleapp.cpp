@@ -3362,7 +3362,7 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
 
 // The healing brush as a new user meets it: the default brush (wide on
 // this small view) over a dark spot on a grained photo heals it, one
-// "Healing Brush" step, and the view shows the stroke's outline. A smaller
+// "Healing Stroke Stroke" step, and the view shows the stroke's outline. A smaller
 // brush's stroke has a source; dragged 40 pixels it is one more step that
 // undo takes back. Leaving keeps the stroke in the photo's edit settings
 // (no layered photo): the stored rendering has no spot, the JPEG stays as
@@ -3403,7 +3403,7 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ASSERT_EQ(ask("SXTools.drag([596, 400, 604, 400], '')"), "true");
     QJsonArray made = strokes();
     ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
-    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Brush");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Stroke Stroke");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
     const QImage healed = grab("healed");
     ASSERT_EQ(healed.size(), before.size());
@@ -3441,7 +3441,7 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ASSERT_EQ(made.size(), 1);
     EXPECT_NEAR(made[0].toObject()["source"].toArray()[1].toDouble(), sy + by, 1.5);
     EXPECT_NEAR(made[0].toObject()["source"].toArray()[0].toDouble(), sx, 1.5);
-    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Move Healing Brush Stroke");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Stroke Change");
     ASSERT_EQ(ask("SXTools.undo()"), "true");
     EXPECT_NEAR(strokes()[0].toObject()["source"].toArray()[1].toDouble(), sy, 1.5);
     ASSERT_EQ(ask("SXTools.redo()"), "true");

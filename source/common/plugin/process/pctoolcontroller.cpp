@@ -285,6 +285,11 @@ KMFToolCtrlrBase* PCToolController::obtainTool(ToolSlot slot, KMFPreviewerToolNa
     }
     mTools[slot] = tool;
     PCToolCall::setModuleCtrlr(tool, mModuleCtrlr);
+    // Tools that keep a choice per module (the healing brush's mode) get
+    // the module's settings store.
+    if (PCToolCall::offers(tool, "setModuleSettings(KMFSettings*)"))
+        QMetaObject::invokeMethod(tool, "setModuleSettings", Qt::DirectConnection,
+                                  Q_ARG(KMFSettings*, mModuleCtrlr ? mModuleCtrlr->settings() : nullptr));
     return tool;
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -175,6 +177,54 @@ TEST(HealingTool, DraggedEndsMoveByThePointersMovementEachOneStep) {
     r.undo.undo();
     EXPECT_EQ(healed, r.pixels());
     EXPECT_EQ(first.dy, r.tool->strokes()[0].dy);
+}
+
+// The heal mode is the module's: kept in its settings store, so a tool made
+// later (the next start) paints in it. Every step is named after the
+// stroke's mode: the stroke itself, then each change of it.
+TEST(HealingTool, TheModeIsKeptInTheModuleSettingsAndNamesEveryStep) {
+    const struct {
+        int mode;
+        const char *stroke, *change;
+    } cases[] = {
+        {0, "Healing Stroke Stroke", "Healing Stroke Change"},
+        {1, "Healing Stamp Stroke", "Healing Stamp Change"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("module.ini"));
+        {
+            KMFSettings settings(file, QSettings::IniFormat);
+            HealRig first;
+            first.tool->setModuleSettings(&settings);
+            EXPECT_EQ(0, first.tool->healMode()); // nothing stored yet
+            first.tool->setHealMode(c.mode);
+            ASSERT_EQ(kVXNoErr, settings.syncStore());
+        }
+        KMFSettings settings(file, QSettings::IniFormat);
+        EXPECT_EQ(c.mode, settings.value(QStringLiteral("HealingBrushMode")).toInt());
+        HealRig r;
+        r.tool->setModuleSettings(&settings);
+        EXPECT_EQ(c.mode, r.tool->healMode());
+        r.click({kDotX + 0.5, kDotY + 0.5});
+        ASSERT_EQ(1u, r.tool->strokes().size());
+        EXPECT_EQ(c.mode, r.tool->strokes()[0].mode);
+        EXPECT_EQ(c.stroke, r.undo.undoText());
+        const SXHealStroke made = r.tool->strokes()[0];
+        const QPointF source(kDotX + made.dx + 0.5, kDotY + made.dy + 0.5);
+        r.drag(source, source + QPointF(0, 12));
+        ASSERT_EQ(2, r.undo.count());
+        EXPECT_EQ(c.change, r.undo.undoText());
+        r.tool->setHealOpacity(50);
+        ASSERT_EQ(3, r.undo.count());
+        EXPECT_EQ(c.change, r.undo.undoText());
+        // A stroke keeps the mode it was made in.
+        r.tool->setHealMode(1 - c.mode);
+        r.tool->setHealFeather(60);
+        EXPECT_EQ(c.change, r.undo.undoText());
+    }
 }
 
 // The bar's opacity and feather retune the selected stroke, each one step
