@@ -1,6 +1,7 @@
 // The panorama stitcher on tiles cut from one generated scene: tiles with
 // overlap and different exposures, an unrelated photo among them, tiles that
-// do not overlap, a second stitch at twice the size reusing the match, 16-bit
+// do not overlap, a second stitch at twice the size reusing the match (and
+// finding seams and gains again for other pixels), 16-bit
 // tiles, a result beyond the memory limit; the crop's rectangle and the
 // exposure multiplier.
 #include <gtest/gtest.h>
@@ -169,6 +170,47 @@ TEST(EffectsPanorama, FullSizeStitchReusesTheHalfSizeMatch) {
     ASSERT_EQ(deep.run(images(half, 16)), 0);
     EXPECT_EQ(VXImageGetDepth(deep.image), 16);
     EXPECT_NEAR(VXImageGetWidth(deep.image), halfWidth, 8);
+}
+
+// The seams and exposure gains of the half-size stitch serve the full-size
+// one only when it shows the same photos: here the middle tile comes at
+// full size 40 % darker (as before its exposure was evened out). The match
+// is reused, but gains found again for these pixels ease the step between
+// the tiles over their overlaps; the half-size gains (all about 1) would
+// leave a hard step of the whole 40 % at the seams.
+TEST(EffectsPanorama, SeamsAndGainsAreFoundAgainWhenThePhotosPixelsDiffer) {
+    const cv::Mat s = scene(1600, 520, 5);
+    const std::vector<cv::Mat> full = tiles(s, 3, 0.3, {});
+    std::vector<cv::Mat> half;
+    for (const cv::Mat& m : full) {
+        cv::Mat h;
+        cv::resize(m, h, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        half.push_back(h);
+    }
+    std::vector<cv::Mat> darker = full;
+    darker[1] = full[1] * 0.6;
+    Stitch st;
+    ASSERT_EQ(st.run(images(half)), 0);
+    const int32_t state = st.state;
+    ASSERT_EQ(st.run(images(darker), 2.0f), 0);
+    EXPECT_EQ(st.state, state); // the match was reused
+    cv::Mat out(VXImageGetHeight(st.image), VXImageGetWidth(st.image), CV_8UC4);
+    ASSERT_EQ(VXImageRead2(st.image, VXImageGetBounds(st.image), 0, 3, out.data, out.step[0], 0), 0);
+    // The result's brightness against the scene's in columns 40 pixels
+    // wide, and the largest change from one column to the next.
+    const auto brightness = [&](int x) {
+        const cv::Rect r = cv::Rect(x, s.rows / 4, 40, s.rows / 2) & cv::Rect(0, 0, out.cols, out.rows);
+        const cv::Scalar shown = cv::mean(out(r));
+        const cv::Scalar real = cv::mean(s(r));
+        return (shown[0] + shown[1] + shown[2]) / (real[0] + real[1] + real[2]);
+    };
+    double steepest = 0.0, darkest = 2.0;
+    for (int x = 40; x + 40 <= std::min(s.cols, out.cols); x += 40) {
+        steepest = std::max(steepest, std::abs(brightness(x) - brightness(x - 40)));
+        darkest = std::min(darkest, brightness(x));
+    }
+    EXPECT_NEAR(darkest, 0.6, 0.08); // the middle tile is in the result
+    EXPECT_LT(steepest, 0.1);
 }
 
 TEST(EffectsPanorama, AResultBeyondMemoryIsRefusedBeforeComposing) {
