@@ -274,11 +274,118 @@ void saveAndBatch(int runs, int folders) {
     QDir(root).removeRecursively();
 }
 
+// The four looks on a merge against OpenCV's Reinhard and Mantiuk tone
+// mappers on the same radiance: how much of the scene's texture each keeps
+// in the deepest shadows (the ground's darkest quarter) and the highlights
+// (the sky), as the mean absolute Laplacian of the output's 8-bit grey,
+// and the share of those places crushed to black or blown to white.
+void looksAgainstToneMappers() {
+    const int w = 1400, h = 933;
+    const Brackets b = make(w, h, 3, false);
+    VXRawFileSet set;
+    std::vector<VXImageOwner> held;
+    fill(set, b, held);
+    VXRawMergeHDR merger;
+    merger.mAlign = false;
+    merger.mOutput = kVXRawHDROutputSRGB; // as the dialog merges
+    VXImageRef merged = nullptr;
+    if (merger.mergeSet(set, true, &merged) || !merged) {
+        std::printf("looks: the merge failed\n");
+        return;
+    }
+    VXImageOwner heldMerged(merged);
+    // The places judged, by the scene's own light.
+    std::vector<float> ground;
+    for (int y = int(h * 0.45); y < h - 8; y += 3)
+        for (int x = 8; x < w - 8; x += 3)
+            ground.push_back(b.radiance.at<cv::Vec3f>(y, x)[2]);
+    std::nth_element(ground.begin(), ground.begin() + ground.size() / 4, ground.end());
+    const float darkLimit = ground[ground.size() / 4];
+    cv::Mat shadows(h, w, CV_8U, cv::Scalar(0)), highlights(h, w, CV_8U, cv::Scalar(0));
+    for (int y = 8; y < h - 8; ++y)
+        for (int x = 8; x < w - 8; ++x) {
+            if (y >= int(h * 0.45) && b.radiance.at<cv::Vec3f>(y, x)[2] <= darkLimit)
+                shadows.at<uint8_t>(y, x) = 1;
+            if (y < int(h * 0.35)) highlights.at<uint8_t>(y, x) = 1;
+        }
+    auto judge = [&](const char* name, const cv::Mat& grey8) {
+        cv::Mat lap;
+        cv::Laplacian(grey8, lap, CV_32F);
+        auto measure = [&](const cv::Mat& mask, double* detail, double* lost) {
+            double sum = 0, gone = 0;
+            size_t n = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (!mask.at<uint8_t>(y, x)) continue;
+                    sum += std::abs(lap.at<float>(y, x));
+                    const int g = grey8.at<uint8_t>(y, x);
+                    if (g <= 2 || g >= 253) ++gone;
+                    ++n;
+                }
+            *detail = n ? sum / double(n) : 0;
+            *lost = n ? gone / double(n) : 0;
+        };
+        double sd, sl, hd, hl;
+        measure(shadows, &sd, &sl);
+        measure(highlights, &hd, &hl);
+        std::printf("%-16s %14.3f %12.4f %16.3f %12.4f\n", name, sd, sl, hd, hl);
+    };
+    std::printf("\nlook             shadow detail  shadow lost  highlight detail  highl. lost\n");
+    const QStringList names = BRHDRMgr::lookNames();
+    for (int look = 0; look < 4; ++look) {
+        PCStackCtrlr* stack = nullptr;
+        if (BRHDRMgr::createLookStack(merged, &stack)) continue;
+        PCStackCtrlrOwner heldStack(stack);
+        if (BRHDRMgr::applyDefaultLook(stack, look, merger.mLevel)) continue;
+        VXCoreImage* out = nullptr;
+        if (stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("hdrbench")), &out))
+            continue;
+        VXCoreImageOwner heldOut(out);
+        const cv::Mat rgb = fromVX(out->vxImage());
+        cv::Mat grey(h, w, CV_8U);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const cv::Vec3f p = rgb.at<cv::Vec3f>(y, x);
+                grey.at<uint8_t>(y, x) = uint8_t(std::clamp(
+                    std::lround(255.0 * (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2])), 0L, 255L));
+            }
+        judge(names.value(look).toUtf8().constData(), grey);
+    }
+    // The same merge as radiance (BGR, linear) for OpenCV's tone mappers.
+    const cv::Mat coded = fromVX(merged);
+    cv::Mat radiance(h, w, CV_32FC3);
+    const float scale = std::exp2(merger.mLevel);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cv::Vec3f p = coded.at<cv::Vec3f>(y, x);
+            cv::Vec3f& r = radiance.at<cv::Vec3f>(y, x);
+            for (int c = 0; c < 3; ++c) {
+                const float v = p[c];
+                const float lin = v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+                r[2 - c] = lin * scale;
+            }
+        }
+    const std::pair<const char*, cv::Ptr<cv::Tonemap>> mappers[] = {
+        {"Reinhard", cv::createTonemapReinhard(2.2f)}, {"Mantiuk", cv::createTonemapMantiuk(2.2f)}};
+    for (const auto& [name, mapper] : mappers) {
+        cv::Mat mapped, grey8;
+        mapper->process(radiance, mapped);
+        cv::Mat grey;
+        cv::cvtColor(mapped, grey, cv::COLOR_BGR2GRAY);
+        grey.convertTo(grey8, CV_8U, 255.0);
+        judge(name, grey8);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (benchstats::argValue(argc, argv, "--looksonly", 0)) {
+        looksAgainstToneMappers();
+        return 0;
+    }
     if (benchstats::argValue(argc, argv, "--saveonly", 0)) {
         saveAndBatch(benchstats::argValue(argc, argv, "--runs", 3),
                      benchstats::argValue(argc, argv, "--folders", 4));
@@ -403,6 +510,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
+    looksAgainstToneMappers();
     saveAndBatch(runs, benchstats::argValue(argc, argv, "--folders", 4));
     return 0;
 }
