@@ -109,7 +109,7 @@ BRFindSimilarController::Buttons BRFindSimilarController::buttons() const {
     const bool shown = mModel->isGroupVisible(mCurrentGroup);
     const QList<VXExploreKey> marked = shown ? mModel->markedKeys(mCurrentGroup) : QList<VXExploreKey>();
     b.resolveMarked = !marked.isEmpty();
-    b.newSubfolder = b.resolveMarked && BRFindSimilarThumbnails::foldersOf(marked).size() == 1;
+    b.newSubfolder = b.resolveMarked && BRFindSimilarThumbnails::inOneFolder(marked);
     b.resolveAll = shown;
     b.skipGroup = shown;
     b.resolveAllMarked = mModel->hasVisibleMarks();

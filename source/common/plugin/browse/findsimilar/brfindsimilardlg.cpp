@@ -179,8 +179,7 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
     buildForm();
     connect(mModel, &BRFindSimilarGridModel::layoutRebuilt, this, &BRFindSimilarDlg::onLayoutRebuilt);
     connect(mModel, &BRFindSimilarGridModel::marksChanged, this, [this] {
-        updateCaption();
-        updateActionButtons();
+        updateControls();
         mGrid->viewport()->update();
         if (mViewMode == kCompareView) {
             for (int i = 0; i < mCompareKeys.size() && i < mCompareChecks.size(); ++i) {
@@ -221,8 +220,7 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
         mUndoIndex = mUndoStack->index();
         connect(mUndoStack, &QUndoStack::indexChanged, this, &BRFindSimilarDlg::onUndoIndexChanged);
     }
-    updateCaption();
-    updateActionButtons();
+    updateControls();
 }
 
 BRFindSimilarDlg::~BRFindSimilarDlg() {
@@ -850,8 +848,7 @@ void BRFindSimilarDlg::onLayoutRebuilt() {
         else
             refreshCompareView();
     }
-    updateCaption();
-    updateActionButtons();
+    updateControls();
 }
 
 void BRFindSimilarDlg::setViewMode(int32_t mode) {
@@ -869,16 +866,14 @@ void BRFindSimilarDlg::setViewMode(int32_t mode) {
         refreshCompareView();
     else
         configureSizeSlider();
-    updateCaption();
-    updateActionButtons();
+    updateControls();
 }
 
 void BRFindSimilarDlg::setCurrentGroup(int32_t group) {
     if (!mController->showGroup(group)) return;
     mGridController->scrollToGroup(group, true);
     if (mViewMode == kCompareView) refreshCompareView();
-    updateCaption();
-    updateActionButtons();
+    updateControls();
 }
 
 void BRFindSimilarDlg::onNextGroup() {
@@ -1177,8 +1172,7 @@ void BRFindSimilarDlg::onGridSelectionChanged() {
     const int32_t group = mGridController->selection()->selectedGroup();
     if (group >= 0 && group != mController->currentGroup()) {
         mController->showGroup(group);
-        updateCaption();
-        updateActionButtons();
+        updateControls();
     }
 }
 
@@ -1344,16 +1338,30 @@ void BRFindSimilarDlg::setAutoMark(bool on) {
     applyAutoMark();
 }
 
+void BRFindSimilarDlg::updateControls() {
+    // The buttons' states read the current group's marks and their folders
+    // once for both.
+    const BRFindSimilarController::Buttons buttons = mController->buttons();
+    showCaption(buttons);
+    showActionButtons(buttons);
+}
+
 void BRFindSimilarDlg::updateCaption() {
+    showCaption(mController->buttons());
+}
+
+void BRFindSimilarDlg::showCaption(const BRFindSimilarController::Buttons& buttons) {
     mNumberOfItemsLabel->setText(mController->countsText());
     mCountsLine->setText(mController->caption());
-    const BRFindSimilarController::Buttons buttons = mController->buttons();
     mPrevious->setEnabled(buttons.previous);
     mNext->setEnabled(buttons.next);
 }
 
 void BRFindSimilarDlg::updateActionButtons() {
-    const BRFindSimilarController::Buttons buttons = mController->buttons();
+    showActionButtons(mController->buttons());
+}
+
+void BRFindSimilarDlg::showActionButtons(const BRFindSimilarController::Buttons& buttons) {
     mNewSubfolder->setEnabled(buttons.newSubfolder);
     mDeleteMarked->setEnabled(buttons.resolveMarked);
     mDeleteAll->setEnabled(buttons.resolveAll);

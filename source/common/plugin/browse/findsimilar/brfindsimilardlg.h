@@ -204,7 +204,11 @@ public:
     void setAutoMark(bool on);
 
     // ---- texts
+    // The caption and every button, their states worked out once.
+    void updateControls();
     void updateCaption();
+    void showCaption(const BRFindSimilarController::Buttons& buttons);
+    void showActionButtons(const BRFindSimilarController::Buttons& buttons);
     void updateCountsLine() { updateCaption(); }
     void updateActionButtons();
     void updateGroupButtons() { updateActionButtons(); }

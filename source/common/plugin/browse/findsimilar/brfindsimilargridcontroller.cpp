@@ -37,15 +37,23 @@ QString BRFindSimilarThumbnails::pathOf(const VXExploreKey& key) {
     return path.toString();
 }
 
-QStringList BRFindSimilarThumbnails::foldersOf(const QList<VXExploreKey>& keys) {
-    QStringList folders;
+bool BRFindSimilarThumbnails::inOneFolder(const QList<VXExploreKey>& keys) {
+    QString folder;
+    bool found = false;
     for (const VXExploreKey& key : keys) {
         const QString path = pathOf(key);
         if (path.isEmpty()) continue;
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder)) folders.append(folder);
+        // The catalog's paths are absolute: the folder is all before the
+        // last separator, compared without building a file info.
+        const QStringRef here = path.leftRef(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
+        if (!found) {
+            folder = here.toString();
+            found = true;
+        } else if (here != folder) {
+            return false;
+        }
     }
-    return folders;
+    return found;
 }
 
 QImage BRFindSimilarThumbnails::image(const VXExploreKey& key, const QSize& wanted) {
@@ -175,8 +183,7 @@ void BRFindSimilarGridDelegate::prepareHeader(int32_t group) const {
     const QList<VXExploreKey> marked = mModel->markedKeys(group);
     // A new sub-folder lies beside the marked photos: they share one
     // folder.
-    mHeader.setElementEnabled(kElementMove,
-                              !marked.isEmpty() && BRFindSimilarThumbnails::foldersOf(marked).size() == 1);
+    mHeader.setElementEnabled(kElementMove, BRFindSimilarThumbnails::inOneFolder(marked));
     mHeader.setElementEnabled(kElementMarked, !marked.isEmpty());
 }
 

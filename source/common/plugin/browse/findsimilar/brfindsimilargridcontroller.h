@@ -56,8 +56,9 @@ public:
     static QImage readShown(const VXExploreKey& key, const QSize& bound);
     // An image read as stored, turned by an orientation (1 to 8).
     static QImage applyOrientation(const QImage& image, int32_t orientation);
-    // The distinct folders of the photos, in order.
-    static QStringList foldersOf(const QList<VXExploreKey>& keys);
+    // Whether the photos lie in one folder (none: false); stops looking up
+    // paths at the second folder.
+    static bool inOneFolder(const QList<VXExploreKey>& keys);
 
 private:
     QSize mSize;

@@ -1006,6 +1006,28 @@ TEST(FindSimilarThumbnails, EachOrientationTurnsThePixelsAsShown) {
     }
 }
 
+TEST(FindSimilarThumbnails, PhotosAreInOneFolderOnlyWhenEveryFolderIsTheSame) {
+    auto at = [](const char* path) {
+        return VXExploreKey(QString::fromUtf8(path), VXExploreKey::kOriginClient);
+    };
+    struct Case {
+        const char* what;
+        QList<VXExploreKey> keys;
+        bool one;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"one photo", {at("/s/a/x.jpg")}, true},
+        {"two beside each other", {at("/s/a/x.jpg"), at("/s/a/y.jpg")}, true},
+        {"a folder whose name starts the other's", {at("/s/a/x.jpg"), at("/s/ab/y.jpg")}, false},
+        {"a sub-folder", {at("/s/a/x.jpg"), at("/s/a/b/y.jpg")}, false},
+        {"the third one elsewhere", {at("/s/a/x.jpg"), at("/s/a/y.jpg"), at("/t/z.jpg")}, false},
+        {"a photo without a path is passed over", {at("/s/a/x.jpg"), VXExploreKey()}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BRFindSimilarThumbnails::inOneFolder(c.keys), c.one) << c.what;
+}
+
 TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTurnsThemBack) {
     const VXExploreKey a = picture("a.jpg", {400, 300}), b = picture("b.jpg", {400, 300});
     auto dialog = windowOf(&mStack, {{a, b}});
