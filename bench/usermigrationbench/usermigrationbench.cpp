@@ -5,20 +5,33 @@
 // SXMigrateUserData (every stage, the catalog copied into an empty folder
 // and upgraded when it opens), against copying the same catalog file.
 //
+// The browse disk cache of the previous version moves the way the
+// migration's disk-cache stage moves it (VXQtPathUtils::moveFile): a rename
+// when the new place is on the same volume, a copy and a removal when it is
+// on another. USERMIGRATION_CACHE_MB sets the cache's size (5120, 5 GB, by
+// default); USERMIGRATION_OTHER_VOLUME names a folder on another volume
+// (/dev/shm by default; the cross-volume move is skipped when it is the
+// same volume or cannot hold the cache).
+//
 // QT_QPA_PLATFORM=offscreen ./usermigrationbench
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <vector>
 
 #include "sxmigrateuserdata.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -99,6 +112,71 @@ void BM_CopyTheCatalogFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyTheCatalogFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A browse cache of 1 MB files in 64 shard folders.
+qint64 cacheMegabytes() {
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("USERMIGRATION_CACHE_MB").toLongLong(&ok);
+    return ok && mb > 0 ? mb : 5120;
+}
+
+bool writeCache(const QString& folder, qint64 megabytes) {
+    const QByteArray block(1 << 20, '\x5a');
+    for (qint64 i = 0; i < megabytes; ++i) {
+        const QString shard = QStringLiteral("%1/%2").arg(folder).arg(i % 64, 2, 16, QLatin1Char('0'));
+        if (i < 64 && !QDir().mkpath(shard)) return false;
+        QFile f(QStringLiteral("%1/%2.cache").arg(shard).arg(i));
+        if (!f.open(QIODevice::WriteOnly) || f.write(block) != block.size()) return false;
+    }
+    return true;
+}
+
+dev_t deviceOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+// The cache moved there and back (each run times one move); `otherVolume`
+// puts the new place on another volume.
+void moveBrowseCache(benchmark::State& state, bool otherVolume) {
+    const qint64 mb = cacheMegabytes();
+    QTemporaryDir home;
+    QString there = home.filePath("moved");
+    std::unique_ptr<QTemporaryDir> other;
+    if (otherVolume) {
+        const QString base = qEnvironmentVariable("USERMIGRATION_OTHER_VOLUME", QStringLiteral("/dev/shm"));
+        other = std::make_unique<QTemporaryDir>(base + "/usermigrationbench-XXXXXX");
+        if (!other->isValid() || deviceOf(other->path()) == deviceOf(home.path()) ||
+            QStorageInfo(other->path()).bytesAvailable() < (mb + 64) << 20) {
+            state.SkipWithError("no other volume with room for the cache");
+            return;
+        }
+        there = other->filePath("BrowzelCache");
+    }
+    const QString here = home.filePath("BrowzelCache");
+    if (!writeCache(here, mb)) {
+        state.SkipWithError("the cache could not be written");
+        return;
+    }
+    QString from = here, to = there;
+    for (auto _ : state) {
+        if (VXQtPathUtils::moveFile(VXQtPath(from, true), VXQtPath(to, true)) != kVXNoErr) {
+            state.SkipWithError("the move failed");
+            break;
+        }
+        std::swap(from, to);
+    }
+    state.SetBytesProcessed(state.iterations() * (mb << 20));
+    state.counters["cache_MB"] = double(mb);
+}
+void BM_MoveBrowseCacheSameVolume(benchmark::State& state) {
+    moveBrowseCache(state, false);
+}
+void BM_MoveBrowseCacheOtherVolume(benchmark::State& state) {
+    moveBrowseCache(state, true);
+}
+BENCHMARK(BM_MoveBrowseCacheSameVolume)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_MoveBrowseCacheOtherVolume)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
