@@ -64,6 +64,9 @@ constexpr double kSeamMegapixels = 0.1;
 constexpr int kAdjustedInliers = 250;
 // Two photos belong together when their match confidence reaches this.
 constexpr float kConfidence = 1.0f;
+// Photos whose centres lie closer than this (a fraction of the long side)
+// are copies of one photo.
+constexpr double kCopyShift = 0.1;
 // A spherical model whose result is this many times larger than the photos
 // together has gone astray (a pure sideways shift read as a rotation).
 constexpr double kMaxAreaRatio = 4.0;
@@ -191,6 +194,19 @@ VXResult match(const std::vector<cv::Mat>& images, const PhotoFeatures& found, i
         matcher = std::make_unique<cvd::BestOf2NearestMatcher>(false, 0.3f);
     (*matcher)(features, pairwise);
     matcher->collectGarbage();
+    // The matcher gives a pair whose matches nearly all agree a confidence
+    // of 0, as two copies of one photo. Photos whose overlap shows the same
+    // pixels (a steady scene from a tripod) match that well too: a pair is
+    // a copy only when one photo lies almost on the other.
+    for (cvd::MatchesInfo& m : pairwise) {
+        if (m.confidence != 0.0 || m.H.empty() || m.num_inliers < 6 || m.src_img_idx < 0) continue;
+        const cv::Size size = features[size_t(m.src_img_idx)].img_size;
+        const std::vector<cv::Point2d> centre{{size.width * 0.5, size.height * 0.5}};
+        std::vector<cv::Point2d> moved;
+        cv::perspectiveTransform(centre, moved, m.H);
+        if (cv::norm(moved[0] - centre[0]) < kCopyShift * std::max(size.width, size.height)) continue;
+        m.confidence = m.num_inliers / (8.0 + 0.3 * double(m.matches.size()));
+    }
     if (VXResult err = VXProgressCheck(progress)) return err;
 
     std::vector<int> indices = cvd::leaveBiggestComponent(features, pairwise, kConfidence);

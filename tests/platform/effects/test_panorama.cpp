@@ -19,16 +19,17 @@
 
 namespace {
 
-// A scene with texture everywhere: shapes of random colours over a smooth
-// gradient, with fine noise so that every tile has its own features.
-cv::Mat scene(int width, int height, int seed) {
+// A scene with texture everywhere: a shape of random colour every
+// `areaPerShape` pixels over a smooth gradient, with fine noise (grain) so
+// that every tile has its own features, or crisp without it.
+cv::Mat scene(int width, int height, int seed, bool grain = true, int areaPerShape = 900) {
     cv::RNG rng{uint64_t(seed)};
     cv::Mat m(height, width, CV_8UC3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             m.at<cv::Vec3b>(y, x) =
                 cv::Vec3b(uint8_t(60 + 120 * x / width), uint8_t(80 + 100 * y / height), 120);
-    for (int i = 0; i < width * height / 900; ++i) {
+    for (int i = 0; i < width * height / areaPerShape; ++i) {
         const cv::Point c(rng.uniform(0, width), rng.uniform(0, height));
         const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
         if (i % 2)
@@ -36,6 +37,7 @@ cv::Mat scene(int width, int height, int seed) {
         else
             cv::rectangle(m, c, c + cv::Point(rng.uniform(4, 30), rng.uniform(4, 30)), colour, -1);
     }
+    if (!grain) return m;
     cv::Mat noise(height, width, CV_8UC3);
     rng.fill(noise, cv::RNG::UNIFORM, 0, 12);
     m += noise;
@@ -281,4 +283,19 @@ TEST(EffectsPanorama, ExposureMultiplierClipsAndKeepsTransparency) {
               0);
     VXImageOwner rgb = toImage(cv::Mat(2, 4, CV_8UC3, cv::Scalar(1, 2, 3)));
     EXPECT_EQ(VXEffectsExposureMultichannel(grey, rgb, VXRect{0, 0, 4, 2}, 1.0f), kVXErrBadArgument);
+}
+
+// Tiles cut from one crisp scene match pixel for pixel over their overlaps,
+// nearly every match agreeing (as photos of a steady scene from a tripod):
+// each such pair still joins.
+TEST(EffectsPanorama, TilesWhoseOverlapsAgreePixelForPixelAllJoin) {
+    for (int seed : {7, 11}) {
+        SCOPED_TRACE(seed);
+        const cv::Mat s = scene(1800, 600, seed, false, 150);
+        Stitch st;
+        ASSERT_EQ(st.run(images(tiles(s, 3, 0.375, {}))), 0);
+        int32_t count = 0;
+        ASSERT_EQ(VXEffectsPanoramaGetComponent(st.handle, &count, nullptr), 0);
+        EXPECT_EQ(count, 3);
+    }
 }
