@@ -158,6 +158,29 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::
     return Hit{};
 }
 
+QPointF SXHealingBrushToolCtrlr::handlePoint(int32_t index, int32_t part) const {
+    const std::vector<SXHealStroke> list = strokes();
+    if (index < 0 || index >= int32_t(list.size()) || list[size_t(index)].dabs.empty()) return {};
+    const SXHealStroke& s = list[size_t(index)];
+    QPointF p(s.dabs.front().x, s.dabs.front().y);
+    if (part == kSource) p += QPointF(s.dx, s.dy);
+    return layerToView(p);
+}
+
+SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestHandles(const QPointF& viewPoint) const {
+    const std::vector<SXHealStroke> list = strokes();
+    auto within = [&](const QPointF& centre) {
+        return std::fabs(viewPoint.x() - centre.x()) <= kHandleSide / 2 &&
+               std::fabs(viewPoint.y() - centre.y()) <= kHandleSide / 2;
+    };
+    for (int32_t i = int32_t(list.size()) - 1; i >= 0; --i) {
+        if (list[size_t(i)].dabs.empty()) continue;
+        if (list[size_t(i)].hasSource() && within(handlePoint(i, kSource))) return Hit{i, kSource};
+        if (within(handlePoint(i, kDestination))) return Hit{i, kDestination};
+    }
+    return Hit{};
+}
+
 void SXHealingBrushToolCtrlr::strokesChanged() {
     SXRetouchToolCtrlrBase2::strokesChanged();
     emit targetStrokeBundleDidChange();
@@ -302,7 +325,8 @@ void SXHealingBrushToolCtrlr::setHealFeather(int percent) {
 void SXHealingBrushToolCtrlr::mousePress(QMouseEvent* event) {
     QPointF at;
     if (event->button() == Qt::LeftButton && layerPoint(event->localPos(), &at)) {
-        const Hit hit = hitTest(at);
+        Hit hit = hitTest(at);
+        if (hit.index < 0) hit = hitTestHandles(event->localPos());
         if (hit.index >= 0) {
             // An end of a stroke: selected, and dragged from here.
             selectStroke(hit.index);
@@ -322,6 +346,16 @@ void SXHealingBrushToolCtrlr::mouseMove(QMouseEvent* event) {
         if (layerPoint(event->localPos(), &at)) mDragNow = at;
         if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
         return;
+    }
+    // The stroke under the pointer shows its handles.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QPointF at;
+        Hit hit = layerPoint(event->localPos(), &at) ? hitTest(at) : Hit{};
+        if (hit.index < 0) hit = hitTestHandles(event->localPos());
+        if (hit.index != mHover) {
+            mHover = hit.index;
+            if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
+        }
     }
     SXRetouchToolCtrlrBase2::mouseMove(event);
 }
@@ -377,7 +411,7 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
     };
     const std::vector<SXHealStroke> strokes = this->strokes();
     for (int32_t i = 0; i < int32_t(strokes.size()); ++i) {
-        if (mSelectedOnly && i != selected) continue;
+        if (mSelectedOnly && i != selected && i != mHover) continue;
         const SXHealStroke& s = strokes[size_t(i)];
         QPointF dest, src(s.dx, s.dy);
         if (mDrag.index == i) {
@@ -395,6 +429,33 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
         const QPainterPath from = s.hasSource() ? outline(s.dabs, src) : QPainterPath();
         const bool on = i == selected;
         const QColor colour = on ? QColor(Qt::white) : QColor(255, 255, 255, 150);
+        // The handles: the selected stroke's red destination square (not
+        // while it is dragged) and green source square, each with a black
+        // core; the hovered stroke's red and green squares; every other
+        // stroke's grey destination square; the outlines go over them.
+        if (!s.dabs.empty()) {
+            const QPointF t = layerToView(QPointF(s.dabs.front().x, s.dabs.front().y) + dest);
+            const QPointF f = layerToView(QPointF(s.dabs.front().x, s.dabs.front().y) + src);
+            auto square = [&](const QPointF& c, double side, const QColor& fill) {
+                painter.fillRect(QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)), fill);
+            };
+            const double e = kHandleSide, core = kHandleSide / 2;
+            if (on) {
+                if (mDrag.index < 0) {
+                    square(t, e, Qt::red);
+                    square(t, core, Qt::black);
+                }
+                if (s.hasSource()) {
+                    square(f, e, Qt::green);
+                    square(f, core, Qt::black);
+                }
+            } else if (i == mHover) {
+                square(t, e, Qt::red);
+                if (s.hasSource()) square(f, e, Qt::green);
+            } else {
+                square(t, e, QColor(128, 128, 128));
+            }
+        }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0, 0, 0, 150), on ? 3 : 2));
         painter.drawPath(d);

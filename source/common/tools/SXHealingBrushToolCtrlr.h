@@ -95,6 +95,14 @@ public:
     // The newest stroke whose destination (then source) covers the layer
     // point.
     Hit hitTest(const QPointF& layerPoint) const { return hitTestStrokes(strokes(), layerPoint); }
+    // The handles: a square of kHandleSide view pixels around each stroke's
+    // destination and source point (its first dab's centre). The newest
+    // stroke whose source (then destination) square holds the view point.
+    static constexpr double kHandleSide = 16;
+    QPointF handlePoint(int32_t index, int32_t part) const; // view pixels
+    Hit hitTestHandles(const QPointF& viewPoint) const;
+    // The stroke the pointer is over (-1: none), drawn with its handles.
+    int32_t hoveredIndex() const { return mHover; }
     // Moves stroke `index`'s destination by (ddx, ddy) and its source by
     // (sdx, sdy) (layer pixels): one step. 1005 for a bad index; 1025 when
     // the moved stroke or its source leaves the photo (nothing changes).
@@ -131,6 +139,7 @@ private:
     int32_t mMode = 0;                                 // without a settings store
     QPointer<KMFSettings> mSettings;
     bool mSelectedOnly = false;
+    int32_t mHover = -1;
     // A drag of a stroke's end.
     Hit mDrag;
     QPointF mDragStart, mDragNow; // layer pixels

@@ -311,6 +311,41 @@ TEST(HealingTool, TheViewShowsTheStrokesOutline) {
     EXPECT_TRUE(lightAbove(r.view.grab().toImage()));
 }
 
+// The handles: the selected stroke's red destination and green source
+// squares, another stroke's grey one (gone when only the selected stroke is
+// shown); a press in a square beyond the stroke's edge still takes it.
+TEST(HealingTool, TheStrokesHandlesShowWhichIsSelectedAndTakeAPress) {
+    HealRig r;
+    r.tool->layer()->setVisible(true);
+    auto colourAt = [&](QPointF p) { return r.view.grab().toImage().pixelColor(p.toPoint()); };
+    auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    auto isGreen = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
+    auto isGrey = [](QColor c) {
+        return std::abs(c.red() - 128) < 8 && c.red() == c.green() && c.green() == c.blue();
+    };
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(0, r.tool->selectedIndex());
+    ASSERT_TRUE(r.tool->strokes()[0].hasSource());
+    const QPointF edge(SXHealingBrushToolCtrlr::kHandleSide / 2 - 3, 0); // between core and outline
+    const QPointF t0 = r.tool->handlePoint(0, SXHealingBrushToolCtrlr::kDestination);
+    EXPECT_TRUE(isRed(colourAt(t0 + edge))) << colourAt(t0 + edge).name().toStdString();
+    const QPointF s0 = r.tool->handlePoint(0, SXHealingBrushToolCtrlr::kSource);
+    EXPECT_TRUE(isGreen(colourAt(s0 + edge))) << colourAt(s0 + edge).name().toStdString();
+    EXPECT_LT(colourAt(t0).lightness(), 60); // the black core
+    // A second stroke selected: the first shows its grey square.
+    r.click({30.5, 30.5});
+    ASSERT_EQ(1, r.tool->selectedIndex());
+    EXPECT_TRUE(isGrey(colourAt(t0 + edge))) << colourAt(t0 + edge).name().toStdString();
+    r.tool->setOverlaySelected(true);
+    EXPECT_FALSE(isGrey(colourAt(t0 + edge)));
+    r.tool->setOverlaySelected(false);
+    // The square's corner lies beyond the brush's edge (radius 8).
+    const QPointF corner = t0 + QPointF(7, 7);
+    EXPECT_EQ(-1, r.tool->hitTest(corner).index);
+    r.click(corner);
+    EXPECT_EQ(0, r.tool->selectedIndex());
+}
+
 // A brush too wide for any patch clear of the stroke on the photo (the
 // default brush over a small photo) still heals, from the stroke's edge,
 // one step, with no source to show or drag; over the whole photo the
