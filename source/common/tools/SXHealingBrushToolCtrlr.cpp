@@ -162,7 +162,8 @@ QPointF SXHealingBrushToolCtrlr::handlePoint(int32_t index, int32_t part) const 
     const std::vector<SXHealStroke> list = strokes();
     if (index < 0 || index >= int32_t(list.size()) || list[size_t(index)].dabs.empty()) return {};
     const SXHealStroke& s = list[size_t(index)];
-    QPointF p(s.dabs.front().x, s.dabs.front().y);
+    // On the outline, left of the first dab, where it hides nothing healed.
+    QPointF p(s.dabs.front().x - s.dabs.front().radius, s.dabs.front().y);
     if (part == kSource) p += QPointF(s.dx, s.dy);
     return layerToView(p);
 }
@@ -434,8 +435,8 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
         // core; the hovered stroke's red and green squares; every other
         // stroke's grey destination square; the outlines go over them.
         if (!s.dabs.empty()) {
-            const QPointF t = layerToView(QPointF(s.dabs.front().x, s.dabs.front().y) + dest);
-            const QPointF f = layerToView(QPointF(s.dabs.front().x, s.dabs.front().y) + src);
+            const QPointF r(s.dabs.front().x - s.dabs.front().radius, s.dabs.front().y);
+            const QPointF t = layerToView(r + dest), f = layerToView(r + src);
             auto square = [&](const QPointF& c, double side, const QColor& fill) {
                 painter.fillRect(QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)), fill);
             };

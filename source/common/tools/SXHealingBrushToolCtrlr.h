@@ -96,7 +96,8 @@ public:
     // point.
     Hit hitTest(const QPointF& layerPoint) const { return hitTestStrokes(strokes(), layerPoint); }
     // The handles: a square of kHandleSide view pixels around each stroke's
-    // destination and source point (its first dab's centre). The newest
+    // destination and source point (on the outline, left of its first
+    // dab). The newest
     // stroke whose source (then destination) square holds the view point.
     static constexpr double kHandleSide = 16;
     QPointF handlePoint(int32_t index, int32_t part) const; // view pixels

@@ -318,20 +318,21 @@ TEST(HealingTool, TheStrokesHandlesShowWhichIsSelectedAndTakeAPress) {
     HealRig r;
     r.tool->layer()->setVisible(true);
     auto colourAt = [&](QPointF p) { return r.view.grab().toImage().pixelColor(p.toPoint()); };
-    auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
-    auto isGreen = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
+    auto isRed = [](QColor c) { return c.red() > 100 && c.green() < 40 && c.blue() < 40; };
+    auto isGreen = [](QColor c) { return c.green() > 100 && c.red() < 40 && c.blue() < 40; };
     auto isGrey = [](QColor c) {
         return std::abs(c.red() - 128) < 8 && c.red() == c.green() && c.green() == c.blue();
     };
     r.click({kDotX + 0.5, kDotY + 0.5});
     ASSERT_EQ(0, r.tool->selectedIndex());
     ASSERT_TRUE(r.tool->strokes()[0].hasSource());
-    const QPointF edge(SXHealingBrushToolCtrlr::kHandleSide / 2 - 3, 0); // between core and outline
+    const QPointF edge(-(SXHealingBrushToolCtrlr::kHandleSide / 2 - 3),
+                       0); // between core and edge, off the outline
     const QPointF t0 = r.tool->handlePoint(0, SXHealingBrushToolCtrlr::kDestination);
     EXPECT_TRUE(isRed(colourAt(t0 + edge))) << colourAt(t0 + edge).name().toStdString();
     const QPointF s0 = r.tool->handlePoint(0, SXHealingBrushToolCtrlr::kSource);
     EXPECT_TRUE(isGreen(colourAt(s0 + edge))) << colourAt(s0 + edge).name().toStdString();
-    EXPECT_LT(colourAt(t0).lightness(), 60); // the black core
+    EXPECT_LT(colourAt(t0 + QPointF(-3, 0)).lightness(), 60); // the black core
     // A second stroke selected: the first shows its grey square.
     r.click({30.5, 30.5});
     ASSERT_EQ(1, r.tool->selectedIndex());
@@ -340,7 +341,7 @@ TEST(HealingTool, TheStrokesHandlesShowWhichIsSelectedAndTakeAPress) {
     EXPECT_FALSE(isGrey(colourAt(t0 + edge)));
     r.tool->setOverlaySelected(false);
     // The square's corner lies beyond the brush's edge (radius 8).
-    const QPointF corner = t0 + QPointF(7, 7);
+    const QPointF corner = t0 + QPointF(-7, 7);
     EXPECT_EQ(-1, r.tool->hitTest(corner).index);
     r.click(corner);
     EXPECT_EQ(0, r.tool->selectedIndex());
