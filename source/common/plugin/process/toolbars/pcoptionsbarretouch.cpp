@@ -304,6 +304,8 @@ void PCOptionsBarRetouchHeal::orderIn() {
     keep(connect(mDone, &QAbstractButton::clicked, [palette] {
         if (palette) palette->selectPanAndZoomTool();
     }));
+    // The mode the module keeps, shown before the choice is listened to.
+    if (tool) mHealMode->setCurrentIndex(PCToolCall::get<int>(tool, "healMode()", mHealMode->currentIndex()));
     keep(connect(mHealMode, qOverload<int>(&QComboBox::currentIndexChanged),
                  [tool](int index) { PCToolCall::call(tool, "setHealMode(int)", index); }));
     keep(connect(mSize, &TessolHSliderEditWidgetBase::valueChanged, [palette](int v) {
