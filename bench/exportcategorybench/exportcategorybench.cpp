@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "benchsettings.h"
 #include "sxundocmdexportpresetcategory.h"
 #include "vx/archive/VXUnzip.h"
 #include "vx/core/VXProduct.h"
@@ -40,14 +41,7 @@ constexpr int kTextures = 50;
 QByteArray textureSettings(const QString& name) {
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
     doc.get()->initializeWithEmptyLayer(VXRectMake(0, 0, 40, 30), 1);
-    if (name.isEmpty()) {
-        CFDataRef data = nullptr;
-        doc.get()->createArchive(nullptr, data);
-        CFRef<CFDataRef> held(data);
-        return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                                 int(CFDataGetLength(data)))
-                    : QByteArray();
-    }
+    if (name.isEmpty()) return benchsettings::archiveOf(doc.get());
     VXCoreStackBundle* bundle = nullptr;
     doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleTextures, -1,
                                                   &bundle);
@@ -59,12 +53,7 @@ QByteArray textureSettings(const QString& name) {
         item->setParamCFString(key, text.get());
     }
     item->setParamBool("TexturizerUserTexture", true);
-    CFDataRef data = nullptr;
-    doc.get()->createArchive(nullptr, data);
-    CFRef<CFDataRef> held(data);
-    return data
-               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-               : QByteArray();
+    return benchsettings::archiveOf(doc.get());
 }
 
 // The store, its category and the user textures, made once.

@@ -32,6 +32,14 @@ inline bool startService(const QString& folder, IVXNDSidecarPathResolver* resolv
     return err == kVXNoErr;
 }
 
+// The settings archive of an edit document; empty when it cannot be made.
+inline QByteArray archiveOf(PCStackDocCtrlr* doc) {
+    CFDataRef data = nullptr;
+    if (!doc || doc->createArchive(nullptr, data) != kVXNoErr || !data) return {};
+    CFRef<CFDataRef> hold(data);
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
 // The settings archive of an empty `width` x `height` photo, with a
 // film-grain filter when `grain`; empty when it cannot be made.
 inline QByteArray archive(int32_t width, int32_t height, bool grain) {
@@ -43,10 +51,7 @@ inline QByteArray archive(int32_t width, int32_t height, bool grain) {
                                 PCModel::kBundleFilmGrain, -1) != kVXNoErr)
             return {};
     }
-    CFDataRef data = nullptr;
-    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
-    CFRef<CFDataRef> hold(data);
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+    return archiveOf(doc.get());
 }
 
 } // namespace benchsettings

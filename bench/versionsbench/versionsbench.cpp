@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "benchsettings.h"
 #include "catalog_fixture.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCModel.h"
@@ -27,21 +28,6 @@ namespace {
 
 constexpr int kPhotos = 500;
 
-// Edit settings with a film-grain bundle.
-QByteArray grainSettings() {
-    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-    doc.get()->initializeWithEmptyLayer(VXRectMake(0, 0, 60, 40), 1);
-    VXCoreStackBundle* grain = nullptr;
-    doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
-                                                  &grain);
-    CFDataRef data = nullptr;
-    doc.get()->createArchive(nullptr, data);
-    CFRef<CFDataRef> held(data);
-    return data
-               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-               : QByteArray();
-}
-
 struct Store {
     QTemporaryDir dir;
     QList<VXExploreKey> photos;
@@ -52,7 +38,7 @@ struct Store {
         VXNDService::initialize(params);
         params->Release();
         QDir().mkpath(dir.filePath("photos"));
-        const QByteArray settings = grainSettings();
+        const QByteArray settings = benchsettings::archive(60, 40, true);
         QImage image(60, 40, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         for (int i = 0; i < kPhotos; ++i) {
