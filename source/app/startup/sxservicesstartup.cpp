@@ -27,6 +27,7 @@
 #include "sxtoolbox.h"
 #include "sxndsvclistener.h"
 #include "sxsettings.h"
+#include "SXShareJob.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -562,6 +563,8 @@ void SXServicesStartup::connectNimbrelExtras() {
     service->setExtrasInterface(saver);
     saver->Release();
     SXAssetMgrListener::registerOn(SXAssetMgr::instance()->messageBus());
+    // The proxies the service uploads are the photos as they are shared.
+    SXUtils::setSyncProxyRenderer(&SXShareImage::renderSyncProxy);
 }
 
 VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {

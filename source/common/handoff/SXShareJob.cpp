@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "vx/framework/VXQtThreads.h"
 #include "SXDoc.h"
@@ -162,6 +165,44 @@ VXResult SXShareImage::renderImage(VXPhotoLocation* location, VXCoreDocExportPar
     if (VXColorProfileRef profile = VXDocGetColorProfile(doc)) *outProfile = VXColorProfileRetain(profile);
     *outImage = image.release();
     return kVXNoErr;
+}
+
+VXResult SXShareImage::renderSyncProxy(const VXExploreKey& key, double scale, int32_t threads,
+                                       QByteArray* data) {
+    if (data) data->clear();
+    if (!data || !(scale > 0.0 && scale <= 1.0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXPhotoLocation* made = nullptr;
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &made)) return err;
+    const std::unique_ptr<VXPhotoLocation, void (*)(VXPhotoLocation*)> location(
+        made, [](VXPhotoLocation* l) { l->Release(); });
+    VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+        new VXCoreDocExportParams());
+    params.get()->threads = std::max(1, threads);
+    VXImageOwner image;
+    VXColorProfileOwner profile;
+    if (VXResult err = renderImage(location.get(), params.get(), nullptr, image.out(), profile.out()))
+        return err;
+    const int32_t w = VXImageGetWidth(image.get()), h = VXImageGetHeight(image.get());
+    const int32_t sw = std::max(1, int32_t(std::lround(w * scale))),
+                  sh = std::max(1, int32_t(std::lround(h * scale)));
+    if (sw != w || sh != h) {
+        VXImageOwner reduced;
+        if (VXResult err = VXImageCreateScaledImage2(image.get(), sw, sh, reduced.out()))
+            return VX_LOG_EVENT(err);
+        image = std::move(reduced);
+    }
+    // Encoded through the one JPEG writer, into a file of the share folder
+    // that goes when the bytes are read.
+    QDir().mkpath(tempShareFolder());
+    QTemporaryFile file(QDir(tempShareFolder()).filePath(QStringLiteral("proxy-XXXXXX.jpg")));
+    if (!file.open()) return VX_LOG_EVENT(kVXErrFileWrite);
+    const QString path = file.fileName();
+    file.close();
+    if (VXResult err = writeJpeg(image.get(), profile.get(), params.get()->metaData, path, 85)) return err;
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly)) return VX_LOG_EVENT(kVXErrFileOpen);
+    *data = written.readAll();
+    return data->isEmpty() ? VX_LOG_EVENT(kVXErrFileOpen) : kVXNoErr;
 }
 
 VXResult SXShareImage::renderPhoto() {

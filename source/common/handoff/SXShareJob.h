@@ -11,6 +11,7 @@
 // ("IMG.jpg", "IMG 2.jpg"). A photo that cannot be shared is recorded and
 // named in the "Unable to share" message.
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -23,6 +24,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/core/VXTaskQueue.h"
+#include "vx/framework/VXExploreKey.h"
 
 class KMFPluginInterface;
 class KMFShareService;
@@ -63,6 +65,11 @@ public:
     // `params` as above. Cheaper than a document when only pixels are needed.
     static VXResult renderImage(VXPhotoLocation* location, VXCoreDocExportParams* params,
                                 VXProgress* progress, VXImageRef* image, VXColorProfileRef* profile);
+    // A photo's sync proxy: the photo rendered as it is shared, reduced by
+    // `scale` (0 < scale <= 1), as JPEG bytes of quality 85 with its
+    // metadata (the sync service's proxy renderer). 1005 for a bad scale or
+    // no answer slot; the render's code otherwise.
+    static VXResult renderSyncProxy(const VXExploreKey& key, double scale, int32_t threads, QByteArray* data);
     // A one-layer document of the image written as a JPEG of that quality,
     // with the metadata when given.
     static VXResult writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata,

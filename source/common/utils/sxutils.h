@@ -335,7 +335,8 @@ public:
     // pixels (never above 1), up to 8001 at half, beyond at 4000 pixels.
     static double syncProxyScale(int32_t width, int32_t height);
     // Renders the photo's sync proxy into memory at that scale through the
-    // renderer the application installs (the document saver's proxy);
+    // renderer the application installs with the sync service (the photo as
+    // it is shared, reduced);
     // 1025 without one.
     using SyncProxyRenderer =
         std::function<VXResult(const VXExploreKey& key, double scale, int32_t threads, QByteArray* data)>;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+
+#include <cmath>
 
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
@@ -232,6 +235,14 @@ TEST(OrientedOutput, EveryOutputTurnsAndCropsTheSavedSettingsAsTheEditModuleShow
                     << "as the edit module shows";
                 EXPECT_LE(meanStepDifference(rendered.get(), expected.get()), 3.0) << "the same part";
             }
+            // The cloud sync's proxy is the shared rendering reduced, as JPEG.
+            QByteArray proxy;
+            ASSERT_EQ(kVXNoErr, SXShareImage::renderSyncProxy(key, 0.5, 2, &proxy));
+            const QImage small = QImage::fromData(proxy, "JPEG");
+            EXPECT_EQ(small.width(), int(std::lround(part.width * 0.5))) << "upright, halved";
+            EXPECT_EQ(small.height(), int(std::lround(part.height * 0.5)));
+            EXPECT_EQ(kVXErrBadArgument, SXShareImage::renderSyncProxy(key, 0.0, 2, &proxy));
+            EXPECT_TRUE(proxy.isEmpty());
         }
     }
 }
