@@ -121,7 +121,9 @@ TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManag
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
     ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+    // The grid lists the folder's photo once its read is done (on a busy
+    // machine after the navigation has answered).
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1", 30000));
     // The folders pane is collapsed.
     ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
     if (ask("BRController.paneState('BRFoldersPane')") == "expanded") ask("BRMenus.triggerItem(141)");
