@@ -29,6 +29,7 @@ float clampValue(float v, float lo, float hi) {
 VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings& s) {
     VXEffectsDevelopSettings c = s;
     c.exposure = clampValue(s.exposure, -5, 5);
+    c.headroom = clampValue(s.headroom, 0, 4);
     for (float* v : {&c.contrast, &c.highlights, &c.midtones, &c.shadows, &c.whites, &c.blacks, &c.clarity,
                      &c.dehaze, &c.saturation, &c.vibrance})
         *v = clampValue(*v, -1, 1);
@@ -75,9 +76,9 @@ static bool hasColorRanges(const VXEffectsDevelopSettings& s) {
 bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
     const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
     return s.exposure == 0 && s.contrast == 0 && s.highlights == 0 && s.midtones == 0 && s.shadows == 0 &&
-           s.whites == 0 && s.blacks == 0 && s.clarity == 0 && s.dehaze == 0 && s.saturation == 0 &&
-           s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
-           s.wbGains[2] == 1 &&
+           s.whites == 0 && s.blacks == 0 && s.headroom == 0 && s.clarity == 0 && s.dehaze == 0 &&
+           s.saturation == 0 && s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 &&
+           s.wbGains[1] == 1 && s.wbGains[2] == 1 &&
            (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == s.referenceTint)) &&
            s.sharpness == 0 && s.denoiseLuma == 0 && s.denoiseChroma == 0 && s.purityHighlights == 0 &&
            s.purityShadows == 0 && !s.highlightRecovery && !hasColorRanges(s) && s.grain == 0 &&
@@ -115,11 +116,35 @@ void VXEffectsColorRangeWeights(const VXEffectsDevelopSettings& raw, float r, fl
 
 static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
     return s.contrast != 0 || s.highlights != 0 || s.midtones != 0 || s.shadows != 0 || s.whites != 0 ||
-           s.blacks != 0;
+           s.blacks != 0 || s.headroom > 0;
+}
+
+// Luminance up to 2^headroom times white eased under white: unchanged below
+// half of white, then a logarithmic shoulder whose slope starts at 1 and
+// which brings the top of the headroom just under white (a log keeps the
+// ratios of the light it compresses, a bright sky's texture, evenly apart;
+// the last few hundredths are left to the looks that follow, whose glow
+// and detail would otherwise push the brightest clouds to flat white).
+static double headroomShoulder(double y, float headroom) {
+    constexpr double kKnee = 0.5;
+    if (!(headroom > 0) || y <= kKnee) return y;
+    // From a stop of headroom on; less headroom, a little less of the room.
+    const double kTop = 1.0 - 0.05 * std::min(1.0, double(headroom));
+    const double top = (std::exp2(double(headroom)) - kKnee) / (1.0 - kKnee);
+    const double x = (y - kKnee) / (1.0 - kKnee);
+    // The slope at the knee is 1 when a / log(1 + a * top) is
+    // (1 - knee) / (kTop - knee): a few steps of a fixed point.
+    const double ratio = (1.0 - kKnee) / (kTop - kKnee);
+    double a = top;
+    for (int32_t i = 0; i < 60; ++i)
+        a = ratio * std::log1p(a * top);
+    if (!(a > 1e-9)) return kKnee + (kTop - kKnee) * x / top;
+    return kKnee + (kTop - kKnee) * std::log1p(a * x) / std::log1p(a * top);
 }
 
 double VXEffectsDevelopToneCurve(const VXEffectsDevelopSettings& s, double y) {
     if (!(y > 0)) return 0;
+    y = headroomShoulder(y, s.headroom);
     // Above white the curve goes on with the gain it has at white.
     const double over = y > 1.0 ? y : 1.0;
     double v = std::pow(std::min(y, 1.0), kPerceptual);

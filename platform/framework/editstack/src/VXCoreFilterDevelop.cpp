@@ -377,6 +377,7 @@ bool VXCoreFilterRAWDecodeStage2::isKnownCameraProfile(const QString& name) {
 
 void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) const {
     s->exposure = paramFloat("ToneEnhancerExposure");
+    if (mHDRMerge && std::isfinite(s->exposure)) s->headroom = std::clamp(s->exposure, 0.0f, 4.0f);
     s->contrast = paramFloat("ToneEnhancerContrast");
     s->highlights = paramFloat("ToneEnhancerHilites");
     s->midtones = paramFloat("ToneEnhancerMidtones");

@@ -450,6 +450,7 @@ VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateIma
             referenceWhite(&refK, &refT);
             raw->setReferenceWhite(refK, refT);
             raw->setDetailView(mDetailView);
+            raw->setHDRMerge(isHDRMerge());
         } else if (mDetailView != VXEffectsDevelopSettings::kDetailViewNone) {
             // A detail view shows what the detail passes made, nothing after.
             continue;

@@ -492,6 +492,43 @@ TEST(ColorToneBundle, TheHDRMergeMarkSurvivesSaveAndLoad) {
     EXPECT_FALSE(back->operator==(*static_cast<VXCoreStackBundle*>(addColorTone(loaded.get()))));
 }
 
+TEST(ColorToneBundle, AnHDRMergesExposureKeepsTheLightItRaisesAboveWhite) {
+    // A ramp over the whole range, raised four stops (an HDR look's start
+    // from the base bracket): unmarked, everything above a sixteenth of
+    // white clips; an HDR merge's tone keeps its top as a rising ramp under
+    // white and leaves the tones below half of white as the exposure makes
+    // them.
+    constexpr int32_t kW = 256;
+    VXImageOwner image(
+        makeImage(kW, 4, 3, 0, [](int32_t x, int32_t, int32_t) { return uint16_t(x * 65535 / (kW - 1)); }));
+    auto render = [&](bool merged) {
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+        EXPECT_TRUE(tone);
+        if (!tone) return std::vector<uint16_t>{};
+        tone->setHDRMerge(merged);
+        tone->setExposure(4.0f);
+        return pixels(stack.get());
+    };
+    const std::vector<uint16_t> clipped = render(false), kept = render(true);
+    ASSERT_EQ(clipped.size(), size_t(kW) * 4 * 3);
+    ASSERT_EQ(kept.size(), clipped.size());
+    auto green = [](const std::vector<uint16_t>& px, int32_t x) { return int32_t(px[size_t(x) * 3 + 1]); };
+    int32_t clippedWhite = 0, knee = -1;
+    for (int32_t x = 0; x < kW; ++x) {
+        if (green(clipped, x) >= 65535) ++clippedWhite;
+        if (knee < 0 && green(clipped, x) >= 0.5 * 65535) knee = x;
+    }
+    EXPECT_GT(clippedWhite, kW / 2);
+    ASSERT_GT(knee, 0);
+    for (int32_t x = 0; x + 1 < knee; ++x)
+        EXPECT_NEAR(green(kept, x), green(clipped, x), 300) << x;
+    for (int32_t x = knee + 1; x + 1 < kW; ++x) {
+        EXPECT_GT(green(kept, x), green(kept, x - 1)) << x;
+        EXPECT_LT(green(kept, x), 65535) << x;
+    }
+}
+
 namespace {
 
 VXCoreStackBundleToneEnhancer* addToneEnhancer(PCStackCtrlr* stack) {

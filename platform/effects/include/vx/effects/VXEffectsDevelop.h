@@ -23,6 +23,12 @@
 
 struct VXEffectsDevelopSettings {
     float exposure = 0; // EV, -5 ... 5
+    // Headroom, 0 ... 4 stops: light the exposure pushes up to 2^headroom
+    // times white is kept, a shoulder above half of white bringing it under
+    // white (an HDR merge's light raised from below the brightest highlight:
+    // a sky several stops above the ground keeps its clouds). 0 clips at
+    // white.
+    float headroom = 0;
     // -1 ... 1 each.
     float contrast = 0, highlights = 0, midtones = 0, shadows = 0, whites = 0, blacks = 0;
     float clarity = 0;    // mid-scale local contrast

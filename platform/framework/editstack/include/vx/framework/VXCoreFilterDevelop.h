@@ -100,6 +100,10 @@ public:
     // The detail view shown instead of the photo (VXEffectsDevelopSettings'
     // kDetailView*; not a setting).
     void setDetailView(int32_t view) { mDetailView = view; }
+    // An HDR merge's tone: the light its exposure raises above white is kept
+    // under a shoulder (VXEffectsDevelopSettings::headroom, as many stops as
+    // the exposure raises), not clipped before the HDR look compresses it.
+    void setHDRMerge(bool on) { mHDRMerge = on; }
 
     // Camera profiles: how the photo's colours are rendered before the
     // sliders move them ("RAWDecodeCameraProfileKey", empty for the
@@ -142,6 +146,7 @@ private:
     float mReferenceKelvin = kReferenceKelvin;
     float mReferenceTint = 0;
     int32_t mDetailView = 0;
+    bool mHDRMerge = false;
 };
 
 class VXCoreFilterColorEnhancer : public VXCoreFilterDevelopBase {

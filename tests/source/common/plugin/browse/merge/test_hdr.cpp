@@ -649,11 +649,14 @@ TEST(BRHDRMgr, LooksKeepDarkEdgesUnderABrightSky) {
         ASSERT_GT(at(far, 2), 200.0);
         for (int y = horizon + 1; y < horizon + 25; ++y) {
             // Near the edge a look may lift or lower the roof a little
-            // (local contrast), never to black, and keep its colour.
+            // (local contrast), never to black, and keep its colour (but
+            // for the first two rows, where the sky's glow falls in the
+            // sky's own blue).
             for (int p = 0; p < 3; ++p) {
                 EXPECT_GT(at(y, p), 0.5 * at(far, p)) << "row " << y << " plane " << p;
                 EXPECT_LT(at(y, p), 2.0 * at(far, p)) << "row " << y << " plane " << p;
             }
+            if (y <= horizon + 2) continue;
             EXPECT_NEAR(at(y, 0) / at(y, 1), at(far, 0) / at(far, 1), 0.15 * at(far, 0) / at(far, 1))
                 << "row " << y;
             EXPECT_NEAR(at(y, 2) / at(y, 1), at(far, 2) / at(far, 1), 0.15 * at(far, 2) / at(far, 1))
@@ -662,11 +665,12 @@ TEST(BRHDRMgr, LooksKeepDarkEdgesUnderABrightSky) {
     }
 }
 
-// Exposure pushed far up over a merge: what goes past white shows (nearly)
-// white, as blown sky does, never the flat grey of about 150 to 170 the
-// range compression made of it, under every look; the darker ground keeps
-// its detail below it.
-TEST(BRHDRMgr, ExposurePushedUpBlowsTheSkyToWhite) {
+// Exposure pushed far up over a merge: the sky, raised past white, is
+// eased back under it in its own colour and brighter than the look left it
+// (never the flat grey of about 150 to 170 the range compression once made
+// of clipped light, nor blown to white, which takes its clouds), under
+// every look; the darker ground keeps its detail below it.
+TEST(BRHDRMgr, ExposurePushedUpKeepsTheSkyBrightAndInItsColour) {
     constexpr int w = 160, h = 120, horizon = 40;
     VXImageRef merged = nullptr;
     ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
@@ -695,24 +699,37 @@ TEST(BRHDRMgr, ExposurePushedUpBlowsTheSkyToWhite) {
         ASSERT_EQ(BRHDRMgr::createLookStack(merged, &stack), 0);
         PCStackCtrlrOwner held(stack);
         ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, look, 2.0f), 0);
+        auto render = [&] {
+            std::vector<uint16_t> px(size_t(w) * h * 3);
+            VXCoreImage* out = nullptr;
+            EXPECT_EQ(stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("test")), &out),
+                      0);
+            VXCoreImageOwner heldOut(out);
+            if (!out) return px;
+            VXImageRef image = out->vxImage();
+            EXPECT_EQ(VXImageGetNumPlanes(image), 3);
+            EXPECT_EQ(VXImageGetPlaneBytes(image), 2);
+            VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
+            return px;
+        };
+        const std::vector<uint16_t> asLooked = render();
         auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack->findBundle(PCModel::kBundleColorTone));
         ASSERT_NE(tone, nullptr);
         // The Exposure slider at its top, as the dialog sets it.
         tone->rawStackItem()->setParamFloat("ToneEnhancerExposure", 4.0f);
         stack->stackChanged(true);
-        VXCoreImage* out = nullptr;
-        ASSERT_EQ(stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("test")), &out), 0);
-        VXCoreImageOwner heldOut(out);
-        VXImageRef image = out->vxImage();
-        ASSERT_EQ(VXImageGetNumPlanes(image), 3);
-        ASSERT_EQ(VXImageGetPlaneBytes(image), 2);
-        std::vector<uint16_t> px(size_t(w) * h * 3);
-        VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
+        const std::vector<uint16_t> px = render();
         auto at = [&](int x, int y, int p) { return int(px[(size_t(y) * w + x) * 3 + p]) >> 8; };
         for (int y : {2, horizon / 2, horizon - 8})
-            for (int x : {4, w / 2, w - 5})
-                for (int p = 0; p < 3; ++p)
-                    EXPECT_GE(at(x, y, p), 240) << "sky at " << x << "," << y << " plane " << p;
+            for (int x : {4, w / 2, w - 5}) {
+                EXPECT_GE(at(x, y, 1), 180) << "sky at " << x << "," << y;
+                for (int p = 0; p < 3; ++p) {
+                    EXPECT_LT(at(x, y, p), 253) << "sky at " << x << "," << y << " plane " << p;
+                    EXPECT_GT(at(x, y, p), int(asLooked[(size_t(y) * w + x) * 3 + p]) >> 8)
+                        << "sky at " << x << "," << y << " plane " << p;
+                }
+                EXPECT_GT(at(x, y, 2), at(x, y, 0)) << "sky at " << x << "," << y;
+            }
         // The ground's squares stay apart (not blown, not flattened).
         const int y = h - 12;
         EXPECT_LT(at(4, y, 1), 250);
