@@ -42,6 +42,27 @@ void fillFrom(BRHDRItem* item, const VXExploreMetadata& m) {
         item->exposure.computeExposureValue();
 }
 
+// A raw decode lies upright by the file's own orientation; browse shows
+// the photo by the catalog's, which differs once the photo was turned
+// there. The pixels are taken back to as stored, then turned as shown.
+VXResult turnAsShown(VXImageRef* image, int32_t stored, int32_t shown) {
+    stored = stored >= 1 && stored <= 8 ? stored : 1;
+    shown = shown >= 1 && shown <= 8 ? shown : 1;
+    if (stored == shown) return 0;
+    // Every orientation undoes itself but the quarter turns, which undo
+    // each other.
+    const int32_t undo = stored == 6 ? 8 : stored == 8 ? 6 : stored;
+    for (const int32_t turn : {undo, shown}) {
+        if (turn == 1) continue;
+        VXImageRef turned = nullptr;
+        const VXResult err = VXImageFormatOrientImage(*image, turn, &turned);
+        if (err) return VX_LOG_EVENT(err);
+        VXImageRelease(*image);
+        *image = turned;
+    }
+    return 0;
+}
+
 } // namespace
 
 void BRHDRItem::setShot(const QString& model, int32_t w, int32_t h, const QString& focal, const QString& f) {
@@ -122,6 +143,12 @@ VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImag
         const VXResult err = decodeRaw(preview, cancel, outImage);
         if (err == kVXNoErr) {
             linear = true;
+            const int32_t stored = mMeta.get() ? VXMetaDataGetOrientation(mMeta.get()) : 0;
+            if (VXResult turnErr = turnAsShown(outImage, stored, orientation)) {
+                VXImageRelease(*outImage);
+                *outImage = nullptr;
+                return turnErr;
+            }
             return 0;
         }
         if (err == kVXErrCancelled) return err;
@@ -140,7 +167,7 @@ VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImag
         if (VXMetaDataCreateCopy(meta, &copy) == kVXNoErr) mMeta.reset(copy);
     }
     // The file's pixels lie as stored; the merge works on them as browse
-    // shows the photo (raw photos come upright from the raw reader).
+    // shows the photo.
     if (orientation > 1 && orientation <= 8) {
         VXImageRef upright = nullptr;
         const VXResult err = VXImageFormatOrientImage(image, orientation, &upright);

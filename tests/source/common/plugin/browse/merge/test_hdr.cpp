@@ -602,6 +602,60 @@ TEST(BRHDRItems, MergesRawBracketsThroughTheRawStages) {
     items->Release();
 }
 
+// Raw brackets merge as browse shows them: upright by the catalog's
+// orientation, whether that is the file's own or one the photo was turned
+// to in browse (the raw reader hands them over upright by the file's).
+TEST(BRHDRItems, RawBracketsMergeTurnedAsBrowseShowsThem) {
+    constexpr int w = 60, h = 40;
+    struct Case {
+        int stored, shown;
+        const char* darkSide; // where the scene's dark (left) side ends up
+    };
+    const Case cases[] = {{1, 1, "left"}, {1, 6, "top"}, {6, 6, "top"}, {6, 1, "left"}, {6, 8, "bottom"},
+                          {3, 3, "right"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " shown as " + std::to_string(c.shown));
+        QTemporaryDir dir;
+        QList<VXExploreKey> keys;
+        const char* times[] = {"1/250", "1/60"};
+        for (int i = 0; i < 2; ++i) {
+            stng::testing::RawBracketSpec spec;
+            spec.width = w;
+            spec.height = h;
+            spec.orientation = c.stored;
+            spec.seed = uint32_t(i + 3);
+            spec.exposureTime = times[i];
+            const double gain = std::exp2(2.0 * i);
+            spec.light = [gain](int x, int, int) { return std::exp2(-8.0 + 7.0 * x / w) * gain; };
+            const QString path = dir.filePath(QStringLiteral("raw%1.dng").arg(i));
+            ASSERT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
+            keys << VXExploreKey(path, VXExploreKey::kOriginClient);
+        }
+        BRHDRItems* items = new BRHDRItems();
+        ASSERT_EQ(items->load(keys), 0);
+        for (int i = 0; i < items->size(); ++i)
+            items->itemAt(i)->orientation = c.shown; // as the catalog holds it
+        ASSERT_EQ(items->merge(true, nullptr), 0);
+        VXImageRef merged = items->mergedImage();
+        ASSERT_TRUE(merged);
+        const int mw = VXImageGetWidth(merged), mh = VXImageGetHeight(merged);
+        const bool sideways = c.shown >= 5;
+        EXPECT_EQ(mw, sideways ? h : w);
+        EXPECT_EQ(mh, sideways ? w : h);
+        std::vector<uint16_t> px(size_t(mw) * mh * 3);
+        VXImageRead2(merged, VXRect{0, 0, mw, mh}, 0, -1, px.data(), 0, 0);
+        auto green = [&](int x, int y) { return double(px[(size_t(y) * mw + x) * 3 + 1]); };
+        const double left = green(2, mh / 2), right = green(mw - 3, mh / 2), top = green(mw / 2, 2),
+                     bottom = green(mw / 2, mh - 3);
+        const std::string dark = c.darkSide;
+        if (dark == "left") EXPECT_LT(left, 0.5 * right);
+        if (dark == "right") EXPECT_LT(right, 0.5 * left);
+        if (dark == "top") EXPECT_LT(top, 0.5 * bottom);
+        if (dark == "bottom") EXPECT_LT(bottom, 0.5 * top);
+        items->Release();
+    }
+}
+
 // Every look over a merge of a dark roof under a bright sky: the roof next
 // to the sky keeps the light and colour it has further down (the surreal
 // looks used to draw black halos and red and yellow specks along dark
