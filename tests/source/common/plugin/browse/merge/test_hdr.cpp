@@ -611,8 +611,8 @@ TEST(BRHDRItems, RawBracketsMergeTurnedAsBrowseShowsThem) {
         int stored, shown;
         const char* darkSide; // where the scene's dark (left) side ends up
     };
-    const Case cases[] = {{1, 1, "left"}, {1, 6, "top"}, {6, 6, "top"}, {6, 1, "left"}, {6, 8, "bottom"},
-                          {3, 3, "right"}};
+    const Case cases[] = {{1, 1, "left"}, {1, 6, "top"},    {6, 6, "top"},
+                          {6, 1, "left"}, {6, 8, "bottom"}, {3, 3, "right"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " shown as " + std::to_string(c.shown));
         QTemporaryDir dir;
