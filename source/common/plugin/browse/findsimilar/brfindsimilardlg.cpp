@@ -592,7 +592,13 @@ VXResult BRFindSimilarDlg::rotate(const QList<VXExploreKey>& keys, int32_t direc
 }
 
 void BRFindSimilarDlg::refreshPhotoInfo() {
-    // The file info shows the photo's new rating, label or like state.
+    // The file info shows the photo's new rating, label or like state: the
+    // compare view's picked photo while it is compared (the grid's
+    // selection may have gone with a step undone), else the grid's.
+    if (mViewMode == kCompareView && mPicked.isValid() && mCompareKeys.contains(mPicked)) {
+        showPhotoInfo(mPicked);
+        return;
+    }
     showPhotoInfo(mGridController->mostSelectedKey());
 }
 
@@ -906,6 +912,7 @@ void BRFindSimilarDlg::refreshCompareView() {
         auto* area = new QScrollArea(mComparePage);
         area->setObjectName(QStringLiteral("mCompareArea%1").arg(i));
         area->setFrameShape(QFrame::NoFrame);
+        area->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"));
         area->setAlignment(Qt::AlignCenter);
         area->setWidgetResizable(false);
         // A photo never widens the page it is fitted to (the window grew
@@ -952,7 +959,8 @@ QSize BRFindSimilarDlg::compareCellSize() const {
     // The room above the filmstrip and the group's buttons.
     const int below = (mFilmstrip ? mFilmstrip->widget()->height() : 0) + 80;
     const QSize area = mComparePage->size() - QSize(20, below);
-    return QSize(std::max(120, area.width() / columns - 12), std::max(90, area.height() / rows - 36));
+    // Each place less its frame.
+    return QSize(std::max(120, area.width() / columns - 16), std::max(90, area.height() / rows - 40));
 }
 
 float BRFindSimilarDlg::fitMagnification() const {
@@ -994,6 +1002,11 @@ void BRFindSimilarDlg::showComparedImages() {
                                                       : VXCoreViewController::kMaskDisplayFocusPeaking,
                                                   VXCoreViewController::kMaskStyleGray);
         mCompareImages[i]->setImage(image, image.isNull() || !full.isValid() ? each : shown);
+        // A fitted photo has nothing to scroll: a place a few pixels
+        // narrower than worked out shows no scroll bar for them.
+        const Qt::ScrollBarPolicy bars = m > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        mCompareAreas[i]->setHorizontalScrollBarPolicy(bars);
+        mCompareAreas[i]->setVerticalScrollBarPolicy(bars);
     }
     if (mLockPanZoom->isChecked()) followPan(0, true);
 }
@@ -1012,11 +1025,13 @@ void BRFindSimilarDlg::pickComparedPhoto(const VXExploreKey& key) {
     const QScopedValueRollback<bool> picking(mPicking, true);
     mPicked = key;
     // The picked photo is framed.
+    // Every place keeps a frame of the same width (the others' unseen), so
+    // that framing a photo leaves its room as it was.
     for (int i = 0; i < mCompareAreas.size(); ++i)
         mCompareAreas[i]->setStyleSheet(
             mCompareKeys.value(i) == key
                 ? QStringLiteral("QScrollArea { border: 2px solid palette(highlight); }")
-                : QString());
+                : QStringLiteral("QScrollArea { border: 2px solid transparent; }"));
     if (mLeader && mFilmstrip) mFilmstrip->selectKey(key);
     showPhotoInfo(key);
 }

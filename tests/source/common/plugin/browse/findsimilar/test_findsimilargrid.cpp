@@ -969,6 +969,24 @@ TEST_F(FindSimilarCommands, ThePickedComparedPhotoIsWhatSpaceMarksAndTheFileInfo
     EXPECT_EQ(marked(), (QStringList{"a.jpg", "c.jpg"}));
     ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
     EXPECT_EQ(marked(), QStringList{"a.jpg"});
+    // At fit no place scrolls, the framed one neither.
+    QCoreApplication::processEvents();
+    for (const char* name : {"mCompareArea0", "mCompareArea1", "mCompareArea2"}) {
+        auto* place = dialog->findChild<QScrollArea*>(name);
+        ASSERT_NE(place, nullptr) << name;
+        EXPECT_FALSE(place->horizontalScrollBar()->isVisible()) << name;
+        EXPECT_FALSE(place->verticalScrollBar()->isVisible()) << name;
+    }
+    // A step undone (the marked photo rejected and back) leaves the file
+    // info on the picked photo.
+    ASSERT_TRUE(dialog->resolveMarked(0));
+    QCoreApplication::processEvents();
+    mStack.undo();
+    QCoreApplication::processEvents();
+    state = dialog->state();
+    EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
+    EXPECT_TRUE(state.value("path").toString().endsWith("c.jpg"))
+        << state.value("path").toString().toStdString();
     // The pick stays while its photo is compared, and goes with it.
     ASSERT_TRUE(dialog->applyStep({{"step", "pick"}, {"photos", QJsonArray{"b.jpg"}}}));
     dialog->model()->setKeysHidden({b}, true);
