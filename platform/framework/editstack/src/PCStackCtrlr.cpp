@@ -115,7 +115,8 @@ VXResult registerCreativeNodes() {
     for (const CreativeRow& row : kCreative)
         if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(row.classID), row.make))
             return err;
-    return kVXNoErr;
+    return VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleBlackAndWhite),
+                                         makeBundle<VXCoreStackBundleBlackAndWhite>);
 }
 
 VXResult registerEditNodes() {

@@ -176,6 +176,13 @@ std::vector<float> reducedRGB(VXImageRef image) {
     }
     return out;
 }
+
+// The six colour responses the photo asks for, into the filter.
+void solveColorResponse(VXCoreFilter* filter, VXCoreImage* input) {
+    const VXEffectsColorResponse r = VXEffectsAutoColorResponse(reducedRGB(input->vxImage()));
+    for (int32_t k = 0; k < 6; ++k)
+        filter->setParamFloat(kVXBlackAndWhiteResponseKeys[k], r.response[k]);
+}
 } // namespace
 
 void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreateImageParams&,
@@ -183,9 +190,7 @@ void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreat
                                                           VXCoreImage* input) {
     if (!input || !filter) return;
     if (mAutoAdjust && item->classID() == QLatin1String(kFxResponse)) {
-        const VXEffectsColorResponse r = VXEffectsAutoColorResponse(reducedRGB(input->vxImage()));
-        for (int32_t k = 0; k < 6; ++k)
-            filter->setParamFloat(kVXBlackAndWhiteResponseKeys[k], r.response[k]);
+        solveColorResponse(filter, input);
     } else if (mAutoTone && item->classID() == QLatin1String(kFxBW)) {
         // The input is grey here (after the colour response).
         const std::vector<float> rgb = reducedRGB(input->vxImage());
@@ -199,6 +204,59 @@ void VXCoreStackBundleEffectsBlackAndWhite::prepareFilter(const VXCoreStackCreat
         filter->setParamFloat("BlackAndWhiteBlacks", blacks);
         filter->setParamFloat("BlackAndWhiteWhites", whites);
     }
+}
+
+// ---- plain black and white --------------------------------------------------------
+
+VXCoreStackBundleBlackAndWhite::VXCoreStackBundleBlackAndWhite()
+    : VXCoreStackBundleEffect({kFxResponse, kFxGrain}) {
+    addOwnFlag("AutoAdjust", &mAutoAdjust, false);
+    noFilm();
+}
+
+void VXCoreStackBundleBlackAndWhite::noFilm() {
+    if (VXCoreStackItem* grain = filmGrainStackItem()) grain->setParamCFString("FilmGrainName", CFSTR(""));
+}
+
+void VXCoreStackBundleBlackAndWhite::takeSnapshot() {
+    VXCoreStackItem* response = colorResponseStackItem();
+    mAutoSnapshot.reset(mAutoAdjust && response ? response->copyInfo() : nullptr);
+}
+
+void VXCoreStackBundleBlackAndWhite::setAutoAdjust(bool on, bool) {
+    if (mAutoAdjust == on) return;
+    mAutoAdjust = on;
+    takeSnapshot();
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleBlackAndWhite::loadInfo(IVXCoreStackLoadArchiveDelete* delegate,
+                                                  CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::loadInfo(delegate, info)) return err;
+    takeSnapshot();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleBlackAndWhite::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundleEffect::reloadInfo(info)) return err;
+    takeSnapshot();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleBlackAndWhite::reset() {
+    if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
+    noFilm();
+    takeSnapshot();
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleBlackAndWhite::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem* item,
+                                                   VXCoreFilter* filter, VXCoreImage* input) {
+    if (!input || !filter || !item) return;
+    if (mAutoAdjust && item->classID() == QLatin1String(kFxResponse))
+        solveColorResponse(filter, input);
+    else if (item->classID() == QLatin1String(kFxGrain) && item->paramString("FilmGrainName").isEmpty())
+        filter->setParamFloat("FilmGrainAmount", 0.0f); // "None"
 }
 
 // ---- colour enhancer ----------------------------------------------------------------

@@ -60,6 +60,9 @@ public:
     static constexpr const char* kBundleChannelMixer = "PCBundleChannelMixer";
     static constexpr const char* kBundleColorBalance = "PCBundleColorBalance";
     static constexpr const char* kBundleEffectsBlackAndWhite = "PCBundleEffectsBlackAndWhite";
+    // The plain black and white (colour response and film grain): known to
+    // archives, offered by no group.
+    static constexpr const char* kBundleBlackAndWhite = "PCBundleBlackAndWhite";
     static constexpr const char* kBundleBleachBypass = "PCBundleBleachBypass";
     static constexpr const char* kBundleBlur = "PCBundleBlur";
     static constexpr const char* kBundleGlow = "PCBundleGlow";

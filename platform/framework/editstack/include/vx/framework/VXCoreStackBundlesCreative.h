@@ -123,6 +123,38 @@ protected:
     CFRef<CFDictionaryRef> mToneSnapshot;
 };
 
+// The plain black and white: the colour response and the film grain, in
+// that order, both on; the grain adds nothing until a film is named (a new
+// bundle has none: "FilmGrainName" empty). Automatic ("AutoAdjust") sets the
+// colour responses from the photo at each render as the effects black and
+// white does. Switching it on, and loading settings with it on, records the
+// colour response's settings (autoSettings) so that a later change by hand
+// can be told apart; off drops them.
+class VXCoreStackBundleBlackAndWhite : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleBlackAndWhite();
+    VXCoreStackItem* colorResponseStackItem() const { return stackItemAtIndex(0); }
+    VXCoreStackItem* filmGrainStackItem() const { return stackItemAtIndex(1); }
+    bool autoAdjust() const override { return mAutoAdjust; }
+    void setAutoAdjust(bool on, bool apply = true) override;
+    // The recorded automatic settings (borrowed), null while manual.
+    CFDictionaryRef autoSettings() const { return mAutoSnapshot.get(); }
+
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+
+protected:
+    ~VXCoreStackBundleBlackAndWhite() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+    void takeSnapshot();
+    // A new or reset bundle has no film (the filter's default names one).
+    void noFilm();
+    bool mAutoAdjust = false;
+    CFRef<CFDictionaryRef> mAutoSnapshot;
+};
+
 // The blurs: Gaussian, motion, radial, surface and box, of which a new
 // bundle has the Gaussian on. The radial centre is a fraction of the
 // image's width and height, clamped to it.
