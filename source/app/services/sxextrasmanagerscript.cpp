@@ -21,6 +21,10 @@ bool SXExtrasManagerScript::open(int page) {
     return true;
 }
 
+void SXExtrasManagerScript::setRunsItsLoop(bool on) {
+    SXAssetMgrDlg::setRunsItsLoop(on);
+}
+
 bool SXExtrasManagerScript::isOpen() const {
     return SXAssetMgrDlg::current() && SXAssetMgrDlg::current()->isVisible();
 }

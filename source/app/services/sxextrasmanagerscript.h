@@ -17,6 +17,9 @@ public:
     // Opens the dialog once the current request has returned; it runs its
     // own loop (also on a headless run) until it is closed.
     Q_INVOKABLE bool open(int page);
+    // While on, the dialog opened by any caller (a pane's Import...) runs
+    // its own loop for the script to drive, as open() has it.
+    Q_INVOKABLE void setRunsItsLoop(bool on);
     Q_INVOKABLE bool isOpen() const;
     Q_INVOKABLE QStringList tabs() const;
     Q_INVOKABLE QString currentTab() const;

@@ -80,6 +80,15 @@ void shot(const QString& name) {
     EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/" + name + ".png") + ")"), "true");
 }
 
+// While it lives, the program run from the build tree finds its data
+// folder (the stock extras) first, as scripts/run has it.
+struct StockExtras {
+    const bool had = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+    const QByteArray old = qgetenv("XDG_DATA_DIRS");
+    StockExtras() { qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share"); }
+    ~StockExtras() { had ? void(qputenv("XDG_DATA_DIRS", old)) : void(qunsetenv("XDG_DATA_DIRS")); }
+};
+
 // A picture of one pane into SCALORA_SHOT_DIR.
 void panesShot(const QString& pane) {
     const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
@@ -3708,14 +3717,7 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
 // amount, the fog's placement through its amount and distance) is tried
 // with those set first.
 TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
-    // The program run from the build tree: its data folder (the stock
-    // extras) first, as scripts/run has it.
-    struct Restore {
-        const bool had = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
-        const QByteArray old = qgetenv("XDG_DATA_DIRS");
-        ~Restore() { had ? void(qputenv("XDG_DATA_DIRS", old)) : void(qunsetenv("XDG_DATA_DIRS")); }
-    } restore;
-    qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share");
+    const StockExtras stock;
     freshProfile();
     const QString photos = folderUnderTmp("edit-effect-sweep");
     copyPhotos(photos, 1);
@@ -3843,5 +3845,241 @@ TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
     }
     EXPECT_GT(tried, 100);
     EXPECT_TRUE(still.isEmpty()) << "controls that change nothing:\n  " << still.join("\n  ").toStdString();
+    quit(app);
+}
+
+// The finishing looks' own gestures as a new user makes them, each one
+// undo step in the Edit menu and the History panel: the vignette's centre
+// dragged on the photo (a drag ended by Escape puts the centre back), the
+// tone enhancer's Auto, a red-curve drag and a channel choice, vintage
+// looks hovered and "Teal" chosen, a weather quarter turn and a fog
+// placement, a texture category, the colorize colour picked on the photo
+// and in the colour dialog (a cancelled dialog leaves nothing), Import
+// through the Extras Manager (closed unchanged, then with a texture
+// imported into a new category, which the pane then lists), a sun flare
+// placed with the centre tool and warmed, and Sunshine's "Glow".
+TEST(EditModule, TheFinishingLooksGesturesAreOneStepEach) {
+    const StockExtras stock;
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-look-gestures");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+
+    auto add = [](const char* filter, const char* classID) {
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(filter)), "true");
+        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(classID), "true"))
+            << AppHost::logText().toStdString();
+    };
+    auto steps = [] { return ask("PCPlugin.undoCount()").toInt(); };
+    auto lastStep = [] { return ask("PCPanes.undoTexts().slice(-1)[0]"); };
+    auto state = [](const char* pane, const char* control) {
+        return ask(QString("PCPanes.controlState('%1', '%2')").arg(pane, control));
+    };
+    auto values = [](const char* bundle, const char* key) {
+        QList<double> out;
+        for (const QString& v : ask(QString("PCPanes.bundleValues('%1', '%2').join(',')").arg(bundle, key))
+                                    .split(',', Qt::SkipEmptyParts))
+            out << v.toDouble();
+        return out;
+    };
+    auto value = [](const char* bundle, const char* key) {
+        return ask(QString("PCPanes.bundleValue('%1', '%2')").arg(bundle, key)).toDouble();
+    };
+
+    // Vignette: Priority with a negative brightness offers Highlights; the
+    // centre dragged on the photo is one step.
+    ASSERT_NO_FATAL_FAILURE(add("Vignette", "PCBundleVignette"));
+    const char* vignette = "VXCoreStackPaneVignette";
+    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneVignette', 'typeComboBox', [3], true)"), "true");
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneVignette', 'brightnessSlider', [-20, -50])"), "true");
+    EXPECT_TRUE(state(vignette, "highlightsSlider").contains("enabled=1"))
+        << state(vignette, "highlightsSlider").toStdString();
+    int n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneVignette', 'centerButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.45, 0.45, 0.35, 0.4, 0.3, 0.35], true)"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Center Changed");
+    QList<double> centre = values("PCBundleVignette", "VignetteCenter");
+    ASSERT_EQ(centre.size(), 2);
+    EXPECT_NEAR(centre[0], 0.3, 1e-3);
+    EXPECT_NEAR(centre[1], 0.35, 1e-3);
+    EXPECT_TRUE(state(vignette, "centerButton").contains("checked=0"));
+    // Escape before the release: the centre from before, no step.
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneVignette', 'centerButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.8, 0.8, 0.85, 0.8], false)"), "true");
+    ASSERT_EQ(ask("PCPanes.endToolSession()"), "true");
+    EXPECT_EQ(values("PCBundleVignette", "VignetteCenter"), centre);
+    EXPECT_EQ(steps(), n + 1);
+
+    // Tone Enhancer: Auto, then exposure turns it off; a red-curve drag is
+    // one step at its release, the channel choice one of its own.
+    ASSERT_NO_FATAL_FAILURE(add("Tone Enhancer", "PCBundleToneEnhancer"));
+    const char* tone = "VXCoreStackPaneToneEnhancer";
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneToneEnhancer', 'autoButton')"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_TRUE(lastStep().startsWith("Auto Tone")) << lastStep().toStdString();
+    EXPECT_TRUE(state(tone, "autoButton").contains("text=Auto On"))
+        << state(tone, "autoButton").toStdString();
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneToneEnhancer', 'exposureSlider', [0.25, 0.5])"), "true");
+    EXPECT_EQ(steps(), n + 2);
+    EXPECT_TRUE(state(tone, "autoButton").contains("text=Auto Off"))
+        << state(tone, "autoButton").toStdString();
+    EXPECT_NEAR(value("PCBundleToneEnhancer", "ToneEnhancerExposure"), 0.5, 1e-3);
+    ASSERT_EQ(ask("PCPanes.dragCurve('VXCoreStackPaneToneEnhancer', 'curvesWidget', 1, "
+                  "[[0, 209, 100, 90, 209, 0], [0, 209, 100, 60, 209, 0]])"),
+              "true");
+    EXPECT_EQ(steps(), n + 3);
+    ASSERT_EQ(ask("PCPanes.chooseCurveChannel('VXCoreStackPaneToneEnhancer', 'curvesWidget', 2)"), "true");
+    EXPECT_EQ(steps(), n + 4);
+
+    // Vintage: looks hovered and the list closed unchosen leave no step;
+    // "Teal" is one.
+    ASSERT_NO_FATAL_FAILURE(add("Vintage", "PCBundleVintage"));
+    const QStringList looks =
+        ask("PCPanes.comboItems('VXCoreStackPaneVintage', 'colorComboBox').join('|')").split('|');
+    const int teal = looks.indexOf("Teal"), ocean = looks.indexOf("Ocean");
+    ASSERT_GE(teal, 0);
+    ASSERT_GE(ocean, 0);
+    n = steps();
+    const QString shownLook = state("VXCoreStackPaneVintage", "colorComboBox");
+    ASSERT_EQ(
+        ask(QString("PCPanes.comboHighlight('VXCoreStackPaneVintage', 'colorComboBox', [%1, %2], false)")
+                .arg(ocean)
+                .arg(teal)),
+        "true");
+    EXPECT_EQ(steps(), n);
+    EXPECT_EQ(state("VXCoreStackPaneVintage", "colorComboBox"), shownLook);
+    ASSERT_EQ(ask(QString("PCPanes.comboHighlight('VXCoreStackPaneVintage', 'colorComboBox', [%1, %2], true)")
+                      .arg(ocean)
+                      .arg(teal)),
+              "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Color Teal");
+
+    // Weather: "Eugene", a quarter turn, the fog placed from its list.
+    ASSERT_NO_FATAL_FAILURE(add("Weather", "PCBundleWeather"));
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneWeather', 'rainButton')"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    const double turned = value("PCBundleWeather", "WeatherRotation");
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneWeather', 'rotateClockwiseButton')"), "true");
+    EXPECT_EQ(steps(), n + 2);
+    EXPECT_EQ(int(value("PCBundleWeather", "WeatherRotation")), (int(turned) + 1) % 4);
+    const int slow = ask("PCPanes.comboItems('VXCoreStackPaneWeather', 'positionComboBox').join('|')")
+                         .split('|')
+                         .indexOf("Left Half Slow");
+    ASSERT_GE(slow, 0);
+    ASSERT_EQ(ask(QString("PCPanes.comboHighlight('VXCoreStackPaneWeather', 'positionComboBox', [%1], true)")
+                      .arg(slow)),
+              "true");
+    EXPECT_EQ(steps(), n + 3);
+    EXPECT_TRUE(state("VXCoreStackPaneWeather", "positionComboBox").contains("text=Left Half Slow"));
+
+    // Textures: another category; the colorize colour from the photo, then
+    // from the colour dialog (cancelled, then accepted).
+    ASSERT_NO_FATAL_FAILURE(add("Textures", "PCBundleTextures"));
+    const char* textures = "VXCoreStackPaneTextures";
+    const QStringList categories =
+        ask("PCPanes.comboItems('VXCoreStackPaneTextures', 'categoryComboBox').join('|')").split('|');
+    ASSERT_GE(categories.size(), 2) << categories.join(',').toStdString();
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneTextures', 'categoryComboBox', [1], true)"),
+              "true");
+    EXPECT_EQ(steps(), n + 1);
+    const QString category = ask("PCPanes.controlState('VXCoreStackPaneTextures', 'categoryComboBox')");
+    EXPECT_TRUE(category.contains("text=" + categories[1])) << category.toStdString();
+    EXPECT_TRUE(state(textures, "colorDropper").contains("enabled=0"));
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneTextures', 'cbColorize')"), "true");
+    EXPECT_TRUE(state(textures, "colorDropper").contains("enabled=1"));
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneTextures', 'colorDropper')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickColors(['#c83232', '#3264c8'], true)"), "true");
+    EXPECT_EQ(steps(), n + 3);
+    QList<double> colour = values("PCBundleTextures", "TexturizerColorizeColor");
+    ASSERT_EQ(colour.size(), 3);
+    EXPECT_GT(colour[2], colour[0]); // the blue picked last
+    EXPECT_TRUE(state(textures, "colorDropper").contains("checked=0"));
+    ASSERT_EQ(
+        ask("PCPanes.pickerColors('VXCoreStackPaneTextures', 'colorButton', ['#ff0000', '#00ff00'], false)"),
+        "true");
+    EXPECT_EQ(steps(), n + 3);
+    EXPECT_EQ(values("PCBundleTextures", "TexturizerColorizeColor"), colour);
+    ASSERT_EQ(
+        ask("PCPanes.pickerColors('VXCoreStackPaneTextures', 'colorButton', ['#ff0000', '#ffaa00'], true)"),
+        "true");
+    EXPECT_EQ(steps(), n + 4);
+    colour = values("PCBundleTextures", "TexturizerColorizeColor");
+    ASSERT_EQ(colour.size(), 3);
+    EXPECT_GT(colour[0], colour[2]);
+
+    // Import: the Extras Manager opens on Textures; closed unchanged, only
+    // Import unchecks.
+    n = steps();
+    ask("ExtrasManager.setRunsItsLoop(true)");
+    ASSERT_EQ(ask("PCPanes.clickLater('VXCoreStackPaneTextures', 'btnImport')"), "true");
+    ASSERT_TRUE(waitFor("ExtrasManager.isOpen()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("ExtrasManager.currentTab()"), "Textures");
+    ask("ExtrasManager.close()");
+    ASSERT_TRUE(waitFor("ExtrasManager.isOpen()", "false"));
+    EXPECT_TRUE(waitFor(
+        "PCPanes.controlState('VXCoreStackPaneTextures', 'btnImport').indexOf('checked=0') >= 0", "true"));
+    EXPECT_EQ(steps(), n);
+    // A texture imported into a new category of the user's: the pane lists
+    // it, and the texture shown stays without a step.
+    const QString inbox = folderUnderTmp("edit-look-gestures-import");
+    QImage weave(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            weave.setPixelColor(x, y, (x / 4 + y / 4) % 2 ? QColor(220, 210, 180) : QColor(60, 50, 40));
+    ASSERT_TRUE(weave.save(inbox + "/Weave.png"));
+    const QString shownTexture = state(textures, "textureComboBox");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(inbox + "/Weave.png") + "])");
+    ask("SXMainWindow.files.answerValueDialogs(['Add Category...', 'Woven'])");
+    ask("SXMainWindow.files.answerDialogs(['Close'])");
+    ASSERT_EQ(ask("PCPanes.clickLater('VXCoreStackPaneTextures', 'btnImport')"), "true");
+    ASSERT_TRUE(waitFor("ExtrasManager.isOpen()", "true")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("ExtrasManager.items().join(',')", "Weave")) << AppHost::logText().toStdString();
+    ask("ExtrasManager.close()");
+    ASSERT_TRUE(waitFor("ExtrasManager.isOpen()", "false"));
+    EXPECT_TRUE(waitFor(
+        "PCPanes.comboItems('VXCoreStackPaneTextures', 'categoryComboBox').indexOf('Woven') >= 0", "true"))
+        << ask("PCPanes.comboItems('VXCoreStackPaneTextures', 'categoryComboBox').join(',')").toStdString();
+    EXPECT_TRUE(state(textures, "btnImport").contains("checked=0"));
+    EXPECT_EQ(state(textures, "textureComboBox"), shownTexture);
+    EXPECT_EQ(steps(), n);
+    ask("ExtrasManager.setRunsItsLoop(false)");
+
+    // Sun Flare: placed with the centre tool, then warmed.
+    ASSERT_NO_FATAL_FAILURE(add("Sun Flare", "PCBundleSunFlare"));
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneSunFlare', 'centerButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.45, 0.5, 0.35, 0.6], true)"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Center Changed");
+    centre = values("PCBundleSunFlare", "TexturizerCenter");
+    ASSERT_EQ(centre.size(), 2);
+    EXPECT_NEAR(centre[0], 0.35, 1e-3);
+    EXPECT_NEAR(centre[1], 0.6, 1e-3);
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneSunFlare', 'amountSlider', [40, 60])"), "true");
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneSunFlare', 'warmthSlider', [30, 50])"), "true");
+    EXPECT_EQ(steps(), n + 3);
+    EXPECT_GT(value("PCBundleSunFlare", "SunshineWarmth"), 0);
+
+    // Sunshine's "Glow": one step, the button not left pressed.
+    ASSERT_NO_FATAL_FAILURE(add("Sunshine", "PCBundleSunshine"));
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneSunshine', 'glowButton')"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_TRUE(state("VXCoreStackPaneSunshine", "glowButton").contains("checked=0"));
+
+    // The History panel lists the same steps as the undo stack.
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().slice(1).join('|')"),
+              ask("PCPanes.undoTexts().join('|')"));
+    shot("edit-module-finishing-gestures");
     quit(app);
 }

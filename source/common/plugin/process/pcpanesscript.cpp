@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -24,7 +25,9 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolCurvesWidget.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpane.h"
 
 PCPanesScript::PCPanesScript(PCPlugin* plugin, QObject* parent) : QObject(parent), mPlugin(plugin) {}
@@ -196,6 +199,87 @@ bool PCPanesScript::endToolSession() {
     return true;
 }
 
+bool PCPanesScript::pickColors(const QStringList& colors, bool release) {
+    QObject* hub = mPlugin && mPlugin->controller() ? mPlugin->controller()->emitter() : nullptr;
+    auto* emitter = qobject_cast<PCEmitter*>(hub);
+    if (!emitter || colors.isEmpty()) return false;
+    QList<QColor> picked;
+    for (const QString& name : colors) {
+        const QColor c(name);
+        if (!c.isValid()) return false;
+        picked << c;
+    }
+    for (int i = 0; i < picked.size(); ++i)
+        if (i + 1 < picked.size() || !release) emit emitter->dropperColorChanging(picked[i]);
+    if (release) emit emitter->dropperColorChanged(picked.last());
+    return true;
+}
+
+bool PCPanesScript::pickerColors(const QString& pane, const QString& control, const QStringList& colors,
+                                 bool accept) {
+    auto* swatch = qobject_cast<TessolColorPickerButton*>(findControl(pane, control));
+    if (!swatch || !swatch->isEnabled() || colors.isEmpty()) return false;
+    QList<QColor> picked;
+    for (const QString& name : colors) {
+        const QColor c(name);
+        if (!c.isValid()) return false;
+        picked << c;
+    }
+    const QColor before = swatch->color();
+    for (const QColor& c : picked) {
+        swatch->setColor(c);
+        emit swatch->colorChanging(c);
+    }
+    if (accept) {
+        if (picked.last() != before) emit swatch->colorChanged(picked.last());
+        return true;
+    }
+    if (swatch->color() != before) {
+        swatch->setColor(before);
+        emit swatch->colorChanging(before);
+    }
+    emit swatch->colorPickerCanceled();
+    return true;
+}
+
+bool PCPanesScript::dragCurve(const QString& pane, const QString& control, int channel,
+                              const QVariantList& steps) {
+    auto* editor = qobject_cast<TessolCurvesWidget*>(findControl(pane, control));
+    if (!editor || steps.isEmpty() || channel < kVXBezierCurveComposite || channel > kVXBezierCurveBlue)
+        return false;
+    const auto type = VXBezierCurveType(channel);
+    VXBezierCurve* curve = editor->curve(type);
+    if (!curve) return false;
+    for (const QVariant& step : steps) {
+        const QVariantList xy = step.toList();
+        if (xy.size() < 4 || xy.size() % 2) return false;
+        std::vector<VXBezierCurve::Point> points;
+        for (int i = 0; i + 1 < xy.size(); i += 2)
+            points.push_back({xy[i].toFloat(), xy[i + 1].toFloat()});
+        curve->setControlPoints(points);
+        editor->update();
+        emit editor->curveChanging(type, curve);
+    }
+    emit editor->curveChanged(type, curve);
+    return true;
+}
+
+bool PCPanesScript::chooseCurveChannel(const QString& pane, const QString& control, int channel) {
+    auto* editor = qobject_cast<TessolCurvesWidget*>(findControl(pane, control));
+    TessolComboBox* list = editor ? editor->channelComboBox() : nullptr;
+    if (!list || channel < 0 || channel >= list->count()) return false;
+    list->setCurrentIndex(channel);
+    emit list->activated(channel);
+    return true;
+}
+
+bool PCPanesScript::clickLater(const QString& pane, const QString& control) {
+    auto* button = qobject_cast<QAbstractButton*>(findControl(pane, control));
+    if (!button || !button->isEnabled()) return false;
+    QTimer::singleShot(0, button, [button] { button->click(); });
+    return true;
+}
+
 bool PCPanesScript::activateDevelopSlider(const QString& name) {
     QObject* hub = mPlugin && mPlugin->controller() ? mPlugin->controller()->emitter() : nullptr;
     if (!hub) return false;
@@ -268,6 +352,14 @@ QStringList PCPanesScript::checkBoxes(const QString& pane) const {
     if (!p) return out;
     for (auto* box : p->findChildren<QCheckBox*>())
         if (!box->objectName().isEmpty() && box->isVisibleTo(p) && box->isEnabled()) out << box->objectName();
+    return out;
+}
+
+QStringList PCPanesScript::comboItems(const QString& pane, const QString& control) const {
+    QStringList out;
+    if (auto* combo = qobject_cast<QComboBox*>(findControl(pane, control)))
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
     return out;
 }
 

@@ -49,6 +49,24 @@ public:
     Q_INVOKABLE bool pickPoints(const QVariantList& xy, bool release);
     // The tool controller ends the one-shot session (Escape, another tool).
     Q_INVOKABLE bool endToolSession();
+    // A dropper session: colours under the pointer ("#rrggbb") as moves,
+    // then the pick at the last one unless `release` is false.
+    Q_INVOKABLE bool pickColors(const QStringList& colors, bool release);
+    // The colour dialog of a pane's swatch: its colour moved through the
+    // colours ("#rrggbb"), then accepted at the last one or cancelled (the
+    // swatch's colour from before comes back first, as the dialog does).
+    Q_INVOKABLE bool pickerColors(const QString& pane, const QString& control, const QStringList& colors,
+                                  bool accept);
+    // A drag on a pane's curves editor: each step's points of the channel's
+    // curve (0 composite, 1 red, 2 green, 3 blue; x, y pairs on the 210-unit
+    // grid, y down), then the release at the last step.
+    Q_INVOKABLE bool dragCurve(const QString& pane, const QString& control, int channel,
+                               const QVariantList& steps);
+    // A channel chosen from the curves editor's list.
+    Q_INVOKABLE bool chooseCurveChannel(const QString& pane, const QString& control, int channel);
+    // A click made once the current request has returned, for a button that
+    // runs a dialog in a loop of its own (a pane's Import...).
+    Q_INVOKABLE bool clickLater(const QString& pane, const QString& control);
     // The develop-slider shortcut of a name ("Exposure", "Tint" ...).
     Q_INVOKABLE bool activateDevelopSlider(const QString& name);
     // A control's state: "value=... enabled=0|1 visible=0|1 checked=0|1
@@ -74,6 +92,8 @@ public:
     // the pane shows enabled.
     Q_INVOKABLE QStringList combos(const QString& pane) const;
     Q_INVOKABLE QStringList checkBoxes(const QString& pane) const;
+    // The entries' texts of a pane's list, in order.
+    Q_INVOKABLE QStringList comboItems(const QString& pane, const QString& control) const;
     // The tab's scroll area scrolled so the pane's control shows.
     Q_INVOKABLE bool showControl(const QString& pane, const QString& control);
 

@@ -207,6 +207,19 @@ public:
     int disconnectAssetsChanged(QObject* receiver, const char* slot);
     int connectAssetsDlgClosed(QObject* receiver, const char* slot);
     int disconnectAssetsDlgClosed(QObject* receiver, const char* slot);
+    // The same under the listener names the panes use.
+    int addAssetsChangedListener(QObject* receiver, const char* slot) {
+        return connectAssetsChanged(receiver, slot);
+    }
+    int removeAssetsChangedListener(QObject* receiver, const char* slot) {
+        return disconnectAssetsChanged(receiver, slot);
+    }
+    int addAssetsDlgClosedListener(QObject* receiver, const char* slot) {
+        return connectAssetsDlgClosed(receiver, slot);
+    }
+    int removeAssetsDlgClosedListener(QObject* receiver, const char* slot) {
+        return disconnectAssetsDlgClosed(receiver, slot);
+    }
 
     // The extras folder of the product (false) or of the user (true); empty
     // when there is none.

@@ -65,8 +65,8 @@ VXCoreStackItem* VXEffectsPaneAssets::item() const {
 void VXEffectsPaneAssets::disconnectManager() {
     auto* manager = qobject_cast<KMFAssetMgr*>(mManager);
     if (!manager) return;
-    manager->disconnectAssetsChanged(this, SLOT(assetsChanged()));
-    manager->disconnectAssetsDlgClosed(this, SLOT(assetsDlgClosed()));
+    manager->removeAssetsChangedListener(this, SLOT(assetsChanged()));
+    manager->removeAssetsDlgClosedListener(this, SLOT(assetsDlgClosed()));
     mManager = nullptr;
 }
 
@@ -74,8 +74,8 @@ void VXEffectsPaneAssets::setUp() {
     KMFAssetMgr* manager = managerOf(mPane);
     if (manager && manager != mManager) {
         disconnectManager();
-        manager->connectAssetsChanged(this, SLOT(assetsChanged()));
-        manager->connectAssetsDlgClosed(this, SLOT(assetsDlgClosed()));
+        manager->addAssetsChangedListener(this, SLOT(assetsChanged()));
+        manager->addAssetsDlgClosedListener(this, SLOT(assetsDlgClosed()));
         mManager = manager;
     }
     if (!manager || !mCategories) return;

@@ -743,7 +743,11 @@ TEST(TexturesPaneExtras, ChangedExtrasWithoutAManagerChangeNothing) {
         PaneRef pane{new VXCoreStackPaneTextures()};
         pane->setup(stack.info(bundle, withHost ? &bare : nullptr));
         auto* textures = static_cast<VXCoreStackPaneTextures*>(pane.get());
-        textures->textureAssetsChanged();
+        {
+            LogCapture log; // the missing manager told once, nothing read
+            textures->textureAssetsChanged();
+            EXPECT_EQ(1, log.count("1026")) << log.entries().size();
+        }
         textures->textureAssetsDlgClosed();
         EXPECT_EQ(0, stack.undo.count());
         EXPECT_EQ(QStringLiteral("Paper"), item->paramString("TexturizerCategoryName"));

@@ -73,6 +73,9 @@ protected:
                     VXQtPath(QStringLiteral("/x/Grunge/Grunge 01.jpg")), false);
         c->addAsset(QStringLiteral("Canvas"), QStringLiteral("Canvas 02"),
                     VXQtPath(QStringLiteral("/u/Canvas/Canvas 02.jpg")), true);
+        // The user's own copy of a stock texture, under the same name.
+        c->addAsset(QStringLiteral("Mine"), QStringLiteral("Paper Grey"),
+                    VXQtPath(QStringLiteral("/u/Mine/Paper Grey.jpg")), true);
     }
 };
 
@@ -201,6 +204,30 @@ TEST(TexturesPane, ListsTheExtrasAndACategoryChoiceTakesItsFirstTextureInOneEntr
     EXPECT_EQ(QStringLiteral("Paper Grey.jpg"), item->paramString("TexturizerTextureName"));
     EXPECT_FALSE(item->paramBool("TexturizerUserTexture"));
     EXPECT_EQ(QStringLiteral("Paper Grey"), f.textureComboBox->currentText());
+
+    // A category that lists the shown texture's name keeps the texture but
+    // takes the category and its user flag in one entry, so the bundle
+    // renders what the lists show; one without it takes its first.
+    struct Case {
+        const char* category;
+        const char* texture;
+        bool user;
+    };
+    const Case cases[] = {{"Mine", "Paper Grey.jpg", true},
+                          {"Paper", "Paper Grey.jpg", false},
+                          {"Grunge", "Grunge 01.jpg", false}};
+    int entries = stack.undo.index();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        const int at = f.categoryComboBox->findData(QString::fromLatin1(c.category));
+        ASSERT_GE(at, 0);
+        f.categoryComboBox->setCurrentIndex(at);
+        ASSERT_EQ(++entries, stack.undo.index());
+        EXPECT_EQ(QString::fromLatin1(c.category), item->paramString("TexturizerCategoryName"));
+        EXPECT_EQ(QString::fromLatin1(c.texture), item->paramString("TexturizerTextureName"));
+        EXPECT_EQ(c.user, item->paramBool("TexturizerUserTexture"));
+        EXPECT_EQ(QString::fromLatin1(c.texture).chopped(4), f.textureComboBox->currentText());
+    }
 }
 
 TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesStillShow) {
@@ -310,4 +337,46 @@ TEST(TexturesPane, HueFillsLabelShowsTheDefaultWhileHeldAndResetsOnADoubleClick)
     f.hueColorSlider->setValueAndBlockSignals(200);
     emit f.hueColorSlider->valueChanged(200);
     EXPECT_TRUE(same(vec(QColor(128, 128, 128)), item->paramVXVec3F("TexturizerColorizeColor")));
+}
+
+// The colour picker's dialog: its live colours preview without an entry,
+// its final colour is one entry, and a cancel after live colours puts the
+// colour from before back and pushes nothing.
+TEST(TexturesPane, TheColorizePickerPreviewsLiveCommitsOnceAndACancelRestores) {
+    EffectsStack stack;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterTexturizer"));
+    ASSERT_NE(nullptr, item);
+    item->setParamBool("TexturizerTextureColorize", true);
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle)));
+    const auto& f = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
+    const VXVec3F before = item->paramVXVec3F("TexturizerColorizeColor");
+
+    emit f.colorButton->colorChanging(QColor(200, 40, 40));
+    EXPECT_TRUE(same(vec(QColor(200, 40, 40)), item->paramVXVec3F("TexturizerColorizeColor")));
+    emit f.colorButton->colorChanging(QColor(40, 200, 40));
+    EXPECT_EQ(0, stack.undo.count());
+    emit f.colorButton->colorChanged(QColor(40, 40, 200));
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_TRUE(same(vec(QColor(40, 40, 200)), item->paramVXVec3F("TexturizerColorizeColor")));
+    stack.undo.undo();
+    EXPECT_TRUE(same(before, item->paramVXVec3F("TexturizerColorizeColor")));
+    stack.undo.redo();
+
+    emit f.colorButton->colorChanging(QColor(250, 250, 0));
+    emit f.colorButton->colorChanging(QColor(250, 120, 0));
+    // As the swatch cancels: its colour from before the dialog, then the cancel.
+    emit f.colorButton->colorChanging(QColor(40, 40, 200));
+    emit f.colorButton->colorPickerCanceled();
+    EXPECT_TRUE(same(vec(QColor(40, 40, 200)), item->paramVXVec3F("TexturizerColorizeColor")));
+    EXPECT_EQ(QColor(40, 40, 200), f.colorButton->color());
+    EXPECT_EQ(1, stack.undo.count());
+    EXPECT_EQ(1, stack.undo.index());
+
+    // Colorize off rests the whole colour section.
+    f.cbColorize->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.colorButton, f.colorDropper, f.hueColorSlider,
+                                                      f.amountColorSlider})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 }
