@@ -226,7 +226,9 @@ int main(int argc, char** argv) {
          }},
     };
     std::printf("%-20s %12s %12s %12s %12s\n", "effect (ms)", "full 1", "full all", "0.25 1", "0.25 all");
-    for (const auto& [name, effect] : effects) {
+    for (const auto& entry : effects) {
+        const std::string& name = entry.first;
+        const Effect& effect = entry.second;
         double t[4];
         int k = 0;
         for (bool small : {false, true})

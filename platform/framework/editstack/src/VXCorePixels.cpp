@@ -111,7 +111,7 @@ VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef ou
     // right edges, which are the image's. Bands run on the effects' workers.
     VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
     options.tileWidth = 0;
-    options.tileHeight = kVXBandRows;
+    if (options.tileHeight <= 0) options.tileHeight = kVXBandRows;
     return VXEffectsRenderTiles(b, b, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
         VXCorePixels px, second, band;
         VXResult err = vxReadPixels(input, area, &px);

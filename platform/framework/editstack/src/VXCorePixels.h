@@ -52,13 +52,13 @@ inline uint16_t vxClamp16(double v) {
 // Renders `output` band by band so a full-size image never needs more than a
 // band of working memory per worker (bands run on the effects' render
 // workers, each band on one thread, so a kernel must only read what it
-// captures): for each band of at most kVXBandRows rows of the
-// output's bounds, `px` gets those rows of `input` plus up to `margin` rows
-// above and below (fewer at the image's edges), `second` the same rows of
-// `secondImage` (empty when null), and `top` is the image row of px's first
-// row. The kernel works on px in place; only the band's own rows are
-// written. With a margin that covers the kernel's reach the result equals a
-// whole-image pass.
+// captures): for each band of the output's bounds (as many rows as the
+// effects' default tile height, kVXBandRows when that is not set), `px`
+// gets those rows of `input` plus up to `margin` rows above and below (fewer
+// at the image's edges), `second` the same rows of `secondImage` (empty when
+// null), and `top` is the image row of px's first row. The kernel works on
+// px in place; only the band's own rows are written. With a margin that
+// covers the kernel's reach the result equals a whole-image pass.
 inline constexpr int32_t kVXBandRows = 256;
 using VXBandKernel = std::function<void(VXCorePixels& px, const VXCorePixels& second, int32_t top)>;
 VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef output, int32_t margin,
