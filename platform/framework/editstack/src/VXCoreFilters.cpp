@@ -1,6 +1,8 @@
 // The framework's own filters: geometry (rotation, crop), transparency, the
 // three sharpening methods with colour protection, and film grain. All work
-// on 16-bit interleaved buffers (VXCorePixels) on the calling thread.
+// on 16-bit interleaved buffers (VXCorePixels); the sharpening and the
+// protection run in bands on the effects' render workers, their box blurs
+// made row by row with integer sums.
 
 #include <algorithm>
 #include <cmath>
@@ -44,19 +46,49 @@ bool isQuarterMultiple(double degrees, int32_t* direction) {
     return true;
 }
 
-// Adds `detail` (signed, per sample) weighted by `gain` to the colour planes.
-void addDetail(VXCorePixels* px, const VXCorePixels& blurred, double gain, double threshold) {
-    const int32_t p = px->planes, cp = px->colorPlanes();
-    const size_t n = size_t(px->width) * size_t(px->height);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t* s = px->samples.data() + i * p;
-        const uint16_t* b = blurred.samples.data() + i * p;
-        for (int32_t c = 0; c < cp; ++c) {
-            const double d = double(s[c]) - double(b[c]);
-            if (std::fabs(d) <= threshold) continue;
-            s[c] = vxClamp16(double(s[c]) + d * gain);
+// vxClamp16 of a number (never NaN here) in a form loops can run on vector
+// lanes: the same sample for every value.
+inline uint16_t round16(double v) {
+    return uint16_t(std::min(std::max(v, 0.0), 65535.0) + 0.5);
+}
+
+// Adds `detail` (signed, per sample) weighted by `gain` to the colour planes
+// of `count` samples of `planes` interleaved planes; differences up to
+// `threshold` stay as they are.
+void addDetail(uint16_t* s, const uint16_t* b, size_t count, int32_t planes, int32_t colorPlanes, double gain,
+               double threshold) {
+    if (planes == colorPlanes) {
+        for (size_t i = 0; i < count; ++i) {
+            const double d = double(int32_t(s[i]) - int32_t(b[i]));
+            const uint16_t sharpened = round16(double(s[i]) + d * gain);
+            s[i] = std::fabs(d) <= threshold ? s[i] : sharpened;
         }
+        return;
     }
+    for (size_t i = 0; i < count; ++i) {
+        if (int32_t(i % size_t(planes)) >= colorPlanes) continue;
+        const double d = double(s[i]) - double(b[i]);
+        if (std::fabs(d) <= threshold) continue;
+        s[i] = vxClamp16(double(s[i]) + d * gain);
+    }
+}
+
+// Blurs every row of the band with `blurs` (made over the band's rows, or
+// chained) and hands `apply` each row of the band with the rows the blurs
+// made for it, top to bottom; a row may be written as it is handed.
+template <typename Apply>
+void forEachRowWithBlurs(VXCorePixels& px, std::initializer_list<VXBoxBlurRows*> blurs, Apply&& apply) {
+    for (int32_t y = 0; y < px.height; ++y) {
+        const uint16_t* made[2] = {nullptr, nullptr};
+        size_t k = 0;
+        for (VXBoxBlurRows* blur : blurs)
+            made[k++] = blur->next();
+        apply(px.row(y), made[0], made[1]);
+    }
+}
+
+VXBoxBlurRows::Source bandRows(VXCorePixels& px) {
+    return [&px](int32_t y) { return px.row(y); };
 }
 
 int32_t scaledRadius(double radius, float scale) {
@@ -256,13 +288,26 @@ VXResult VXCoreFilterUnsharpMask::render(VXImageRef output, const VXRectF&) {
     const double gain = paramFloat("UnsharpMaskStrength", 100) / 100.0;
     const double threshold = paramFloat("UnsharpMaskThreshold", 0) * 257.0;
     // Two box passes approximate the Gaussian an unsharp mask is made with;
-    // together they reach 2r rows.
+    // together they reach 2r rows. The second blurs the first's rows as they
+    // are made, and each row is sharpened once both have passed it.
     return vxRenderInBands(inputVXImage(0), nullptr, output, 2 * r,
                            [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
-                               VXCorePixels once, blurred;
-                               vxBoxBlur(px, r, &once);
-                               vxBoxBlur(once, r, &blurred);
-                               addDetail(&px, blurred, gain, threshold);
+                               const size_t rowSamples = size_t(px.width) * size_t(px.planes);
+                               const int32_t cp = px.colorPlanes();
+                               if (r > kVXBoxRowsMaxRadius) {
+                                   VXCorePixels once, blurred;
+                                   vxBoxBlur(px, r, &once);
+                                   vxBoxBlur(once, r, &blurred);
+                                   addDetail(px.samples.data(), blurred.samples.data(), px.samples.size(),
+                                             px.planes, cp, gain, threshold);
+                                   return;
+                               }
+                               VXBoxBlurRows once(px.width, px.height, px.planes, cp, r, bandRows(px));
+                               VXBoxBlurRows twice(px.width, px.height, px.planes, cp, r,
+                                                   [&once](int32_t) { return once.next(); });
+                               forEachRowWithBlurs(px, {&twice}, [&](uint16_t* row, const uint16_t* b, auto) {
+                                   addDetail(row, b, rowSamples, px.planes, cp, gain, threshold);
+                               });
                            });
 }
 
@@ -273,9 +318,19 @@ VXResult VXCoreFilterSharpenHighPass::render(VXImageRef output, const VXRectF&) 
     const double gain = 2.0 * paramFloat("SharpenHighPassAmount", 0.25f);
     return vxRenderInBands(inputVXImage(0), nullptr, output, r,
                            [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
-                               VXCorePixels blurred;
-                               vxBoxBlur(px, r, &blurred);
-                               addDetail(&px, blurred, gain, 0);
+                               const size_t rowSamples = size_t(px.width) * size_t(px.planes);
+                               const int32_t cp = px.colorPlanes();
+                               if (r > kVXBoxRowsMaxRadius) {
+                                   VXCorePixels blurred;
+                                   vxBoxBlur(px, r, &blurred);
+                                   addDetail(px.samples.data(), blurred.samples.data(), px.samples.size(),
+                                             px.planes, cp, gain, 0);
+                                   return;
+                               }
+                               VXBoxBlurRows blur(px.width, px.height, px.planes, cp, r, bandRows(px));
+                               forEachRowWithBlurs(px, {&blur}, [&](uint16_t* row, const uint16_t* b, auto) {
+                                   addDetail(row, b, rowSamples, px.planes, cp, gain, 0);
+                               });
                            });
 }
 
@@ -287,25 +342,35 @@ VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF
     const double amount = 2.0 * paramFloat("SharpenProgressiveAmount", 0.25f);
     const double detail = paramFloat("SharpenProgressiveDetail", 1.0f);
     const double smoothing = paramFloat("SharpenProgressiveSmoothing", 0) * 257.0;
+    // Detail of one sample against its fine and coarse blurs.
+    const auto sharpen = [&](uint16_t s, uint16_t f, uint16_t g) {
+        const double dFine = double(s) - f, dCoarse = double(s) - g;
+        double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
+        // Flat areas (little coarse detail) are left smooth.
+        if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
+        return vxClamp16(double(s) + d * amount);
+    };
     return vxRenderInBands(
         inputVXImage(0), nullptr, output, coarseR, [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
-            VXCorePixels fine, coarse;
-            vxBoxBlur(px, fineR, &fine);
-            vxBoxBlur(px, coarseR, &coarse);
             const int32_t p = px.planes, cp = px.colorPlanes();
-            const size_t n = size_t(px.width) * size_t(px.height);
-            for (size_t i = 0; i < n; ++i) {
-                uint16_t* s = px.samples.data() + i * p;
-                const uint16_t* f = fine.samples.data() + i * p;
-                const uint16_t* g = coarse.samples.data() + i * p;
-                for (int32_t c = 0; c < cp; ++c) {
-                    const double dFine = double(s[c]) - f[c], dCoarse = double(s[c]) - g[c];
-                    double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
-                    // Flat areas (little coarse detail) are left smooth.
-                    if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
-                    s[c] = vxClamp16(double(s[c]) + d * amount);
-                }
+            if (coarseR > kVXBoxRowsMaxRadius) {
+                VXCorePixels fine, coarse;
+                vxBoxBlur(px, fineR, &fine);
+                vxBoxBlur(px, coarseR, &coarse);
+                for (size_t i = 0; i < px.samples.size(); ++i)
+                    if (int32_t(i % size_t(p)) < cp)
+                        px.samples[i] = sharpen(px.samples[i], fine.samples[i], coarse.samples[i]);
+                return;
             }
+            VXBoxBlurRows fine(px.width, px.height, p, cp, fineR, bandRows(px));
+            VXBoxBlurRows coarse(px.width, px.height, p, cp, coarseR, bandRows(px));
+            forEachRowWithBlurs(px, {&fine, &coarse}, [&](uint16_t* s, const uint16_t* f, const uint16_t* g) {
+                for (int32_t x = 0; x < px.width; ++x)
+                    for (int32_t c = 0; c < cp; ++c) {
+                        const size_t i = size_t(x) * size_t(p) + size_t(c);
+                        s[i] = sharpen(s[i], f[i], g[i]);
+                    }
+            });
         });
 }
 

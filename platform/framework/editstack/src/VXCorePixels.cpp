@@ -58,13 +58,15 @@ VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* ou
                                     kVXImageInterleaved, outImage);
 }
 
-void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
+namespace {
+
+// The box blur with sums of whole samples in doubles, for windows whose sums
+// could leave 32 bits.
+void boxBlurWide(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
     *out = in;
-    if (r <= 0 || in.width == 0 || in.height == 0) return;
     const int32_t w = in.width, h = in.height, p = in.planes, cp = in.colorPlanes();
     const double norm = 1.0 / double(2 * r + 1);
     VXCorePixels tmp = in;
-    // Horizontal pass: a running sum over clamped neighbours.
     for (int32_t y = 0; y < h; ++y) {
         const uint16_t* src = in.row(y);
         uint16_t* dst = tmp.row(y);
@@ -79,9 +81,6 @@ void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
             }
         }
     }
-    // Vertical pass: running sums for a whole row of columns at once, so
-    // the rows are read in order (a column-by-column walk would stride
-    // through memory).
     const size_t rowSamples = size_t(w) * size_t(p);
     std::vector<double> sums(rowSamples, 0.0);
     for (int32_t k = -r; k <= r; ++k) {
@@ -103,6 +102,127 @@ void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
     }
 }
 
+// The mean of a window's sum: what vxClamp16(sum * norm) gives for a sum of
+// at most 65535 times the window (never below 0 nor above 65535.5).
+inline uint16_t boxMean(int32_t sum, double norm) {
+    return uint16_t(double(sum) * norm + 0.5);
+}
+
+// One row's horizontal pass over P interleaved planes, the first CP of them
+// colour: running sums of the clamped neighbours.
+template <int32_t P, int32_t CP>
+void boxRow(const uint16_t* src, int32_t w, int32_t r, double norm, uint16_t* dst) {
+    int32_t sum[CP];
+    for (int32_t c = 0; c < CP; ++c) {
+        sum[c] = 0;
+        for (int32_t k = -r; k <= r; ++k)
+            sum[c] += src[size_t(std::clamp(k, 0, w - 1)) * P + c];
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        const uint16_t* add = src + size_t(std::min(x + r + 1, w - 1)) * P;
+        const uint16_t* sub = src + size_t(std::max(x - r, 0)) * P;
+        uint16_t* d = dst + size_t(x) * P;
+        for (int32_t c = 0; c < CP; ++c) {
+            d[c] = boxMean(sum[c], norm);
+            sum[c] += int32_t(add[c]) - int32_t(sub[c]);
+        }
+        for (int32_t c = CP; c < P; ++c)
+            d[c] = src[size_t(x) * P + c];
+    }
+}
+
+void boxRowAny(const uint16_t* src, int32_t w, int32_t p, int32_t cp, int32_t r, double norm, uint16_t* dst) {
+    if (p == 3 && cp == 3) return boxRow<3, 3>(src, w, r, norm, dst);
+    if (p == 4 && cp == 3) return boxRow<4, 3>(src, w, r, norm, dst);
+    if (p == 4 && cp == 4) return boxRow<4, 4>(src, w, r, norm, dst);
+    if (p == 1 && cp == 1) return boxRow<1, 1>(src, w, r, norm, dst);
+    if (p == 2 && cp == 1) return boxRow<2, 1>(src, w, r, norm, dst);
+    for (int32_t c = 0; c < p; ++c) {
+        if (c >= cp) {
+            for (int32_t x = 0; x < w; ++x)
+                dst[size_t(x) * p + c] = src[size_t(x) * p + c];
+            continue;
+        }
+        int32_t sum = 0;
+        for (int32_t k = -r; k <= r; ++k)
+            sum += src[size_t(std::clamp(k, 0, w - 1)) * p + c];
+        for (int32_t x = 0; x < w; ++x) {
+            dst[size_t(x) * p + c] = boxMean(sum, norm);
+            sum += int32_t(src[size_t(std::min(x + r + 1, w - 1)) * p + c]) -
+                   int32_t(src[size_t(std::max(x - r, 0)) * p + c]);
+        }
+    }
+}
+
+} // namespace
+
+VXBoxBlurRows::VXBoxBlurRows(int32_t width, int32_t height, int32_t planes, int32_t colorPlanes, int32_t r,
+                             Source source)
+    : mWidth(width), mHeight(height), mPlanes(planes), mColorPlanes(colorPlanes), mRadius(r),
+      mNorm(1.0 / double(2 * r + 1)), mSource(std::move(source)), mRowSamples(size_t(width) * size_t(planes)),
+      mRingRows(std::min(2 * r + 2, height)) {
+    mRing.resize(mRowSamples * size_t(mRingRows));
+    mSums.assign(mRowSamples, 0);
+    mRow.resize(mRowSamples);
+}
+
+const uint16_t* VXBoxBlurRows::ringRow(int32_t y) {
+    while (mMade <= y) {
+        boxRowAny(mSource(mMade), mWidth, mPlanes, mColorPlanes, mRadius, mNorm,
+                  mRing.data() + size_t(mMade % mRingRows) * mRowSamples);
+        ++mMade;
+    }
+    return mRing.data() + size_t(y % mRingRows) * mRowSamples;
+}
+
+const uint16_t* VXBoxBlurRows::next() {
+    if (mNext >= mHeight) return nullptr;
+    const int32_t y = mNext++, r = mRadius, h = mHeight;
+    const size_t n = mRowSamples;
+    int32_t* sums = mSums.data();
+    if (y == 0) {
+        for (int32_t k = -r; k <= r; ++k) {
+            const uint16_t* src = ringRow(std::clamp(k, 0, h - 1));
+            for (size_t i = 0; i < n; ++i)
+                sums[i] += src[i];
+        }
+    } else {
+        const uint16_t* add = ringRow(std::min(y + r, h - 1));
+        const uint16_t* sub = ringRow(std::max(y - r - 1, 0));
+        for (size_t i = 0; i < n; ++i)
+            sums[i] += int32_t(add[i]) - int32_t(sub[i]);
+    }
+    uint16_t* dst = mRow.data();
+    if (mPlanes == mColorPlanes) {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = boxMean(sums[i], mNorm);
+    } else {
+        // Transparency as the input row has it (the ring's copy of it).
+        const uint16_t* own = ringRow(y);
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = int32_t(i % size_t(mPlanes)) < mColorPlanes ? boxMean(sums[i], mNorm) : own[i];
+    }
+    return dst;
+}
+
+void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
+    if (r <= 0 || in.width == 0 || in.height == 0) {
+        *out = in;
+        return;
+    }
+    if (r > kVXBoxRowsMaxRadius) return boxBlurWide(in, r, out);
+    out->width = in.width;
+    out->height = in.height;
+    out->planes = in.planes;
+    out->hasAlpha = in.hasAlpha;
+    out->samples.resize(in.samples.size());
+    VXBoxBlurRows rows(in.width, in.height, in.planes, in.colorPlanes(), r,
+                       [&in](int32_t y) { return in.row(y); });
+    const size_t rowSamples = size_t(in.width) * size_t(in.planes);
+    for (int32_t y = 0; y < in.height; ++y)
+        std::copy_n(rows.next(), rowSamples, out->row(y));
+}
+
 VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef output, int32_t margin,
                          const VXBandKernel& kernel) {
     if (!input || !output) return VX_LOG_EVENT(kVXErrInternal);
@@ -113,18 +233,24 @@ VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef ou
     options.tileWidth = 0;
     if (options.tileHeight <= 0) options.tileHeight = kVXBandRows;
     return VXEffectsRenderTiles(b, b, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
-        VXCorePixels px, second, band;
+        VXCorePixels px, second;
         VXResult err = vxReadPixels(input, area, &px);
         if (err) return err;
         if (secondImage && (err = vxReadPixels(secondImage, area, &second))) return err;
         kernel(px, second, area.y);
-        band.width = px.width;
-        band.height = tile.height;
-        band.planes = px.planes;
-        band.hasAlpha = px.hasAlpha;
-        const int32_t skip = tile.y - area.y;
-        band.samples.assign(px.row(skip),
-                            px.row(skip) + size_t(tile.height) * size_t(px.width) * size_t(px.planes));
-        return vxWritePixels(output, tile, band);
+        // The band's own rows straight from the kernel's buffer.
+        if (px.planes != VXImageGetNumPlanes(output)) return VX_LOG_EVENT(kVXErrInternal);
+        const uint16_t* own = px.row(tile.y - area.y);
+        const size_t count = size_t(tile.height) * size_t(px.width) * size_t(px.planes);
+        if (VXImageGetPlaneBytes(output) == 2) return VXImageWrite2(output, tile, 0, -1, own, 0, 0);
+        std::vector<uint8_t> bytes;
+        try {
+            bytes.resize(count);
+        } catch (const std::bad_alloc&) {
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        }
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = uint8_t((uint32_t(own[i]) * 255 + 32767) / 65535);
+        return VXImageWrite2(output, tile, 0, -1, bytes.data(), 0, 0);
     });
 }

@@ -37,6 +37,38 @@ VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* ou
 // Separable box blur of the colour planes with radius `r` (window 2r+1),
 // edges clamped; alpha untouched. r <= 0 copies.
 void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out);
+
+// The rows of that blur made one after another from top to bottom, from
+// input rows asked for once each, in order, a few rows ahead of the row
+// made: only the 2r + 2 rows the window spans are kept, so blurs can be
+// chained row by row and a row of the input may be written over once the
+// blur has made it. Each row is the same as vxBoxBlur's. For 1 <= r <=
+// kVXBoxRowsMaxRadius (wider windows would leave the sums' range).
+inline constexpr int32_t kVXBoxRowsMaxRadius = 16383;
+class VXBoxBlurRows {
+public:
+    // Row y of the input (0 ... height - 1), valid until it is asked again.
+    using Source = std::function<const uint16_t*(int32_t y)>;
+    VXBoxBlurRows(int32_t width, int32_t height, int32_t planes, int32_t colorPlanes, int32_t r,
+                  Source source);
+    // The next row of the blur (width x planes samples, transparency copied
+    // from the input), valid until the next call; null after the last.
+    const uint16_t* next();
+
+private:
+    const uint16_t* ringRow(int32_t y);
+
+    int32_t mWidth, mHeight, mPlanes, mColorPlanes, mRadius;
+    double mNorm;
+    Source mSource;
+    size_t mRowSamples;
+    int32_t mRingRows;
+    int32_t mMade = 0; // input rows blurred across so far
+    int32_t mNext = 0; // the row next() makes
+    std::vector<uint16_t> mRing;
+    std::vector<int32_t> mSums;
+    std::vector<uint16_t> mRow;
+};
 // Luminance 0 ... 65535 of pixel i (Rec. 601 weights; the first plane for
 // grey).
 inline uint32_t vxLuma(const uint16_t* px, int32_t colorPlanes) {
