@@ -1059,6 +1059,7 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 namespace {
 VXEffectsPortraitFace portraitFaceOf(const VXEffectsPortraitFace& raw);
 void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
+void portraitSkinView(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 void portraitFeatures(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 void portraitFace(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t);
 VXEffectsPortraitEnhancer portraitOf(const VXEffectsPortraitEnhancer& raw) {
@@ -1320,8 +1321,8 @@ float VXEffectsPortraitFeatureCover(const VXEffectsPortraitFace& raw, float x, f
 
 bool VXEffectsPortraitEnhancerIsNeutral(const VXEffectsPortraitEnhancer& raw) {
     const VXEffectsPortraitEnhancer s = portraitOf(raw);
-    return portraitSkinIsNeutral(s) && portraitEyesAreNeutral(s) && portraitMouthIsNeutral(s) &&
-           portraitFaceIsNeutral(s);
+    return !s.showSkin && portraitSkinIsNeutral(s) && portraitEyesAreNeutral(s) &&
+           portraitMouthIsNeutral(s) && portraitFaceIsNeutral(s);
 }
 
 void VXEffectsPortraitWarpSource(const VXEffectsPortraitEnhancer& raw, float x, float y, float* sx,
@@ -1339,6 +1340,8 @@ int32_t VXEffectsPortraitEnhancerReach(const VXEffectsPortraitEnhancer& raw) {
     int32_t warp = portraitWarpReach(portraitWarpOf(s));
     // The iris detail reads a small blur round each pixel.
     if (!portraitEyesAreNeutral(s) && s.eyeDetail > 0) warp += VXEffectsGaussianReach(portraitIrisSigma(s));
+    // The skin view reads the colour around each pixel only.
+    if (s.showSkin) return VXEffectsGaussianReach(portraitGuideSigma(s));
     if (portraitSkinIsNeutral(s)) return warp;
     double sigma = std::max({portraitTextureSigma(s), portraitSurroundSigma(s), portraitGuideSigma(s)});
     if (s.method == 1) sigma = std::max({sigma, portraitFineSigma(s), portraitToneSigma(s)});
@@ -1367,6 +1370,10 @@ VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
     const int32_t margin = VXEffectsPortraitEnhancerReach(s);
     return VXEffectsRenderColorAreas(input, output, margin, options,
                                      [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+                                         if (s.showSkin) {
+                                             portraitSkinView(s, t);
+                                             return kVXNoErr;
+                                         }
                                          if (!portraitFaceIsNeutral(s)) portraitFace(s, t);
                                          if (!portraitSkinIsNeutral(s)) portraitSkin(s, t);
                                          if (!portraitEyesAreNeutral(s) || !portraitMouthIsNeutral(s))
@@ -1377,12 +1384,11 @@ VXResult VXEffectsPortraitEnhancerRender(VXImageRef input, VXImageRef output,
 
 namespace {
 
-// The skin retouch of one area (in place).
-void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
-    const double textureSigma = portraitTextureSigma(s), surroundSigma = portraitSurroundSigma(s);
+// The skin weight of each pixel of an area: what the skin retouch takes.
+std::vector<float> portraitSkinWeights(const VXEffectsPortraitEnhancer& s, const VXEffectsColorTile* t) {
     const size_t n = t->count();
-    float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
-    std::vector<float> texture[3], surround[3], guide[3], weight(n);
+    const float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+    std::vector<float> guide[3], weight(n);
     // Skin is told by the colour around a pixel (a spot or a shine
     // inside the skin is still skin), and only where the pixel itself
     // is not far from skin tones (the skin's edge stays where it is).
@@ -1404,6 +1410,26 @@ void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
             weight[i] *= 1.0f - VXEffectsPortraitFeatureCover(s.face, x, y);
         }
     }
+    return weight;
+}
+
+// The skin selection shown in grey (in place): white is skin.
+void portraitSkinView(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
+    const std::vector<float> weight = portraitSkinWeights(s, t);
+    for (int32_t c = 0; c < 3; ++c) {
+        float* p = t->plane(c);
+        for (size_t i = 0; i < weight.size(); ++i)
+            p[i] = weight[i];
+    }
+}
+
+// The skin retouch of one area (in place).
+void portraitSkin(const VXEffectsPortraitEnhancer& s, VXEffectsColorTile* t) {
+    const double textureSigma = portraitTextureSigma(s), surroundSigma = portraitSurroundSigma(s);
+    const size_t n = t->count();
+    float* p[3] = {t->plane(0), t->plane(1), t->plane(2)};
+    std::vector<float> texture[3], surround[3];
+    const std::vector<float> weight = portraitSkinWeights(s, t);
     // The skin around a pixel: a blur of the skin alone (weighted by
     // the skin weight), so the colours beside the skin never bleed
     // into it.

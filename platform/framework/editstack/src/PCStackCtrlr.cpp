@@ -66,7 +66,6 @@ constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
-constexpr char kPortraitFilter[] = "VXCoreFilterPortraitEnhancer";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
@@ -96,7 +95,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundleTextures, "Textures", makeBundle<VXCoreStackBundleTexturizer>},
     {PCModel::kBundleWeather, "Weather", makeBundle<VXCoreStackBundleWeather>},
     {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
-    {PCModel::kBundleSkinRetouching, "Skin Retouching", makeEffect<kPortraitFilter>},
+    {PCModel::kBundleSkinRetouching, "Skin Retouching", makeBundle<VXCoreStackBundleSkinRetouching>},
     {PCModel::kBundlePortrait, "Face", makeBundle<VXCoreStackBundlePortrait>},
     {PCModel::kBundleSky, "Sky", makeBundle<VXCoreStackBundleSky>},
 };

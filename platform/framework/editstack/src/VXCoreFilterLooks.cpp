@@ -337,6 +337,8 @@ VXEffectsPortraitEnhancer portraitOf(const VXCoreFilter& f) {
     readColor(f, "PortraitEnhancerSkinColor", s.skinColor);
     s.scale = f.scaleFactor();
     s.skinOn = f.paramBool("PortraitEnhancerEnabled", true);
+    // A view the bundle lays on its render's filter, never a setting.
+    s.showSkin = f.paramBool("PortraitEnhancerShowSkin", false);
     // The face's places are stored in pixels of the photo at 100 %; the
     // render's are at its scale from the image's corner.
     const std::vector<float> box = f.paramFloats("PortraitEnhancerFaceBounds");

@@ -644,6 +644,23 @@ void VXCoreStackBundleNoiseReduction::prepareFilter(const VXCoreStackCreateImage
     if (filter && item && item == noiseStackItem()) filter->setParamInt("NoiseReductionView", mView);
 }
 
+VXCoreStackBundleSkinRetouching::VXCoreStackBundleSkinRetouching()
+    : VXCoreStackBundleEffect({"VXCoreFilterPortraitEnhancer"}) {}
+
+bool VXCoreStackBundleSkinRetouching::setShowSkin(bool on) {
+    if (on == mShowSkin) return false;
+    mShowSkin = on;
+    invalidate(0, 0);
+    return true;
+}
+
+void VXCoreStackBundleSkinRetouching::prepareFilter(const VXCoreStackCreateImageParams&,
+                                                    VXCoreStackItem* item, VXCoreFilter* filter,
+                                                    VXCoreImage*) {
+    if (filter && item && item == stackItemAtIndex(0))
+        filter->setParamBool("PortraitEnhancerShowSkin", mShowSkin);
+}
+
 VXCoreStackBundleReplaceColor::VXCoreStackBundleReplaceColor()
     : VXCoreStackBundleColorKeys({"VXCoreFilterReplaceColor"}) {}
 

@@ -240,6 +240,7 @@ VXResult VXCoreStackBundlePortrait::renderStackItems(const VXCoreStackCreateImag
     // skin's: the retouch is one pass over the face.
     for (int32_t i = 1; i < stackItemCount(); ++i)
         if (VXCoreStackItem* item = stackItemAtIndex(i)) filter.get()->setParameters(item->parameters());
+    if (mShowSkin) filter.get()->setParamBool("PortraitEnhancerShowSkin", true);
     filter.get()->setScaleFactor(params.completeScaleFactor());
     if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) filter.get()->setColorProfile(ctrlr->colorProfile());
     filter.get()->setInputImageAtIndex(input, 0);
@@ -247,6 +248,13 @@ VXResult VXCoreStackBundlePortrait::renderStackItems(const VXCoreStackCreateImag
     if (VXResult err = filter.get()->outputImage(&next)) return err;
     VXCoreImageOwner rendered(next);
     return applyOpacity(input, rendered.get(), outImage);
+}
+
+bool VXCoreStackBundlePortrait::setShowSkin(bool on) {
+    if (on == mShowSkin) return false;
+    mShowSkin = on;
+    invalidate(0, 0);
+    return true;
 }
 
 // ---- the group

@@ -108,6 +108,7 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
         {PCModel::kBundleReplaceColor, kVXStyleCategoryReplaceColor, "Replace Color"},
         {PCModel::kBundleLensFlare, kVXStyleCategoryLensFlare, "Lens Flare"},
         {PCModel::kBundleNoiseReduction, kVXStyleCategoryNoiseReduction, "Noise Reduction"},
+        {PCModel::kBundleSkinRetouching, kVXStyleCategorySkinRetouching, "Skin Retouching"},
         {PCModel::kBundlePhotoFilter, kVXStyleCategoryPhotoFilter, "Photo Filter"},
         {PCModel::kBundleSplitTone, kVXStyleCategorySplitTone, "Split Tone"},
         {PCModel::kBundleVignette, kVXStyleCategoryVignette, "Vignette"},

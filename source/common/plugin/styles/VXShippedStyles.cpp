@@ -270,6 +270,27 @@ void addEffectStyles(QList<Shipped>* list) {
                  i->setParamFloat("LensFlareShadowFadeAmount", 0.3f);
              });
          }},
+        // Skin retouching over the whole photo: a light touch on spots, an
+        // even skin, and a heavy smoothing with the shine toned down.
+        {kVXStyleCategorySkinRetouching, "Skin Retouching", "Subtle", false,
+         [] {
+             return floats("VXCoreFilterPortraitEnhancer",
+                           {{"PortraitEnhancerBlemishes", 0.35f}, {"PortraitEnhancerSmoothing", 0.1f}});
+         }},
+        {kVXStyleCategorySkinRetouching, "Skin Retouching", "Moderate", false,
+         [] {
+             return floats("VXCoreFilterPortraitEnhancer", {{"PortraitEnhancerBlemishes", 0.6f},
+                                                            {"PortraitEnhancerSmoothing", 0.4f},
+                                                            {"PortraitEnhancerShine", 0.2f},
+                                                            {"PortraitEnhancerEvenness", 0.2f}});
+         }},
+        {kVXStyleCategorySkinRetouching, "Skin Retouching", "Strong", false,
+         [] {
+             return floats("VXCoreFilterPortraitEnhancer", {{"PortraitEnhancerBlemishes", 0.85f},
+                                                            {"PortraitEnhancerSmoothing", 0.7f},
+                                                            {"PortraitEnhancerShine", 0.6f},
+                                                            {"PortraitEnhancerEvenness", 0.35f}});
+         }},
         {kVXStyleCategoryNoiseReduction, "Noise Reduction", "Subtle", false,
          [] {
              return made<VXCoreStackBundleNoiseReduction>([](Item* i) {

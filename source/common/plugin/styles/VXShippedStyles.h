@@ -49,6 +49,7 @@ inline constexpr const char* kVXStyleCategoryBlackAndWhite = "blackandwhite";
 inline constexpr const char* kVXStyleCategoryColorEnhancer = "colorenhancer";
 inline constexpr const char* kVXStyleCategoryColorAdjustment = "coloradjustment";
 inline constexpr const char* kVXStyleCategoryPortrait = "portrait";
+inline constexpr const char* kVXStyleCategorySkinRetouching = "skinretouching";
 inline constexpr const char* kVXStyleCategorySky = "sky";
 // The local adjustments' three kinds (the current one, the previous
 // generation, the oldest).

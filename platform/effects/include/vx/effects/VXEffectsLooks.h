@@ -272,6 +272,11 @@ VXResult VXEffectsSunshineRender(VXImageRef input, VXImageRef output, const VXEf
 // face's middle; each placed eye is enlarged about its centre by its size
 // (0 ... 1). The warps are smooth and leave everything beyond their reach
 // (about the face's width) as it was.
+//
+// `showSkin` renders the skin selection instead of the retouch: each pixel
+// grey at its skin weight (white where the retouch takes the skin fully,
+// black where it leaves the photo alone), the eyes and mouth left out as
+// the retouch leaves them. It is a view while the skin's range is adjusted.
 struct VXEffectsPortraitFace {
     bool placed = false; // the face's places are set
     float x = 0, y = 0, width = 0, height = 0;
@@ -297,6 +302,7 @@ struct VXEffectsPortraitEnhancer {
     float radiusHi = 0.5f, radiusLo = 0.5f, texture = 0.5f;
     bool faceOn = false;
     float fillLight = 0, slimFace = 0, leftEyeSize = 0, rightEyeSize = 0;
+    bool showSkin = false;
 };
 // Where the face section's warps take a render pixel's colour from (the
 // identity beyond their reach, and without a face or its section).

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFToolManager.h"
@@ -16,6 +17,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpaneitemdesc.h"
+#include "vxcorestackpaneskinretouching.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxmodulectrlr.h"
 #include "vxpanecf.h"
@@ -315,11 +317,27 @@ VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
             &VXCoreStackPanePortrait::onEyeToolButtonClicked);
     connect(mForm->mouthToolButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onMouthToolButtonClicked);
+    VXCoreStackPaneSkinRetouching::watchSkinRange(this, mForm->skinColorRangeSlider);
 }
 
 VXCoreStackPanePortrait::~VXCoreStackPanePortrait() {
     endFaceSession(true);
+    if (auto* face = dynamic_cast<VXCoreStackBundlePortrait*>(bundle())) face->setShowSkin(false);
+    mForm->skinColorRangeSlider->slider()->removeEventFilter(this);
+    mForm->skinColorRangeSlider->lineEdit()->removeEventFilter(this);
     delete mForm;
+}
+
+bool VXCoreStackPanePortrait::eventFilter(QObject* watched, QEvent* event) {
+    if (const int change =
+            VXCoreStackPaneSkinRetouching::skinViewChange(mForm->skinColorRangeSlider, watched, event))
+        showSkinView(change > 0);
+    return VXCoreStackPane::eventFilter(watched, event);
+}
+
+void VXCoreStackPanePortrait::showSkinView(bool on) {
+    auto* face = dynamic_cast<VXCoreStackBundlePortrait*>(bundle());
+    if (face && face->setShowSkin(on)) notifyStackChanged(false);
 }
 
 VXResult VXCoreStackPanePortrait::setup(const VXCoreStackPaneBindInfo& info) {
@@ -495,6 +513,7 @@ void VXCoreStackPanePortrait::onTriggeredStylesMenu(QAction* action) {
 
 VXResult VXCoreStackPanePortrait::rebind(const VXCoreStackPaneBindInfo& info) {
     endFaceSession(true);
+    showSkinView(false);
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 

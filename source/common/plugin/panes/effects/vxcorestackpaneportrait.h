@@ -141,8 +141,12 @@ public slots:
 
 protected:
     ~VXCoreStackPanePortrait() override;
+    // The skin's range slider pressed or its field focused shows the skin
+    // selection on the preview (as the skin-retouching pane does).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showSkinView(bool on);
     // The face's item that keeps `key` (null without a bundle).
     VXCoreStackItem* filter(const char* key) const;
     void enableControls();

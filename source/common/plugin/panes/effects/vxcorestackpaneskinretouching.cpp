@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -19,6 +22,8 @@ QByteArray VXCoreStackPaneSkinRetouching::bindingTable() {
   "key": "PortraitEnhancerSmoothing", "item_type": "sliderFloat", "range": "Automatic"},
  {"widget": "shineSlider", "label": "shineLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
   "key": "PortraitEnhancerShine", "item_type": "sliderFloat", "range": "Automatic"},
+ {"widget": "evennessSlider", "label": "evennessLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
+  "key": "PortraitEnhancerEvenness", "item_type": "sliderFloat", "range": "Automatic"},
  {"widget": "skinColorRangeSlider", "label": "skinColorRangeLabel", "stack_item": "VXCoreFilterPortraitEnhancer",
   "key": "PortraitEnhancerSkinRange", "item_type": "sliderFloat", "range": "Automatic"},
  {"widget": "styleGroupWidget", "stack_item": "VXCoreFilterPortraitEnhancer", "item_type": "groupButtons"}
@@ -46,18 +51,20 @@ void VXCoreStackPaneSkinRetouching::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, smoothingSlider);
     shineSlider = slider<TessolHSliderEditWidget>(pane, "shineSlider");
     span(formLayout, row++, shineSlider);
+    evennessSlider = slider<TessolHSliderEditWidget>(pane, "evennessSlider");
+    span(formLayout, row++, evennessSlider);
     span(formLayout, row++, line(pane, "line2"));
     skinColorWidget = rowWidget(pane, "skinColorWidget", &horizontalLayout, 2);
+    skinColorDropperButton = new TessolDropperToolButton(skinColorWidget);
+    skinColorDropperButton->setObjectName(QStringLiteral("skinColorDropperButton"));
+    skinColorDropperButton->setCheckable(true);
+    horizontalLayout->addWidget(skinColorDropperButton);
     skinColorLabel = new TessolLabel(skinColorWidget);
     skinColorLabel->setObjectName(QStringLiteral("skinColorLabel"));
     horizontalLayout->addWidget(skinColorLabel);
-    skinDropperButton = new TessolDropperToolButton(skinColorWidget);
-    skinDropperButton->setObjectName(QStringLiteral("skinDropperButton"));
-    skinDropperButton->setCheckable(true);
-    horizontalLayout->addWidget(skinDropperButton);
     skinColorButton = new TessolColorPickerButton(skinColorWidget);
     skinColorButton->setObjectName(QStringLiteral("skinColorButton"));
-    skinColorButton->setFixedSize(33, 20);
+    skinColorButton->setFixedSize(30, 20);
     horizontalLayout->addWidget(skinColorButton);
     horizontalLayout->addStretch(1);
     span(formLayout, row++, skinColorWidget);
@@ -82,9 +89,11 @@ void VXCoreStackPaneSkinRetouching::Form::retranslateUi(VXCoreStackPane* pane) {
           tr("Reduces blemishes like acne, pores and fine lines like concealer"));
     label(smoothingSlider, tr("Smoothing"), "smoothingLabel", tr("Smoothes the skin like foundation"));
     label(shineSlider, tr("Shine"), "shineLabel", tr("Reduces shine like powder"));
-    skinColorLabel->setText(tr("Skin Color"));
-    skinColorButton->setToolTip(tr("Select the skin color"));
-    skinDropperButton->setToolTip(tr("Pick the skin color on the photo"));
+    label(evennessSlider, tr("Evenness"), "evennessLabel",
+          tr("Evens out the hue of the skin to reduce red blotches or green shadows"));
+    skinColorDropperButton->setToolTip(tr("Capture a Skin Color"));
+    skinColorLabel->setText(tr("Skin Color:"));
+    skinColorButton->setToolTip(tr("Adjust the skin color selection"));
     skinColorButton->setDialogTitle(tr("Skin Color"));
     label(skinColorRangeSlider, tr("Range"), "skinColorRangeLabel",
           tr("Adjust the range of the skin color selection"));
@@ -94,7 +103,43 @@ VXCoreStackPaneSkinRetouching::VXCoreStackPaneSkinRetouching(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
     mSkin.attach(mForm->skinColorButton, nullptr);
-    mDropper.attach(mForm->skinDropperButton);
+    mDropper.attach(mForm->skinColorDropperButton);
+    watchSkinRange(this, mForm->skinColorRangeSlider);
+}
+
+int VXCoreStackPaneSkinRetouching::skinViewChange(const TessolHSliderEditWidgetBase* range,
+                                                  const QObject* watched, const QEvent* event) {
+    if (!range || !watched || !event) return 0;
+    if (watched == range->slider()) {
+        const auto* mouse =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                ? static_cast<const QMouseEvent*>(event)
+                : nullptr;
+        if (!mouse || mouse->button() != Qt::LeftButton || !range->isEnabled()) return 0;
+        return event->type() == QEvent::MouseButtonPress ? 1 : -1;
+    }
+    if (watched == range->lineEdit()) {
+        if (event->type() == QEvent::FocusIn) return 1;
+        if (event->type() == QEvent::FocusOut) return -1;
+    }
+    return 0;
+}
+
+void VXCoreStackPaneSkinRetouching::watchSkinRange(QObject* pane, TessolHSliderEditWidgetBase* range) {
+    if (!pane || !range) return;
+    range->slider()->installEventFilter(pane);
+    range->lineEdit()->installEventFilter(pane);
+}
+
+bool VXCoreStackPaneSkinRetouching::eventFilter(QObject* watched, QEvent* event) {
+    if (const int change = skinViewChange(mForm->skinColorRangeSlider, watched, event))
+        showSkinView(change > 0);
+    return VXCoreStackPane::eventFilter(watched, event);
+}
+
+void VXCoreStackPaneSkinRetouching::showSkinView(bool on) {
+    auto* skin = dynamic_cast<VXCoreStackBundleSkinRetouching*>(bundle());
+    if (skin && skin->setShowSkin(on)) notifyStackChanged(false);
 }
 
 void VXCoreStackPaneSkinRetouching::onSkinDropperChanging(const QColor& color) {
@@ -112,6 +157,10 @@ void VXCoreStackPaneSkinRetouching::onSkinDropperChanged(const QColor& color) {
 }
 
 VXCoreStackPaneSkinRetouching::~VXCoreStackPaneSkinRetouching() {
+    // A pane closed with the view on leaves the photo as it is.
+    if (auto* skin = dynamic_cast<VXCoreStackBundleSkinRetouching*>(bundle())) skin->setShowSkin(false);
+    mForm->skinColorRangeSlider->slider()->removeEventFilter(this);
+    mForm->skinColorRangeSlider->lineEdit()->removeEventFilter(this);
     delete mForm;
 }
 
@@ -121,6 +170,7 @@ VXResult VXCoreStackPaneSkinRetouching::setup(const VXCoreStackPaneBindInfo& inf
 
 VXResult VXCoreStackPaneSkinRetouching::rebind(const VXCoreStackPaneBindInfo& info) {
     mDropper.end();
+    showSkinView(false);
     return vxeffectspane::rebindEditing(this, &mEdit, info);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The "Skin Retouching" pane: blemishes, smoothing and shine of the portrait
-// enhancer, and the skin colour it works on (a colour picked in the colour
-// dialog) with the range of colours taken as skin; the "Subtle",
-// "Moderate" and "Strong" styles and the style menu. A picker session or
-// a pick on the photo with the dropper is one entry.
+// The "Skin Retouching" pane: blemishes, smoothing, shine and evenness of
+// the portrait enhancer, and the skin colour it works on (a colour picked in
+// the colour dialog or on the photo) with the range of colours taken as
+// skin; the "Subtle", "Moderate" and "Strong" styles and the style menu. A
+// picker session or a pick on the photo with the dropper is one entry.
+// While the range slider is pressed or its number field has the focus the
+// preview shows the skin selection (a view, never a setting).
 
 #include "vxcorestackpane.h"
 #include "vxeffectspaneedit.h"
@@ -13,7 +15,9 @@ class QFormLayout;
 class QHBoxLayout;
 class TessolColorPickerButton;
 class TessolDropperToolButton;
+class QEvent;
 class TessolHSliderEditWidget;
+class TessolHSliderEditWidgetBase;
 class TessolLabel;
 class TessolToolButtonItem;
 
@@ -31,10 +35,11 @@ public:
         TessolHSliderEditWidget* blemishesSlider = nullptr;
         TessolHSliderEditWidget* smoothingSlider = nullptr;
         TessolHSliderEditWidget* shineSlider = nullptr;
+        TessolHSliderEditWidget* evennessSlider = nullptr;
         QWidget* skinColorWidget = nullptr;
         QHBoxLayout* horizontalLayout = nullptr;
+        TessolDropperToolButton* skinColorDropperButton = nullptr;
         TessolLabel* skinColorLabel = nullptr;
-        TessolDropperToolButton* skinDropperButton = nullptr;
         TessolColorPickerButton* skinColorButton = nullptr;
         TessolHSliderEditWidget* skinColorRangeSlider = nullptr;
         void setupUi(VXCoreStackPane* pane);
@@ -48,6 +53,14 @@ public:
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
 
+    // Whether an event of the range slider's track or number field turns
+    // the skin view on (a press, the focus in: 1) or off (the release, the
+    // focus out: -1); 0 for any other. `watch` installs `pane` as the event
+    // filter of both.
+    static int skinViewChange(const TessolHSliderEditWidgetBase* range, const QObject* watched,
+                              const QEvent* event);
+    static void watchSkinRange(QObject* pane, TessolHSliderEditWidgetBase* range);
+
 public slots:
     // The skin colour picked on the photo: live samples preview, the final
     // one is one entry and ends the dropper.
@@ -56,8 +69,11 @@ public slots:
 
 protected:
     ~VXCoreStackPaneSkinRetouching() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showSkinView(bool on);
+
     Form* mForm = nullptr;
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneColor mSkin{this, &mEdit, "VXCoreFilterPortraitEnhancer", "PortraitEnhancerSkinColor",

@@ -69,6 +69,8 @@
 //     The face: "FaceEnhancerEnabled" (on), "FaceEnhancerFillLight"
 //     (-1 ... 1), "FaceEnhancerSlimFace", "FaceEnhancerLeftEyeSize",
 //     "FaceEnhancerRightEyeSize" (0 ... 1; an eye's size needs it placed).
+//     "PortraitEnhancerShowSkin" (off; laid on a render's filter by its
+//     bundle, never stored) renders the skin selection in grey instead.
 
 #include "vx/framework/VXCoreFilterCreative.h"
 

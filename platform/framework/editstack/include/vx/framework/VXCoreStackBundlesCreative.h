@@ -406,6 +406,27 @@ private:
     int32_t mView = 0;
 };
 
+// Skin retouching over the whole photo (the portrait enhancer's skin
+// retouch, VXCoreFilterPortraitEnhancer). While the pane adjusts the skin's
+// range the render shows the skin selection instead (white where the skin
+// is taken, black where the photo is left); the view is no setting (never
+// stored, no undo step).
+class VXCoreStackBundleSkinRetouching : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleSkinRetouching();
+    // True when the view changed.
+    bool setShowSkin(bool on);
+    bool showSkin() const { return mShowSkin; }
+
+protected:
+    ~VXCoreStackBundleSkinRetouching() override = default;
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+
+private:
+    bool mShowSkin = false;
+};
+
 // Replace colour: the target and the replacement colour.
 class VXCoreStackBundleReplaceColor : public VXCoreStackBundleColorKeys {
 public:

@@ -69,6 +69,12 @@ public:
     void loadAutoDefault();
     bool mAutoDefault = false;
 
+    // While the pane adjusts the skin's range the face's render shows the
+    // skin selection (VXCoreStackBundleSkinRetouching); no setting. True
+    // when the view changed.
+    bool setShowSkin(bool on);
+    bool showSkin() const { return mShowSkin; }
+
     // The face's picture (cut from the photo as shown), or null.
     VXImageRef thumbImage() const { return mThumb.get(); }
     void setThumbImage(VXImageRef image);
@@ -90,6 +96,7 @@ protected:
 
 private:
     VXImageOwner mThumb;
+    bool mShowSkin = false;
 };
 using VXCoreStackBundlePortraitOwner =
     VXHandle<VXCoreStackBundlePortrait*, VXCoreRelease<VXCoreStackBundlePortrait>>;

@@ -3,6 +3,9 @@
 // "Sides" style button and "Sides" slider are different controls; the split
 // tone's colour gestures are one named entry each.
 
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <functional>
 #include <vector>
 
@@ -720,8 +723,8 @@ TEST(SkinRetouchingPane, TheSkinDropperIsOneEntryPerPickAndAnEarlyEndLeavesNothi
         {{QColor(10, 10, 10)}, QColor(), 2, QColor(190, 120, 90)},
     };
     for (const Gesture& g : gestures) {
-        f.skinDropperButton->click();
-        EXPECT_TRUE(f.skinDropperButton->isChecked());
+        f.skinColorDropperButton->click();
+        EXPECT_TRUE(f.skinColorDropperButton->isChecked());
         for (const QColor& c : g.live)
             emit host.hub.dropperColorChanging(c);
         if (g.final.isValid())
@@ -729,9 +732,97 @@ TEST(SkinRetouchingPane, TheSkinDropperIsOneEntryPerPickAndAnEarlyEndLeavesNothi
         else
             emit host.hub.clearOneShotToolSession();
         EXPECT_EQ(g.entries, stack.undo.count());
-        EXPECT_FALSE(f.skinDropperButton->isChecked());
+        EXPECT_FALSE(f.skinColorDropperButton->isChecked());
         EXPECT_EQ(g.stored.rgb(), shown(item->paramVXVec3F("PortraitEnhancerSkinColor")).rgb());
         EXPECT_EQ(g.stored, f.skinColorButton->color());
+    }
+}
+
+// The skin view: pressing the range slider's track or focusing its field
+// shows the skin selection in grey (skin light, the rest black), the
+// release and the focus out give the photo back; the view never reaches the
+// settings or an entry. The styles and the evenness slider are the pane's.
+TEST(SkinRetouchingPane, TheRangeShowsTheSkinWhileHeldAndTheStylesApply) {
+    StyleStore store;
+    // A skin-coloured left half beside a blue right half.
+    PixelStack stack(24, 8, [](int x, int, int c) {
+        static const uint16_t skin[3] = {192 * 257, 100 * 257, 57 * 257}, blue[3] = {9000, 20000, 52000};
+        return x < 12 ? skin[c] : blue[c];
+    });
+    auto* bundle = dynamic_cast<VXCoreStackBundleSkinRetouching*>(stack.add(PCModel::kBundleSkinRetouching));
+    ASSERT_NE(nullptr, bundle);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    // The skin colour as the photo holds it: the selection is the left half.
+    const std::vector<uint16_t> photo = stack.render();
+    item->setParamVXVec3F("PortraitEnhancerSkinColor",
+                          VXVec3F{photo[0] / 65535.0f, photo[1] / 65535.0f, photo[2] / 65535.0f});
+    PaneRef pane{new VXCoreStackPaneSkinRetouching()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleSkinRetouching)));
+    const auto& f = static_cast<VXCoreStackPaneSkinRetouching*>(pane.get())->form();
+    const std::vector<uint16_t> retouched = stack.render();
+
+    auto grey = [&](const std::vector<uint16_t>& px, int x) {
+        const size_t i = size_t(4 * 24 + x) * 3;
+        EXPECT_EQ(px[i], px[i + 1]);
+        EXPECT_EQ(px[i], px[i + 2]);
+        return int(px[i]);
+    };
+    auto send = [](QObject* target, QEvent::Type type) {
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+            QFocusEvent event(type);
+            QCoreApplication::sendEvent(target, &event);
+        } else {
+            QMouseEvent event(type, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+    };
+    // The field focused: the view, with no entry and in no settings.
+    send(f.skinColorRangeSlider->lineEdit(), QEvent::FocusIn);
+    EXPECT_TRUE(bundle->showSkin());
+    const std::vector<uint16_t> view = stack.render();
+    EXPECT_GT(grey(view, 3), 60000);
+    EXPECT_EQ(0, grey(view, 20));
+    CFMutableDictionaryRef made = nullptr;
+    ASSERT_EQ(0, bundle->createInfoUndo(&made));
+    CFRef<CFMutableDictionaryRef> settings(made);
+    auto* copy = new VXCoreStackBundleSkinRetouching();
+    ASSERT_EQ(0, copy->reloadInfo(settings.get()));
+    EXPECT_FALSE(copy->showSkin());
+    EXPECT_FALSE(copy->stackItemAtIndex(0)->paramBool("PortraitEnhancerShowSkin"));
+    copy->Release();
+    send(f.skinColorRangeSlider->lineEdit(), QEvent::FocusOut);
+    EXPECT_FALSE(bundle->showSkin());
+    EXPECT_EQ(retouched, stack.render());
+    EXPECT_EQ(0, stack.undo.count());
+
+    // A press on the track (here at its left end) shows the view while the
+    // range moves; the release is the range's one entry and ends the view,
+    // undone too.
+    send(f.skinColorRangeSlider->slider(), QEvent::MouseButtonPress);
+    EXPECT_TRUE(bundle->showSkin());
+    send(f.skinColorRangeSlider->slider(), QEvent::MouseButtonRelease);
+    EXPECT_FALSE(bundle->showSkin());
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_LT(item->paramFloat("PortraitEnhancerSkinRange"), 0.1f);
+    stack.undo.undo();
+    EXPECT_FALSE(bundle->showSkin());
+    EXPECT_EQ(retouched, stack.render());
+
+    // Evenness is bound; each style button is one entry with its look.
+    emit f.evennessSlider->valueChanging(40);
+    emit f.evennessSlider->valueChanged(40);
+    ASSERT_EQ(1, stack.undo.count()); // in place of the undone range
+    EXPECT_FLOAT_EQ(0.4f, item->paramFloat("PortraitEnhancerEvenness"));
+    float smoothing = -1;
+    for (TessolToolButtonItem* b : {f.subtleButton, f.moderateButton, f.strongButton}) {
+        SCOPED_TRACE(b->text().toStdString());
+        const int entries = stack.undo.count();
+        b->click();
+        EXPECT_EQ(entries + 1, stack.undo.count());
+        item = bundle->stackItemAtIndex(0);
+        EXPECT_GT(item->paramFloat("PortraitEnhancerSmoothing"), smoothing); // each a stronger retouch
+        smoothing = item->paramFloat("PortraitEnhancerSmoothing");
+        EXPECT_EQ(smoothing * 100, float(f.smoothingSlider->value()));
     }
 }
 

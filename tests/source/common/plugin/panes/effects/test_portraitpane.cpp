@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include "SXFaceToolCtrlr2.h"
@@ -589,4 +591,27 @@ TEST(PortraitPane, FurtherEyeAndMouthControlsAreBoundAndReset) {
     stack.undo.undo();
     EXPECT_TRUE(stack.item("EyeEnhancerRedEyeRemoval")->paramBool("EyeEnhancerRedEyeRemoval"));
     EXPECT_GT(stack.item("MouthEnhancerHue")->paramFloat("MouthEnhancerHue"), 0.3f);
+}
+
+// The skin's range field focused shows the face's skin selection on the
+// preview until the focus leaves; the view is no setting and no entry.
+TEST(PortraitPane, TheFocusedRangeFieldShowsTheSkinWithoutAnEntry) {
+    StyleStore store;
+    FaceStack stack(true);
+    Bound bound(stack);
+    auto* face = static_cast<VXCoreStackBundlePortrait*>(stack.bundle);
+    const int entries = stack.undo.count();
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(bound.form->skinColorRangeSlider->lineEdit(), &in);
+    EXPECT_TRUE(face->showSkin());
+    CFMutableDictionaryRef made = nullptr;
+    ASSERT_EQ(0, face->createInfoUndo(&made));
+    CFRef<CFMutableDictionaryRef> settings(made);
+    auto* copy = new VXCoreStackBundlePortrait();
+    ASSERT_EQ(0, copy->reloadInfo(settings.get()));
+    EXPECT_FALSE(copy->showSkin());
+    copy->Release();
+    QCoreApplication::sendEvent(bound.form->skinColorRangeSlider->lineEdit(), &out);
+    EXPECT_FALSE(face->showSkin());
+    EXPECT_EQ(entries, stack.undo.count());
 }
