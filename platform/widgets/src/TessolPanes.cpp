@@ -158,6 +158,17 @@ void TessolPaneControlsWidget::userRenamed(const QString& name) {
     emit headerNameChanged(trimmed);
 }
 
+void TessolPaneControlsWidget::setShowHideButtonEnabled(bool enabled) {
+    if (mShowHideEnabled == enabled) return;
+    mShowHideEnabled = enabled;
+    if (mHeader) mHeader->setEnabled(enabled);
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::activate() {
+    emit headerStateChanged();
+}
+
 void TessolPaneControlsWidget::setOnOffVisible(bool visible) {
     mOnOffVisible = visible;
     refreshOwnHeader();
@@ -262,6 +273,7 @@ void TessolPane::setBody(TessolPaneControlsWidget* body) {
     });
     if (body->leftHeaderWidget()) setLeftHeaderWidget(body->leftHeaderWidget());
     if (body->rightHeaderWidget()) setRightHeaderWidget(body->rightHeaderWidget());
+    body->activate();
     refreshHeader();
 }
 
@@ -343,6 +355,12 @@ void TessolPane::refreshHeader() {
     mOnOffBox->setChecked(mBody->isOnOffChecked());
     mOnOffBox->setToolTip(mBody->onOffToolTip().isEmpty() ? tr("Turn on or off") : mBody->onOffToolTip());
     mExpandButton->setArrowType(mBody->isExpanded() ? Qt::DownArrow : Qt::RightArrow);
+    mExpandButton->setEnabled(mBody->isShowHideButtonEnabled());
+}
+
+void TessolPane::showEvent(QShowEvent* event) {
+    TessolPaneBase::showEvent(event);
+    if (mBody) mBody->activate();
 }
 
 void TessolPane::mousePressEvent(QMouseEvent* event) {
@@ -375,7 +393,7 @@ void TessolPane::mouseReleaseEvent(QMouseEvent* event) {
     // A click on the header (its name, the bar around it) opens or closes
     // the pane, as its arrow does (where clicks select panes, it selects
     // too).
-    if (headerClick) setExpanded(!isExpanded());
+    if (headerClick && mBody && mBody->isShowHideButtonEnabled()) setExpanded(!isExpanded());
     if (!dropped || !panes) return;
     // Where the pane was dropped: the index of the pane under the release
     // point among the column's panes.

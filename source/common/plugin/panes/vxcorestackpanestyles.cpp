@@ -152,21 +152,21 @@ TessolToolButtonMenu VXCoreStackPane::styleList() {
             factory.insert(style.get()->name(), style.get()->getUUID());
         }
     }
+    // The current style changed since it was applied shows "*".
+    auto addEntry = [&](const QString& name, const QString& id) {
+        const bool isCurrent = id == current;
+        const QString text = name + (isCurrent && mStyleModified ? QStringLiteral("*") : QString());
+        entries.append(TessolToolButtonMenuEntry(id, VXWidgetsEscapeMnemonic(text), true, isCurrent));
+    };
     auto addSorted = [&](const QMap<QString, QString>& map) {
         QStringList names = map.keys();
         VXWidgetsSortStringList(names);
-        for (const QString& name : names) {
-            const QString id = map.value(name);
-            const bool isCurrent = id == current;
-            const QString text = name + (isCurrent && mStyleModified ? QStringLiteral("*") : QString());
-            entries.append(TessolToolButtonMenuEntry(id, VXWidgetsEscapeMnemonic(text), true, isCurrent));
-        }
+        for (const QString& name : names)
+            addEntry(name, map.value(name));
     };
     addSorted(user);
     if (!user.isEmpty()) entries.append(TessolToolButtonMenuEntry::separator());
-    if (!defaultID.isEmpty())
-        entries.append(TessolToolButtonMenuEntry(defaultID, VXWidgetsEscapeMnemonic(defaultName), true,
-                                                 defaultID == current));
+    if (!defaultID.isEmpty()) addEntry(defaultName, defaultID);
     addSorted(factory);
     if (!factory.isEmpty()) entries.append(TessolToolButtonMenuEntry::separator());
     const bool currentIsUser = !current.isEmpty() && user.values().contains(current);

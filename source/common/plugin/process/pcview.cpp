@@ -66,6 +66,7 @@
 #include "vxcorestackpanehdrlook.h"
 #include "vxcorestackpanelenscorrection.h"
 #include "vxcorestackpanetransform.h"
+#include "vxcorestackpaneempty.h"
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpanephotofilter.h"
@@ -128,6 +129,7 @@ public:
             {PCModel::kBundleColorTable, factoryOf<VXCoreStackPaneColorTable>()},
             {PCModel::kBundleBorders, factoryOf<VXCoreStackPaneBorders>()},
             {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPaneEffectsBlackAndWhite>()},
+            {PCModel::kBundleEmpty, factoryOf<VXCoreStackPaneEmpty>()},
             // The creative effects whose own panes are still to come get
             // the plain pane (on/off, masking, blending).
             {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
@@ -149,6 +151,8 @@ public:
             if (info && info->name.isEmpty() && group)
                 if (const VXCoreStackBundleInfo* bundleInfo = stack->bundleInfoWithClassID(group, classID))
                     info->name = bundleInfo->displayName;
+            // The placeholder filter is never offered in the filter picker.
+            if (info && classID == QLatin1String(PCModel::kBundleEmpty)) info->listed = false;
         }
         return kVXNoErr;
     }

@@ -79,6 +79,14 @@ public:
     // The user renamed the pane in the header (the wrapper calls this).
     void userRenamed(const QString& name);
 
+    // The header's show-hide button (the wrapper's arrow and header
+    // clicks); a pane with nothing to show turns it off.
+    void setShowHideButtonEnabled(bool enabled);
+    bool isShowHideButtonEnabled() const { return mShowHideEnabled; }
+    // The pane was put into a column or shown there again (the wrapper
+    // calls it); the base only has the header redrawn.
+    virtual void activate();
+
     void setOnOffVisible(bool visible);
     bool isOnOffVisible() const { return mOnOffVisible; }
     void setOnOffEnabled(bool enabled);
@@ -118,6 +126,7 @@ private:
     bool mNameEditable = false;
     bool mHeaderVisible = true;
     bool mOnOffVisible = false;
+    bool mShowHideEnabled = true;
     bool mOnOffEnabled = true;
     bool mOnOff = true;
     QString mOnOffTip;
@@ -166,6 +175,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshHeader();

@@ -268,3 +268,39 @@ TEST_F(FilmGrainPane, AnEmptyFilmFolderLeavesOnlyNone) {
     EXPECT_EQ(1, pane->form().filmGrainComboBox->count());
     EXPECT_EQ(-1, pane->form().filmGrainComboBox->currentIndex()) << "the bundle's film is not listed";
 }
+
+// A film that no entry carries (an old document, a preset) selects nothing
+// and stays the bundle's film; nothing is written.
+TEST_F(FilmGrainPane, AnUnknownFilmShowsNoneAndStays) {
+    stack.filmGrain()->setGrainName(QStringLiteral("../../Not A Film.tif"));
+    ASSERT_EQ(0, pane->setup(bindInfo(stack, stack.filmGrain(), &undo)));
+    EXPECT_EQ(-1, pane->form().filmGrainComboBox->currentIndex());
+    EXPECT_EQ(QStringLiteral("../../Not A Film.tif"), stack.filmGrain()->grainName());
+    EXPECT_EQ(0, undo.count());
+    ASSERT_EQ(0, pane->updateFromBundle());
+    EXPECT_EQ(QStringLiteral("../../Not A Film.tif"), stack.filmGrain()->grainName());
+}
+
+// Bound to another stack's bundle, the pane shows that bundle's film and
+// amount after its refresh, with one film list still.
+TEST_F(FilmGrainPane, ARebindShowsTheNewBundle) {
+    ASSERT_EQ(0, pane->setup(bindInfo(stack, stack.filmGrain(), &undo)));
+    TessolComboBox* combo = pane->form().filmGrainComboBox;
+    const int count = combo->count();
+    ASSERT_GE(count, 3);
+    ResizeStack other;
+    other.filmGrain()->setGrainAmount(0.8f);
+    const QString film = combo->itemData(count - 1).toString();
+    ASSERT_NE(film, stack.filmGrain()->grainName());
+    other.filmGrain()->setGrainName(film);
+    ASSERT_EQ(0, pane->rebind(bindInfo(other, other.filmGrain(), &undo)));
+    ASSERT_EQ(0, pane->updateFromBundle());
+    EXPECT_EQ(other.filmGrain(), pane->bundle());
+    EXPECT_EQ(count - 1, combo->currentIndex());
+    EXPECT_EQ(80, pane->form().amountSlider->value());
+    EXPECT_EQ(count, combo->count());
+    EXPECT_EQ(0, undo.count());
+    pane->form().amountSlider->setValue(30);
+    EXPECT_FLOAT_EQ(0.3f, other.filmGrain()->grainAmount()) << "the new bundle is edited";
+    EXPECT_NE(0.3f, stack.filmGrain()->grainAmount()) << "the old bundle is left alone";
+}

@@ -221,3 +221,51 @@ TEST_F(Styles, AnUnknownPreviewedStyleIsNamedUndefined) {
     ASSERT_EQ(1, undo.count());
     EXPECT_EQ(QStringLiteral("Undefined nope"), undo.text(0));
 }
+
+// The film-grain pane: "Moderate" applied from its button is selected and
+// unmarked; an amount change marks it; a style previewed from "More" and
+// the menu closed without a choice leave the settings and the undo stack
+// as they were.
+TEST(FilmGrainStyles, ModerateIsSelectedThenMarkedAndAnUnchosenPreviewLeavesNothing) {
+    StyleStore store;
+    ResizeStack stack;
+    KMFUndoStack undo;
+    PaneRef ref{new VXCoreStackPaneFilmGrain()};
+    auto* pane = static_cast<VXCoreStackPaneFilmGrain*>(ref.get());
+    VXCoreStackPaneBindInfo i = bindInfo(stack, stack.filmGrain(), &undo);
+    const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+        QString::fromLatin1(PCModel::kGroupResize), stack.filmGrain()->classID());
+    i.categoryType = traits.categoryType;
+    i.categoryName = traits.categoryName;
+    i.pluginID = kPlugin;
+    ASSERT_EQ(0, pane->setup(i));
+    auto shipped = [](const char* name) {
+        return VXNDService::defaultStyleID(QString::fromLatin1(kVXStyleCategoryFilmGrain), kPlugin,
+                                           QString::fromLatin1(name));
+    };
+    const auto& f = pane->form();
+    ASSERT_EQ(shipped("Moderate"), f.moderateButton->uuid());
+    emit f.moderateButton->valueChanging(shipped("Moderate"));
+    emit f.moderateButton->valueChanged(shipped("Moderate"));
+    ASSERT_EQ(1, undo.count());
+    EXPECT_EQ(QStringLiteral("Style Moderate"), undo.text(0));
+    EXPECT_EQ(shipped("Moderate"), f.styleGroupWidget->selectedID());
+    EXPECT_FALSE(pane->styleModified());
+    EXPECT_TRUE(lines(pane->styleList()).contains(QStringLiteral("Moderate [x]")));
+
+    f.amountSlider->setValue(f.amountSlider->value() == 90 ? 10 : 90);
+    EXPECT_TRUE(pane->styleModified());
+    EXPECT_TRUE(lines(pane->styleList()).contains(QStringLiteral("Moderate* [x]")));
+
+    const float amount = stack.filmGrain()->grainAmount();
+    const float size = stack.filmGrain()->grainSize();
+    const int entries = undo.count();
+    for (const char* s : {"Strong", "Subtle"})
+        emit f.moreButton->valueChanging(shipped(s));
+    EXPECT_NE(amount, stack.filmGrain()->grainAmount()) << "the preview shows";
+    emit f.moreButton->dismissMenu(QString());
+    EXPECT_FLOAT_EQ(amount, stack.filmGrain()->grainAmount());
+    EXPECT_FLOAT_EQ(size, stack.filmGrain()->grainSize());
+    EXPECT_EQ(entries, undo.count());
+    EXPECT_TRUE(pane->styleModified());
+}

@@ -4,6 +4,11 @@
 // offers its glow mode only while there is a glow.
 
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <QFormLayout>
+
+#include "vx/widgets/TessolPanes.h"
 
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanedynamiccontrast.h"
+#include "vxcorestackpaneempty.h"
 #include "vxcorestackpanestack.h"
 #include "vxcorestackpaneglow.h"
 #include "vxcorestackpanegrunge.h"
@@ -190,4 +196,47 @@ TEST(DynamicContrastPane, TheThirdButtonAppliesSoft) {
     ASSERT_NE(nullptr, soft);
     EXPECT_EQ(soft->getUUID(), button->uuid());
     soft->Release();
+}
+
+// The placeholder filter's pane binds nothing, offers no blending, and its
+// header can neither open nor close it, however often it is shown again.
+TEST(EmptyPane, BindsNothingAndItsShowHideButtonStaysOff) {
+    Stack stack;
+    KMFUndoStack undo;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleEmpty);
+    ASSERT_NE(nullptr, bundle);
+    auto* empty = new VXCoreStackPaneEmpty();
+    PaneRef pane{empty};
+    VXCoreStackPaneBindInfo info;
+    info.bundle = bundle;
+    info.stackCtrlr = stack.ctrlr;
+    info.undoStack = &undo;
+    ASSERT_EQ(0, pane->setup(info));
+    EXPECT_EQ(bundle, pane->bundle());
+    EXPECT_FALSE(pane->supportsBlending());
+    EXPECT_EQ(0, empty->formLayout()->rowCount());
+    EXPECT_EQ(QStringLiteral("Empty"), pane->windowTitle());
+    if (!VXCoreStackPaneBlendingItem(bundle)) EXPECT_EQ(0, pane->itemDescCount());
+
+    TessolPanes column;
+    auto* wrapper = new TessolPane();
+    wrapper->setBody(pane.get());
+    column.addPane(wrapper);
+    column.show();
+    for (int round = 0; round < 3; ++round) {
+        pane->setShowHideButtonEnabled(true); // anything else turning it on
+        wrapper->hide();
+        wrapper->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(pane->isShowHideButtonEnabled()) << round;
+        EXPECT_FALSE(wrapper->expandButton()->isEnabled()) << round;
+    }
+    const bool expanded = wrapper->isExpanded();
+    wrapper->expandButton()->click();
+    const QPoint onHeader = wrapper->expandButton()->geometry().center() + QPoint(60, 0);
+    QTest::mouseClick(wrapper, Qt::LeftButton, Qt::NoModifier, onHeader);
+    EXPECT_EQ(expanded, wrapper->isExpanded());
+    EXPECT_EQ(0, undo.count());
+    wrapper->setBody(nullptr);
+    pane->setParent(nullptr);
 }
