@@ -521,6 +521,15 @@ QString VXCoreFilterFilmGrain::filmFileName(const QString& name) {
     return QString();
 }
 
+bool VXCoreFilterFilmGrain::isNeutral() const {
+    const float amount = paramFloat("FilmGrainAmount", 0.25f);
+    return paramString("FilmGrainName").isEmpty() || !(amount > 0);
+}
+
+VXResult VXCoreFilterFilmGrain::outputImage(VXCoreImage** outImage) {
+    return outputImageOrInputWhenNeutral(outImage, isNeutral());
+}
+
 VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
     const double amount = std::clamp(double(paramFloat("FilmGrainAmount", 0.25f)), 0.0, 1.0);
     const double size = std::clamp(double(paramFloat("FilmGrainSize", 1.0f)), 0.5, 2.0);

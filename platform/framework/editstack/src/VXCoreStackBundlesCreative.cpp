@@ -75,9 +75,20 @@ bool VXCoreStackBundleEffect::isItemEnabled(const char* className) const {
 // ---- black and white ------------------------------------------------------------------
 
 VXCoreStackBundleEffectsBlackAndWhite::VXCoreStackBundleEffectsBlackAndWhite()
-    : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens, kFxGrain}) {
+    : VXCoreStackBundleEffect({kFxResponse, kFxLens, kFxBW, kFxGrain}, {kFxLens}) {
     addOwnFlag("AutoAdjust", &mAutoAdjust, false);
     addOwnFlag("AutoTone", &mAutoTone, false);
+    setNoFilm();
+}
+
+// A new bundle's grain item is on with no film ("None" in the film list,
+// which passes the photo through): choosing a film in the pane is then all
+// it takes for the grain to show.
+void VXCoreStackBundleEffectsBlackAndWhite::setNoFilm() {
+    if (VXCoreStackItem* grain = filmGrainStackItem()) {
+        grain->setEnabled(true);
+        grain->setParamCFString("FilmGrainName", CFSTR(""));
+    }
 }
 
 void VXCoreStackBundleEffectsBlackAndWhite::takeSnapshots() {
@@ -107,6 +118,7 @@ VXResult VXCoreStackBundleEffectsBlackAndWhite::reloadInfo(CFDictionaryRef info)
 
 VXResult VXCoreStackBundleEffectsBlackAndWhite::reset() {
     if (VXResult err = VXCoreStackBundleEffect::reset()) return err;
+    setNoFilm();
     takeSnapshots();
     return kVXNoErr;
 }
@@ -138,10 +150,18 @@ void VXCoreStackBundleEffectsBlackAndWhite::setChannelMixerEnabled(bool on) {
     setItemEnabled(kFxLens, on);
 }
 bool VXCoreStackBundleEffectsBlackAndWhite::isFilmGrainEnabled() const {
-    return isItemEnabled(kFxGrain);
+    const VXCoreStackItem* grain = filmGrainStackItem();
+    return isItemEnabled(kFxGrain) && grain && !grain->paramString("FilmGrainName").isEmpty();
 }
 void VXCoreStackBundleEffectsBlackAndWhite::setFilmGrainEnabled(bool on) {
-    setItemEnabled(kFxGrain, on);
+    VXCoreStackItem* grain = filmGrainStackItem();
+    if (!grain) return;
+    if (!on) {
+        setNoFilm();
+        return;
+    }
+    grain->setEnabled(true);
+    if (grain->paramString("FilmGrainName").isEmpty()) grain->resetParameter("FilmGrainName");
 }
 void VXCoreStackBundleEffectsBlackAndWhite::resetHiliteColor() {
     if (VXCoreStackItem* item = blackAndWhiteStackItem()) item->resetParameter("BlackAndWhiteHiliteColor");

@@ -20,6 +20,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreFilterLooks.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -274,6 +275,55 @@ TEST(CreativeBundles, BlurCentreIsClampedAndFlagsComeBackWithUndo) {
     blur->reset();
     EXPECT_TRUE(blur->isGaussianBlurFilterEnabled());
     EXPECT_FALSE(blur->isBoxBlurFilterEnabled());
+}
+
+// Black and white's film grain: a new bundle names no film (the film list's
+// "None") and shows no grain; choosing a film, as the pane's list writes it,
+// is all it takes for the grain to show; "None" again, switching the grain
+// off or a reset bring back the bytes without grain. The film grain effect
+// itself passes the photo through with "None".
+TEST(CreativeBundles, BlackAndWhiteGrainShowsOnceAFilmIsChosen) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(
+        addEffect(stack.get(), PCModel::kBundleEffectsBlackAndWhite));
+    ASSERT_TRUE(bw);
+    VXCoreStackItem* grain = bw->filmGrainStackItem();
+    EXPECT_FALSE(bw->isFilmGrainEnabled());
+    EXPECT_EQ(grain->paramString("FilmGrainName"), QString());
+    const std::vector<uint16_t> grey = pixels(stack.get());
+    grain->setEnabled(false);
+    EXPECT_EQ(pixels(stack.get()), grey);
+    grain->setEnabled(true);
+
+    CFRef<CFStringRef> film(CFStringCreateWithCString(nullptr, "Fine 400", kCFStringEncodingUTF8));
+    grain->setParamCFString("FilmGrainName", film.get());
+    EXPECT_TRUE(bw->isFilmGrainEnabled());
+    const std::vector<uint16_t> grained = pixels(stack.get());
+    EXPECT_NE(grained, grey);
+
+    grain->setParamCFString("FilmGrainName", CFSTR(""));
+    EXPECT_EQ(pixels(stack.get()), grey);
+    bw->setFilmGrainEnabled(true); // names the default film
+    EXPECT_FALSE(grain->paramString("FilmGrainName").isEmpty());
+    EXPECT_NE(pixels(stack.get()), grey);
+    bw->setFilmGrainEnabled(false);
+    EXPECT_FALSE(bw->isFilmGrainEnabled());
+    EXPECT_EQ(pixels(stack.get()), grey);
+    grain->setParamCFString("FilmGrainName", film.get());
+    ASSERT_EQ(bw->reset(), kVXNoErr);
+    EXPECT_FALSE(bw->isFilmGrainEnabled());
+    EXPECT_EQ(grain->paramString("FilmGrainName"), QString());
+
+    PCStackCtrlrOwner other(editStack(image.get()));
+    auto* alone =
+        dynamic_cast<VXCoreStackBundleFilmGrain*>(addEffect(other.get(), PCModel::kBundleFilmGrain));
+    ASSERT_TRUE(alone);
+    alone->setGrainAmount(0.8f);
+    EXPECT_NE(pixels(other.get()), plain);
+    alone->setGrainName(QString());
+    EXPECT_EQ(pixels(other.get()), plain);
 }
 
 TEST(CreativeBundles, ColorAdjustmentGreysItsRangeOnly) {

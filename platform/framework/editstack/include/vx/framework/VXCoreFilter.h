@@ -219,7 +219,9 @@ protected:
 // a preview at another scale shows the same grain. The pattern is the film
 // file's texture, repeated, when the film folder holds a picture of that
 // name; otherwise (no folder, a name with a path in it, a missing or
-// unreadable file: logged once) a pattern generated from the name.
+// unreadable file: logged once) a pattern generated from the name. No film
+// (an empty name: the film lists' "None") or no amount passes the input
+// through untouched.
 class VXCoreFilterFilmGrain : public VXCoreFilter {
 public:
     VXCoreFilterFilmGrain();
@@ -232,6 +234,8 @@ public:
     // without its suffix is `name` ("Fine 400" -> "Fine 400.tif"); empty
     // when the folder has no such film or `name` is no plain file name.
     static QString filmFileName(const QString& name);
+    bool isNeutral() const;
+    VXResult outputImage(VXCoreImage** outImage) override;
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;

@@ -82,6 +82,8 @@ public:
     void setColorResponseEnabled(bool on);
     bool isChannelMixerEnabled() const;
     void setChannelMixerEnabled(bool on);
+    // Grain is on while its item is on and names a film; on without one
+    // names the filter's default film, off names none.
     bool isFilmGrainEnabled() const;
     void setFilmGrainEnabled(bool on);
     // The toner colours back to the filter's defaults.
@@ -117,6 +119,7 @@ protected:
     // colour response, and the snapshots follow the switches.
     void settingsRead(CFDictionaryRef info);
     void takeSnapshots();
+    void setNoFilm();
     bool mAutoAdjust = false;
     bool mAutoTone = false;
     CFRef<CFDictionaryRef> mResponseSnapshot;
