@@ -1,5 +1,5 @@
 // The creative effects' speed on a 24-megapixel (6000 x 4000) 16-bit photo:
-//   creativebench [--runs N] [--width W --height H]
+//   creativebench [--runs N] [--width W --height H] [--only WORDS]
 // prints every effect in ms at full size and at a 0.25 preview (1500 x
 // 1000 with lengths scaled), at one and at all workers; the Gaussian blur,
 // box blur, surface blur and channel mixer against OpenCV's GaussianBlur,
@@ -55,6 +55,13 @@ int main(int argc, char** argv) {
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     const int32_t w = benchstats::argValue(argc, argv, "--width", 6000);
     const int32_t h = benchstats::argValue(argc, argv, "--height", 4000);
+    // --only WORDS: only the effects and comparisons whose names hold them.
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--only") only = argv[i + 1];
+    auto wanted = [&](const std::string& name) {
+        return only.empty() || name.find(only) != std::string::npos;
+    };
     VXImageRef full = makePhoto(w, h), fullOut = like(full);
     VXImageRef preview = makePhoto(w / 4, h / 4), previewOut = like(preview);
 
@@ -229,6 +236,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : effects) {
         const std::string& name = entry.first;
         const Effect& effect = entry.second;
+        if (!wanted(name)) continue;
         double t[4];
         int k = 0;
         for (bool small : {false, true})
@@ -242,16 +250,22 @@ int main(int argc, char** argv) {
         std::printf("%-20s %12.1f %12.1f %12.1f %12.1f\n", name.c_str(), t[0], t[1], t[2], t[3]);
     }
 
-    // The 3D table against a plain trilinear loop on the same floats.
-    {
+    // The 3D table against a plain trilinear loop on the same floats, both
+    // on one thread: ours is the render's kernel (the table laid out for
+    // lookups, then three rows of colours through it).
+    if (wanted("3D table")) {
         const size_t n = size_t(w) * h / 8;
         std::vector<float> rgb(n * 3);
         for (size_t i = 0; i < rgb.size(); ++i)
             rgb[i] = float((i * 2654435761u) % 1000) / 1000.0f;
         std::vector<float> out(rgb.size());
+        std::vector<float> planes(rgb.size());
         const double ours = benchstats::medianTime(runs, [&] {
             for (size_t i = 0; i < n; ++i)
-                VXEffectsColorTableLookup(table, &rgb[i * 3], &out[i * 3]);
+                for (int32_t c = 0; c < 3; ++c)
+                    planes[size_t(c) * n + i] = rgb[i * 3 + size_t(c)];
+            const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
+            VXEffectsColorTableApply(plan, planes.data(), planes.data() + n, planes.data() + 2 * n, n);
         });
         const double plain = benchstats::medianTime(runs, [&] {
             const int32_t s = table.size;
@@ -283,6 +297,7 @@ int main(int argc, char** argv) {
         cv::Mat mat(h, w, CV_16UC3), dst;
         VXImageRead2(full, VXRect{0, 0, w, h}, 0, -1, mat.data, 0, 0);
         auto compare = [&](const char* name, const Effect& ours, const std::function<void()>& theirs) {
+            if (!wanted(name)) return;
             VXEffectsRenderOptions o;
             const double a = benchstats::medianTime(runs, [&] { ours(full, fullOut, 1.0f, o); });
             const double b = benchstats::medianTime(runs, theirs);

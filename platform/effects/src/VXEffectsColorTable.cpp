@@ -330,6 +330,90 @@ void VXEffectsColorTableLookup(const VXEffectsColorTable& t, const float in[3], 
         out[c] = w0 * c000[c] + w1 * p1[c] + w2 * p2[c] + w3 * c111[c];
 }
 
+VXEffectsColorTablePlan VXEffectsColorTablePlanFor(const VXEffectsColorTable& table) {
+    VXEffectsColorTablePlan plan;
+    plan.table = &table;
+    if (table.is3D) {
+        const size_t points = table.values.size() / 3;
+        plan.points.resize(points * 4);
+        for (size_t i = 0; i < points; ++i)
+            std::copy_n(table.values.data() + i * 3, 3, plan.points.data() + i * 4);
+    }
+    return plan;
+}
+
+namespace {
+
+// Tetrahedral lookups of `n` (at most kBlock) colours. The tetrahedron is
+// the one of the cube's corner, its largest fraction's axis, then its
+// smallest fraction's axis left out, and the far corner: chosen without
+// branches (photos' neighbouring pixels fall in different tetrahedra as
+// often as not), with the weights and the sum in the order of the scalar
+// lookup, so both give the same floats.
+constexpr size_t kBlock = 256;
+
+void lookupBlock(const VXEffectsColorTablePlan& plan, float* r, float* g, float* b, size_t n) {
+    const VXEffectsColorTable& t = *plan.table;
+    const int32_t size = t.size;
+    float pos[3][kBlock];
+    float* in[3] = {r, g, b};
+    for (int32_t c = 0; c < 3; ++c) {
+        const float lo = t.domainMin[c], hi = t.domainMax[c], last = float(size - 1);
+        const float* v = in[c];
+        float* p = pos[c];
+        for (size_t i = 0; i < n; ++i) {
+            const float u = (v[i] - lo) / (hi - lo);
+            p[i] = (u > 0 ? (u < 1 ? u : 1.0f) : 0.0f) * last;
+        }
+    }
+    const size_t stride[3] = {4, size_t(size) * 4, size_t(size) * size_t(size) * 4};
+    const size_t farCorner = stride[0] + stride[1] + stride[2];
+    const float* points = plan.points.data();
+    for (size_t i = 0; i < n; ++i) {
+        int32_t i0[3];
+        float d[3];
+        for (int32_t c = 0; c < 3; ++c) {
+            i0[c] = std::min(int32_t(pos[c][i]), size - 2);
+            d[c] = pos[c][i] - float(i0[c]);
+        }
+        const float dr = d[0], dg = d[1], db = d[2];
+        const float hi = std::max(std::max(dr, dg), db), lo = std::min(std::min(dr, dg), db);
+        const float mid = std::max(std::min(dr, dg), std::min(std::max(dr, dg), db));
+        const size_t up = dr >= dg ? (dr >= db ? stride[0] : stride[2]) : (dg >= db ? stride[1] : stride[2]);
+        const size_t down =
+            dr <= dg ? (dr <= db ? stride[0] : stride[2]) : (dg <= db ? stride[1] : stride[2]);
+        const float* c000 =
+            points + size_t(i0[2]) * stride[2] + size_t(i0[1]) * stride[1] + size_t(i0[0]) * 4;
+        const float* p1 = c000 + up;
+        const float* p2 = c000 + farCorner - down;
+        const float* c111 = c000 + farCorner;
+        const float w0 = 1 - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
+        r[i] = w0 * c000[0] + w1 * p1[0] + w2 * p2[0] + w3 * c111[0];
+        g[i] = w0 * c000[1] + w1 * p1[1] + w2 * p2[1] + w3 * c111[1];
+        b[i] = w0 * c000[2] + w1 * p1[2] + w2 * p2[2] + w3 * c111[2];
+    }
+}
+
+} // namespace
+
+void VXEffectsColorTableApply(const VXEffectsColorTablePlan& plan, float* r, float* g, float* b, size_t n) {
+    const VXEffectsColorTable* t = plan.table;
+    if (!t) return;
+    if (!t->is3D || plan.points.size() != t->values.size() / 3 * 4) {
+        for (size_t i = 0; i < n; ++i) {
+            const float in[3] = {r[i], g[i], b[i]};
+            float out[3];
+            VXEffectsColorTableLookup(*t, in, out);
+            r[i] = out[0];
+            g[i] = out[1];
+            b[i] = out[2];
+        }
+        return;
+    }
+    for (size_t at = 0; at < n; at += kBlock)
+        lookupBlock(plan, r + at, g + at, b + at, std::min(kBlock, n - at));
+}
+
 VXResult VXEffectsColorTableRender(VXImageRef input, VXImageRef output, const VXEffectsColorTable& table,
                                    const VXEffectsColorTableSettings& settings,
                                    const VXEffectsRenderOptions& options) {
@@ -338,20 +422,15 @@ VXResult VXEffectsColorTableRender(VXImageRef input, VXImageRef output, const VX
     const float contrast =
         std::isfinite(settings.contrast) ? std::clamp(settings.contrast, -1.0f, 1.0f) : 0.0f;
     const float saturation = std::isfinite(settings.saturation) ? settings.saturation : 0.0f;
+    const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
     return VXEffectsRenderColorPixels(input, output, options, [&](float* r, float* g, float* b, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const float in[3] = {r[i], g[i], b[i]};
-            float out[3];
-            VXEffectsColorTableLookup(table, in, out);
-            r[i] = out[0];
-            g[i] = out[1];
-            b[i] = out[2];
-            if (contrast != 0) {
+        VXEffectsColorTableApply(plan, r, g, b, n);
+        if (contrast != 0)
+            for (size_t i = 0; i < n; ++i) {
                 r[i] = VXEffectsApplyContrast(std::clamp(r[i], 0.0f, 1.0f), contrast);
                 g[i] = VXEffectsApplyContrast(std::clamp(g[i], 0.0f, 1.0f), contrast);
                 b[i] = VXEffectsApplyContrast(std::clamp(b[i], 0.0f, 1.0f), contrast);
             }
-        }
         VXEffectsApplySaturation(saturation, r, g, b, n);
     });
 }

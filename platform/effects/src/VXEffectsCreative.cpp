@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
@@ -122,33 +124,84 @@ void blendOver(VXEffectsColorTile* t, const std::vector<float>& glow, int32_t mo
     }
 }
 
+template <typename X> size_t bytesOf(const std::vector<X>& v) {
+    return v.capacity() * sizeof(X);
+}
+size_t bytesOf(const VXEffectsColorTile& t) {
+    return bytesOf(t.planes);
+}
+
+// Buffers a thread reuses from tile to tile, so that tiles neither
+// allocate nor fault in fresh pages; a render nested inside a tile takes
+// buffers of its own. Only buffers of moderate size are kept.
+template <typename V> class PooledBuffer {
+public:
+    PooledBuffer() {
+        std::vector<V>& pool = poolOf();
+        if (!pool.empty()) {
+            mValue = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    PooledBuffer(const PooledBuffer&) = delete;
+    PooledBuffer& operator=(const PooledBuffer&) = delete;
+    ~PooledBuffer() {
+        std::vector<V>& pool = poolOf();
+        if (pool.size() < 4 && bytesOf(mValue) <= (size_t(8) << 20)) pool.push_back(std::move(mValue));
+    }
+    V& operator*() { return mValue; }
+    V* operator->() { return &mValue; }
+
+private:
+    static std::vector<V>& poolOf() {
+        thread_local std::vector<V> pool;
+        return pool;
+    }
+    V mValue;
+};
+
+// One encoded level of a sample (0 ... 1, NaN as 0) in the image's levels,
+// rounded half up exactly as std::lround does for these values.
+template <typename T> inline T toLevel(float v, float full) {
+    return T(int32_t(double(clamp01(v) * full) + 0.5));
+}
+
+// `n` pixels of interleaved samples (`planes` a pixel, `colour` of them
+// colour planes) to three rows of encoded samples and back.
 template <typename T>
-void readTile(const std::vector<T>& s, int32_t planes, int32_t colour, float full, VXEffectsColorTile* t) {
-    const size_t n = t->count();
-    for (size_t i = 0; i < n; ++i)
-        for (int32_t c = 0; c < 3; ++c)
-            t->plane(c)[i] = float(s[i * size_t(planes) + size_t(colour >= 3 ? c : 0)]) / full;
+void readPixels(const T* s, size_t n, int32_t planes, int32_t colour, float full, float* r, float* g,
+                float* b) {
+    if (colour >= 3 && (planes == 3 || planes == 4)) {
+        vxeffects::readRGBRow(s, n, planes, r, g, b);
+    } else if (colour >= 3) {
+        for (size_t i = 0; i < n; ++i) {
+            const T* p = s + i * size_t(planes);
+            r[i] = float(p[0]) / full;
+            g[i] = float(p[1]) / full;
+            b[i] = float(p[2]) / full;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            r[i] = g[i] = b[i] = float(s[i * size_t(planes)]) / full;
+    }
 }
 
 template <typename T>
-void writeTile(const VXEffectsColorTile& t, const VXRect& tile, int32_t planes, int32_t colour, float full,
-               const std::vector<T>& source, std::vector<T>* out) {
-    const VXRect& a = t.rect;
-    out->resize(size_t(tile.width) * size_t(tile.height) * size_t(planes));
-    for (int32_t y = 0; y < tile.height; ++y)
-        for (int32_t x = 0; x < tile.width; ++x) {
-            const size_t i = size_t(y + tile.y - a.y) * size_t(a.width) + size_t(x + tile.x - a.x);
-            T* dst = out->data() + (size_t(y) * size_t(tile.width) + size_t(x)) * size_t(planes);
-            const T* src = source.data() + i * size_t(planes);
-            for (int32_t p = 0; p < planes; ++p)
-                dst[p] = src[p];
-            if (colour >= 3) {
-                for (int32_t c = 0; c < 3; ++c)
-                    dst[c] = T(std::lround(clamp01(t.plane(c)[i]) * full));
-            } else if (colour >= 1) {
-                dst[0] = T(std::lround(clamp01(luma(t.plane(0)[i], t.plane(1)[i], t.plane(2)[i])) * full));
-            }
+void writePixels(const float* r, const float* g, const float* b, size_t n, int32_t planes, int32_t colour,
+                 float full, T* d) {
+    if (colour >= 3 && (planes == 3 || planes == 4)) {
+        vxeffects::writeRGBRow(r, g, b, n, planes, d);
+    } else if (colour >= 3) {
+        for (size_t i = 0; i < n; ++i) {
+            T* p = d + i * size_t(planes);
+            p[0] = toLevel<T>(r[i], full);
+            p[1] = toLevel<T>(g[i], full);
+            p[2] = toLevel<T>(b[i], full);
         }
+    } else if (colour >= 1) {
+        for (size_t i = 0; i < n; ++i)
+            d[i * size_t(planes)] = toLevel<T>(luma(r[i], g[i], b[i]), full);
+    }
 }
 
 template <typename T>
@@ -160,17 +213,64 @@ VXResult renderAreas(VXImageRef input, VXImageRef output, int32_t margin,
     return VXEffectsRenderTiles(
         outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t worker) -> VXResult {
             try {
-                std::vector<T> s(size_t(area.width) * size_t(area.height) * size_t(planes));
-                if (VXResult err = VXImageRead2(input, area, 0, planes - 1, s.data(), 0, 0))
+                PooledBuffer<std::vector<T>> s;
+                s->resize(size_t(area.width) * size_t(area.height) * size_t(planes));
+                if (VXResult err = VXImageRead2(input, area, 0, planes - 1, s->data(), 0, 0))
                     return VX_LOG_EVENT(err);
-                VXEffectsColorTile t;
-                t.rect = area;
-                t.planes.resize(3 * t.count());
-                readTile(s, planes, colour, full, &t);
-                if (VXResult err = kernel(tile, &t, worker)) return err;
-                std::vector<T> out;
-                writeTile(t, tile, planes, colour, full, s, &out);
-                if (VXResult err = VXImageWrite2(output, tile, 0, planes - 1, out.data(), 0, 0))
+                PooledBuffer<VXEffectsColorTile> t;
+                t->rect = area;
+                t->planes.resize(3 * t->count());
+                readPixels(s->data(), t->count(), planes, colour, full, t->plane(0), t->plane(1),
+                           t->plane(2));
+                if (VXResult err = kernel(tile, &*t, worker)) return err;
+                // The tile's part of the area, written over the samples read
+                // (transparency stays as read), then out.
+                PooledBuffer<std::vector<T>> out;
+                out->resize(size_t(tile.width) * size_t(tile.height) * size_t(planes));
+                for (int32_t y = 0; y < tile.height; ++y) {
+                    const size_t from =
+                        size_t(y + tile.y - area.y) * size_t(area.width) + size_t(tile.x - area.x);
+                    T* dst = out->data() + size_t(y) * size_t(tile.width) * size_t(planes);
+                    std::copy_n(s->data() + from * size_t(planes), size_t(tile.width) * size_t(planes), dst);
+                    writePixels(t->plane(0) + from, t->plane(1) + from, t->plane(2) + from,
+                                size_t(tile.width), planes, colour, full, dst);
+                }
+                if (VXResult err = VXImageWrite2(output, tile, 0, planes - 1, out->data(), 0, 0))
+                    return VX_LOG_EVENT(err);
+            } catch (const std::bad_alloc&) {
+                return VX_LOG_EVENT(kVXErrNoMemory);
+            }
+            return kVXNoErr;
+        });
+}
+
+// A per-pixel look, row by row: a tile's samples are read once, each row
+// goes through the kernel in small buffers that stay in the cache, and the
+// results go back over the samples read.
+template <typename T>
+VXResult renderPixels(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options,
+                      const VXEffectsPixelKernel& kernel, float full) {
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const int32_t colour = planes - (VXImageGetTransparency(input) > 0 ? 1 : 0);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    return VXEffectsRenderTiles(
+        outB, inB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            try {
+                PooledBuffer<std::vector<T>> s;
+                s->resize(size_t(tile.width) * size_t(tile.height) * size_t(planes));
+                if (VXResult err = VXImageRead2(input, tile, 0, planes - 1, s->data(), 0, 0))
+                    return VX_LOG_EVENT(err);
+                PooledBuffer<std::vector<float>> rows;
+                const size_t n = size_t(tile.width);
+                rows->resize(3 * n);
+                float *r = rows->data(), *g = r + n, *b = g + n;
+                for (int32_t y = 0; y < tile.height; ++y) {
+                    T* row = s->data() + size_t(y) * n * size_t(planes);
+                    readPixels(row, n, planes, colour, full, r, g, b);
+                    kernel(r, g, b, n);
+                    writePixels(r, g, b, n, planes, colour, full, row);
+                }
+                if (VXResult err = VXImageWrite2(output, tile, 0, planes - 1, s->data(), 0, 0))
                     return VX_LOG_EVENT(err);
             } catch (const std::bad_alloc&) {
                 return VX_LOG_EVENT(kVXErrNoMemory);
@@ -195,12 +295,13 @@ VXResult VXEffectsRenderColorAreas(VXImageRef input, VXImageRef output, int32_t 
 VXResult VXEffectsRenderColorPixels(VXImageRef input, VXImageRef output,
                                     const VXEffectsRenderOptions& options,
                                     const VXEffectsPixelKernel& kernel) {
-    if (!kernel) return VX_LOG_EVENT(kVXErrInternal);
-    return VXEffectsRenderColorAreas(input, output, 0, options,
-                                     [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
-                                         kernel(t->plane(0), t->plane(1), t->plane(2), t->count());
-                                         return kVXNoErr;
-                                     });
+    if (!kernel || !vxeffects::renderPairFits(input, output) ||
+        VXImageGetDepth(input) != VXImageGetDepth(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t depth = VXImageGetDepth(input);
+    if (depth == 16) return renderPixels<uint16_t>(input, output, options, kernel, 65535.0f);
+    if (depth == 8) return renderPixels<uint8_t>(input, output, options, kernel, 255.0f);
+    return VX_LOG_EVENT(kVXErrInternal);
 }
 
 // ---- channel mixer -------------------------------------------------------------
@@ -564,30 +665,44 @@ void VXEffectsGaussianPlane(float* plane, int32_t w, int32_t h, double sigma) {
     }
     for (float& v : k)
         v = float(v / sum);
-    std::vector<float> line(size_t(std::max(w, h) + 2 * half));
+    // Each output sums its taps in order; the loops run over many outputs
+    // at once (tap by tap along a row, and down columns a strip at a time
+    // so that the rows a strip reads stay in the cache).
+    PooledBuffer<std::vector<float>> lineBuffer, accBuffer;
+    std::vector<float>& line = *lineBuffer;
+    std::vector<float>& acc = *accBuffer;
+    line.resize(size_t(w) + 2 * size_t(half));
+    acc.resize(size_t(std::max(w, 256)));
     for (int32_t y = 0; y < h; ++y) {
         float* row = plane + size_t(y) * size_t(w);
         for (int32_t x = -half; x < w + half; ++x)
             line[size_t(x + half)] = row[std::clamp(x, 0, w - 1)];
-        for (int32_t x = 0; x < w; ++x) {
-            float acc = 0;
-            const float* src = line.data() + x;
-            for (size_t j = 0; j < k.size(); ++j)
-                acc += k[j] * src[j];
-            row[x] = acc;
-        }
-    }
-    std::vector<float> col(static_cast<size_t>(w));
-    std::vector<float> out(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        std::fill(col.begin(), col.end(), 0.0f);
-        for (int32_t j = -half; j <= half; ++j) {
-            const float kw = k[size_t(j + half)];
-            const float* src = plane + size_t(std::clamp(y + j, 0, h - 1)) * size_t(w);
+        std::fill_n(acc.data(), size_t(w), 0.0f);
+        for (size_t j = 0; j < k.size(); ++j) {
+            const float kj = k[j];
+            const float* src = line.data() + j;
+            float* a = acc.data();
             for (int32_t x = 0; x < w; ++x)
-                col[size_t(x)] += kw * src[x];
+                a[x] += kj * src[x];
         }
-        std::copy(col.begin(), col.end(), out.begin() + long(size_t(y) * size_t(w)));
+        std::copy_n(acc.data(), size_t(w), row);
+    }
+    PooledBuffer<std::vector<float>> outBuffer;
+    std::vector<float>& out = *outBuffer;
+    out.resize(size_t(w) * size_t(h));
+    constexpr int32_t kStrip = 256;
+    for (int32_t x0 = 0; x0 < w; x0 += kStrip) {
+        const int32_t sw = std::min(kStrip, w - x0);
+        for (int32_t y = 0; y < h; ++y) {
+            float* col = out.data() + size_t(y) * size_t(w) + size_t(x0);
+            std::fill_n(col, size_t(sw), 0.0f);
+            for (int32_t j = -half; j <= half; ++j) {
+                const float kw = k[size_t(j + half)];
+                const float* src = plane + size_t(std::clamp(y + j, 0, h - 1)) * size_t(w) + size_t(x0);
+                for (int32_t x = 0; x < sw; ++x)
+                    col[x] += kw * src[x];
+            }
+        }
     }
     std::copy(out.begin(), out.end(), plane);
 }
@@ -595,19 +710,30 @@ void VXEffectsGaussianPlane(float* plane, int32_t w, int32_t h, double sigma) {
 void VXEffectsBoxPlane(float* plane, int32_t w, int32_t h, int32_t r) {
     if (r <= 0 || w <= 0 || h <= 0) return;
     const double norm = 1.0 / double(2 * r + 1);
-    // Sums in double: exact enough that a flat plane stays flat.
-    std::vector<double> line(size_t(std::max(w, h)));
-    for (int32_t y = 0; y < h; ++y) {
-        float* row = plane + size_t(y) * size_t(w);
-        double acc = 0;
-        for (int32_t j = -r; j <= r; ++j)
-            acc += row[std::clamp(j, 0, w - 1)];
-        for (int32_t x = 0; x < w; ++x) {
-            line[size_t(x)] = acc * norm;
-            acc += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
+    // Sums in double: exact enough that a flat plane stays flat. Rows go
+    // four at a time, so that their running sums do not wait on each other.
+    constexpr int32_t kRows = 4;
+    std::vector<double> line(size_t(std::max(w, h)) * kRows);
+    for (int32_t y0 = 0; y0 < h; y0 += kRows) {
+        const int32_t rows = std::min(kRows, h - y0);
+        float* row[kRows];
+        double acc[kRows];
+        for (int32_t k = 0; k < kRows; ++k) {
+            row[k] = plane + size_t(y0 + std::min(k, rows - 1)) * size_t(w);
+            acc[k] = 0;
+            for (int32_t j = -r; j <= r; ++j)
+                acc[k] += row[k][std::clamp(j, 0, w - 1)];
         }
-        for (int32_t x = 0; x < w; ++x)
-            row[x] = float(line[size_t(x)]);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t add = std::min(x + r + 1, w - 1), sub = std::max(x - r, 0);
+            for (int32_t k = 0; k < kRows; ++k) {
+                line[size_t(x) * kRows + size_t(k)] = acc[k] * norm;
+                acc[k] += row[k][add] - row[k][sub];
+            }
+        }
+        for (int32_t k = 0; k < rows; ++k)
+            for (int32_t x = 0; x < w; ++x)
+                row[k][x] = float(line[size_t(x) * kRows + size_t(k)]);
     }
     std::vector<double> acc(size_t(w), 0.0);
     std::vector<float> out(size_t(w) * size_t(h));

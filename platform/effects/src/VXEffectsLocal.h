@@ -3,6 +3,7 @@
 // fixed point, so every pixel's sum is exact and independent of where a pass
 // began (tiles of any size give the same bytes); edges are clamped.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,15 @@ void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32
 // A guided filter of `guide` by itself (edge-preserving smoothing): box
 // radius r, regularisation eps (in the guide's units squared).
 void guidedFilter(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi);
+
+// Rows of `n` interleaved pixels of 3 or 4 planes (red, green, blue and,
+// with 4, transparency) to three rows of encoded samples (level / full)
+// and back (clamped to 0 ... 1, NaN as 0, rounded half up; transparency
+// left as it is). The vector builds give the portable loop's bytes.
+void readRGBRow(const uint16_t* s, size_t n, int32_t planes, float* r, float* g, float* b);
+void readRGBRow(const uint8_t* s, size_t n, int32_t planes, float* r, float* g, float* b);
+void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32_t planes, uint16_t* d);
+void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32_t planes, uint8_t* d);
 
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <functional>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
+#include "VXEffectsLocal.h"
+#include "simd_test_support.h"
 
 namespace {
 
@@ -607,4 +610,103 @@ TEST(FilmGrain, PatternKeepsTheResizeModulesValues) {
             const double gx = i * 0.37 + 0.5, gy = i * 0.11 - 3.25;
             ASSERT_EQ(VXEffectsFilmGrainNoise(gx, gy, seed), reference(gx, gy, seed)) << i;
         }
+}
+
+// The effects' row conversions: interleaved samples of 3 and 4 planes (8
+// and 16 bits) to encoded floats and back give every processor's build the
+// portable loop's bits and bytes; the way back clamps (NaN as 0), rounds
+// half up as std::lround does, and leaves transparency as it was.
+TEST(CreativeEffects, RowConversionsGiveThePortableBytesOnEveryPath) {
+    const size_t n = 1037;
+    auto check = [&](auto sample, float full) {
+        using T = decltype(sample);
+        for (int32_t planes : {3, 4}) {
+            SCOPED_TRACE(planes);
+            std::vector<T> in(n * size_t(planes));
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = T((i * 40503u) % (uint32_t(full) + 1));
+            // Floats past both ends, NaN, and levels at and just below a half.
+            std::vector<float> values(3 * n);
+            for (size_t i = 0; i < values.size(); ++i) {
+                const float level = float(i % 97) * full / 96.0f;
+                switch (i % 6) {
+                case 0:
+                    values[i] = (std::floor(level) + 0.5f) / full;
+                    break;
+                case 1:
+                    values[i] = std::nextafter((std::floor(level) + 0.5f) / full, 0.0f);
+                    break;
+                case 2:
+                    values[i] = float(i % 13) * 0.2f - 0.7f;
+                    break;
+                default:
+                    values[i] = level / full;
+                    break;
+                }
+            }
+            values[11] = std::nanf("");
+            values[12] = INFINITY;
+            stng::testing::ExpectSameOnEveryPath([&] {
+                std::vector<float> planesRead(3 * n);
+                vxeffects::readRGBRow(in.data(), n, planes, planesRead.data(), planesRead.data() + n,
+                                      planesRead.data() + 2 * n);
+                std::vector<T> out = in;
+                vxeffects::writeRGBRow(values.data(), values.data() + n, values.data() + 2 * n, n, planes,
+                                       out.data());
+                std::vector<uint32_t> bits(planesRead.size());
+                std::memcpy(bits.data(), planesRead.data(), planesRead.size() * 4);
+                return std::make_pair(bits, out);
+            });
+            std::vector<float> r(n), g(n), b(n);
+            vxeffects::readRGBRow(in.data(), n, planes, r.data(), g.data(), b.data());
+            std::vector<T> out = in;
+            vxeffects::writeRGBRow(values.data(), values.data() + n, values.data() + 2 * n, n, planes,
+                                   out.data());
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = i * size_t(planes);
+                ASSERT_EQ(b[i], float(in[at + 2]) / full) << i;
+                for (int32_t c = 0; c < 3; ++c) {
+                    const float v = values[size_t(c) * n + i];
+                    const float clamped = v > 0 ? (v < 1 ? v : 1.0f) : 0.0f;
+                    ASSERT_EQ(out[at + size_t(c)], T(std::lround(clamped * full))) << i << " " << c;
+                }
+                if (planes == 4) ASSERT_EQ(out[at + 3], in[at + 3]) << i;
+            }
+        }
+    };
+    check(uint8_t(0), 255.0f);
+    check(uint16_t(0), 65535.0f);
+}
+
+// The render's batched table lookups give the single lookup's floats: a
+// table of scattered values over a shifted domain, colours inside, outside,
+// on the grid, with equal fractions (ties between tetrahedra) and NaN.
+TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
+    VXEffectsColorTable table;
+    table.size = 5;
+    for (int32_t i = 0; i < 5 * 5 * 5 * 3; ++i)
+        table.values.push_back(float((i * 7919) % 1000) / 999.0f);
+    table.domainMin[0] = -0.1f;
+    table.domainMax[2] = 0.8f;
+    std::vector<float> r, g, b;
+    for (int32_t i = 0; i < 700; ++i) {
+        const float u = float((i * 2654435761u) % 1000) / 800.0f - 0.1f;
+        const float v = i % 3 == 0 ? u : float((i * 40503u) % 1000) / 900.0f;
+        const float w = i % 5 == 0 ? v : float(i % 9) / 8.0f; // grid levels and ties
+        r.push_back(u);
+        g.push_back(v);
+        b.push_back(w);
+    }
+    g[17] = std::nanf("");
+    const std::vector<float> r0 = r, g0 = g, b0 = b;
+    const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
+    VXEffectsColorTableApply(plan, r.data(), g.data(), b.data(), r.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+        const float in[3] = {r0[i], g0[i], b0[i]};
+        float out[3];
+        VXEffectsColorTableLookup(table, in, out);
+        ASSERT_EQ(r[i], out[0]) << i;
+        ASSERT_EQ(g[i], out[1]) << i;
+        ASSERT_EQ(b[i], out[2]) << i;
+    }
 }

@@ -49,6 +49,17 @@ VXResult VXEffectsLoadColorTable(const std::string& path, VXEffectsColorTableRef
 // One colour (encoded 0 ... 1) through the table.
 void VXEffectsColorTableLookup(const VXEffectsColorTable& table, const float in[3], float out[3]);
 
+// A table laid out for many lookups (3D: four floats a point); it borrows
+// the table, which must outlive it.
+struct VXEffectsColorTablePlan {
+    const VXEffectsColorTable* table = nullptr;
+    std::vector<float> points;
+};
+VXEffectsColorTablePlan VXEffectsColorTablePlanFor(const VXEffectsColorTable& table);
+// Three rows of `n` colours through the table, in place: the same floats
+// as VXEffectsColorTableLookup of each.
+void VXEffectsColorTableApply(const VXEffectsColorTablePlan& plan, float* r, float* g, float* b, size_t n);
+
 struct VXEffectsColorTableSettings {
     float contrast = 0, saturation = 0;
 };
