@@ -130,11 +130,14 @@ inline TessolLabel* groupLabel(QWidget* parent, const char* name) {
 }
 
 // A row of toggle buttons of which one is chosen (an output channel, a
-// tonal range): the chosen one shows in the accent colour.
+// tonal range): the chosen one shows in the accent colour. The rule goes
+// into each button's own style sheet, which outranks the row's.
 inline void markChosen(QWidget* row) {
-    row->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
-        "TessolButton:checked { background-color: THEME_ACCENT_COLOR; color: white; border: none; "
-        "border-radius: 2px; }")));
+    const QString chosen = VXWidgetsReplaceThemedProperties(QStringLiteral(
+        "QPushButton:checked { background-color: THEME_ACCENT_COLOR; color: white; border: none; "
+        "border-radius: 2px; }"));
+    for (TessolButton* button : row->findChildren<TessolButton*>())
+        button->setStyleSheet(button->styleSheet() + chosen);
 }
 
 // Style buttons whose names are long (a row of three names of two words):

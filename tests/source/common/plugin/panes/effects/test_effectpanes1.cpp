@@ -585,3 +585,30 @@ TEST(PlainEffectPane, TheOptionsAreaShowsAndChangesTheBlending) {
     ASSERT_EQ(0, pane->updateFromBundle()); // what the pane controller does on a stack change
     EXPECT_EQ(60, opacity->value());
 }
+
+// The chosen output channel and tonal range must be told from the others on
+// screen (the buttons' own style once hid the checked state).
+TEST(EffectPanes, TheChosenChannelAndRangeShowAsChosen) {
+    EffectStack stack;
+    KMFUndoStack undo;
+    PaneRef mixerPane{new VXCoreStackPaneChannelMixer()};
+    ASSERT_EQ(0, mixerPane->setup(stack.bind(stack.add(PCModel::kBundleChannelMixer), &undo)));
+    PaneRef balancePane{new VXCoreStackPaneColorBalance()};
+    ASSERT_EQ(0, balancePane->setup(stack.bind(stack.add(PCModel::kBundleColorBalance), &undo)));
+    const auto& mixer = static_cast<VXCoreStackPaneChannelMixer*>(mixerPane.get())->form();
+    const auto& balance = static_cast<VXCoreStackPaneColorBalance*>(balancePane.get())->form();
+    const struct {
+        QAbstractButton* chosen;
+        QAbstractButton* other;
+    } rows[] = {{mixer.greenChannelButton, mixer.redChannelButton},
+                {balance.highlightsButton, balance.midtonesButton}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chosen->objectName().toStdString());
+        row.chosen->click();
+        ASSERT_TRUE(row.chosen->isChecked());
+        ASSERT_FALSE(row.other->isChecked());
+        const QImage chosen = row.chosen->grab().toImage(), other = row.other->grab().toImage();
+        const QPoint inside(chosen.width() / 2, 3);
+        EXPECT_NE(chosen.pixel(inside), other.pixel(inside));
+    }
+}
