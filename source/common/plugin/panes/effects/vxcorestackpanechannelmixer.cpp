@@ -57,6 +57,10 @@ void VXCoreStackPaneChannelMixer::Form::setupUi(VXCoreStackPane* pane) {
     redChannelButton = toggle(channelWidget, "redChannelButton", 44);
     greenChannelButton = toggle(channelWidget, "greenChannelButton", 44);
     blueChannelButton = toggle(channelWidget, "blueChannelButton", 44);
+    // A narrow padding: the row's three names and the pane's other rows
+    // fit the panel beside its scroll bar.
+    for (TessolButton* b : {redChannelButton, greenChannelButton, blueChannelButton})
+        b->setHorizontalPadding(5);
     for (TessolButton* b : {redChannelButton, greenChannelButton, blueChannelButton})
         channelLayout->addWidget(b);
     markChosen(channelWidget);

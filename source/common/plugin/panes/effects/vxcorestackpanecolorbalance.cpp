@@ -72,6 +72,10 @@ void VXCoreStackPaneColorBalance::Form::setupUi(VXCoreStackPane* pane) {
     shadowsButton = toggle(rangeWidget, "shadowsButton", 40);
     midtonesButton = toggle(rangeWidget, "midtonesButton", 40);
     highlightsButton = toggle(rangeWidget, "highlightsButton", 40);
+    // A narrow padding: the row's three names and the pane's other rows
+    // fit the panel beside its scroll bar.
+    for (TessolButton* b : {shadowsButton, midtonesButton, highlightsButton})
+        b->setHorizontalPadding(5);
     for (TessolButton* b : {shadowsButton, midtonesButton, highlightsButton})
         rangeLayout->addWidget(b);
     swatchButton = new TessolColorButton(rangeWidget);
@@ -91,7 +95,11 @@ void VXCoreStackPaneColorBalance::Form::setupUi(VXCoreStackPane* pane) {
     brightnessSlider->setGradientColors(QList<QColor>{QColor(0, 0, 0), QColor(255, 255, 255)});
     span(formLayout, row++, brightnessSlider);
     retranslateUi(pane);
-    fitStyleTexts(styleGroupWidget, 0.85);
+    // Three long style names: a smaller text and narrow side margins keep
+    // the row inside the panel beside its scroll bar.
+    fitStyleTexts(styleGroupWidget, 0.8);
+    moreButton->setMinimumWidth(36);
+    formLayout->setContentsMargins(6, 9, 6, 12);
     fitToggleTexts({shadowsButton, midtonesButton, highlightsButton});
     styleGroupWidget->initialize();
 }
