@@ -640,6 +640,41 @@ std::vector<float> VXEffectsLensBlurAperture(const VXEffectsLensBlur& raw) {
     return k;
 }
 
+namespace {
+// The apertures of every whole radius 1 ... R (and their inner rings) for a
+// blur whose radius follows a depth map.
+struct LensApertures {
+    std::vector<LensSpans> outer, inner;
+};
+
+LensApertures lensApertures(const VXEffectsLensBlur& s, int32_t R, bool twoRings) {
+    LensApertures a;
+    a.outer.resize(size_t(R) + 1);
+    a.inner.resize(size_t(R) + 1);
+    for (int32_t k = 1; k <= R; ++k) {
+        a.outer[size_t(k)] = lensSpans(s, k);
+        if (twoRings && k >= 2) a.inner[size_t(k)] = lensSpans(s, 0.6 * k);
+    }
+    return a;
+}
+
+// The aperture's sum at one pixel (px, py of the area) from the row prefix
+// sums of the area (rows padded by `pad`).
+double spanSumAt(const std::vector<double>& prefix, int32_t w, int32_t h, int32_t pad, const LensSpans& sp,
+                 int32_t px, int32_t py) {
+    const size_t stride = size_t(w) + 2 * size_t(pad) + 1;
+    const int32_t R = sp.reach;
+    double sum = 0;
+    for (int32_t dy = -R; dy <= R; ++dy) {
+        const size_t row = size_t(dy + R);
+        if (sp.x1[row] < sp.x0[row]) continue;
+        const double* p = prefix.data() + size_t(std::clamp(py + dy, 0, h - 1)) * stride;
+        sum += p[px + sp.x1[row] + pad + 1] - p[px + sp.x0[row] + pad];
+    }
+    return sum;
+}
+} // namespace
+
 VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEffectsLensBlur& raw,
                                  const VXEffectsRenderOptions& options) {
     const VXEffectsLensBlur s = lensClamped(raw);
@@ -652,11 +687,27 @@ VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEf
     // Creamy: the inner disc weighs more; rims: less (weights stay positive).
     const double innerWeight = 0.3 * double(s.opticQuality);
     const bool bloom = s.blooming > 0 && R >= 1;
+    const bool byDepth = s.depth != nullptr;
+    const LensApertures apertures = byDepth ? lensApertures(s, R, twoRings) : LensApertures{};
+    // The depth at an image pixel (0 outside the map; NaN as 0).
+    const auto depthAt = [&](int32_t x, int32_t y) -> float {
+        const VXRect& d = s.depthBounds;
+        if (x < d.x || y < d.y || x >= d.x + d.width || y >= d.y + d.height) return 0.0f;
+        const float v = s.depth[size_t(y - d.y) * size_t(d.width) + size_t(x - d.x)];
+        return v > 0 ? std::min(v, 1.0f) : 0.0f;
+    };
     return VXEffectsRenderColorAreas(
         input, output, R, options, [&](const VXRect& tile, VXEffectsColorTile* t, int32_t) -> VXResult {
             const int32_t w = t->rect.width, h = t->rect.height;
             const int32_t ix = tile.x - t->rect.x, iy = tile.y - t->rect.y;
             const size_t n = t->count();
+            std::vector<float> depth;
+            if (byDepth) {
+                depth.resize(size_t(tile.width) * size_t(tile.height));
+                for (int32_t y = 0; y < tile.height; ++y)
+                    for (int32_t x = 0; x < tile.width; ++x)
+                        depth[size_t(y) * size_t(tile.width) + size_t(x)] = depthAt(tile.x + x, tile.y + y);
+            }
             std::vector<float> boost;
             if (bloom) {
                 // Highlights carry more light than their encoded level says.
@@ -689,16 +740,38 @@ VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEf
                             pre[size_t(x + R + 1)] = acc;
                         }
                     }
-                    spanSum(prefix, w, h, R, outer, ix, iy, tile.width, tile.height, &sumOuter);
-                    if (twoRings) spanSum(prefix, w, h, R, inner, ix, iy, tile.width, tile.height, &sumInner);
+                    if (!byDepth) {
+                        spanSum(prefix, w, h, R, outer, ix, iy, tile.width, tile.height, &sumOuter);
+                        if (twoRings)
+                            spanSum(prefix, w, h, R, inner, ix, iy, tile.width, tile.height, &sumInner);
+                    }
                 }
+                // The blur of whole radius k at a pixel of the tile (k 0: the
+                // pixel itself).
+                const auto blurOfRadius = [&](int32_t k, int32_t x, int32_t y) -> double {
+                    const double own = p[size_t(y + iy) * size_t(w) + size_t(x + ix)];
+                    if (k < 1) return own;
+                    const LensSpans& o = apertures.outer[size_t(k)];
+                    double v = spanSumAt(prefix, w, h, R, o, x + ix, y + iy) / o.count;
+                    const LensSpans& in = apertures.inner[size_t(k)];
+                    if (twoRings && k >= 2)
+                        v = (1.0 - innerWeight) * v +
+                            innerWeight * spanSumAt(prefix, w, h, R, in, x + ix, y + iy) / in.count;
+                    return bloom ? std::pow(std::max(0.0, v), 1.0 / 2.2) : v;
+                };
                 std::vector<float>& res = result[c];
                 res.resize(size_t(tile.width) * size_t(tile.height));
                 for (int32_t y = 0; y < tile.height; ++y)
                     for (int32_t x = 0; x < tile.width; ++x) {
                         const size_t o = size_t(y) * size_t(tile.width) + size_t(x);
                         double v;
-                        if (R < 1) {
+                        if (byDepth) {
+                            const double radius = double(R) * depth[o];
+                            const int32_t k = std::min(int32_t(radius), R);
+                            const double f = radius - k;
+                            v = blurOfRadius(k, x, y);
+                            if (f > 0 && k < R) v += f * (blurOfRadius(k + 1, x, y) - v);
+                        } else if (R < 1) {
                             v = p[size_t(y + iy) * size_t(w) + size_t(x + ix)];
                         } else {
                             v = sumOuter[o] / outer.count;
@@ -709,6 +782,9 @@ VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEf
                         res[o] = float(v);
                     }
             }
+            // The pixels a depth of 0 keeps as they are.
+            std::vector<float> kept;
+            if (byDepth) kept.assign(t->planes.begin(), t->planes.end());
             // Back into the tile's part of the area, then tone and grain.
             for (int32_t c = 0; c < 3; ++c) {
                 float* p = t->plane(c);
@@ -721,6 +797,14 @@ VXResult VXEffectsLensBlurRender(VXImageRef input, VXImageRef output, const VXEf
                     }
             }
             if (s.grainAmount > 0) VXEffectsAddTileGrain(t, s.grainAmount, 0.25f, s.scale, s.grainSeed);
+            if (byDepth)
+                for (int32_t y = 0; y < tile.height; ++y)
+                    for (int32_t x = 0; x < tile.width; ++x) {
+                        if (depth[size_t(y) * size_t(tile.width) + size_t(x)] > 0) continue;
+                        const size_t i = size_t(y + iy) * size_t(w) + size_t(x + ix);
+                        for (int32_t c = 0; c < 3; ++c)
+                            t->plane(c)[i] = kept[size_t(c) * n + i];
+                    }
             return kVXNoErr;
         });
 }

@@ -325,6 +325,80 @@ TEST(LensBlur, HighlightsBloomBrighterThanAFlatBlur) {
     EXPECT_GT(centre(), flat);
 }
 
+// A depth map (a mask ramp, as a tilt-shift gradient gives) spreads the
+// blur with the depth: a bright dot spreads further the deeper it lies,
+// depth 0 keeps every byte, depth 1 is the uniform blur.
+TEST(LensBlur, ADepthRampSpreadsTheBlurWithTheDepthAndDepthZeroKeepsEveryByte) {
+    constexpr int32_t W = 200, H = 40, kBackground = 3000;
+    std::vector<float> depth(size_t(W) * H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            depth[size_t(y) * W + x] = std::clamp((x - 20) / 160.0f, 0.0f, 1.0f);
+    VXEffectsLensBlur s;
+    s.radius = 12;
+    s.sides = 6;
+    s.blooming = 0;
+    s.depth = depth.data();
+    s.depthBounds = VXRect{0, 0, W, H};
+    VXEffectsLensBlur uniform = s;
+    uniform.depth = nullptr;
+    const auto blur = [](const VXEffectsLensBlur& settings) {
+        return [settings](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsLensBlurRender(i, o, settings, op);
+        };
+    };
+    for (int32_t depthBits : {8, 16}) {
+        SCOPED_TRACE(depthBits);
+        // Bright 3 x 3 dots 30 px apart: each one's spread counted within 14
+        // px of it.
+        const int32_t dots[] = {25, 55, 85, 115, 145, 175};
+        Img dotted;
+        makeRGB(&dotted, W, H, depthBits, [&](int32_t x, int32_t y, int32_t) {
+            for (int32_t d : dots)
+                if (std::abs(x - d) <= 1 && std::abs(y - H / 2) <= 1) return 65535;
+            return kBackground;
+        });
+        const std::vector<int32_t> out = run(dotted.image, blur(s));
+        const int32_t background = levels(dotted.image)[0];
+        const int32_t step = depthBits == 8 ? 1 : 64;
+        int32_t previous = 0;
+        for (int32_t d : dots) {
+            SCOPED_TRACE(d);
+            int32_t spread = 0;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = d - 14; x <= d + 14; ++x)
+                    if (out[(size_t(y) * W + x) * 3] > background + step) ++spread;
+            EXPECT_GT(spread, previous);
+            previous = spread;
+        }
+
+        Img card;
+        makeRGB(&card, W, H, depthBits, busy);
+        const std::vector<int32_t> src = levels(card.image);
+        const std::vector<int32_t> byDepth = run(card.image, blur(s));
+        const std::vector<int32_t> flat = run(card.image, blur(uniform));
+        size_t kept = 0, blurredLikeUniform = 0, deep = 0;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                for (int32_t c = 0; c < 3; ++c) {
+                    const size_t i = (size_t(y) * W + x) * 3 + c;
+                    if (x <= 20) kept += byDepth[i] == src[i];
+                    if (x >= 180) {
+                        ++deep;
+                        blurredLikeUniform += byDepth[i] == flat[i];
+                    }
+                }
+        EXPECT_EQ(kept, size_t(21) * H * 3);
+        EXPECT_EQ(blurredLikeUniform, deep);
+        // Tiles and threads give the same bytes.
+        VXEffectsRenderOptions small;
+        small.tileWidth = 37;
+        small.tileHeight = 11;
+        small.threads = 1;
+        EXPECT_EQ(run(card.image, blur(s), small), byDepth);
+    }
+}
+
 TEST(ReplaceColor, YellowTurnsGreenAndHuesBeyondTheRangeKeepEveryByte) {
     // A hue wheel at full saturation and value, 8-bit steps of 1 degree.
     Img wheel;

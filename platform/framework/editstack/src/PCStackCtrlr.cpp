@@ -64,7 +64,6 @@ constexpr char kContrastFilter[] = "VXCoreFilterDynamicContrast";
 constexpr char kTableFilter[] = "VXCoreFilterColorTable";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
-constexpr char kLensBlurFilter[] = "VXCoreFilterLensBlur";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
 const CreativeRow kCreative[] = {
     {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
@@ -88,7 +87,7 @@ const CreativeRow kCreative[] = {
     {PCModel::kBundlePhotoFilter, "Photo Filter", makeBundle<VXCoreStackBundlePhotoFilter>},
     {PCModel::kBundleVintage, "Vintage", makeBundle<VXCoreStackBundleVintage>},
     {PCModel::kBundleNoiseReduction, "Noise Reduction", makeBundle<VXCoreStackBundleNoiseReduction>},
-    {PCModel::kBundleLensBlur, "Lens Blur", makeEffect<kLensBlurFilter>},
+    {PCModel::kBundleLensBlur, "Lens Blur", makeBundle<VXCoreStackBundleLensBlur>},
     {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},
     {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
     {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},

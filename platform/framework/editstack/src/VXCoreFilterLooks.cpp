@@ -212,9 +212,21 @@ bool VXCoreFilterLensBlur::isNeutral() const {
     return VXEffectsLensBlurIsNeutral(lensBlurOf(*this));
 }
 
+void VXCoreFilterLensBlur::setDepth(std::shared_ptr<const std::vector<float>> depth, const VXRect& bounds) {
+    const bool fits = depth && bounds.width > 0 && bounds.height > 0 &&
+                      depth->size() == size_t(bounds.width) * size_t(bounds.height);
+    mDepth = fits ? std::move(depth) : nullptr;
+    mDepthBounds = fits ? bounds : VXRect{};
+}
+
 VXResult VXCoreFilterLensBlur::renderCreative(VXImageRef input, VXImageRef output,
                                               const VXEffectsRenderOptions& options) {
-    return VXEffectsLensBlurRender(input, output, lensBlurOf(*this), options);
+    VXEffectsLensBlur s = lensBlurOf(*this);
+    if (mDepth) {
+        s.depth = mDepth->data();
+        s.depthBounds = mDepthBounds;
+    }
+    return VXEffectsLensBlurRender(input, output, s, options);
 }
 
 // ---- replace colour -------------------------------------------------------------------------------------

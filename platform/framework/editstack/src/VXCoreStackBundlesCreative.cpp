@@ -556,6 +556,23 @@ void VXCoreStackBundleWeather::prepareFilter(const VXCoreStackCreateImageParams&
     handCanvasTo(*this, filter);
 }
 
+VXCoreStackBundleLensBlur::VXCoreStackBundleLensBlur() : VXCoreStackBundleEffect({"VXCoreFilterLensBlur"}) {}
+
+void VXCoreStackBundleLensBlur::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
+                                              VXCoreFilter* filter, VXCoreImage* input) {
+    auto* blur = dynamic_cast<VXCoreFilterLensBlur*>(filter);
+    if (!blur || !input) return;
+    auto depth = std::make_shared<std::vector<float>>();
+    if (VXResult err = maskCoverage(input, depth.get())) {
+        // Without its depth the blur would cover the whole photo: none.
+        VXLogWithParams(kVXLogError, "VXCoreStackBundleLensBlur", err,
+                        "The lens blur's mask could not be read");
+        depth->assign(size_t(input->bounds().width) * size_t(input->bounds().height), 0.0f);
+    }
+    if (depth->empty()) return;
+    blur->setDepth(std::move(depth), input->bounds());
+}
+
 VXCoreStackBundleVignette::VXCoreStackBundleVignette() : VXCoreStackBundleEffect({kFxVignette}) {
     addOwnFlag("AutoFitToCanvas", &mAutoFitToCanvas, true);
 }

@@ -571,7 +571,7 @@ std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackBundle::maskSettings() c
 VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* rendered,
                                          VXCoreImage** outImage) const {
     *outImage = nullptr;
-    const std::shared_ptr<const VXEffectsMaskSettings> mask = maskSettings();
+    const std::shared_ptr<const VXEffectsMaskSettings> mask = maskIsDepth() ? nullptr : maskSettings();
     const bool masked = mask && !VXEffectsMaskCoversAll(*mask);
     const int32_t mode = mBlendMode >= 0 && mBlendMode < 26 ? mBlendMode : 0;
     if ((mOpacity >= 1.0f && !masked && (mode == 0 || mode == 25)) || rendered == input || !input ||
@@ -582,16 +582,8 @@ VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* render
         return kVXNoErr;
     }
     std::vector<float> coverage;
-    if (masked) {
-        VXEffectsMaskSettings s = *mask;
-        s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
-        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) {
-            s.width100 = ctrlr->modelWidth();
-            s.height100 = ctrlr->modelHeight();
-        }
-        if (VXResult err = VXEffectsRenderMaskCoverage(s, input->vxImage(), input->bounds(), &coverage))
-            return err;
-    }
+    if (masked)
+        if (VXResult err = maskCoverage(input, &coverage)) return err;
     VXImageOwner mixed;
     VXResult err = vxCreateImageLike(rendered->vxImage(), input->bounds(), mixed.out());
     if (err) return VX_LOG_EVENT(err);
@@ -601,6 +593,19 @@ VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* render
         return err;
     *outImage = VXCoreImage::imageAdoptingVXImage(mixed.release());
     return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::maskCoverage(VXCoreImage* input, std::vector<float>* coverage) const {
+    coverage->clear();
+    const std::shared_ptr<const VXEffectsMaskSettings> mask = maskSettings();
+    if (!input || !mask || VXEffectsMaskCoversAll(*mask)) return kVXNoErr;
+    VXEffectsMaskSettings s = *mask;
+    s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
+    if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) {
+        s.width100 = ctrlr->modelWidth();
+        s.height100 = ctrlr->modelHeight();
+    }
+    return VXEffectsRenderMaskCoverage(s, input->vxImage(), input->bounds(), coverage);
 }
 
 void VXCoreStackBundle::invalidate(int32_t, int32_t) {

@@ -23,6 +23,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXPreviewBugModel.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 using namespace stacktest;
@@ -942,4 +943,62 @@ TEST(CreativeBundles, PhotoFilterPolarizerDeepensSkyBlueInTheWorkingColours) {
             for (int32_t p = 0; p < 3; ++p)
                 EXPECT_EQ(after[i + size_t(p)], before[i + size_t(p)]);
     }
+}
+
+// The lens blur's mask is the scene's depth: a linear gradient from the top
+// gives a tilt-shift falloff, the full blur where it covers, the photo to
+// the byte where it does not, and between them a narrower blur rather than
+// the sharp photo showing through the blurred one.
+TEST(CreativeBundles, LensBlurMaskIsTheDepthOfTheBlur) {
+    constexpr int32_t W = 120, H = 80;
+    VXImageOwner image(makeImage(W, H, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundle* blur = addEffect(stack.get(), PCModel::kBundleLensBlur);
+    ASSERT_TRUE(dynamic_cast<VXCoreStackBundleLensBlur*>(blur));
+    blur->stackItemAtIndex(0)->setParamInt("LensBlurRadius", 8);
+    blur->stackItemAtIndex(0)->setParamFloat("LensBlurBlooming", 0);
+    blur->invalidate(2, 2);
+    const std::vector<uint16_t> photo = samples(image.get());
+    const std::vector<uint16_t> full = pixels(stack.get());
+
+    VXPreviewBugModelRef linear = nullptr;
+    ASSERT_EQ(VXPreviewBugModelCreate(&linear), kVXNoErr);
+    VXPreviewBugModelSetBugShape(linear, kVXBugShapeLinear);
+    VXPreviewBugModelSetBugCenterRI(linear, QPointF(0.5, 0.5));
+    VXPreviewBugModelSetVertExtentPercent(linear, 0.1f);
+    VXPreviewBugModelSetFeatherAmountPercent(linear, 1.0f);
+    stack.get()->setTargetBundle(blur);
+    ASSERT_EQ(stack.get()->startBug(), kVXNoErr);
+    ASSERT_EQ(stack.get()->addBug(linear), kVXNoErr);
+    VXPreviewBugModelRelease(linear);
+    VXCoreStackCmd* command = nullptr;
+    ASSERT_EQ(stack.get()->endBug(&command), kVXNoErr);
+    ASSERT_NE(command, nullptr);
+    std::unique_ptr<VXCoreStackCmd> owner(command);
+    owner->redo();
+    const std::vector<uint16_t> tilted = pixels(stack.get());
+
+    const auto rowsEqual = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int32_t y0,
+                               int32_t y1) {
+        return std::equal(a.begin() + size_t(y0) * W * 3, a.begin() + size_t(y1) * W * 3,
+                          b.begin() + size_t(y0) * W * 3);
+    };
+    EXPECT_TRUE(rowsEqual(tilted, full, 0, 12));
+    EXPECT_TRUE(rowsEqual(tilted, photo, 68, H));
+    // On the gradient's centre line (coverage one half): a blur of half the
+    // radius, far from half the photo mixed over half the blur.
+    double fromMix = 0, fromPhoto = 0;
+    for (int32_t x = 0; x < W; ++x)
+        for (int32_t c = 0; c < 3; ++c) {
+            const size_t i = (size_t(H / 2) * W + x) * 3 + c;
+            const double mix = 0.5 * (double(photo[i]) + full[i]);
+            fromMix += std::fabs(tilted[i] - mix);
+            fromPhoto += std::fabs(double(tilted[i]) - photo[i]);
+        }
+    EXPECT_GT(fromMix / (W * 3), 500.0);
+    EXPECT_GT(fromPhoto / (W * 3), 500.0);
+
+    // The step undoes to the unmasked blur.
+    owner->undo();
+    EXPECT_EQ(pixels(stack.get()), full);
 }

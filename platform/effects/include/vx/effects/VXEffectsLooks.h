@@ -159,6 +159,13 @@ VXResult VXEffectsNoiseReductionRender(VXImageRef input, VXImageRef output, cons
 // ... 1) after; grain (0 ... 1) anchored to the image. The aperture is
 // summed as per-row spans over row prefix sums (double accumulators), so
 // the cost grows with the radius, not its square.
+//
+// With a depth map the blur's radius follows it pixel by pixel: radius x
+// depth (0 ... 1, between whole radii the two nearest apertures mixed), so
+// a mask ramp gives a tilt-shift focus falloff; where the depth is 0 the
+// pixel keeps every byte (no blur, tone or grain). The map is one value per
+// pixel of `depthBounds` (image coordinates), row by row; pixels outside it
+// count as depth 0.
 struct VXEffectsLensBlur {
     float radius = 15, curvature = 0, opticQuality = 0, blooming = 1, brightness = 0, contrast = 0,
           grainAmount = 0;
@@ -166,6 +173,8 @@ struct VXEffectsLensBlur {
     float rotation = 0; // degrees
     float scale = 1;
     uint32_t grainSeed = 0;
+    const float* depth = nullptr; // borrowed for the render; null: depth 1 everywhere
+    VXRect depthBounds{};
 };
 bool VXEffectsLensBlurIsNeutral(const VXEffectsLensBlur& s);
 int32_t VXEffectsLensBlurReach(const VXEffectsLensBlur& s);

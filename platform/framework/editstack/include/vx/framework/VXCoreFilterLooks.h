@@ -72,6 +72,9 @@
 //     "PortraitEnhancerShowSkin" (off; laid on a render's filter by its
 //     bundle, never stored) renders the skin selection in grey instead.
 
+#include <memory>
+#include <vector>
+
 #include "vx/framework/VXCoreFilterCreative.h"
 
 VX_CREATIVE_FILTER(VXCoreFilterSplitTone)
@@ -86,7 +89,24 @@ protected:
                             const VXEffectsRenderOptions& options) override;
 };
 VX_CREATIVE_FILTER(VXCoreFilterNoiseReduction)
-VX_CREATIVE_FILTER(VXCoreFilterLensBlur)
+// The lens blur; its bundle may hand it a depth map (its mask's coverage)
+// that sets the blur's radius pixel by pixel.
+class VXCoreFilterLensBlur : public VXCoreFilterCreative {
+public:
+    VXCoreFilterLensBlur();
+    bool isNeutral() const override;
+    // One value (0 ... 1) per pixel of `bounds` (the input's coordinates),
+    // row by row; null blurs everywhere by the full radius.
+    void setDepth(std::shared_ptr<const std::vector<float>> depth, const VXRect& bounds);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+
+private:
+    std::shared_ptr<const std::vector<float>> mDepth;
+    VXRect mDepthBounds{};
+};
 VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
 VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)

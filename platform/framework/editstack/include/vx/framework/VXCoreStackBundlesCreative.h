@@ -295,6 +295,20 @@ protected:
     bool mAutoFitToCanvas = true;
 };
 
+// The lens blur: its mask is the scene's depth (the blur's radius times the
+// mask's coverage, a tilt-shift falloff from a gradient), not a mix of the
+// sharp and the blurred photo.
+class VXCoreStackBundleLensBlur : public VXCoreStackBundleEffect {
+public:
+    VXCoreStackBundleLensBlur();
+
+protected:
+    ~VXCoreStackBundleLensBlur() override = default;
+    bool maskIsDepth() const override { return true; }
+    void prepareFilter(const VXCoreStackCreateImageParams& params, VXCoreStackItem* item,
+                       VXCoreFilter* filter, VXCoreImage* input) override;
+};
+
 // A texture laid over the photo (the texturizer). Automatic fit to canvas
 // ("AutoFitToCanvas", on when new), as the vignette's.
 class VXCoreStackBundleTexturizer : public VXCoreStackBundleEffect {

@@ -318,9 +318,16 @@ protected:
     // `fallback` by reset. `flag` is a member of the derived bundle.
     void addOwnFlag(const char* key, bool* flag, bool fallback);
     // Mixes `rendered` over `input` into a new image: through the mask's
-    // coverage at the render's scale, by the bundle's blend mode and
-    // opacity. Nothing to mix hands back `rendered`.
+    // coverage at the render's scale (unless the mask is depth), by the
+    // bundle's blend mode and opacity. Nothing to mix hands back `rendered`.
     VXResult applyOpacity(VXCoreImage* input, VXCoreImage* rendered, VXCoreImage** outImage) const;
+    // The mask's coverage over `input` at the render's scale, one value per
+    // pixel of its bounds, row by row; empty when the bundle has no mask or
+    // its mask covers everything.
+    VXResult maskCoverage(VXCoreImage* input, std::vector<float>* coverage) const;
+    // Whether the bundle's filters read the mask themselves (as a depth, say)
+    // so the render is not mixed through it again. The base mixes.
+    virtual bool maskIsDepth() const { return false; }
 
     std::vector<VXCoreStackItem*> mItems;
     float mOpacity = 1.0f;
