@@ -13,18 +13,29 @@
 //    the redrawn fitted view of a 24-megapixel photo, against a render of
 //    the same view: "ratio";
 //  - a texture list of 2,000 textures filled by a category choice, and
-//    changed extras reaching ten open texture panes.
+//    changed extras reaching ten open texture panes;
+//  - a 500-event target-brightness drag of Black & White: time per step,
+//    one entry;
+//  - the curves pane's styles menu filled with 200 user styles;
+//  - one step of a curve drag of the curves pane up to the redrawn fitted
+//    view of a 24-megapixel photo, against a render of the same view;
+//  - a border list of 2,000 borders filled by a category choice, and
+//    changed extras reaching ten open border panes.
 // Runs with the offscreen platform.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QUuid>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imaging/VXImage.h"
@@ -33,6 +44,8 @@
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCurvesWidget.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpaneantique.h"
 #include "vxcorestackpanebleachbypass.h"
@@ -63,6 +76,7 @@
 #include "vxcorestackpanetextures.h"
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
+#include "vxcorestackpanestack.h"
 #include "module_ctrlr_stub.h"
 
 namespace {
@@ -440,16 +454,17 @@ void BM_ToneEnhancerAuto24MP(benchmark::State& state) {
     pane->Release();
 }
 
-// 6000 x 4000: one live step of a red-curve drag up to the redrawn fitted
-// view, against a render of the same view; the release at the end is the
-// one entry.
-void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
+// 6000 x 4000: one live step of a curve drag up to the redrawn fitted view,
+// against a render of the same view; the release at the end is the one
+// entry.
+template <class Pane>
+void curveDragStep24MP(benchmark::State& state, const char* classID, VXBezierCurveType type) {
     Stack stack(6000, 4000);
     KMFUndoStack undo;
-    auto* pane = new VXCoreStackPaneToneEnhancer();
-    pane->setup(stack.bind(PCModel::kBundleToneEnhancer, &undo));
+    auto* pane = new Pane();
+    pane->setup(stack.bind(classID, &undo));
     TessolCurvesWidget* curves = pane->form().curvesWidget;
-    VXBezierCurve* red = curves->curve(kVXBezierCurveRed);
+    VXBezierCurve* curve = curves->curve(type);
     double bare = 0, step = 0;
     int y = 60;
     for (auto _ : state) {
@@ -458,8 +473,8 @@ void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
         stack.renderFitted();
         auto t1 = std::chrono::steady_clock::now();
         y = y == 60 ? 140 : 60;
-        red->setControlPoints({{0, 209}, {100, float(y)}, {209, 0}});
-        emit curves->curveChanging(kVXBezierCurveRed, red);
+        curve->setControlPoints({{0, 209}, {100, float(y)}, {209, 0}});
+        emit curves->curveChanging(type, curve);
         QApplication::processEvents();
         stack.ctrlr->stackChanged(true);
         stack.renderFitted();
@@ -468,75 +483,97 @@ void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
         step += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
-    emit curves->curveChanged(kVXBezierCurveRed, red);
+    emit curves->curveChanged(type, curve);
     state.counters["ratio"] = bare > 0 ? step / bare : 0;
     state.counters["entries"] = double(undo.count());
     pane->Release();
 }
 
-// Texture extras: "Paper" with two textures and "Many" with 2,000.
-class ManyTextures : public KMFAssetMgr {
+// The tone enhancer's red curve.
+void BM_ToneEnhancerCurveStep24MP(benchmark::State& state) {
+    curveDragStep24MP<VXCoreStackPaneToneEnhancer>(state, PCModel::kBundleToneEnhancer, kVXBezierCurveRed);
+}
+
+// Texture or border extras: "Paper" with two assets and "Many" with 2,000.
+class ManyAssets : public KMFAssetMgr {
 public:
+    explicit ManyAssets(KMFAssetKind kind) : mKind(kind) {}
     void changed() {
-        reloadLiveCollections({KMFAssetKind::kTextures});
+        reloadLiveCollections({mKind});
         emit assetsChanged();
     }
 
 protected:
-    void loadCollection(KMFAssetKind, KMFAssetCollection* c) override {
+    void loadCollection(KMFAssetKind kind, KMFAssetCollection* c) override {
+        if (kind != mKind) return;
         for (const char* name : {"Paper Cream", "Paper Grey"})
             c->addAsset(QStringLiteral("Paper"), QString::fromLatin1(name),
                         VXQtPath(QStringLiteral("/x/Paper/%1.jpg").arg(QString::fromLatin1(name))), false);
         for (int i = 0; i < 2000; ++i)
-            c->addAsset(QStringLiteral("Many"), QStringLiteral("Texture %1").arg(i, 4, 10, QChar('0')),
-                        VXQtPath(QStringLiteral("/x/Many/Texture %1.jpg").arg(i, 4, 10, QChar('0'))), false);
+            c->addAsset(QStringLiteral("Many"), QStringLiteral("Asset %1").arg(i, 4, 10, QChar('0')),
+                        VXQtPath(QStringLiteral("/x/Many/Asset %1.jpg").arg(i, 4, 10, QChar('0'))), false);
     }
+
+private:
+    KMFAssetKind mKind;
 };
-class TextureHost : public StubModuleCtrlr {
+class AssetHost : public StubModuleCtrlr {
 public:
-    ManyTextures assets;
+    explicit AssetHost(KMFAssetKind kind = KMFAssetKind::kTextures) : assets(kind) {}
+    ManyAssets assets;
     KMFAssetMgr* assetMgr() override { return &assets; }
 };
-
 // A category choice between "Paper" and the 2,000 of "Many": the list
-// refilled and one entry each.
-void BM_TextureList2000(benchmark::State& state) {
+// (the pane's combo of that object name) refilled and one entry each.
+template <class Pane>
+void assetList2000(benchmark::State& state, const char* classID, KMFAssetKind kind, const char* list) {
+    // Refreshes timed before (their pending timers) do not weigh on this one.
+    QApplication::processEvents();
     Stack stack;
     KMFUndoStack undo;
-    TextureHost host;
-    VXCoreStackPaneBindInfo info = stack.bind(PCModel::kBundleTextures, &undo);
+    AssetHost host(kind);
+    VXCoreStackPaneBindInfo info = stack.bind(classID, &undo);
     info.host = &host;
-    auto* pane = new VXCoreStackPaneTextures();
+    auto* pane = new Pane();
     pane->setup(info);
     QComboBox* categories = pane->form().categoryComboBox;
+    QComboBox* items = pane->template findChild<QComboBox*>(QString::fromLatin1(list));
     const int many = categories->findData(QStringLiteral("Many"));
     const int paper = categories->findData(QStringLiteral("Paper"));
     for (auto _ : state) {
         categories->setCurrentIndex(categories->currentIndex() == many ? paper : many);
-        benchmark::DoNotOptimize(pane->form().textureComboBox->count());
+        benchmark::DoNotOptimize(items->count());
     }
     categories->setCurrentIndex(many);
-    state.counters["textures"] = double(pane->form().textureComboBox->count());
+    state.counters["assets"] = double(items->count());
     state.counters["entries_per_choice"] = double(undo.count()) / double(state.iterations() + 1);
     pane->Release();
 }
 
-// Changed extras with ten texture panes open, each on its own bundle.
-void BM_AssetsChangedTenTexturePanes(benchmark::State& state) {
+void BM_TextureList2000(benchmark::State& state) {
+    assetList2000<VXCoreStackPaneTextures>(state, PCModel::kBundleTextures, KMFAssetKind::kTextures,
+                                           "textureComboBox");
+}
+
+// Changed extras with ten panes of a class open, each on its own bundle.
+template <class Pane>
+void assetsChangedTenPanes(benchmark::State& state, const char* classID, KMFAssetKind kind) {
+    // Refreshes timed before (their pending timers) do not weigh on this one.
+    QApplication::processEvents();
     Stack stack;
     KMFUndoStack undo;
-    TextureHost host;
+    AssetHost host(kind);
     std::vector<VXCoreStackPane*> panes;
     for (int i = 0; i < 10; ++i) {
         VXCoreStackBundle* made = nullptr;
-        stack.ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects),
-                                  QString::fromLatin1(PCModel::kBundleTextures), -1, &made);
+        stack.ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID),
+                                  -1, &made);
         VXCoreStackPaneBindInfo info;
         info.bundle = made;
         info.stackCtrlr = stack.ctrlr;
         info.undoStack = &undo;
         info.host = &host;
-        auto* pane = new VXCoreStackPaneTextures();
+        auto* pane = new Pane();
         pane->setup(info);
         panes.push_back(pane);
     }
@@ -546,6 +583,102 @@ void BM_AssetsChangedTenTexturePanes(benchmark::State& state) {
     state.counters["entries"] = double(undo.count());
     for (VXCoreStackPane* pane : panes)
         pane->Release();
+}
+
+void BM_AssetsChangedTenTexturePanes(benchmark::State& state) {
+    assetsChangedTenPanes<VXCoreStackPaneTextures>(state, PCModel::kBundleTextures, KMFAssetKind::kTextures);
+}
+
+// A 500-event target-brightness drag on the photo (the dropper's steps,
+// each beside the last; drags go right and left in turn, so each changes
+// the response): time per step, one entry per drag.
+void BM_TargetBrightnessDrag500(benchmark::State& state) {
+    Stack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneEffectsBlackAndWhite();
+    pane->setup(stack.bind(PCModel::kBundleEffectsBlackAndWhite, &undo));
+    const int range = 1;
+    double way = -1;
+    for (auto _ : state) {
+        way = -way;
+        for (int i = 1; i <= 500; ++i)
+            pane->targetBrightnessChangingSlot(QPointF(way * i, 10), range, QPointF(way * (i - 1), 10));
+        pane->targetBrightnessChangedSlot(range);
+    }
+    state.counters["step"] = benchmark::Counter(double(state.iterations()) * 500,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["entries_per_drag"] = double(undo.count()) / double(state.iterations());
+    pane->Release();
+}
+
+// A preset store of its own under the temporary folder, shared while alive.
+struct OwnStyleStore {
+    VXNDService* service = new VXNDService();
+    OwnStyleStore() {
+        const QString dir = QDir::tempPath() + "/effectpanebench-styles-" +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(dir + "/NDService", true));
+        service->open(params);
+        params->Release();
+        VXNDService::setSharedInstance(service);
+        mDir = dir;
+    }
+    ~OwnStyleStore() {
+        VXNDService::setSharedInstance(nullptr);
+        service->shutdown();
+        service->Release();
+        QDir(mDir).removeRecursively();
+    }
+    QString mDir;
+};
+
+// The curves pane's styles menu opened with 200 user styles besides the
+// factory ones (the menu filled, its checked entry found).
+void BM_CurvesStylesMenu200(benchmark::State& state) {
+    OwnStyleStore store;
+    Stack stack;
+    KMFUndoStack undo;
+    VXCoreStackPaneBindInfo info = stack.bind(PCModel::kBundleCurves, &undo);
+    const VXCoreStackPaneBundleTraits traits = VXCoreStackPaneBundleTraitsFor(
+        QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(PCModel::kBundleCurves));
+    info.categoryType = traits.categoryType;
+    info.categoryName = traits.categoryName;
+    info.pluginID = QStringLiteral("com.bench.effects");
+    auto* pane = new VXCoreStackPaneCurves();
+    pane->setup(info);
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("Mine %1").arg(i, 3, 10, QChar('0'));
+        TessolDialogSeam::setValueResponder([name](const TessolValueDialogRequest& r, QVariant* v) {
+            if (r.kind != QLatin1String("style-save") || r.attempt > 0) return false;
+            *v = name;
+            return true;
+        });
+        QAction save;
+        save.setData(QString::fromLatin1(kVXStyleMenuSaveCommand));
+        pane->onStyleMenuTriggeredWithName(&save, QString());
+    }
+    TessolDialogSeam::setValueResponder({});
+    for (auto _ : state) {
+        pane->onAboutToShowStylesMenu();
+        benchmark::DoNotOptimize(pane->menu()->actions().size());
+    }
+    state.counters["entries"] = double(pane->menu()->actions().size());
+    pane->Release();
+}
+
+// The curves pane's composite curve.
+void BM_CurvesDragStep24MP(benchmark::State& state) {
+    curveDragStep24MP<VXCoreStackPaneCurves>(state, PCModel::kBundleCurves, kVXBezierCurveComposite);
+}
+
+void BM_BorderList2000(benchmark::State& state) {
+    assetList2000<VXCoreStackPaneBorders>(state, PCModel::kBundleBorders, KMFAssetKind::kBorders,
+                                          "borderComboBox");
+}
+
+void BM_AssetsChangedTenBorderPanes(benchmark::State& state) {
+    assetsChangedTenPanes<VXCoreStackPaneBorders>(state, PCModel::kBundleBorders, KMFAssetKind::kBorders);
 }
 
 } // namespace
@@ -594,6 +727,11 @@ BENCHMARK(BM_ToneEnhancerAuto24MP)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ToneEnhancerCurveStep24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_TextureList2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssetsChangedTenTexturePanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TargetBrightnessDrag500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvesStylesMenu200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvesDragStep24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_BorderList2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetsChangedTenBorderPanes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

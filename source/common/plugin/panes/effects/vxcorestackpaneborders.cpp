@@ -265,6 +265,9 @@ VXCoreStackPaneBorders::VXCoreStackPaneBorders(QWidget* parent)
     mAssets.attach(mForm->categoryComboBox, mForm->borderComboBox, mForm->btnImport);
     mColor.attach(mForm->colorButton, mForm->hueColorSlider);
     mDropper.attach(mForm->colorDropper);
+    mFitTimer = new QTimer(this);
+    mFitTimer->setSingleShot(true);
+    connect(mFitTimer, &QTimer::timeout, this, [this] { refreshFitToCanvas(); });
     connect(mForm->rotateButton, &QAbstractButton::clicked, this,
             [this] { transform("BordersRotation", "Rotate Border"); });
     connect(mForm->flipHorizontalButton, &QAbstractButton::clicked, this,
@@ -306,8 +309,7 @@ VXResult VXCoreStackPaneBorders::updateFromBundle() {
     mForm->colorizeWidget->setEnabled(item && item->paramBool("BordersColorize"));
     // While the bundle fits itself, its fitting shows a moment later.
     const auto* fitting = dynamic_cast<const VXCoreStackBundleBorders*>(bundle());
-    QTimer::singleShot(fitting && fitting->autoFitToCanvas() ? 500 : 0, this,
-                       [this] { refreshFitToCanvas(); });
+    mFitTimer->start(fitting && fitting->autoFitToCanvas() ? 500 : 0);
     return result;
 }
 

@@ -15,6 +15,7 @@
 
 class QFormLayout;
 class QHBoxLayout;
+class QTimer;
 class TessolButton;
 class TessolCheckBox;
 class TessolColorPickerButton;
@@ -97,6 +98,9 @@ protected:
     void transform(const char* key, const char* name);
 
     Form* mForm = nullptr;
+    // Fit to Canvas shown again after each refresh (one pending at most,
+    // however often the pane refreshes).
+    QTimer* mFitTimer = nullptr;
     VXEffectsPaneEdit mEdit{this};
     VXEffectsPaneColor mColor{this, &mEdit, "VXCoreFilterBorders", "BordersColorizeColor", "Colorize Color"};
     VXEffectsPaneAssets mAssets;

@@ -37,6 +37,15 @@ int exactData(const QComboBox* combo, const QString& data) {
     return -1;
 }
 
+// The entry of the asset a bundle names: by its file name, else by its
+// display name (which a bundle holds after the first asset was taken in
+// place of a lost one, and which presets may carry).
+int assetEntry(const QComboBox* combo, const QString& name) {
+    if (name.isEmpty()) return -1;
+    const int byFile = exactData(combo, name);
+    return byFile >= 0 ? byFile : exactText(combo, name);
+}
+
 } // namespace
 
 VXEffectsPaneAssets::VXEffectsPaneAssets(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const Kind& kind)
@@ -148,13 +157,13 @@ void VXEffectsPaneAssets::refresh() {
             user = mCategories->itemData(categoryIndex, Qt::UserRole + 1).toBool();
         }
     }
-    if (mItems->count() == 0 || mCategories->currentIndex() != categoryIndex || exactData(mItems, name) < 0)
+    if (mItems->count() == 0 || mCategories->currentIndex() != categoryIndex || assetEntry(mItems, name) < 0)
         (mPane->*mKind.loadItems)(category, user, mItems);
     if (categoryIndex >= 0 && mCategories->currentIndex() != categoryIndex)
         mCategories->setCurrentIndex(categoryIndex);
     // A name no entry carries (a document's, a removed asset, none yet)
     // selects no entry: the list never claims an asset the bundle lacks.
-    const int index = exactData(mItems, name);
+    const int index = assetEntry(mItems, name);
     if (index != mItems->currentIndex()) mItems->setCurrentIndex(index);
     mCategories->blockSignals(wasCategories);
     mItems->blockSignals(was);
@@ -209,8 +218,17 @@ void VXEffectsPaneAssets::assetsChanged() {
         mItems->clear();
         mItems->blockSignals(was);
     }
-    if (category == c0 && name == n0 && user == u0) {
-        write(category, name, user);
+    // The asset is kept when the reload found the one the bundle names,
+    // however it is named (file or display name): written again as it was.
+    bool kept = category == c0 && name == n0 && user == u0;
+    if (!kept && category == c0 && user == u0 && !n0.isEmpty()) {
+        QComboBox listed;
+        (mPane->*mKind.loadItems)(category, user, &listed);
+        const int was = assetEntry(&listed, n0);
+        kept = was >= 0 && was == exactData(&listed, name);
+    }
+    if (kept) {
+        write(c0, n0, u0);
     } else {
         mEdit->begin();
         write(category, name, user);

@@ -226,6 +226,12 @@ TEST(AssetPanes, ChangedAssetsKeepTheAssetQuietlyOrTakeTheFirstAsOneEntry) {
         ASSERT_EQ(1, b.stack.undo.count());
         EXPECT_EQ(QStringLiteral("Stock"), b.item->paramString(k.category));
         EXPECT_EQ(QStringLiteral("Warm"), b.item->paramString(k.name)); // the asset's display name
+        EXPECT_EQ(QStringLiteral("Warm"), b.items->currentText()) << "the list shows the asset taken";
+        // Named by its display name, the asset is kept by the next change.
+        b.stack.host.assets.changed();
+        EXPECT_EQ(1, b.stack.undo.count());
+        EXPECT_EQ(QStringLiteral("Warm"), b.item->paramString(k.name));
+        EXPECT_EQ(QStringLiteral("Warm"), b.items->currentText());
         b.stack.undo.undo();
         EXPECT_EQ(QStringLiteral("cold.png"), b.item->paramString(k.name));
     }
