@@ -756,21 +756,77 @@ void VXEffectsBoxPlane(float* plane, int32_t w, int32_t h, int32_t r) {
 
 namespace {
 
-// A sample at (px, py) in image coordinates (pixel centres whole) of a
-// plane whose first pixel is image pixel (x0, y0); edges repeat. The
-// fraction is taken from the image coordinate, so a tile at any origin
-// interpolates with the same weights.
-float bilinear(const float* plane, int32_t w, int32_t h, int32_t x0, int32_t y0, float px, float py) {
-    const float fxF = std::floor(px), fyF = std::floor(py);
-    const float fx = px - fxF, fy = py - fyF;
-    const int32_t ix = int32_t(fxF) - x0, iy = int32_t(fyF) - y0;
-    const int32_t xa = std::clamp(ix, 0, w - 1), xb = std::clamp(ix + 1, 0, w - 1);
-    const int32_t ya = std::clamp(iy, 0, h - 1), yb = std::clamp(iy + 1, 0, h - 1);
-    const float* a = plane + size_t(ya) * size_t(w);
-    const float* b = plane + size_t(yb) * size_t(w);
-    const float top = fx > 0 ? a[xa] + (a[xb] - a[xa]) * fx : a[xa];
-    const float bottom = fx > 0 ? b[xa] + (b[xb] - b[xa]) * fx : b[xa];
-    return fy > 0 ? top + (bottom - top) * fy : top;
+// std::floor for coordinates (well inside the int32 range), without a call.
+inline float floorOf(float v) {
+    const float t = float(int32_t(v));
+    return t > v ? t - 1.0f : t;
+}
+
+// A sample at (px, py) in image coordinates (pixel centres whole) of the
+// three planes of an area whose first pixel is image pixel (x0, y0), added
+// to `acc`; edges repeat. The fraction is taken from the image coordinate,
+// so a tile at any origin interpolates with the same weights.
+struct Bilinear3 {
+    const float* planes[3];
+    int32_t w, h, x0, y0;
+    void add(float px, float py, float acc[3]) const {
+        const float fxF = floorOf(px), fyF = floorOf(py);
+        const float fx = px - fxF, fy = py - fyF;
+        const int32_t ix = int32_t(fxF) - x0, iy = int32_t(fyF) - y0;
+        const int32_t xa = std::clamp(ix, 0, w - 1), xb = std::clamp(ix + 1, 0, w - 1);
+        const size_t ra = size_t(std::clamp(iy, 0, h - 1)) * size_t(w);
+        const size_t rb = size_t(std::clamp(iy + 1, 0, h - 1)) * size_t(w);
+        for (int32_t c = 0; c < 3; ++c) {
+            const float* a = planes[c] + ra;
+            const float* b = planes[c] + rb;
+            const float top = fx > 0 ? a[xa] + (a[xb] - a[xa]) * fx : a[xa];
+            const float bottom = fx > 0 ? b[xa] + (b[xb] - b[xa]) * fx : b[xa];
+            acc[c] += fy > 0 ? top + (bottom - top) * fy : top;
+        }
+    }
+};
+
+// Streaks of a tile's area over the region g (area coordinates): each
+// pixel the mean of `count` samples of the three planes, the k-th at
+// `position(X, Y, k, &px, &py)` (image coordinates); a pixel `keeps(X, Y)`
+// says stays as it is. Sample by sample over the whole region (the k-th
+// samples of neighbouring pixels lie close together, so each pass reads
+// one compact part of the area), each pixel's samples summed in order.
+// Then smoothing.
+template <typename Position, typename Keeps>
+void renderStreaks(VXEffectsColorTile* t, const VXRect& g, int32_t count, float smoothing,
+                   const Position& position, const Keeps& keeps) {
+    const int32_t w = t->rect.width, h = t->rect.height;
+    PooledBuffer<std::vector<float>> outBuffer;
+    std::vector<float>& out = *outBuffer;
+    const size_t gn = size_t(g.width) * size_t(g.height);
+    out.assign(3 * gn, 0.0f);
+    const Bilinear3 sample{{t->plane(0), t->plane(1), t->plane(2)}, w, h, t->rect.x, t->rect.y};
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t y = g.y; y < g.y + g.height; ++y) {
+            const float Y = float(y + t->rect.y);
+            float* row = out.data() + size_t(y - g.y) * size_t(g.width);
+            for (int32_t x = g.x; x < g.x + g.width; ++x) {
+                const float X = float(x + t->rect.x);
+                float px, py;
+                position(X, Y, k, &px, &py);
+                float acc[3] = {0, 0, 0};
+                sample.add(px, py, acc);
+                const size_t at = size_t(x - g.x);
+                for (int32_t c = 0; c < 3; ++c)
+                    row[size_t(c) * gn + at] += acc[c];
+            }
+        }
+    for (int32_t c = 0; c < 3; ++c) {
+        for (int32_t y = 0; y < g.height; ++y) {
+            const float* from = out.data() + size_t(c) * gn + size_t(y) * size_t(g.width);
+            float* to = t->plane(c) + size_t(y + g.y) * size_t(w) + size_t(g.x);
+            for (int32_t x = 0; x < g.width; ++x)
+                if (!keeps(float(x + g.x + t->rect.x), float(y + g.y + t->rect.y)))
+                    to[x] = from[x] / float(count);
+        }
+        if (smoothing > 0) VXEffectsGaussianPlane(t->plane(c), w, h, smoothing * 0.25);
+    }
 }
 
 // The tile grown by `grow` inside the area, in area coordinates.
@@ -886,24 +942,14 @@ VXResult VXEffectsBlurRender(VXImageRef input, VXImageRef output, const VXEffect
                 const bool horizontal = std::fabs(dy) < 1e-6f;
                 // The streaks reach the smoothing's margin round the tile too.
                 const VXRect g = grownTile(tile, t->rect, VXEffectsGaussianReach(c.smoothing * 0.25));
-                for (int32_t p = 0; p < 3; ++p) {
-                    const float* src = t->plane(p);
-                    std::vector<float> out(src, src + n);
-                    for (int32_t y = g.y; y < g.y + g.height; ++y)
-                        for (int32_t x = g.x; x < g.x + g.width; ++x) {
-                            float acc = 0;
-                            for (int32_t k = 0; k < count; ++k) {
-                                const float d = c.distance * (float(k) / float(count - 1) - 0.5f);
-                                const float X = float(x + t->rect.x), Y = float(y + t->rect.y);
-                                acc += horizontal ? bilinear(src, w, h, t->rect.x, t->rect.y, X + d * dx, Y)
-                                                  : bilinear(src, w, h, t->rect.x, t->rect.y, X + d * dx,
-                                                             Y + d * dy);
-                            }
-                            out[size_t(y) * size_t(w) + size_t(x)] = acc / float(count);
-                        }
-                    std::copy(out.begin(), out.end(), t->plane(p));
-                    if (c.smoothing > 0) VXEffectsGaussianPlane(t->plane(p), w, h, c.smoothing * 0.25);
-                }
+                renderStreaks(
+                    t, g, count, c.smoothing,
+                    [&](float X, float Y, int32_t k, float* px, float* py) {
+                        const float d = c.distance * (float(k) / float(count - 1) - 0.5f);
+                        *px = X + d * dx;
+                        *py = horizontal ? Y : Y + d * dy;
+                    },
+                    [](float, float) { return false; });
                 break;
             }
             case kVXEffectsBlurRadial: {
@@ -914,24 +960,14 @@ VXResult VXEffectsBlurRender(VXImageRef input, VXImageRef output, const VXEffect
                 const float cy =
                     std::clamp(c.s.centerY * imgH, 0.0f, float(inB.height)) - 0.5f + float(inB.y);
                 const VXRect g = grownTile(tile, t->rect, VXEffectsGaussianReach(c.smoothing * 0.25));
-                for (int32_t p = 0; p < 3; ++p) {
-                    const float* src = t->plane(p);
-                    std::vector<float> out(src, src + n);
-                    for (int32_t y = g.y; y < g.y + g.height; ++y)
-                        for (int32_t x = g.x; x < g.x + g.width; ++x) {
-                            const float X = float(x + t->rect.x), Y = float(y + t->rect.y);
-                            const float vx = cx - X, vy = cy - Y;
-                            if (vx == 0 && vy == 0) continue;
-                            float acc = 0;
-                            for (int32_t k = 0; k < c.samples; ++k) {
-                                const float f = c.zooming * float(k) / float(c.samples - 1);
-                                acc += bilinear(src, w, h, t->rect.x, t->rect.y, X + vx * f, Y + vy * f);
-                            }
-                            out[size_t(y) * size_t(w) + size_t(x)] = acc / float(c.samples);
-                        }
-                    std::copy(out.begin(), out.end(), t->plane(p));
-                    if (c.smoothing > 0) VXEffectsGaussianPlane(t->plane(p), w, h, c.smoothing * 0.25);
-                }
+                renderStreaks(
+                    t, g, c.samples, c.smoothing,
+                    [&](float X, float Y, int32_t k, float* px, float* py) {
+                        const float f = c.zooming * float(k) / float(c.samples - 1);
+                        *px = X + (cx - X) * f;
+                        *py = Y + (cy - Y) * f;
+                    },
+                    [&](float X, float Y) { return cx - X == 0 && cy - Y == 0; });
                 break;
             }
             case kVXEffectsBlurSurface: {
@@ -940,27 +976,46 @@ VXResult VXEffectsBlurRender(VXImageRef input, VXImageRef output, const VXEffect
                 const float limit = 2.5f * c.s.threshold;
                 const int32_t r = c.surfaceR;
                 const int32_t step = std::max(1, r / 8);
+                // The area with its edges repeated r further, so that the
+                // loops below run over a tile row's outputs at once; each
+                // output sums its neighbours in order (a neighbour too far
+                // apart weighs 0 and adds nothing).
+                const int32_t pw = w + 2 * r, ph = h + 2 * r;
+                const int32_t tx = tile.x - t->rect.x, ty = tile.y - t->rect.y, tw = tile.width;
+                PooledBuffer<std::vector<float>> paddedBuffer, sums;
+                std::vector<float>& padded = *paddedBuffer;
+                padded.resize(size_t(pw) * size_t(ph));
+                sums->resize(3 * size_t(tw));
+                float *acc = sums->data(), *wsum = acc + tw, *centre = wsum + tw;
                 for (int32_t p = 0; p < 3; ++p) {
-                    const float* src = t->plane(p);
-                    std::vector<float> out(src, src + n);
-                    for (int32_t y = tile.y - t->rect.y; y < tile.y - t->rect.y + tile.height; ++y)
-                        for (int32_t x = tile.x - t->rect.x; x < tile.x - t->rect.x + tile.width; ++x) {
-                            const float v = src[size_t(y) * size_t(w) + size_t(x)];
-                            float acc = 0, wsum = 0;
-                            for (int32_t j = -r; j <= r; j += step) {
-                                const int32_t yy = std::clamp(y + j, 0, h - 1);
-                                const float* row = src + size_t(yy) * size_t(w);
-                                for (int32_t i = -r; i <= r; i += step) {
-                                    const float u = row[std::clamp(x + i, 0, w - 1)];
-                                    const float wt = 1.0f - std::fabs(u - v) / limit;
-                                    if (wt <= 0) continue;
-                                    acc += wt * u;
-                                    wsum += wt;
+                    float* plane = t->plane(p);
+                    for (int32_t y = 0; y < ph; ++y) {
+                        const float* row = plane + size_t(std::clamp(y - r, 0, h - 1)) * size_t(w);
+                        float* dst = padded.data() + size_t(y) * size_t(pw);
+                        for (int32_t x = 0; x < pw; ++x)
+                            dst[x] = row[std::clamp(x - r, 0, w - 1)];
+                    }
+                    for (int32_t y = ty; y < ty + tile.height; ++y) {
+                        float* out = plane + size_t(y) * size_t(w) + size_t(tx);
+                        std::copy_n(out, size_t(tw), centre);
+                        std::fill_n(acc, size_t(tw), 0.0f);
+                        std::fill_n(wsum, size_t(tw), 0.0f);
+                        for (int32_t j = -r; j <= r; j += step) {
+                            const float* row =
+                                padded.data() + size_t(y + j + r) * size_t(pw) + size_t(tx + r);
+                            for (int32_t i = -r; i <= r; i += step) {
+                                const float* u = row + i;
+                                for (int32_t x = 0; x < tw; ++x) {
+                                    const float d = 1.0f - std::fabs(u[x] - centre[x]) / limit;
+                                    const float wt = d > 0 ? d : 0.0f;
+                                    acc[x] += wt * u[x];
+                                    wsum[x] += wt;
                                 }
                             }
-                            if (wsum > 0) out[size_t(y) * size_t(w) + size_t(x)] = acc / wsum;
                         }
-                    std::copy(out.begin(), out.end(), t->plane(p));
+                        for (int32_t x = 0; x < tw; ++x)
+                            if (wsum[x] > 0) out[x] = acc[x] / wsum[x];
+                    }
                 }
                 break;
             }
