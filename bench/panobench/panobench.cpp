@@ -9,6 +9,7 @@
 //            and gains up to +-30 %;
 //   crop     the crop's share of the filled part's bounding rectangle.
 // Usage: panobench [--tiles 6] [--mp 6] (megapixels a tile) [--runs 3]
+//                  [--full-only 1] (only the full-size stitches)
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     const int tiles = benchstats::argValue(argc, argv, "--tiles", 6);
     const int mp = benchstats::argValue(argc, argv, "--mp", 6);
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    const bool fullOnly = benchstats::argValue(argc, argv, "--full-only", 0) != 0;
     // Tiles of `mp` megapixels in 3:2 portrait, 30 % overlap.
     const int th = int(std::sqrt(mp * 1e6 * 1.5)), tw = th * 2 / 3;
     const cv::Mat scene = makeScene(int(tw * (1 + (tiles - 1) * 0.7)) + 8, th, 3);
@@ -118,25 +120,28 @@ int main(int argc, char** argv) {
     const std::vector<cv::Mat> half = halved(full);
     const Owned fullImages(full), halfImages(half);
 
-    // The same model as the stitcher's panorama mode (spherical); the
-    // automatic type also tries the flat model when the cameras span
-    // little, as tiles of one flat scene do.
-    const double ours = benchstats::medianTime(runs, [&] {
-        VXImageOwner out;
-        stitch(halfImages.refs, 1.0f, nullptr, &out);
-    });
-    const double automatic = benchstats::medianTime(runs, [&] {
-        VXImageOwner out;
-        stitch(halfImages.refs, 1.0f, nullptr, &out, kVXPanoramaProjectionAuto);
-    });
-    const double theirs = benchstats::medianTime(runs, [&] {
-        cv::Ptr<cv::Stitcher> s = cv::Stitcher::create(cv::Stitcher::PANORAMA);
-        cv::Mat pano;
-        s->stitch(half, pano);
-    });
-    std::printf("%d tiles of %d MP (%dx%d), 30 %% overlap\n", tiles, mp, tw, th);
-    std::printf("half-size stitch  %.2f s (automatic type %.2f s)  bare cv::Stitcher %.2f s  ratio %.2f\n",
-                ours, automatic, theirs, ours / theirs);
+    if (!fullOnly) {
+        // The same model as the stitcher's panorama mode (spherical); the
+        // automatic type also tries the flat model when the cameras span
+        // little, as tiles of one flat scene do.
+        const double ours = benchstats::medianTime(runs, [&] {
+            VXImageOwner out;
+            stitch(halfImages.refs, 1.0f, nullptr, &out);
+        });
+        const double automatic = benchstats::medianTime(runs, [&] {
+            VXImageOwner out;
+            stitch(halfImages.refs, 1.0f, nullptr, &out, kVXPanoramaProjectionAuto);
+        });
+        const double theirs = benchstats::medianTime(runs, [&] {
+            cv::Ptr<cv::Stitcher> s = cv::Stitcher::create(cv::Stitcher::PANORAMA);
+            cv::Mat pano;
+            s->stitch(half, pano);
+        });
+        std::printf("%d tiles of %d MP (%dx%d), 30 %% overlap\n", tiles, mp, tw, th);
+        std::printf(
+            "half-size stitch  %.2f s (automatic type %.2f s)  bare cv::Stitcher %.2f s  ratio %.2f\n", ours,
+            automatic, theirs, ours / theirs);
+    }
 
     // Save at 100 %: a half-size match (the automatic type as the dialog
     // starts, then the flat model), the same photos at full size with that
@@ -182,6 +187,7 @@ int main(int argc, char** argv) {
                         modelName, reuse, scratch, reuse / scratch);
     }
     std::printf("crop coverage of the bounding rectangle %.3f\n", coverage);
+    if (fullOnly) return 0;
 
     // Success over overlaps and gains, on small tiles.
     std::printf("\noverlap  gain  stitched\n");

@@ -1,6 +1,7 @@
 #include "vx/effects/VXEffectsPanorama.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -117,16 +118,34 @@ VXResult fromMat(const cv::Mat& rgb, const cv::Mat* mask, VXImageRef* outImage) 
                                                 kVXColorSpaceRGB, mask ? 1 : 0, kVXImageInterleaved, &image))
         return err;
     VXImageOwner owner(image);
-    const VXRect bounds{0, 0, rgb.cols, rgb.rows};
-    if (VXResult err = VXImageWrite2(image, bounds, 0, 2, rgb.data, rgb.step[0], 0)) return err;
-    if (mask) {
-        cv::Mat alpha;
-        if (depth == 16)
-            mask->convertTo(alpha, CV_16U, 257.0);
-        else
-            alpha = *mask;
-        if (VXResult err = VXImageWrite2(image, bounds, 3, 3, alpha.data, alpha.step[0], 0)) return err;
+    if (!mask) {
+        if (VXResult err =
+                VXImageWrite2(image, VXRect{0, 0, rgb.cols, rgb.rows}, 0, 2, rgb.data, rgb.step[0], 0))
+            return err;
+        *outImage = owner.release();
+        return 0;
     }
+    // Colour and transparency side by side, a band of rows at a time (the
+    // bands on their own workers): each band is written whole, all planes
+    // at once.
+    constexpr int kBandRows = 32;
+    std::atomic<VXResult> failed{0};
+    cv::parallel_for_(cv::Range(0, (rgb.rows + kBandRows - 1) / kBandRows), [&](const cv::Range& bands) {
+        cv::Mat alpha, band;
+        for (int b = bands.start; b < bands.end; ++b) {
+            const int y = b * kBandRows, rows = std::min(kBandRows, rgb.rows - y);
+            mask->rowRange(y, y + rows)
+                .convertTo(alpha, depth == 16 ? CV_16U : CV_8U, depth == 16 ? 257.0 : 1.0);
+            band.create(rows, rgb.cols, CV_MAKETYPE(rgb.depth(), 4));
+            const cv::Mat in[] = {rgb.rowRange(y, y + rows), alpha};
+            const int pairs[] = {0, 0, 1, 1, 2, 2, 3, 3};
+            cv::mixChannels(in, 2, &band, 1, pairs, 4);
+            if (VXResult err =
+                    VXImageWrite2(image, VXRect{0, y, rgb.cols, rows}, 0, 3, band.data, band.step[0], 0))
+                failed = err;
+        }
+    });
+    if (failed) return failed;
     *outImage = owner.release();
     return 0;
 }
@@ -135,6 +154,247 @@ cv::Ptr<cv::WarperCreator> warperCreator(int32_t projection) {
     if (projection == kVXPanoramaProjectionCollage) return cv::makePtr<cv::AffineWarper>();
     return cv::makePtr<cv::SphericalWarper>();
 }
+
+// The flat model's warp of a photo whose warped rectangle is `warped`, as
+// one affine matrix from warped pixels to photo pixels: the warper's map
+// of coordinates is that matrix at every pixel, so the matrix applied
+// directly gives the same warp without the map. False when the mapping is
+// not affine.
+bool affineWarp(cvd::RotationWarper* warper, const cv::Rect& warped, const cv::Mat& K, const cv::Mat& R,
+                cv::Mat* outMatrix) {
+    const float w = float(warped.width), h = float(warped.height);
+    const cv::Point2f to[4] = {{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}};
+    cv::Point2f from[4];
+    for (int i = 0; i < 4; ++i)
+        from[i] = warper->warpPointBackward(to[i] + cv::Point2f(warped.tl()), K, R);
+    const cv::Mat m = cv::getAffineTransform(to, from);
+    const cv::Point2d fourth(m.at<double>(0, 0) * w + m.at<double>(0, 1) * h + m.at<double>(0, 2),
+                             m.at<double>(1, 0) * w + m.at<double>(1, 1) * h + m.at<double>(1, 2));
+    if (cv::norm(fourth - cv::Point2d(from[3])) > 0.01) return false;
+    *outMatrix = m;
+    return true;
+}
+
+// `photo` times its gain map (one gain a pixel, or one a sample) in the
+// blender's signed 16-bit samples, `unit` to a level.
+void applyGains(const cv::Mat& photo, const cv::Mat& gain, double unit, cv::Mat* out) {
+    out->create(photo.size(), CV_16SC3);
+    const bool perSample = gain.channels() == 3;
+    const bool sixteen = photo.depth() == CV_16U;
+    const float u = float(unit);
+    cv::parallel_for_(cv::Range(0, photo.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float* g = gain.ptr<float>(y);
+            int16_t* o = out->ptr<int16_t>(y);
+            const int n = photo.cols * 3;
+            if (sixteen) {
+                const uint16_t* p = photo.ptr<uint16_t>(y);
+                for (int i = 0; i < n; ++i)
+                    o[i] = cv::saturate_cast<int16_t>(float(p[i]) * g[perSample ? i : i / 3] * u);
+            } else {
+                const uint8_t* p = photo.ptr<uint8_t>(y);
+                for (int i = 0; i < n; ++i)
+                    o[i] = cv::saturate_cast<int16_t>(float(p[i]) * g[perSample ? i : i / 3] * u);
+            }
+        }
+    });
+}
+
+// A part of `buffer` of `size` and `type`; the buffer grows to hold it
+// (its earlier contents are lost then), so one buffer serves photo after
+// photo and is paged in once.
+cv::Mat partOf(cv::Mat& buffer, cv::Size size, int type) {
+    if (buffer.type() != type || buffer.cols < size.width || buffer.rows < size.height)
+        buffer.create(std::max(size.height, buffer.type() == type ? buffer.rows : 0),
+                      std::max(size.width, buffer.type() == type ? buffer.cols : 0), type);
+    return buffer(cv::Rect(cv::Point(0, 0), size));
+}
+
+// Multi-band blending: each photo's Laplacian pyramid, weighted by the
+// Gaussian pyramid of its seam mask, is summed band by band into the
+// result's pyramid, which is then normalised by the summed weights and
+// collapsed. A photo's pyramids cover its own rectangle and a margin, with
+// corners on the coarsest band's grid so that every band halves exactly.
+// Pyramids can be made for one photo while another's are made or summed;
+// the sums, the normalisation and the last band run over rows in parallel.
+class BandBlender {
+public:
+    // The pyramids of one photo, in buffers the caller keeps for the next
+    // photo (Buffers), and where they lie in the result's finest band.
+    struct Buffers {
+        std::vector<cv::Mat> laplace, weights;
+        cv::Mat up;
+    };
+    struct Layers {
+        std::vector<cv::Mat> laplace, weights;
+        cv::Rect at;
+    };
+
+    BandBlender(const cv::Rect& dst, int bands) : dst_(dst), padded_(dst) {
+        const double longSide = double(std::max(dst.width, dst.height));
+        bands_ = std::max(0, std::min(bands, int(std::ceil(std::log(longSide) / std::log(2.0)))));
+        const int grid = 1 << bands_;
+        padded_.width += (grid - padded_.width % grid) % grid;
+        padded_.height += (grid - padded_.height % grid) % grid;
+        cv::Size size = padded_.size();
+        for (int i = 0; i <= bands_; ++i) {
+            laplace_.emplace_back(size, CV_16SC3);
+            weights_.emplace_back(size, CV_32F);
+            size = cv::Size((size.width + 1) / 2, (size.height + 1) / 2);
+        }
+        // The sums start at 0, cleared over rows in parallel (which also
+        // pages them in in parallel).
+        for (int i = 0; i <= bands_; ++i) {
+            cv::Mat& sum = laplace_[size_t(i)];
+            cv::Mat& weightSum = weights_[size_t(i)];
+            cv::parallel_for_(cv::Range(0, sum.rows), [&](const cv::Range& rows) {
+                sum.rowRange(rows.start, rows.end).setTo(cv::Scalar::all(0));
+                weightSum.rowRange(rows.start, rows.end).setTo(cv::Scalar::all(0));
+            });
+        }
+    }
+
+    // The pyramids of `photo` (signed 16-bit samples) with `mask` (0 or
+    // 255) whose top left corner lies at `tl` in result coordinates, made
+    // in `buffers`. Reads nothing of the blender's sums: it may run beside
+    // add() and beside itself with other buffers.
+    Layers layers(const cv::Mat& photo, const cv::Mat& mask, cv::Point tl, Buffers* buffers) const {
+        const int grid = 1 << bands_;
+        const int gap = 3 * grid;
+        cv::Point from(std::max(padded_.x, tl.x - gap), std::max(padded_.y, tl.y - gap));
+        cv::Point to(std::min(padded_.br().x, tl.x + photo.cols + gap),
+                     std::min(padded_.br().y, tl.y + photo.rows + gap));
+        from.x = padded_.x + (((from.x - padded_.x) >> bands_) << bands_);
+        from.y = padded_.y + (((from.y - padded_.y) >> bands_) << bands_);
+        int width = to.x - from.x, height = to.y - from.y;
+        width += (grid - width % grid) % grid;
+        height += (grid - height % grid) % grid;
+        to = from + cv::Point(width, height);
+        const cv::Point over(std::max(to.x - padded_.br().x, 0), std::max(to.y - padded_.br().y, 0));
+        from -= over;
+        to -= over;
+        const int top = tl.y - from.y, left = tl.x - from.x;
+        const int bottom = to.y - tl.y - photo.rows, right = to.x - tl.x - photo.cols;
+
+        Layers out;
+        out.at = cv::Rect(from - padded_.tl(), cv::Size(to - from));
+        const size_t levels = size_t(bands_) + 1;
+        buffers->laplace.resize(levels);
+        buffers->weights.resize(levels);
+        cv::Size size = out.at.size();
+        for (size_t i = 0; i < levels; ++i) {
+            out.laplace.push_back(partOf(buffers->laplace[i], size, CV_16SC3));
+            out.weights.push_back(partOf(buffers->weights[i], size, CV_32F));
+            size = cv::Size((size.width + 1) / 2, (size.height + 1) / 2);
+        }
+        // The Gaussian pyramid first, then each band less the next one
+        // enlarged, finest first (each band is overwritten only after the
+        // next finer one has taken it).
+        cv::copyMakeBorder(photo, out.laplace[0], top, bottom, left, right,
+                           cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
+        for (size_t i = 0; i + 1 < levels; ++i)
+            cv::pyrDown(out.laplace[i], out.laplace[i + 1], out.laplace[i + 1].size());
+        for (size_t i = 0; i + 1 < levels; ++i) {
+            cv::Mat up = partOf(buffers->up, out.laplace[i].size(), CV_16SC3);
+            cv::pyrUp(out.laplace[i + 1], up, up.size());
+            cv::subtract(out.laplace[i], up, out.laplace[i]);
+        }
+        out.weights[0].setTo(cv::Scalar::all(0));
+        mask.convertTo(out.weights[0](cv::Rect(left, top, mask.cols, mask.rows)), CV_32F, 1.0 / 255.0);
+        for (size_t i = 0; i + 1 < levels; ++i)
+            cv::pyrDown(out.weights[i], out.weights[i + 1], out.weights[i + 1].size());
+        return out;
+    }
+
+    // Adds one photo's weighted bands to the sums.
+    void add(const Layers& layers) {
+        cv::Rect at = layers.at;
+        for (int i = 0; i <= bands_; ++i) {
+            const cv::Mat& src = layers.laplace[size_t(i)];
+            const cv::Mat& weight = layers.weights[size_t(i)];
+            cv::Mat sum = laplace_[size_t(i)](at), weightSum = weights_[size_t(i)](at);
+            cv::parallel_for_(cv::Range(0, at.height), [&](const cv::Range& rows) {
+                for (int y = rows.start; y < rows.end; ++y) {
+                    const int16_t* s = src.ptr<int16_t>(y);
+                    const float* w = weight.ptr<float>(y);
+                    int16_t* d = sum.ptr<int16_t>(y);
+                    float* dw = weightSum.ptr<float>(y);
+                    for (int x = 0; x < at.width; ++x) {
+                        for (int c = 0; c < 3; ++c)
+                            d[3 * x + c] = int16_t(d[3 * x + c] + static_cast<int16_t>(s[3 * x + c] * w[x]));
+                        dw[x] += w[x];
+                    }
+                }
+            });
+            at = cv::Rect(at.x / 2, at.y / 2, (at.x + at.width) / 2 - at.x / 2,
+                          (at.y + at.height) / 2 - at.y / 2);
+        }
+    }
+
+    // The blended result as `depth` (CV_8U or CV_16U, samples times
+    // `scale`, 0 where nothing was added) and its mask of filled pixels (0
+    // or 255); the sums are spent.
+    void blend(int depth, double scale, cv::Mat* result, cv::Mat* filled) {
+        for (int i = 0; i <= bands_; ++i) {
+            cv::Mat& sum = laplace_[size_t(i)];
+            const cv::Mat& weightSum = weights_[size_t(i)];
+            cv::parallel_for_(cv::Range(0, sum.rows), [&](const cv::Range& rows) {
+                for (int y = rows.start; y < rows.end; ++y) {
+                    int16_t* d = sum.ptr<int16_t>(y);
+                    const float* w = weightSum.ptr<float>(y);
+                    for (int x = 0; x < sum.cols; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            d[3 * x + c] = static_cast<int16_t>(d[3 * x + c] / (w[x] + kWeightEps));
+                }
+            });
+        }
+        // Collapsed from the coarsest band; the finest band's sum is made
+        // in the pass that writes the result.
+        cv::Mat up;
+        for (int i = bands_; i > 1; --i) {
+            cv::pyrUp(laplace_[size_t(i)], up, laplace_[size_t(i) - 1].size());
+            cv::add(up, laplace_[size_t(i) - 1], laplace_[size_t(i) - 1]);
+        }
+        if (bands_ > 0) cv::pyrUp(laplace_[1], up, laplace_[0].size());
+        result->create(dst_.size(), CV_MAKETYPE(depth, 3));
+        filled->create(dst_.size(), CV_8U);
+        const cv::Mat& finest = laplace_[0];
+        const cv::Mat& weight = weights_[0];
+        const bool sixteen = depth == CV_16U;
+        cv::parallel_for_(cv::Range(0, dst_.height), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const int16_t* l = finest.ptr<int16_t>(y);
+                const int16_t* u = bands_ > 0 ? up.ptr<int16_t>(y) : nullptr;
+                const float* w = weight.ptr<float>(y);
+                uint8_t* f = filled->ptr<uint8_t>(y);
+                uint8_t* r8 = result->ptr<uint8_t>(y);
+                uint16_t* r16 = result->ptr<uint16_t>(y);
+                for (int x = 0; x < dst_.width; ++x) {
+                    const bool in = w[x] > kWeightEps;
+                    f[x] = in ? 255 : 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const int i = 3 * x + c;
+                        const int16_t v =
+                            in ? cv::saturate_cast<int16_t>(int(l[i]) + (u ? int(u[i]) : 0)) : 0;
+                        if (sixteen)
+                            r16[i] = cv::saturate_cast<uint16_t>(double(v) * scale);
+                        else
+                            r8[i] = cv::saturate_cast<uint8_t>(double(v) * scale);
+                    }
+                }
+            }
+        });
+        laplace_.clear();
+        weights_.clear();
+    }
+
+private:
+    static constexpr float kWeightEps = 1e-5f;
+    cv::Rect dst_, padded_;
+    int bands_ = 0;
+    std::vector<cv::Mat> laplace_;
+    std::vector<cv::Mat> weights_;
+};
 
 // Cameras whose intrinsics are scaled by `s` (focal length and principal
 // point: the same cameras for images `s` times as large).
@@ -469,45 +729,75 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
 
     const double blendWidth = std::sqrt(double(dst.area())) * 0.05;
     const int bands = std::max(1, int(std::ceil(std::log(std::max(blendWidth, 1.0)) / std::log(2.0)) - 1));
-    cvd::MultiBandBlender blender(false, bands, CV_32F);
-    blender.prepare(dst);
-    for (size_t k = 0; k < n; ++k) {
-        cv::Mat K;
+    BandBlender blender(dst, bands);
+    // Each photo is warped, given its gains and seam, and made into
+    // pyramids in a slot of buffers that serve photo after photo (paged in
+    // once). Two photos are made ready at once, each on its own worker,
+    // when memory holds a second slot (about 64 bytes a pixel of the
+    // largest warped photo with the blender's margin); they are summed in
+    // their order, so the result is the same either way.
+    cv::Size largest;
+    for (const cv::Size& s : warpedSizes)
+        largest = cv::Size(std::max(largest.width, s.width), std::max(largest.height, s.height));
+    const double margin = 6.0 * double(1 << bands);
+    const double slotBytes = 64.0 * (largest.width + margin) * (largest.height + margin);
+    const size_t slotCount =
+        n > 1 && double(dst.width) * dst.height * 32.0 + 2.0 * slotBytes <= double(VXImageMaxBytes()) ? 2 : 1;
+    struct Slot {
+        cv::Ptr<cvd::RotationWarper> warper; // a warper keeps the camera it warps for
+        cv::Mat warped, mask, seam, gain, blendable;
+        BandBlender::Buffers pyramids;
+    };
+    std::vector<Slot> slots(slotCount);
+    for (Slot& slot : slots)
+        slot.warper = warperCreator(pano->projection)->create(float(pano->warpedScale * aspect));
+    const bool flat = pano->projection == kVXPanoramaProjectionCollage;
+    const double unit = depth == 16 ? 0.5 : 1.0; // 16-bit photos blend at 15 bits
+    const auto ready = [&](size_t k, Slot& slot) {
+        const auto part = [&](cv::Mat& buffer, int type) { return partOf(buffer, warpedSizes[k], type); };
+        cv::Mat K, affine;
         cameras[k].K().convertTo(K, CV_32F);
-        cv::Mat warped, warpedMask;
-        warper->warp(images[k], K, cameras[k].R, cv::INTER_LINEAR, cv::BORDER_REFLECT, warped);
-        cv::Mat mask(images[k].size(), CV_8U, cv::Scalar(255));
-        warper->warp(mask, K, cameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, warpedMask);
+        cv::Mat warped = part(slot.warped, images[k].type()), warpedMask = part(slot.mask, CV_8U);
+        if (flat &&
+            affineWarp(slot.warper.get(), cv::Rect(corners[k], warpedSizes[k]), K, cameras[k].R, &affine)) {
+            cv::warpAffine(images[k], warped, affine, warpedSizes[k], cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                           cv::BORDER_REFLECT);
+            cv::warpAffine(cv::Mat(images[k].size(), CV_8U, cv::Scalar(255)), warpedMask, affine,
+                           warpedSizes[k], cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                           cv::Scalar(0));
+        } else {
+            slot.warper->warp(images[k], K, cameras[k].R, cv::INTER_LINEAR, cv::BORDER_REFLECT, warped);
+            const cv::Mat all(images[k].size(), CV_8U, cv::Scalar(255));
+            slot.warper->warp(all, K, cameras[k].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, warpedMask);
+        }
         // The block gains, spread over the photo at this size, applied in
-        // the one pass that makes the blender's signed 16-bit samples (16-bit
-        // photos at 15 bits).
-        const double unit = depth == 16 ? 0.5 : 1.0;
-        cv::Mat blendable;
+        // the one pass that makes the blender's signed 16-bit samples.
+        cv::Mat blendable = part(slot.blendable, CV_16SC3);
         if (k < gains.size() && !gains[k].empty()) {
-            cv::Mat gain;
+            cv::Mat gain = part(slot.gain, CV_32FC(gains[k].channels()));
             cv::resize(gains[k], gain, warped.size(), 0, 0, cv::INTER_LINEAR);
-            if (gain.channels() == 1) cv::merge(std::vector<cv::Mat>{gain, gain, gain}, gain);
-            cv::multiply(warped, gain, blendable, unit, CV_16S);
+            applyGains(warped, gain, unit, &blendable);
         } else {
             warped.convertTo(blendable, CV_16S, unit);
         }
-        cv::Mat seam, dilated;
-        seamMasks[k].copyTo(seam);
-        cv::dilate(seam, dilated, cv::Mat());
+        cv::Mat dilated, seam = part(slot.seam, CV_8U);
+        cv::dilate(seamMasks[k].getMat(cv::ACCESS_READ), dilated, cv::Mat());
         cv::resize(dilated, seam, warpedMask.size(), 0, 0, cv::INTER_LINEAR_EXACT);
         warpedMask &= seam;
-        blender.feed(blendable, warpedMask, corners[k]);
+        return blender.layers(blendable, warpedMask, corners[k], &slot.pyramids);
+    };
+    for (size_t first = 0; first < n; first += slotCount) {
+        std::vector<BandBlender::Layers> layers(std::min(slotCount, n - first));
+        cv::parallel_for_(cv::Range(0, int(layers.size())), [&](const cv::Range& range) {
+            for (int j = range.start; j < range.end; ++j)
+                layers[size_t(j)] = ready(first + size_t(j), slots[size_t(j)]);
+        });
+        for (const BandBlender::Layers& l : layers)
+            blender.add(l);
         if (VXResult err = VXProgressCheck(progress)) return err;
     }
-    cv::Mat result, resultMask;
-    blender.blend(result, resultMask);
-    if (depth == 16)
-        result.convertTo(pano->result, CV_16U, 2.0);
-    else
-        result.convertTo(pano->result, CV_8U);
+    blender.blend(depth == 16 ? CV_16U : CV_8U, depth == 16 ? 2.0 : 1.0, &pano->result, &pano->resultMask);
     if (pano->result.channels() != 3) return VX_LOG_EVENT(kVXErrInternal);
-    cv::threshold(resultMask, pano->resultMask, 0, 255, cv::THRESH_BINARY);
-    pano->resultMask.convertTo(pano->resultMask, CV_8U);
     pano->depth = depth;
     return 0;
 }

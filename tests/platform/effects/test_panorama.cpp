@@ -299,3 +299,95 @@ TEST(EffectsPanorama, TilesWhoseOverlapsAgreePixelForPixelAllJoin) {
         EXPECT_EQ(count, 3);
     }
 }
+
+// The flat model at full size reusing its half-size match, at 8 and 16 bits
+// a sample, on tiles that lie turned by 2 degrees one way and the other:
+// each part of the result is the scene, turned as the result is (every
+// tile warped by its own transform), with no hole, at the scene's
+// brightness at either depth.
+TEST(EffectsPanorama, AFlatStitchAtFullSizeShowsTheSceneItWasCutFrom) {
+    const cv::Mat s = scene(1860, 640, 5, false, 300);
+    const auto turned = [&](double degrees) {
+        cv::Mat t;
+        const cv::Mat rotation =
+            cv::getRotationMatrix2D(cv::Point2f(s.cols / 2.0f, s.rows / 2.0f), degrees, 1.0);
+        cv::warpAffine(s, t, rotation, s.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        return t;
+    };
+    // Three tiles side by side, 35 % overlap, inside the scene's middle rows
+    // (no reflected border shows at 2 degrees).
+    std::vector<cv::Mat> full, half;
+    for (int i = 0; i < 3; ++i) {
+        const cv::Mat t = turned(i % 2 ? -2.0 : 2.0);
+        full.push_back(t(cv::Rect(30 + i * 390, 60, 600, 520)).clone());
+        cv::Mat h;
+        cv::resize(full.back(), h, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        half.push_back(h);
+    }
+    const std::vector<cv::Mat> scenes{turned(-2.0), s, turned(2.0)};
+    for (const int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        Stitch st;
+        st.projection = kVXPanoramaProjectionCollage;
+        ASSERT_EQ(st.run(images(half, depth)), 0);
+        ASSERT_EQ(st.projection, kVXPanoramaProjectionCollage);
+        const int32_t state = st.state;
+        ASSERT_EQ(st.run(images(full, depth), 2.0f), 0);
+        EXPECT_EQ(st.state, state); // the match was reused
+        ASSERT_EQ(VXImageGetDepth(st.image), depth);
+        const int w = VXImageGetWidth(st.image), h = VXImageGetHeight(st.image);
+        ASSERT_GT(w, 1300);
+        cv::Mat rgba(h, w, depth == 16 ? CV_16UC4 : CV_8UC4);
+        ASSERT_EQ(VXImageRead2(st.image, VXImageGetBounds(st.image), 0, 3, rgba.data, rgba.step[0], 0), 0);
+        cv::Mat out8, out;
+        rgba.convertTo(out8, CV_8U, depth == 16 ? 1.0 / 257.0 : 1.0);
+        cv::cvtColor(out8, out, cv::COLOR_RGBA2RGB);
+        std::vector<cv::Mat> planes;
+        cv::split(out8, planes);
+        const cv::Rect middle(40, h / 4, w - 80, h / 2);
+        EXPECT_EQ(cv::countNonZero(planes[3](middle)), middle.area()); // no hole
+        EXPECT_NEAR(cv::mean(out(middle))[1], cv::mean(s(cv::Rect(0, s.rows / 4, s.cols, s.rows / 2)))[1],
+                    3.0);
+
+        // Pieces along the middle are found in the scene turned as the
+        // result is, close to where the middle piece puts them, and match
+        // it there (the seams and the match's own error leave a little).
+        const auto rmsAt = [&](const cv::Mat& in, const cv::Rect& window, const cv::Rect& piece,
+                               cv::Point* at) {
+            cv::Mat score;
+            cv::matchTemplate(in(window), out(piece), score, cv::TM_SQDIFF);
+            double least = 0.0;
+            cv::minMaxLoc(score, &least, nullptr, at);
+            *at += window.tl();
+            return std::sqrt(least / double(piece.area() * 3));
+        };
+        const cv::Rect centre(w / 2 - 60, h / 2 - 80, 120, 160);
+        size_t turn = 0;
+        cv::Point shift;
+        double least = 1e9;
+        for (size_t t = 0; t < scenes.size(); ++t) {
+            cv::Point at;
+            const double rms = rmsAt(scenes[t], cv::Rect(0, 0, s.cols, s.rows), centre, &at);
+            if (rms < least) {
+                least = rms;
+                turn = t;
+                shift = at - centre.tl();
+            }
+        }
+        std::vector<double> rms;
+        for (int x = 40; x + 120 <= w - 40; x += 160) {
+            const cv::Rect piece(x, h / 2 - 80, 120, 160);
+            const cv::Rect window =
+                cv::Rect(piece.tl() + shift - cv::Point(24, 24), piece.size() + cv::Size(48, 48)) &
+                cv::Rect(0, 0, s.cols, s.rows);
+            cv::Point at;
+            ASSERT_GE(window.width, piece.width);
+            ASSERT_GE(window.height, piece.height);
+            rms.push_back(rmsAt(scenes[turn], window, piece, &at));
+            SCOPED_TRACE(x);
+            EXPECT_LE(std::abs(at.x - piece.x - shift.x), 3);
+            EXPECT_LE(std::abs(at.y - piece.y - shift.y), 3);
+        }
+        EXPECT_LT(*std::max_element(rms.begin(), rms.end()), 20.0);
+    }
+}
