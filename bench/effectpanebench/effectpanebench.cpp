@@ -20,7 +20,13 @@
 //  - one step of a curve drag of the curves pane up to the redrawn fitted
 //    view of a 24-megapixel photo, against a render of the same view;
 //  - a border list of 2,000 borders filled by a category choice, and
-//    changed extras reaching ten open border panes.
+//    changed extras reaching ten open border panes;
+//  - set-up of the skin-retouching, sky and portrait panes (the sky pane
+//    with a sky list, the portrait pane on a placed face), the portrait
+//    pane's refresh (it runs on every face feature added);
+//  - a sky previewed from the open list once its wait is over, up to the
+//    redrawn fitted view of a 24-megapixel landscape, against the bare
+//    redraw of the same view with its sky: "ratio".
 // Runs with the offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -29,7 +35,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QUuid>
+#include <QImage>
+#include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -77,6 +86,13 @@
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanestack.h"
+#include "vxcorestackpaneskinretouching.h"
+#include "vxcorestackpanesky.h"
+#include "vxcorestackpaneportrait.h"
+#include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackPortrait.h"
+#include "vx/core/VXProduct.h"
 #include "module_ctrlr_stub.h"
 
 namespace {
@@ -233,6 +249,250 @@ void BM_SetUpSunFlare(benchmark::State& s) {
 }
 void BM_SetUpSunshine(benchmark::State& s) {
     runSetUp(s, PCModel::kBundleSunshine, maker<VXCoreStackPaneSunshine>(), false);
+}
+
+void BM_SetUpSkinRetouching(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleSkinRetouching, maker<VXCoreStackPaneSkinRetouching>(), false);
+}
+
+// The user's skies of the sky benches: photo-like gradients with some
+// cloud, 1,600 x 1,000 pixels with 400 x 250 small copies, in the extras of
+// a temporary home.
+struct UserSkies {
+    QTemporaryDir home;
+    QStringList names{QStringLiteral("Morning"), QStringLiteral("Noon"), QStringLiteral("Evening")};
+    UserSkies() {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+        const QString folder = home.path() + "/Varnel/Photavia/Skies/Large/Mine";
+        const QString small = home.path() + "/Varnel/Photavia/Skies/Small/Mine";
+        QDir().mkpath(folder);
+        QDir().mkpath(small);
+        for (int n = 0; n < names.size(); ++n) {
+            QImage sky(1600, 1000, QImage::Format_RGB32);
+            for (int y = 0; y < sky.height(); ++y)
+                for (int x = 0; x < sky.width(); ++x) {
+                    const double t = double(y) / sky.height();
+                    const double cloud = 0.5 + 0.5 * std::sin(x * 0.013 + n) * std::cos(y * 0.021 - n);
+                    const int white = int(90 * cloud * cloud);
+                    sky.setPixel(x, y,
+                                 qRgb(std::min(255, int(60 + 120 * t) + white),
+                                      std::min(255, int(110 + 90 * t) + white),
+                                      std::min(255, int(220 + 30 * t) + white / 4)));
+                }
+            sky.save(folder + "/" + names[n] + ".png");
+            // The small copy a fitted view takes, as the stock skies have.
+            sky.scaled(400, 250, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .save(small + "/" + names[n] + ".png");
+        }
+    }
+    ~UserSkies() { VXCoreFilterCreative::setAssetProduct(nullptr); }
+};
+
+class UserSkyAssets : public KMFAssetMgr {
+public:
+    QString folder;
+    QStringList names;
+
+protected:
+    void loadCollection(KMFAssetKind, KMFAssetCollection* collection) override {
+        for (const QString& name : names)
+            collection->addAsset(QStringLiteral("Mine"), name, VXQtPath(folder + "/" + name + ".png"), true);
+    }
+};
+
+class SkyHost : public StubModuleCtrlr {
+public:
+    UserSkyAssets assets;
+    KMFAssetMgr* assetMgr() override { return &assets; }
+};
+
+// A blue sky over textured hills, the sky replaced by the first user sky.
+struct SkyStack {
+    UserSkies skies;
+    PCStackCtrlr* ctrlr = new PCStackCtrlr();
+    VXImageOwner photo;
+    VXCoreStackBundle* sky = nullptr;
+    SkyHost host;
+    SkyStack(int32_t w, int32_t h) {
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 photo.out());
+        std::vector<uint16_t> row(size_t(w) * 3);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                uint16_t* p = &row[size_t(x) * 3];
+                const double hz = h * (0.4 + 0.05 * std::sin(x * 0.05 * 160.0 / w));
+                if (y + 0.5 < hz) {
+                    const double t = y / hz;
+                    p[0] = uint16_t((0.2 + 0.45 * t) * 65535), p[1] = uint16_t((0.4 + 0.4 * t) * 65535),
+                    p[2] = uint16_t((0.85 + 0.1 * t) * 65535);
+                } else {
+                    const double v =
+                        0.25 + 0.15 * std::sin(x * 0.9) * std::cos(y * 0.7) + ((x * 7 + y * 13) % 5) * 0.02;
+                    p[0] = uint16_t(v * 0.6 * 65535), p[1] = uint16_t(v * 65535),
+                    p[2] = uint16_t(v * 0.4 * 65535);
+                }
+            }
+            VXImageWrite2(photo.get(), VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
+        }
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        ctrlr->loadImage(&params);
+        ctrlr->configure();
+        VXCoreFilterSky::clearMaskCache();
+        VXCoreStackGroup* group = nullptr;
+        ctrlr->makeSkyGroup(&group);
+        if (auto* skyGroup = dynamic_cast<VXCoreStackGroupSky*>(group)) {
+            VXCoreStackBundle* made = nullptr;
+            skyGroup->replaceSky(ctrlr, &made, [](int32_t) { return false; });
+            if (made) {
+                group->insertNodeAtIndex(made, -1);
+                VXCoreStackItem* item = made->stackItemAtIndex(0);
+                item->setParamBool("SkyUserTexture", true);
+                item->setParamCFString("SkyCategoryName", CFSTR("Mine"));
+                item->setParamCFString("SkyTextureName", CFSTR("Morning.png"));
+                made->invalidate(0, 0);
+                sky = made;
+                made->Release();
+            }
+        }
+        host.assets.folder = skies.home.path() + "/Varnel/Photavia/Skies/Large/Mine";
+        host.assets.names = skies.names;
+    }
+    ~SkyStack() { ctrlr->Release(); }
+    VXCoreStackPaneBindInfo bind(KMFUndoStack* undo) {
+        VXCoreStackPaneBindInfo info;
+        info.bundle = sky;
+        info.stackCtrlr = ctrlr;
+        info.undoStack = undo;
+        info.host = &host;
+        return info;
+    }
+    void renderFitted() {
+        VXCoreImage* out = nullptr;
+        ctrlr->createImage(
+            VXCoreStackCreateImageParams(1000.0f / float(VXImageGetWidth(photo.get())), "bench"), &out);
+        VXCoreImageOwner held(out);
+        benchmark::DoNotOptimize(out);
+    }
+};
+
+void BM_SetUpSky(benchmark::State& state) {
+    SkyStack stack(256, 192);
+    KMFUndoStack undo;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* pane = new VXCoreStackPaneSky();
+        pane->setup(stack.bind(&undo));
+        const auto end = std::chrono::steady_clock::now();
+        pane->Release();
+        const double t = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    if (gReference > 0) state.counters["ratio"] = total / double(state.iterations()) / gReference;
+}
+
+// A face placed on the stack (its box, eyes and mouth) and the portrait
+// pane's bind info.
+struct FaceStack : Stack {
+    VXCoreStackBundle* face = nullptr;
+    FaceStack() {
+        PCStackCtrlr::FacePlace place;
+        place.x = 60, place.y = 40, place.width = 100, place.height = 120;
+        place.leftEye[0] = 90, place.leftEye[1] = 85, place.rightEye[0] = 130, place.rightEye[1] = 85;
+        place.mouthLeft[0] = 95, place.mouthLeft[1] = 135, place.mouthRight[0] = 125,
+        place.mouthRight[1] = 135;
+        place.hasFeatures = true;
+        const float skin[3] = {0.8f, 0.6f, 0.5f};
+        ctrlr->addFaceRetouch(place, skin, &face);
+    }
+    VXCoreStackPaneBindInfo bindFace(KMFUndoStack* undo) {
+        VXCoreStackPaneBindInfo info;
+        info.bundle = face;
+        info.stackCtrlr = ctrlr;
+        info.undoStack = undo;
+        return info;
+    }
+};
+
+void BM_SetUpPortrait(benchmark::State& state) {
+    FaceStack stack;
+    KMFUndoStack undo;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* pane = new VXCoreStackPanePortrait();
+        pane->setup(stack.bindFace(&undo));
+        const auto end = std::chrono::steady_clock::now();
+        pane->Release();
+        const double t = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    if (gReference > 0) state.counters["ratio"] = total / double(state.iterations()) / gReference;
+}
+
+// The portrait pane's refresh of its 28 bound rows and their enable rules.
+void BM_PortraitRefresh(benchmark::State& state) {
+    FaceStack stack;
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPanePortrait();
+    pane->setup(stack.bindFace(&undo));
+    state.counters["rows"] = pane->itemDescCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pane->updateFromBundle());
+    pane->Release();
+}
+
+// A sky the pointer rested on in the open list, from the end of its wait to
+// the redrawn fitted view of a 24-megapixel landscape, against the bare
+// redraw of the same view with its sky (the goal: at most 1.2 times).
+// Three skies in turn: the first visit of each reads its picture.
+double gBareSky = 0;
+void BM_BareSkyRender24MP(benchmark::State& state) {
+    SkyStack stack(6000, 4000);
+    stack.renderFitted();
+    double total = 0;
+    for (auto _ : state) {
+        stack.ctrlr->stackChanged(true);
+        const auto start = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    gBareSky = total / double(state.iterations());
+}
+void BM_SkyPreview24MP(benchmark::State& state) {
+    SkyStack stack(6000, 4000);
+    KMFUndoStack undo;
+    auto* pane = new VXCoreStackPaneSky();
+    pane->setup(stack.bind(&undo));
+    QComboBox* skies = pane->form().textureComboBox;
+    stack.renderFitted();
+    skies->showPopup();
+    double total = 0, write = 0;
+    int next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % skies->count();
+        emit skies->highlighted(next);
+        const auto start = std::chrono::steady_clock::now();
+        pane->applyWaitingPreview();
+        const auto applied = std::chrono::steady_clock::now();
+        stack.renderFitted();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        write += std::chrono::duration<double>(applied - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    skies->hidePopup();
+    QApplication::processEvents();
+    state.counters["entries"] = undo.count();
+    state.counters["write_ms"] = 1000 * write / double(state.iterations());
+    if (gBareSky > 0) state.counters["ratio"] = total / double(state.iterations()) / gBareSky;
+    pane->Release();
 }
 
 // Black & White's refresh, which runs on every drag step of its sliders.
@@ -712,6 +972,12 @@ BENCHMARK(BM_SetUpWeather)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpTextures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpSunFlare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpSunshine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpSkinRetouching)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpSky)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpPortrait)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortraitRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSkyRender24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SkyPreview24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_BlackAndWhiteUpdateFromBundle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VignetteCentreDrag1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowsePositionPresets)->Unit(benchmark::kMicrosecond);

@@ -219,9 +219,12 @@ VXResult VXCoreFilterSky::renderCreative(VXImageRef input, VXImageRef output,
 
 bool VXCoreFilterSky::updateTextureImage(VXCoreStackItem* item) {
     if (!item) return false;
+    // The colour is the mean of the picture's bottom: its small copy, where
+    // there is one, tells it as well and is read in a fraction of the time
+    // (a sky previewed from the open list reads it on the spot).
     const VXCoreFilterPictureRef picture =
         skyPicture(item->paramString("SkyCategoryName"), item->paramString("SkyTextureName"),
-                   item->paramBool("SkyUserTexture"), 1.0f);
+                   item->paramBool("SkyUserTexture"), 0.25f);
     if (!picture) return false;
     float rgb[3];
     VXEffectsSkyLightingColor(*picture, rgb);

@@ -62,10 +62,10 @@ public:
     static void clearMaskCache();
 
     // Operations on a sky bundle's stack item: the lighting colour from the
-    // sky the item names (the mean of its bottom fifth; false when there is
-    // no such picture), the sky's own settings back to their defaults (the
-    // chosen sky kept), and the foreground's (lighting and reflection; the
-    // lighting colour again from the sky).
+    // sky the item names (the mean of its bottom fifth, of its small copy
+    // where it has one; false when there is no such picture), the sky's own settings back to their defaults
+    // (the chosen sky kept), and the foreground's (lighting and reflection; the lighting colour again from
+    // the sky).
     static bool updateTextureImage(VXCoreStackItem* item);
     static void resetSky(VXCoreStackItem* item);
     static void resetForeground(VXCoreStackItem* item);
