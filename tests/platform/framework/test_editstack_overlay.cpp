@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include <QApplication>
 #include <QPainter>
 
@@ -246,6 +248,34 @@ TEST(VXCoreView, VisibleSublayersAreHandedTheirLayersOverlayAndDrawOverIt) {
     layer.clearLayerBuffers(true);
     paint();
     EXPECT_EQ(out.pixelColor(40, 40), QColor(10, 10, 10));
+}
+
+TEST(VXCoreViewController, AMouseCallbackMayDeleteTheLayersAfterItsOwn) {
+    // The compare view's input layer lays its photos out again on a click:
+    // the photo layers it deleted are not handed the same event.
+    app();
+    VXCoreView view;
+    view.resize(120, 80);
+    VXCoreViewController c;
+    c.setView(&view);
+    VXCoreViewLayer input;
+    input.setEnabled(true);
+    auto* photo = new VXCoreViewLayer();
+    photo->setEnabled(true);
+    int photoCalls = 0;
+    photo->setMouseCB([&](QMouseEvent*) { ++photoCalls; });
+    input.setMouseCB([&](QMouseEvent*) {
+        c.removeToolLayer(photo);
+        delete photo;
+        photo = nullptr;
+    });
+    c.addToolLayer(&input, QStringLiteral("input"));
+    c.addToolLayer(photo, QStringLiteral("photo"));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    c.dispatchViewEvent(&release);
+    EXPECT_EQ(photo, nullptr);
+    EXPECT_EQ(photoCalls, 0);
 }
 
 TEST(VXCoreViewController, ASleepNoticeWaitsWhileSleepIsNotAllowed) {

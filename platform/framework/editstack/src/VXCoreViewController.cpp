@@ -352,10 +352,12 @@ void VXCoreViewController::dispatchViewEvent(QEvent* event) {
     default:
         return;
     }
-    // A callback may remove or add layers: walk a copy, skip the gone.
-    const QList<VXCoreViewLayer*> layers = toolLayers();
-    for (VXCoreViewLayer* layer : layers) {
-        QPointer<VXCoreViewLayer> alive(layer);
+    // A callback may remove, add or delete layers: walk a copy whose
+    // guards are taken before any callback runs, and skip the gone.
+    QList<QPointer<VXCoreViewLayer>> layers;
+    for (VXCoreViewLayer* layer : toolLayers())
+        layers.append(layer);
+    for (const QPointer<VXCoreViewLayer>& alive : layers) {
         if (!alive || !alive->enabled()) continue;
         switch (event->type()) {
         case QEvent::KeyPress:
