@@ -159,6 +159,9 @@ set(_SCALORA_LAYER_RANKS
   # The find-similar window: the engine, the merge filmstrip and the file
   # operations below it.
   br_findsimilar_ui=163
+  # Browse's compare controller, below the find-similar window and the
+  # browse plug-in that show it.
+  sx_browse_comparecontroller=141
   # The batch log and the portrait batch, below the browse plug-in and the
   # light front end that run them.
   br_batchjobs=140

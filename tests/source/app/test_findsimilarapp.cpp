@@ -201,10 +201,13 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
         // Larger thumbnails: three a row, kept for the next opening.
         step("slider", {{"value", 3}}),
         step("view", {{"mode", "compare"}}),
+        step("waitLoaded"),
         // Browse's rotate key on the picked photo, one step; undone.
         step("rotate", {{"photos", QJsonArray{"lake1.jpg"}}, {"direction", "cw"}}),
+        step("waitLoaded"),
         step("state"),
         step("undo"),
+        step("waitLoaded"),
         step("done"),
     };
     const QJsonObject run = runWindow({{"wizard", QJsonObject{{"mode", 2}, {"folder", root}}},
@@ -281,7 +284,7 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     // The turned photo shows tall in the compare view; undone, wide again.
     auto readOf = [](const QJsonObject& state, const QString& photo) {
         const int i = names(state.value("compared")).indexOf(photo);
-        const QJsonArray size = state.value("comparedRead").toArray().at(i).toArray();
+        const QJsonArray size = state.value("comparedSizes").toArray().at(i).toArray();
         return QSize(size.at(0).toInt(), size.at(1).toInt());
     };
     const QJsonObject rotated = states[6].toObject();

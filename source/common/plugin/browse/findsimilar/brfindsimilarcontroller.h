@@ -132,6 +132,11 @@ public:
     // nothing without photos or without browse.
     VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction) override;
     VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return 0; }
+    // Every key of a search's results is a photo (the compare view counts
+    // what it may compare by these).
+    void gridCounts(const QList<VXExploreKey>& keys, BRKeyTypeCounts& counts) override {
+        counts.photos = int32_t(keys.size());
+    }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -47,11 +48,14 @@
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
 #include "brfindsimilarwizarddlg.h"
+#include "brcomparecontroller.h"
+#include "brcompareviewcontroller.h"
 #include "SXRenameDialog.h"
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -67,6 +71,7 @@
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/browser/TessolFilmstripController.h"
 
 namespace {
 
@@ -130,37 +135,6 @@ QJsonArray keysJson(const QList<VXExploreKey>& keys) {
 
 } // namespace
 
-// ---- a compared photo
-
-void BRFindSimilarComparedPhoto::setImage(const QImage& image, const QSize& shown) {
-    mImage = image;
-    resize(shown);
-    update();
-}
-
-void BRFindSimilarComparedPhoto::paintEvent(QPaintEvent* event) {
-    if (mImage.isNull()) return;
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, mImage.size() != size());
-    painter.drawImage(rect(), mImage);
-}
-
-namespace {
-int64_t& comparedPixels() {
-    static int64_t pixels = 120LL * 1000 * 1000;
-    return pixels;
-}
-} // namespace
-
-int64_t BRFindSimilarDlg::maxComparedPixels() {
-    return comparedPixels();
-}
-
-void BRFindSimilarDlg::setMaxComparedPixels(int64_t pixels) {
-    comparedPixels() = std::max<int64_t>(pixels, 1);
-}
-
 // ---- the window
 
 BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
@@ -181,13 +155,8 @@ BRFindSimilarDlg::BRFindSimilarDlg(QWidget* parent, QUndoStack* undoStack,
     connect(mModel, &BRFindSimilarGridModel::marksChanged, this, [this] {
         updateControls();
         mGrid->viewport()->update();
-        if (mViewMode == kCompareView) {
-            for (int i = 0; i < mCompareKeys.size() && i < mCompareChecks.size(); ++i) {
-                const QSignalBlocker block(mCompareChecks[i]);
-                mCompareChecks[i]->setChecked(mModel->isChecked(mCompareKeys[i]));
-            }
-            if (mLeader) mLeader->refreshItems();
-        }
+        // The strip's check boxes are the marks too.
+        if (mViewMode == kCompareView && mLeader) mLeader->refreshItems();
     });
     // Restore the last settings; stored values are outside input and are
     // kept to what the window offers.
@@ -230,6 +199,11 @@ BRFindSimilarDlg::~BRFindSimilarDlg() {
             shortcuts.append(shortcut);
         manager->unregisterShortcuts(shortcuts);
     }
+    // The compare controller goes first: it compares the strip's selection
+    // and draws into the page's view. The strip's last changes are no
+    // longer followed.
+    if (mFilmstrip && mFilmstrip->controller()) disconnect(mFilmstrip->controller(), nullptr, this, nullptr);
+    mCompare.reset();
     // The strip goes before the leader and the page it lives on.
     if (mFilmstrip) mFilmstrip->setLeader(nullptr);
     delete mFilmstrip;
@@ -313,9 +287,12 @@ void BRFindSimilarDlg::buildForm() {
 
     mComparePage = new QWidget(mPages);
     auto* compare = new QVBoxLayout(mComparePage);
-    auto* images = new QWidget(mComparePage);
-    mCompareLayout = new QGridLayout(images);
-    compare->addWidget(images, 1);
+    // The compared photos side by side, drawn by browse's compare view.
+    mCoreView = new VXCoreView(mComparePage);
+    mCoreView->setObjectName(QStringLiteral("FSDlg"));
+    mCoreView->setFocusPolicy(Qt::StrongFocus);
+    mCoreView->setMinimumSize(240, 160);
+    compare->addWidget(mCoreView, 1);
     mFilmstrip = new BRMergeFilmstrip(mComparePage, this);
     mFunctions.isIncluded = [this](const VXExploreKey& key) { return mModel->isChecked(key); };
     mFunctions.setIncluded = [this](const QList<VXExploreKey>& keys, bool on) {
@@ -357,6 +334,29 @@ void BRFindSimilarDlg::buildForm() {
     groupButtons->addWidget(mSkipGroup);
     compare->addLayout(groupButtons);
     mPages->addWidget(mComparePage);
+    // The compare controller compares the strip's selection in the view;
+    // "Lock Pan && Zoom" and "Match All" are its own. No rating or label
+    // controls: the keys do that here.
+    mCompare = std::make_unique<BRCompareController>(mController, mCoreView, true, mLockPanZoom, mMatchAll,
+                                                     nullptr, nullptr, nullptr);
+    mCompare->readLoggingOption(VXConfig::sharedInstance());
+    // Its zoom shows on the size slider (fit to 100 %).
+    mController->setSizeSlider(mSizeSlider);
+    mCompare->setZoomSliderMaximum(100);
+    {
+        QString profile;
+        if (SXUtils::getMonitorColorProfile(this, &profile) == kVXNoErr) mCompare->setTitleText(profile);
+    }
+    connect(mCompare.get(), &BRCompareController::zoomMagChanged, this,
+            &BRFindSimilarDlg::setCompareMagnification);
+    if (BRMergeFilmstripController* strip = mFilmstrip->controller()) {
+        // Several photos are selected at once here: the merges' one-photo
+        // rule does not hold (the compare view keeps 1 to 15 while it shows).
+        strip->setSelectionChangePolicy({});
+        mCompare->setSelectionController(strip);
+        connect(strip, &TessolBrowserController::browseItemSelectionChanged, this,
+                &BRFindSimilarDlg::onStripSelectionChanged);
+    }
     leftLayout->addWidget(mPages, 1);
     mPath = new QLabel(leftWidget);
     mPath->setObjectName(QStringLiteral("mPath"));
@@ -437,8 +437,6 @@ void BRFindSimilarDlg::buildForm() {
     connect(mSkipGroup, &QPushButton::clicked, this, [this] { skipGroup(mController->currentGroup()); });
     connect(mDeleteAllButton, &QPushButton::clicked, this, [this] { resolveAllMarked(); });
     connect(mDone, &QPushButton::clicked, this, &BRFindSimilarDlg::onDone);
-    // Every compared photo shows the part the first one shows.
-    connect(mMatchAll, &QPushButton::clicked, this, [this] { followPan(0, true); });
     connect(mSizeSlider, &TessolSmallBigSliderWidget::valueChanged, this,
             &BRFindSimilarDlg::onSizeSliderValueChanged);
     connect(mGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -482,8 +480,13 @@ void BRFindSimilarDlg::buildShortcuts() {
     addShortcut(K::kRedo, -1, [this] {
         if (mUndoStack) mUndoStack->redo();
     });
-    // Ctrl+Shift+A: only the current photo stays selected.
+    // Ctrl+Shift+A: the compare view's current photo leaves the comparison;
+    // in the grid only the current photo stays selected.
     addShortcut(K::kDeselect, -1, [this] {
+        if (mViewMode == kCompareView) {
+            mCompare->syncIteratorToCurrent();
+            return;
+        }
         const VXExploreKey current = mModel->keyAt(mGrid->selectionModel()->currentIndex());
         if (current.isValid()) selectKeys({current});
     });
@@ -561,6 +564,14 @@ void BRFindSimilarDlg::onUndoIndexChanged(int index) {
     refreshPhotoInfo();
 }
 
+namespace {
+// The catalog's orientation of a photo, 1 (upright) where it names none.
+int32_t shownOrientation(const VXExploreKey& key) {
+    const int32_t orientation = BRFindSimilarThumbnails::orientationOf(key);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+} // namespace
+
 void BRFindSimilarDlg::rereadPhotos() {
     mThumbnails.clear();
     mStripThumbnails.clear();
@@ -570,7 +581,14 @@ void BRFindSimilarDlg::rereadPhotos() {
         mLeader->cancelAndClear();
         mLeader->refreshItems();
     }
-    if (mViewMode == kCompareView && mController->currentGroup() >= 0) refreshCompareView();
+    // A compared photo turned (or turned back) turns where it is shown.
+    if (mViewMode == kCompareView && mCompare->isActive())
+        for (const VXExploreKey& key : mCompare->itemKeys()) {
+            const int32_t now = shownOrientation(key);
+            const int32_t shown = mComparedOrientations.value(key, now);
+            if (shown != now) mCompare->updateRotation(key, shown, now);
+            mComparedOrientations.insert(key, now);
+        }
 }
 
 QList<VXExploreKey> BRFindSimilarDlg::rotateTargets() const {
@@ -868,10 +886,19 @@ void BRFindSimilarDlg::setViewMode(int32_t mode) {
     mPages->setCurrentIndex(mode == kCompareView ? 1 : 0);
     mGridButton->setChecked(mode == kGridView);
     mCompareButton->setChecked(mode == kCompareView);
-    if (mode == kCompareView)
+    if (mode == kCompareView) {
         refreshCompareView();
-    else
+        // The strip holds the comparison first: the controller compares it
+        // from its first look.
+        if (!mCompare->isActive()) {
+            mCompare->activate();
+            mCompare->rebuildItems();
+        }
         configureSizeSlider();
+    } else {
+        if (mCompare->isActive()) mCompare->deactivate();
+        configureSizeSlider();
+    }
     updateControls();
 }
 
@@ -893,183 +920,113 @@ void BRFindSimilarDlg::onPreviousGroup() {
 }
 
 void BRFindSimilarDlg::refreshCompareView() {
-    for (QScrollArea* area : mCompareAreas)
-        delete area;
-    for (QCheckBox* box : mCompareChecks)
-        delete box;
-    mCompareAreas.clear();
-    mCompareImages.clear();
-    mCompareChecks.clear();
-    mCompareSizes.clear();
     const int32_t current = mController->currentGroup();
-    mCompareKeys = mModel->visibleKeys(current).mid(0, kMaxCompared);
-    if (mLeader) mLeader->setKeys(mModel->visibleKeys(current));
-    const int n = int(mCompareKeys.size());
-    if (n == 0) return;
-    const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
-    for (int i = 0; i < n; ++i) {
-        const VXExploreKey key = mCompareKeys[i];
-        auto* area = new QScrollArea(mComparePage);
-        area->setObjectName(QStringLiteral("mCompareArea%1").arg(i));
-        area->setFrameShape(QFrame::NoFrame);
-        area->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"));
-        area->setAlignment(Qt::AlignCenter);
-        area->setWidgetResizable(false);
-        // A photo never widens the page it is fitted to (the window grew
-        // with each refresh).
-        area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        auto* image = new BRFindSimilarComparedPhoto();
-        area->setWidget(image);
-        // A click on the photo picks it.
-        area->viewport()->installEventFilter(this);
-        area->viewport()->setProperty("comparedIndex", i);
-        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
-            connect(bar, &QScrollBar::valueChanged, this, [this, i] {
-                if (mLockPanZoom->isChecked()) followPan(i, false);
-            });
-        // Turned photos: the size as shown.
-        mCompareSizes.append(BRFindSimilarThumbnails::shownSize(key));
-        auto* check = new QCheckBox(QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName(), mComparePage);
-        check->setChecked(mModel->isChecked(key));
-        // A framed box, filled when marked: the theme's unchecked box is
-        // hardly seen on the dark page.
-        check->setStyleSheet(QStringLiteral(
-            "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid palette(text); "
-            "background: palette(base); } QCheckBox::indicator:checked { background: palette(highlight); }"));
-        connect(check, &QCheckBox::toggled, this, [this, key](bool on) { mModel->setChecked({key}, on); });
-        mCompareLayout->addWidget(area, (i / columns) * 2, i % columns);
-        mCompareLayout->addWidget(check, (i / columns) * 2 + 1, i % columns, Qt::AlignHCenter);
-        mCompareAreas.append(area);
-        mCompareImages.append(image);
-        mCompareChecks.append(check);
+    const QList<VXExploreKey> visible = current >= 0 ? mModel->visibleKeys(current) : QList<VXExploreKey>();
+    if (mLeader) {
+        // The strip's keys change in one go: the comparison follows once,
+        // below.
+        const QScopedValueRollback<bool> selecting(mStripSelecting, true);
+        mLeader->setKeys(visible);
     }
+    // The picked photo stays current while its group shows it.
+    showGroupInStrip(visible.contains(mPicked) ? mPicked : visible.value(0), visible);
     configureSizeSlider();
-    showComparedImages();
-    if (mCompareKeys.contains(mPicked))
-        pickComparedPhoto(mPicked);
-    else
-        mPicked = VXExploreKey();
 }
 
-QSize BRFindSimilarDlg::compareCellSize() const {
-    const int n = int(mCompareKeys.size());
-    if (n == 0) return {};
-    const int columns = n <= 2 ? n : n <= 4 ? 2 : n <= 6 ? 3 : 4;
-    const int rows = (n + columns - 1) / columns;
-    // The room above the filmstrip and the group's buttons.
-    const int below = (mFilmstrip ? mFilmstrip->widget()->height() : 0) + 80;
-    const QSize area = mComparePage->size() - QSize(20, below);
-    // Each place less its frame.
-    return QSize(std::max(120, area.width() / columns - 16), std::max(90, area.height() / rows - 40));
+void BRFindSimilarDlg::showGroupInStrip(const VXExploreKey& key, const QList<VXExploreKey>& visible) {
+    QList<VXExploreKey> compared;
+    if (key.isValid()) compared << key;
+    for (const VXExploreKey& k : visible)
+        if (k != key && compared.size() < kMaxCompared) compared << k;
+    BRMergeFilmstripController* strip = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    if (strip) {
+        const QScopedValueRollback<bool> selecting(mStripSelecting, true);
+        // In an order the compare view's limits allow at each step (1 to
+        // 15 photos): the current one first, then the others leave, then
+        // the rest of the comparison comes.
+        if (key.isValid()) strip->selectBrowseItem(key, true, 1);
+        for (const VXExploreKey& k : strip->selectionKeys())
+            if (!compared.contains(k)) strip->selectBrowseItem(k, false, 0);
+        for (const VXExploreKey& k : compared)
+            if (k != key && !strip->isSelected(k)) strip->selectBrowseItem(k, true, 2);
+        if (key.isValid()) strip->ensureItemVisible(key);
+    }
+    onStripSelectionChanged();
+}
+
+void BRFindSimilarDlg::onStripSelectionChanged() {
+    if (mStripSelecting || !mCompare) return;
+    BRMergeFilmstripController* strip = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    if (!strip) return;
+    // The comparison in the strip's order.
+    mCompareKeys.clear();
+    for (const VXExploreKey& k : strip->keys())
+        if (strip->isSelected(k)) mCompareKeys << k;
+    mPicked = strip->mostSelectedKey();
+    // The orientation each compared photo is shown in (a turn is told from
+    // it).
+    for (const VXExploreKey& k : std::as_const(mCompareKeys))
+        if (!mComparedOrientations.contains(k)) mComparedOrientations.insert(k, shownOrientation(k));
+    if (mCompare->isActive()) mCompare->rebuildItems();
+    if (mViewMode == kCompareView) showPhotoInfo(mPicked);
 }
 
 float BRFindSimilarDlg::fitMagnification() const {
-    const QSize each = compareCellSize();
-    float fit = 1.0f;
-    for (const QSize& size : mCompareSizes)
-        if (size.isValid() && !size.isEmpty())
-            fit = std::min({fit, float(each.width()) / float(size.width()),
-                            float(each.height()) / float(size.height())});
-    return std::max(fit, 0.01f);
+    const BRCompareViewController* view = mCompare->compareViewController();
+    return view ? std::clamp(view->fitMagnification(), 0.01f, 1.0f) : 1.0f;
 }
 
-void BRFindSimilarDlg::showComparedImages() {
-    const QSize each = compareCellSize();
-    // Twelve large photos at 100 % would take gigabytes: beyond the bound
-    // they are read smaller and drawn to the size shown.
-    const qint64 kMaxPixels = maxComparedPixels();
-    qint64 wanted = 0;
-    for (const QSize& size : mCompareSizes)
-        if (size.isValid()) wanted += qint64(size.width()) * size.height();
-    const float m = mCompareMagnification;
-    const double cap = m > 0 && wanted * double(m) * m > kMaxPixels
-                           ? std::sqrt(double(kMaxPixels) / (double(wanted) * m * m))
-                           : 1.0;
-    for (int i = 0; i < mCompareImages.size(); ++i) {
-        const QSize full = mCompareSizes.value(i);
-        QSize shown = each;
-        QSize decoded = each;
-        if (full.isValid() && !full.isEmpty()) {
-            shown = m > 0 ? (QSizeF(full) * m).toSize().expandedTo(QSize(1, 1))
-                          : full.scaled(each, Qt::KeepAspectRatio);
-            decoded = cap < 1.0 ? (QSizeF(shown) * cap).toSize().expandedTo(QSize(1, 1)) : shown;
-        }
-        QImage image = BRFindSimilarThumbnails::readShown(mCompareKeys[i], decoded);
-        if (!image.isNull() && mShownOverlay != kOverlayNone)
-            image = VXCoreViewController::compose(image, QImage(),
-                                                  mShownOverlay == kOverlayClipping
-                                                      ? VXCoreViewController::kMaskDisplayClipping
-                                                      : VXCoreViewController::kMaskDisplayFocusPeaking,
-                                                  VXCoreViewController::kMaskStyleGray);
-        mCompareImages[i]->setImage(image, image.isNull() || !full.isValid() ? each : shown);
-        // A fitted photo has nothing to scroll: a place a few pixels
-        // narrower than worked out shows no scroll bar for them.
-        const Qt::ScrollBarPolicy bars = m > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-        mCompareAreas[i]->setHorizontalScrollBarPolicy(bars);
-        mCompareAreas[i]->setVerticalScrollBarPolicy(bars);
-    }
-    if (mLockPanZoom->isChecked()) followPan(0, true);
+void BRFindSimilarDlg::setCompareMagnification(float magnification) {
+    if (mViewMode != kCompareView) return;
+    const QSignalBlocker block(mSizeSlider);
+    const int fit = std::clamp(int(fitMagnification() * 100.0f), 1, 100);
+    if (mSizeSlider->minimum() != fit || mSizeSlider->maximum() != 100) mSizeSlider->setRange(fit, 100);
+    // The slider speaks of the current photo (with the lock on every photo
+    // tells of its own zoom, fitted ones of their own fits).
+    const BRCompareViewController* view = mCompare->compareViewController();
+    if (const BRCompareViewController::LayerModel* current =
+            view ? view->modelAt(view->currentIndex()) : nullptr)
+        magnification = current->magnification;
+    const int value = magnification > 0 ? std::clamp(int(magnification * 100.0f), fit, 100) : fit;
+    mCompareMagnification = value <= fit ? 0.0f : magnification;
+    mSizeSlider->setValue(value);
 }
 
 QList<VXExploreKey> BRFindSimilarDlg::comparedTargets() const {
     if (mPicked.isValid() && mCompareKeys.contains(mPicked)) return {mPicked};
-    QList<VXExploreKey> keys;
-    for (const VXExploreKey& key : selectedKeys())
-        if (mCompareKeys.contains(key)) keys.append(key);
-    return keys.isEmpty() ? mCompareKeys.mid(0, 1) : keys;
+    return mCompareKeys.mid(0, 1);
 }
 
 void BRFindSimilarDlg::pickComparedPhoto(const VXExploreKey& key) {
     // Selecting the strip's cell may tell of the pick again.
-    if (mPicking || !mCompareKeys.contains(key)) return;
+    if (mPicking || !key.isValid()) return;
+    const QList<VXExploreKey> visible = mModel->visibleKeys(mController->currentGroup());
+    if (!visible.contains(key)) return;
     const QScopedValueRollback<bool> picking(mPicking, true);
-    mPicked = key;
-    // The picked photo is framed.
-    // Every place keeps a frame of the same width (the others' unseen), so
-    // that framing a photo leaves its room as it was.
-    for (int i = 0; i < mCompareAreas.size(); ++i)
-        mCompareAreas[i]->setStyleSheet(
-            mCompareKeys.value(i) == key
-                ? QStringLiteral("QScrollArea { border: 2px solid palette(highlight); }")
-                : QStringLiteral("QScrollArea { border: 2px solid transparent; }"));
-    if (mLeader && mFilmstrip) mFilmstrip->selectKey(key);
-    showPhotoInfo(key);
+    BRMergeFilmstripController* strip = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    if (strip && strip->isSelected(key)) {
+        // Compared already: it becomes the current photo (framed).
+        strip->selectBrowseItem(key, true, 1);
+        onStripSelectionChanged();
+    } else {
+        showGroupInStrip(key, visible);
+    }
 }
 
 void BRFindSimilarDlg::toggleClipping() {
     if (mViewMode != kCompareView) return;
     mClippingOn = !mClippingOn;
     mShownOverlay = mClippingOn ? kOverlayClipping : kOverlayNone;
-    showComparedImages();
+    mCompare->enableFocusPeakingMask(false);
+    mCompare->enableClippingMask(mClippingOn);
 }
 
 void BRFindSimilarDlg::toggleFocusPeaking() {
     if (mViewMode != kCompareView) return;
     mFocusPeakingOn = !mFocusPeakingOn;
     mShownOverlay = mFocusPeakingOn ? kOverlayFocusPeaking : kOverlayNone;
-    showComparedImages();
-}
-
-void BRFindSimilarDlg::followPan(int source, bool always) {
-    if (mPanning || source < 0 || source >= mCompareAreas.size()) return;
-    if (!always && !mLockPanZoom->isChecked()) return;
-    mPanning = true;
-    auto fraction = [](const QScrollBar* bar) {
-        return bar->maximum() > bar->minimum()
-                   ? double(bar->value() - bar->minimum()) / double(bar->maximum() - bar->minimum())
-                   : 0.5;
-    };
-    auto place = [](QScrollBar* bar, double f) {
-        bar->setValue(bar->minimum() + int(std::lround(f * (bar->maximum() - bar->minimum()))));
-    };
-    const QScrollArea* from = mCompareAreas[source];
-    const double x = fraction(from->horizontalScrollBar()), y = fraction(from->verticalScrollBar());
-    for (int i = 0; i < mCompareAreas.size(); ++i) {
-        if (i == source) continue;
-        place(mCompareAreas[i]->horizontalScrollBar(), x);
-        place(mCompareAreas[i]->verticalScrollBar(), y);
-    }
-    mPanning = false;
+    mCompare->enableClippingMask(false);
+    mCompare->enableFocusPeakingMask(mFocusPeakingOn);
 }
 
 void BRFindSimilarDlg::configureSizeSlider() {
@@ -1101,7 +1058,8 @@ void BRFindSimilarDlg::onSizeSliderValueChanged(int value) {
         const float m = value <= fit ? 0.0f : float(std::min(value, 100)) / 100.0f;
         if (m == mCompareMagnification) return;
         mCompareMagnification = m;
-        showComparedImages();
+        // The current photo (all of them with Lock Pan && Zoom), at once.
+        mCompare->zoomMag(m, false);
         return;
     }
     const int columns = std::clamp(value, kMinColumns, kMaxColumns);
@@ -1149,11 +1107,6 @@ void BRFindSimilarDlg::onShowSelectionInFileBrowser() {
 }
 
 bool BRFindSimilarDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->property("comparedIndex").isValid()) {
-        const int i = watched->property("comparedIndex").toInt();
-        if (i >= 0 && i < mCompareKeys.size()) pickComparedPhoto(mCompareKeys[i]);
-        return false;
-    }
     if (watched == mGrid && event->type() == QEvent::KeyPress &&
         mGridController->keyPressed(static_cast<QKeyEvent*>(event)))
         return true;
@@ -1653,18 +1606,39 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
         ok = eventFilter(mGrid, &press);
     } else if (name == QLatin1String("lockPanZoom")) {
-        mLockPanZoom->setChecked(step.value("on").toBool(true));
-    } else if (name == QLatin1String("pan")) {
-        // Scrolls one compared photo to a fraction of its way.
+        // Clicked as the user does (the compare view follows clicks).
+        if (mLockPanZoom->isChecked() != step.value("on").toBool(true)) mLockPanZoom->click();
+    } else if (name == QLatin1String("waitLoaded")) {
+        // Until the compare view shows every compared photo loaded (20 s
+        // at most).
+        QElapsedTimer waited;
+        waited.start();
+        while (!(ok = state().value("comparedLoaded").toBool()) && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    } else if (name == QLatin1String("drag") || name == QLatin1String("click")) {
+        // The mouse on one compared photo: a drag from its middle by dx, dy
+        // (view points), or a click on it.
+        const BRCompareViewController* view = mCompare->compareViewController();
         const int i = step.value("photo").toInt();
-        ok = i >= 0 && i < mCompareAreas.size();
+        ok = view && i >= 0 && i < view->layerCount();
         if (ok) {
-            QScrollBar* bar = mCompareAreas[i]->horizontalScrollBar();
-            bar->setValue(bar->minimum() +
-                          int((bar->maximum() - bar->minimum()) * step.value("x").toDouble()));
-            bar = mCompareAreas[i]->verticalScrollBar();
-            bar->setValue(bar->minimum() +
-                          int((bar->maximum() - bar->minimum()) * step.value("y").toDouble()));
+            const double ratio = mCoreView->devicePixelRatioF();
+            const QPointF from = view->layerFrame(i).center() / ratio;
+            const QPointF to = from + QPointF(step.value("dx").toDouble(), step.value("dy").toDouble());
+            QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(mCoreView, &press);
+            if (name == QLatin1String("drag")) {
+                for (int n = 1; n <= 4; ++n) {
+                    QMouseEvent move(QEvent::MouseMove, from + (to - from) * (n / 4.0), Qt::NoButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(mCoreView, &move);
+                }
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, name == QLatin1String("drag") ? to : from,
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(mCoreView, &release);
         }
     } else if (name == QLatin1String("pick")) {
         const QList<VXExploreKey> keys = keysByName(step.value("photos"));
@@ -1746,7 +1720,7 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("countsLine", mCountsLine->text());
     o.insert("currentGroup", mController->currentGroup() + 1);
     o.insert("view", mViewMode == kCompareView ? "compare" : "grid");
-    o.insert("compared", keysJson(mCompareKeys));
+    o.insert("compared", keysJson(mCompare->isActive() ? mCompare->itemKeys() : mCompareKeys));
     o.insert("filmstrip", keysJson(mLeader ? mLeader->keys() : QList<VXExploreKey>()));
     {
         // The strip's cells' pixels (their sizes), as the strip is given them.
@@ -1784,19 +1758,28 @@ QJsonObject BRFindSimilarDlg::state() const {
         o.insert("overlay", mShownOverlay == kOverlayClipping       ? "clipping"
                             : mShownOverlay == kOverlayFocusPeaking ? "focusPeaking"
                                                                     : "none");
-        QJsonArray shown, pans;
-        for (int i = 0; i < mCompareImages.size(); ++i) {
-            const QSize size = mCompareImages[i]->size();
-            shown.append(QJsonArray{size.width(), size.height()});
-            const QScrollBar* h = mCompareAreas[i]->horizontalScrollBar();
-            const QScrollBar* v = mCompareAreas[i]->verticalScrollBar();
-            pans.append(QJsonArray{h->value(), h->maximum(), v->value(), v->maximum()});
+        // The compare view's photos in place order: each one's pixels at
+        // 100 % (0 x 0 until it is loaded), its magnification and its
+        // centre (0 to 1 across and down).
+        QJsonArray sizes, magnifications, pans;
+        const BRCompareViewController* view = mCompare->compareViewController();
+        bool loaded = view && mCompare->isActive() && view->layerCount() > 0;
+        for (int i = 0; view && mCompare->isActive() && i < view->layerCount(); ++i) {
+            const QSize size = view->photoSizeAt(i).toSize();
+            // Loaded: its fit render is in (not only a cached proxy).
+            const BRCompareViewController::LayerModel* layer = view->modelAt(i);
+            loaded = loaded && !size.isEmpty() && layer && mCompare->itemLoadState(layer->key) >= 2;
+            sizes.append(QJsonArray{size.width(), size.height()});
+            magnifications.append(std::round(double(view->layerMagnification(i)) * 1000.0) / 1000.0);
+            const BRCompareViewController::LayerModel* model = view->modelAt(i);
+            pans.append(model ? QJsonArray{model->center.x(), model->center.y()} : QJsonArray{});
         }
-        o.insert("comparedSizes", shown);
-        QJsonArray read;
-        for (const BRFindSimilarComparedPhoto* photo : mCompareImages)
-            read.append(QJsonArray{photo->image().width(), photo->image().height()});
-        o.insert("comparedRead", read);
+        o.insert("comparedSizes", sizes);
+        o.insert("comparedMagnifications", magnifications);
+        o.insert("comparedLoaded", loaded);
+        o.insert("current",
+                 keysJson(mCompare->currentKey().isValid() ? QList<VXExploreKey>{mCompare->currentKey()}
+                                                           : QList<VXExploreKey>{}));
         o.insert("pans", pans);
     }
     o.insert("selected", keysJson(selectedKeys()));

@@ -36,6 +36,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class BRCompareController;
 class BRFindSimilarAlgorithmCache;
 class BRFindSimilarGridModel;
 class BRFindSimilarOptionsPane;
@@ -54,23 +55,7 @@ class BRFindSimilarGridView;
 class TessolSmallBigSliderWidget;
 class QToolButton;
 class QUndoStack;
-
-// One compared photo: the pixels read (at most the size shown) drawn to
-// the size shown, so that a photo read smaller (too many pixels asked for)
-// is enlarged while painting, never in memory.
-class BRFindSimilarComparedPhoto : public QWidget {
-public:
-    explicit BRFindSimilarComparedPhoto(QWidget* parent = nullptr) : QWidget(parent) {}
-    void setImage(const QImage& image, const QSize& shown);
-    const QImage& image() const { return mImage; }
-    QSize sizeHint() const override { return size(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage mImage;
-};
+class VXCoreView;
 
 class BRFindSimilarDlg : public QDialog {
     Q_OBJECT
@@ -124,11 +109,11 @@ public:
     // The thumbnails are read at the new size this long after the last
     // step of a resize.
     static constexpr int32_t kResizeSettleMs = 500;
-    // At most this many pixels of the compared photos are read for one view
-    // of a group (at a high magnification the photos are read smaller and
-    // enlarged while painting).
-    static int64_t maxComparedPixels();
-    static void setMaxComparedPixels(int64_t pixels);
+    // The compare view: browse's compare controller over the window's core
+    // view ("FSDlg"), comparing the filmstrip's selection (the group's
+    // first 12 photos, the picked one current).
+    BRCompareController* compareController() const { return mCompare.get(); }
+    VXCoreView* compareView() const { return mCoreView; }
 
     // ---- views and groups
     void setViewMode(int32_t mode);
@@ -160,9 +145,11 @@ public:
     void onSizeSliderValueChanged(int value);
     // The compare view's magnification (0 fit, else 1.0 the photos' pixels).
     float compareMagnification() const { return mCompareMagnification; }
-    // The magnification at which every compared photo fits its place (at
-    // most 1).
+    // The magnification at which the current compared photo fits its
+    // place (at most 1; 1 before it is loaded).
     float fitMagnification() const;
+    // The compare controller's zoom changed (the slider follows).
+    void setCompareMagnification(float magnification);
 
     // ---- the compare view's overlays (their keys do nothing in the grid):
     // each key turns its own overlay over and shows only that one; the
@@ -172,8 +159,9 @@ public:
     enum Overlay : int32_t { kOverlayNone = 0, kOverlayClipping = 1, kOverlayFocusPeaking = 2 };
     int32_t shownOverlay() const { return mShownOverlay; }
 
-    // The compare view's photo picked in its filmstrip or clicked: Space
-    // and the label keys act on it, the file info shows it.
+    // The compare view's photo picked in its filmstrip or clicked (the
+    // current one of the comparison): Space and the label keys act on it,
+    // the file info shows it.
     void pickComparedPhoto(const VXExploreKey& key);
     VXExploreKey pickedPhoto() const { return mPicked; }
 
@@ -245,17 +233,17 @@ private:
     void configureSizeSlider();
     // The cells' size follows the grid's width and the column count.
     void layOutCells();
-    // The compared photos at the current magnification.
-    void showComparedImages();
+    // The filmstrip shows the current group: the key as its current photo
+    // and the group's next photos selected beside it (12 at most), which
+    // the compare view compares.
+    void showGroupInStrip(const VXExploreKey& key, const QList<VXExploreKey>& visible);
+    // The strip's selection changed (a click, Ctrl+click, or the compare
+    // view's own steps): the comparison and the picked photo follow.
+    void onStripSelectionChanged();
     // What Space and the label keys act on in the compare view: the picked
     // photo, else the grid's selected photos among the compared, else the
     // first compared.
     QList<VXExploreKey> comparedTargets() const;
-    // The room of one compared photo.
-    QSize compareCellSize() const;
-    // The other compared photos show the part photo `source` shows (only
-    // with "Lock Pan & Zoom" unless `always`).
-    void followPan(int source, bool always);
     void installResults(class BRFindSimilarResults* results);
     void refreshCompareView();
     // The last search's parameters: the preset the settings value
@@ -314,10 +302,10 @@ private:
     QStackedWidget* mPages = nullptr;
     BRFindSimilarGridView* mGrid = nullptr;
     QWidget* mComparePage = nullptr;
-    QGridLayout* mCompareLayout = nullptr;
-    QList<BRFindSimilarComparedPhoto*> mCompareImages;
-    QList<class QScrollArea*> mCompareAreas;
-    QList<QSize> mCompareSizes; // each compared photo's pixels
+    VXCoreView* mCoreView = nullptr;
+    std::unique_ptr<BRCompareController> mCompare;
+    bool mStripSelecting = false;
+    QHash<VXExploreKey, int32_t> mComparedOrientations; // as each compared photo is shown
     TessolSmallBigSliderWidget* mSizeSlider = nullptr;
     float mCompareMagnification = 0;
     VXExploreKey mPicked;
@@ -325,8 +313,6 @@ private:
     bool mClippingOn = false;
     bool mFocusPeakingOn = false;
     int32_t mShownOverlay = kOverlayNone;
-    bool mPanning = false;
-    QList<QCheckBox*> mCompareChecks;
     QCheckBox* mLockPanZoom = nullptr;
     QPushButton* mMatchAll = nullptr;
     QPushButton* mNewSubfolder = nullptr;

@@ -382,6 +382,14 @@ void BRCompareController::setViewState(int32_t previewMode) {
     if (toAccurate && mCache) mCache->reduce();
 }
 
+void BRCompareController::syncIteratorToCurrent() {
+    QMutexLocker lock(&mItemsMutex);
+    BRCompareViewItem* item = mItems ? mItems->currentItem() : nullptr;
+    if (!item || !mIterator || mItems->count() <= 1) return;
+    const VXExploreKey key = item->key;
+    if (key.isValid()) mIterator->deselectBrowseItem(key, false);
+}
+
 void BRCompareController::scheduleRefresh() {
     if (mActive) mRefresh->change();
 }
@@ -530,7 +538,8 @@ void BRCompareController::syncZoomSlider(float magnification) {
     const bool blocked = slider->blockSignals(true);
     const bool innerBlocked = slider->slider() ? slider->slider()->blockSignals(true) : false;
     const int minimum = int(mViewController->fitMagnification() * 100.0f);
-    if (minimum != slider->minimum()) slider->setRange(minimum, 400);
+    if (minimum != slider->minimum() || slider->maximum() != mSliderMaximum)
+        slider->setRange(minimum, mSliderMaximum);
     slider->setValue(int(magnification * 100.0f));
     if (slider->slider()) slider->slider()->blockSignals(innerBlocked);
     slider->blockSignals(blocked);

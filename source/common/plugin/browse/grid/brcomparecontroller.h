@@ -111,6 +111,9 @@ public:
     // The grid whose selection is compared and stepped (default: the
     // client's grid controller); set before activate.
     void setSelectionController(TessolBrowserController* grid) { mSelectionGrid = grid; }
+    // The size slider's top (percent) while it shows the compare
+    // magnification; 400 unless set.
+    void setZoomSliderMaximum(int32_t percent) { mSliderMaximum = percent; }
     // The monitor's colour profile, handed to every render.
     void setTitleText(const QString& monitorProfile);
     const QString& monitorProfile() const { return mMonitorProfile; }
@@ -127,6 +130,9 @@ public:
     // an edit made elsewhere).
     void refreshCurrentItem();
     void setViewState(int32_t previewMode);
+    // Takes the current photo out of the comparison (the deselect key while
+    // comparing); the last compared photo stays.
+    void syncIteratorToCurrent();
     void scheduleRefresh();
     VXExploreKey currentKey() const;
     QString zoomText() const;
@@ -293,5 +299,6 @@ private:
     std::unique_ptr<BRCompareViewIterator> mIterator;
     std::shared_ptr<Guard> mGuard;
     int32_t mWarnings = 0;
+    int32_t mSliderMaximum = 400;
     bool mLastLockSetting = false;
 };

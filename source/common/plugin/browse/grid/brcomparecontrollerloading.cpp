@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <utility>
+
 #include "sxhostconfig.h"
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
@@ -12,6 +14,7 @@
 #include "brcompareviewitems.h"
 #include "brcompareviewloadcmd.h"
 #include "brdetailviewcache.h"
+#include "brstackturn.h"
 #include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
@@ -296,6 +299,10 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
     params->setUserToken(token);
     params->setHighQualityThumbnailSize(requested);
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
+    // The catalog's turn (a photo rotated in browse) over the file's own, as
+    // the grid's thumbnails show it.
+    if (item->metadata() && item->metadata()->orientation >= 1 && item->metadata()->orientation <= 8)
+        params->setOrientation(item->metadata()->orientation);
     if (!fullSize) item->requestToken = token;
     rememberLoadedState(item);
     std::shared_ptr<Guard> guard = mGuard;
@@ -535,16 +542,32 @@ void BRCompareController::onReload() {
 
 VXResult BRCompareController::updateRotation(const VXExploreKey& key, int32_t oldOrientation,
                                              int32_t newOrientation) {
-    (void)oldOrientation;
-    (void)newOrientation;
     QMutexLocker lock(&mItemsMutex);
     if (mCache) mCache->remove(key);
     BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr;
     if (!item || !mActive) return kVXNoErr;
+    const bool known =
+        oldOrientation >= 1 && oldOrientation <= 8 && newOrientation >= 1 && newOrientation <= 8;
+    if (known && oldOrientation != newOrientation && item->stackController()) {
+        // The loaded photo turns in place, as the detail view turns it; a
+        // render still on its way was made before the turn and is dropped.
+        if (VXResult err = cancelItemLoad(item)) return compareLoadingLogged(err, __LINE__);
+        removeLoadRequests(item->key);
+        if (VXResult err = BRTurnStackController(item->stackController(), oldOrientation, newOrientation))
+            return compareLoadingLogged(err, __LINE__);
+        if ((oldOrientation >= 5) != (newOrientation >= 5)) std::swap(item->docWidth, item->docHeight);
+        compareLoadingLogged(readMetadata(item), __LINE__);
+        rememberLoadedState(item);
+        pushItemsToView();
+        return kVXNoErr;
+    }
     // The turned photo is loaded again at fit size; its old picture stays
     // until the new one is there.
     if (VXResult err = cancelItemLoad(item)) return compareLoadingLogged(err, __LINE__);
     item->loadState = BRCompareViewItem::kLoadNothing;
+    // The size it had is the unturned one: the catalog's (turned) or the
+    // new render's stands now.
+    item->docWidth = item->docHeight = 0;
     compareLoadingLogged(readMetadata(item), __LINE__);
     return loadFit(item);
 }

@@ -132,6 +132,8 @@ public:
     const LayerModel* modelForKey(const VXExploreKey& key) const;
     float layerMagnification(int32_t index) const;
     float layerFitMagnification(int32_t index) const;
+    // The size of the photo at index at 100 % (empty until it is loaded).
+    QSizeF photoSizeAt(int32_t index) const { return photoRect(index).size(); }
     // The image last drawn for the photo at index (null when none).
     QImage renderedImage(int32_t index) const;
     int32_t renderCount() const { return mRenderCount; }

@@ -14,6 +14,7 @@
 
 #include "brdetailviewcache.h"
 #include "brdetailviewcontroller.h"
+#include "brstackturn.h"
 #include "brutils.h"
 #include "ibrcontroller.h"
 #include "SXImageDataProvider.h"
@@ -337,26 +338,6 @@ void BRDetailViewController::setColorLabelButton(const QString& label) {
 
 namespace {
 
-// Turns a stack-document controller from one orientation to the other. The
-// turn is the one between the two orientations, whatever the controller
-// counts as its own: one built over upright pixels counts 1 for a photo
-// stored turned.
-// The stack's render draws its base pixels as they lie (its orientation
-// only turns its rectangles and crop), so the pixels are turned as well.
-VXResult turnController(VXCoreStackDocCtrlr* ctrlr, int32_t oldOrientation, int32_t newOrientation) {
-    const int32_t direction = VXMetaDataCalcRotateDirection(oldOrientation, newOrientation);
-    if (direction == kVXRotateNone) return kVXNoErr;
-    VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
-    VXImageOwner turned;
-    if (stack && stack->base100Image()) {
-        if (VXResult err = VXImageCreateRotatedImage(stack->base100Image(), direction, turned.out()))
-            return err;
-    }
-    if (VXResult err = ctrlr->rotateDirection(direction, false, false)) return err;
-    if (turned.get()) return stack->applyImageToBaseImage(turned.get());
-    return kVXNoErr;
-}
-
 // Turns the document's preview pixels (a new image; the old one may still
 // be drawn by a controller built over it) and records the orientation.
 VXResult turnDocument(VXDocRef doc, int32_t oldOrientation, int32_t newOrientation) {
@@ -424,7 +405,7 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
     }
     VXCoreStackDocCtrlr* ctrlr = cached ? cached : mStackCtrlr;
     if (ctrlr) {
-        if (VXResult err = turnController(ctrlr, oldOrientation, newOrientation))
+        if (VXResult err = BRTurnStackController(ctrlr, oldOrientation, newOrientation))
             return detailInputLogged(err, __LINE__);
         if (ctrlr == mStackCtrlr && mViewController) {
             if (auto* provider =

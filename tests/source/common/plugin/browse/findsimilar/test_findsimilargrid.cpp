@@ -38,12 +38,17 @@
 #include "brfindsimilargridmodel.h"
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
+#include "brcomparecontroller.h"
+#include "brcompareviewcontroller.h"
 #include "catalog_fixture.h"
+#include "qt_pump.h"
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "unprivileged.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -262,6 +267,10 @@ protected:
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.filePath("store")), kVXNoErr);
         mCatalog = VXExploreService::sharedInstance();
+        // The compare view loads its photos through the preview service.
+        mPreviews = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        ASSERT_EQ(mPreviews->resume(), kVXNoErr);
+        VXPreviewSvc::setSharedInstance(mPreviews);
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             mAsked << r.title + ": " + r.text;
             const int i = r.customButtons.indexOf(mButton);
@@ -271,6 +280,13 @@ protected:
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});
+        // Lock Pan & Zoom is kept in the settings (browse's compare view
+        // shares it): each test starts without.
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            settings->setBrowseCompareViewLockPanZoom(false);
+        VXPreviewSvc::setSharedInstance(nullptr);
+        mPreviews->shutdown();
+        mPreviews->Release();
         mCatalog->shutdown();
         VXExploreService::setSharedInstance(nullptr);
     }
@@ -338,8 +354,14 @@ protected:
         results->Release();
     }
 
+    // Waits until the compare view shows every compared photo loaded.
+    static bool compareLoaded(BRFindSimilarDlg* dialog) {
+        return scalora_test::pumpUntil([dialog] { return dialog->state().value("comparedLoaded").toBool(); });
+    }
+
     QTemporaryDir mDir;
     VXExploreService* mCatalog = nullptr;
+    VXPreviewSvc* mPreviews = nullptr;
     std::unique_ptr<BRFindSimilarGridModel> mModel;
     QUndoStack mStack;
     QStringList mAsked;
@@ -673,9 +695,9 @@ TEST_F(FindSimilarCommands, TheSizeSliderSetsTheGridsColumnsAndTheComparedPhotos
         EXPECT_GE(grid->columnWidth(0) * columns, grid->viewport()->width() - 40) << columns;
     }
 
-    // The compare view: from the fit of the photos to 100 %.
+    // The compare view: from the fit of the current photo to 100 %.
     dialog->setViewMode(BRFindSimilarDlg::kCompareView);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(compareLoaded(dialog.get()));
     slider = dialog->state().value("slider").toObject();
     const int fit = int(dialog->fitMagnification() * 100);
     EXPECT_LT(fit, 100);
@@ -684,27 +706,30 @@ TEST_F(FindSimilarCommands, TheSizeSliderSetsTheGridsColumnsAndTheComparedPhotos
     EXPECT_FALSE(slider.value("inverted").toBool());
     EXPECT_EQ(slider.value("toolTip").toString(), "Set the compare magnification");
     EXPECT_EQ(dialog->compareMagnification(), 0.0f);
-    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
     QJsonObject state = dialog->state();
-    EXPECT_EQ(state.value("magnification").toDouble(), 1.0);
-    EXPECT_EQ(state.value("comparedSizes").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
-    EXPECT_EQ(state.value("comparedSizes").toArray().at(1).toArray(), (QJsonArray{600, 900}));
-    EXPECT_EQ(state.value("comparedRead").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
-    // Past the bound of pixels read, the photos are read smaller and drawn
-    // to the same size.
-    const int64_t bound = BRFindSimilarDlg::maxComparedPixels();
-    BRFindSimilarDlg::setMaxComparedPixels((1200 * 800 + 600 * 900) / 4);
-    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 99}}));
+    const QJsonArray wideShown = state.value("comparedSizes").toArray().at(0).toArray();
+    const QJsonArray tallShown = state.value("comparedSizes").toArray().at(1).toArray();
+    EXPECT_NEAR(wideShown.at(0).toDouble() / wideShown.at(1).toDouble(), 1.5, 0.01);
+    EXPECT_NEAR(tallShown.at(1).toDouble() / tallShown.at(0).toDouble(), 1.5, 0.01);
+    // The current photo goes to 100 %, the other stays fitted.
     ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
     state = dialog->state();
-    BRFindSimilarDlg::setMaxComparedPixels(bound);
-    EXPECT_EQ(state.value("comparedSizes").toArray().at(0).toArray(), (QJsonArray{1200, 800}));
-    const QJsonArray read = state.value("comparedRead").toArray().at(0).toArray();
-    EXPECT_NEAR(read.at(0).toInt(), 600, 2);
-    EXPECT_NEAR(read.at(1).toInt(), 400, 2);
-    // Back to its minimum: fit again, and both photos fit their places.
+    EXPECT_EQ(state.value("magnification").toDouble(), 1.0);
+    QJsonArray shown = state.value("comparedMagnifications").toArray();
+    EXPECT_EQ(shown.at(0).toDouble(), 1.0);
+    EXPECT_LT(shown.at(1).toDouble(), 1.0);
+    // With Lock Pan & Zoom every photo does.
+    ASSERT_TRUE(dialog->applyStep({{"step", "lockPanZoom"}, {"on", true}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 90}}));
+    shown = dialog->state().value("comparedMagnifications").toArray();
+    EXPECT_EQ(shown.at(0).toDouble(), 0.9);
+    EXPECT_EQ(shown.at(1).toDouble(), 0.9);
+    // Back to its minimum: fit again, each photo its own fit.
     ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", fit}}));
     EXPECT_EQ(dialog->compareMagnification(), 0.0f);
+    shown = dialog->state().value("comparedMagnifications").toArray();
+    EXPECT_NEAR(shown.at(0).toDouble(), dialog->fitMagnification(), 0.002);
+    EXPECT_LT(shown.at(1).toDouble(), 0.9);
     // The grid's columns were kept meanwhile.
     dialog->setViewMode(BRFindSimilarDlg::kGridView);
     EXPECT_EQ(dialog->state().value("slider").toObject().value("value").toInt(), 2);
@@ -715,34 +740,34 @@ TEST_F(FindSimilarCommands, LockPanAndZoomMovesEveryComparedPhotoAndMatchAllDoes
     auto dialog = windowOf(&mStack, {{one, two}});
     dialog->show();
     dialog->setViewMode(BRFindSimilarDlg::kCompareView);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
-    QCoreApplication::processEvents();
-    auto pans = [&] { return dialog->state().value("pans").toArray(); };
-    ASSERT_EQ(pans().size(), 2);
-    ASSERT_GT(pans().at(0).toArray().at(1).toInt(), 0) << "the photo is larger than its place";
-    const QJsonArray before = pans().at(1).toArray();
-
-    // Unlocked: one photo pans alone.
-    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 1.0}, {"y", 1.0}}));
-    EXPECT_EQ(pans().at(1).toArray(), before);
-    // Match All: the other one shows the same part, once.
-    ASSERT_TRUE(dialog->applyStep({{"step", "matchAll"}}));
-    QJsonArray p = pans().at(1).toArray();
-    EXPECT_EQ(p.at(0).toInt(), p.at(1).toInt());
-    EXPECT_EQ(p.at(2).toInt(), p.at(3).toInt());
-    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 0.0}, {"y", 0.0}}));
-    EXPECT_EQ(pans().at(1).toArray().at(0).toInt(), p.at(1).toInt());
-    // Locked: both move together, from either.
+    ASSERT_TRUE(compareLoaded(dialog.get()));
+    // Both at 100 %, larger than their places.
     ASSERT_TRUE(dialog->applyStep({{"step", "lockPanZoom"}, {"on", true}}));
-    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 1}, {"x", 0.5}, {"y", 0.5}}));
-    p = pans().at(0).toArray();
-    EXPECT_NEAR(p.at(0).toInt(), p.at(1).toInt() / 2, 2);
-    EXPECT_NEAR(p.at(2).toInt(), p.at(3).toInt() / 2, 2);
-    ASSERT_TRUE(dialog->applyStep({{"step", "pan"}, {"photo", 0}, {"x", 0.0}, {"y", 1.0}}));
-    p = pans().at(1).toArray();
-    EXPECT_EQ(p.at(0).toInt(), 0);
-    EXPECT_EQ(p.at(2).toInt(), p.at(3).toInt());
+    ASSERT_TRUE(dialog->applyStep({{"step", "slider"}, {"value", 100}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "lockPanZoom"}, {"on", false}}));
+    auto pan = [&](int i) {
+        const QJsonArray p = dialog->state().value("pans").toArray().at(i).toArray();
+        return QPointF(p.at(0).toDouble(), p.at(1).toDouble());
+    };
+    ASSERT_EQ(dialog->state().value("pans").toArray().size(), 2);
+    const QPointF middle(0.5, 0.5);
+    ASSERT_EQ(pan(1), middle);
+
+    // Unlocked: the current photo pans alone.
+    ASSERT_TRUE(dialog->applyStep({{"step", "drag"}, {"photo", 0}, {"dx", -120}, {"dy", -60}}));
+    const QPointF moved = pan(0);
+    EXPECT_GT(moved.x(), 0.5);
+    EXPECT_GT(moved.y(), 0.5);
+    EXPECT_EQ(pan(1), middle);
+    // Match All: the other one shows the same part.
+    ASSERT_TRUE(dialog->applyStep({{"step", "matchAll"}}));
+    EXPECT_EQ(pan(1), moved);
+    // Locked: both move together.
+    ASSERT_TRUE(dialog->applyStep({{"step", "lockPanZoom"}, {"on", true}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "drag"}, {"photo", 0}, {"dx", 200}, {"dy", 0}}));
+    EXPECT_LT(pan(0).x(), moved.x());
+    EXPECT_NEAR(pan(1).x(), pan(0).x(), 1e-6);
+    EXPECT_NEAR(pan(1).y(), pan(0).y(), 1e-6);
 }
 
 TEST_F(FindSimilarCommands, ResizingTheWindowReadsTheThumbnailsAgainOnceItSettles) {
@@ -793,18 +818,22 @@ TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileCompa
         for (QShortcut* s : dialog->shortcuts())
             if (s->key().toString(QKeySequence::PortableText) == QLatin1String(keys)) emit s->activated();
     };
+    // The compare view's drawing of the first photo (fitted whole, in the
+    // middle of its place): a point halfway into its right half.
     auto shownPixel = [&] {
-        auto* area = dialog->findChild<QScrollArea*>("mCompareArea0");
-        if (!area) return QColor();
-        const QImage shown = static_cast<BRFindSimilarComparedPhoto*>(area->widget())->image();
-        return shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2);
+        const BRCompareViewController* view = dialog->compareController()->compareViewController();
+        const QImage shown = view->renderedImage(0);
+        if (shown.isNull()) return QColor();
+        const double drawn = view->photoSizeAt(0).width() * view->layerMagnification(0);
+        return shown.pixelColor(int(shown.width() / 2 + drawn / 4), shown.height() / 2);
     };
     // The grid: the keys do nothing.
     press("J");
     EXPECT_EQ(dialog->state().value("overlay").toString(), "none");
 
     dialog->setViewMode(BRFindSimilarDlg::kCompareView);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(compareLoaded(dialog.get()));
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return shownPixel().isValid(); }));
     EXPECT_EQ(shownPixel(), QColor(255, 255, 255));
     struct Step {
         const char* keys;
@@ -948,53 +977,60 @@ TEST_F(FindSimilarCommands, ThePickedComparedPhotoIsWhatSpaceMarksAndTheFileInfo
     auto dialog = windowOf(&mStack, {{a, b, c}});
     dialog->show();
     dialog->setViewMode(BRFindSimilarDlg::kCompareView);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(compareLoaded(dialog.get()));
     auto marked = [&] {
         return namesOf(dialog->state().value("groups").toArray().at(0).toObject().value("marked"));
     };
-    // Nothing picked: Space marks the first compared photo.
+    QJsonObject state = dialog->state();
+    // The group side by side, its first photo current.
+    EXPECT_EQ(namesOf(state.value("compared")), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(namesOf(state.value("picked")), QStringList{"a.jpg"});
+    EXPECT_EQ(namesOf(state.value("current")), QStringList{"a.jpg"});
     ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
     EXPECT_EQ(marked(), QStringList{"a.jpg"});
-    // A click on a compared photo picks it.
-    auto* area = dialog->findChild<QScrollArea*>("mCompareArea2");
-    ASSERT_NE(area, nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(area->viewport(), &press);
-    QJsonObject state = dialog->state();
+    // A click on a compared photo makes it current: the strip follows, the
+    // file info shows it, Space marks it.
+    ASSERT_TRUE(dialog->applyStep({{"step", "click"}, {"photo", 2}}));
+    state = dialog->state();
     EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
+    EXPECT_EQ(namesOf(state.value("current")), QStringList{"c.jpg"});
+    EXPECT_EQ(namesOf(state.value("compared")).size(), 3) << "the others stay compared";
     EXPECT_TRUE(state.value("path").toString().endsWith("c.jpg"))
         << state.value("path").toString().toStdString();
     ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
     EXPECT_EQ(marked(), (QStringList{"a.jpg", "c.jpg"}));
     ASSERT_TRUE(dialog->applyStep({{"step", "space"}}));
     EXPECT_EQ(marked(), QStringList{"a.jpg"});
-    // At fit no place scrolls, the framed one neither.
-    QCoreApplication::processEvents();
-    for (const char* name : {"mCompareArea0", "mCompareArea1", "mCompareArea2"}) {
-        auto* place = dialog->findChild<QScrollArea*>(name);
-        ASSERT_NE(place, nullptr) << name;
-        EXPECT_FALSE(place->horizontalScrollBar()->isVisible()) << name;
-        EXPECT_FALSE(place->verticalScrollBar()->isVisible()) << name;
-    }
     // A step undone (the marked photo rejected and back) leaves the file
     // info on the picked photo.
     ASSERT_TRUE(dialog->resolveMarked(0));
     QCoreApplication::processEvents();
+    EXPECT_EQ(namesOf(dialog->state().value("compared")), (QStringList{"b.jpg", "c.jpg"}));
     mStack.undo();
     QCoreApplication::processEvents();
     state = dialog->state();
+    EXPECT_EQ(namesOf(state.value("compared")), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
     EXPECT_TRUE(state.value("path").toString().endsWith("c.jpg"))
         << state.value("path").toString().toStdString();
-    // The pick stays while its photo is compared, and goes with it.
+    // The pick stays while its photo is compared; when it goes, the first
+    // photo left is current.
     ASSERT_TRUE(dialog->applyStep({{"step", "pick"}, {"photos", QJsonArray{"b.jpg"}}}));
+    EXPECT_EQ(namesOf(dialog->state().value("current")), QStringList{"b.jpg"});
     dialog->model()->setKeysHidden({b}, true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog->state().value("picked").toArray().isEmpty());
-    // A photo no longer compared cannot be picked.
+    state = dialog->state();
+    EXPECT_EQ(namesOf(state.value("picked")), QStringList{"a.jpg"});
+    EXPECT_EQ(namesOf(state.value("compared")), (QStringList{"a.jpg", "c.jpg"}));
+    // A photo no longer shown cannot be picked.
     dialog->pickComparedPhoto(b);
-    EXPECT_FALSE(dialog->pickedPhoto().isValid());
+    EXPECT_EQ(dialog->pickedPhoto(), a);
+    // Ctrl+Shift+A takes the current photo out of the comparison.
+    for (QShortcut* shortcut : dialog->shortcuts())
+        if (shortcut->key() == VXKeySequence::kDeselect) emit shortcut->activated();
+    state = dialog->state();
+    EXPECT_EQ(namesOf(state.value("compared")), QStringList{"c.jpg"});
+    EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
 }
 
 TEST(FindSimilarThumbnails, EachOrientationTurnsThePixelsAsShown) {
@@ -1080,9 +1116,10 @@ TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTu
     dialog->setHooks(hooks);
     dialog->show();
     dialog->setViewMode(BRFindSimilarDlg::kCompareView);
-    QCoreApplication::processEvents();
-    // The compared photos' pixels and the filmstrip's cells'.
-    auto readSizes = [&](const char* what = "comparedRead") {
+    ASSERT_TRUE(compareLoaded(dialog.get()));
+    // The filmstrip's cells' pixels (the compare view's turn is browse's
+    // own, with browse's turn: the window's app test shows it).
+    auto readSizes = [&](const char* what) {
         QList<QSize> sizes;
         for (const QJsonValue& v : dialog->state().value(what).toArray())
             sizes << QSize(v.toArray().at(0).toInt(), v.toArray().at(1).toInt());
@@ -1091,9 +1128,6 @@ TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTu
     const QList<QSize> stripBefore = readSizes("filmstripRead");
     ASSERT_EQ(stripBefore.size(), 2);
     ASSERT_GT(stripBefore[1].width(), stripBefore[1].height());
-    const QList<QSize> before = readSizes();
-    ASSERT_EQ(before.size(), 2);
-    ASSERT_GT(before[0].width(), before[0].height());
 
     // The picked photo turns; the other stays.
     ASSERT_TRUE(
@@ -1102,11 +1136,6 @@ TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTu
     EXPECT_EQ(asked[0].first, QList<VXExploreKey>{b});
     EXPECT_EQ(asked[0].second, BRFindSimilarDlg::kRotate90CW);
     EXPECT_EQ(BRFindSimilarThumbnails::orientationOf(b), 6);
-    QList<QSize> turned = readSizes();
-    EXPECT_EQ(turned[0], before[0]);
-    // Fitted to its place as a tall photo now.
-    EXPECT_LT(turned[1].width(), turned[1].height());
-    EXPECT_NEAR(double(turned[1].height()) / turned[1].width(), 4.0 / 3.0, 0.02);
     // The turn's pixels: the stored left edge is the top now (the gradient
     // is dark at the stored left).
     const QImage shown = BRFindSimilarThumbnails::readShown(b, QSize());
@@ -1119,11 +1148,10 @@ TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTu
     // Undone from the window: the photo shows as it was, in the strip too.
     mStack.undo();
     QCoreApplication::processEvents();
-    EXPECT_EQ(readSizes(), before);
-    EXPECT_EQ(readSizes("filmstripRead"), stripBefore);
+    EXPECT_GT(readSizes("filmstripRead")[1].width(), readSizes("filmstripRead")[1].height());
     mStack.redo();
     QCoreApplication::processEvents();
-    EXPECT_EQ(readSizes()[1], turned[1]);
+    EXPECT_LT(readSizes("filmstripRead")[1].width(), readSizes("filmstripRead")[1].height());
 
     // In the grid the selected photos turn together, counter-clockwise.
     dialog->setViewMode(BRFindSimilarDlg::kGridView);
