@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
@@ -15,6 +14,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneoverlay.h"
 
 QByteArray VXCoreStackPaneVignette::bindingTable() {
     return QByteArrayLiteral(R"([
@@ -226,8 +226,8 @@ VXResult VXCoreStackPaneVignette::updateFromBundle() {
     setHighlightsEnabled(blendMode(), brightness());
     // While the bundle fits itself, its fitting shows a moment later.
     const auto* vignette = dynamic_cast<const VXCoreStackBundleVignette*>(bundle());
-    QTimer::singleShot(vignette && vignette->autoFitToCanvas() ? 500 : 0, this,
-                       [this] { refreshFitToCanvas(); });
+    VXEffectsPaneOverlay::readFitLater(this, vignette && vignette->autoFitToCanvas(),
+                                       [this] { refreshFitToCanvas(); });
     return result;
 }
 

@@ -93,8 +93,20 @@ void VXEffectsPaneOverlay::refresh() {
     }
     // While the bundle fits itself, its fitting shows a moment later.
     const auto* texturizer = dynamic_cast<const VXCoreStackBundleTexturizer*>(mPane->bundle());
-    QTimer::singleShot(texturizer && texturizer->autoFitToCanvas() ? 500 : 0, mPane,
-                       [this] { refreshFitToCanvas(); });
+    readFitLater(mPane, texturizer && texturizer->autoFitToCanvas(), [this] { refreshFitToCanvas(); });
+}
+
+void VXEffectsPaneOverlay::readFitLater(QObject* pane, bool automatic, const std::function<void()>& read) {
+    if (!pane) return;
+    static const QString kName = QStringLiteral("fitToCanvasRead");
+    auto* timer = pane->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(pane);
+        timer->setObjectName(kName);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, pane, read);
+    }
+    timer->start(automatic ? 500 : 0);
 }
 
 bool VXEffectsPaneOverlay::choose(VXCoreStackPaneItemDesc* desc, const QString& value) {

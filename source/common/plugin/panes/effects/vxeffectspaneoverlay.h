@@ -14,8 +14,11 @@
 
 #include "vx/core/VXResult.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QObject;
 class VXCoreStackItem;
 class VXCoreStackPane;
 class VXCoreStackPaneItemDesc;
@@ -48,6 +51,12 @@ public:
     void checkboxChanged(VXCoreStackPaneItemDesc* desc);
     // The box from the bundle (signals blocked).
     void refreshFitToCanvas();
+    // The read of a pane's Fit to Canvas box after a refresh: at once, or
+    // 500 ms later while the bundle fits itself, so its own fitting shows.
+    // One timer of the pane's serves all its refreshes (restarted), so the
+    // many refreshes of a drag leave one pending read, which dies with the
+    // pane.
+    static void readFitLater(QObject* pane, bool automatic, const std::function<void()>& read);
 
 private:
     VXResult loadPictures(const QString& category, bool user);
