@@ -37,6 +37,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 
@@ -248,6 +249,11 @@ int main(int argc, char** argv) {
         const int compared = 20;
         const QList<VXExploreKey> big = addPhotos(catalog, home.path() + "/compare", compared * 2, 1200, 800);
         if (big.size() != compared * 2) return 1;
+        // The compare view loads its photos through the preview service (a
+        // step is the switch: the loads it starts run on after it).
+        auto* previews = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        previews->resume();
+        VXPreviewSvc::setSharedInstance(previews);
         QUndoStack stack;
         BRFindSimilarDlg dialog(nullptr, &stack, {});
         dialog.resize(1200, 760);
@@ -270,6 +276,10 @@ int main(int argc, char** argv) {
         std::printf("%-34s %9.2f ms   (median of %d, p90 %.2f ms)\n", "compare view: next group",
                     benchstats::median(each) * 1e3, int(each.size()),
                     benchstats::percentile(each, 0.9) * 1e3);
+        dialog.setViewMode(BRFindSimilarDlg::kGridView);
+        VXPreviewSvc::setSharedInstance(nullptr);
+        previews->shutdown();
+        previews->Release();
     }
     std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
     TessolDialogSeam::setResponder({});
