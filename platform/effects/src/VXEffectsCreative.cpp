@@ -326,6 +326,29 @@ void VXEffectsChannelMixerApply(const VXEffectsChannelMixer& mixer, float* r, fl
     }
 }
 
+// ---- colour models -------------------------------------------------------------------
+
+void VXEffectsConvertColorMode(const float in[3], float out[3], int32_t mode) {
+    if (mode == 1) {
+        const float h = std::isfinite(in[0]) ? in[0] - std::floor(in[0]) : 0.0f;
+        const float sat = clamp01(in[1]), value = clamp01(in[2]);
+        float pure[3];
+        hueColor(h, pure);
+        for (int32_t c = 0; c < 3; ++c)
+            out[c] = value * (1.0f - sat + sat * pure[c]);
+    } else if (mode == 2) {
+        const float r = clamp01(in[0]), g = clamp01(in[1]), b = clamp01(in[2]);
+        float hue = 0, chroma = 0;
+        hueChroma(r, g, b, &hue, &chroma);
+        const float value = std::max({r, g, b});
+        out[0] = hue / 360.0f;
+        out[1] = value > 0 ? chroma / value : 0.0f;
+        out[2] = value;
+    } else {
+        std::copy_n(in, 3, out);
+    }
+}
+
 // ---- colour balance --------------------------------------------------------------
 
 bool VXEffectsColorBalanceIsNeutral(const VXEffectsColorBalance& s) {

@@ -710,3 +710,40 @@ TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
         ASSERT_EQ(b[i], out[2]) << i;
     }
 }
+
+// The swatches' colour model: hue, saturation and brightness to red, green
+// and blue at the wheel's landmarks, wrapping hues and clamped values; and
+// back.
+TEST(ColorModes, HueSaturationBrightnessToRGBAndBack) {
+    struct Case {
+        float hsb[3];
+        float rgb[3];
+    };
+    const Case cases[] = {
+        {{0, 1, 1}, {1, 0, 0}},
+        {{1.0f / 3, 1, 1}, {0, 1, 0}},
+        {{2.0f / 3, 1, 0.5f}, {0, 0, 0.5f}},
+        {{1.0f / 6, 1, 1}, {1, 1, 0}},
+        {{0.25f, 0, 0.4f}, {0.4f, 0.4f, 0.4f}},
+        {{1.5f, 1, 1}, {0, 1, 1}},
+        {{-0.5f, 0.5f, 1}, {0.5f, 1, 1}},
+        {{0, 2, std::nanf("")}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hsb[0]) + " " + std::to_string(c.hsb[1]));
+        float rgb[3];
+        VXEffectsConvertColorMode(c.hsb, rgb, 1);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(rgb[k], c.rgb[k], 1e-5f) << k;
+        if (!std::isfinite(c.hsb[2])) continue;
+        float hsb[3], again[3];
+        VXEffectsConvertColorMode(rgb, hsb, 2);
+        VXEffectsConvertColorMode(hsb, again, 1);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(again[k], rgb[k], 1e-5f) << k;
+    }
+    const float in[3] = {0.2f, 0.3f, 0.4f};
+    float same[3];
+    VXEffectsConvertColorMode(in, same, 7);
+    EXPECT_EQ(same[2], 0.4f);
+}

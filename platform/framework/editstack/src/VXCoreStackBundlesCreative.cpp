@@ -170,6 +170,54 @@ void VXCoreStackBundleEffectsBlackAndWhite::resetShadowColor() {
     if (VXCoreStackItem* item = blackAndWhiteStackItem()) item->resetParameter("BlackAndWhiteShadowColor");
 }
 
+namespace {
+constexpr const char* kTonerKeys[3] = {"BlackAndWhiteTonerBalance", "BlackAndWhiteHiliteAmount",
+                                       "BlackAndWhiteShadowAmount"};
+VXColor colorOf(const VXCoreStackItem* item, const char* key) {
+    VXColor c;
+    const std::vector<float> v = item ? item->paramFloats(key) : std::vector<float>();
+    if (v.size() >= 3) c = VXColor{v[0], v[1], v[2], 1};
+    return c;
+}
+void setColorOf(VXCoreStackItem* item, const char* key, const VXColor& color) {
+    auto unit = [](float v, float keep) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : keep; };
+    const VXColor old = colorOf(item, key);
+    if (item)
+        item->setParamFloats(
+            key, {unit(color.red, old.red), unit(color.green, old.green), unit(color.blue, old.blue)});
+}
+} // namespace
+
+void VXCoreStackBundleEffectsBlackAndWhite::getTonerType(float* balance, float* hiliteAmount,
+                                                         float* shadowAmount) const {
+    const VXCoreStackItem* item = blackAndWhiteStackItem();
+    float* out[3] = {balance, hiliteAmount, shadowAmount};
+    for (int32_t i = 0; i < 3; ++i)
+        if (out[i]) *out[i] = item ? item->paramFloat(kTonerKeys[i], i == 0 ? 0.5f : 0.0f) : 0.0f;
+}
+
+void VXCoreStackBundleEffectsBlackAndWhite::updateTonerType(float balance, float hiliteAmount,
+                                                            float shadowAmount) {
+    VXCoreStackItem* item = blackAndWhiteStackItem();
+    if (!item) return;
+    const float values[3] = {balance, hiliteAmount, shadowAmount};
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::isfinite(values[i])) item->setParamFloat(kTonerKeys[i], std::clamp(values[i], 0.0f, 1.0f));
+}
+
+VXColor VXCoreStackBundleEffectsBlackAndWhite::tonerHiliteColor() const {
+    return colorOf(blackAndWhiteStackItem(), "BlackAndWhiteHiliteColor");
+}
+VXColor VXCoreStackBundleEffectsBlackAndWhite::tonerShadowColor() const {
+    return colorOf(blackAndWhiteStackItem(), "BlackAndWhiteShadowColor");
+}
+void VXCoreStackBundleEffectsBlackAndWhite::setTonerHiliteColor(const VXColor& color) {
+    setColorOf(blackAndWhiteStackItem(), "BlackAndWhiteHiliteColor", color);
+}
+void VXCoreStackBundleEffectsBlackAndWhite::setTonerShadowColor(const VXColor& color) {
+    setColorOf(blackAndWhiteStackItem(), "BlackAndWhiteShadowColor", color);
+}
+
 void VXCoreStackBundleEffectsBlackAndWhite::setAutoAdjust(bool on, bool) {
     if (mAutoAdjust == on && mAutoTone == on) return;
     mAutoAdjust = mAutoTone = on;

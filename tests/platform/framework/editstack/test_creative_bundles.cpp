@@ -327,6 +327,50 @@ TEST(CreativeBundles, BlackAndWhiteGrainShowsOnceAFilmIsChosen) {
     EXPECT_EQ(pixels(other.get()), plain);
 }
 
+// The black-and-white toner through the bundle's operations (what the
+// toner presets and colour buttons use): a preset's amounts and colours
+// read back and tint the grey photo; amounts are clamped and NaN keeps the
+// value; zero amounts give the untoned bytes; a reset colour is the
+// filter's default again.
+TEST(CreativeBundles, BlackAndWhiteTonerOperationsSetWhatTheRenderShows) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    auto* bw = dynamic_cast<VXCoreStackBundleEffectsBlackAndWhite*>(
+        addEffect(stack.get(), PCModel::kBundleEffectsBlackAndWhite));
+    ASSERT_TRUE(bw);
+    const std::vector<uint16_t> grey = pixels(stack.get());
+    const VXColor defaultHilite = bw->tonerHiliteColor();
+    const VXColor hilite = VXColor::fromRGBA8(217, 201, 178), shadow = VXColor::fromRGBA8(44, 11, 3);
+    bw->updateTonerType(0.6f, 1.0f, 0.47f);
+    bw->setTonerHiliteColor(hilite);
+    bw->setTonerShadowColor(shadow);
+    float balance = 0, hiliteAmount = 0, shadowAmount = 0;
+    bw->getTonerType(&balance, &hiliteAmount, &shadowAmount);
+    EXPECT_FLOAT_EQ(balance, 0.6f);
+    EXPECT_FLOAT_EQ(hiliteAmount, 1.0f);
+    EXPECT_FLOAT_EQ(shadowAmount, 0.47f);
+    EXPECT_EQ(bw->tonerHiliteColor(), hilite);
+    EXPECT_EQ(bw->tonerShadowColor(), shadow);
+    const std::vector<uint16_t> toned = pixels(stack.get());
+    ASSERT_EQ(toned.size(), grey.size());
+    int32_t warm = 0; // red over blue where the grey had none
+    for (size_t i = 0; i + 2 < toned.size(); i += 3)
+        warm += toned[i] > toned[i + 2] + 200 && grey[i] == grey[i + 2];
+    EXPECT_GT(warm, int32_t(toned.size() / 3 / 2));
+
+    bw->updateTonerType(std::nanf(""), 2.0f, -1.0f);
+    bw->getTonerType(&balance, &hiliteAmount, &shadowAmount);
+    EXPECT_FLOAT_EQ(balance, 0.6f);
+    EXPECT_FLOAT_EQ(hiliteAmount, 1.0f);
+    EXPECT_FLOAT_EQ(shadowAmount, 0.0f);
+    bw->setTonerShadowColor(VXColor{std::nanf(""), 0.5f, 2.0f, 1});
+    EXPECT_EQ(bw->tonerShadowColor(), (VXColor{shadow.red, 0.5f, 1.0f, 1}));
+    bw->updateTonerType(0.5f, 0, 0);
+    EXPECT_EQ(pixels(stack.get()), grey);
+    bw->resetTonerHiliteColor();
+    EXPECT_EQ(bw->tonerHiliteColor(), defaultHilite);
+}
+
 TEST(CreativeBundles, ColorAdjustmentGreysItsRangeOnly) {
     // Left half blue, right half red.
     VXImageOwner image(makeImage(16, 8, 3, 0, [](int32_t x, int32_t, int32_t p) {

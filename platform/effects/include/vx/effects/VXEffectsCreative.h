@@ -71,6 +71,12 @@ struct VXEffectsColorBalance {
 bool VXEffectsColorBalanceIsNeutral(const VXEffectsColorBalance& balance);
 void VXEffectsColorBalanceApply(const VXEffectsColorBalance& balance, float* r, float* g, float* b, size_t n);
 
+// Colour models of the panes' swatches: mode 1 takes hue (a fraction of
+// the wheel, 0 red, 1/3 green, 2/3 blue; whole turns wrap), saturation and
+// brightness (0 ... 1) to red, green and blue (0 ... 1); mode 2 the other
+// way. Values outside 0 ... 1 are clamped (NaN as 0); another mode copies.
+void VXEffectsConvertColorMode(const float in[3], float out[3], int32_t mode);
+
 // The six colour responses (red, yellow, green, aqua, blue, magenta; -1 ...
 // 1) of the black-and-white conversion: grey is the luminance plus, for a
 // coloured pixel, its chroma times the responses of the two hue classes it

@@ -89,6 +89,17 @@ public:
     // The toner colours back to the filter's defaults.
     void resetHiliteColor();
     void resetShadowColor();
+    // The toner of the black-and-white item: its balance and its highlight
+    // and shadow amounts (0 ... 1; values outside are clamped, NaN leaves
+    // the value as it is) and its two colours (opaque, 0 ... 1 each).
+    void getTonerType(float* balance, float* hiliteAmount, float* shadowAmount) const;
+    void updateTonerType(float balance, float hiliteAmount, float shadowAmount);
+    VXColor tonerHiliteColor() const;
+    VXColor tonerShadowColor() const;
+    void setTonerHiliteColor(const VXColor& color);
+    void setTonerShadowColor(const VXColor& color);
+    void resetTonerHiliteColor() { resetHiliteColor(); }
+    void resetTonerShadowColor() { resetShadowColor(); }
 
     // Automatic colour response ("AutoAdjust" in the settings) and
     // automatic tone ("AutoTone"; settings without it take the colour
