@@ -191,6 +191,38 @@ void VXCoreStackCmd::setValueTextMaskColorRangeTolerance(int32_t value) {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Color Range Tolerance %1").arg(value));
 }
 
+void VXCoreStackCmd::setValueTextCenterChanged() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Center Changed"));
+}
+
+void VXCoreStackCmd::setValueTextResetSkin() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Skin"));
+}
+
+void VXCoreStackCmd::setValueTextResetFace() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Face"));
+}
+
+void VXCoreStackCmd::setValueTextResetEyes() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Eyes"));
+}
+
+void VXCoreStackCmd::setValueTextResetMouth() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Mouth"));
+}
+
+void VXCoreStackCmd::setValueTextMaskFadeEdge(int32_t value) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Fade Edge"), QString::number(value));
+}
+
+void VXCoreStackCmd::setValueTextMaskShiftEdge(int32_t value) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Shift Edge"), QString::number(value));
+}
+
+void VXCoreStackCmd::setValueTextFlipHorizontal() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Flip Sky Horizontal"));
+}
+
 void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
     if (!mBundle || !info) return;
     CFMutableDictionaryRef before = nullptr;

@@ -76,6 +76,7 @@ public:
     void setBlendingSectionVisible(bool visible);
     void setMaskingSectionVisible(bool visible);
     void setOpacityRowVisible(bool visible);
+    void setOpacityAreaVisible(bool visible) { setOpacityRowVisible(visible); }
     void setRangeSliderEnabled(bool enabled);
     void setCustomApplyToVisible(bool visible);
     // Keeps "Apply To" and the range slider in step with a bound item.

@@ -200,6 +200,12 @@ public:
     VXResult resolveTextureAsset(QString& category, QString& item, bool& user) {
         return reloadTextureAssets(category, item, user);
     }
+    VXResult loadSkyCombo(const QString& category, bool user, QComboBox* combo) {
+        return loadSkyItemCombo(category, user, combo);
+    }
+    VXResult resolveSkyAsset(QString& category, QString& item, bool& user) {
+        return reloadSkyAssets(category, item, user);
+    }
 
     // --- Stepped slider values ---
     // Positions min, min + step ... max; 1005 (slider unchanged) for a step
@@ -300,6 +306,7 @@ protected:
 
     // Hooks, empty in the base.
     virtual void itemValueChanging(VXCoreStackPaneItemDesc* desc) { (void)desc; }
+    void sliderValueChanging(VXCoreStackPaneItemDesc* desc) { itemValueChanging(desc); }
     virtual void didChangeItem(VXCoreStackPaneItemDesc* desc) { (void)desc; }
     virtual void comboPopupHidden() {}
     virtual void checkboxChanged(VXCoreStackPaneItemDesc* desc, bool checked) {

@@ -1,5 +1,7 @@
 #include "vxcorestackpanelensflare.h"
 
+#include "vx/framework/VXCoreStackCmd.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
@@ -331,7 +333,10 @@ void VXCoreStackPaneLensFlare::pointChanging(bool light, float x, float y) {
 void VXCoreStackPaneLensFlare::pointChanged(bool light) {
     // The last live point stands; a click without a drag moved nothing and
     // just ends the session.
-    if (mEdit.isOpen()) mEdit.commit(light ? tr("Center Changed") : tr("Camera Changed"), QString(), false);
+    if (light)
+        mEdit.commit([](VXCoreStackCmdBundleChange* cmd) { cmd->setValueTextCenterChanged(); }, false);
+    else
+        mEdit.commit(tr("Camera Changed"), QString(), false);
     updateFromBundle();
     (light ? mLight : mCamera).finish();
 }

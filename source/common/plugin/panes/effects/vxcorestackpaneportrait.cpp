@@ -10,6 +10,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFToolManager.h"
+#include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/widgets/TessolControls.h"
@@ -612,8 +613,22 @@ void VXCoreStackPanePortrait::resetSection(Section section) {
     if (method) item->setParamInt("PortraitEnhancerMethod", 0);
     if (redEye) item->setParamBool("EyeEnhancerRedEyeRemoval", false);
     mEdit.live();
-    const char* names[] = {"Reset Skin", "Reset Eyes", "Reset Mouth", "Reset Face"};
-    mEdit.commit(paneTr(names[section]), QString());
+    mEdit.commit([section](VXCoreStackCmdBundleChange* cmd) {
+        switch (section) {
+        case kSkin:
+            cmd->setValueTextResetSkin();
+            break;
+        case kEyes:
+            cmd->setValueTextResetEyes();
+            break;
+        case kMouth:
+            cmd->setValueTextResetMouth();
+            break;
+        case kFace:
+            cmd->setValueTextResetFace();
+            break;
+        }
+    });
     updateFromBundle();
 }
 

@@ -1,5 +1,7 @@
 #include "vxcorestackpanesky.h"
 
+#include "vx/framework/VXCoreStackCmd.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -388,7 +390,10 @@ void VXCoreStackPaneSky::edgeMoved(bool fade, int32_t value, bool final) {
     mask->setEdge(fade ? mask->edgeShift() : value, fade ? fadeFromSlider(value) : mask->edgeFade());
     b->invalidate(2, 2);
     mEdit.live();
-    if (final) mEdit.commit(fade ? skyTr("Fade Edge") : skyTr("Shift Edge"), QString::number(value));
+    if (final)
+        mEdit.commit([fade, value](VXCoreStackCmdBundleChange* cmd) {
+            fade ? cmd->setValueTextMaskFadeEdge(value) : cmd->setValueTextMaskShiftEdge(value);
+        });
 }
 
 void VXCoreStackPaneSky::applyEnableRules() {
@@ -492,14 +497,14 @@ void VXCoreStackPaneSky::didChangeItem(VXCoreStackPaneItemDesc* desc) {
         applyEnableRules();
 }
 
-void VXCoreStackPaneSky::changeAsOneStep(const QString& text,
+void VXCoreStackPaneSky::changeAsOneStep(const std::function<void(VXCoreStackCmdBundleChange*)>& text,
                                          const std::function<void(VXCoreStackItem*)>& change) {
     VXCoreStackItem* item = sky();
     if (!item) return;
     mEdit.begin();
     change(item);
     mEdit.live();
-    mEdit.commit(text, QString());
+    mEdit.commit(text);
     updateFromBundle();
 }
 
@@ -508,9 +513,10 @@ void VXCoreStackPaneSky::onImportButtonClicked() {
 }
 
 void VXCoreStackPaneSky::onFlipHorizontalClicked() {
-    changeAsOneStep(skyTr("Flip Sky Horizontal"), [](VXCoreStackItem* item) {
-        item->setParamInt("SkyFlipHorizontal", item->paramInt("SkyFlipHorizontal") ? 0 : 1);
-    });
+    changeAsOneStep([](VXCoreStackCmdBundleChange* cmd) { cmd->setValueTextFlipHorizontal(); },
+                    [](VXCoreStackItem* item) {
+                        item->setParamInt("SkyFlipHorizontal", item->paramInt("SkyFlipHorizontal") ? 0 : 1);
+                    });
 }
 
 void VXCoreStackPaneSky::onResetSkyClicked() {

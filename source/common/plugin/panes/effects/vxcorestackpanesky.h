@@ -129,7 +129,8 @@ protected:
 private:
     VXCoreStackItem* sky() const;
     // One undo entry `text` around `change` of the sky's item.
-    void changeAsOneStep(const QString& text, const std::function<void(VXCoreStackItem*)>& change);
+    void changeAsOneStep(const std::function<void(VXCoreStackCmdBundleChange*)>& text,
+                         const std::function<void(VXCoreStackItem*)>& change);
     void applyEnableRules();
     // A Fade Edge or Shift Edge movement: live (`final` false) or the end of
     // the gesture, one entry.

@@ -38,16 +38,25 @@ void VXEffectsPaneEdit::live() {
 }
 
 bool VXEffectsPaneEdit::commit(const QString& name, const QString& value, bool openIfNeeded) {
+    return commit(
+        [&](VXCoreStackCmdBundleChange* cmd) {
+            if (value.isEmpty())
+                cmd->setLabelText(name);
+            else
+                cmd->setValueText(name, value);
+        },
+        openIfNeeded);
+}
+
+bool VXEffectsPaneEdit::commit(const std::function<void(VXCoreStackCmdBundleChange*)>& text,
+                               bool openIfNeeded) {
     if (!mCmd && openIfNeeded) begin();
     VXCoreStackCmdBundleChange* cmd = std::exchange(mCmd, nullptr);
     if (!cmd) return false;
     mPane->endLiveUpdate();
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
-    if (value.isEmpty())
-        cmd->setLabelText(name);
-    else
-        cmd->setValueText(name, value);
+    if (text) text(cmd);
     mPane->notifyStackChanged(false);
     const bool changed = !cmd->origInfo() || !cmd->info() || !CFEqual(cmd->origInfo(), cmd->info());
     KMFUndoStack* undo = mPane->undoStack();

@@ -46,6 +46,9 @@ public:
     // value is empty); nothing when no gesture was open and `openIfNeeded`
     // is false. True when an entry was pushed.
     bool commit(const QString& name, const QString& value, bool openIfNeeded = true);
+    // The same with the entry's text set by one of the command's text
+    // setters (VXCoreStackCmd::setValueText...).
+    bool commit(const std::function<void(VXCoreStackCmdBundleChange*)>& text, bool openIfNeeded = true);
     // Ends the gesture without an entry, the settings from before restored.
     void cancel();
 

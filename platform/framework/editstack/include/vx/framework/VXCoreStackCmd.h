@@ -88,6 +88,19 @@ public:
     void setValueTextBlurEntireMask();
     void setValueTextChiselEntireMask();
     void setValueTextMaskColorRangeTolerance(int32_t value);
+    // The effect panes' gestures: a centre placed on the photo ("Center
+    // Changed"), a portrait section reset ("Reset Skin", "Reset Face",
+    // "Reset Eyes", "Reset Mouth"), the sky's found edge moved or softened
+    // ("Shift Edge <v>", "Fade Edge <v>", the slider's value) and the sky
+    // flipped ("Flip Sky Horizontal").
+    void setValueTextCenterChanged();
+    void setValueTextResetSkin();
+    void setValueTextResetFace();
+    void setValueTextResetEyes();
+    void setValueTextResetMouth();
+    void setValueTextMaskFadeEdge(int32_t value);
+    void setValueTextMaskShiftEdge(int32_t value);
+    void setValueTextFlipHorizontal();
 
 protected:
     // Loads `info` and `mask` into the bundle and announces it.
