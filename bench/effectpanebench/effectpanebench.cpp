@@ -58,6 +58,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpaneantique.h"
 #include "vxcorestackpanebleachbypass.h"
+#include "vxcorestackpaneblackandwhite.h"
 #include "vxcorestackpaneblur.h"
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
@@ -113,9 +114,18 @@ struct Stack {
     VXCoreStackBundle* bundle(const char* classID) {
         if (VXCoreStackBundle* found = ctrlr->findBundle(QString::fromLatin1(classID))) return found;
         VXCoreStackBundle* made = nullptr;
-        ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID), -1,
-                            &made);
-        return made;
+        if (ctrlr->insertBundle(QString::fromLatin1(PCModel::kGroupEffects), QString::fromLatin1(classID), -1,
+                                &made) == kVXNoErr)
+            return made;
+        // A bundle no group offers (the plain black and white): made from
+        // its class and put into the effects group.
+        VXCoreStackNode* node = nullptr;
+        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, QString::fromLatin1(classID), &node))
+            return nullptr;
+        made = static_cast<VXCoreStackBundle*>(node);
+        if (VXCoreStackGroup* effects = ctrlr->effectsGroup()) effects->insertNodeAtIndex(made, -1);
+        node->Release();
+        return ctrlr->findBundle(QString::fromLatin1(classID));
     }
     VXCoreStackPaneBindInfo bind(const char* classID, KMFUndoStack* undo) {
         VXCoreStackPaneBindInfo info;
@@ -178,6 +188,9 @@ void BM_SetUpBleachBypass(benchmark::State& s) {
 }
 void BM_SetUpBlur(benchmark::State& s) {
     runSetUp(s, PCModel::kBundleBlur, maker<VXCoreStackPaneBlur>(), false);
+}
+void BM_SetUpBlackAndWhite(benchmark::State& s) {
+    runSetUp(s, PCModel::kBundleBlackAndWhite, maker<VXCoreStackPaneBlackAndWhite>(), false);
 }
 
 void BM_SetUpLensBlur(benchmark::State& s) {
@@ -629,7 +642,9 @@ void BM_FillAntiqueList(benchmark::State& state) {
     state.counters["entries"] = double(list.combo.count());
 }
 
-// 6000 x 4000: a hover writes the entry and renders the fitted view.
+// 6000 x 4000: a hover writes the entry and renders the fitted view whole,
+// against the same view rendered whole before it (a render of an unchanged
+// view would come from the cache).
 void BM_AntiqueHover24MP(benchmark::State& state) {
     Stack stack(6000, 4000);
     KMFUndoStack undo;
@@ -639,11 +654,13 @@ void BM_AntiqueHover24MP(benchmark::State& state) {
     double bare = 0, hover = 0;
     int entry = 0;
     for (auto _ : state) {
+        stack.ctrlr->stackChanged(true);
         auto t0 = std::chrono::steady_clock::now();
         stack.renderFitted();
         auto t1 = std::chrono::steady_clock::now();
         emit list->highlighted(entry);
         entry = (entry + 1) % list->count();
+        stack.ctrlr->stackChanged(true);
         stack.renderFitted();
         auto t2 = std::chrono::steady_clock::now();
         bare += std::chrono::duration<double>(t1 - t0).count();
@@ -660,12 +677,16 @@ void BM_MixerDrag200Steps(benchmark::State& state) {
     auto* pane = new VXCoreStackPaneChannelMixer();
     pane->setup(stack.bind(PCModel::kBundleChannelMixer, &undo));
     TessolHSliderEditWidget* slider = pane->form().greenSlider;
+    bool up = true;
     for (auto _ : state) {
-        for (int v = -100; v < 100; ++v) {
+        // Up, then back down: each drag ends elsewhere, so each is an entry.
+        for (int i = 0; i < 200; ++i) {
+            const int v = up ? i - 100 : 99 - i;
             slider->setValueAndBlockSignals(v);
             emit slider->valueChanging(v);
         }
         emit slider->valueChanged(slider->value());
+        up = !up;
     }
     state.counters["per_step_us"] = benchmark::Counter(
         double(state.iterations()) * 200, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -949,6 +970,7 @@ BENCHMARK(BM_SetUpColorBalance)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpAntique)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpBleachBypass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpBlur)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpBlackAndWhite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpLensBlur)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpSplitTone)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetUpNoiseReduction)->UseManualTime()->Unit(benchmark::kMicrosecond);
