@@ -10,13 +10,17 @@
 #include "vx/corefoundation/CFRef.h"
 
 // Outside any namespace: the resource's init function is a global one.
-static void initCurvePresetResources() {
-    Q_INIT_RESOURCE(curvepresets);
+static void initEffectPresetResources() {
+    Q_INIT_RESOURCE(effectpresets);
+}
+
+void VXEffectPresetResourcesInit() {
+    static const bool once = (initEffectPresetResources(), true);
+    (void)once;
 }
 
 void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]) {
-    static const bool once = (initCurvePresetResources(), true);
-    (void)once;
+    VXEffectPresetResourcesInit();
     QByteArray bytes;
     QFile file(QStringLiteral(":/%1/%2.VXEffects").arg(folder, key));
     if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();

@@ -9,6 +9,12 @@
 
 class VXBezierCurve;
 
+// The stock presets of the effect panes' lists (VXEffectPresets.inc) as
+// resources: ":/<folder>/<name>.VXEffects", the preset as a property list,
+// and ":/<folder>/<name>.png", its 14 x 12 swatch. Makes them available
+// (once; any later call does nothing).
+void VXEffectPresetResourcesInit();
+
 // The four curves of a look (composite, red, green, blue), new, one
 // reference each for the caller. A missing or broken file gives identities.
 void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]);

@@ -1,5 +1,7 @@
 #include "vxcorestackpanecolordata.h"
 
+#include "VXCurvePresets.h"
+
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
@@ -11,52 +13,33 @@
 #include "vx/framework/VXCoreStackNode.h"
 
 const VXColorPreset kAntiqueColorPresets[13] = {
-    {"Athens", 16, 35, {254, 247, 188}, 45, {10, 47, 50}},
-    {"Berlin", 39, 52, {255, 245, 187}, 60, {21, 32, 58}},
-    {"Cairo", 60, 75, {217, 201, 178}, 30, {44, 11, 3}},
-    {"Delhi", 50, 80, {220, 199, 185}, 80, {54, 61, 54}},
-    {"Istanbul", 60, 50, {255, 242, 224}, 20, {59, 24, 1}},
-    {"Kiev", 80, 60, {209, 223, 231}, 60, {55, 42, 55}},
-    {"London", 80, 68, {252, 246, 230}, 60, {26, 29, 29}},
-    {"Marseille", 50, 80, {219, 205, 174}, 80, {71, 52, 13}},
-    {"Moscow", 80, 68, {227, 221, 186}, 60, {12, 18, 43}},
-    {"New York", 60, 60, {228, 213, 189}, 90, {39, 26, 33}},
-    {"Paris", 50, 70, {249, 240, 203}, 90, {34, 27, 6}},
-    {"Stockholm", 50, 8, {255, 255, 255}, 15, {0, 99, 189}},
-    {"Yalta", 50, 30, {253, 253, 253}, 50, {55, 23, 13}},
+#define VX_COLOR_PRESET(table, ...) VX_COLOR_PRESET_##table(__VA_ARGS__)
+#define VX_COLOR_PRESET_ANTIQUE(name, b, ha, hr, hg, hb, sa, sr, sg, sb)                                     \
+    {name, b, ha, {hr, hg, hb}, sa, {sr, sg, sb}},
+#define VX_COLOR_PRESET_TONER(...)
+#define VX_CURVE_PRESET(...)
+#define VX_POSITION_PRESET(...)
+#include "VXEffectPresets.inc"
+#undef VX_COLOR_PRESET
+#undef VX_COLOR_PRESET_ANTIQUE
+#undef VX_COLOR_PRESET_TONER
+#undef VX_CURVE_PRESET
+#undef VX_POSITION_PRESET
 };
 
 const VXColorPreset kTonerColorPresets[30] = {
-    {"None", 50, 0, {146, 148, 134}, 0, {39, 48, 51}},
-    {"Antique Ambrotype", 39, 52, {255, 245, 187}, 60, {21, 32, 58}},
-    {"Antique Grayed", 50, 46, {146, 148, 134}, 70, {39, 48, 51}},
-    {"Antique Lavender Cream", 16, 35, {254, 202, 184}, 45, {72, 62, 78}},
-    {"Antique Yellow", 60, 30, {255, 239, 46}, 15, {42, 23, 1}},
-    {"Black Tea 1", 60, 25, {255, 242, 224}, 10, {59, 24, 1}},
-    {"Black Tea 2", 60, 50, {255, 242, 224}, 20, {59, 24, 1}},
-    {"Black Tea 3", 60, 100, {255, 242, 224}, 35, {59, 24, 1}},
-    {"Coffee 1", 56, 50, {217, 201, 178}, 15, {44, 11, 3}},
-    {"Coffee 2", 60, 75, {217, 201, 178}, 30, {44, 11, 3}},
-    {"Coffee 3", 60, 100, {217, 201, 178}, 47, {44, 11, 3}},
-    {"Copper 1", 60, 10, {255, 236, 224}, 15, {107, 0, 3}},
-    {"Copper 2", 50, 20, {255, 236, 224}, 25, {107, 0, 3}},
-    {"Copper 3", 50, 25, {255, 236, 224}, 40, {107, 0, 3}},
-    {"Cyanotype 1", 50, 0, {255, 255, 255}, 50, {6, 23, 68}},
-    {"Cyanotype 2", 50, 10, {209, 232, 255}, 100, {6, 23, 68}},
-    {"Cyanotype 3", 40, 40, {209, 232, 255}, 100, {6, 23, 68}},
-    {"Gold & Iron Blue", 50, 35, {202, 213, 201}, 45, {57, 56, 54}},
-    {"Gold & Selenium", 45, 35, {213, 200, 184}, 45, {33, 24, 21}},
-    {"Gold", 50, 35, {229, 228, 223}, 45, {44, 23, 28}},
-    {"Iron Blue 1", 50, 8, {255, 255, 255}, 15, {0, 99, 189}},
-    {"Iron Blue 2", 50, 6, {136, 194, 255}, 27, {0, 99, 189}},
-    {"Iron Blue 3", 41, 12, {136, 194, 255}, 41, {0, 99, 189}},
-    {"Iron Blue 4", 16, 35, {254, 247, 188}, 45, {10, 47, 50}},
-    {"Selenium 1", 25, 0, {255, 255, 255}, 15, {38, 18, 38}},
-    {"Selenium 2", 25, 0, {255, 255, 255}, 30, {38, 18, 38}},
-    {"Selenium 3", 40, 0, {255, 255, 255}, 50, {38, 18, 38}},
-    {"Sepia 1", 60, 5, {255, 244, 208}, 5, {182, 78, 5}},
-    {"Sepia 2", 65, 10, {255, 244, 208}, 10, {182, 78, 5}},
-    {"Sepia 3", 50, 10, {255, 244, 208}, 15, {182, 78, 5}},
+#define VX_COLOR_PRESET(table, ...) VX_COLOR_PRESET_##table(__VA_ARGS__)
+#define VX_COLOR_PRESET_TONER(name, b, ha, hr, hg, hb, sa, sr, sg, sb)                                       \
+    {name, b, ha, {hr, hg, hb}, sa, {sr, sg, sb}},
+#define VX_COLOR_PRESET_ANTIQUE(...)
+#define VX_CURVE_PRESET(...)
+#define VX_POSITION_PRESET(...)
+#include "VXEffectPresets.inc"
+#undef VX_COLOR_PRESET
+#undef VX_COLOR_PRESET_TONER
+#undef VX_COLOR_PRESET_ANTIQUE
+#undef VX_CURVE_PRESET
+#undef VX_POSITION_PRESET
 };
 
 namespace {
@@ -153,9 +136,17 @@ void VXCoreStackPaneColorData::fillColorComboBox() {
     combo->setIconSize(QSize(14, 12));
     int n = 0;
     const VXColorPreset* table = presetTable(&n);
+    const QString folder = presetFolder();
+    VXEffectPresetResourcesInit();
     for (int i = 0; table && i < n; ++i) {
         const ColorData d = colorDataOf(table[i]);
-        combo->addItem(swatchIcon(d), QString::fromUtf8(table[i].name), QVariant::fromValue(d));
+        const QString name = QString::fromUtf8(table[i].name);
+        // The preset's swatch of the program's resources; drawn when the
+        // resource is missing or unreadable.
+        QPixmap swatch;
+        const QIcon icon =
+            swatch.load(QStringLiteral(":/%1/%2.png").arg(folder, name)) ? QIcon(swatch) : swatchIcon(d);
+        combo->addItem(icon, name, QVariant::fromValue(d));
     }
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
 }

@@ -55,14 +55,30 @@ VXBezierCurve* curveCopy(const VXBezierCurve* from, int type) {
 } // namespace
 
 const QMap<QString, QString>& VXDefaultCurvePresets() {
-    static const QMap<QString, QString> map = curvePresetMap(
-        {"Cool", "Earth", "Iris", "Lavender", "Oatmeal", "Ocean", "Slurpee", "Split Pea", "Teal", "Warm"});
+    static const QMap<QString, QString> map = curvePresetMap({
+#define VX_COLOR_PRESET(...)
+#define VX_CURVE_PRESET(table, name, ...) VX_CURVE_PRESET_##table(name)
+#define VX_CURVE_PRESET_CURVES(name) name,
+#define VX_CURVE_PRESET_CROSSPROCESS(name)
+#define VX_POSITION_PRESET(...)
+#include "VXEffectPresets.inc"
+#undef VX_CURVE_PRESET_CURVES
+#undef VX_CURVE_PRESET_CROSSPROCESS
+    });
     return map;
 }
 
 const QMap<QString, QString>& VXCrossProcessCurvePresets() {
-    static const QMap<QString, QString> map =
-        curvePresetMap({"Blue", "Blue Strong", "Green", "Green Strong", "Yellow", "Yellow Strong"});
+    static const QMap<QString, QString> map = curvePresetMap({
+#define VX_CURVE_PRESET_CURVES(name)
+#define VX_CURVE_PRESET_CROSSPROCESS(name) name,
+#include "VXEffectPresets.inc"
+#undef VX_COLOR_PRESET
+#undef VX_CURVE_PRESET
+#undef VX_CURVE_PRESET_CURVES
+#undef VX_CURVE_PRESET_CROSSPROCESS
+#undef VX_POSITION_PRESET
+    });
     return map;
 }
 

@@ -1,5 +1,7 @@
 #include "vxcorestackpanepositiondata.h"
 
+#include "VXCurvePresets.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,31 +17,13 @@
 #include "vxeffectspaneedit.h"
 
 const VXPositionPreset kPositionPresetTable[25] = {
-    {"All", -90, -100, 0},
-    {"Bottom Half Fast", 90, 0, 5},
-    {"Bottom Half Slow", 90, 0, 15},
-    {"Bottom Third Fast", 90, 35, 5},
-    {"Bottom Third Slow", 90, 35, 15},
-    {"Bottom Two Thirds Fast", 90, -35, 5},
-    {"Bottom Two Thirds Slow", 90, -35, 15},
-    {"Left Half Fast", 180, 0, 5},
-    {"Left Half Slow", 180, 0, 15},
-    {"Left Third Fast", 180, 35, 5},
-    {"Left Third Slow", 180, 35, 15},
-    {"Left Two Thirds Fast", 180, -35, 5},
-    {"Left Two Thirds Slow", 180, -35, 15},
-    {"Right Half Fast", 0, 0, 5},
-    {"Right Half Slow", 0, 0, 15},
-    {"Right Third Fast", 0, 35, 5},
-    {"Right Third Slow", 0, 35, 15},
-    {"Right Two Thirds Fast", 0, -35, 5},
-    {"Right Two Thirds Slow", 0, -35, 15},
-    {"Top Half Fast", -90, 0, 5},
-    {"Top Half Slow", -90, 0, 15},
-    {"Top Third Fast", -90, 35, 5},
-    {"Top Third Slow", -90, 35, 15},
-    {"Top Two Thirds Fast", -90, -35, 5},
-    {"Top Two Thirds Slow", -90, -35, 15},
+#define VX_COLOR_PRESET(...)
+#define VX_CURVE_PRESET(...)
+#define VX_POSITION_PRESET(name, angle, distance, transition) {name, angle, distance, transition},
+#include "VXEffectPresets.inc"
+#undef VX_COLOR_PRESET
+#undef VX_CURVE_PRESET
+#undef VX_POSITION_PRESET
 };
 
 namespace {
@@ -155,11 +139,19 @@ void VXCoreStackPanePositionData::fillPositionComboBox() {
     const QList<QPair<QString, QString>> names = presetList();
     combo->setMaxVisibleItems(int(names.size()));
     combo->setIconSize(QSize(16, 16));
+    const QString folder = presetFolder();
+    VXEffectPresetResourcesInit();
     for (const auto& pair : names) {
         PositionData d;
         for (const VXPositionPreset& p : kPositionPresetTable)
             if (pair.first == QLatin1String(p.name)) d = positionDataOf(p);
-        combo->addItem(positionIcon(d), pair.first, QVariant::fromValue(d));
+        // The preset's picture of the program's resources; drawn when the
+        // resource is missing or unreadable.
+        QPixmap picture;
+        const QIcon icon = picture.load(QStringLiteral(":/%1/%2.png").arg(folder, pair.first))
+                               ? QIcon(picture)
+                               : positionIcon(d);
+        combo->addItem(icon, pair.first, QVariant::fromValue(d));
     }
     if (QAbstractItemView* view = combo->view()) view->setMinimumWidth(view->sizeHintForColumn(0) + 24);
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);

@@ -38,6 +38,7 @@ struct VXPositionPreset {
 };
 
 extern const VXPositionPreset kPositionPresetTable[25];
+inline constexpr const VXPositionPreset (&kPositionPresets)[25] = kPositionPresetTable;
 inline constexpr const char* kPositionPresetFolder = "PhotoFilterPresets";
 
 class VXCoreStackPanePositionData {

@@ -6,6 +6,8 @@
 // picker none; and the picture must really change.
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include <cmath>
@@ -20,11 +22,18 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "VXCurvePresets.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vxcorestackpaneantique.h"
 #include "vxcorestackpanebleachbypass.h"
 #include "vxcorestackpaneblur.h"
 #include "vxcorestackpanechannelmixer.h"
 #include "vxcorestackpanecolorbalance.h"
+#include "vxcorestackpanecurvesdata.h"
+#include "vxcorestackpanepositiondata.h"
+#include "vxpanecf.h"
 #include "vxcorestackpanestack.h"
 #include "vxcorestackoptionswidget.h"
 
@@ -443,6 +452,141 @@ TEST(ColorPresets, EveryEntryLoadsAndTheLookupsStaySafe) {
     EXPECT_EQ(-1, toner.findColorIndex(gold));
     EXPECT_EQ(VXCoreStackPaneColorData::ColorData(), toner.colorDataAt(3));
     EXPECT_EQ(VXCoreStackPaneColorData::ColorData(), toner.colorDataAt(99));
+}
+
+namespace {
+
+// A preset file of the program's resources as a dictionary (null when
+// missing or unreadable).
+CFRef<CFPropertyListRef> presetFile(const QString& folder, const QString& name) {
+    VXEffectPresetResourcesInit();
+    QFile file(QStringLiteral(":/%1/%2.VXEffects").arg(folder, name));
+    if (!file.open(QIODevice::ReadOnly)) return CFRef<CFPropertyListRef>();
+    const QByteArray bytes = file.readAll();
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr));
+    if (!plist || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) return CFRef<CFPropertyListRef>();
+    return plist;
+}
+CFDictionaryRef asDict(CFTypeRef value) {
+    return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? CFDictionaryRef(value) : nullptr;
+}
+int intOf(CFDictionaryRef dict, const char* key) {
+    return int(vxpanecf::toDouble(vxpanecf::get(dict, key), -9999));
+}
+QColor colourOf(CFDictionaryRef dict, const char* key) {
+    CFDictionaryRef c = asDict(vxpanecf::get(dict, key));
+    return c && intOf(c, "alpha") == 255 && intOf(c, "qColorVersion") == 1
+               ? QColor(intOf(c, "red"), intOf(c, "green"), intOf(c, "blue"))
+               : QColor();
+}
+QImage swatchOf(const QString& folder, const QString& name) {
+    return QImage(QStringLiteral(":/%1/%2.png").arg(folder, name));
+}
+
+} // namespace
+
+// All five stock tables: every entry has its preset file and its 14 x 12
+// swatch under its name (spaces and "&" kept), and the file holds the
+// table's values.
+TEST(PresetResources, EveryEntryOfTheFiveTablesHasItsFileAndSwatchWithTheTablesValues) {
+    const struct {
+        const char* folder;
+        const VXColorPreset* table;
+        int count;
+    } colourTables[] = {{kAntiqueColorPresetFolder, kAntiqueColorPresets, 13},
+                        {kTonerColorPresetFolder, kTonerColorPresets, 30}};
+    for (const auto& t : colourTables)
+        for (int i = 0; i < t.count; ++i) {
+            const VXColorPreset& p = t.table[i];
+            const QString name = QString::fromUtf8(p.name);
+            SCOPED_TRACE(name.toStdString());
+            const CFRef<CFPropertyListRef> file = presetFile(QString::fromLatin1(t.folder), name);
+            CFDictionaryRef d = asDict(file.get());
+            ASSERT_TRUE(d);
+            EXPECT_EQ(name, vxpanecf::toQString(vxpanecf::get(d, "presetName")));
+            EXPECT_EQ(8, intOf(d, "presetTonerVersion"));
+            EXPECT_EQ(p.balance, intOf(d, "balance"));
+            EXPECT_EQ(p.highlightAmount, intOf(d, "highlightAmount"));
+            EXPECT_EQ(p.shadowAmount, intOf(d, "shadowAmount"));
+            const QColor hi(p.highlightColor[0], p.highlightColor[1], p.highlightColor[2]);
+            const QColor lo(p.shadowColor[0], p.shadowColor[1], p.shadowColor[2]);
+            EXPECT_EQ(hi, colourOf(d, "highlightColor"));
+            EXPECT_EQ(lo, colourOf(d, "shadowColor"));
+            EXPECT_EQ(name == QLatin1String("None") ? -1 : -9999, intOf(d, "sortOrder"));
+            const QImage swatch = swatchOf(QString::fromLatin1(t.folder), name);
+            ASSERT_EQ(QSize(14, 12), swatch.size());
+            EXPECT_EQ(hi.rgb(), swatch.pixel(6, 3));
+            EXPECT_EQ(lo.rgb(), swatch.pixel(6, 8));
+        }
+    for (const VXPositionPreset& p : kPositionPresets) {
+        const QString name = QString::fromUtf8(p.name);
+        SCOPED_TRACE(name.toStdString());
+        const CFRef<CFPropertyListRef> file = presetFile(QString::fromLatin1(kPositionPresetFolder), name);
+        CFDictionaryRef d = asDict(file.get());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(name, vxpanecf::toQString(vxpanecf::get(d, "presetName")));
+        EXPECT_EQ(8, intOf(d, "presetPhotoFilterVersion"));
+        EXPECT_EQ(p.angle, intOf(d, "angle"));
+        EXPECT_EQ(p.distance, intOf(d, "distance"));
+        EXPECT_EQ(p.transition, intOf(d, "transition"));
+        EXPECT_EQ(QSize(14, 12), swatchOf(QString::fromLatin1(kPositionPresetFolder), name).size());
+    }
+    const struct {
+        const char* folder;
+        const QMap<QString, QString>& table;
+    } curveTables[] = {{kDefaultCurvePresetFolder, VXDefaultCurvePresets()},
+                       {kCrossProcessCurvePresetFolder, VXCrossProcessCurvePresets()}};
+    for (const auto& t : curveTables) {
+        EXPECT_EQ(QString::fromLatin1(t.folder) == QLatin1String(kDefaultCurvePresetFolder) ? 10 : 6,
+                  t.table.size());
+        for (const QString& name : t.table.keys()) {
+            SCOPED_TRACE(name.toStdString());
+            const CFRef<CFPropertyListRef> file = presetFile(QString::fromLatin1(t.folder), name);
+            CFDictionaryRef d = asDict(file.get());
+            ASSERT_TRUE(d);
+            EXPECT_EQ(name, vxpanecf::toQString(vxpanecf::get(d, "presetName")));
+            EXPECT_EQ(8, intOf(d, "presetCurvesVersion"));
+            const char* keys[] = {"curveComposite", "curveRed", "curveGreen", "curveBlue"};
+            for (int id = 0; id < 4; ++id) {
+                CFDictionaryRef curve = asDict(vxpanecf::get(d, keys[id]));
+                ASSERT_TRUE(curve) << keys[id];
+                EXPECT_EQ(id, intOf(curve, "id"));
+                EXPECT_EQ(11, intOf(curve, "controlPointCount"));
+                CFTypeRef points = vxpanecf::get(curve, "controlPoints");
+                ASSERT_TRUE(points && CFGetTypeID(points) == CFArrayGetTypeID());
+                ASSERT_EQ(11, CFArrayGetCount(CFArrayRef(points)));
+                // A point sits in the slot of its x; the ends are used.
+                int used = 0;
+                for (CFIndex slot = 0; slot < 11; ++slot) {
+                    CFDictionaryRef pt = asDict(CFArrayGetValueAtIndex(CFArrayRef(points), slot));
+                    ASSERT_TRUE(pt);
+                    const double x = vxpanecf::toDouble(vxpanecf::get(pt, "controlPointX"), -2);
+                    const double y = vxpanecf::toDouble(vxpanecf::get(pt, "controlPointY"), -2);
+                    if (x < 0) {
+                        EXPECT_EQ(-1.0, y);
+                        continue;
+                    }
+                    ++used;
+                    EXPECT_EQ(slot, std::lround(x * 10)) << keys[id];
+                    EXPECT_TRUE(y >= 0 && y <= 1);
+                }
+                EXPECT_GE(used, 2);
+            }
+            EXPECT_EQ(QSize(14, 12), swatchOf(QString::fromLatin1(t.folder), name).size());
+            // What the list shows is the file's look.
+            const VXCoreStackPaneCurvesData::CurvesData look =
+                VXCoreStackPaneCurvesData::loadPreset(QString::fromLatin1(t.folder), name);
+            EXPECT_TRUE(look.complete());
+            for (VXBezierCurve* c : {look.composite, look.red, look.green, look.blue})
+                if (c) c->Release();
+        }
+    }
+    // A missing resource names nothing.
+    EXPECT_FALSE(presetFile(QString::fromLatin1(kAntiqueColorPresetFolder), QStringLiteral("Nowhere")));
+    EXPECT_TRUE(swatchOf(QString::fromLatin1(kAntiqueColorPresetFolder), QStringLiteral("Nowhere")).isNull());
 }
 
 // The hub as the edit module hands it out: the centering tool's points and
