@@ -242,9 +242,16 @@ VXCoreStackPaneColorAdjustment::VXCoreStackPaneColorAdjustment(QWidget* parent, 
 
 VXCoreStackPaneColorAdjustment::~VXCoreStackPaneColorAdjustment() {
     // A drag still open when the pane goes is dropped with its edit (the
-    // edit puts nothing on the history); the tool lets go of the pane.
-    for (const QMetaObject::Connection& c : mToolConnections)
+    // edit puts nothing on the history); the tool lets go of the pane. A
+    // pane going while armed ends its session and leaves the dropper with
+    // the plain ranges.
+    const bool armed = !mToolConnections.isEmpty();
+    for (const QMetaObject::Connection& c : std::exchange(mToolConnections, {}))
         disconnect(c);
+    if (armed) {
+        if (IVXModuleToolCtrlr* tools = host() ? host()->toolController() : nullptr) tools->endOneShotTool();
+        if (QObject* tool = dropperTool()) tool->setProperty("tuneColors", false);
+    }
     delete mForm;
 }
 

@@ -219,3 +219,23 @@ TEST_F(ColorAdjustmentPane, GreysAPressWithoutMovementAndEscapeChangeNothing) {
     EXPECT_FALSE(host.dropperTools.running);
     EXPECT_FALSE(adjust()->targetToolArmed());
 }
+
+// A pane that goes while armed, even mid-drag, ends its session, leaves the
+// dropper with the six plain ranges and pushes nothing.
+TEST_F(ColorAdjustmentPane, APaneGoingWhileArmedEndsItsSessionAndLeavesTheDropperPlain) {
+    form().comboHSB->setCurrentIndex(1);
+    form().btnDropper->click();
+    ASSERT_TRUE(dropper->tuneColors());
+    ASSERT_TRUE(host.dropperTools.running);
+    dropper->press(QPointF(5, 10));
+    dropper->move(QPointF(30000, 10));
+    pane.pane->Release();
+    pane.pane = nullptr;
+    EXPECT_FALSE(host.dropperTools.running);
+    EXPECT_FALSE(dropper->tuneColors());
+    EXPECT_EQ(0, undo.count());
+    // The dropper's later reports reach no pane.
+    dropper->move(QPointF(40000, 10));
+    dropper->release();
+    EXPECT_EQ(0, undo.count());
+}
