@@ -588,6 +588,32 @@ TEST(ToneEnhancerBundle, CurvesRenderLiveAndCommittedAndUndoBringsTheOldPixelsBa
     EXPECT_EQ(pixels(stack.get()), live);
 }
 
+// A composite curve through (0.5, 0.6) lifts middle grey to 0.6 (within one
+// 8-bit level) in every plane, keeps black and white, and stays monotone.
+TEST(ToneEnhancerBundle, CompositeCurveThroughAPointMovesMiddleGreyThere) {
+    VXImageOwner image(
+        makeImage(256, 2, 3, 0, [](int32_t x, int32_t, int32_t) { return uint16_t(x * 257); }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleToneEnhancer* tone = addToneEnhancer(stack.get());
+    ASSERT_TRUE(tone);
+    VXBezierCurve* lift = makeCurve(0, {{0, 0}, {0.5f, 0.6f}, {1, 1}});
+    tone->setCurve(0, lift);
+    tone->updateCurves(0, lift);
+    lift->Release();
+    const std::vector<uint16_t> out = pixels(stack.get());
+    ASSERT_EQ(out.size(), size_t(256 * 2 * 3));
+    auto at = [&](int32_t x, int32_t c) { return int32_t(out[size_t(x) * 3 + size_t(c)]); };
+    // Input 0.5 lies between levels 127 and 128 of the ramp.
+    for (int32_t c = 0; c < 3; ++c) {
+        const double mid = (at(127, c) + at(128, c)) / 2.0;
+        EXPECT_NEAR(mid, 0.6 * 65535, 257) << c;
+        EXPECT_NEAR(at(0, c), 0, 257) << c;
+        EXPECT_NEAR(at(255, c), 65535, 257) << c;
+        for (int32_t x = 1; x < 256; ++x)
+            ASSERT_GE(at(x, c), at(x - 1, c)) << x;
+    }
+}
+
 TEST(ToneEnhancerBundle, CurvesSurviveAnArchiveAndBrokenCurveDataLoadsAsTheIdentity) {
     VXImageOwner image(makeImage(24, 16, 3, 0, photoLike));
     PCStackCtrlrOwner source(editStack(image.get()));
