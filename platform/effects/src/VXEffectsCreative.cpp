@@ -304,6 +304,94 @@ VXResult VXEffectsRenderColorPixels(VXImageRef input, VXImageRef output,
     return VX_LOG_EVENT(kVXErrInternal);
 }
 
+namespace {
+// Every sample through the three channels' tables (transparency as read).
+template <typename T>
+VXResult renderThroughTables(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options,
+                             const std::vector<T> tables[3]) {
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    return VXEffectsRenderTiles(
+        outB, inB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            try {
+                PooledBuffer<std::vector<T>> s;
+                s->resize(size_t(tile.width) * size_t(tile.height) * size_t(planes));
+                if (VXResult err = VXImageRead2(input, tile, 0, planes - 1, s->data(), 0, 0))
+                    return VX_LOG_EVENT(err);
+                const size_t n = size_t(tile.width) * size_t(tile.height);
+                T* p = s->data();
+                const T *r = tables[0].data(), *g = tables[1].data(), *b = tables[2].data();
+                for (size_t i = 0; i < n; ++i, p += planes) {
+                    p[0] = r[p[0]];
+                    p[1] = g[p[1]];
+                    p[2] = b[p[2]];
+                }
+                if (VXResult err = VXImageWrite2(output, tile, 0, planes - 1, s->data(), 0, 0))
+                    return VX_LOG_EVENT(err);
+            } catch (const std::bad_alloc&) {
+                return VX_LOG_EVENT(kVXErrNoMemory);
+            }
+            return kVXNoErr;
+        });
+}
+
+// The tables: a row of every level in every channel through the kernel on
+// the render road itself, so each entry is what that road makes of it.
+template <typename T>
+VXResult channelTables(int32_t depth, const VXEffectsPixelKernel& kernel, std::vector<T> tables[3]) {
+    const int32_t levels = depth == 16 ? 65536 : 256;
+    VXImageRef ramp = nullptr, mapped = nullptr;
+    const VXRect bounds{0, 0, levels, 1};
+    VXResult err =
+        VXImageCreateWithParams2(bounds, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &ramp);
+    if (!err)
+        err = VXImageCreateWithParams2(bounds, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &mapped);
+    std::vector<T> row(size_t(levels) * 3);
+    for (int32_t i = 0; i < levels; ++i)
+        row[size_t(i) * 3] = row[size_t(i) * 3 + 1] = row[size_t(i) * 3 + 2] = T(i);
+    if (!err) err = VXImageWrite2(ramp, bounds, 0, 2, row.data(), 0, 0);
+    VXEffectsRenderOptions one;
+    one.threads = 1;
+    if (!err) err = VXEffectsRenderColorPixels(ramp, mapped, one, kernel);
+    if (!err) err = VXImageRead2(mapped, bounds, 0, 2, row.data(), 0, 0);
+    if (ramp) VXImageRelease(ramp);
+    if (mapped) VXImageRelease(mapped);
+    if (err) return err;
+    for (int32_t c = 0; c < 3; ++c) {
+        tables[c].resize(size_t(levels));
+        for (int32_t i = 0; i < levels; ++i)
+            tables[c][size_t(i)] = row[size_t(i) * 3 + size_t(c)];
+    }
+    return kVXNoErr;
+}
+} // namespace
+
+VXResult VXEffectsRenderChannelLevels(VXImageRef input, VXImageRef output,
+                                      const VXEffectsRenderOptions& options,
+                                      const VXEffectsPixelKernel& kernel) {
+    if (!kernel || !vxeffects::renderPairFits(input, output) ||
+        VXImageGetDepth(input) != VXImageGetDepth(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const int32_t colour = planes - (VXImageGetTransparency(input) > 0 ? 1 : 0);
+    const int32_t depth = VXImageGetDepth(input);
+    if (colour != 3 || (depth != 8 && depth != 16))
+        return VXEffectsRenderColorPixels(input, output, options, kernel);
+    // A small photo costs less through the kernel than the tables do.
+    const VXRect outB = VXImageGetBounds(output);
+    const int64_t levels = depth == 16 ? 65536 : 256;
+    if (int64_t(outB.width) * outB.height < 4 * levels)
+        return VXEffectsRenderColorPixels(input, output, options, kernel);
+    if (depth == 16) {
+        std::vector<uint16_t> tables[3];
+        if (VXResult err = channelTables<uint16_t>(16, kernel, tables)) return err;
+        return renderThroughTables<uint16_t>(input, output, options, tables);
+    }
+    std::vector<uint8_t> tables[3];
+    if (VXResult err = channelTables<uint8_t>(8, kernel, tables)) return err;
+    return renderThroughTables<uint8_t>(input, output, options, tables);
+}
+
 // ---- channel mixer -------------------------------------------------------------
 
 bool VXEffectsChannelMixerIsIdentity(const VXEffectsChannelMixer& mixer) {

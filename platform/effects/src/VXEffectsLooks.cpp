@@ -369,6 +369,25 @@ VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEff
     // Curves of their own only when all four are there.
     const bool own = s.curves[0].size() >= 2 && s.curves[1].size() >= 2 && s.curves[2].size() >= 2 &&
                      s.curves[3].size() >= 2;
+    // Without saturation or grain each channel follows its own level alone:
+    // the curves go through tables.
+    if (s.saturation == 0 && !(s.grainAmount > 0))
+        return VXEffectsRenderChannelLevels(
+            input, output, options, [&](float* r, float* g, float* b, size_t n) {
+                if (!(s.amount > 0)) return;
+                float* p[3] = {r, g, b};
+                for (int32_t c = 0; c < 3; ++c)
+                    for (size_t i = 0; i < n; ++i) {
+                        const float v = clamp01(p[c][i]);
+                        if (own) {
+                            const float curved =
+                                VXEffectsSampleCurve(s.curves[1 + c], VXEffectsSampleCurve(s.curves[0], v));
+                            p[c][i] = v + s.amount * (curved - v);
+                        } else {
+                            p[c][i] = v + s.amount * (vintageComposite(vintageChannel(c, v)) - v);
+                        }
+                    }
+            });
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             const size_t n = t->count();

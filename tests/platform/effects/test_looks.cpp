@@ -578,6 +578,79 @@ TEST(Texture, OpacityZeroPassesAndTheFogLiftsTowardAHaze) {
 
 // Every look: the same bytes for any tile size and thread count, 8 and 16
 // bits.
+// Vintage's curves through tables: the bytes of the same curves run over
+// every pixel (8 and 16 bits, with transparency, a photo large enough for
+// the tables and one that is not, tiles and threads); saturation and grain
+// still render.
+TEST(Vintage, CurvesThroughTablesGiveTheBytesOfTheCurvesOnEveryPixel) {
+    VXEffectsVintage s;
+    s.amount = 0.7f;
+    for (int32_t k = 0; k < 4; ++k) {
+        s.curves[k].resize(256);
+        for (int32_t i = 0; i < 256; ++i)
+            s.curves[k][size_t(i)] = std::pow(i / 255.0f, 0.6f + 0.25f * k);
+    }
+    const auto byHand = [&](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+        return VXEffectsRenderColorAreas(i, o, 0, op, [&](const VXRect&, VXEffectsColorTile* t, int32_t) {
+            for (int32_t c = 0; c < 3; ++c)
+                for (size_t k = 0; k < t->count(); ++k) {
+                    const float v = std::clamp(t->plane(c)[k], 0.0f, 1.0f);
+                    const float curved =
+                        VXEffectsSampleCurve(s.curves[1 + c], VXEffectsSampleCurve(s.curves[0], v));
+                    t->plane(c)[k] = v + s.amount * (curved - v);
+                }
+            return kVXNoErr;
+        });
+    };
+    const auto vintage = [&](const VXEffectsVintage& v) {
+        return [v](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& op) {
+            return VXEffectsVintageRender(i, o, v, op);
+        };
+    };
+    for (int32_t depth : {8, 16})
+        for (bool alpha : {false, true})
+            for (int32_t side : {40, 800}) {
+                SCOPED_TRACE(std::to_string(depth) + (alpha ? " with alpha " : " ") + std::to_string(side));
+                const int32_t planes = alpha ? 4 : 3, w = side, h = side / 2 + 1;
+                VXImageRef in = nullptr;
+                ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB,
+                                                   alpha ? 1 : 0, kVXImageInterleaved, &in),
+                          kVXNoErr);
+                Img held;
+                held.image = in;
+                std::vector<uint16_t> wide(size_t(w) * h * planes);
+                std::vector<uint8_t> narrow(wide.size());
+                for (size_t i = 0; i < wide.size(); ++i) {
+                    wide[i] = uint16_t((i * 2654435761u) >> 16);
+                    narrow[i] = uint8_t(wide[i] >> 8);
+                }
+                ASSERT_EQ(VXImageWrite2(in, VXRect{0, 0, w, h}, 0, -1,
+                                        depth == 8 ? static_cast<const void*>(narrow.data()) : wide.data(), 0,
+                                        0),
+                          kVXNoErr);
+                const auto render = [&](const Render& r, const VXEffectsRenderOptions& o) {
+                    Img out;
+                    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB,
+                                                       alpha ? 1 : 0, kVXImageInterleaved, &out.image),
+                              kVXNoErr);
+                    EXPECT_EQ(r(in, out.image, o), kVXNoErr);
+                    return levels(out.image);
+                };
+                const VXEffectsRenderOptions all = VXEffectsGetDefaultRenderOptions();
+                const std::vector<int32_t> want = render(byHand, all);
+                EXPECT_EQ(render(vintage(s), all), want);
+                EXPECT_EQ(render(vintage(s), VXEffectsRenderOptions{37, 11, 1}), want);
+                EXPECT_NE(want, levels(in));
+                // Saturation and grain mix the channels or the places.
+                VXEffectsVintage more = s;
+                more.saturation = -1;
+                EXPECT_NE(render(vintage(more), all), want);
+                more = s;
+                more.grainAmount = 0.5f;
+                EXPECT_NE(render(vintage(more), all), want);
+            }
+}
+
 TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
     VXEffectsVignette vignette;
     vignette.mode = kVXEffectsVignettePriority;

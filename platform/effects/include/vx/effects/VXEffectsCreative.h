@@ -47,6 +47,14 @@ using VXEffectsPixelKernel = std::function<void(float* r, float* g, float* b, si
 VXResult VXEffectsRenderColorPixels(VXImageRef input, VXImageRef output,
                                     const VXEffectsRenderOptions& options,
                                     const VXEffectsPixelKernel& kernel);
+// The same for a look whose red, green and blue each follow their own level
+// alone (a curve per channel, say): the kernel runs once over every level
+// the image's depth has and each sample is then looked up, the bytes
+// VXEffectsRenderColorPixels gives with that kernel. RGB images (with or
+// without transparency) only; others go through VXEffectsRenderColorPixels.
+VXResult VXEffectsRenderChannelLevels(VXImageRef input, VXImageRef output,
+                                      const VXEffectsRenderOptions& options,
+                                      const VXEffectsPixelKernel& kernel);
 
 // ---- colour looks ------------------------------------------------------------
 
