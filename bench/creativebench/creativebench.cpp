@@ -18,11 +18,13 @@
 #include "vx/effects/VXEffectsColorTable.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsLooks.h"
+#include "vx/effects/VXEffectsTexture.h"
 #include "vx/imaging/VXImage.h"
 
 #if CREATIVEBENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 #endif
 
 namespace {
@@ -331,6 +333,102 @@ int main(int argc, char** argv) {
                     VXEffectsLensBlurRender(i, o, lens, opt);
                 },
                 [&] { cv::filter2D(f32, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); });
+        }
+
+        // The portrait retouch's skin methods, blemish fill and face warp,
+        // each alone, against the OpenCV operation doing that work.
+        VXEffectsPortraitEnhancer skin;
+        skin.blemishes = 0;
+        skin.smoothing = 0.5f;
+        skin.method = 0;
+        const auto portrait = [](const VXEffectsPortraitEnhancer& settings) {
+            return [settings](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+                VXEffectsPortraitEnhancerRender(i, o, settings, opt);
+            };
+        };
+        const double textureSigma = 1.5 + 4.5 * 0.5;
+        compare("skin method 0 / bilateralFilter", portrait(skin), [&] {
+            cv::bilateralFilter(f32, dst, 2 * int(std::ceil(3 * textureSigma)) + 1, 0.1, textureSigma);
+        });
+        skin.method = 1;
+        compare("skin method 1 / 2 GaussianBlur", portrait(skin), [&] {
+            cv::Mat fine, tones;
+            cv::GaussianBlur(f32, fine, cv::Size(0, 0), 1 + 3 * 0.5, 0, cv::BORDER_REPLICATE);
+            cv::GaussianBlur(f32, tones, cv::Size(0, 0), 2 + 10 * 0.5, 0, cv::BORDER_REPLICATE);
+        });
+        VXEffectsPortraitEnhancer spots;
+        spots.blemishes = 0.5f;
+        spots.smoothing = 0;
+        cv::Mat eight, spotMask(h, w, CV_8U, cv::Scalar(0));
+        mat.convertTo(eight, CV_8UC3, 1.0 / 257);
+        for (int32_t k = 0; k < 20000; ++k)
+            cv::circle(spotMask, cv::Point((k * 7919) % w, (k * 104729) % h), 3, cv::Scalar(255), -1);
+        compare("blemish fill / inpaint", portrait(spots),
+                [&] { cv::inpaint(eight, spotMask, dst, 3, cv::INPAINT_TELEA); });
+        VXEffectsPortraitEnhancer warp;
+        warp.skinOn = false;
+        warp.faceOn = true;
+        warp.slimFace = 0.6f;
+        warp.face.placed = true;
+        warp.face.x = w * 0.35f;
+        warp.face.y = h * 0.2f;
+        warp.face.width = w * 0.3f;
+        warp.face.height = h * 0.6f;
+        cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                VXEffectsPortraitWarpSource(warp, float(x), float(y), &mapX.at<float>(y, x),
+                                            &mapY.at<float>(y, x));
+        compare("face warp / remap", portrait(warp),
+                [&] { cv::remap(mat, dst, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REPLICATE); });
+
+        // Vintage's four curves against a lookup table on 8 bits.
+        if (wanted("vintage 8-bit / LUT")) {
+            VXImageRef in8 = nullptr, out8 = nullptr;
+            VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                     &in8);
+            VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                     &out8);
+            VXImageWrite2(in8, VXRect{0, 0, w, h}, 0, -1, eight.data, 0, 0);
+            VXEffectsVintage vintage;
+            cv::Mat table(1, 256, CV_8UC3);
+            for (int32_t i = 0; i < 256; ++i)
+                table.at<cv::Vec3b>(0, i) = cv::Vec3b(uint8_t(i), uint8_t(255 - i), uint8_t(i / 2));
+            VXEffectsRenderOptions o;
+            const double ours =
+                benchstats::medianTime(runs, [&] { VXEffectsVintageRender(in8, out8, vintage, o); });
+            const double theirs = benchstats::medianTime(runs, [&] { cv::LUT(eight, table, dst); });
+            std::printf("%-28s ours %8.1f ms  OpenCV %8.1f ms  ratio %.2f\n", "vintage 8-bit / LUT",
+                        ours * 1000, theirs * 1000, ours / theirs);
+            VXImageRelease(in8);
+            VXImageRelease(out8);
+        }
+
+        // A texture picture laid over the photo against the affine warp of
+        // the picture to the photo's size and a weighted sum.
+        {
+            VXEffectsBorderImage picture;
+            picture.width = 2000;
+            picture.height = 1333;
+            picture.rgba.resize(size_t(picture.width) * picture.height * 4);
+            for (size_t i = 0; i < picture.rgba.size(); ++i)
+                picture.rgba[i] = (i % 4) == 3 ? 1.0f : float((i * 2654435761u) % 1000) / 1000.0f;
+            VXEffectsTexture texture;
+            texture.mode = kVXEffectsTextureLighter;
+            texture.placement.frame = VXRect{0, 0, w, h};
+            cv::Mat pic(picture.height, picture.width, CV_32FC4, picture.rgba.data()), pic3, warped;
+            cv::cvtColor(pic, pic3, cv::COLOR_RGBA2RGB);
+            const double sx = double(w) / picture.width;
+            const cv::Matx23d m(sx, 0, 0, 0, sx, 0);
+            compare(
+                "texture / warpAffine+addWeighted",
+                [&](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+                    VXEffectsTextureRender(i, o, picture, texture, opt);
+                },
+                [&] {
+                    cv::warpAffine(pic3, warped, m, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+                    cv::addWeighted(f32, 1.0, warped, 0.8, 0, dst);
+                });
         }
     }
 #endif
