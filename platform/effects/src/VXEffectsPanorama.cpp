@@ -796,6 +796,7 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
             blender.add(l);
         if (VXResult err = VXProgressCheck(progress)) return err;
     }
+    slots.clear(); // the blending's own large buffers come next
     blender.blend(depth == 16 ? CV_16U : CV_8U, depth == 16 ? 2.0 : 1.0, &pano->result, &pano->resultMask);
     if (pano->result.channels() != 3) return VX_LOG_EVENT(kVXErrInternal);
     pano->depth = depth;
