@@ -68,6 +68,9 @@ void VXCoreStackPaneSunFlare::Form::setupUi(VXCoreStackPane* pane) {
     bokehButton = styleButton(styleGroupWidget, "bokehButton", QStringLiteral("Bokeh"), true);
     sunFlareButton = styleButton(styleGroupWidget, "sunFlareButton", QStringLiteral("Sun Flare"), true);
     sunStarButton = styleButton(styleGroupWidget, "sunStarButton", QStringLiteral("Sun Star"), true);
+    vxeffectspane::setPresetIcons({{bokehButton, "SunFlare/Bokeh.png"},
+                                   {sunFlareButton, "SunFlare/SunFlare.png"},
+                                   {sunStarButton, "SunFlare/SunStar.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setCheckable(true);
     span(formLayout, row++, styleGroupWidget);

@@ -38,6 +38,9 @@ void VXCoreStackPaneSunshine::Form::setupUi(VXCoreStackPane* pane) {
     naturalButton = styleButton(styleGroupWidget, "naturalButton", QStringLiteral("Natural"), false);
     strongButton = styleButton(styleGroupWidget, "strongButton", QStringLiteral("Strong"), false);
     glowButton = styleButton(styleGroupWidget, "glowButton", QStringLiteral("Glow"), false);
+    vxeffectspane::setPresetIcons({{naturalButton, "Sunshine/Natural.png"},
+                                   {strongButton, "Sunshine/Strong.png"},
+                                   {glowButton, "Sunshine/Glow.png"}});
     for (TessolToolButtonItem* b : {naturalButton, strongButton, glowButton})
         b->setMouseTracking(false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);

@@ -88,6 +88,10 @@ void VXCoreStackPaneTextures::Form::setupUi(VXCoreStackPane* pane) {
     lighterButton = styleButton(styleGroupWidget, "lighterButton", QStringLiteral("Grunge"), true);
     darkerButton = styleButton(styleGroupWidget, "darkerButton", QStringLiteral("Leak"), true);
     darkerButton_2 = styleButton(styleGroupWidget, "darkerButton_2", QStringLiteral("Postcard"), true);
+    vxeffectspane::setPresetIcons({{normalButton, "Texturizer/Bokeh.png"},
+                                   {lighterButton, "Texturizer/Grunge.png"},
+                                   {darkerButton, "Texturizer/Leak.png"},
+                                   {darkerButton_2, "Texturizer/Postcard.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setCheckable(true);
     span(formLayout, row++, styleGroupWidget);

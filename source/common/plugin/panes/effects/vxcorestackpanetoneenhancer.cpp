@@ -17,6 +17,7 @@
 #include "vxcorestackpanecurves.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 
 QByteArray VXCoreStackPaneToneEnhancer::bindingTable() {
     return QByteArrayLiteral(R"([
@@ -59,6 +60,9 @@ void VXCoreStackPaneToneEnhancer::Form::setupUi(VXCoreStackPane* pane) {
     autoStyleButton = styleButton(styleGroupWidget, "autoStyleButton", QStringLiteral("Auto"), false);
     contrastButton = styleButton(styleGroupWidget, "contrastButton", QStringLiteral("Contrast"), false);
     clarityButton = styleButton(styleGroupWidget, "clarityButton", QStringLiteral("Clarity"), false);
+    vxeffectspane::setPresetIcons({{autoStyleButton, "ToneEnhancer/Auto.png"},
+                                   {contrastButton, "ToneEnhancer/Contrast.png"},
+                                   {clarityButton, "ToneEnhancer/Clarity.png"}});
     for (TessolToolButtonItem* b : {autoStyleButton, contrastButton, clarityButton})
         b->setMouseTracking(false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);

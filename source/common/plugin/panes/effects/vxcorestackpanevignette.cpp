@@ -46,8 +46,11 @@ void VXCoreStackPaneVignette::Form::setupUi(VXCoreStackPane* pane) {
     subtleButton = styleButton(styleGroupWidget, "subtleButton", QStringLiteral("Subtle"), false);
     strongButton = styleButton(styleGroupWidget, "strongButton", QStringLiteral("Strong"), false);
     bigSoftyButton = styleButton(styleGroupWidget, "bigSoftyButton", QStringLiteral("Big Softy"), false);
-    bigSoftyButton->setIcon(strongButton->icon()); // shown as a strong one
     edgesButton = styleButton(styleGroupWidget, "edgesButton", QStringLiteral("Edges"), false);
+    vxeffectspane::setPresetIcons({{subtleButton, "Vignette/EnhanceSubtle.png"},
+                                   {strongButton, "Vignette/EnhanceStrong.png"},
+                                   {edgesButton, "Vignette/EnhanceEdges.png"}});
+    bigSoftyButton->setIcon(strongButton->icon()); // shown as a strong one
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     span(formLayout, row++, styleGroupWidget);
     line = vxpaneform::line(pane, "line");

@@ -39,6 +39,10 @@ void VXCoreStackPaneVintage::Form::setupUi(VXCoreStackPane* pane) {
     coolButton = styleButton(styleGroupWidget, "coolButton", QStringLiteral("Cool"), false);
     redYellowButton = styleButton(styleGroupWidget, "redYellowButton", QStringLiteral("Red-Yellow"), false);
     warmButton = styleButton(styleGroupWidget, "warmButton", QStringLiteral("Warm"), false);
+    vxeffectspane::setPresetIcons({{blueYellowButton, "Vintage/Blue-Yellow.png"},
+                                   {coolButton, "Vintage/Cool.png"},
+                                   {redYellowButton, "Vintage/Red-Yellow.png"},
+                                   {warmButton, "Vintage/Warm.png"}});
     for (TessolToolButtonItem* b : {blueYellowButton, coolButton, redYellowButton, warmButton})
         b->setMouseTracking(false);
     blueYellowButton->setMinimumSize(60, 40);

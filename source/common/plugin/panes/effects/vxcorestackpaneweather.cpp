@@ -59,6 +59,8 @@ void VXCoreStackPaneWeather::Form::setupUi(VXCoreStackPane* pane) {
     fogButton = styleButton(styleGroupWidget, "fogButton", QStringLiteral("Foghorn"), true);
     rainButton = styleButton(styleGroupWidget, "rainButton", QStringLiteral("Eugene"), true);
     snowButton = styleButton(styleGroupWidget, "snowButton", QStringLiteral("Blizzard"), true);
+    vxeffectspane::setPresetIcons(
+        {{fogButton, "Weather/Fog.png"}, {rainButton, "Weather/Rain.png"}, {snowButton, "Weather/Snow.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     span(formLayout, row++, styleGroupWidget);
     span(formLayout, row++, line(pane, "line"));

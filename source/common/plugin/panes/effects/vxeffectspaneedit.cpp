@@ -3,10 +3,13 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
 #include <QAbstractButton>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <utility>
 
@@ -293,6 +296,20 @@ int32_t vxeffectspane::rebindEditing(VXCoreStackPane* pane, VXEffectsPaneEdit* e
     if (VXResult err = pane->VXCoreStackPane::rebind(info))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return info.bundle ? pane->updateFromBundle() : kVXNoErr;
+}
+
+// Outside any namespace, as the resource's registration must be.
+static void registerPresetButtons() {
+    Q_INIT_RESOURCE(presetbuttons);
+}
+
+void vxeffectspane::setPresetIcons(std::initializer_list<std::pair<QAbstractButton*, const char*>> buttons) {
+    static std::once_flag registered;
+    std::call_once(registered, registerPresetButtons);
+    for (const auto& [button, name] : buttons) {
+        const QString path = QStringLiteral(":/VXWidgets/PresetButtons/") + QLatin1String(name);
+        if (button && QFile::exists(path)) button->setIcon(QIcon(path));
+    }
 }
 
 void vxeffectspane::addGlowModes(QComboBox* combo) {

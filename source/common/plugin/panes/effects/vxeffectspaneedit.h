@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -168,5 +169,10 @@ int32_t rebindEditing(VXCoreStackPane* pane, VXEffectsPaneEdit* edit, const VXCo
 
 // The glow's eight blend modes as a combo lists them.
 void addGlowModes(QComboBox* combo);
+
+// Each button takes the picture of its style from the style buttons'
+// resources (":/VXWidgets/PresetButtons/" and the given name); a name the
+// resources lack keeps the button's picture.
+void setPresetIcons(std::initializer_list<std::pair<QAbstractButton*, const char*>> buttons);
 
 } // namespace vxeffectspane

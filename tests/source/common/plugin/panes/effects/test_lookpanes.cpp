@@ -24,6 +24,8 @@
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpanestack.h"
+#include "vxcorestackpanetoneenhancer.h"
+#include "vxcorestackpanevintage.h"
 #include "vxcorestackpanesunflare.h"
 #include "vxcorestackpanesunshine.h"
 #include "vxcorestackpanevignette.h"
@@ -132,6 +134,58 @@ public:
 };
 
 } // namespace
+
+// Each style button shows its style's picture from the style buttons'
+// resources ("Big Softy" the strong one's), not the plain swatch.
+TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
+    struct Case {
+        std::function<VXCoreStackPane*()> make;
+        std::vector<std::pair<const char*, const char*>> buttons;
+    };
+    const Case cases[] = {
+        {[] { return new VXCoreStackPaneVignette(); },
+         {{"subtleButton", "Vignette/EnhanceSubtle"},
+          {"strongButton", "Vignette/EnhanceStrong"},
+          {"bigSoftyButton", "Vignette/EnhanceStrong"},
+          {"edgesButton", "Vignette/EnhanceEdges"}}},
+        {[] { return new VXCoreStackPaneToneEnhancer(); },
+         {{"autoStyleButton", "ToneEnhancer/Auto"},
+          {"contrastButton", "ToneEnhancer/Contrast"},
+          {"clarityButton", "ToneEnhancer/Clarity"}}},
+        {[] { return new VXCoreStackPaneVintage(); },
+         {{"blueYellowButton", "Vintage/Blue-Yellow"},
+          {"coolButton", "Vintage/Cool"},
+          {"redYellowButton", "Vintage/Red-Yellow"},
+          {"warmButton", "Vintage/Warm"}}},
+        {[] { return new VXCoreStackPaneWeather(); },
+         {{"fogButton", "Weather/Fog"}, {"rainButton", "Weather/Rain"}, {"snowButton", "Weather/Snow"}}},
+        {[] { return new VXCoreStackPaneTextures(); },
+         {{"normalButton", "Texturizer/Bokeh"},
+          {"lighterButton", "Texturizer/Grunge"},
+          {"darkerButton", "Texturizer/Leak"},
+          {"darkerButton_2", "Texturizer/Postcard"}}},
+        {[] { return new VXCoreStackPaneSunFlare(); },
+         {{"bokehButton", "SunFlare/Bokeh"},
+          {"sunFlareButton", "SunFlare/SunFlare"},
+          {"sunStarButton", "SunFlare/SunStar"}}},
+        {[] { return new VXCoreStackPaneSunshine(); },
+         {{"naturalButton", "Sunshine/Natural"},
+          {"strongButton", "Sunshine/Strong"},
+          {"glowButton", "Sunshine/Glow"}}},
+    };
+    for (const Case& c : cases) {
+        PaneRef pane{c.make()};
+        for (const auto& [name, picture] : c.buttons) {
+            SCOPED_TRACE(name);
+            auto* button = pane->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(nullptr, button);
+            const QImage want(QStringLiteral(":/VXWidgets/PresetButtons/%1.png").arg(QLatin1String(picture)));
+            ASSERT_FALSE(want.isNull()) << picture;
+            const QImage shown = button->icon().pixmap(want.size()).toImage().convertToFormat(want.format());
+            EXPECT_EQ(want, shown) << picture;
+        }
+    }
+}
 
 // Every slider of each pane is bound, one drag is one entry, and the
 // picture changes.
