@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
 
@@ -410,7 +411,9 @@ void VXEffectsColorTableApply(const VXEffectsColorTablePlan& plan, float* r, flo
         }
         return;
     }
-    for (size_t at = 0; at < n; at += kBlock)
+    const size_t done =
+        vxeffects::lookupTableRows(plan.points.data(), t->size, t->domainMin, t->domainMax, r, g, b, n);
+    for (size_t at = done; at < n; at += kBlock)
         lookupBlock(plan, r + at, g + at, b + at, std::min(kBlock, n - at));
 }
 

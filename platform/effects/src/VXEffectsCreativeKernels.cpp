@@ -129,6 +129,60 @@ void WriteRGB8Kernel(const float* r, const float* g, const float* b, size_t n, s
     writeRGB(r, g, b, n, planes, 255.0f, d);
 }
 
+// Tetrahedral lookups of whole vectors of colours in a grid of four floats
+// a point (the scalar lookup's arithmetic in its order); answers how many
+// colours it did (the rest, fewer than a vector, are the caller's).
+size_t LookupTableKernel(const float* points, int32_t size, const float* lo, const float* hi, float* r,
+                         float* g, float* b, size_t n) {
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const size_t lanes = hn::Lanes(df);
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), last = hn::Set(df, float(size - 1));
+    const auto maxIndex = hn::Set(di, size - 2);
+    const int32_t s1 = size * 4, s2 = size * size * 4;
+    const auto step0 = hn::Set(di, 4), step1 = hn::Set(di, s1), step2 = hn::Set(di, s2);
+    const auto farCorner = hn::Set(di, 4 + s1 + s2);
+    float* io[3] = {r, g, b};
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        hn::Vec<decltype(df)> d[3];
+        hn::Vec<decltype(di)> cell[3];
+        for (int32_t c = 0; c < 3; ++c) {
+            const auto u =
+                hn::Div(hn::Sub(hn::LoadU(df, io[c] + i), hn::Set(df, lo[c])), hn::Set(df, hi[c] - lo[c]));
+            const auto pos = hn::Mul(hn::IfThenElseZero(hn::Gt(u, zero), hn::Min(u, one)), last);
+            cell[c] = hn::Min(hn::ConvertTo(di, pos), maxIndex);
+            d[c] = hn::Sub(pos, hn::ConvertTo(df, cell[c]));
+        }
+        const auto dr = d[0], dg = d[1], db = d[2];
+        const auto top = hn::Max(hn::Max(dr, dg), db), bottom = hn::Min(hn::Min(dr, dg), db);
+        const auto mid = hn::Max(hn::Min(dr, dg), hn::Min(hn::Max(dr, dg), db));
+        const auto rg = hn::Ge(dr, dg);
+        const auto rMax = hn::And(rg, hn::Ge(dr, db)), gMax = hn::AndNot(rg, hn::Ge(dg, db));
+        const auto up = hn::IfThenElse(hn::RebindMask(di, rMax), step0,
+                                       hn::IfThenElse(hn::RebindMask(di, gMax), step1, step2));
+        const auto rl = hn::Le(dr, dg);
+        const auto rMin = hn::And(rl, hn::Le(dr, db)), gMin = hn::AndNot(rl, hn::Le(dg, db));
+        const auto down = hn::IfThenElse(hn::RebindMask(di, rMin), step0,
+                                         hn::IfThenElse(hn::RebindMask(di, gMin), step1, step2));
+        const auto base =
+            hn::Add(hn::Add(hn::Mul(cell[2], step2), hn::Mul(cell[1], step1)), hn::Mul(cell[0], step0));
+        const auto p1 = hn::Add(base, up);
+        const auto p2 = hn::Sub(hn::Add(base, farCorner), down);
+        const auto p3 = hn::Add(base, farCorner);
+        const auto w0 = hn::Sub(one, top), w1 = hn::Sub(top, mid), w2 = hn::Sub(mid, bottom), w3 = bottom;
+        for (int32_t c = 0; c < 3; ++c) {
+            const float* plane = points + c;
+            auto sum = hn::Mul(w0, hn::GatherIndex(df, plane, base));
+            sum = hn::Add(sum, hn::Mul(w1, hn::GatherIndex(df, plane, p1)));
+            sum = hn::Add(sum, hn::Mul(w2, hn::GatherIndex(df, plane, p2)));
+            sum = hn::Add(sum, hn::Mul(w3, hn::GatherIndex(df, plane, p3)));
+            hn::StoreU(sum, df, io[c] + i);
+        }
+    }
+    return i;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectscreative
 HWY_AFTER_NAMESPACE();
@@ -139,6 +193,7 @@ HWY_EXPORT(ReadRGB16Kernel);
 HWY_EXPORT(ReadRGB8Kernel);
 HWY_EXPORT(WriteRGB16Kernel);
 HWY_EXPORT(WriteRGB8Kernel);
+HWY_EXPORT(LookupTableKernel);
 } // namespace vxeffectscreative
 
 namespace vxeffects {
@@ -162,6 +217,12 @@ void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32
     const size_t p = planes == 4 ? 4 : 3;
     if (stng::simd::PortableForced()) return vxeffectscreative::writePortable(r, g, b, n, p, 255.0f, d);
     HWY_DYNAMIC_DISPATCH(vxeffectscreative::WriteRGB8Kernel)(r, g, b, n, p, d);
+}
+
+size_t lookupTableRows(const float* points, int32_t size, const float lo[3], const float hi[3], float* r,
+                       float* g, float* b, size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectscreative::LookupTableKernel)(points, size, lo, hi, r, g, b, n);
 }
 
 } // namespace vxeffects

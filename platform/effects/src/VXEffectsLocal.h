@@ -38,6 +38,13 @@ void readRGBRow(const uint8_t* s, size_t n, int32_t planes, float* r, float* g, 
 void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32_t planes, uint16_t* d);
 void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32_t planes, uint8_t* d);
 
+// Tetrahedral lookups in a 3D table of `size` points a side, four floats a
+// point (red fastest), over the input domain lo ... hi: the colours of whole
+// vectors, in place, with the portable lookup's floats; answers how many
+// (from the first; 0 when the portable loops are forced).
+size_t lookupTableRows(const float* points, int32_t size, const float lo[3], const float hi[3], float* r,
+                       float* g, float* b, size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);

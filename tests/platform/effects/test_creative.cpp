@@ -680,7 +680,8 @@ TEST(CreativeEffects, RowConversionsGiveThePortableBytesOnEveryPath) {
 
 // The render's batched table lookups give the single lookup's floats: a
 // table of scattered values over a shifted domain, colours inside, outside,
-// on the grid, with equal fractions (ties between tetrahedra) and NaN.
+// on the grid, with equal fractions (ties between tetrahedra) and NaN,
+// on every processor's build.
 TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
     VXEffectsColorTable table;
     table.size = 5;
@@ -700,15 +701,18 @@ TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
     g[17] = std::nanf("");
     const std::vector<float> r0 = r, g0 = g, b0 = b;
     const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
-    VXEffectsColorTableApply(plan, r.data(), g.data(), b.data(), r.size());
-    for (size_t i = 0; i < r.size(); ++i) {
-        const float in[3] = {r0[i], g0[i], b0[i]};
-        float out[3];
-        VXEffectsColorTableLookup(table, in, out);
-        ASSERT_EQ(r[i], out[0]) << i;
-        ASSERT_EQ(g[i], out[1]) << i;
-        ASSERT_EQ(b[i], out[2]) << i;
-    }
+    stng::testing::ForEachKernelPath([&](const char*) {
+        r = r0, g = g0, b = b0;
+        VXEffectsColorTableApply(plan, r.data(), g.data(), b.data(), r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            const float in[3] = {r0[i], g0[i], b0[i]};
+            float out[3];
+            VXEffectsColorTableLookup(table, in, out);
+            ASSERT_EQ(r[i], out[0]) << i;
+            ASSERT_EQ(g[i], out[1]) << i;
+            ASSERT_EQ(b[i], out[2]) << i;
+        }
+    });
 }
 
 // The swatches' colour model: hue, saturation and brightness to red, green
