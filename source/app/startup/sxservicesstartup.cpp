@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXQtThreads.h"
 #include "sxapplication.h"
 #include "SXBatchRenameDialog.h"
@@ -266,6 +267,8 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         if (!service) return kVXNoErr; // a test's stand-in services
         if (VXResult err = VXInstallShippedStyles(service, VXQtStringFromCF(kVXKMFPluginIDTovani)))
             VX_LOG_EVENT(err);
+        // The default each face starts in, as the store has it now.
+        if (VXResult err = VXCoreStackBundlePortrait::loadDefaultStyleMap()) VX_LOG_EVENT(err);
         return kVXNoErr;
     });
 }

@@ -1,6 +1,7 @@
 #include "vx/framework/VXCoreStackPortrait.h"
 
 #include <QByteArray>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/effects/VXEffectsFaces.h"
 
 namespace {
@@ -248,6 +250,42 @@ VXResult VXCoreStackBundlePortrait::renderStackItems(const VXCoreStackCreateImag
     if (VXResult err = filter.get()->outputImage(&next)) return err;
     VXCoreImageOwner rendered(next);
     return applyOpacity(input, rendered.get(), outImage);
+}
+
+namespace {
+// The style store's category type of the faces' styles.
+constexpr const char* kPortraitStyles = "portrait";
+
+QMap<QString, QString>& defaultStyles() {
+    static QMap<QString, QString> map; // plug-in: its default portrait style
+    return map;
+}
+} // namespace
+
+QString VXCoreStackBundlePortrait::defaultStyleName() {
+    return QStringLiteral("Natural");
+}
+
+QString VXCoreStackBundlePortrait::defaultStyleUUID(const QString& pluginID) {
+    const auto found = defaultStyles().constFind(pluginID);
+    if (found != defaultStyles().constEnd()) return *found;
+    return VXNDService::defaultStyleID(QString::fromLatin1(kPortraitStyles), pluginID, defaultStyleName());
+}
+
+VXResult VXCoreStackBundlePortrait::loadDefaultStyleMap() {
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXNDCategoryOwner> categories;
+    if (VXResult err = service->categoriesCopy(&categories)) return err;
+    QMap<QString, QString> map;
+    for (const VXNDCategoryOwner& category : categories) {
+        const VXNDPresetCategory* c = category.get();
+        if (!c || c->type() != QLatin1String(kPortraitStyles) || c->defaultPreset().isEmpty()) continue;
+        for (const QString& plugin : c->pluginIDs())
+            map.insert(plugin, c->defaultPreset());
+    }
+    defaultStyles() = map;
+    return kVXNoErr;
 }
 
 bool VXCoreStackBundlePortrait::setShowSkin(bool on) {

@@ -122,9 +122,7 @@ VXResult PCPortraitSubView::findFaces() {
         for (int32_t i = 0; i < group->bundleCount(); ++i)
             if (VXCoreStackBundle* face = group->bundleAtIndex(i);
                 face && face->classID() == QLatin1String(PCModel::kBundleFaceRetouch))
-                face->setPresetStyleID(
-                    VXNDService::defaultStyleID(QString::fromLatin1(kVXStyleCategoryPortrait), mPersonaId,
-                                                VXCoreStackPanePortrait::defaultStyleName()));
+                face->setPresetStyleID(VXCoreStackBundlePortrait::defaultStyleUUID(mPersonaId));
     QUndoCommand* cmd = PCUndoCmdStackGroups::replace(
         stack, from, {QString::fromLatin1(PCModel::kGroupPortrait)}, subViewTr("Find Faces"));
     if (cmd) {

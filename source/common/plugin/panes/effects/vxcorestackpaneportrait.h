@@ -14,6 +14,7 @@
 // session, in which the eyes or the mouth corners are clicked on the photo;
 // switching the eyes or the mouth on before they are placed starts it.
 
+#include "vx/framework/VXCoreStackPortrait.h"
 #include "vxcorestackpane.h"
 #include "vxeffectspaneedit.h"
 
@@ -103,7 +104,7 @@ public:
     void onStyleUpdateButtonTextIfModified(VXCoreStackPaneItemDesc* desc = nullptr) override;
     void onResetClicked() override;
     // The style the face starts in, and its identifier once the menu knew it.
-    static QString defaultStyleName() { return QStringLiteral("Natural"); }
+    static QString defaultStyleName() { return VXCoreStackBundlePortrait::defaultStyleName(); }
     const QString& defaultStyleID() const { return mDefaultStyleID; }
     // The face in its default style, unchanged since.
     bool isAutoDefault() const;

@@ -18,6 +18,7 @@
 // Threads: as the stack (GUI thread for edits; findFaces searches on the
 // calling thread).
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -74,6 +75,18 @@ public:
     // when the view changed.
     bool setShowSkin(bool on);
     bool showSkin() const { return mShowSkin; }
+
+    // The faces' default style: its name (the shipped "Natural", shown as
+    // "Default"), and its identifier among a plug-in's portrait styles: the
+    // default of that plug-in's portrait category in the shared style store
+    // as loadDefaultStyleMap last read it, else the identifier the shipped
+    // default has. loadDefaultStyleMap reads the store's portrait categories
+    // (at start-up, once the shipped styles are in); 1026 without a store,
+    // the store's code when it cannot be read (the map stays as it was).
+    // GUI thread.
+    static QString defaultStyleName();
+    static QString defaultStyleUUID(const QString& pluginID);
+    static VXResult loadDefaultStyleMap();
 
     // The face's picture (cut from the photo as shown), or null.
     VXImageRef thumbImage() const { return mThumb.get(); }

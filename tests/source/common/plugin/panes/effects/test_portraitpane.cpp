@@ -615,3 +615,40 @@ TEST(PortraitPane, TheFocusedRangeFieldShowsTheSkinWithoutAnEntry) {
     EXPECT_FALSE(face->showSkin());
     EXPECT_EQ(entries, stack.undo.count());
 }
+
+// The faces' default style follows the style store: a plug-in's portrait
+// category's default once the store is read, the shipped default's
+// identifier before it and for plug-ins without such a category; without a
+// store nothing is read and the map stays as it was.
+TEST(PortraitStyles, TheDefaultStyleMapFollowsTheStore) {
+    StyleStore store;
+    const QString plugin = QStringLiteral("com.test.portrait-map"), other = QStringLiteral("com.test.other");
+    auto shipped = [](const QString& p) {
+        return VXNDService::defaultStyleID(QStringLiteral("portrait"), p, QStringLiteral("Natural"));
+    };
+    ASSERT_EQ(0, VXCoreStackBundlePortrait::loadDefaultStyleMap());
+    EXPECT_EQ(shipped(plugin), VXCoreStackBundlePortrait::defaultStyleUUID(plugin));
+
+    VXNDCategoryOwner category(new VXNDPresetCategory());
+    category.get()->setUsage(kVXNDUsageStyle);
+    category.get()->setType(QStringLiteral("portrait"));
+    category.get()->setName(QStringLiteral("Portrait"));
+    category.get()->setPluginIDs({plugin});
+    category.get()->setDefaultPreset(QStringLiteral("the-users-default"));
+    ASSERT_EQ(0, store.service->saveCategory(category.get(), QStringLiteral("test")));
+    ASSERT_EQ(0, VXCoreStackBundlePortrait::loadDefaultStyleMap());
+    EXPECT_EQ(QStringLiteral("the-users-default"), VXCoreStackBundlePortrait::defaultStyleUUID(plugin));
+    EXPECT_EQ(shipped(other), VXCoreStackBundlePortrait::defaultStyleUUID(other));
+
+    VXNDService::setSharedInstance(nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(kVXErrNullObject, VXCoreStackBundlePortrait::loadDefaultStyleMap());
+    }
+    EXPECT_EQ(QStringLiteral("the-users-default"), VXCoreStackBundlePortrait::defaultStyleUUID(plugin));
+    VXNDService::setSharedInstance(store.service);
+    // Later tests start from the store's own defaults.
+    ASSERT_EQ(0, store.service->deleteCategory(category.get(), QStringLiteral("test")));
+    ASSERT_EQ(0, VXCoreStackBundlePortrait::loadDefaultStyleMap());
+    EXPECT_EQ(shipped(plugin), VXCoreStackBundlePortrait::defaultStyleUUID(plugin));
+}
