@@ -3848,6 +3848,147 @@ TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
     quit(app);
 }
 
+// The mixing and tinting panes' gestures as a new user makes them: choosing
+// what a pane shows records nothing, each finished gesture is one step; a
+// toning list closed unchosen, a cancelled colour dialog and a centre drag
+// ended by Escape leave nothing; the target-brightness drag with the magic
+// dropper is one step.
+TEST(EditModule, TheMixingAndTintingPanesGesturesAreOneStepEach) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-mix-gestures");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+
+    auto add = [](const char* filter, const char* classID) {
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(filter)), "true");
+        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(classID), "true"))
+            << AppHost::logText().toStdString();
+    };
+    auto steps = [] { return ask("PCPlugin.undoCount()").toInt(); };
+    auto lastStep = [] { return ask("PCPanes.undoTexts().slice(-1)[0]"); };
+    auto values = [](const char* bundle, const char* key) {
+        QList<double> out;
+        for (const QString& v : ask(QString("PCPanes.bundleValues('%1', '%2').join(',')").arg(bundle, key))
+                                    .split(',', Qt::SkipEmptyParts))
+            out << v.toDouble();
+        return out;
+    };
+    auto value = [](const char* bundle, const char* key) {
+        return ask(QString("PCPanes.bundleValue('%1', '%2')").arg(bundle, key)).toDouble();
+    };
+
+    // Channel Mixer: the output channel records nothing; a drag is one step.
+    ASSERT_NO_FATAL_FAILURE(add("Channel Mixer", "PCBundleChannelMixer"));
+    int n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneChannelMixer', 'blueChannelButton')"), "true");
+    EXPECT_EQ(steps(), n);
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneChannelMixer', 'redSlider', [20, 60])"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    QList<double> matrix = values("PCBundleChannelMixer", "ChannelMixerMatrix");
+    ASSERT_EQ(matrix.size(), 12);
+    EXPECT_NEAR(matrix[8], 0.6, 1e-4); // the blue row's red source
+    EXPECT_NEAR(matrix[0], 1.0, 1e-4);
+
+    // Color Balance: the range shows, Amount's label resets it as one step.
+    ASSERT_NO_FATAL_FAILURE(add("Color Balance", "PCBundleColorBalance"));
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneColorBalance', 'midtonesButton')"), "true");
+    EXPECT_EQ(steps(), n);
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneColorBalance', 'amountSlider', [30, 70])"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_NEAR(values("PCBundleColorBalance", "ColorBalanceSettings").value(4), 0.7, 1e-4);
+    ASSERT_EQ(ask("PCPanes.doubleClickLabel('VXCoreStackPaneColorBalance', 'amountSlider')"), "true");
+    EXPECT_EQ(steps(), n + 2);
+    EXPECT_NEAR(values("PCBundleColorBalance", "ColorBalanceSettings").value(4), 0.0, 1e-4);
+
+    // Antique: hovering then closing the list leaves the toning; a choice
+    // is one step.
+    ASSERT_NO_FATAL_FAILURE(add("Antique", "PCBundleAntique"));
+    n = steps();
+    const QList<double> toning = values("PCBundleAntique", "AntiqueHiliteColor");
+    const QStringList tones =
+        ask("PCPanes.comboItems('VXCoreStackPaneAntique', 'colorComboBox').join('|')").split('|');
+    const int paris = int(tones.indexOf("Paris")), kiev = int(tones.indexOf("Kiev"));
+    ASSERT_GE(paris, 0);
+    ASSERT_GE(kiev, 0);
+    ASSERT_EQ(
+        ask(QString("PCPanes.comboHighlight('VXCoreStackPaneAntique', 'colorComboBox', [%1, %2], false)")
+                .arg(paris)
+                .arg(kiev)),
+        "true");
+    EXPECT_EQ(steps(), n);
+    EXPECT_EQ(values("PCBundleAntique", "AntiqueHiliteColor"), toning);
+    ASSERT_EQ(ask(QString("PCPanes.comboHighlight('VXCoreStackPaneAntique', 'colorComboBox', [%1, %2], true)")
+                      .arg(paris)
+                      .arg(kiev)),
+              "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Color Kiev");
+    EXPECT_NEAR(value("PCBundleAntique", "AntiqueBalance"), 0.8, 1e-4);
+
+    // Bleach Bypass: the tint from the colour dialog is one step; a
+    // cancelled dialog leaves the tint.
+    ASSERT_NO_FATAL_FAILURE(add("Bleach Bypass", "PCBundleBleachBypass"));
+    n = steps();
+    ASSERT_EQ(
+        ask("PCPanes.pickerColors('VXCoreStackPaneBleachBypass', 'tintColorButton', ['#ff0000', '#3060c0'], "
+            "true)"),
+        "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Tint Color");
+    const QList<double> tint = values("PCBundleBleachBypass", "BleachBypassTintColor");
+    ASSERT_EQ(tint.size(), 3);
+    EXPECT_GT(tint[2], tint[0]);
+    ASSERT_EQ(
+        ask("PCPanes.pickerColors('VXCoreStackPaneBleachBypass', 'tintColorButton', ['#ffff00'], false)"),
+        "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(values("PCBundleBleachBypass", "BleachBypassTintColor"), tint);
+
+    // Blur: the radial type is one step named by the type; a centre drag is
+    // one more; one ended by Escape leaves the centre.
+    ASSERT_NO_FATAL_FAILURE(add("Blur", "PCBundleBlur"));
+    n = steps();
+    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneBlur', 'typeComboBox', [2], true)"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_EQ(lastStep(), "Type Radial");
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneBlur', 'rbCenterButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.5, 0.5, 0.4, 0.35, 0.3, 0.25], true)"), "true");
+    EXPECT_EQ(steps(), n + 2);
+    EXPECT_EQ(lastStep(), "Center Changed");
+    const QList<double> centre = values("PCBundleBlur", "RadialBlurCenter");
+    ASSERT_EQ(centre.size(), 2);
+    EXPECT_NEAR(centre[0], 0.3, 1e-3);
+    EXPECT_NEAR(centre[1], 0.25, 1e-3);
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneBlur', 'rbCenterButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.pickPoints([0.8, 0.8, 0.85, 0.9], false)"), "true");
+    ASSERT_EQ(ask("PCPanes.endToolSession()"), "true");
+    EXPECT_EQ(values("PCBundleBlur", "RadialBlurCenter"), centre);
+    EXPECT_EQ(steps(), n + 2);
+
+    // Black & White: a target-brightness drag on a green is one step that
+    // raises the green response; a press on a grey changes nothing.
+    ASSERT_NO_FATAL_FAILURE(add("Black & White", "PCBundleEffectsBlackAndWhite"));
+    n = steps();
+    const double green = value("PCBundleEffectsBlackAndWhite", "BlackAndWhiteColorResponseGreen");
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneEffectsBlackAndWhite', 'dropButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.dragMagicDropper(2, [100, 140, 180], true)"), "true");
+    EXPECT_EQ(steps(), n + 1);
+    EXPECT_GT(value("PCBundleEffectsBlackAndWhite", "BlackAndWhiteColorResponseGreen"), green);
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneEffectsBlackAndWhite', 'dropButton')"), "true");
+    ASSERT_EQ(ask("PCPanes.dragMagicDropper(-1, [], true)"), "true");
+    EXPECT_EQ(steps(), n + 1);
+
+    EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().slice(1).join('|')"),
+              ask("PCPanes.undoTexts().join('|')"));
+    quit(app);
+}
+
 // The finishing looks' own gestures as a new user makes them, each one
 // undo step in the Edit menu and the History panel: the vignette's centre
 // dragged on the photo (a drag ended by Escape puts the centre back), the

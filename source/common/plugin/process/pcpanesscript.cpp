@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "PCMagicDropperToolCtrlr.h"
 #include "pccontroller.h"
 #include "pcemitter.h"
 #include "pcplugin.h"
@@ -196,6 +197,22 @@ bool PCPanesScript::endToolSession() {
     if (!emitter) return false;
     if (IVXModuleToolCtrlr* tools = mPlugin->controller()->toolController()) tools->endOneShotTool();
     emit emitter->clearOneShotToolSession();
+    return true;
+}
+
+bool PCPanesScript::dragMagicDropper(int range, const QVariantList& xs, bool release) {
+    IVXModuleToolCtrlr* tools =
+        mPlugin && mPlugin->controller() ? mPlugin->controller()->toolController() : nullptr;
+    auto* dropper = tools ? qobject_cast<PCMagicDropperToolCtrlr*>(tools->magicDropperTool()) : nullptr;
+    if (!dropper || (range >= 0 && xs.isEmpty())) return false;
+    if (range < 0) {
+        emit dropper->dropperOutOfRangeSignal();
+    } else {
+        const QPointF anchor(xs.first().toDouble(), 0);
+        for (const QVariant& x : xs)
+            emit dropper->colorResponseChangingSignal(QPointF(x.toDouble(), 0), range, anchor);
+    }
+    if (release) emit dropper->colorResponseChangedSignal(range);
     return true;
 }
 

@@ -52,6 +52,12 @@ public:
     // A dropper session: colours under the pointer ("#rrggbb") as moves,
     // then the pick at the last one unless `release` is false.
     Q_INVOKABLE bool pickColors(const QStringList& colors, bool release);
+    // A drag with the magic dropper (a pane's target-brightness session):
+    // the press found the colour range `range` (-1: a colour too grey to
+    // classify, refused), then the pointer's x positions in image pixels at
+    // 100 % as moves, the anchor at the first, then the release unless
+    // `release` is false.
+    Q_INVOKABLE bool dragMagicDropper(int range, const QVariantList& xs, bool release);
     // The colour dialog of a pane's swatch: its colour moved through the
     // colours ("#rrggbb"), then accepted at the last one or cancelled (the
     // swatch's colour from before comes back first, as the dialog does).
