@@ -4,8 +4,10 @@
 // asset quietly or take the first one as one entry, and Import unchecks when
 // the extras manager closes.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpaneborders.h"
 #include "vxcorestackpanecolortable.h"
 #include "vxpanecf.h"
@@ -288,4 +292,64 @@ TEST(AssetPanes, TheBordersDropperPicksTheColorizeColourAsOneEntry) {
     const std::vector<float> kept = b.item->paramFloats("BordersColorizeColor");
     ASSERT_EQ(3u, kept.size());
     EXPECT_NEAR(0.5, kept[0], 1e-3);
+}
+
+// Borders: four quarter turns bring the border back, one entry each; a grey
+// colorize colour stays grey under the hue slider; a picker cancelled after
+// moving gives back the colour from before, with no entry.
+TEST(AssetPanes, BordersTurnsComeBackAndTheColorizeColourRowKeepsGreysAndCancels) {
+    BoundAssetPane b(kAssetKinds[0]);
+    auto* borders = static_cast<VXCoreStackPaneBorders*>(b.pane.get());
+    const auto& f = borders->form();
+    auto& undo = b.stack.undo;
+    for (int turn = 1; turn <= 4; ++turn) {
+        f.rotateButton->click();
+        EXPECT_EQ(turn % 4, b.item->paramInt("BordersRotation")) << turn;
+    }
+    EXPECT_EQ(4, undo.count());
+    undo.undo();
+    EXPECT_EQ(3, b.item->paramInt("BordersRotation"));
+    undo.redo();
+
+    auto colour = [&] {
+        const std::vector<float> c = b.item->paramFloats("BordersColorizeColor");
+        return c.size() == 3 ? QColor::fromRgbF(c[0], c[1], c[2]) : QColor();
+    };
+    if (!f.cbColorize->isChecked()) f.cbColorize->click();
+    const int entries = undo.count();
+    emit f.colorButton->colorChanged(QColor(128, 128, 128));
+    ASSERT_EQ(entries + 1, undo.count());
+    f.hueColorSlider->setValueAndBlockSignals(200);
+    emit f.hueColorSlider->valueChanging(200);
+    emit f.hueColorSlider->valueChanged(200);
+    EXPECT_EQ(QColor(128, 128, 128), colour()) << "a grey has no hue to turn";
+
+    emit f.colorButton->colorChanged(QColor(200, 60, 30));
+    const int before = undo.count();
+    emit f.colorButton->colorChanging(QColor(10, 200, 240));
+    EXPECT_EQ(QColor(10, 200, 240), colour()) << "the picker previews";
+    emit f.colorButton->colorPickerCanceled();
+    EXPECT_EQ(QColor(200, 60, 30), colour());
+    EXPECT_EQ(before, undo.count());
+}
+
+// Fit to Canvas follows the bundle after a refresh: at once, and also
+// while the bundle fits itself (whose fitting shows a moment later).
+TEST(AssetPanes, BordersShowFitToCanvasAsTheBundleHoldsIt) {
+    BoundAssetPane b(kAssetKinds[0]);
+    auto* borders = static_cast<VXCoreStackPaneBorders*>(b.pane.get());
+    auto* fitting = dynamic_cast<VXCoreStackBundleBorders*>(b.bundle);
+    ASSERT_NE(nullptr, fitting);
+    TessolCheckBox* box = borders->form().cbFitToCanvas;
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        fitting->setAutoFitToCanvas(automatic);
+        const bool shown = box->isChecked();
+        b.item->setParamBool("BordersFitToCanvas", !shown);
+        ASSERT_EQ(0, borders->updateFromBundle());
+        QApplication::processEvents();
+        for (int i = 0; automatic && i < 400 && box->isChecked() == shown; ++i)
+            QTest::qWait(25); // the fitting shows once its timer ran
+        EXPECT_EQ(!shown, box->isChecked());
+    }
 }

@@ -321,3 +321,60 @@ TEST(BlackAndWhiteBundle, OldSettingsWithOneAutomaticSwitchTurnBothOnAndNewOnesK
     bw->colorResponseStackItem()->setParamFloat("BlackAndWhiteColorResponseRed", 0.9f);
     EXPECT_FALSE(bw->colorResponseStackItem()->compareInfo(bw->autoColorResponseSnapshot()));
 }
+
+// Each toner colour row: the hue slider turns only the hue as one entry, a
+// grey stays grey, a picker cancelled after moving gives the colour back
+// with no entry, and the hue label resets (held: shown only; double-click:
+// one entry).
+TEST_F(BlackAndWhitePane, EachTonerColourRowTurnsHuesKeepsGreysAndCancels) {
+    struct Row {
+        TessolColorPickerButton* button;
+        TessolGradientHSliderEditWidget* hue;
+        const char* key;
+    };
+    const Row rows[] = {{form().hiliteColorButton, form().hiliteHueSlider, "BlackAndWhiteHiliteColor"},
+                        {form().shadowColorButton, form().shadowHueSlider, "BlackAndWhiteShadowColor"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        auto colour = [&] {
+            const std::vector<float> c = bundle->blackAndWhiteStackItem()->paramFloats(row.key);
+            return c.size() == 3 ? QColor::fromRgbF(c[0], c[1], c[2]) : QColor();
+        };
+        const int entries = undo.count();
+        emit row.button->colorChanged(QColor::fromHsv(30, 120, 200));
+        ASSERT_EQ(entries + 1, undo.count());
+        row.hue->setValueAndBlockSignals(100);
+        emit row.hue->valueChanging(100);
+        row.hue->setValueAndBlockSignals(200);
+        emit row.hue->valueChanging(200);
+        emit row.hue->valueChanged(200);
+        EXPECT_EQ(entries + 2, undo.count());
+        const QColor turned = colour().toHsv();
+        EXPECT_NEAR(200, turned.hsvHue(), 1);
+        EXPECT_NEAR(120, turned.hsvSaturation(), 1);
+        EXPECT_NEAR(200, turned.value(), 1);
+
+        emit row.button->colorChanged(QColor(128, 128, 128));
+        row.hue->setValueAndBlockSignals(300);
+        emit row.hue->valueChanging(300);
+        emit row.hue->valueChanged(300);
+        EXPECT_EQ(QColor(128, 128, 128), colour());
+
+        emit row.button->colorChanged(QColor(200, 60, 30));
+        const int before = undo.count();
+        emit row.button->colorChanging(QColor(10, 200, 240));
+        EXPECT_EQ(QColor(10, 200, 240), colour());
+        emit row.button->colorPickerCanceled();
+        EXPECT_EQ(QColor(200, 60, 30), colour());
+        EXPECT_EQ(before, undo.count());
+
+        emit row.hue->label()->holdLabelPressed();
+        EXPECT_NE(QColor(200, 60, 30), colour()) << "the default shows while held";
+        emit row.hue->label()->holdLabelReleased();
+        EXPECT_EQ(QColor(200, 60, 30), colour());
+        EXPECT_EQ(before, undo.count());
+        emit row.hue->label()->doubleClicked();
+        EXPECT_EQ(before + 1, undo.count());
+        EXPECT_NE(QColor(200, 60, 30), colour());
+    }
+}

@@ -20,6 +20,7 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCurvesWidget.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
@@ -572,4 +573,48 @@ TEST(VintagePane, AShippedStyleBringsItsLook) {
     v.pane->updateFromBundle();
     EXPECT_EQ(QStringLiteral("Warm"), form.colorComboBox->currentText());
     EXPECT_GT(v.bundle->vintageStackItem()->paramFloat("VintageGrainAmount"), 0.0f);
+}
+
+// A user style saved from a raised curve, then deleted from the menu while
+// it is the checked one: the curves go back to the defaults and the menu
+// button reads "Default"; deleting another style keeps the curves.
+TEST(CurvesPane, DeletingTheCheckedStyleResetsAndShowsDefault) {
+    StyleStore store;
+    EditStack stack;
+    auto* bundle = dynamic_cast<VXCoreStackBundleToneEnhancer*>(stack.add(PCModel::kBundleCurves));
+    PaneRef pane{new VXCoreStackPaneCurves()};
+    ASSERT_EQ(0, pane->setup(stack.bind(bundle, PCModel::kBundleCurves)));
+    auto* curves = static_cast<VXCoreStackPaneCurves*>(pane.get());
+    VXBezierCurve* raised = curves->form().curvesWidget->curve(kVXBezierCurveComposite);
+    auto command = [&](const char* data, const QString& answer) {
+        TessolDialogSeam::setValueResponder([answer](const TessolValueDialogRequest& r, QVariant* v) {
+            if (r.attempt > 0) return false;
+            *v = r.kind == QLatin1String("style-delete")
+                     ? QVariant(r.choices.value(r.choiceTexts.indexOf(answer)))
+                     : QVariant(answer);
+            return true;
+        });
+        curves->onAboutToShowStylesMenu();
+        QAction action;
+        action.setData(QString::fromLatin1(data));
+        curves->onTriggeredStylesMenu(&action);
+        TessolDialogSeam::setValueResponder({});
+    };
+    raised->setControlPoints({{0, 209}, {100, 60}, {209, 0}});
+    emit curves->form().curvesWidget->curveChanged(kVXBezierCurveComposite, raised);
+    command(kVXStyleMenuSaveCommand, QStringLiteral("Other"));
+    command(kVXStyleMenuSaveCommand, QStringLiteral("Lifted"));
+    ASSERT_EQ(QStringLiteral("Lifted"), curves->form().styleMenuPopup->text());
+    ASSERT_FALSE(bundle->curve(0)->isIdentity());
+
+    command(kVXStyleMenuDeleteCommand, QStringLiteral("Other"));
+    EXPECT_FALSE(bundle->curve(0)->isIdentity()) << "another style went";
+    EXPECT_EQ(QStringLiteral("Lifted"), curves->form().styleMenuPopup->text());
+
+    command(kVXStyleMenuDeleteCommand, QStringLiteral("Lifted"));
+    EXPECT_TRUE(bundle->curve(0)->isIdentity());
+    EXPECT_EQ(QStringLiteral("Default"), curves->form().styleMenuPopup->text());
+    QMap<QString, QString> user, factory;
+    curves->collectStyleNames(user, factory);
+    EXPECT_TRUE(user.isEmpty());
 }
