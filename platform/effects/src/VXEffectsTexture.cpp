@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vx/effects/VXEffectsMask.h"
 
@@ -58,51 +59,89 @@ constexpr int32_t kModeCodes[6] = {3, 9, 2, 1, 0, 2}; // overlay, soft light, sc
 
 } // namespace
 
+namespace {
+
+// The placement of one picture over the frame, worked out once: which of
+// the stored picture's pixels lies under a render pixel, column and row
+// apart (what VXEffectsTextureSample answers pixel by pixel).
+class Placer {
+public:
+    Placer(const VXEffectsBorderImage& picture, const VXEffectsTexturePlacement& p) : mPicture(picture) {
+        mEmpty = picture.width < 1 || picture.height < 1;
+        if (mEmpty) return;
+        mTurns = ((p.rotation % 4) + 4) % 4;
+        // The turned picture's size.
+        mTw = mTurns % 2 ? picture.height : picture.width;
+        mTh = mTurns % 2 ? picture.width : picture.height;
+        const double fw = std::max(1, p.frame.width), fh = std::max(1, p.frame.height);
+        const double zoom = std::exp2(double(finite(p.scale, -1, 1)));
+        if (p.centered) {
+            mK = std::min(fw, fh) * zoom / mTh;
+            mOx = p.frame.x + finite(p.centerX, -10, 10, 0.5f) * fw - 0.5 * mTw * mK;
+            mOy = p.frame.y + finite(p.centerY, -10, 10, 0.5f) * fh - 0.5 * mTh * mK;
+        } else {
+            mK = std::max(fw / mTw, fh / mTh) * zoom;
+            mOx = p.frame.x + 0.5 * (fw - mTw * mK);
+            mOy = p.frame.y + 0.5 * (fh - mTh * mK);
+        }
+        mCentered = p.centered;
+        mFlipH = p.flipHorizontal;
+        mFlipV = p.flipVertical;
+    }
+    // The turned picture's column under render column x (-1: none).
+    int32_t column(int32_t x) const {
+        if (mEmpty) return -1;
+        const int64_t u = int64_t(std::floor((x + 0.5 - mOx) / mK));
+        if (mCentered && (u < 0 || u >= mTw)) return -1;
+        const int32_t tu = mirror(u, mTw);
+        return mFlipH ? mTw - 1 - tu : tu;
+    }
+    int32_t row(int32_t y) const {
+        if (mEmpty) return -1;
+        const int64_t v = int64_t(std::floor((y + 0.5 - mOy) / mK));
+        if (mCentered && (v < 0 || v >= mTh)) return -1;
+        const int32_t tv = mirror(v, mTh);
+        return mFlipV ? mTh - 1 - tv : tv;
+    }
+    // The stored picture's RGBA at a turned column and row (both >= 0).
+    const float* at(int32_t tu, int32_t tv) const {
+        // Back to the stored picture: undo the counter-clockwise quarter turns.
+        int32_t sx = tu, sy = tv;
+        switch (mTurns) {
+        case 1:
+            sx = mPicture.width - 1 - tv;
+            sy = tu;
+            break;
+        case 2:
+            sx = mPicture.width - 1 - tu;
+            sy = mPicture.height - 1 - tv;
+            break;
+        case 3:
+            sx = tv;
+            sy = mPicture.height - 1 - tu;
+            break;
+        default:
+            break;
+        }
+        return mPicture.rgba.data() + (size_t(sy) * size_t(mPicture.width) + size_t(sx)) * 4;
+    }
+
+private:
+    const VXEffectsBorderImage& mPicture;
+    bool mEmpty = true, mCentered = false, mFlipH = false, mFlipV = false;
+    int32_t mTurns = 0, mTw = 0, mTh = 0;
+    double mK = 1, mOx = 0, mOy = 0;
+};
+
+} // namespace
+
 void VXEffectsTextureSample(const VXEffectsBorderImage& picture, const VXEffectsTexturePlacement& p,
                             int32_t x, int32_t y, float rgba[4]) {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
-    if (picture.width < 1 || picture.height < 1) return;
-    const int32_t turns = ((p.rotation % 4) + 4) % 4;
-    // The turned picture's size.
-    const int32_t tw = turns % 2 ? picture.height : picture.width;
-    const int32_t th = turns % 2 ? picture.width : picture.height;
-    const double fw = std::max(1, p.frame.width), fh = std::max(1, p.frame.height);
-    const double zoom = std::exp2(double(finite(p.scale, -1, 1)));
-    double k, ox, oy;
-    if (p.centered) {
-        k = std::min(fw, fh) * zoom / th;
-        ox = p.frame.x + finite(p.centerX, -10, 10, 0.5f) * fw - 0.5 * tw * k;
-        oy = p.frame.y + finite(p.centerY, -10, 10, 0.5f) * fh - 0.5 * th * k;
-    } else {
-        k = std::max(fw / tw, fh / th) * zoom;
-        ox = p.frame.x + 0.5 * (fw - tw * k);
-        oy = p.frame.y + 0.5 * (fh - th * k);
-    }
-    // The turned picture's pixel under the render pixel's centre.
-    const int64_t u = int64_t(std::floor((x + 0.5 - ox) / k)), v = int64_t(std::floor((y + 0.5 - oy) / k));
-    if (p.centered && (u < 0 || v < 0 || u >= tw || v >= th)) return;
-    int32_t tu = mirror(u, tw), tv = mirror(v, th);
-    if (p.flipHorizontal) tu = tw - 1 - tu;
-    if (p.flipVertical) tv = th - 1 - tv;
-    // Back to the stored picture: undo the counter-clockwise quarter turns.
-    int32_t sx = tu, sy = tv;
-    switch (turns) {
-    case 1:
-        sx = picture.width - 1 - tv;
-        sy = tu;
-        break;
-    case 2:
-        sx = picture.width - 1 - tu;
-        sy = picture.height - 1 - tv;
-        break;
-    case 3:
-        sx = tv;
-        sy = picture.height - 1 - tu;
-        break;
-    default:
-        break;
-    }
-    const float* src = picture.rgba.data() + (size_t(sy) * size_t(picture.width) + size_t(sx)) * 4;
+    const Placer placer(picture, p);
+    const int32_t tu = placer.column(x), tv = placer.row(y);
+    if (tu < 0 || tv < 0) return;
+    const float* src = placer.at(tu, tv);
     for (int32_t c = 0; c < 4; ++c)
         rgba[c] = src[c];
 }
@@ -124,12 +163,20 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
         c = finite(c, 0, 1, 1);
     s.fogAmount = finite(s.fogAmount, 0, 1);
     static constexpr float kHaze[3] = {0.86f, 0.88f, 0.9f};
+    const Placer placer(picture, s.placement);
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
-            for (int32_t y = 0; y < t->rect.height; ++y)
+            // The picture's columns under the tile's, worked out once.
+            std::vector<int32_t> columns(size_t(t->rect.width), -1);
+            if (s.opacity > 0)
+                for (int32_t x = 0; x < t->rect.width; ++x)
+                    columns[size_t(x)] = placer.column(t->rect.x + x);
+            for (int32_t y = 0; y < t->rect.height; ++y) {
+                const int32_t py = t->rect.y + y;
+                const int32_t tv = s.opacity > 0 ? placer.row(py) : -1;
                 for (int32_t x = 0; x < t->rect.width; ++x) {
                     const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
-                    const int32_t px = t->rect.x + x, py = t->rect.y + y;
+                    const int32_t px = t->rect.x + x;
                     double base[3];
                     for (int32_t c = 0; c < 3; ++c)
                         base[c] = clamp01(t->plane(c)[i]);
@@ -139,8 +186,13 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
                         for (int32_t c = 0; c < 3; ++c)
                             base[c] += f * (kHaze[c] - base[c]) * 0.8;
                     }
-                    float rgba[4];
-                    if (s.opacity > 0) VXEffectsTextureSample(picture, s.placement, px, py, rgba);
+                    float rgba[4] = {0, 0, 0, 0};
+                    const int32_t tu = columns[size_t(x)];
+                    if (tu >= 0 && tv >= 0) {
+                        const float* src = placer.at(tu, tv);
+                        for (int32_t c = 0; c < 4; ++c)
+                            rgba[c] = src[c];
+                    }
                     const float w = s.opacity > 0 ? s.opacity * rgba[3] : 0.0f;
                     if (w > 0) {
                         tone(s, rgba);
@@ -152,6 +204,7 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
                     for (int32_t c = 0; c < 3; ++c)
                         t->plane(c)[i] = float(base[c]);
                 }
+            }
             return kVXNoErr;
         });
 }
