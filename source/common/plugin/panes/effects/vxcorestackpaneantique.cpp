@@ -98,6 +98,8 @@ void VXCoreStackPaneAntique::Form::retranslateUi(VXCoreStackPane* pane) {
     colorLabel->setText(tr("Color"));
     colorLabel->setToolTip(tr("Select the color"));
     colorComboBox->setToolTip(tr("Select the color"));
+    // A toning of no stock entry (a new filter, a style, a converted preset).
+    colorComboBox->setPlaceholderText(tr("Custom"));
     label(brightnessSlider, tr("Brightness"), "brightnessLabel", tr("Adjust the overall brightness"));
     label(fadeSlider, tr("Fade"), "fadeLabel", tr("Adds fade to the image"));
     label(saturationSlider, tr("Saturation"), "saturationLabel", tr("Adjusts the underlying saturation"));
