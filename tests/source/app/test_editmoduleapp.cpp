@@ -1020,6 +1020,19 @@ TEST(EditModule, CreativeEffectsRenderInThePreviewAndTheSavedPhoto) {
     quit(app);
 }
 
+namespace {
+
+// Add Filter, then the filter's button in the picker, until its pane shows.
+void addEffectFilter(const char* name, const char* bundleClass) {
+    ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+    ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(name)), "true");
+    ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(bundleClass), "true"))
+        << AppHost::logText().toStdString();
+}
+
+} // namespace
+
 // Lens Blur's "Tilt Shift" from its style button: the saved photo is blurred
 // above and below and keeps a level band across the middle sharp. The lens
 // flare's tint colour chosen from its list is one entry named for it.
@@ -1036,13 +1049,7 @@ TEST(EditModule, TiltShiftKeepsAMiddleBandSharpAndTheFlareTintIsChosenFromItsLis
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
-    auto add = [](const char* name, const char* bundleClass) {
-        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
-        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
-        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(name)), "true");
-        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(bundleClass), "true"))
-            << AppHost::logText().toStdString();
-    };
+    const auto add = addEffectFilter;
     ASSERT_NO_FATAL_FAILURE(add("Lens Blur", "PCBundleLensBlur"));
     ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneLensBlur', 'tiltShiftButton')"), "true");
     EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Style Tilt Shift");
@@ -1103,13 +1110,7 @@ TEST(EditModule, NewBordersListBordersAtOnceAndFoliageDeepensGreens) {
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
-    auto add = [](const char* name, const char* bundleClass) {
-        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
-        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
-        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(name)), "true");
-        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(bundleClass), "true"))
-            << AppHost::logText().toStdString();
-    };
+    const auto add = addEffectFilter;
     const QString dir = folderUnderTmp("edit-borders-foliage-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
     ASSERT_NO_FATAL_FAILURE(add("Borders", "PCBundleBorders"));
@@ -4222,5 +4223,52 @@ TEST(EditModule, TheFinishingLooksGesturesAreOneStepEach) {
     EXPECT_EQ(ask("SXMainWindow.navigatorHistoryRows().slice(1).join('|')"),
               ask("PCPanes.undoTexts().join('|')"));
     shot("edit-module-finishing-gestures");
+    quit(app);
+}
+
+// The styles menus as the user opens them: Glow's "More" menu and the
+// Curves pane's pop-up menu. Styles hovered preview in the view and leave
+// no entry when the menu closes unchosen; a style taken is one entry.
+TEST(EditModule, StylesMenusPreviewWhileHoveredAndAChoiceIsOneEntry) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-stylemenus");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-stylemenus-views");
+    int n = 0;
+    auto view = [&] {
+        const QString path = dir + QString("/%1.png").arg(n++);
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(path) + ")"), "true");
+        return QImage(path);
+    };
+    const auto add = addEffectFilter;
+    ASSERT_NO_FATAL_FAILURE(add("Glow", "PCBundleGlow"));
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    const QImage glow = view();
+    ASSERT_EQ(ask("PCPanes.styleMenu('VXCoreStackPaneGlow', ['Lighter', 'Darker'], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    EXPECT_EQ(view(), glow) << "closed unchosen: the view as before";
+    EXPECT_EQ(ask("PCPanes.styleMenu('VXCoreStackPaneGlow', ['No Such Style'], '')"), "false");
+    ASSERT_EQ(ask("PCPanes.styleMenu('VXCoreStackPaneGlow', ['Lighter'], 'Darker')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Style Darker");
+    EXPECT_NE(view(), glow);
+
+    ASSERT_NO_FATAL_FAILURE(add("Curves", "PCBundleCurves"));
+    const QString curves = "'VXCoreStackPaneCurves'";
+    ASSERT_EQ(ask("PCPanes.dragCurve(" + curves + ", 'curvesWidget', 0, [[0, 209, 100, 80, 209, 0]])"),
+              "true");
+    const int drawn = ask("PCPlugin.undoCount()").toInt();
+    const QImage raised = view();
+    ASSERT_EQ(ask("PCPanes.styleMenu(" + curves + ", ['Default'], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), drawn);
+    EXPECT_EQ(view(), raised);
+    ASSERT_EQ(ask("PCPanes.styleMenu(" + curves + ", ['Default'], 'Default')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), drawn + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Style Default");
+    EXPECT_NE(view(), raised);
     quit(app);
 }

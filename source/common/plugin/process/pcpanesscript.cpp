@@ -1,6 +1,7 @@
 #include "pcpanesscript.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
@@ -28,8 +29,11 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCurvesWidget.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpane.h"
+#include "vxcorestackpanecurves.h"
 
 PCPanesScript::PCPanesScript(PCPlugin* plugin, QObject* parent) : QObject(parent), mPlugin(plugin) {}
 
@@ -278,6 +282,61 @@ bool PCPanesScript::dragCurve(const QString& pane, const QString& control, int c
         emit editor->curveChanging(type, curve);
     }
     emit editor->curveChanged(type, curve);
+    return true;
+}
+
+bool PCPanesScript::styleMenu(const QString& pane, const QStringList& hovered, const QString& chosen) {
+    VXCoreStackPane* p = findPane(pane);
+    if (!p) return false;
+    if (auto* curves = qobject_cast<VXCoreStackPaneCurves*>(p)) {
+        TessolMenu* menu = curves->menu();
+        if (!menu) return false;
+        curves->onAboutToShowStylesMenu();
+        auto named = [menu](const QString& name) -> QAction* {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->text() == name) return action;
+            return nullptr;
+        };
+        for (const QString& name : hovered) {
+            QAction* action = named(name);
+            if (!action) {
+                curves->onAboutToHideStylesMenu();
+                return false;
+            }
+            curves->onHoveredStylesMenu(action);
+        }
+        // The menu closes before its choice is applied, as QMenu does it.
+        QAction* choice = chosen.isEmpty() ? nullptr : named(chosen);
+        curves->onAboutToHideStylesMenu();
+        if (!chosen.isEmpty() && !choice) return false;
+        if (choice) curves->onTriggeredStylesMenu(choice);
+        return true;
+    }
+    auto* more = p->findChild<TessolToolButtonItem*>(QStringLiteral("moreButton"));
+    if (!more || !more->isEnabled()) return false;
+    TessolToolButtonMenu entries;
+    emit more->createArrayMenu(&entries);
+    auto idOf = [&entries](const QString& name) {
+        for (const TessolToolButtonMenuEntry& e : entries)
+            if (!e.isSeparator() && e.text() == name) return e.uuid();
+        return QString();
+    };
+    for (const QString& name : hovered) {
+        const QString id = idOf(name);
+        if (id.isEmpty()) {
+            emit more->dismissMenu(QString());
+            return false;
+        }
+        emit more->valueChanging(id);
+    }
+    const QString id = chosen.isEmpty() ? QString() : idOf(chosen);
+    emit more->dismissMenu(id);
+    if (!chosen.isEmpty() && id.isEmpty()) return false;
+    if (!id.isEmpty()) {
+        QAction action(chosen);
+        action.setData(id);
+        emit more->triggerMenu(&action);
+    }
     return true;
 }
 

@@ -69,6 +69,12 @@ public:
     Q_INVOKABLE bool dragCurve(const QString& pane, const QString& control, int channel,
                                const QVariantList& steps);
     // A channel chosen from the curves editor's list.
+    // The pane's styles menu (the curves pane's pop-up menu, else its
+    // "More" button's) opened, the styles named in `hovered` hovered in
+    // turn, then `chosen` taken, or the menu closed without a choice when
+    // it is empty. False when the pane has no such menu or names a style it
+    // does not list.
+    Q_INVOKABLE bool styleMenu(const QString& pane, const QStringList& hovered, const QString& chosen);
     Q_INVOKABLE bool chooseCurveChannel(const QString& pane, const QString& control, int channel);
     // A click made once the current request has returned, for a button that
     // runs a dialog in a loop of its own (a pane's Import...).
