@@ -776,9 +776,10 @@ void VXEffectsGaussianPlane(float* plane, int32_t w, int32_t h, double sigma) {
     }
     for (float& v : k)
         v = float(v / sum);
-    // Each output sums its taps in order; the loops run over many outputs
-    // at once (tap by tap along a row, and down columns a strip at a time
-    // so that the rows a strip reads stay in the cache).
+    // Each output sums its taps in order, the two taps of one weight added
+    // first (the kernel is symmetric), the middle one last; the loops run
+    // over many outputs at once (tap by tap along a row, and down columns a
+    // strip at a time so that the rows a strip reads stay in the cache).
     PooledBuffer<std::vector<float>> lineBuffer, accBuffer;
     std::vector<float>& line = *lineBuffer;
     std::vector<float>& acc = *accBuffer;
@@ -789,14 +790,17 @@ void VXEffectsGaussianPlane(float* plane, int32_t w, int32_t h, double sigma) {
         for (int32_t x = -half; x < w + half; ++x)
             line[size_t(x + half)] = row[std::clamp(x, 0, w - 1)];
         std::fill_n(acc.data(), size_t(w), 0.0f);
-        for (size_t j = 0; j < k.size(); ++j) {
-            const float kj = k[j];
-            const float* src = line.data() + j;
-            float* a = acc.data();
+        float* a = acc.data();
+        for (int32_t j = 0; j < half; ++j) {
+            const float kj = k[size_t(j)];
+            const float *left = line.data() + j, *right = line.data() + 2 * half - j;
             for (int32_t x = 0; x < w; ++x)
-                a[x] += kj * src[x];
+                a[x] += kj * (left[x] + right[x]);
         }
-        std::copy_n(acc.data(), size_t(w), row);
+        const float km = k[size_t(half)];
+        const float* centre = line.data() + half;
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = a[x] + km * centre[x];
     }
     PooledBuffer<std::vector<float>> outBuffer;
     std::vector<float>& out = *outBuffer;
@@ -807,12 +811,19 @@ void VXEffectsGaussianPlane(float* plane, int32_t w, int32_t h, double sigma) {
         for (int32_t y = 0; y < h; ++y) {
             float* col = out.data() + size_t(y) * size_t(w) + size_t(x0);
             std::fill_n(col, size_t(sw), 0.0f);
-            for (int32_t j = -half; j <= half; ++j) {
-                const float kw = k[size_t(j + half)];
-                const float* src = plane + size_t(std::clamp(y + j, 0, h - 1)) * size_t(w) + size_t(x0);
+            auto rowAt = [&](int32_t yy) {
+                return plane + size_t(std::clamp(yy, 0, h - 1)) * size_t(w) + size_t(x0);
+            };
+            for (int32_t j = 0; j < half; ++j) {
+                const float kw = k[size_t(j)];
+                const float *above = rowAt(y - half + j), *below = rowAt(y + half - j);
                 for (int32_t x = 0; x < sw; ++x)
-                    col[x] += kw * src[x];
+                    col[x] += kw * (above[x] + below[x]);
             }
+            const float km = k[size_t(half)];
+            const float* centre = rowAt(y);
+            for (int32_t x = 0; x < sw; ++x)
+                col[x] += km * centre[x];
         }
     }
     std::copy(out.begin(), out.end(), plane);

@@ -333,7 +333,10 @@ TEST(Blurs, MotionSpreadsAlongItsAngleRadialKeepsItsCentreSurfaceKeepsEdges) {
 
 // Every effect at set values: the same bytes whatever the tiles or threads,
 // on 8 and 16 bits.
-TEST(CreativeEffects, ResultsDoNotDependOnTilesOrThreads) {
+namespace {
+
+// Every creative effect at settings that change a busy photo.
+std::vector<std::pair<const char*, Render>> creativeEffects() {
     std::vector<std::pair<const char*, Render>> effects;
     VXEffectsChannelMixer mixer;
     mixer.m[1] = 0.4f;
@@ -413,6 +416,13 @@ TEST(CreativeEffects, ResultsDoNotDependOnTilesOrThreads) {
     effects.push_back({"borders", [=](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& opt) {
                            return VXEffectsBordersRender(i, o, picture, frame, opt);
                        }});
+    return effects;
+}
+
+} // namespace
+
+TEST(CreativeEffects, ResultsDoNotDependOnTilesOrThreads) {
+    const std::vector<std::pair<const char*, Render>> effects = creativeEffects();
     for (int32_t depth : {8, 16}) {
         Img in;
         makeRGB(&in, 83, 57, depth, busy);
@@ -750,4 +760,30 @@ TEST(ColorModes, HueSaturationBrightnessToRGBAndBack) {
     float same[3];
     VXEffectsConvertColorMode(in, same, 7);
     EXPECT_EQ(same[2], 0.4f);
+}
+
+// 8 and 16 bits give the same picture: a photo of 8-bit levels, and the same
+// levels widened to 16 bits, through every effect; the 16-bit result
+// narrowed is at most one level from the 8-bit one, and rarely that.
+TEST(CreativeEffects, EightAndSixteenBitsGiveTheSamePicture) {
+    Img in8, in16;
+    makeRGB(&in8, 83, 57, 8, busy);
+    const std::vector<int32_t> levels8 = levels(in8.image);
+    makeRGB(&in16, 83, 57, 16, [&](int32_t x, int32_t y, int32_t p) {
+        return levels8[(size_t(y) * 83 + size_t(x)) * 3 + size_t(p)] * 257;
+    });
+    for (const auto& [name, render] : creativeEffects()) {
+        SCOPED_TRACE(name);
+        const std::vector<int32_t> out8 = run(in8.image, render), out16 = run(in16.image, render);
+        ASSERT_EQ(out8.size(), out16.size());
+        int32_t worst = 0;
+        double sum = 0;
+        for (size_t i = 0; i < out8.size(); ++i) {
+            const int32_t d = std::abs(out8[i] - int32_t(std::lround(out16[i] / 257.0)));
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_LT(sum / double(out8.size()), 0.1);
+    }
 }
