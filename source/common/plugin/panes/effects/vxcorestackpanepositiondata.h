@@ -47,6 +47,8 @@ public:
         int32_t angle = 0;
         float distance = 0;
         float transition = 0;
+        // The angle under the name the weather's fog stores it by.
+        int32_t rotation() const { return angle; }
         // Exact: a preset's values are the floats its integers give; a NaN
         // never equals anything.
         bool operator==(const PositionData& o) const {

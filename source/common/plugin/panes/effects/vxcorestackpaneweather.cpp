@@ -200,7 +200,7 @@ VXCoreStackPanePositionData::PositionData VXCoreStackPaneWeather::bundlePosition
 }
 
 void VXCoreStackPaneWeather::applyPosition(const PositionData& d) {
-    if (VXCoreStackBundleWeather* w = weather()) w->updatePosition(d.angle, d.distance, d.transition);
+    if (VXCoreStackBundleWeather* w = weather()) w->updatePosition(d.rotation(), d.distance, d.transition);
 }
 
 void VXCoreStackPaneWeather::onRotate90Clicked() {
