@@ -83,11 +83,9 @@ void VXEffectsPaneOverlay::refresh() {
             (mPictures->count() == 0 || at != mCategories->currentIndex() ||
              mPictures->findData(picture) < 0))
             loadPictures(category, user);
-        // A name the extras lack (removed since, or no extras at hand)
-        // still shows what the bundle holds; it is never read as a path here.
-        if (!category.isEmpty() && mCategories->findData(category) < 0)
-            mCategories->addItem(category, category);
-        if (!picture.isEmpty() && mPictures->findData(picture) < 0) mPictures->addItem(picture, picture);
+        // A name no entry carries (a document's, one removed since, or no
+        // extras at hand) selects nothing: the lists never claim a picture
+        // the extras lack, and the name is never read as a path here.
         mCategories->setCurrentIndex(mCategories->findData(category));
         mPictures->setCurrentIndex(mPictures->findData(picture));
     }

@@ -230,7 +230,7 @@ TEST(TexturesPane, ListsTheExtrasAndACategoryChoiceTakesItsFirstTextureInOneEntr
     }
 }
 
-TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesStillShow) {
+TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesSelectNothing) {
     EffectsStack stack;
     VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
     VXCoreStackItem* item = bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterTexturizer"));
@@ -239,7 +239,23 @@ TEST(TexturesPane, TurnsAndFlipsAreEntriesAndUnknownNamesStillShow) {
     PaneRef pane{new VXCoreStackPaneTextures()}; // no extras at hand
     ASSERT_EQ(0, pane->setup(stack.info(bundle)));
     const auto& f = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
-    EXPECT_EQ(QStringLiteral("Gone.jpg"), f.textureComboBox->currentText());
+    EXPECT_EQ(-1, f.textureComboBox->currentIndex());
+    EXPECT_EQ(QStringLiteral("Gone.jpg"), item->paramString("TexturizerTextureName"));
+    // With the extras at hand, a document's name that no texture carries
+    // (a path, here) selects none of them and stays as it is.
+    AssetHost host;
+    CFRef<CFStringRef> paper = vxpanecf::string(QStringLiteral("Paper"));
+    CFRef<CFStringRef> odd = vxpanecf::string(QStringLiteral("../../etc/passwd"));
+    item->setParamCFString("TexturizerCategoryName", paper.get());
+    item->setParamCFString("TexturizerTextureName", odd.get());
+    PaneRef listed{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, listed->setup(stack.info(bundle, &host)));
+    const auto& g = static_cast<VXCoreStackPaneTextures*>(listed.get())->form();
+    EXPECT_EQ(QStringLiteral("Paper"), g.categoryComboBox->currentText());
+    EXPECT_EQ(2, g.textureComboBox->count());
+    EXPECT_EQ(-1, g.textureComboBox->currentIndex());
+    EXPECT_EQ(QStringLiteral("../../etc/passwd"), item->paramString("TexturizerTextureName"));
+    EXPECT_EQ(0, stack.undo.count());
     for (int turn = 1; turn <= 4; ++turn) {
         f.transformButtons->rotateClockwiseButton()->click();
         EXPECT_EQ(turn % 4, item->paramInt("TexturizerRotation"));
