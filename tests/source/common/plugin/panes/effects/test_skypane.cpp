@@ -66,8 +66,13 @@ struct SkyStack {
     }
 };
 
-// An asset manager holding one stock category of three skies.
+// An asset manager holding one stock category of three skies; it records
+// the dialog requests it gets.
 class SkyAssets : public KMFAssetMgr {
+public:
+    std::vector<int> requests;
+    void runAssetDialog(QWidget*, int request) override { requests.push_back(request); }
+
 protected:
     void loadCollection(KMFAssetKind, KMFAssetCollection* collection) override {
         for (const char* name : {"Dawn", "Noon", "Dusk"})
@@ -121,6 +126,17 @@ TEST(SkyPane, FadeEdgeSliderAndStoredFadeConvert) {
         EXPECT_EQ(VXCoreStackPaneSky::sliderFromFade(c.stored), c.slider) << c.stored;
 }
 
+// Import opens the Extras Manager on its skies (request 11); the pick is
+// the manager's, so the click itself is no entry.
+TEST(SkyPane, ImportAsksTheExtrasManagerForItsSkies) {
+    SkyHost host;
+    SkyPaneOnStack s(&host);
+    ASSERT_TRUE(s.item);
+    s.sky()->form().btnImport->click();
+    EXPECT_EQ(std::vector<int>{11}, host.assets.requests);
+    EXPECT_EQ(0, s.stack.undo.count());
+}
+
 TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
     SkyPaneOnStack s;
     ASSERT_TRUE(s.item);
@@ -133,8 +149,10 @@ TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
     ASSERT_EQ(1, stack.undo.count());
     ASSERT_TRUE(bundle->maskGroup());
     EXPECT_EQ(bundle->maskGroup()->edgeFade(), 0);
+    EXPECT_EQ(QStringLiteral("Fade Edge -50"), stack.undo.text(0));
     skySlide(form.shiftEdgeSlider, {30});
     EXPECT_EQ(2, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Shift Edge 30"), stack.undo.text(1));
     EXPECT_EQ(bundle->maskGroup()->edgeShift(), 30);
     EXPECT_EQ(bundle->maskGroup()->edgeFade(), 0);
     stack.undo.undo();
@@ -143,6 +161,7 @@ TEST(SkyPane, EdgeFlipAndResetsAreOneEntryEach) {
     emit form.transformButtons->flipHorizontalClicked();
     emit form.transformButtons->flipHorizontalClicked();
     EXPECT_EQ(3, stack.undo.count());
+    EXPECT_EQ(QStringLiteral("Flip Sky Horizontal"), stack.undo.text(2));
     EXPECT_EQ(item->paramInt("SkyFlipHorizontal"), 0);
     stack.undo.undo();
     EXPECT_EQ(item->paramInt("SkyFlipHorizontal"), 1);
