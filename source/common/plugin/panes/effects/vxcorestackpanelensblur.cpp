@@ -44,6 +44,9 @@ void VXCoreStackPaneLensBlur::Form::setupUi(VXCoreStackPane* pane) {
     tiltShiftButton = styleButton(styleGroupWidget, "tiltShiftButton", QStringLiteral("Tilt Shift"), false);
     sidesButton = styleButton(styleGroupWidget, "sidesButton", QStringLiteral("Sides"), false);
     roundButton = styleButton(styleGroupWidget, "roundButton", QStringLiteral("Round"), false);
+    vxeffectspane::setPresetIcons({{tiltShiftButton, "LensBlur/TiltShift.png"},
+                                   {sidesButton, "LensBlur/Sides.png"},
+                                   {roundButton, "LensBlur/Round.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     span(formLayout, row++, styleGroupWidget);
     line2 = line(pane, "line2");

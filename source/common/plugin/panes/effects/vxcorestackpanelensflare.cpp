@@ -17,6 +17,7 @@
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ void VXCoreStackPaneLensFlare::Form::setupUi(VXCoreStackPane* pane) {
         styleButton(styleGroupWidget, "mInstantGoldButton", QStringLiteral("Instant Gold"), true);
     mUprightButton = styleButton(styleGroupWidget, "mUprightButton", QStringLiteral("Upright"), true);
     mTopDownButton = styleButton(styleGroupWidget, "mTopDownButton", QStringLiteral("Top Down"), true);
+    vxeffectspane::setPresetIcons({{mInstantGoldButton, "LensFlare/InstantGold.png"},
+                                   {mUprightButton, "LensFlare/Upright.png"},
+                                   {mTopDownButton, "LensFlare/TopDown.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     span(paneLayout, 0, styleGroupWidget);
     line1 = vxpaneform::line(pane, "line1");

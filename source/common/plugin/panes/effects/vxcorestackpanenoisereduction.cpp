@@ -15,6 +15,7 @@
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -93,6 +94,10 @@ void VXCoreStackPaneNoiseReduction::Form::setupUi(VXCoreStackPane* pane) {
         (*button)->setMinimumSize(45, 40);
     }
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxeffectspane::setPresetIcons({{subtleButton, "NoiseReduction/Subtle.png"},
+                                   {strongButton, "NoiseReduction/Strong.png"},
+                                   {blueSkyButton, "NoiseReduction/BlueSky.png"},
+                                   {shadowsButton, "NoiseReduction/Shadows.png"}});
     moreButton->setMinimumSize(45, 40);
     moreButton->setCheckable(true);
     span(formLayout, row++, styleGroupWidget);

@@ -14,6 +14,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 
 namespace {
 
@@ -136,6 +137,10 @@ void VXCoreStackPanePhotoFilter::Form::setupUi(VXCoreStackPane* pane) {
     warmCoolButton = styleButton(styleGroupWidget, "warmCoolButton", QStringLiteral("Warm Cool"), true);
     warmCoolButton->setMinimumSize(60, 40);
     centerButton = styleButton(styleGroupWidget, "centerButton", QStringLiteral("Center"), true);
+    vxeffectspane::setPresetIcons({{eightyFiveButton, "PhotoFilter/PhotoFilter85.png"},
+                                   {NDGradButton, "PhotoFilter/PhotoFilterNDGrad.png"},
+                                   {warmCoolButton, "PhotoFilter/PhotoFilterWarmCool.png"},
+                                   {centerButton, "PhotoFilter/PhotoFilterCenterSpot.png"}});
     centerButton->setMinimumSize(46, 40);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setCheckable(true);

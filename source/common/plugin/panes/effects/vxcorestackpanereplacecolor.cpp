@@ -15,6 +15,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -102,6 +103,10 @@ void VXCoreStackPaneReplaceColor::Form::setupUi(VXCoreStackPane* pane) {
         (*s.button)->setMinimumSize(s.width, 40);
     }
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxeffectspane::setPresetIcons({{eightyFiveButton, "ReplaceColor/YG.png"},
+                                   {NDGradButton, "ReplaceColor/YR.png"},
+                                   {warmCoolButton, "ReplaceColor/BP.png"},
+                                   {centerButton, "ReplaceColor/BB.png"}});
     moreButton->setMinimumSize(46, 40);
     moreButton->setCheckable(true);
     photoLayout->addWidget(styleGroupWidget);

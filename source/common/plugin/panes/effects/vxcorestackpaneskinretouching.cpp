@@ -13,6 +13,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 
 QByteArray VXCoreStackPaneSkinRetouching::bindingTable() {
     return QByteArrayLiteral(R"([
@@ -41,6 +42,9 @@ void VXCoreStackPaneSkinRetouching::Form::setupUi(VXCoreStackPane* pane) {
     subtleButton = styleButton(styleGroupWidget, "subtleButton", QStringLiteral("Subtle"), true);
     moderateButton = styleButton(styleGroupWidget, "moderateButton", QStringLiteral("Moderate"), true);
     strongButton = styleButton(styleGroupWidget, "strongButton", QStringLiteral("Strong"), true);
+    vxeffectspane::setPresetIcons({{subtleButton, "SkinRetouching/Subtle.png"},
+                                   {moderateButton, "SkinRetouching/Moderate.png"},
+                                   {strongButton, "SkinRetouching/Strong.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     moreButton->setCheckable(true);
     span(formLayout, row++, styleGroupWidget);

@@ -23,6 +23,7 @@
 #include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -116,6 +117,10 @@ void VXCoreStackPaneSky::Form::setupUi(VXCoreStackPane* pane) {
     lighterButton = styleButton(styleGroupWidget, "lighterButton", QStringLiteral("Storm"), true);
     darkerButton = styleButton(styleGroupWidget, "darkerButton", QStringLiteral("Clouds"), true);
     darkerButton_2 = styleButton(styleGroupWidget, "darkerButton_2", QStringLiteral("Sunset"), true);
+    vxeffectspane::setPresetIcons({{normalButton, "Sky/Night.png"},
+                                   {lighterButton, "Sky/Storm.png"},
+                                   {darkerButton, "Sky/Clouds.png"},
+                                   {darkerButton_2, "Sky/Sunset.png"}});
     moreButton = vxpaneform::moreButton(styleGroupWidget);
     span(formLayout, row++, styleGroupWidget);
     span(formLayout, row++, line(pane, "line"));

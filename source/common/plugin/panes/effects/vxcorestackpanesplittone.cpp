@@ -10,6 +10,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneedit.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ void VXCoreStackPaneSplitTone::Form::setupUi(VXCoreStackPane* pane) {
         (*button)->setMinimumSize(40, 40);
     }
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxeffectspane::setPresetIcons({{coolButton, "SplitTone/Cool.png"},
+                                   {oatsButton, "SplitTone/Oats.png"},
+                                   {oceanButton, "SplitTone/Ocean.png"},
+                                   {tealButton, "SplitTone/Teal.png"},
+                                   {warmButton, "SplitTone/Warm.png"}});
     moreButton->setMinimumSize(40, 40);
     moreButton->setCheckable(true);
     span(formLayout, row++, styleGroupWidget);

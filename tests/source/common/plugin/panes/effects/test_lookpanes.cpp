@@ -23,6 +23,14 @@
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/widgets/TessolTransformButtons.h"
+#include "vxcorestackpanelensblur.h"
+#include "vxcorestackpanereplacecolor.h"
+#include "vxcorestackpanelensflare.h"
+#include "vxcorestackpaneskinretouching.h"
+#include "vxcorestackpanesky.h"
+#include "vxcorestackpanenoisereduction.h"
+#include "vxcorestackpanephotofilter.h"
+#include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 #include "vxcorestackpanetoneenhancer.h"
 #include "vxcorestackpanevintage.h"
@@ -172,6 +180,44 @@ TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
          {{"naturalButton", "Sunshine/Natural"},
           {"strongButton", "Sunshine/Strong"},
           {"glowButton", "Sunshine/Glow"}}},
+        {[] { return new VXCoreStackPaneLensBlur(); },
+         {{"tiltShiftButton", "LensBlur/TiltShift"},
+          {"sidesButton", "LensBlur/Sides"},
+          {"roundButton", "LensBlur/Round"}}},
+        {[] { return new VXCoreStackPaneReplaceColor(); },
+         {{"eightyFiveButton", "ReplaceColor/YG"},
+          {"NDGradButton", "ReplaceColor/YR"},
+          {"warmCoolButton", "ReplaceColor/BP"},
+          {"centerButton", "ReplaceColor/BB"}}},
+        {[] { return new VXCoreStackPaneLensFlare(); },
+         {{"mInstantGoldButton", "LensFlare/InstantGold"},
+          {"mUprightButton", "LensFlare/Upright"},
+          {"mTopDownButton", "LensFlare/TopDown"}}},
+        {[] { return new VXCoreStackPaneSkinRetouching(); },
+         {{"subtleButton", "SkinRetouching/Subtle"},
+          {"moderateButton", "SkinRetouching/Moderate"},
+          {"strongButton", "SkinRetouching/Strong"}}},
+        {[] { return new VXCoreStackPaneSky(); },
+         {{"normalButton", "Sky/Night"},
+          {"lighterButton", "Sky/Storm"},
+          {"darkerButton", "Sky/Clouds"},
+          {"darkerButton_2", "Sky/Sunset"}}},
+        {[] { return new VXCoreStackPaneNoiseReduction(); },
+         {{"subtleButton", "NoiseReduction/Subtle"},
+          {"strongButton", "NoiseReduction/Strong"},
+          {"blueSkyButton", "NoiseReduction/BlueSky"},
+          {"shadowsButton", "NoiseReduction/Shadows"}}},
+        {[] { return new VXCoreStackPanePhotoFilter(); },
+         {{"eightyFiveButton", "PhotoFilter/PhotoFilter85"},
+          {"NDGradButton", "PhotoFilter/PhotoFilterNDGrad"},
+          {"warmCoolButton", "PhotoFilter/PhotoFilterWarmCool"},
+          {"centerButton", "PhotoFilter/PhotoFilterCenterSpot"}}},
+        {[] { return new VXCoreStackPaneSplitTone(); },
+         {{"coolButton", "SplitTone/Cool"},
+          {"oatsButton", "SplitTone/Oats"},
+          {"oceanButton", "SplitTone/Ocean"},
+          {"tealButton", "SplitTone/Teal"},
+          {"warmButton", "SplitTone/Warm"}}},
     };
     for (const Case& c : cases) {
         PaneRef pane{c.make()};
