@@ -619,6 +619,7 @@ void BM_NoiseAltDragStep24MP(benchmark::State& state) {
 struct TonerList : VXCoreStackPaneColorData {
     QComboBox combo;
     QComboBox* colorComboBox() const override { return const_cast<QComboBox*>(&combo); }
+    QString presetFolder() const override { return QString::fromLatin1(kTonerColorPresetFolder); }
     const VXColorPreset* presetTable(int* count) const override {
         *count = 30;
         return kTonerColorPresets;

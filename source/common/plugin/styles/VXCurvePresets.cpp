@@ -1,6 +1,7 @@
 #include "VXCurvePresets.h"
 
 #include <QFile>
+#include <QHash>
 
 #include "CXFilterData.h"
 #include "vx/core/VXBezierCurve.h"
@@ -17,6 +18,19 @@ static void initEffectPresetResources() {
 void VXEffectPresetResourcesInit() {
     static const bool once = (initEffectPresetResources(), true);
     (void)once;
+}
+
+QPixmap VXEffectPresetSwatch(const QString& folder, const QString& name) {
+    static QHash<QString, QPixmap> read;
+    const QString path = QStringLiteral(":/%1/%2.png").arg(folder, name);
+    auto found = read.constFind(path);
+    if (found == read.constEnd()) {
+        VXEffectPresetResourcesInit();
+        QPixmap swatch;
+        if (!swatch.load(path)) swatch = QPixmap();
+        found = read.insert(path, swatch);
+    }
+    return *found;
 }
 
 void VXCurvePresetLoad(const QString& folder, const QString& key, VXBezierCurve* curves[4]) {

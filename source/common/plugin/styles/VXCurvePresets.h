@@ -5,6 +5,7 @@
 // preset form. The curve panes list them; the shipped styles of the
 // cross-process look are made of them.
 
+#include <QPixmap>
 #include <QString>
 
 class VXBezierCurve;
@@ -14,6 +15,9 @@ class VXBezierCurve;
 // and ":/<folder>/<name>.png", its 14 x 12 swatch. Makes them available
 // (once; any later call does nothing).
 void VXEffectPresetResourcesInit();
+// The swatch of a stock preset (":/<folder>/<name>.png", read once); null
+// when the resource is missing or unreadable. GUI thread.
+QPixmap VXEffectPresetSwatch(const QString& folder, const QString& name);
 
 // The four curves of a look (composite, red, green, blue), new, one
 // reference each for the caller. A missing or broken file gives identities.

@@ -3,12 +3,21 @@
 #include "VXCurvePresets.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
 
 #include <cmath>
 #include <iterator>
+#include <optional>
+
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vxpanecf.h"
 
 #include "vx/framework/VXCoreStackNode.h"
 
@@ -128,6 +137,60 @@ void VXCoreStackPaneColorData::writeColorData(VXCoreStackItem* item, const Keys&
     item->setParamVXVec3F(keys.shadowColor, toVec(d.shadowColor));
 }
 
+QColor VXCoreStackPaneColorData::colorOfPresetDictionary(CFDictionaryRef dict) {
+    if (!dict) return QColor();
+    int c[4] = {};
+    const char* keys[] = {"red", "green", "blue", "alpha"};
+    for (int i = 0; i < 4; ++i) {
+        const double v = vxpanecf::toDouble(vxpanecf::get(dict, keys[i]), -1);
+        if (!(v >= 0 && v <= 255)) return QColor();
+        c[i] = int(v);
+    }
+    return QColor(c[0], c[1], c[2], c[3]);
+}
+
+bool VXCoreStackPaneColorData::loadPresetRecord(const QString& folder, const QString& name, ColorData* out) {
+    static QHash<QString, std::optional<ColorData>> read; // GUI thread
+    const QString path = QStringLiteral(":/%1/%2.VXEffects").arg(folder, name);
+    auto found = read.constFind(path);
+    if (found == read.constEnd()) {
+        VXEffectPresetResourcesInit();
+        std::optional<ColorData> record;
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+        CFRef<CFPropertyListRef> plist(
+            data && !bytes.isEmpty()
+                ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr)
+                : nullptr);
+        if (plist && CFGetTypeID(plist.get()) == CFDictionaryGetTypeID()) {
+            const auto dict = static_cast<CFDictionaryRef>(plist.get());
+            auto percent = [dict](const char* key) {
+                return float(vxpanecf::toDouble(vxpanecf::get(dict, key), qQNaN()) / 100.0);
+            };
+            auto colour = [dict](const char* key) {
+                CFTypeRef v = vxpanecf::get(dict, key);
+                return colorOfPresetDictionary(v && CFGetTypeID(v) == CFDictionaryGetTypeID()
+                                                   ? static_cast<CFDictionaryRef>(v)
+                                                   : nullptr);
+            };
+            ColorData d;
+            d.balance = percent("balance");
+            d.highlightAmount = percent("highlightAmount");
+            d.highlightColor = colour("highlightColor");
+            d.shadowAmount = percent("shadowAmount");
+            d.shadowColor = colour("shadowColor");
+            if (std::isfinite(d.balance) && std::isfinite(d.highlightAmount) &&
+                std::isfinite(d.shadowAmount) && d.highlightColor.isValid() && d.shadowColor.isValid())
+                record = d;
+        }
+        found = read.insert(path, record);
+    }
+    *out = found->value_or(ColorData());
+    return found->has_value();
+}
+
 void VXCoreStackPaneColorData::fillColorComboBox() {
     QComboBox* combo = colorComboBox();
     if (!combo) return;
@@ -139,13 +202,13 @@ void VXCoreStackPaneColorData::fillColorComboBox() {
     const QString folder = presetFolder();
     VXEffectPresetResourcesInit();
     for (int i = 0; table && i < n; ++i) {
-        const ColorData d = colorDataOf(table[i]);
         const QString name = QString::fromUtf8(table[i].name);
+        ColorData d;
+        loadPresetRecord(folder, name, &d);
         // The preset's swatch of the program's resources; drawn when the
         // resource is missing or unreadable.
-        QPixmap swatch;
-        const QIcon icon =
-            swatch.load(QStringLiteral(":/%1/%2.png").arg(folder, name)) ? QIcon(swatch) : swatchIcon(d);
+        const QPixmap swatch = VXEffectPresetSwatch(folder, name);
+        const QIcon icon = swatch.isNull() ? swatchIcon(d) : QIcon(swatch);
         combo->addItem(icon, name, QVariant::fromValue(d));
     }
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "vx/corefoundation/CFBase.h"
+
 class QComboBox;
 class VXCoreStackItem;
 
@@ -84,7 +86,18 @@ public:
     static ColorData readColorData(const VXCoreStackItem* item, const Keys& keys);
     static void writeColorData(VXCoreStackItem* item, const Keys& keys, const ColorData& data);
 
-    // Fills the list with the table's entries (name, swatch, record).
+    // A colour of a preset file (a dictionary of "red", "green", "blue" and
+    // "alpha", 0 ... 255) as the edit module's colour; invalid without them.
+    static QColor colorOfPresetDictionary(CFDictionaryRef dict);
+    // The record of the preset file ":/<folder>/<name>.VXEffects" of the
+    // program's resources (amounts in per cent, colour dictionaries); false,
+    // and the default record, when it is missing or unreadable. Read once
+    // per file.
+    static bool loadPresetRecord(const QString& folder, const QString& name, ColorData* out);
+
+    // Fills the list with the table's entries (name, swatch, record read
+    // from the entry's preset file: the default record when that is
+    // missing or unreadable).
     void fillColorComboBox();
     // The entry of the list whose record equals `data`, or -1.
     int findColorIndex(const ColorData& data) const;

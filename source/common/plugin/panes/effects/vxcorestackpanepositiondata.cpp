@@ -147,10 +147,8 @@ void VXCoreStackPanePositionData::fillPositionComboBox() {
             if (pair.first == QLatin1String(p.name)) d = positionDataOf(p);
         // The preset's picture of the program's resources; drawn when the
         // resource is missing or unreadable.
-        QPixmap picture;
-        const QIcon icon = picture.load(QStringLiteral(":/%1/%2.png").arg(folder, pair.first))
-                               ? QIcon(picture)
-                               : positionIcon(d);
+        const QPixmap picture = VXEffectPresetSwatch(folder, pair.first);
+        const QIcon icon = picture.isNull() ? positionIcon(d) : QIcon(picture);
         combo->addItem(icon, pair.first, QVariant::fromValue(d));
     }
     if (QAbstractItemView* view = combo->view()) view->setMinimumWidth(view->sizeHintForColumn(0) + 24);

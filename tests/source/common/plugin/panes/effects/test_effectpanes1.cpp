@@ -454,6 +454,37 @@ TEST(ColorPresets, EveryEntryLoadsAndTheLookupsStaySafe) {
     EXPECT_EQ(VXCoreStackPaneColorData::ColorData(), toner.colorDataAt(99));
 }
 
+// A list's records come from the entries' preset files: an entry whose file
+// is missing still gets an item, with the default record and a drawn swatch.
+TEST(ColorPresets, AnEntryWithoutItsPresetFileGetsTheDefaultRecord) {
+    static const VXColorPreset table[2] = {kAntiqueColorPresets[10],
+                                           {"Nowhere", 10, 20, {1, 2, 3}, 30, {4, 5, 6}}};
+    struct List : VXCoreStackPaneColorData {
+        QComboBox combo;
+        QComboBox* colorComboBox() const override { return const_cast<QComboBox*>(&combo); }
+        const VXColorPreset* presetTable(int* count) const override {
+            *count = 2;
+            return table;
+        }
+    } list;
+    list.fillColorComboBox();
+    ASSERT_EQ(2, list.combo.count());
+    EXPECT_EQ(QStringLiteral("Paris"), list.combo.itemText(0));
+    EXPECT_EQ(VXCoreStackPaneColorData::colorDataOf(kAntiqueColorPresets[10]), list.colorDataAt(0));
+    EXPECT_EQ(QStringLiteral("Nowhere"), list.combo.itemText(1));
+    EXPECT_EQ(VXCoreStackPaneColorData::ColorData(), list.colorDataAt(1));
+    EXPECT_FALSE(list.combo.itemIcon(1).isNull());
+    VXCoreStackPaneColorData::ColorData read;
+    read.balance = 0.1f;
+    EXPECT_FALSE(VXCoreStackPaneColorData::loadPresetRecord(QString::fromLatin1(kAntiqueColorPresetFolder),
+                                                            QStringLiteral("Nowhere"), &read));
+    EXPECT_EQ(VXCoreStackPaneColorData::ColorData(), read);
+    // "Gold & Iron Blue" reads under its name, "&" kept.
+    EXPECT_TRUE(VXCoreStackPaneColorData::loadPresetRecord(QString::fromLatin1(kTonerColorPresetFolder),
+                                                           QStringLiteral("Gold & Iron Blue"), &read));
+    EXPECT_EQ(QColor(57, 56, 54), read.shadowColor);
+}
+
 namespace {
 
 // A preset file of the program's resources as a dictionary (null when
