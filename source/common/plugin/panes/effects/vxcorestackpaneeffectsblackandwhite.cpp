@@ -193,7 +193,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     QFormLayout* response = bwSectionLayout(colorResponseWidget);
     QHBoxLayout* h = nullptr;
     QWidget* widget_3 = rowWidget(colorResponseWidget, "widget_3", &h, 2);
-    dropButton = new TessolToolButton(widget_3);
+    // The dropper's glyph: the button's text would not fit it.
+    dropButton = new TessolDropperToolButton(widget_3);
     dropButton->setObjectName(QStringLiteral("dropButton"));
     dropButton->setFixedSize(32, 32);
     dropButton->setIconSize(QSize(24, 24));
