@@ -277,6 +277,8 @@ void VXCoreStackPanePortrait::Form::retranslateUi(VXCoreStackPane* pane) {
 VXCoreStackPanePortrait::VXCoreStackPanePortrait(QWidget* parent)
     : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
+    vxeffectspane::setToolIcon(mForm->eyeToolButton, "Eye.png");
+    vxeffectspane::setToolIcon(mForm->mouthToolButton, "Mouth.png");
     connect(mForm->skinResetButton, &QAbstractButton::clicked, this,
             &VXCoreStackPanePortrait::onSkinResetButton);
     mStyleMenu = new TessolMenu(this);

@@ -1,6 +1,7 @@
 #include "vxeffectspaneedit.h"
 
 #include <QColor>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -303,13 +304,28 @@ static void registerPresetButtons() {
     Q_INIT_RESOURCE(presetbuttons);
 }
 
-void vxeffectspane::setPresetIcons(std::initializer_list<std::pair<QAbstractButton*, const char*>> buttons) {
+static void ensurePresetButtons() {
     static std::once_flag registered;
     std::call_once(registered, registerPresetButtons);
+}
+
+void vxeffectspane::setPresetIcons(std::initializer_list<std::pair<QAbstractButton*, const char*>> buttons) {
+    ensurePresetButtons();
     for (const auto& [button, name] : buttons) {
         const QString path = QStringLiteral(":/VXWidgets/PresetButtons/") + QLatin1String(name);
         if (button && QFile::exists(path)) button->setIcon(QIcon(path));
     }
+}
+
+void vxeffectspane::setToolIcon(TessolToolButton* button, const char* name) {
+    ensurePresetButtons();
+    const QImage image(QStringLiteral(":/VXWidgets/ToolButtons/") + QLatin1String(name));
+    if (!button || image.isNull()) return;
+    const bool checkable = button->isCheckable();
+    button->initOnOffStyle(image, false);
+    button->setCheckable(checkable);
+    button->setIconSize(QSize(30, 30));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void vxeffectspane::addGlowModes(QComboBox* combo) {

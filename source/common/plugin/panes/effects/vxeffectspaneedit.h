@@ -28,6 +28,7 @@ class IVXSliderWidget;
 class TessolColorPickerButton;
 class TessolHSliderEditWidgetBase;
 class TessolLabel;
+class TessolToolButton;
 class VXCoreStackPane;
 struct VXCoreStackPaneBindInfo;
 
@@ -174,5 +175,9 @@ void addGlowModes(QComboBox* combo);
 // resources (":/VXWidgets/PresetButtons/" and the given name); a name the
 // resources lack keeps the button's picture.
 void setPresetIcons(std::initializer_list<std::pair<QAbstractButton*, const char*>> buttons);
+// An on/off tool button showing only the picture `name` of the tool
+// buttons' resources (":/VXWidgets/ToolButtons/"); a name they lack keeps
+// the button's text.
+void setToolIcon(TessolToolButton* button, const char* name);
 
 } // namespace vxeffectspane

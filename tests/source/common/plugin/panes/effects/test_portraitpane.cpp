@@ -652,3 +652,17 @@ TEST(PortraitStyles, TheDefaultStyleMapFollowsTheStore) {
     ASSERT_EQ(0, VXCoreStackBundlePortrait::loadDefaultStyleMap());
     EXPECT_EQ(shipped(plugin), VXCoreStackBundlePortrait::defaultStyleUUID(plugin));
 }
+
+// The eye and mouth tool buttons show their pictures only; their names
+// stay for the tooltips' and tests' sake.
+TEST(PortraitPane, TheEyeAndMouthToolsShowTheirPictures) {
+    PaneRef pane{new VXCoreStackPanePortrait()};
+    const auto& f = static_cast<VXCoreStackPanePortrait*>(pane.get())->form();
+    for (TessolToolButton* b : {f.eyeToolButton, f.mouthToolButton}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(Qt::ToolButtonIconOnly, b->toolButtonStyle());
+        EXPECT_TRUE(b->isCheckable());
+    }
+    EXPECT_EQ(QStringLiteral("Eye"), f.eyeToolButton->text());
+}
