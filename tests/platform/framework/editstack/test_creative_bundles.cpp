@@ -404,7 +404,8 @@ TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     for (const char* id :
          {PCModel::kBundleBlur, PCModel::kBundleGlow, PCModel::kBundleEffectsBlackAndWhite,
           PCModel::kBundleVignette, PCModel::kBundlePhotoFilter, PCModel::kBundleSplitTone,
-          PCModel::kBundleNoiseReduction, PCModel::kBundleLensBlur, PCModel::kBundleVintage}) {
+          PCModel::kBundleNoiseReduction, PCModel::kBundleLensBlur, PCModel::kBundleVintage,
+          PCModel::kBundleLensFlare, PCModel::kBundleSunshine, PCModel::kBundleReplaceColor}) {
         SCOPED_TRACE(id);
         PCStackCtrlrOwner stack(editStack(image.get()));
         VXCoreStackBundle* b = addEffect(stack.get(), id);
