@@ -651,7 +651,7 @@ TEST(Vintage, CurvesThroughTablesGiveTheBytesOfTheCurvesOnEveryPixel) {
             }
 }
 
-TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
+TEST(Looks, TilesAndThreadsGiveTheSameBytesAndEightBitsAgreeWithSixteen) {
     VXEffectsVignette vignette;
     vignette.mode = kVXEffectsVignettePriority;
     vignette.highlights = 0.5f;
@@ -778,6 +778,28 @@ TEST(Looks, TilesAndThreadsGiveTheSameBytes) {
                  {VXEffectsRenderOptions{16, 8, 0}, VXEffectsRenderOptions{33, 17, 3}})
                 EXPECT_EQ(run(in.image, render, o), one);
         }
+    }
+    // The same photo at 8 bits and widened to 16: every look within one
+    // 8-bit level, and under a tenth of a level on average.
+    Img eight, sixteen;
+    makeRGB(&eight, 90, 70, 8, busy);
+    const std::vector<int32_t> narrow = levels(eight.image);
+    makeRGB(&sixteen, 90, 70, 16, [&](int32_t x, int32_t y, int32_t p) {
+        return narrow[(size_t(y) * 90 + size_t(x)) * 3 + size_t(p)] * 257;
+    });
+    for (const auto& [name, make] : looks) {
+        SCOPED_TRACE(name);
+        const std::vector<int32_t> a = run(eight.image, make(frameOf(eight.image)));
+        const std::vector<int32_t> b = run(sixteen.image, make(frameOf(sixteen.image)));
+        ASSERT_EQ(a.size(), b.size());
+        double worst = 0, sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const double d = std::fabs(std::round(b[i] / 257.0) - a[i]);
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        EXPECT_LE(worst, 1.0);
+        EXPECT_LT(sum / double(a.size()), 0.1);
     }
 }
 
