@@ -206,6 +206,11 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
         step("rotate", {{"photos", QJsonArray{"lake1.jpg"}}, {"direction", "cw"}}),
         step("waitLoaded"),
         step("state"),
+        // Shown afresh (the grid and back), the turned photo is still tall.
+        step("view", {{"mode", "grid"}}),
+        step("view", {{"mode", "compare"}}),
+        step("waitLoaded"),
+        step("state"),
         step("undo"),
         step("waitLoaded"),
         step("done"),
@@ -214,7 +219,7 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
                                        {"answers", QJsonArray{"Close"}},
                                        {"steps", steps}});
     const QJsonArray states = run.value("states").toArray();
-    ASSERT_EQ(states.size(), 8) << QJsonDocument(run).toJson().toStdString();
+    ASSERT_EQ(states.size(), 9) << QJsonDocument(run).toJson().toStdString();
     const QJsonArray boxes = run.value("boxes").toArray();
     ASSERT_GE(boxes.size(), 2) << QJsonDocument(run).toJson().toStdString();
     EXPECT_EQ(boxes[0].toObject().value("text").toString(), "Welcome to Sortelle");
@@ -290,9 +295,11 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     const QJsonObject rotated = states[6].toObject();
     EXPECT_LT(readOf(rotated, "lake1.jpg").width(), readOf(rotated, "lake1.jpg").height());
     EXPECT_GT(readOf(rotated, "lake1_small.jpg").width(), readOf(rotated, "lake1_small.jpg").height());
+    const QJsonObject shownAgain = states[7].toObject();
+    EXPECT_LT(readOf(shownAgain, "lake1.jpg").width(), readOf(shownAgain, "lake1.jpg").height());
 
     // Done from the compare view, on the group left after the skip.
-    const QJsonObject done = states[7].toObject();
+    const QJsonObject done = states[8].toObject();
     EXPECT_GT(readOf(done, "lake1.jpg").width(), readOf(done, "lake1.jpg").height());
     EXPECT_EQ(done.value("view").toString(), "compare");
     EXPECT_EQ(sorted(names(done.value("compared"))), (QStringList{"lake1.jpg", "lake1_small.jpg"}));

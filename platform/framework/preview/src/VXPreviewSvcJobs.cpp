@@ -173,7 +173,7 @@ bool decodesReduced(const QString& path) {
 // of the box's longer side is enough: the decode keeps at least that
 // fraction of the photo's long side, which is at least the fit's scale.
 VXResult decodeReducedForBox(const QByteArray& file, const QSize& box, int32_t threads, VXImageRef* outImage,
-                             VXColorProfileRef* outProfile, QSize* outFull) {
+                             VXColorProfileRef* outProfile, QSize* outFull, int32_t* outOrientation) {
     VXImageFormatThumbInfo info;
     const int32_t minLongSide = std::max(box.width(), box.height());
     if (VXResult err = VXImageFormatDecodeForThumbnail(file.constData(), minLongSide, kVXThumbDecodeAccurate,
@@ -181,6 +181,7 @@ VXResult decodeReducedForBox(const QByteArray& file, const QSize& box, int32_t t
         return err; // logged by the reader
     *outFull = QSize(info.fullWidth, info.fullHeight);
     if (outFull->isEmpty()) *outFull = QSize(VXImageGetWidth(*outImage), VXImageGetHeight(*outImage));
+    *outOrientation = info.orientation;
     return kVXNoErr;
 }
 
@@ -233,9 +234,21 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
                                                         progress, doc.out()))
                 return err; // logged by the reader
         } else if (haveBox && !wholeDoc && decodesReduced(path)) {
+            int32_t fileOrientation = 0;
             if (VXResult err = decodeReducedForBox(file, box, params.threads(), pixels.out(),
-                                                   reducedProfile.out(), &full))
+                                                   reducedProfile.out(), &full, &fileOrientation))
                 return err;
+            // The reduced decode hands the stored pixels over unturned: a
+            // job that names a turn (the catalog's, a photo rotated in
+            // browse) gets its pixels in that turn, over the file's own.
+            (void)fileOrientation;
+            const int32_t orientation = params.orientation();
+            if (orientation > 1 && orientation <= 8) {
+                VXImageOwner upright;
+                if (VXResult err = VXImageFormatOrientImage(pixels, orientation, upright.out())) return err;
+                pixels = std::move(upright);
+                if (orientation >= 5) full.transpose();
+            }
         } else {
             VXImageFormatOptionsOwner options;
             if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
