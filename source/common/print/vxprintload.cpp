@@ -22,6 +22,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vxprintcontroller.h"
@@ -352,9 +353,22 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     }
     // An embedded preview never replaces a render that came first.
     if (kind == kJobEmbedded && item->mPreviewLevel >= 2) return;
+    // The service renders the pixels as the file stores them: the print
+    // shows them turned as browse shows the photo.
+    VXImageOwner shown(VXImageRetain(result.images.front()));
+    if (item->mOrientation > 1 && item->mOrientation <= 8) {
+        VXImageOwner turned;
+        if (VXResult err = VXImageFormatOrientImage(shown.get(), item->mOrientation, turned.out())) {
+            VXPrintControllerLogged(err, __LINE__);
+            if (!item->image()) item->mLoadFailed = true;
+            postEvent(kEventFailed, item->mKey);
+            return;
+        }
+        shown = std::move(turned);
+    }
     VXColorProfileOwner srgb;
     VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
-    item->setImage(result.images.front());
+    item->setImage(shown.get());
     item->setColorProfile(srgb);
     item->mColorConverted = false;
     item->mLoadFailed = false;

@@ -625,6 +625,10 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         params->Release();
         return err; // logged where it arose
     };
+    // Pixels read as the file stores them (no settings rendered them, which
+    // turns them as browse shows the photo) are turned by the photo's
+    // orientation.
+    int32_t storedTurn = 1;
     if (preview) {
         VXDocRef read = nullptr;
         if (VXResult err = VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &read))
@@ -636,6 +640,7 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         if (editSettings) {
             if (VXResult err = withSettings(read, editSettings.get(), &doc)) return err;
         } else {
+            storedTurn = item->mOrientation;
             doc = held.release();
         }
     } else {
@@ -659,13 +664,22 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
             std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kVXPrintControllerLogName, __LINE__); });
             return kVXErrNotSupported;
         } else {
+            storedTurn = item->mOrientation;
             doc = VXDocRetain(builder.doc());
         }
     }
     VXDocOwner owner(doc);
     VXImageRef composite = VXDocGetCompositeImage(doc);
     if (!composite) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
-    *image = VXImageRetain(composite);
+    if (storedTurn > 1 && storedTurn <= 8) {
+        VXImageRef upright = nullptr;
+        if (VXResult err = VXImageFormatOrientImage(composite, storedTurn, &upright))
+            return VXPrintControllerLogged(err, __LINE__);
+        *image = upright;
+    } else {
+        *image = VXImageRetain(composite);
+    }
+    composite = *image;
     if (VXColorProfileRef p = VXDocGetColorProfile(doc); p && VXColorProfileIsValid(p))
         *profile = VXColorProfileRetain(p);
     if (!preview) {

@@ -69,6 +69,8 @@ VXResult VXPrintViewItem::readFromCatalog(VXExploreService* service, const VXExp
     const int32_t orientation = photo->hasMetadata() ? photo->metadata().orientation : 0;
     mOrientation = orientation == 0 ? 1 : orientation;
     if (photo->hasMetadata()) mMetadataSize = QSize(photo->metadata().width, photo->metadata().height);
+    // The size as the photo shows: a quarter turn swaps the stored sides.
+    if (mOrientation >= 5 && mOrientation <= 8) mMetadataSize.transpose();
     return kVXNoErr;
 }
 
@@ -88,6 +90,9 @@ VXResult VXPrintViewItem::readFromPath(const VXQtPath& path) {
             int32_t width = 0, height = 0;
             VXMetaDataGetDimensions(metadata, &width, &height);
             if (width > 0 && height > 0) mMetadataSize = QSize(width, height);
+            // The file's orientation shows it as browse would.
+            const int32_t orientation = VXMetaDataGetOrientation(metadata);
+            if (orientation >= 1 && orientation <= 8) mOrientation = orientation;
             VXMetaDataRelease(metadata);
         }
         // Files without the size in their metadata: their header's.
@@ -95,6 +100,7 @@ VXResult VXPrintViewItem::readFromPath(const VXQtPath& path) {
             const QSize header = QImageReader(text).size();
             if (header.width() > 0 && header.height() > 0) mMetadataSize = header;
         }
+        if (mOrientation >= 5) mMetadataSize.transpose();
     }
     return kVXNoErr;
 }

@@ -17,6 +17,8 @@
 
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -54,9 +56,10 @@ inline VXImageRef makeImage(int w, int h, int depth, const Pixel& pixel) {
     return image;
 }
 
-// Writes a photo file (`type`) of the pixels, in `profile`.
+// Writes a photo file (`type`) of the pixels, in `profile`, tagged with an
+// EXIF orientation other than 1 when one is given.
 inline bool writePhoto(const QString& path, int w, int h, int depth, int32_t type, uint32_t profile,
-                       const Pixel& pixel) {
+                       const Pixel& pixel, int32_t orientation = 1) {
     VXImageOwner image(makeImage(w, h, depth, pixel));
     VXColorProfileOwner p;
     if (VXColorProfileCreateStandard(profile, p.out())) return false;
@@ -66,6 +69,12 @@ inline bool writePhoto(const QString& path, int w, int h, int depth, int32_t typ
     VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 0, 0, -1);
     if (!layer || VXLayerSetImage(layer, image.get())) return false;
     VXDocSetCompositeImage(doc.get(), image.get());
+    if (orientation != 1) {
+        VXMetaDataOwner metadata;
+        if (VXMetaDataCreate(metadata.out())) return false;
+        VXMetaDataSetOrientation(metadata.get(), orientation);
+        VXDocSetMetaData(doc.get(), metadata.get());
+    }
     return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, nullptr, doc.get(), nullptr) ==
            kVXNoErr;
 }

@@ -309,6 +309,71 @@ TEST_F(PrintPdf, PhotoFilesInSingleAndContactModes) {
     c.endRun();
 }
 
+// A photo tagged with an EXIF orientation prints, and shows in the preview,
+// as browse shows it: turned by its orientation, not as the file stores it
+// (a photo whose camera was held upright printed sideways, or upside down).
+TEST_F(PrintPdf, PhotosPrintTurnedByTheirOrientationAsBrowseShowsThem) {
+    // 300 x 200 as stored, its top-left quarter dark: each orientation puts
+    // that quarter in another corner.
+    const auto quarter = [](int x, int y, uint16_t rgb[3]) {
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = x < 150 && y < 100 ? 40 * 257 : 220 * 257;
+    };
+    struct Case {
+        int32_t orientation;
+        bool portrait;
+        bool darkRight, darkBottom;
+    };
+    const Case cases[] = {
+        {1, false, false, false}, {3, false, true, true}, {6, true, true, false}, {8, true, false, true}};
+    QStringList files;
+    for (const Case& k : cases) {
+        const QString path = mDir.filePath(QStringLiteral("turned%1.jpg").arg(k.orientation));
+        ASSERT_TRUE(
+            writePhoto(path, 300, 200, 8, kVXImageFormatJPEG, kVXColorProfileSRGB, quarter, k.orientation));
+        VXMetaDataOwner read;
+        ASSERT_EQ(VXMetaDataCreateFromFile(path.toStdString(), read.out()), kVXNoErr);
+        ASSERT_EQ(std::max(1, VXMetaDataGetOrientation(read.get())), k.orientation); // 0: none written
+        files << path;
+    }
+    VXPrintController c;
+    setUpPrinter(c);
+    c.setSelectionPaths(files);
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    ASSERT_EQ(c.itemCount(), int(files.size()));
+    c.setPrintAreaSettings(single(false, 0, true)); // no rotate to fit, a page each
+    const QString pdf = mDir.filePath("turned.pdf");
+    ASSERT_EQ(previewAndPrint(c, pdf, {0, 1, 2, 3}), kVXNoErr);
+    ASSERT_EQ(pdfPages(pdf), int(files.size()));
+    for (int i = 0; i < int(files.size()); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE("orientation " + std::to_string(k.orientation));
+        // The preview's picture has the photo's shown shape.
+        c.setCurrentKey(c.keys().at(i));
+        VXPrintViewItem* item = c.currentItem();
+        ASSERT_NE(item, nullptr);
+        if (VXImageRef shown = item->image())
+            EXPECT_EQ(VXImageGetHeight(shown) > VXImageGetWidth(shown), k.portrait);
+        // On the page: the photo's box (not white), its shape and its dark
+        // quarter.
+        const QImage page = pdfPage(pdf, i + 1, 30);
+        ASSERT_FALSE(page.isNull());
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGreen(page.pixel(x, y)) < 245) box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_EQ(box.height() > box.width(), k.portrait) << box.width() << "x" << box.height();
+        const QPoint dark(box.left() + box.width() * (k.darkRight ? 3 : 1) / 4,
+                          box.top() + box.height() * (k.darkBottom ? 3 : 1) / 4);
+        const QPoint light(box.left() + box.width() * (k.darkRight ? 1 : 3) / 4,
+                           box.top() + box.height() * (k.darkBottom ? 1 : 3) / 4);
+        EXPECT_LT(qGreen(page.pixel(dark)), 100);
+        EXPECT_GT(qGreen(page.pixel(light)), 180);
+    }
+    c.endRun();
+}
+
 TEST_F(PrintPdf, OnlyVisiblePagesLoadAndABurstRefreshesOnce) {
     QStringList files;
     for (int i = 0; i < 4; ++i) {
