@@ -1085,6 +1085,51 @@ TEST(EditModule, TiltShiftKeepsAMiddleBandSharpAndTheFlareTintIsChosenFromItsLis
     quit(app);
 }
 
+// Noise Reduction's Luminance dragged with Alt held shows the luminance
+// alone (a grey view) until the release gives the photo back in colour;
+// the drag is one entry and the view no setting.
+TEST(EditModule, NoiseReductionDraggedWithAltShowsTheLuminanceUntilTheRelease) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-noise-alt");
+    QImage colours(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixelColor(x, y, QColor::fromHsv((x * 3) % 360, 200, 120 + (y * 7) % 60));
+    const QString jpeg = photos + "/colours.jpg";
+    ASSERT_TRUE(colours.save(jpeg, "JPEG", 95));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_NO_FATAL_FAILURE(addEffectFilter("Noise Reduction", "PCBundleNoiseReduction"));
+    const int entries = ask("PCPlugin.undoCount()").toInt();
+    const QString pane = "'VXCoreStackPaneNoiseReduction'";
+    // The largest difference between a pixel's channels, over the view.
+    auto colourfulness = [](const QImage& view) {
+        int most = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) {
+                const QColor c = view.pixelColor(x, y);
+                most = std::max(most, std::max({c.red(), c.green(), c.blue()}) -
+                                          std::min({c.red(), c.green(), c.blue()}));
+            }
+        return most;
+    };
+    const QString dir = folderUnderTmp("edit-noise-alt-views");
+    ASSERT_EQ(ask("PCPanes.slideHolding(" + pane + ", 'luminanceSlider', [30, 45], 'Alt', false)"), "true");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/held.png") + ")"), "true");
+    shot("edit-module-noise-alt-held");
+    const QImage held(dir + "/held.png");
+    ASSERT_FALSE(held.isNull());
+    EXPECT_LE(colourfulness(held), 3);
+    ASSERT_EQ(ask("PCPanes.slideHolding(" + pane + ", 'luminanceSlider', [50], 'Alt', true)"), "true");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/released.png") + ")"), "true");
+    EXPECT_GT(colourfulness(QImage(dir + "/released.png")), 100);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), entries + 1);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Luminance 50");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleNoiseReduction', 'NoiseReductionView')"), "0");
+    quit(app);
+}
+
 // A Borders filter just added lists the first category's borders at once
 // (nothing picked yet); the first pick frames the photo as one entry. On a
 // larger canvas Fit to Canvas frames the canvas, unchecked the photo.

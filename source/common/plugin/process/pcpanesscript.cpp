@@ -19,6 +19,7 @@
 #include "pcemitter.h"
 #include "pcplugin.h"
 #include "pcview.h"
+#include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpaneportraitfaces.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -88,6 +89,33 @@ bool PCPanesScript::slide(const QString& pane, const QString& control, const QVa
         emit slider->valueChanging(slider->value());
     }
     emit slider->valueChanged(slider->value());
+    return true;
+}
+
+bool PCPanesScript::slideHolding(const QString& pane, const QString& control, const QVariantList& steps,
+                                 const QString& keys, bool release) {
+    auto* slider = qobject_cast<TessolHSliderEditWidgetBase*>(findControl(pane, control));
+    if (!slider || steps.isEmpty()) return false;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    for (const QString& key : keys.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        if (key.compare(QLatin1String("Alt"), Qt::CaseInsensitive) == 0)
+            held |= Qt::AltModifier;
+        else if (key.compare(QLatin1String("Shift"), Qt::CaseInsensitive) == 0)
+            held |= Qt::ShiftModifier;
+        else if (key.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0)
+            held |= Qt::ControlModifier;
+        else
+            return false;
+    }
+    VXCoreStackPaneNoiseReduction::setModifierSource([held] { return held; });
+    for (const QVariant& v : steps) {
+        slider->setValueAndBlockSignals(v.toInt());
+        emit slider->valueChanging(slider->value());
+    }
+    if (release) {
+        VXCoreStackPaneNoiseReduction::setModifierSource({});
+        emit slider->valueChanged(slider->value());
+    }
     return true;
 }
 

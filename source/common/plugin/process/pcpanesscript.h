@@ -27,6 +27,11 @@ public:
     // A slider's live steps, then the release at the last one; false for an
     // unknown pane or control or no steps.
     Q_INVOKABLE bool slide(const QString& pane, const QString& control, const QVariantList& steps);
+    // The same with keys held ("Alt"; the panes that read the keyboard's
+    // modifiers, the noise reduction's, see them held); unless `release` is
+    // false the keys are let go and the slider released at the last step.
+    Q_INVOKABLE bool slideHolding(const QString& pane, const QString& control, const QVariantList& steps,
+                                  const QString& keys, bool release);
     // A value typed into the slider's field (no live steps).
     Q_INVOKABLE bool typeValue(const QString& pane, const QString& control, double value);
     Q_INVOKABLE bool doubleClickLabel(const QString& pane, const QString& control);
