@@ -161,6 +161,11 @@ public:
     // editor, which must get the pixels as the user saw them).
     bool keepOwnProfile() const { return mKeepProfile[1] != 0; }
     void setKeepOwnProfile(bool on) { mKeepProfile[1] = on ? 1 : 0; }
+    // The pixels are already turned as the photo is shown (a render of its
+    // saved edit settings, whose metadata says orientation 1): neither the
+    // file's nor the catalog's orientation turns them again.
+    bool pixelsTurnedAsShown() const { return mPixelsTurnedAsShown; }
+    void setPixelsTurnedAsShown(bool on) { mPixelsTurnedAsShown = on; }
     // Raw sensor data kept for the non-destructive settings; released with
     // the document through the given function.
     void setRawData(void* data, void (*release)(void*));
@@ -408,4 +413,5 @@ private:
     uint8_t mKeepProfile[2] = {0, 0};
     CBaseCore* mHeldObject = nullptr;
     bool mWindowDocument = false;
+    bool mPixelsTurnedAsShown = false;
 };

@@ -111,6 +111,8 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
     VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
     const int32_t sourceTargetIndex = sourceTarget ? VXDocGetIndexOfLayer(source, sourceTarget) : -1;
 
+    // Pixels read anew are as their file stores them.
+    if (mode == 0 || mode == 1) mPixelsTurnedAsShown = false;
     if ((mode == 0 || mode == 1) && !mLayers.empty()) {
         const int32_t count = int32_t(mLayers.size());
         SXEmitter::instance()->emitDocModel(SXDocModelMsg(1, mDocId, 0, 0, count));
@@ -428,6 +430,7 @@ VXResult SXDoc::applyEditSettings(CFDataRef settings, int32_t threads, bool useG
     params->Release();
     if (!err) err = loadNativeDoc(rendered.get(), 0, -1, 0, true);
     if (err) return err == kVXErrCancelled ? err : logFoundInIO(err, "SXDoc::applyEditSettings() ");
+    mPixelsTurnedAsShown = true;
     setExploreKey(key);
     setSourcePath(source);
     return kVXNoErr;

@@ -240,6 +240,11 @@ public:
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);
     VXResult activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const KMFRunInfo& runInfo);
+    // Turns a photo whose pixels are stored for a turned or mirrored display
+    // (its catalog's orientation, else its file's) upright in the document:
+    // layers, composite, bounds and metadata, orientation 1 after. The photo
+    // looks the same; the module then sizes, crops and writes what is shown.
+    VXResult turnDocumentUpright(KMFDoc* doc);
     VXResult commit(KMFDoc* doc, KMFRunInfo& runInfo);
     VXResult writeCatalogDimensions();
     VXResult writeSettingsPreset(KMFRunInfo& runInfo);
@@ -276,6 +281,9 @@ private:
     bool mApply = false;
     bool mFilterInstalled = false;
     int mTileQuestions = 0;
+    // The orientation the photo's pixels were stored for when the module
+    // turned them upright (1: they were upright).
+    int32_t mTurnedFromOrientation = 1;
     std::unique_ptr<IGXMenuController> mMenus;  // the module's own menus
     IVXPresetBrowser* mPresetBrowser = nullptr; // borrowed from the host
     // What the browser showed before the module took it.

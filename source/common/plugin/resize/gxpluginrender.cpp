@@ -344,6 +344,8 @@ VXResult GXPlugin::quickExport() {
     // The catalog's metadata of the photo when it is catalogued.
     VXMetaDataOwner catalogued;
     if (mPhotoKey.isValid() && mCurrentDoc->catalogMetadataCopy(catalogued.out()) == kVXNoErr && catalogued) {
+        // The pixels are upright when the module turned them.
+        if (mTurnedFromOrientation != 1) VXMetaDataSetOrientation(catalogued.get(), 1);
         VXDocSetMetaData(exported.get(), catalogued.get());
         if (VXResult err = GXStackCtrlr::updateDocumentForOutput(
                 exported.get(), VXDocGetBounds(exported.get()), stack->model()))
