@@ -150,11 +150,13 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     const QString root = dir.filePath("Trip");
     QDir().mkpath(root);
     // Two scenes, each with a resized copy; two unrelated photos.
+    QSize smallSize;
     for (int scene = 0; scene < 2; ++scene) {
         const cv::Mat base = scalora_test::drawSimilarScene(scalora_test::similarMotifs(700 + scene), scene);
         const QString name = QString("%1/lake%2").arg(root).arg(scene);
         ASSERT_TRUE(scalora_test::writeSimilarJpeg(name + ".jpg", base));
         const cv::Mat small = scalora_test::scaleScene(base, 0.5);
+        smallSize = QSize(small.cols, small.rows);
         ASSERT_TRUE(scalora_test::writeSimilarJpeg(name + "_small.jpg", small));
         // Taken within the minute the wizard's similar search allows.
         ASSERT_TRUE(
@@ -295,6 +297,8 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     const QJsonObject rotated = states[6].toObject();
     EXPECT_LT(readOf(rotated, "lake1.jpg").width(), readOf(rotated, "lake1.jpg").height());
     EXPECT_GT(readOf(rotated, "lake1_small.jpg").width(), readOf(rotated, "lake1_small.jpg").height());
+    // A photo smaller than its place shows its own pixels, not half of them.
+    EXPECT_EQ(readOf(rotated, "lake1_small.jpg"), smallSize);
     const QJsonObject shownAgain = states[7].toObject();
     EXPECT_LT(readOf(shownAgain, "lake1.jpg").width(), readOf(shownAgain, "lake1.jpg").height());
 

@@ -22,6 +22,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -286,7 +287,13 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
         flags = kRawFitJobFlags;
     } else if (jpeg && known) {
         flags = kJpegFitJobFlags | kVXPreviewJobHighQuality;
-        requested = QSize(item->docWidth / 2, item->docHeight / 2);
+        // Half the photo is enough to fit a large photo into its place; a
+        // photo whose half the view could show whole is rendered at its own
+        // size, so that at fit it shows its own pixels (not half of them).
+        const QSizeF view = mView ? QSizeF(mView->size()) * mView->devicePixelRatioF() : QSizeF();
+        const bool halfFits = item->docWidth / 2 < view.width() && item->docHeight / 2 < view.height();
+        requested = halfFits ? QSize(item->docWidth, item->docHeight)
+                             : QSize(item->docWidth / 2, item->docHeight / 2);
     }
     const int32_t token = ++mTokenCounter;
     params->setUserRequestID(QString::fromLatin1(kUserRequestID));
