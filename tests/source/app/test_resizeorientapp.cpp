@@ -192,6 +192,7 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         bool tiff16;
         bool turnedInBrowse; // a clockwise turn given in browse after import
         Road road;
+        bool editOriginal = false; // the edit options' Edit Original, else Edit a Copy
     } rows[] = {
         {"JPEG 6, Edit in Resize", 6, false, false, Road::EditInResize},
         {"JPEG 8, Edit in Resize", 8, false, false, Road::EditInResize},
@@ -201,6 +202,7 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         {"JPEG 7 (mirrored, turned), Edit in Resize", 7, false, false, Road::EditInResize},
         {"16-bit TIFF 8, Edit in Resize", 8, true, false, Road::EditInResize},
         {"JPEG 6, Edit Single Photo", 6, false, false, Road::EditSinglePhoto},
+        {"JPEG 6, Edit Original", 6, false, false, Road::EditInResize, true},
         {"JPEG stored sideways, turned in browse", 1, false, true, Road::EditInResize},
     };
     const QImage upright = uprightPicture();
@@ -211,7 +213,8 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
             QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini",
                           QSettings::IniFormat);
             ini.setValue("SingleEditModePreference", false);
-            ini.setValue("ShowDocEditOptions", false);
+            // Edit Original is chosen in the edit-options question.
+            ini.setValue("ShowDocEditOptions", row.editOriginal);
             ini.sync();
         }
         const QString dir = apptest::folderUnderTmp(QStringLiteral("resize-orient"));
@@ -231,12 +234,14 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         }
         if (row.road == Road::EditInResize) {
             ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
+            if (row.editOriginal) ask("answerDialog({button: 'accept', fields: {radioEditOriginal: true}})");
             ask("BRMenus.triggerItem(601)");
         } else {
             ASSERT_EQ(ask("BRController.editSingleImagePath(" + quoted(photo) + ")"), "0")
                 << AppHost::logText().toStdString();
         }
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+        ask("answerDialog(null)");
         // Pixel Dimensions speak of the photo as it is shown.
         EXPECT_EQ(ask("GXPlugin.outputSize()"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight));
         ASSERT_EQ(ask("String(GXPlugin.setOutputWidthPercent(50))"), "0");
@@ -255,6 +260,8 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         ASSERT_EQ(written.size(), 1) << QDir(dir).entryList(QDir::Files).join(", ").toStdString()
                                      << AppHost::logText().toStdString();
 
+        // The original edited is saved under a numbered name in its own format.
+        if (row.editOriginal) EXPECT_TRUE(written.first().endsWith(".jpg")) << written.first().toStdString();
         const Shown shown = shownOf(dir + "/" + written.first());
         EXPECT_EQ(shown.orientation, 1) << "the written pixels are upright";
         EXPECT_EQ(shown.width, kWidth / 2);
