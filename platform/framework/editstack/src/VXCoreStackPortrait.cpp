@@ -288,6 +288,63 @@ VXResult VXCoreStackBundlePortrait::loadDefaultStyleMap() {
     return kVXNoErr;
 }
 
+namespace {
+// The item of the four that keeps a key, by the key's section.
+QString portraitItemClassOf(const char* key) {
+    const QByteArray k(key);
+    if (k.startsWith("EyeEnhancer")) return QStringLiteral("VXCoreFilterEyeEnhancer");
+    if (k.startsWith("MouthEnhancer")) return QStringLiteral("VXCoreFilterMouthEnhancer");
+    if (k.startsWith("FaceEnhancer")) return QStringLiteral("VXCoreFilterFaceEnhancer");
+    return QStringLiteral("VXCoreFilterSkinEnhancer");
+}
+// What belongs to the face, not to a look.
+constexpr const char* kFaceKeys[] = {"PortraitEnhancerFaceBounds", "PortraitEnhancerSkinColor",
+                                     "EyeEnhancerLeftCenter",      "EyeEnhancerRightCenter",
+                                     "EyeEnhancerLeftEnabled",     "EyeEnhancerRightEnabled",
+                                     "MouthEnhancerLeft",          "MouthEnhancerRight",
+                                     "MouthEnhancerMouthEnabled",  "MouthEnhancerMouthClosed"};
+} // namespace
+
+void VXCoreStackBundlePortrait::fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face) {
+    if (!style || !face) return;
+    // A style of the one-item form takes the four items the face has.
+    if (CFRef<CFDictionaryRef> four(copyInFourItemForm(style)); four)
+        CFDictionarySetValue(style, CFSTR("Items"), vxstackcf::get(four.get(), "Items"));
+    CFTypeRef items = vxstackcf::get(style, "Items");
+    if (items && CFGetTypeID(items) == CFArrayGetTypeID()) {
+        for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(items)); i < n; ++i) {
+            auto item = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(items), i));
+            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
+            const VXCoreStackItem* mine =
+                face->stackItemWithClassID(vxstackcf::toQString(vxstackcf::get(item, "ClassID")));
+            CFTypeRef params = vxstackcf::get(item, "Params");
+            if (!mine || !params || CFGetTypeID(params) != CFDictionaryGetTypeID()) continue;
+            CFRef<CFMutableDictionaryRef> own(vxstackcf::newDict());
+            mine->createInfo(own.get());
+            auto ownParams = CFDictionaryRef(vxstackcf::get(own.get(), "Params"));
+            auto writable = CFMutableDictionaryRef(const_cast<void*>(params));
+            for (const char* key : kFaceKeys) {
+                if (portraitItemClassOf(key) != mine->classID()) continue;
+                CFTypeRef value = ownParams ? vxstackcf::get(ownParams, key) : nullptr;
+                CFRef<CFStringRef> name = vxstackcf::str(key);
+                if (value)
+                    CFDictionarySetValue(writable, name.get(), value);
+                else
+                    CFDictionaryRemoveValue(writable, name.get());
+            }
+        }
+    }
+    // The face's mask is where the face is.
+    CFDictionaryRemoveValue(style, CFSTR("Mask"));
+    if (VXCoreStackMaskGroup* mask = face->maskGroup()) {
+        CFMutableDictionaryRef info = nullptr;
+        if (mask->createInfo(&info) == kVXNoErr && info) {
+            CFDictionarySetValue(style, CFSTR("Mask"), info);
+            CFRelease(info);
+        }
+    }
+}
+
 bool VXCoreStackBundlePortrait::setShowSkin(bool on) {
     if (on == mShowSkin) return false;
     mShowSkin = on;

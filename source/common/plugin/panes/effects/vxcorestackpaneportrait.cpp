@@ -358,53 +358,8 @@ VXResult VXCoreStackPanePortrait::setup(const VXCoreStackPaneBindInfo& info) {
 
 // ---- styles
 
-namespace {
-// What belongs to the face, not to a look.
-constexpr const char* kFaceKeys[] = {"PortraitEnhancerFaceBounds", "PortraitEnhancerSkinColor",
-                                     "EyeEnhancerLeftCenter",      "EyeEnhancerRightCenter",
-                                     "EyeEnhancerLeftEnabled",     "EyeEnhancerRightEnabled",
-                                     "MouthEnhancerLeft",          "MouthEnhancerRight",
-                                     "MouthEnhancerMouthEnabled",  "MouthEnhancerMouthClosed"};
-} // namespace
-
 void VXCoreStackPanePortrait::fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face) {
-    if (!style || !face) return;
-    // A style of the one-item form takes the four items the face has.
-    if (CFRef<CFDictionaryRef> four(VXCoreStackBundlePortrait::copyInFourItemForm(style)); four)
-        CFDictionarySetValue(style, CFSTR("Items"), vxpanecf::get(four.get(), "Items"));
-    CFTypeRef items = vxpanecf::get(style, "Items");
-    if (items && CFGetTypeID(items) == CFArrayGetTypeID()) {
-        for (CFIndex i = 0, n = CFArrayGetCount(CFArrayRef(items)); i < n; ++i) {
-            auto item = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(items), i));
-            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
-            const VXCoreStackItem* mine =
-                face->stackItemWithClassID(vxpanecf::toQString(vxpanecf::get(item, "ClassID")));
-            CFTypeRef params = vxpanecf::get(item, "Params");
-            if (!mine || !params || CFGetTypeID(params) != CFDictionaryGetTypeID()) continue;
-            CFRef<CFMutableDictionaryRef> own = vxpanecf::newDict();
-            mine->createInfo(own.get());
-            auto ownParams = CFDictionaryRef(vxpanecf::get(own.get(), "Params"));
-            auto writable = CFMutableDictionaryRef(const_cast<void*>(params));
-            for (const char* key : kFaceKeys) {
-                if (QLatin1String(itemClassOf(key)) != mine->classID()) continue;
-                CFTypeRef value = ownParams ? vxpanecf::get(ownParams, key) : nullptr;
-                CFRef<CFStringRef> name = vxpanecf::string(QString::fromLatin1(key));
-                if (value)
-                    CFDictionarySetValue(writable, name.get(), value);
-                else
-                    CFDictionaryRemoveValue(writable, name.get());
-            }
-        }
-    }
-    // The face's mask is where the face is.
-    CFDictionaryRemoveValue(style, CFSTR("Mask"));
-    if (VXCoreStackMaskGroup* mask = face->maskGroup()) {
-        CFMutableDictionaryRef info = nullptr;
-        if (mask->createInfo(&info) == kVXNoErr && info) {
-            CFDictionarySetValue(style, CFSTR("Mask"), info);
-            CFRelease(info);
-        }
-    }
+    VXCoreStackBundlePortrait::fixUpStyle(style, face);
 }
 
 CFMutableDictionaryRef VXCoreStackPanePortrait::applyPreset(VXNDPresetWrapper* style) {

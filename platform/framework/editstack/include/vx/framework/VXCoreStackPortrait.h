@@ -87,6 +87,11 @@ public:
     static QString defaultStyleName();
     static QString defaultStyleUUID(const QString& pluginID);
     static VXResult loadDefaultStyleMap();
+    // A style's settings (a bundle's settings, changed in place) made fit
+    // for `face`: a style never carries a face's box, eye centres, mouth
+    // corners, skin colour or mask, so those are `face`'s own (a style of the
+    // one-item form is read into the four items first).
+    static void fixUpStyle(CFMutableDictionaryRef style, const VXCoreStackBundle* face);
 
     // The face's picture (cut from the photo as shown), or null.
     VXImageRef thumbImage() const { return mThumb.get(); }
