@@ -301,8 +301,10 @@ int main(int argc, char** argv) {
         auto compare = [&](const char* name, const Effect& ours, const std::function<void()>& theirs) {
             if (!wanted(name)) return;
             VXEffectsRenderOptions o;
-            const double a = benchstats::medianTime(runs, [&] { ours(full, fullOut, 1.0f, o); });
-            const double b = benchstats::medianTime(runs, theirs);
+            // In turns, so a change in the machine's load reaches both sides.
+            const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+                runs, [] {}, [&] { ours(full, fullOut, 1.0f, o); }, theirs);
+            const double a = t.first, b = t.second;
             std::printf("%-28s ours %8.1f ms  OpenCV %8.1f ms  ratio %.2f\n", name, a * 1000, b * 1000,
                         a / b);
         };
@@ -395,9 +397,11 @@ int main(int argc, char** argv) {
             for (int32_t i = 0; i < 256; ++i)
                 table.at<cv::Vec3b>(0, i) = cv::Vec3b(uint8_t(i), uint8_t(255 - i), uint8_t(i / 2));
             VXEffectsRenderOptions o;
-            const double ours =
-                benchstats::medianTime(runs, [&] { VXEffectsVintageRender(in8, out8, vintage, o); });
-            const double theirs = benchstats::medianTime(runs, [&] { cv::LUT(eight, table, dst); });
+            // In turns, so a change in the machine's load reaches both sides.
+            const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+                runs, [] {}, [&] { VXEffectsVintageRender(in8, out8, vintage, o); },
+                [&] { cv::LUT(eight, table, dst); });
+            const double ours = t.first, theirs = t.second;
             std::printf("%-28s ours %8.1f ms  OpenCV %8.1f ms  ratio %.2f\n", "vintage 8-bit / LUT",
                         ours * 1000, theirs * 1000, ours / theirs);
             VXImageRelease(in8);
