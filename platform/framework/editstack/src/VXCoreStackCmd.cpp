@@ -283,6 +283,18 @@ void VXCoreStackCmdBundleInsert::undo() {
     if (mGroup->removeNode(mBundle) == kVXNoErr) announce(VXCoreStackChangeMsg::kChangeRemoved, nullptr);
 }
 
+namespace {
+QString bundleName(const VXCoreStackBundle* bundle) {
+    return bundle->displayName().isEmpty() ? bundle->classID() : bundle->displayName();
+}
+} // namespace
+
+VXCoreStackCmdBundleDelete::VXCoreStackCmdBundleDelete(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
+                                                       VXCoreStackBundle* bundle, QUndoCommand* parent)
+    : VXCoreStackCmd(ctrlr, group, bundle, parent) {
+    if (bundle) setText(QCoreApplication::translate("VXCoreStackCmd", "Delete %1").arg(bundleName(bundle)));
+}
+
 void VXCoreStackCmdBundleDelete::redo() {
     if (!mGroup || !mBundle || mBundle->isFixed() || mBundle->group() != mGroup) return;
     mIndex = mGroup->indexOfNode(mBundle);
@@ -316,7 +328,9 @@ void VXCoreStackCmdBundleReset::undo() {
 VXCoreStackCmdBundleMove::VXCoreStackCmdBundleMove(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
                                                    VXCoreStackBundle* bundle, int32_t to,
                                                    QUndoCommand* parent)
-    : VXCoreStackCmd(ctrlr, group, bundle, parent), mTo(to) {}
+    : VXCoreStackCmd(ctrlr, group, bundle, parent), mTo(to) {
+    if (bundle) setText(QCoreApplication::translate("VXCoreStackCmd", "Move %1").arg(bundleName(bundle)));
+}
 
 void VXCoreStackCmdBundleMove::redo() {
     if (!mGroup || !mBundle) return;

@@ -112,6 +112,9 @@ TEST_F(Fixture, InsertDeleteMoveAndResetRoundTrip) {
     ctrlr.get()->setTargetBundle(sharpen);
     stack.push(new VXCoreStackCmdBundleDelete(ctrlr.get(), group, sharpen));
     EXPECT_EQ(group->bundleCount(), 2);
+    // Named for the Edit menu and the history (an unnamed step showed an
+    // empty row there).
+    EXPECT_EQ(stack.undoText(), "Delete " + sharpen->displayName());
     EXPECT_EQ(ctrlr.get()->targetBundle(), nullptr);
     stack.undo();
     EXPECT_EQ(order(), original);
@@ -123,6 +126,7 @@ TEST_F(Fixture, InsertDeleteMoveAndResetRoundTrip) {
 
     stack.push(new VXCoreStackCmdBundleMove(ctrlr.get(), group, plain, 0));
     EXPECT_EQ(group->bundleAtIndex(0), plain);
+    EXPECT_EQ(stack.undoText(), "Move " + plain->displayName());
     stack.undo();
     EXPECT_EQ(order(), original);
 

@@ -143,7 +143,10 @@ private:
 // target) and puts it back on undo. A fixed bundle is never removed.
 class VXCoreStackCmdBundleDelete : public VXCoreStackCmd {
 public:
-    using VXCoreStackCmd::VXCoreStackCmd;
+    // Named "Delete <bundle>" for the Edit menu and the history (a caller
+    // may name it otherwise).
+    VXCoreStackCmdBundleDelete(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                               QUndoCommand* parent = nullptr);
     void redo() override;
     void undo() override;
 
