@@ -2,10 +2,44 @@
 
 #include "brfindsimilargridcontroller.h"
 #include "brfindsimilargridmodel.h"
+#include "vx/framework/VXPreviewSvc.h"
 
 BRFindSimilarController::BRFindSimilarController(BRFindSimilarGridModel* model,
                                                  BRFindSimilarGridController* grid, QObject* parent)
-    : QObject(parent), mModel(model), mGrid(grid) {}
+    : QObject(parent), mModel(model), mGrid(grid) {
+    VXPreviewSvc* shared = VXPreviewSvc::sharedInstanceAddRef();
+    setPreviewService(shared);
+    if (shared) shared->Release();
+}
+
+BRFindSimilarController::~BRFindSimilarController() {
+    // The service's calls under way end before the controller goes.
+    setPreviewService(nullptr);
+}
+
+void BRFindSimilarController::setPreviewService(VXPreviewSvc* service) {
+    if (service == mPreviewSvc) return;
+    if (mPreviewSvc) {
+        mPreviewSvc->removeListener(this);
+        mPreviewSvc->Release();
+    }
+    mPreviewSvc = service;
+    if (mPreviewSvc) {
+        mPreviewSvc->AddRef();
+        mPreviewSvc->addListener(this);
+    }
+}
+
+void BRFindSimilarController::previewReady(const VXExploreKey& key, int32_t serial) {
+    (void)serial;
+    // Posted to the controller: dropped with it should it go first.
+    QMetaObject::invokeMethod(
+        this, [this, key] { onPreviewReady(key); }, Qt::QueuedConnection);
+}
+
+void BRFindSimilarController::onPreviewReady(const VXExploreKey& key) {
+    if (mModel->groupForKey(key) >= 0) emit photoPreviewChanged(key);
+}
 
 void BRFindSimilarController::setResults(BRFindSimilarResults* results, bool force) {
     if (!force && results == mModel->results()) return;

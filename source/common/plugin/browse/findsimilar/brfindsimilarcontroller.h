@@ -8,8 +8,11 @@
 // the texts and enabled states of the counts line and the buttons. As the
 // browse controller of the window's grid it passes the label keys and the
 // rotate keys on to browse (the hooks), where each is one undoable step.
+// It listens to the preview service: a photo of the results whose preview
+// was made again (turned, edited or read afresh in browse) is told to the
+// window, which reads its thumbnails of it again.
 //
-// GUI thread.
+// GUI thread, apart from the preview service's calls.
 
 #include <QKeySequence>
 #include <QList>
@@ -23,10 +26,12 @@
 #include "brplaingridowner.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 
 class BRFindSimilarGridController;
 class BRFindSimilarGridModel;
 class BRFindSimilarResults;
+class VXPreviewSvc;
 
 // What the window asks of browse, which opened it. Every member may be
 // empty.
@@ -48,7 +53,7 @@ struct BRFindSimilarHooks {
     QList<QPair<QKeySequence, int>> labelShortcutIds;
 };
 
-class BRFindSimilarController : public QObject, public BRPlainGridOwner {
+class BRFindSimilarController : public QObject, public BRPlainGridOwner, public IPreviewSvcListener {
     Q_OBJECT
 public:
     // Delete mode (the photos to the trash) and reject mode (the catalog's
@@ -60,6 +65,7 @@ public:
     // The model and grid are the window's and outlive the controller.
     BRFindSimilarController(BRFindSimilarGridModel* model, BRFindSimilarGridController* grid,
                             QObject* parent = nullptr);
+    ~BRFindSimilarController() override;
 
     void setHooks(const BRFindSimilarHooks& hooks) { mHooks = hooks; }
     const BRFindSimilarHooks& hooks() const { return mHooks; }
@@ -160,9 +166,23 @@ public:
         return setLikeState(QList{key}, state);
     }
 
+    // ---- the preview service (the shared one from construction)
+    // Listens to another service (null: none); the old one lets go.
+    void setPreviewService(VXPreviewSvc* service);
+    VXPreviewSvc* previewService() const { return mPreviewSvc; }
+    // The listener's calls, on the service's threads: a made preview of a
+    // photo reaches onPreviewReady on the GUI thread; failures and job ends
+    // change nothing here (the compare view's jobs report to it directly).
+    void previewReady(const VXExploreKey& key, int32_t serial) override;
+    void previewFailed(const VXExploreKey&, const VXQtPath&, VXResult) override {}
+    // A photo's new preview: told on (photoPreviewChanged) when the photo
+    // is one of the results.
+    void onPreviewReady(const VXExploreKey& key);
+
 signals:
     void currentGroupChanged(int32_t group);
     void resolveModeChanged(int32_t mode);
+    void photoPreviewChanged(const VXExploreKey& key);
 
 private:
     BRFindSimilarGridModel* mModel;
@@ -171,4 +191,5 @@ private:
     TessolSmallBigSliderWidget* mSizeSlider = nullptr;
     int32_t mCurrentGroup = -1;
     int32_t mResolveMode = kRejectMode;
+    VXPreviewSvc* mPreviewSvc = nullptr;
 };

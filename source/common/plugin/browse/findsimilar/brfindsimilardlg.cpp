@@ -395,6 +395,18 @@ void BRFindSimilarDlg::buildForm() {
     footer->addWidget(mDone);
     layout->addLayout(footer);
 
+    // A photo whose preview was made again (turned or edited in browse) is
+    // read again where the window shows it.
+    connect(mController, &BRFindSimilarController::photoPreviewChanged, this,
+            [this](const VXExploreKey& key) {
+                const bool inGrid = mThumbnails.remove(key);
+                const bool inStrip = mStripThumbnails.remove(key);
+                if (inGrid) mGrid->viewport()->update();
+                if (inStrip && mLeader) {
+                    mLeader->cancelAndClear();
+                    mLeader->refreshItems();
+                }
+            });
     connect(mGridButton, &QToolButton::clicked, this, [this] { setViewMode(kGridView); });
     connect(mCompareButton, &QToolButton::clicked, this, [this] { setViewMode(kCompareView); });
     connect(mPrevious, &QToolButton::clicked, this, &BRFindSimilarDlg::onPreviousGroup);

@@ -37,6 +37,11 @@ class BRFindSimilarThumbnails {
 public:
     QImage image(const VXExploreKey& key, const QSize& size);
     void clear() { mImages.clear(); }
+    // Forgets one photo's thumbnail (read again when next asked); whether
+    // one was held.
+    bool remove(const VXExploreKey& key) { return mImages.remove(key) > 0; }
+    // The thumbnail held for a photo (null when none is).
+    QImage cached(const VXExploreKey& key) const { return mImages.value(key); }
     void setHeld(bool held) { mHeld = held; }
     bool isHeld() const { return mHeld; }
     // How many times a new size emptied the cache.

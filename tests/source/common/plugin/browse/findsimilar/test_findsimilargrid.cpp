@@ -49,6 +49,8 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -800,6 +802,56 @@ TEST_F(FindSimilarCommands, ResizingTheWindowReadsTheThumbnailsAgainOnceItSettle
     paint();
     EXPECT_FALSE(dialog->thumbnails().isHeld());
     EXPECT_EQ(dialog->thumbnails().resets(), before + 1);
+}
+
+TEST_F(FindSimilarCommands, APhotosNewPreviewFromThePreviewServiceIsReadAgainInTheGrid) {
+    const VXExploreKey a = picture("a.jpg", {320, 240});
+    const VXExploreKey b = picture("b.jpg", {320, 240});
+    const VXExploreKey outside = picture("outside.jpg", {320, 240});
+    auto dialog = windowOf(&mStack, {{a, b}});
+    dialog->show();
+    auto* grid = dialog->findChild<BRFindSimilarGridView*>("mGrid");
+    ASSERT_NE(grid, nullptr);
+    auto paint = [&] {
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
+    };
+    paint();
+    const QImage before = dialog->thumbnails().cached(a);
+    const qint64 bKept = dialog->thumbnails().cached(b).cacheKey();
+    ASSERT_FALSE(before.isNull());
+    // The photo changes on disk (green now): the window keeps what it read.
+    QImage green(320, 240, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    ASSERT_TRUE(green.save(path("a.jpg"), "JPEG"));
+    ASSERT_TRUE(green.save(path("outside.jpg"), "JPEG"));
+    paint();
+    EXPECT_EQ(dialog->thumbnails().cached(a).cacheKey(), before.cacheKey());
+    // The preview service makes the photo's preview again (as browse asks
+    // it to after a turn or an edit): the window reads it again, and only it.
+    auto ask = [&](const VXExploreKey& key, const QString& file) {
+        auto* p = new VXPreviewSvcParams;
+        p->setUrl(VXQtPath(path(file), false));
+        p->setKey(key);
+        p->setHighQualityThumbnailSize(QSize(256, 256));
+        p->setSerial(2);
+        p->setStateMachine(mPreviews->getStateMachine("jpg", "accurate"));
+        VXPreviewSvcEntry* entry = mPreviews->getPreviewCopy(p);
+        if (entry) entry->Release();
+        p->Release();
+    };
+    ask(outside, "outside.jpg");
+    ask(a, "a.jpg");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] {
+        paint();
+        const QImage now = dialog->thumbnails().cached(a);
+        return !now.isNull() && now.cacheKey() != before.cacheKey();
+    }));
+    const QImage after = dialog->thumbnails().cached(a);
+    const QRgb middle = after.pixel(after.width() / 2, after.height() / 2);
+    EXPECT_GT(qGreen(middle), 150);
+    EXPECT_LT(qRed(middle), 60);
+    EXPECT_EQ(dialog->thumbnails().cached(b).cacheKey(), bKept) << "only the told photo is read again";
 }
 
 TEST_F(FindSimilarCommands, TheOverlayKeysShowClippingOrSharpEdgesOnlyWhileComparing) {
