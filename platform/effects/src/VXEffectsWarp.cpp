@@ -6,6 +6,10 @@
 
 #include "vx/core/VXLog.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 VXEffectsHomography VXEffectsHomography::translation(double dx, double dy) {
     return VXEffectsHomography{{1, 0, dx, 0, 1, dy, 0, 0, 1}};
 }
@@ -119,12 +123,12 @@ VXResult copyImage(VXImageRef input, VXImageRef output) {
 }
 
 // Catmull-Rom weights of the four taps around a fraction t.
-void cubicWeights(double t, double w[4]) {
-    const double t2 = t * t, t3 = t2 * t;
-    w[0] = -0.5 * t3 + t2 - 0.5 * t;
-    w[1] = 1.5 * t3 - 2.5 * t2 + 1;
-    w[2] = -1.5 * t3 + 2 * t2 + 0.5 * t;
-    w[3] = 0.5 * t3 - 0.5 * t2;
+template <typename F> void cubicWeights(F t, F w[4]) {
+    const F t2 = t * t, t3 = t2 * t;
+    w[0] = F(-0.5) * t3 + t2 - F(0.5) * t;
+    w[1] = F(1.5) * t3 - F(2.5) * t2 + 1;
+    w[2] = F(-1.5) * t3 + 2 * t2 + F(0.5) * t;
+    w[3] = F(0.5) * t3 - F(0.5) * t2;
 }
 
 // A sum of taps clipped to the samples' range and rounded to the nearest
@@ -157,6 +161,62 @@ inline void bicubicTaps(const uint8_t* const* in, uint8_t* const* out, size_t at
         *reinterpret_cast<T*>(out[q] + at) = roundedSample<T>(acc[q], maxv);
 }
 
+// The 4 x 4 taps of an interleaved pixel of N planes whose whole window
+// lies inside the image, in single precision: `row` is the window's top
+// left sample, `rowStep` the bytes from one of its rows to the next and w
+// the weights of each tap (row by row). Each of the 4 N products is summed
+// down the window's rows, then the four columns of each plane are added;
+// the order is fixed, so the bytes do not depend on how the loop is built.
+template <typename T, int N>
+inline void bicubicTapsInside(const uint8_t* row, size_t rowStep, uint8_t* const* out, size_t at,
+                              const float w[16], float maxv) {
+    alignas(16) float acc[4 * N] = {};
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 2) {
+        // Four lanes at a time, each lane the sum the portable loop takes.
+        const __m128i zero = _mm_setzero_si128();
+        __m128 a[N];
+        for (int k = 0; k < N; ++k)
+            a[k] = _mm_setzero_ps();
+        for (int j = 0; j < 4; ++j, row += rowStep) {
+            const float* wj = w + j * 4;
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            const __m128i hi = N == 3 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 16))
+                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+            __m128 v[4] = {
+                _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
+                _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
+            if constexpr (N == 3) {
+                const __m128 w0 = _mm_setr_ps(wj[0], wj[0], wj[0], wj[1]);
+                const __m128 w1 = _mm_setr_ps(wj[1], wj[1], wj[2], wj[2]);
+                const __m128 w2 = _mm_setr_ps(wj[2], wj[3], wj[3], wj[3]);
+                a[0] = _mm_add_ps(a[0], _mm_mul_ps(w0, v[0]));
+                a[1] = _mm_add_ps(a[1], _mm_mul_ps(w1, v[1]));
+                a[2] = _mm_add_ps(a[2], _mm_mul_ps(w2, v[2]));
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    a[k] = _mm_add_ps(a[k], _mm_mul_ps(_mm_set1_ps(wj[k]), v[k]));
+            }
+        }
+        for (int k = 0; k < N; ++k)
+            _mm_store_ps(acc + 4 * k, a[k]);
+    } else
+#endif
+    {
+        for (int j = 0; j < 4; ++j, row += rowStep) {
+            const T* s = reinterpret_cast<const T*>(row);
+            for (int k = 0; k < 4 * N; ++k)
+                acc[k] += w[j * 4 + k / N] * float(s[k]);
+        }
+    }
+    for (int q = 0; q < N; ++q) {
+        const float v = ((acc[q] + acc[N + q]) + acc[2 * N + q]) + acc[3 * N + q];
+        const float c = std::clamp(v, 0.0f, maxv);
+        const int32_t t = int32_t(c);
+        *reinterpret_cast<T*>(out[q] + at) = T(t + int32_t(c - float(t) >= 0.5f));
+    }
+}
+
 // Samples `input` at the point `source` gives each output pixel centre
 // (false: no source, the pixel is left uncovered). The samples are reached
 // through each plane's first sample and the image's column and row steps,
@@ -176,6 +236,12 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
         outBase[size_t(p)] = VXImageGetSamplePointer(output, outB.x, outB.y, p);
         if (!inBase[size_t(p)] || !outBase[size_t(p)]) return VX_LOG_EVENT(kVXErrInternal);
     }
+    // Interleaved three or four planes: a window wholly inside the image is
+    // read straight from its top left sample, in single precision (within
+    // a level of the double sums the other pixels take).
+    bool interleaved = (planes == 3 || planes == 4) && inCol == size_t(planes) * sizeof(T);
+    for (int32_t p = 1; p < planes && interleaved; ++p)
+        interleaved = inBase[size_t(p)] == inBase[0] + size_t(p) * sizeof(T);
     return VXEffectsRenderTiles(
         outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
             for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
@@ -192,7 +258,26 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
                         continue;
                     }
                     const double sx = u - 0.5 - inB.x, sy = w - 0.5 - inB.y;
-                    const double fx = std::floor(sx), fy = std::floor(sy);
+                    // The whole part below (sx and sy are at least -0.5 here).
+                    const int32_t ix = int32_t(sx) - int32_t(sx < 0 && double(int32_t(sx)) != sx);
+                    const int32_t iy = int32_t(sy) - int32_t(sy < 0 && double(int32_t(sy)) != sy);
+                    const double fx = double(ix), fy = double(iy);
+                    const int32_t left = ix - 1, top = iy - 1;
+                    if (interleaved && left >= 0 && top >= 0 && left + 3 < inB.width &&
+                        top + 3 < inB.height) {
+                        float wxf[4], wyf[4], w2[16];
+                        cubicWeights(float(sx - fx), wxf);
+                        cubicWeights(float(sy - fy), wyf);
+                        for (int j = 0; j < 4; ++j)
+                            for (int i = 0; i < 4; ++i)
+                                w2[j * 4 + i] = wyf[j] * wxf[i];
+                        const uint8_t* row = inBase[0] + size_t(top) * inRow + size_t(left) * inCol;
+                        if (planes == 3)
+                            bicubicTapsInside<T, 3>(row, inRow, outBase.data(), at, w2, float(maxv));
+                        else
+                            bicubicTapsInside<T, 4>(row, inRow, outBase.data(), at, w2, float(maxv));
+                        continue;
+                    }
                     double wx[4], wy[4];
                     cubicWeights(sx - fx, wx);
                     cubicWeights(sy - fy, wy);

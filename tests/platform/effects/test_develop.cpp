@@ -1068,6 +1068,44 @@ TEST(Warp, ResamplesThroughAHomography) {
     }
 }
 
+// Interleaved photos resample their inner pixels in single precision: every
+// sample stays within a level of the planar layout's double sums (a wrong
+// tap or weight there moves samples by far more on a busy photo).
+TEST(Warp, InterleavedPhotosStayWithinALevelOfTheDoubleSums) {
+    const double quad[8] = {2.3, 1.1, 44.6, 3.7, 41.2, 30.4, 0.6, 28.9},
+                 rect[8] = {0, 0, 47, 0, 47, 31, 0, 31};
+    VXEffectsHomography keystone;
+    ASSERT_TRUE(VXEffectsHomography::fromQuad(rect, quad, &keystone));
+    for (int32_t depth : {8, 16})
+        for (int32_t planes : {3, 4}) {
+            Img photo, planar;
+            makeImage(&photo, 47, 31, depth, planes,
+                      [](int32_t x, int32_t y, int32_t p) { return busy(x, y, p); });
+            ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), depth, planes, kVXColorSpaceRGB,
+                                               planes == 4 ? 1 : 0, kVXImagePlanar, &planar.image),
+                      kVXNoErr);
+            const VXRect b = VXImageGetBounds(photo.image);
+            ASSERT_EQ(VXImageBlit(photo.image, b, planar.image, b, kVXBlitCopy), kVXNoErr);
+            ASSERT_EQ(samples(planar.image), samples(photo.image));
+            auto warp = [&](VXImageRef in) {
+                Img out;
+                EXPECT_EQ(VXImageCreateWithParams2(b, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
+                                                   kVXImageInterleaved, &out.image),
+                          kVXNoErr);
+                EXPECT_EQ(
+                    VXEffectsWarpPerspective(in, out.image, keystone, VXEffectsRenderOptions{0, 100000, 1}),
+                    kVXNoErr);
+                return samples(out.image);
+            };
+            const std::vector<uint16_t> fast = warp(photo.image), exact = warp(planar.image);
+            ASSERT_EQ(fast.size(), exact.size());
+            const int32_t level = depth == 16 ? 1 : 257;
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_LE(std::abs(int32_t(fast[i]) - int32_t(exact[i])), level)
+                    << depth << " bits, " << planes << " planes, sample " << i;
+        }
+}
+
 // Purity: a warm cast leaves the highlights (and only them with the
 // highlights' amount), the shadows' amount takes it out of dark tones;
 // greys stay exactly as they are.
