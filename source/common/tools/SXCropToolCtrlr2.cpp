@@ -814,7 +814,7 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
             // whole photo: undo gives back a crop that shows.
             const bool wasEnabled = bundle->enabled();
             if (!wasEnabled) bundle->setEnabled(true);
-            mPendingCrop->loadOrigInfoFromBundle();
+            mPendingCrop->loadOrigStateFromBundle();
             if (!wasEnabled) bundle->setEnabled(false);
             mPendingCrop->setOrigOrientation(mPendingCrop->currentOrientation());
             mStartCrop = committedCrop();
@@ -977,7 +977,7 @@ void SXCropToolCtrlr2::pushPendingCrop() {
     if (!command) return;
     // The bundle and the document already show the session's result: the
     // step is pushed as applied, and only when something changed.
-    command->loadInfoFromBundle();
+    command->loadStateFromBundle();
     command->setOrientation(command->currentOrientation());
     const bool changed =
         command->origOrientation() != command->orientation() || !(committedCrop() == mStartCrop);

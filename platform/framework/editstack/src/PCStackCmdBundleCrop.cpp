@@ -1,6 +1,7 @@
 #include "vx/framework/PCStackCmdBundleCrop.h"
 
 #include <QCoreApplication>
+#include <typeinfo>
 
 #include "vx/core/VXLog.h"
 
@@ -37,16 +38,48 @@ void PCStackCmdBundleCrop::turnTo(int32_t orientation) {
     if (err) VX_LOG_EVENT(err);
 }
 
+VXCoreStackBundleCrop* PCStackCmdBundleCrop::plainCropBundle() const {
+    // A derived bundle may keep more than the session's values.
+    VXCoreStackBundle* node = bundle();
+    return node && typeid(*node) == typeid(VXCoreStackBundleCrop) ? static_cast<VXCoreStackBundleCrop*>(node)
+                                                                  : nullptr;
+}
+
+void PCStackCmdBundleCrop::loadOrigStateFromBundle() {
+    if (VXCoreStackBundleCrop* crop = plainCropBundle())
+        mOrigState = crop->sessionState();
+    else
+        loadOrigInfoFromBundle();
+}
+
+void PCStackCmdBundleCrop::loadStateFromBundle() {
+    if (VXCoreStackBundleCrop* crop = plainCropBundle())
+        mState = crop->sessionState();
+    else
+        loadInfoFromBundle();
+}
+
+void PCStackCmdBundleCrop::restore(const std::optional<VXCoreStackBundleCrop::SessionState>& state,
+                                   CFDictionaryRef info, CFDictionaryRef before) {
+    VXCoreStackBundleCrop* crop = plainCropBundle();
+    if (!state || !crop) {
+        applyInfo(info, nullptr, false, before);
+        return;
+    }
+    crop->restoreSessionState(*state);
+    announce(VXCoreStackChangeMsg::kChangeSettings, nullptr);
+}
+
 void PCStackCmdBundleCrop::redo() {
     if (mApplied) {
         mApplied = false;
         return;
     }
     turnTo(mOrientation);
-    applyInfo(info(), nullptr, false);
+    restore(mState, info(), origInfo());
 }
 
 void PCStackCmdBundleCrop::undo() {
     turnTo(mOrigOrientation);
-    applyInfo(origInfo(), nullptr, false);
+    restore(mOrigState, origInfo(), info());
 }

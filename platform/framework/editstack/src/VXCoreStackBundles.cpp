@@ -47,6 +47,20 @@ void VXCoreStackBundleCrop::setPresetInfo(const QString& category, int32_t index
     mPresetFlipped = flipped;
 }
 
+VXCoreStackBundleCrop::SessionState VXCoreStackBundleCrop::sessionState() const {
+    return SessionState{enabled(),       mCropOrientation, mCropAngle,    mCropRect,
+                        mPresetCategory, mPresetIndex,     mPresetFlipped};
+}
+
+void VXCoreStackBundleCrop::restoreSessionState(const SessionState& state) {
+    mCropOrientation = state.orientation;
+    mCropAngle = state.angle;
+    mCropRect = state.cropRect;
+    setPresetInfo(state.presetCategory, state.presetIndex, state.presetFlipped);
+    setEnabled(state.enabled);
+    invalidate(2, 2);
+}
+
 VXResult VXCoreStackBundleCrop::rotate(const VXCoreStackRotateParams& params) {
     const int32_t direction = params.direction;
     if (!mCropRect.isEmpty() && direction != kVXRotateNone) {

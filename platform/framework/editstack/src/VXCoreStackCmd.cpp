@@ -228,6 +228,12 @@ void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool 
     CFMutableDictionaryRef before = nullptr;
     mBundle->createInfoUndo(&before);
     CFRef<CFDictionaryRef> beforeOwner(before);
+    applyInfo(info, mask, hasMask, before);
+}
+
+void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask,
+                               CFDictionaryRef before) {
+    if (!mBundle || !info) return;
     // Settings first (they carry the mask too); an explicit mask wins.
     if (mBundle->reloadInfo(info) != kVXNoErr) return;
     if (hasMask) {
@@ -255,11 +261,11 @@ void VXCoreStackCmdBundleChange::redo() {
         mApplied = false;
         return;
     }
-    applyInfo(mInfo.get(), mMask.get(), mHasMask);
+    applyInfo(mInfo.get(), mMask.get(), mHasMask, mOrigInfo.get());
 }
 
 void VXCoreStackCmdBundleChange::undo() {
-    applyInfo(mOrigInfo.get(), mOrigMask.get(), mHasOrigMask);
+    applyInfo(mOrigInfo.get(), mOrigMask.get(), mHasOrigMask, mInfo.get());
 }
 
 VXCoreStackCmdBundleInsert::VXCoreStackCmdBundleInsert(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,

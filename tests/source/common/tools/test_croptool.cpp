@@ -460,13 +460,26 @@ TEST(CropTool, AnEditSessionIsOneCropStepUndoingRectangleAngleAndTurnTogether) {
     expectState(6, after.cropRect, 5);
     EXPECT_FALSE(after.cropRect.isEmpty());
 
+    // Undo and redo tell the stack's listeners that the crop bundle
+    // changed (the edit view renders again on that).
+    bool toldCrop = false;
+    const QString cropID = rig.stack->cropBundle()->uniqueID();
+    const int32_t listener = rig.stack->addListener([&](const VXCoreStackChangeMsg& msg) {
+        for (const VXCoreStackChangeMsg::Change& change : msg.changes())
+            if (change.kind == VXCoreStackChangeMsg::kChangeSettings && change.uniqueID == cropID)
+                toldCrop = true;
+    });
     undo.undo();
     expectState(1, VXRectF{}, 0);
     EXPECT_EQ(400, rig.stack->modelWidth());
+    EXPECT_TRUE(toldCrop);
+    toldCrop = false;
     undo.redo();
     expectState(6, after.cropRect, 5);
     EXPECT_EQ(300, rig.stack->modelWidth());
     EXPECT_EQ(1, undo.count());
+    EXPECT_TRUE(toldCrop);
+    rig.stack->removeListener(listener);
 
     // Leaving the module drops a pending step without pushing it.
     rig.tool->beginCrop(1);

@@ -13,6 +13,9 @@
 // Without a document controller (one stack on its own) the stack itself is
 // turned. GUI thread only.
 
+#include <optional>
+
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 
@@ -35,11 +38,22 @@ public:
     // The orientation the command's document or stack shows now.
     int32_t currentOrientation() const;
 
+    // The bundle's state when the session began and when it ended. A plain
+    // crop bundle keeps its session's values; any other keeps its settings.
+    void loadOrigStateFromBundle();
+    void loadStateFromBundle();
+
     void redo() override;
     void undo() override;
 
 private:
     void turnTo(int32_t orientation);
+    VXCoreStackBundleCrop* plainCropBundle() const;
+    void restore(const std::optional<VXCoreStackBundleCrop::SessionState>& state, CFDictionaryRef info,
+                 CFDictionaryRef before);
+
+    std::optional<VXCoreStackBundleCrop::SessionState> mOrigState;
+    std::optional<VXCoreStackBundleCrop::SessionState> mState;
 
     VXCoreStackDocCtrlr* mDoc = nullptr;
     int32_t mOrigOrientation = 1;

@@ -47,6 +47,19 @@ public:
     // an empty category: none. It changes no pixel.
     void presetInfo(QString* category, int32_t* index, bool* flipped) const;
     void setPresetInfo(const QString& category, int32_t index, bool flipped);
+    // Everything a crop session changes on this bundle, as plain values: a
+    // crop step keeps two of these rather than two settings archives.
+    struct SessionState {
+        bool enabled = true;
+        int32_t orientation = 1;
+        float angle = 0;
+        VXRectF cropRect;
+        QString presetCategory;
+        int32_t presetIndex = 0;
+        bool presetFlipped = false;
+    };
+    SessionState sessionState() const;
+    void restoreSessionState(const SessionState& state);
 
     VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                 VXCoreImage** outImage) override;

@@ -103,8 +103,11 @@ public:
     void setValueTextFlipHorizontal();
 
 protected:
-    // Loads `info` and `mask` into the bundle and announces it.
+    // Loads `info` and `mask` into the bundle and announces it. `before` is
+    // the bundle's settings as they stand, when the step already holds them
+    // (the other side of an undo or redo); otherwise they are archived first.
     void applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask);
+    void applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask, CFDictionaryRef before);
     void announce(int32_t kind, CFDictionaryRef oldInfo);
 
     VXCoreStackCtrlr* mCtrlr = nullptr;
