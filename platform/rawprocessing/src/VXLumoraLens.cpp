@@ -183,12 +183,26 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     // vignetting is a gain of light.
     const GammaTables& gamma = gammaTables();
     const size_t rowSamples = size_t(b.width) * size_t(planes);
-    // Left uninitialised: the workers' decode below writes every sample
-    // (and touches its pages) first.
-    const std::unique_ptr<float[]> src(new (std::nothrow) float[rowSamples * size_t(b.height)]);
-    if (!src) return VX_LOG_EVENT(kVXErrNoMemory);
     const bool wide = VXImageGetPlaneBytes(input) == 2;
     const bool vignetting = (done & LF_MODIFY_VIGNETTING) != 0;
+    // Without vignetting the geometry reads the input's samples where they
+    // lie and decodes the taps it takes; with it (or when the samples are
+    // not reachable, or the output is the input) the whole photo is first
+    // decoded, and vignetted, into floats.
+    std::vector<const uint8_t*> inBase(size_t(planes), nullptr);
+    const size_t inCol = VXImageGetColBytes(input), inRow = VXImageGetRowBytes(input);
+    bool direct = !vignetting && input != output;
+    for (int32_t p = 0; p < planes && direct; ++p) {
+        inBase[size_t(p)] = VXImageGetSamplePointer(input, b.x, b.y, p);
+        direct = inBase[size_t(p)] != nullptr;
+    }
+    // Left uninitialised: the workers' decode below writes every sample
+    // (and touches its pages) first.
+    std::unique_ptr<float[]> src;
+    if (!direct) {
+        src.reset(new (std::nothrow) float[rowSamples * size_t(b.height)]);
+        if (!src) return VX_LOG_EVENT(kVXErrNoMemory);
+    }
     const bool geometry = (done & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA)) != 0;
     // Lateral chromatic aberration gives each colour its own position;
     // without it every sample of a pixel shares one.
@@ -202,32 +216,33 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     };
     // Decode and vignetting (on the source, in its own, distorted,
     // coordinates), a band of rows per worker.
-    VXThreads::runParts(threads, "lens correction", [&](int part) {
-        int32_t y0 = 0, y1 = 0;
-        rowsOf(part, &y0, &y1);
-        std::vector<uint16_t> row16(rowSamples);
-        std::vector<uint8_t> row8(rowSamples);
-        const int role = cp >= 3 && planes == 3 ? LF_CR_3(RED, GREEN, BLUE)
-                         : cp >= 3              ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
-                                                : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
-        for (int32_t y = y0; y < y1; ++y) {
-            const VXResult err =
-                wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                     : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
-            if (err) {
-                errors[size_t(part)] = err;
-                return;
+    if (!direct)
+        VXThreads::runParts(threads, "lens correction", [&](int part) {
+            int32_t y0 = 0, y1 = 0;
+            rowsOf(part, &y0, &y1);
+            std::vector<uint16_t> row16(rowSamples);
+            std::vector<uint8_t> row8(rowSamples);
+            const int role = cp >= 3 && planes == 3 ? LF_CR_3(RED, GREEN, BLUE)
+                             : cp >= 3              ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
+                                       : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
+            for (int32_t y = y0; y < y1; ++y) {
+                const VXResult err =
+                    wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                         : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+                if (err) {
+                    errors[size_t(part)] = err;
+                    return;
+                }
+                float* out = src.get() + size_t(y) * rowSamples;
+                for (size_t i = 0; i < rowSamples; ++i) {
+                    const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
+                    out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : gamma.decode[v];
+                }
+                if (vignetting)
+                    mod->ApplyColorModification(out, 0.0f, float(y), b.width, 1, role,
+                                                int(rowSamples * sizeof(float)));
             }
-            float* out = src.get() + size_t(y) * rowSamples;
-            for (size_t i = 0; i < rowSamples; ++i) {
-                const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
-                out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : gamma.decode[v];
-            }
-            if (vignetting)
-                mod->ApplyColorModification(out, 0.0f, float(y), b.width, 1, role,
-                                            int(rowSamples * sizeof(float)));
-        }
-    });
+        });
     for (VXResult err : errors)
         if (err) return err;
     // Geometry: each output pixel samples the source where the lens put it
@@ -241,7 +256,7 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
         // The bilinear weights at (sx, sy) and the first sample of the top
         // left pixel of the four; false outside the source.
         struct Tap {
-            const float* p00;
+            size_t ix, iy;
             float fx, fy;
         };
         auto tapAt = [&](float sx, float sy, Tap* t) {
@@ -252,14 +267,35 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
             const int32_t iy = std::min(int32_t(cy), b.height - 2);
             t->fx = cx - float(ix);
             t->fy = cy - float(iy);
-            t->p00 = src.get() + size_t(iy) * rowSamples + size_t(ix) * size_t(planes);
+            t->ix = size_t(ix);
+            t->iy = size_t(iy);
             return true;
         };
+        // The four taps of colour c in linear light (transparency as it is),
+        // the same values the decoded copy holds.
         auto sample = [&](const Tap& t, int32_t c) {
-            const float* p00 = t.p00 + c;
-            const float* p10 = p00 + rowSamples;
-            const float top = p00[0] + (p00[planes] - p00[0]) * t.fx;
-            const float bottom = p10[0] + (p10[planes] - p10[0]) * t.fx;
+            float v00, v01, v10, v11;
+            if (direct) {
+                const uint8_t* p00 = inBase[size_t(c)] + t.iy * inRow + t.ix * inCol;
+                const uint8_t* p10 = p00 + inRow;
+                auto lin = [&](const uint8_t* at) {
+                    const uint16_t v = wide ? *reinterpret_cast<const uint16_t*>(at) : uint16_t(*at * 257);
+                    return (alpha && c == cp) ? v / 65535.0f : gamma.decode[v];
+                };
+                v00 = lin(p00);
+                v01 = lin(p00 + inCol);
+                v10 = lin(p10);
+                v11 = lin(p10 + inCol);
+            } else {
+                const float* p00 = src.get() + t.iy * rowSamples + t.ix * size_t(planes) + size_t(c);
+                const float* p10 = p00 + rowSamples;
+                v00 = p00[0];
+                v01 = p00[planes];
+                v10 = p10[0];
+                v11 = p10[planes];
+            }
+            const float top = v00 + (v01 - v00) * t.fx;
+            const float bottom = v10 + (v11 - v10) * t.fx;
             return top + (bottom - top) * t.fy;
         };
         auto put = [&](int32_t x, int32_t c, float v) {

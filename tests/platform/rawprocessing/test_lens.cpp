@@ -131,6 +131,60 @@ TEST(Lens, ABentGridComesOutStraight) {
     EXPECT_LT(lineWander(s, w, h, 1180), 0.5);
 }
 
+// Distortion alone reads the input's samples where they lie; corrected in
+// place, the photo is first decoded whole. Both roads give the same bytes
+// for 8 and 16 bits, with and without transparency, and lateral chromatic
+// aberration too.
+TEST(Lens, CorrectingInPlaceGivesTheSameBytes) {
+    const int32_t w = 240, h = 160;
+    for (int32_t depth : {8, 16})
+        for (int32_t planes : {3, 4})
+            for (int32_t flags : {int32_t(kVXLumoraCorrectDistortion),
+                                  int32_t(kVXLumoraCorrectDistortion | kVXLumoraCorrectTCA)}) {
+                const size_t n = size_t(w) * h * size_t(planes);
+                std::vector<uint16_t> px(n);
+                for (size_t i = 0; i < n; ++i)
+                    px[i] = uint16_t((i * 2654435761u >> 7) % 60000 + (i / size_t(planes)) % size_t(w) * 20);
+                std::vector<uint8_t> px8(n);
+                for (size_t i = 0; i < n; ++i)
+                    px8[i] = uint8_t(px[i] >> 8);
+                auto make = [&](Img* out) {
+                    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB,
+                                                       planes == 4 ? 1 : 0, kVXImageInterleaved, &out->image),
+                              kVXNoErr);
+                    ASSERT_EQ(VXImageWrite2(out->image, VXRect{0, 0, w, h}, 0, -1,
+                                            depth == 16 ? static_cast<const void*>(px.data()) : px8.data(), 0,
+                                            0),
+                              kVXNoErr);
+                };
+                Img photo, other, inPlace;
+                make(&photo);
+                make(&other);
+                make(&inPlace);
+                bool applied = false;
+                ASSERT_EQ(VXLumoraCorrectLens(photo.image, other.image, wideZoom(), flags, false, &applied),
+                          kVXNoErr);
+                ASSERT_TRUE(applied);
+                ASSERT_EQ(
+                    VXLumoraCorrectLens(inPlace.image, inPlace.image, wideZoom(), flags, false, &applied),
+                    kVXNoErr);
+                ASSERT_TRUE(applied);
+                std::vector<uint16_t> a(n), b(n);
+                if (depth == 16) {
+                    VXImageRead2(other.image, VXRect{0, 0, w, h}, 0, -1, a.data(), 0, 0);
+                    VXImageRead2(inPlace.image, VXRect{0, 0, w, h}, 0, -1, b.data(), 0, 0);
+                } else {
+                    std::vector<uint8_t> a8(n), b8(n);
+                    VXImageRead2(other.image, VXRect{0, 0, w, h}, 0, -1, a8.data(), 0, 0);
+                    VXImageRead2(inPlace.image, VXRect{0, 0, w, h}, 0, -1, b8.data(), 0, 0);
+                    std::copy(a8.begin(), a8.end(), a.begin());
+                    std::copy(b8.begin(), b8.end(), b.begin());
+                }
+                EXPECT_EQ(a, b) << depth << " bits, " << planes << " planes, flags " << flags;
+                EXPECT_NE(a, px) << "the lens moved nothing";
+            }
+}
+
 TEST(Lens, AVignettedFlatFieldComesOutFlat) {
     const int32_t w = 300, h = 200;
     Img flat;
