@@ -17,6 +17,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "vx/core/VXFileMgr.h"
@@ -44,6 +45,19 @@
 using namespace vxpresetconv;
 
 namespace {
+
+// A legacy preset's blend code that names no mode is blended as normal; the
+// log says so once per code, however many presets carry it.
+void logUnknownBlendCode(uint32_t code) {
+    static std::mutex m;
+    static std::set<uint32_t> seen;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (!seen.insert(code).second) return;
+    }
+    VXLogWithParams(0, "PresetConverter", kVXErrBadArgument,
+                    "Blend mode code 0x%08x is unknown: blended as normal\n", unsigned(code));
+}
 
 constexpr const char* kTypeKey = "filterType";
 constexpr const char* kUserType = "User";
@@ -1004,6 +1018,7 @@ void VXPresetConverter::applyBlendingOptions(CXFilterData* data, VXCoreStackBund
     // The stack names its modes by index; a code it does not know blends
     // normally.
     const int32_t mode = VXEffectsBlendModeIndex(o.getBlendMode());
+    if (mode < 0) logUnknownBlendCode(o.getBlendMode());
     item->setParamInt("BlendingOptionsBlendMode", mode < 0 ? 0 : mode);
     if (o.getBlendColors() != 0) {
         item->setParamInt("BlendingOptionsApplyType", o.getBlendColors() == -1 ? 13 : o.getBlendColors());

@@ -12,6 +12,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackNode.h"
 
 using namespace vxstackcf;
 
@@ -213,29 +214,65 @@ VXImageRef VXCoreFilter::inputVXImage(int index) const {
 }
 
 void VXCoreFilter::setParamFloat(const char* key, float value) {
+    if (mItem) {
+        mItem->setParamFloat(key, value);
+        return;
+    }
     vxstackcf::setFloat(mParams, key, value);
 }
 void VXCoreFilter::setParamInt(const char* key, int32_t value) {
+    if (mItem) {
+        mItem->setParamInt(key, value);
+        return;
+    }
     vxstackcf::setInt(mParams, key, value);
 }
 void VXCoreFilter::setParamBool(const char* key, bool value) {
+    if (mItem) {
+        mItem->setParamBool(key, value);
+        return;
+    }
     vxstackcf::setBool(mParams, key, value);
 }
 void VXCoreFilter::setParamCFString(const char* key, CFStringRef value) {
+    if (mItem) {
+        mItem->setParamCFString(key, value);
+        return;
+    }
     vxstackcf::set(mParams, key, value);
 }
 void VXCoreFilter::setParamVXVec3F(const char* key, const VXVec3F& v) {
+    if (mItem) {
+        mItem->setParamVXVec3F(key, v);
+        return;
+    }
     vxstackcf::set(mParams, key, floats({v.x, v.y, v.z}).get());
 }
 void VXCoreFilter::setParamFloats(const char* key, const std::vector<float>& values) {
+    if (mItem) {
+        mItem->setParamFloats(key, values);
+        return;
+    }
     vxstackcf::set(mParams, key, floats(values).get());
 }
 void VXCoreFilter::setParamRect(const char* key, const VXRectF& value) {
+    if (mItem) {
+        mItem->setParamRect(key, value);
+        return;
+    }
     vxstackcf::setRect(mParams, key, value);
 }
 
+void VXCoreFilter::bindToItem(VXCoreStackItem* item, CFMutableDictionaryRef params) {
+    CFMutableDictionaryRef next = item && params ? CFMutableDictionaryRef(CFRetain(params))
+                                                 : CFDictionaryCreateMutableCopy(nullptr, 0, mParams);
+    CFRelease(mParams);
+    mParams = next;
+    mItem = item && params ? item : nullptr;
+}
+
 void VXCoreFilter::setParameters(CFDictionaryRef params) {
-    if (!params) return;
+    if (!params || params == mParams) return;
     CFDictionaryApplyFunction(
         params,
         [](const void* key, const void* value, void* context) {

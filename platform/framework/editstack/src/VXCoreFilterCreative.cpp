@@ -143,6 +143,35 @@ bool VXCoreFilterChannelMixer::isNeutral() const {
     return VXEffectsChannelMixerIsIdentity(mixerOf(*this));
 }
 
+int VXCoreFilterChannelMixer::channel() const {
+    return std::clamp(paramInt("ChannelMixerChannel", 0), 0, 2);
+}
+
+void VXCoreFilterChannelMixer::setChannel(int channel) {
+    if (channel >= 0 && channel <= 2) setParamInt("ChannelMixerChannel", channel);
+}
+
+QMatrix4x4 VXCoreFilterChannelMixer::mixture() const {
+    const VXEffectsChannelMixer m = mixerOf(*this);
+    QMatrix4x4 out;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            out(row, column) = m.m[size_t(row * 4 + column)];
+    return out;
+}
+
+bool VXCoreFilterChannelMixer::setMixture(int row, int column, float value) {
+    if (row < 0 || row > 2 || column < 0 || column > 3 || !std::isfinite(value)) return false;
+    const VXEffectsChannelMixer m = mixerOf(*this);
+    std::vector<float> cells(m.m, m.m + 12);
+    float& cell = cells[size_t(row * 4 + column)];
+    const float next = std::clamp(value, -2.0f, 2.0f);
+    if (cell == next && paramFloats("ChannelMixerMatrix").size() == 12) return false;
+    cell = next;
+    setParamFloats("ChannelMixerMatrix", cells);
+    return true;
+}
+
 VXResult VXCoreFilterChannelMixer::renderCreative(VXImageRef input, VXImageRef output,
                                                   const VXEffectsRenderOptions& options) {
     const VXEffectsChannelMixer m = mixerOf(*this);
@@ -172,6 +201,44 @@ VXEffectsColorBalance balanceOf(const VXCoreFilter& f) {
 
 bool VXCoreFilterColorBalance::isNeutral() const {
     return VXEffectsColorBalanceIsNeutral(balanceOf(*this));
+}
+
+int VXCoreFilterColorBalance::range() const {
+    return std::clamp(paramInt("ColorBalanceRange", 0), 0, 2);
+}
+
+void VXCoreFilterColorBalance::setRange(int range) {
+    if (range >= 0 && range <= 2) setParamInt("ColorBalanceRange", range);
+}
+
+namespace {
+std::vector<float> balanceCells(const VXCoreFilter& f) {
+    std::vector<float> v = f.paramFloats("ColorBalanceSettings");
+    v.resize(9, 0.0f);
+    for (float& x : v)
+        if (!std::isfinite(x)) x = 0;
+    return v;
+}
+} // namespace
+
+QMatrix4x4 VXCoreFilterColorBalance::settings() const {
+    const std::vector<float> v = balanceCells(*this);
+    QMatrix4x4 out;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            out(row, column) = v[size_t(row * 3 + column)];
+    return out;
+}
+
+bool VXCoreFilterColorBalance::setSetting(int row, int column, float value) {
+    if (row < 0 || row > 2 || column < 0 || column > 2 || !std::isfinite(value)) return false;
+    std::vector<float> v = balanceCells(*this);
+    float& cell = v[size_t(row * 3 + column)];
+    const float next = std::clamp(value, column == 2 ? -1.0f : 0.0f, 1.0f);
+    if (cell == next && paramFloats("ColorBalanceSettings") == v) return false;
+    cell = next;
+    setParamFloats("ColorBalanceSettings", v);
+    return true;
 }
 
 VXResult VXCoreFilterColorBalance::renderCreative(VXImageRef input, VXImageRef output,
@@ -635,6 +702,8 @@ VXResult VXCoreFilterBorders::renderCreative(VXImageRef input, VXImageRef output
     if (!border) return VX_LOG_EVENT(kVXErrInternal);
     VXEffectsBorders s;
     const int32_t mode = paramInt("BordersMode", 0);
+    if (mode < 0 || mode >= 9)
+        vxCoreFilterLogOnce(QStringLiteral("Border blend mode %1 is unknown: blended as normal").arg(mode));
     s.blendMode = kBorderModes[mode >= 0 && mode < 9 ? mode : 0];
     s.opacity = paramFloat("BordersOpacity", 1);
     s.thickness = paramFloat("BordersThickness");

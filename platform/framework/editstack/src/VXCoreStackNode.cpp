@@ -236,6 +236,11 @@ VXCoreStackItem::VXCoreStackItem(const QString& classID) : mClassID(classID) {
 }
 
 VXCoreStackItem::~VXCoreStackItem() {
+    if (mFilter) {
+        // Whoever still holds the filter keeps a free copy of the values.
+        mFilter->bindToItem(nullptr, nullptr);
+        mFilter->Release();
+    }
     if (mParams) CFRelease(mParams);
 }
 
@@ -434,6 +439,16 @@ VXResult VXCoreStackItem::createFilter(VXCoreFilter** outFilter) const {
     if (err) return err;
     (*outFilter)->setParameters(mParams);
     return kVXNoErr;
+}
+
+VXCoreFilter* VXCoreStackItem::filter() const {
+    if (!mFilter) {
+        VXCoreFilter* made = nullptr;
+        if (VXCoreFilter::createFilterWithClassName(mClassID, &made)) return nullptr;
+        made->bindToItem(const_cast<VXCoreStackItem*>(this), mParams);
+        mFilter = made;
+    }
+    return mFilter;
 }
 
 // ---- bundles ---------------------------------------------------------------------

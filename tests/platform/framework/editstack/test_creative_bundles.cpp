@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "StackTestSupport.h"
+#include "log_capture.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -278,6 +279,95 @@ TEST(CreativeBundles, BlurCentreIsClampedAndFlagsComeBackWithUndo) {
     EXPECT_FALSE(blur->isBoxBlurFilterEnabled());
 }
 
+// The typed accessors of a stack item's filter are the item's own
+// parameters: a write shows in the next render (the bundle's cached output
+// is dropped), undo brings back what the accessors read, values keep their
+// ranges and refused cells change nothing. A filter held past its item
+// keeps a copy of the values.
+TEST(CreativeBundles, ItemFilterAccessorsReadAndWriteTheItemsOwnSettings) {
+    VXImageOwner image(makeImage(40, 30, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundle* bundle = addEffect(stack.get(), PCModel::kBundleChannelMixer);
+    ASSERT_TRUE(bundle);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    auto* mixer = item->filterAs<VXCoreFilterChannelMixer>();
+    ASSERT_TRUE(mixer);
+    EXPECT_EQ(item->filter(), mixer);
+    EXPECT_EQ(mixer->boundItem(), item);
+    EXPECT_EQ(mixer->mixture(), QMatrix4x4());
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    KMFUndoStack undo;
+    auto* cmd = new VXCoreStackCmdBundleChange(stack.get(), stack.get()->effectsGroup(), bundle);
+    cmd->loadOrigInfoFromBundle();
+    // Red and blue swapped.
+    EXPECT_TRUE(mixer->setMixture(0, 0, 0));
+    EXPECT_TRUE(mixer->setMixture(0, 2, 1));
+    EXPECT_TRUE(mixer->setMixture(2, 2, 0));
+    EXPECT_TRUE(mixer->setMixture(2, 0, 1));
+    EXPECT_FALSE(mixer->setMixture(2, 0, 1));
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    undo.push(cmd);
+    EXPECT_EQ(item->paramFloats("ChannelMixerMatrix"),
+              (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}));
+    const std::vector<uint16_t> swapped = pixels(stack.get());
+    ASSERT_EQ(swapped.size(), plain.size());
+    for (size_t i = 0; i + 2 < plain.size(); i += 3) {
+        ASSERT_EQ(swapped[i], plain[i + 2]) << i;
+        ASSERT_EQ(swapped[i + 2], plain[i]) << i;
+    }
+    undo.undo();
+    EXPECT_EQ(mixer->mixture(), QMatrix4x4());
+    EXPECT_EQ(pixels(stack.get()), plain);
+
+    // Out of range, NaN and cells that do not exist.
+    EXPECT_TRUE(mixer->setMixture(1, 3, 5));
+    EXPECT_FLOAT_EQ(mixer->mixture()(1, 3), 2);
+    EXPECT_FALSE(mixer->setMixture(1, 0, std::nanf("")));
+    EXPECT_FALSE(mixer->setMixture(3, 0, 1));
+    EXPECT_FALSE(mixer->setMixture(0, 4, 1));
+    EXPECT_FALSE(mixer->setMixture(-1, 0, 1));
+    mixer->setChannel(2);
+    EXPECT_EQ(item->paramInt("ChannelMixerChannel"), 2);
+    mixer->setChannel(7);
+    EXPECT_EQ(mixer->channel(), 2);
+
+    // Colour balance: one cell per range and value, each within its range.
+    VXCoreStackBundle* balanceBundle = addEffect(stack.get(), PCModel::kBundleColorBalance);
+    ASSERT_TRUE(balanceBundle);
+    VXCoreStackItem* balanceItem = balanceBundle->stackItemAtIndex(0);
+    auto* balance = balanceItem->filterAs<VXCoreFilterColorBalance>();
+    ASSERT_TRUE(balance);
+    EXPECT_FALSE(balanceItem->filterAs<VXCoreFilterChannelMixer>());
+    EXPECT_TRUE(balance->setSetting(2, 1, 0.5f));
+    EXPECT_TRUE(balance->setSetting(2, 2, -3));
+    EXPECT_TRUE(balance->setSetting(0, 0, 0.25f));
+    EXPECT_FALSE(balance->setSetting(1, 0, -0.5f)); // 0 already
+    EXPECT_FALSE(balance->setSetting(0, 3, 1));
+    EXPECT_EQ(balanceItem->paramFloats("ColorBalanceSettings"),
+              (std::vector<float>{0.25f, 0, 0, 0, 0, 0, 0, 0.5f, -1}));
+    EXPECT_FLOAT_EQ(balance->settings()(2, 1), 0.5f);
+    balance->setRange(1);
+    EXPECT_EQ(balanceItem->paramInt("ColorBalanceRange"), 1);
+    EXPECT_EQ(balance->range(), 1);
+
+    // A filter that outlives its item.
+    VXCoreStackItem* loose = nullptr;
+    ASSERT_EQ(VXCoreStackItem::createItem(QStringLiteral("VXCoreFilterChannelMixer"), &loose), kVXNoErr);
+    auto* held = loose->filterAs<VXCoreFilterChannelMixer>();
+    ASSERT_TRUE(held);
+    held->AddRef();
+    EXPECT_TRUE(held->setMixture(0, 1, 0.5f));
+    loose->Release();
+    EXPECT_FALSE(held->boundItem());
+    EXPECT_FLOAT_EQ(held->mixture()(0, 1), 0.5f);
+    EXPECT_TRUE(held->setMixture(0, 1, 0.25f));
+    EXPECT_FLOAT_EQ(held->mixture()(0, 1), 0.25f);
+    held->Release();
+}
+
 // Black and white's film grain: a new bundle names no film (the film list's
 // "None") and shows no grain; choosing a film, as the pane's list writes it,
 // is all it takes for the grain to show; "None" again, switching the grain
@@ -535,6 +625,29 @@ TEST(CreativeBundles, BordersTurnFlipAndPassThroughWithoutAPicture) {
                 count += red(out, x, y);
         EXPECT_TRUE(red(out, t.x, t.y));
         EXPECT_NEAR(count, 300, 40); // a quarter of the photo
+    }
+    // A blend code a document names that no mode answers to blends as
+    // normal, and the log says so once.
+    {
+        item->setParamInt("BordersRotation", 0);
+        item->setParamBool("BordersFlipHorizontal", false);
+        VXCoreImageOwner input(VXCoreImage::imageFromVXImage(image.get()));
+        auto render = [&](int32_t mode) {
+            VXCoreFilter* filter = nullptr;
+            EXPECT_EQ(item->createFilter(&filter), kVXNoErr);
+            VXHandle<VXCoreFilter*, VXCoreRelease<VXCoreFilter>> owner(filter);
+            filter->setParamInt("BordersMode", mode);
+            filter->setInputImageAtIndex(input.get(), 0);
+            VXCoreImage* out = nullptr;
+            EXPECT_EQ(filter->outputImage(&out), kVXNoErr);
+            VXCoreImageOwner held(out);
+            return out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+        };
+        const std::vector<uint16_t> normal = render(0);
+        scalora_test::LogCapture log;
+        EXPECT_EQ(render(42), normal);
+        EXPECT_EQ(render(42), normal);
+        EXPECT_EQ(log.count("Border blend mode 42 is unknown"), 1);
     }
     for (CFStringRef bad : {CFSTR("Junk"), CFSTR("../Test/Corner"), CFSTR("Missing")}) {
         item->setParamCFString("BordersName", bad);

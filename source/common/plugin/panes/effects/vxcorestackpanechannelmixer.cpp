@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
@@ -17,14 +18,22 @@
 namespace {
 
 constexpr const char* kMixerClass = "VXCoreFilterChannelMixer";
-constexpr const char* kMatrixKey = "ChannelMixerMatrix";
-constexpr const char* kChannelKey = "ChannelMixerChannel";
 // The sliders' ends, in per cent.
 constexpr int kCellLimit = 200;
 
+VXCoreFilterChannelMixer* mixerOf(const VXCoreStackItem* item) {
+    return item ? item->filterAs<VXCoreFilterChannelMixer>() : nullptr;
+}
+
+// Three rows of red, green, blue and the constant.
 std::vector<float> matrixOf(const VXCoreStackItem* item) {
-    std::vector<float> m = item ? item->paramFloats(kMatrixKey) : std::vector<float>();
-    if (m.size() != 12) m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    std::vector<float> m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    if (VXCoreFilterChannelMixer* mixer = mixerOf(item)) {
+        const QMatrix4x4 cells = mixer->mixture();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                m[size_t(row * 4 + column)] = cells(row, column);
+    }
     return m;
 }
 
@@ -150,11 +159,9 @@ QString VXCoreStackPaneChannelMixer::cellName(int source) const {
 }
 
 void VXCoreStackPaneChannelMixer::writeCell(int source, int percent) {
-    VXCoreStackItem* item = mixerItem();
-    if (!item || source < 0 || source > 3) return;
-    std::vector<float> m = matrixOf(item);
-    m[size_t(mChannel * 4 + source)] = float(std::clamp(percent, -kCellLimit, kCellLimit)) / 100.0f;
-    item->setParamFloats(kMatrixKey, m);
+    VXCoreFilterChannelMixer* mixer = mixerOf(mixerItem());
+    if (!mixer || source < 0 || source > 3) return;
+    mixer->setMixture(mChannel, source, float(std::clamp(percent, -kCellLimit, kCellLimit)) / 100.0f);
 }
 
 int VXCoreStackPaneChannelMixer::channel() const {
@@ -167,7 +174,7 @@ void VXCoreStackPaneChannelMixer::setChannel(int channel) {
     mChannel = channel;
     // The channel a pane shows is kept with the filter, outside the undo
     // history: it changes no pixel.
-    if (VXCoreStackItem* item = mixerItem()) item->setParamInt(kChannelKey, channel);
+    if (VXCoreFilterChannelMixer* mixer = mixerOf(mixerItem())) mixer->setChannel(channel);
     updateFromBundle();
 }
 
@@ -176,14 +183,14 @@ VXResult VXCoreStackPaneChannelMixer::setup(const VXCoreStackPaneBindInfo& info)
     if (mixerItem())
         if (VXResult err = parseBindingJson(bundle(), bindingTable()))
             return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (VXCoreStackItem* item = mixerItem()) mChannel = std::clamp(item->paramInt(kChannelKey, 0), 0, 2);
+    if (VXCoreFilterChannelMixer* mixer = mixerOf(mixerItem())) mChannel = mixer->channel();
     return updateFromBundle();
 }
 
 VXResult VXCoreStackPaneChannelMixer::rebind(const VXCoreStackPaneBindInfo& info) {
     mEdit.cancel();
     if (VXResult err = VXCoreStackPane::rebind(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (VXCoreStackItem* item = mixerItem()) mChannel = std::clamp(item->paramInt(kChannelKey, 0), 0, 2);
+    if (VXCoreFilterChannelMixer* mixer = mixerOf(mixerItem())) mChannel = mixer->channel();
     return info.bundle ? updateFromBundle() : kVXNoErr;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolControls.h"
@@ -18,15 +19,20 @@
 namespace {
 
 constexpr const char* kBalanceClass = "VXCoreFilterColorBalance";
-constexpr const char* kSettingsKey = "ColorBalanceSettings";
-constexpr const char* kRangeKey = "ColorBalanceRange";
 
 // Hue (0 ... 1), amount (0 ... 1) and brightness (-1 ... 1) per range.
+VXCoreFilterColorBalance* balanceOf(const VXCoreStackItem* item) {
+    return item ? item->filterAs<VXCoreFilterColorBalance>() : nullptr;
+}
+
 std::vector<float> settingsOf(const VXCoreStackItem* item) {
-    std::vector<float> v = item ? item->paramFloats(kSettingsKey) : std::vector<float>();
-    v.resize(9, 0.0f);
-    for (float& x : v)
-        if (!std::isfinite(x)) x = 0;
+    std::vector<float> v(9, 0.0f);
+    if (VXCoreFilterColorBalance* balance = balanceOf(item)) {
+        const QMatrix4x4 cells = balance->settings();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                v[size_t(row * 3 + column)] = cells(row, column);
+    }
     return v;
 }
 
@@ -178,11 +184,9 @@ QString VXCoreStackPaneColorBalance::valueName(int which) const {
 }
 
 void VXCoreStackPaneColorBalance::writeValue(int which, int position) {
-    VXCoreStackItem* item = balanceItem();
-    if (!item || which < 0 || which > 2) return;
-    std::vector<float> v = settingsOf(item);
-    v[size_t(mRange * 3 + which)] = valueOf(which, position);
-    item->setParamFloats(kSettingsKey, v);
+    VXCoreFilterColorBalance* balance = balanceOf(balanceItem());
+    if (!balance || which < 0 || which > 2) return;
+    balance->setSetting(mRange, which, valueOf(which, position));
 }
 
 void VXCoreStackPaneColorBalance::setRange(int range) {
@@ -190,7 +194,7 @@ void VXCoreStackPaneColorBalance::setRange(int range) {
     mEdit.cancel();
     mRange = range;
     // Which range a pane shows changes no pixel: no history entry.
-    if (VXCoreStackItem* item = balanceItem()) item->setParamInt(kRangeKey, range);
+    if (VXCoreFilterColorBalance* balance = balanceOf(balanceItem())) balance->setRange(range);
     updateFromBundle();
 }
 
@@ -199,14 +203,14 @@ VXResult VXCoreStackPaneColorBalance::setup(const VXCoreStackPaneBindInfo& info)
     if (balanceItem())
         if (VXResult err = parseBindingJson(bundle(), bindingTable()))
             return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (VXCoreStackItem* item = balanceItem()) mRange = std::clamp(item->paramInt(kRangeKey, kShadows), 0, 2);
+    if (VXCoreFilterColorBalance* balance = balanceOf(balanceItem())) mRange = balance->range();
     return updateFromBundle();
 }
 
 VXResult VXCoreStackPaneColorBalance::rebind(const VXCoreStackPaneBindInfo& info) {
     mEdit.cancel();
     if (VXResult err = VXCoreStackPane::rebind(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (VXCoreStackItem* item = balanceItem()) mRange = std::clamp(item->paramInt(kRangeKey, kShadows), 0, 2);
+    if (VXCoreFilterColorBalance* balance = balanceOf(balanceItem())) mRange = balance->range();
     return info.bundle ? updateFromBundle() : kVXNoErr;
 }
 

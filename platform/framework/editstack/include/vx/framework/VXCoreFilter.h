@@ -29,6 +29,8 @@
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXColorProfile.h"
 
+class VXCoreStackItem;
+
 class VXCoreFilter : public CBaseCore {
 public:
     using Factory = std::function<VXCoreFilter*()>;
@@ -85,6 +87,11 @@ public:
     std::vector<float> paramFloats(const char* key) const;
     VXRectF paramRect(const char* key) const;
     CFDictionaryRef parameters() const { return mParams; } // not retained
+    // The stack item whose own parameters this filter reads and writes
+    // (VXCoreStackItem::filter), or null for a free filter. A bound filter's
+    // writes go through the item: its ranges hold, undo, styles and archives
+    // see them, and its bundle renders again.
+    VXCoreStackItem* boundItem() const { return mItem; }
 
     // Where the output lies, in the input's coordinates at the scale factor;
     // false when there is nothing to give. The default is input 0's extent.
@@ -95,7 +102,11 @@ public:
     virtual VXResult outputImage(VXCoreImage** outImage);
 
 protected:
+    friend class VXCoreStackItem;
     ~VXCoreFilter() override;
+    // Shares `params` (the item's dictionary, retained) and forwards writes
+    // to `item`; null unbinds and keeps a copy of what was there.
+    void bindToItem(VXCoreStackItem* item, CFMutableDictionaryRef params);
     // Fills `output` (bounds = `rect` made whole) with the result. The
     // default copies input 0.
     virtual VXResult render(VXImageRef output, const VXRectF& rect);
@@ -112,6 +123,7 @@ protected:
     float mScaleFactor = 1;
     bool mPreview = false;
     VXColorProfileRef mProfile = nullptr;
+    VXCoreStackItem* mItem = nullptr; // borrowed: the item owns its bound filter
 };
 using VXCoreFilterOwner = VXHandle<VXCoreFilter*, VXCoreRelease<VXCoreFilter>>;
 

@@ -69,6 +69,7 @@
 //     "...Large", "...Hilites", "...Shadows", "...Whites", "...Blacks",
 //     "...Vibrance" (-1 ... 1).
 
+#include <QMatrix4x4>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -152,8 +153,47 @@ protected:
                                 const VXEffectsRenderOptions& options) override;                             \
     };
 
-VX_CREATIVE_FILTER(VXCoreFilterChannelMixer)
-VX_CREATIVE_FILTER(VXCoreFilterColorBalance)
+class VXCoreFilterChannelMixer : public VXCoreFilterCreative {
+public:
+    VXCoreFilterChannelMixer();
+    bool isNeutral() const override;
+    // The output row a pane shows: 0 red, 1 green, 2 blue.
+    int channel() const;
+    void setChannel(int channel);
+    // Row = output channel (0 red, 1 green, 2 blue), column = source (0 red,
+    // 1 green, 2 blue, 3 the constant); row 3 is (0, 0, 0, 1). A missing or
+    // short matrix reads as the identity, a NaN cell as the identity's.
+    QMatrix4x4 mixture() const;
+    // Writes one cell (kept within -2 ... 2); true when the stored value
+    // changed. Rows outside 0 ... 2, columns outside 0 ... 3 and NaN change
+    // nothing.
+    bool setMixture(int row, int column, float value);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
+class VXCoreFilterColorBalance : public VXCoreFilterCreative {
+public:
+    VXCoreFilterColorBalance();
+    bool isNeutral() const override;
+    // The tonal range a pane shows: 0 highlights, 1 midtones, 2 shadows.
+    int range() const;
+    void setRange(int range);
+    // Row = range; column 0 the hue (a fraction of the circle, 0 ... 1),
+    // 1 the amount (0 ... 1), 2 the brightness (-1 ... 1). Missing and NaN
+    // cells read as 0.
+    QMatrix4x4 settings() const;
+    // Writes one cell (kept within its column's range); true when the
+    // stored value changed. Other rows and columns and NaN change nothing.
+    bool setSetting(int row, int column, float value);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
+
 VX_CREATIVE_FILTER(VXCoreFilterBlackAndWhiteColorResponse)
 VX_CREATIVE_FILTER(VXCoreFilterBlackAndWhiteChannelMixer)
 VX_CREATIVE_FILTER(VXCoreFilterBlackAndWhite)

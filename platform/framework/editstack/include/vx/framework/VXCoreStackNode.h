@@ -188,6 +188,14 @@ public:
 
     // A filter of the item's class carrying its parameters (one reference).
     VXResult createFilter(VXCoreFilter** outFilter) const;
+    // The filter of the item's class bound to the item's own parameters
+    // (borrowed; lives as long as the item), for its typed accessors:
+    // reads see the item's values, writes are the item's setters (ranges
+    // kept, the bundle invalidated). Null for a class nobody registered.
+    // Cast to the class: `static_cast<VXCoreFilterChannelMixer*>`, or
+    // filterAs<VXCoreFilterChannelMixer>().
+    VXCoreFilter* filter() const;
+    template <class Filter> Filter* filterAs() const { return dynamic_cast<Filter*>(filter()); }
 
     VXCoreStackBundle* bundle() const { return mBundle; }
     void setBundle(VXCoreStackBundle* bundle) { mBundle = bundle; }
@@ -201,7 +209,8 @@ protected:
     bool mEnabled = true;
     uint32_t mFlags = 0;
     CFMutableDictionaryRef mParams = nullptr;
-    VXCoreStackBundle* mBundle = nullptr; // borrowed: the bundle owns the item
+    VXCoreStackBundle* mBundle = nullptr;    // borrowed: the bundle owns the item
+    mutable VXCoreFilter* mFilter = nullptr; // owned; made by filter()
 };
 using VXCoreStackItemOwner = VXHandle<VXCoreStackItem*, VXCoreRelease<VXCoreStackItem>>;
 
