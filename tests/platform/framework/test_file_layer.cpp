@@ -221,6 +221,30 @@ TEST_F(FileLayer, DeleteNeverFollowsLinksAndReportsMissingItems) {
     EXPECT_EQ(VXQtPathUtils::deleteItem(VXQtPath(path("victim"))), kVXErrFileNotFound);
 }
 
+TEST_F(FileLayer, FileStatusGivesQFileInfosSizeAndTimeInUtcAndFollowsLinks) {
+    write(path("a.jpg"), "12345");
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("a.jpg")), times, 0), 0);
+    ASSERT_EQ(::symlink("a.jpg", QFile::encodeName(path("link.jpg"))), 0);
+    ASSERT_EQ(::symlink("gone.jpg", QFile::encodeName(path("dangling.jpg"))), 0);
+    const QDateTime expected = QDateTime::fromMSecsSinceEpoch(1000000000987, Qt::UTC);
+    for (const char* name : {"a.jpg", "link.jpg"}) {
+        SCOPED_TRACE(name);
+        qint64 size = -1;
+        QDateTime modified;
+        ASSERT_TRUE(VXQtPathUtils::fileStatus(path(name), &size, &modified));
+        EXPECT_EQ(size, 5);
+        EXPECT_EQ(modified.timeSpec(), Qt::UTC);
+        EXPECT_EQ(modified, expected);
+        EXPECT_EQ(modified, QFileInfo(path(name)).lastModified());
+    }
+    for (const QString& missing : {path("none.jpg"), path("dangling.jpg"), QString()}) {
+        qint64 size = -1;
+        EXPECT_FALSE(VXQtPathUtils::fileStatus(missing, &size, nullptr)) << qPrintable(missing);
+        EXPECT_EQ(size, -1);
+    }
+}
+
 TEST_F(FileLayer, ReadOnlyFolderRefusesWithAccessDenied) {
     write(path("ro/a.jpg"), "a");
     scalora_test::handToUnprivilegedUser(path("ro").toStdString());

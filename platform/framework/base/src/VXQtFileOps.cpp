@@ -427,6 +427,16 @@ bool VXQtPathUtils::isFolder(const QString& platformPath) {
     return ::lstat(bytes(platformPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool VXQtPathUtils::fileStatus(const QString& platformPath, qint64* size, QDateTime* modifiedUtc) {
+    struct stat st {};
+    if (platformPath.isEmpty() || ::stat(bytes(platformPath).c_str(), &st) != 0) return false;
+    if (size) *size = qint64(st.st_size);
+    if (modifiedUtc)
+        *modifiedUtc = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec) / 1000000, Qt::UTC);
+    return true;
+}
+
 bool VXQtPathUtils::isMountPoint(const VXQtPath& path) {
     const std::string p = bytes(path);
     const long long dev = VXFileSys::deviceOf(p);

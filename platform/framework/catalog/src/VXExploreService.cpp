@@ -39,6 +39,7 @@
 #include "vx/framework/IVXExploreToolsForFilter.h"
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXExploreWatcher.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -1774,13 +1775,18 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
         QString guid;
         int type = kVXExploreItemPhoto;
         bool isNew = false;
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
     };
     std::vector<Row> rows(size_t(photos.size()));
     QJsonArray pathList;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         if (photos[i].path.isEmpty()) continue;
-        rows[size_t(i)].path = cleanPath(photos[i].path.toString());
-        pathList.append(rows[size_t(i)].path);
+        Row& row = rows[size_t(i)];
+        row.path = cleanPath(photos[i].path.toString());
+        row.exists = VXQtPathUtils::fileStatus(row.path, &row.size, &row.modified);
+        pathList.append(row.path);
     }
     VXExploreServiceChanges records;
     VXExploreServiceChanges keywordRecords;
@@ -1837,11 +1843,10 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
             row.type = isVideoExtension(info.suffix()) ? kVXExploreItemVideo : kVXExploreItemPhoto;
             row.isNew = true;
             known.insert(row.path, {row.guid, row.type});
-            const bool exists = info.exists();
-            itemRows.append(QJsonArray{
-                row.guid, row.type, info.fileName(), row.path, folderGuid, now.toString(), now.toString(),
-                exists ? dateJson(info.lastModified()) : QJsonValue(QJsonValue::Null),
-                exists ? QJsonValue(double(info.size())) : QJsonValue(QJsonValue::Null)});
+            itemRows.append(
+                QJsonArray{row.guid, row.type, info.fileName(), row.path, folderGuid, now.toString(),
+                           now.toString(), row.exists ? dateJson(row.modified) : QJsonValue(QJsonValue::Null),
+                           row.exists ? QJsonValue(double(row.size)) : QJsonValue(QJsonValue::Null)});
             VXExploreServiceChange record =
                 VXExploreMakeChange(kVXExploreChangeAdded, keyOf(row.guid, row.type), 0, context);
             record.parent = keyOf(folderGuid, kVXExploreItemFolder);

@@ -1501,7 +1501,9 @@ QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrit
             // The staged file keeps its time when it is renamed into place.
             const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(s.image));
             const QString written = s.staged.empty() ? sidecar : QString::fromStdString(s.staged);
-            err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(written).lastModified());
+            QDateTime modified;
+            if (!VXQtPathUtils::fileStatus(written, nullptr, &modified)) err = kVXErrFileOpen;
+            if (!err) err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), modified);
             if (!s.staged.empty())
                 mStagedSidecars.append({s.item, s.backup, written, sidecar, true, QString()});
         }

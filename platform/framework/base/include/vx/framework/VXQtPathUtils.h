@@ -1,6 +1,7 @@
 #pragma once
 // The folders of the maker's products on this machine (XDG locations).
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -144,6 +145,11 @@ public:
     static VXResult createDirectory(const QUrl& url);
     // An existing folder (a link to one does not count).
     static bool isFolder(const QString& platformPath);
+    // What stands at a path (a link followed, as QFileInfo does): its size
+    // and last modification in UTC, to the millisecond, from one stat and
+    // without QFileInfo::lastModified()'s turns through the local zone
+    // (each one reads the zone's file); false when nothing stands there.
+    static bool fileStatus(const QString& platformPath, qint64* size, QDateTime* modifiedUtc);
     // The item is a mounted volume: its device differs from its folder's.
     static bool isMountPoint(const VXQtPath& path);
     // 0 for a name a new file or folder may take; 123 for an empty name, ".",
