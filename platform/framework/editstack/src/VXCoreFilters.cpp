@@ -20,6 +20,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsMask.h"
+#include "vx/framework/VXCoreFilterHDROverlay.h"
 #include "vx/framework/VXCoreStackBundles.h"
 
 namespace {
@@ -667,6 +668,7 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
          {{"Transform", "matrix", {1, 0, 0, 1, 0, 0}},
           {"WrapMode", "int", {0}},
           {"BorderColor", "vec4", {0, 0, 0, 1}}}},
+        {kVXCoreFilterHDROverlay, [] { return new VXCoreFilterHDROverlay(); }, {}},
         {kVXCoreFilterUnsharpMask,
          [] { return new VXCoreFilterUnsharpMask(); },
          {{"UnsharpMaskStrength", "float", {100}, true, 0, 500},

@@ -27,7 +27,9 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "brhdroverlay.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -118,6 +120,11 @@ BRHDRDlg::BRHDRDlg(BRHDRMgr* manager, QWidget* parent)
         if (mReference) mReference->setEnabled(true);
     };
     buildUi();
+    // The ghost marks: a tool layer of the view, hidden until Show Ghosting.
+    mOverlay = new BRHDROverlay(viewController(), this);
+    mOverlay->setEnabled(false);
+    mOverlay->setVisible(false);
+    viewController()->addToolLayer(mOverlay, QStringLiteral("BRHDR Tool"));
 }
 
 BRHDRDlg::~BRHDRDlg() {
@@ -250,6 +257,7 @@ VXResult BRHDRDlg::setup() {
     mCurrent = items->baseKey();
     mFilmstrip->selectKey(mCurrent);
     updateRange();
+    reloadGhostMap();
     render();
     return 0;
 }
@@ -366,6 +374,7 @@ VXResult BRHDRDlg::remerge() {
     if (VXResult e = stack->loadArchive(archive)) VX_LOG_EVENT(e);
     mStack->Release();
     mStack = stack;
+    reloadGhostMap();
     render();
     return 0;
 }
@@ -396,24 +405,18 @@ void BRHDRDlg::render() {
     showPreview();
 }
 
+void BRHDRDlg::reloadGhostMap() {
+    if (VXResult err = mOverlay->loadGhostMap(mManager->items()->ghostMap())) VX_LOG_EVENT(err);
+}
+
 void BRHDRDlg::showPreview() {
-    mShown = mRendered;
-    VXImageRef ghost = mManager->items()->ghostMap();
-    if (mShowGhosting->isChecked() && ghost && !mShown.isNull() && VXImageGetWidth(ghost) == mShown.width() &&
-        VXImageGetHeight(ghost) == mShown.height()) {
-        // The places where the base's light was taken, tinted red.
-        for (int y = 0; y < mShown.height(); ++y) {
-            const uint8_t* g = VXImageGetSamplePointer(ghost, 0, y, 0);
-            uchar* row = mShown.scanLine(y);
-            for (int x = 0; x < mShown.width(); ++x)
-                if (g && g[x]) {
-                    row[x * 3] = uchar((row[x * 3] + 255) / 2);
-                    row[x * 3 + 1] = uchar(row[x * 3 + 1] / 2);
-                    row[x * 3 + 2] = uchar(row[x * 3 + 2] / 2);
-                }
-        }
-    }
-    if (!mShown.isNull()) setPreviewImage(mShown);
+    const bool ghosts = mShowGhosting->isChecked();
+    mShown = ghosts ? mOverlay->markedImage(mRendered) : mRendered;
+    mOverlay->setOverlayRect(QRectF(QPointF(0, 0), QSizeF(mRendered.size())));
+    mOverlay->setEnabled(ghosts);
+    mOverlay->setVisible(ghosts);
+    if (!ghosts) mOverlay->setOverlayImage(QImage());
+    if (!mRendered.isNull()) setPreviewImage(mRendered);
 }
 
 void BRHDRDlg::updateRange() {

@@ -24,6 +24,7 @@
 #include "vx/core/VXResult.h"
 
 class BRHDRMgr;
+class BRHDROverlay;
 class PCStackCtrlr;
 class QCheckBox;
 class QComboBox;
@@ -66,8 +67,11 @@ public:
     QJsonObject state() const;
     // The code of the last Save (0 before one).
     VXResult saveResult() const { return mSaveResult; }
-    // The rendered preview as shown (tint included).
+    // The rendered preview as shown (ghosts marked while Show Ghosting is
+    // on).
     QImage previewImage() const { return mShown; }
+    // The view's ghost layer (the tool layer "BRHDR Tool").
+    BRHDROverlay* ghostOverlay() const { return mOverlay; }
     PCStackCtrlr* stack() const { return mStack; }
     // Counts of the last merge and render (tests: a look change renders
     // without merging).
@@ -84,6 +88,7 @@ private:
     VXResult remerge();
     void render();
     void showPreview();
+    void reloadGhostMap();
     void storeSettings();
     void updateRange();
     void setSliderValue(QSlider* slider, float value);
@@ -100,6 +105,7 @@ private:
     QComboBox* mDeghost = nullptr;
     QComboBox* mOpenIn = nullptr;
     QCheckBox* mShowGhosting = nullptr;
+    BRHDROverlay* mOverlay = nullptr; // a child
     QCheckBox* mAlign = nullptr;
     QPushButton* mReference = nullptr;
     QMap<QString, QSlider*> mSliders; // by parameter key
