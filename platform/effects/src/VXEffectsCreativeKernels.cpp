@@ -143,6 +143,13 @@ size_t LookupTableKernel(const float* points, int32_t size, const float* lo, con
     const auto step0 = hn::Set(di, 4), step1 = hn::Set(di, s1), step2 = hn::Set(di, s2);
     const auto farCorner = hn::Set(di, 4 + s1 + s2);
     float* io[3] = {r, g, b};
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, 4> d4;
+    constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
+    HWY_ALIGN int32_t corner[4][kMaxLanes];
+    HWY_ALIGN float weight[4][kMaxLanes];
+    HWY_ALIGN float sums[4 * kMaxLanes];
+#endif
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
         hn::Vec<decltype(df)> d[3];
@@ -171,6 +178,7 @@ size_t LookupTableKernel(const float* points, int32_t size, const float* lo, con
         const auto p2 = hn::Sub(hn::Add(base, farCorner), down);
         const auto p3 = hn::Add(base, farCorner);
         const auto w0 = hn::Sub(one, top), w1 = hn::Sub(top, mid), w2 = hn::Sub(mid, bottom), w3 = bottom;
+#if HWY_TARGET == HWY_SCALAR
         for (int32_t c = 0; c < 3; ++c) {
             const float* plane = points + c;
             auto sum = hn::Mul(w0, hn::GatherIndex(df, plane, base));
@@ -179,6 +187,31 @@ size_t LookupTableKernel(const float* points, int32_t size, const float* lo, con
             sum = hn::Add(sum, hn::Mul(w3, hn::GatherIndex(df, plane, p3)));
             hn::StoreU(sum, df, io[c] + i);
         }
+#else
+        // A point's four floats are one 128-bit load: four loads a colour
+        // instead of twelve gathered lanes, then the sums laid back out
+        // into the three rows.
+        hn::Store(base, di, corner[0]);
+        hn::Store(p1, di, corner[1]);
+        hn::Store(p2, di, corner[2]);
+        hn::Store(p3, di, corner[3]);
+        hn::Store(w0, df, weight[0]);
+        hn::Store(w1, df, weight[1]);
+        hn::Store(w2, df, weight[2]);
+        hn::Store(w3, df, weight[3]);
+        for (size_t j = 0; j < lanes; ++j) {
+            auto sum = hn::Mul(hn::Set(d4, weight[0][j]), hn::LoadU(d4, points + corner[0][j]));
+            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[1][j]), hn::LoadU(d4, points + corner[1][j])));
+            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[2][j]), hn::LoadU(d4, points + corner[2][j])));
+            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[3][j]), hn::LoadU(d4, points + corner[3][j])));
+            hn::Store(sum, d4, sums + j * 4);
+        }
+        hn::Vec<decltype(df)> outR, outG, outB, unused;
+        hn::LoadInterleaved4(df, sums, outR, outG, outB, unused);
+        hn::StoreU(outR, df, r + i);
+        hn::StoreU(outG, df, g + i);
+        hn::StoreU(outB, df, b + i);
+#endif
     }
     return i;
 }
