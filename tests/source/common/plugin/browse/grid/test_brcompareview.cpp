@@ -20,8 +20,12 @@
 #include "brcompareviewitems.h"
 #include "brcompareviewiterator.h"
 #include "brcompareviewloadcmd.h"
+#include "brstackturn.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -381,3 +385,48 @@ TEST(CompareLoadCmd, StopOnAnIdleThreadReturns) {
 }
 
 } // namespace
+
+// A loaded photo turned in place turns the way browse turned it: from the
+// old orientation to the new, as the grid and a fresh render show it.
+TEST(CompareStackTurn, ThePixelsTurnFromTheOldOrientationToTheNew) {
+    struct Case {
+        int32_t from, to;
+        QPoint corner; // where the stored top-left pixel lies after the turn
+        QSize size;
+    } cases[] = {
+        {1, 6, {3, 0}, {4, 6}}, // a quarter clockwise
+        {1, 8, {0, 5}, {4, 6}}, // a quarter counter-clockwise
+        {1, 3, {5, 3}, {6, 4}}, // a half turn
+        {6, 3, {5, 3}, {6, 4}}, // from a clockwise turn, a quarter more
+        {6, 1, {0, 0}, {6, 4}}, // and back (an undo)
+    };
+    for (const Case& c : cases) {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 6, 4}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                           &image),
+                  kVXNoErr);
+        *VXImageGetSamplePointer(image, 0, 0, 0) = 255;
+        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, 6, 4}, kVXImageModeRGB, 8, 3, 1, 72, 72);
+        ASSERT_TRUE(doc);
+        VXDocSetThumbnail(doc, image);
+        VXImageRelease(image);
+        auto* job = newJob("p1", {});
+        job->setDocument(doc);
+        VXDocRelease(doc);
+        ASSERT_EQ(job->buildController(), kVXNoErr);
+        VXCoreStackDocCtrlr* ctrlr = job->stackController();
+        ASSERT_TRUE(ctrlr);
+        // A photo shown in `from` holds its pixels turned by it already.
+        if (c.from != 1) ASSERT_EQ(BRTurnStackController(ctrlr, 1, c.from), kVXNoErr);
+        ASSERT_EQ(BRTurnStackController(ctrlr, c.from, c.to), kVXNoErr);
+        VXImageRef turned = ctrlr->targetStackCtrlr()->base100Image();
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(QSize(VXImageGetWidth(turned), VXImageGetHeight(turned)), c.size) << c.from << "->" << c.to;
+        QPoint found(-1, -1);
+        for (int y = 0; y < VXImageGetHeight(turned); ++y)
+            for (int x = 0; x < VXImageGetWidth(turned); ++x)
+                if (*VXImageGetSamplePointer(turned, x, y, 0) > 128) found = QPoint(x, y);
+        EXPECT_EQ(found, c.corner) << c.from << "->" << c.to;
+        job->Release();
+    }
+}
