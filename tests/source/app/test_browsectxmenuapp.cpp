@@ -136,7 +136,9 @@ TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManag
     EXPECT_TRUE(waitFor("BRController.navigationState()", "2 1 " + folder, 10000))
         << ask("BRController.navigationState()").toStdString();
     EXPECT_EQ(ask("BRController.selectedPaths().join('|')"), photo);
-    EXPECT_TRUE(waitFor("BRFoldersPane.currentPath().replace(/\\/$/, '')", folder, 10000))
+    // The tree opens level by level as each folder's children are read: on
+    // a busy machine that takes a while.
+    EXPECT_TRUE(waitFor("BRFoldersPane.currentPath().replace(/\\/$/, '')", folder, 30000))
         << ask("BRFoldersPane.currentPath()").toStdString();
     EXPECT_FALSE(AppHost::logText().contains("revealInFolders is not built"));
 

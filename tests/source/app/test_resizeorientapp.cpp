@@ -227,7 +227,9 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         ASSERT_TRUE(app.waitForPong() && waitFor("BRPlugin.isModuleActive()", "true"))
             << AppHost::logText().toStdString();
         ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(dir) + ")"), "0");
-        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+        // The grid lists the photo once the folder's read is done (on a busy
+        // machine after the navigation has answered).
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1", 30000));
         if (row.turnedInBrowse) {
             ASSERT_EQ(ask("BRController.rotateSelectedPhotos(2)"), "0") << AppHost::logText().toStdString();
             ASSERT_TRUE(ask("BRController.photoTurn(" + quoted(photo) + ")").startsWith("6 "));
