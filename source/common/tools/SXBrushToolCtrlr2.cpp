@@ -365,7 +365,7 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
                         stack ? "no current adjustment to paint the mask of" : "no edit stack to paint on");
         return false;
     }
-    if (VXResult err = mStroke.begin(stack, bundle, strokeKind(), strokeModeCode(), strokeAmount())) {
+    if (VXResult err = stack->beginStroke(mStroke, bundle, strokeKind(), strokeModeCode(), strokeAmount())) {
         if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
         return false;
     }
@@ -389,7 +389,8 @@ VXEffectsBrushDab SXBrushToolCtrlr2::strokeElementAt(const QPointF& image) const
 }
 
 void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
-    if (mStroke.addDab(strokeElementAt(image)) == kVXNoErr)
+    VXCoreStackCtrlr* stack = mStroke.ctrlr();
+    if (stack && stack->addToStroke(mStroke, strokeElementAt(image)) == kVXNoErr)
         if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(image);
 }
 
@@ -428,7 +429,9 @@ void SXBrushToolCtrlr2::endStroke() {
     KMFUndoStack* stack = mUndoStack.data();
     // Without an undo stack no step could record it: the stroke is taken
     // back rather than left unrecorded.
-    if (mStroke.end(stack ? &command : nullptr) == kVXNoErr && command && stack) stack->push(command);
+    VXCoreStackCtrlr* edits = mStroke.ctrlr();
+    if (edits && edits->endStroke(mStroke, stack ? &command : nullptr) == kVXNoErr && command && stack)
+        stack->push(command);
     if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
 }
 

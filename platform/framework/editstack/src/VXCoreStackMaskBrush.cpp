@@ -265,11 +265,11 @@ void VXCoreStackMaskStroke::cancel() {
 
 namespace {
 
-VXResult refineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
-                          double amount, VXCoreStackCmd** outCommand) {
-    if (outCommand) *outCommand = nullptr;
+VXResult makeRefinedMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
+                         double amount, VXCoreStackMaskBitmap* outBitmap) {
+    if (!outBitmap) return VX_LOG_EVENT(kVXErrInternal);
+    *outBitmap = VXCoreStackMaskBitmap{};
     if (!ctrlr || !bundle) return -1;
-    if (kind != kVXBrushKindBlur && kind != kVXBrushKindChisel) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!std::isfinite(amount) || amount < 0) return VX_LOG_EVENT(kVXErrBadArgument);
     VXCoreStackMaskBitmap bitmap;
     if (VXResult err = VXCoreStackReadMaskBitmap(ctrlr, bundle, &bitmap)) return err;
@@ -279,6 +279,17 @@ VXResult refineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, in
             : VXEffectsChiselMaskBitmap(bitmap.data.data(), bitmap.width, bitmap.height, amount,
                                         mode != kVXBrushModeIn);
     if (err) return VX_LOG_EVENT(err);
+    *outBitmap = std::move(bitmap);
+    return kVXNoErr;
+}
+
+VXResult refineEntireMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
+                          double amount, VXCoreStackCmd** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (!ctrlr || !bundle) return -1;
+    if (kind != kVXBrushKindBlur && kind != kVXBrushKindChisel) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskBitmap bitmap;
+    if (VXResult err = makeRefinedMask(ctrlr, bundle, kind, mode, amount, &bitmap)) return err;
     auto* command = new VXCoreStackCmdBundleChange(ctrlr, bundle->group(), bundle);
     command->loadOrigInfoFromBundle();
     if (VXResult werr = VXCoreStackWriteMaskBitmap(ctrlr, bundle, bitmap)) {
@@ -306,8 +317,35 @@ VXResult VXCoreStackMaskBundleBlur::blurEntireImage(VXCoreStackCtrlr* ctrlr, VXC
     return refineEntireMask(ctrlr, bundle, kVXBrushKindBlur, kVXBrushModeOut, amount, outCommand);
 }
 
+VXResult VXCoreStackMaskBundleBlur::makeBlurMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                                 double amount, VXCoreStackMaskBitmap* outBitmap) {
+    return makeRefinedMask(ctrlr, bundle, kVXBrushKindBlur, kVXBrushModeOut, amount, outBitmap);
+}
+
+VXResult VXCoreStackMaskBundleChisel::makeChiselMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                                     double amount, uint32_t mode,
+                                                     VXCoreStackMaskBitmap* outBitmap) {
+    return makeRefinedMask(ctrlr, bundle, kVXBrushKindChisel, mode, amount, outBitmap);
+}
+
 VXResult VXCoreStackMaskBundleChisel::chiselEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                                         double amount, uint32_t mode,
                                                         VXCoreStackCmd** outCommand) {
     return refineEntireMask(ctrlr, bundle, kVXBrushKindChisel, mode, amount, outCommand);
+}
+
+VXResult VXCoreStackCtrlr::beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle, int32_t kind,
+                                       uint32_t mode, double amount) {
+    return stroke.begin(this, bundle, kind, mode, amount);
+}
+
+VXResult VXCoreStackCtrlr::addToStroke(VXCoreStackMaskStroke& stroke, const VXEffectsBrushDab& dab) {
+    if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
+    return stroke.addDab(dab);
+}
+
+VXResult VXCoreStackCtrlr::endStroke(VXCoreStackMaskStroke& stroke, VXCoreStackCmd** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
+    return stroke.end(outCommand);
 }

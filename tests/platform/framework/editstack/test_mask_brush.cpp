@@ -326,15 +326,23 @@ TEST(MaskBrushStroke, AStrokeIsOneStepThatChangesOnlyWhatItTouched) {
         const std::vector<uint16_t> renderBefore = rig.render();
         KMFUndoStack undo;
         VXCoreStackMaskStroke stroke;
-        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, c.kind, c.mode, c.amount));
+        VXCoreStackCtrlr* edits = rig.ctrlr.get();
+        ASSERT_EQ(kVXNoErr, edits->beginStroke(stroke, rig.bundle, c.kind, c.mode, c.amount));
         for (double y = 16; y <= 32; y += 4) {
             VXEffectsBrushDab dab;
             dab.x = 34, dab.y = y, dab.radius = 5, dab.feather = 0.3;
-            ASSERT_EQ(kVXNoErr, stroke.addDab(dab));
+            ASSERT_EQ(kVXNoErr, edits->addToStroke(stroke, dab));
         }
+        // Another stack cannot add to or end this one's stroke.
+        MaskRig other(halfMask());
+        EXPECT_EQ(kVXErrBadArgument, other.ctrlr.get()->addToStroke(stroke, VXEffectsBrushDab{}));
+        VXCoreStackCmd* foreign = nullptr;
+        EXPECT_EQ(kVXErrBadArgument, other.ctrlr.get()->endStroke(stroke, &foreign));
+        EXPECT_EQ(nullptr, foreign);
+        EXPECT_TRUE(stroke.active());
         const VXRect touched = stroke.touched();
         VXCoreStackCmd* command = nullptr;
-        ASSERT_EQ(kVXNoErr, stroke.end(&command));
+        ASSERT_EQ(kVXNoErr, edits->endStroke(stroke, &command));
         ASSERT_NE(nullptr, command);
         EXPECT_FALSE(stroke.active());
         undo.push(command);
@@ -458,6 +466,14 @@ TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
         SCOPED_TRACE(c.text);
         MaskRig rig(halfMask());
         const std::vector<uint8_t> before = rig.mask();
+        // The refined bitmap alone changes nothing; the step writes those bytes.
+        VXCoreStackMaskBitmap made;
+        ASSERT_EQ(
+            kVXNoErr,
+            c.kind == kVXBrushKindChisel
+                ? VXCoreStackMaskBundleChisel::makeChiselMask(rig.ctrlr.get(), rig.bundle, 4, c.mode, &made)
+                : VXCoreStackMaskBundleBlur::makeBlurMask(rig.ctrlr.get(), rig.bundle, 4, &made));
+        EXPECT_EQ(before, rig.mask());
         KMFUndoStack undo;
         VXCoreStackCmd* command = nullptr;
         ASSERT_EQ(kVXNoErr,
@@ -469,6 +485,7 @@ TEST(MaskBrushEntire, BlurAndChiselTheWholeMaskAsOneStep) {
         undo.push(command);
         EXPECT_EQ(QString::fromLatin1(c.text), undo.undoText());
         const std::vector<uint8_t> after = rig.mask();
+        EXPECT_EQ(made.data, after);
         const int32_t b = before[24 * kW + c.probe], a = after[24 * kW + c.probe];
         EXPECT_TRUE(c.direction < 0 ? a < b : a > b) << b << " -> " << a;
         // Far from the edge nothing changes.

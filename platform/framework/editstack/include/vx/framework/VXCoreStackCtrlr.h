@@ -120,6 +120,8 @@ private:
 };
 
 class VXCoreStackCmd;
+class VXCoreStackMaskStroke;
+struct VXEffectsBrushDab;
 struct VXPreviewBugModel;
 struct VXCoreStackBugEdit;
 struct VXCoreStackLineEdit;
@@ -246,6 +248,15 @@ public:
     // which group a crop belongs in: the default answers the existing one and
     // 1025 (logged) otherwise; a derived controller makes it in its group.
     virtual VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle);
+    // A brush stroke on a bundle's mask (kind and mode as VXEffectsBrushKind
+    // and the mode codes; `amount` the chisel's pixels or the blur's sigma),
+    // recorded in the tool's stroke session: started, one dab at a time, and
+    // ended with its undo step (applied; null when no pixel changed, or
+    // when `outCommand` is null: the stroke is then taken back).
+    VXResult beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle, int32_t kind,
+                         uint32_t mode, double amount);
+    VXResult addToStroke(VXCoreStackMaskStroke& stroke, const VXEffectsBrushDab& dab);
+    VXResult endStroke(VXCoreStackMaskStroke& stroke, VXCoreStackCmd** outCommand);
     // Makes the base image at 100 % ahead of the first render.
     virtual VXResult primeBaseImages();
     // Makes `image` the stack's base image and chroma pixels (a filter

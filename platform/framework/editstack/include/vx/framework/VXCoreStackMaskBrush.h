@@ -57,6 +57,7 @@ public:
     VXResult begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
                    double amount);
     bool active() const { return mCtrlr != nullptr; }
+    VXCoreStackCtrlr* ctrlr() const { return mCtrlr; }
     int32_t kind() const { return mKind; }
     uint32_t mode() const { return mMode; }
     // The smart brush's photo for this stroke's paint dabs (3 bytes a
@@ -101,14 +102,19 @@ private:
 // The whole of a bundle's mask refined at once, done; `outCommand`
 // receives its step (applied). -1 with no controller or bundle (nothing
 // done, nothing to push).
+// The make… calls give the refined bitmap alone, changing nothing.
 struct VXCoreStackMaskBundleBlur {
     // "Blur Entire Mask": a Gaussian of sigma `amount` over the coverage.
     static VXResult blurEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
                                     VXCoreStackCmd** outCommand);
+    static VXResult makeBlurMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
+                                 VXCoreStackMaskBitmap* outBitmap);
 };
 struct VXCoreStackMaskBundleChisel {
     // "Chisel Entire Mask": `amount` pixels eroded ('pOUT') or dilated
     // ('ptIN').
     static VXResult chiselEntireImage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
                                       uint32_t mode, VXCoreStackCmd** outCommand);
+    static VXResult makeChiselMask(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, double amount,
+                                   uint32_t mode, VXCoreStackMaskBitmap* outBitmap);
 };
