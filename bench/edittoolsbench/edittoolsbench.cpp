@@ -26,7 +26,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "SXEyeDropperToolCtrlr2.h"
-#include "vx/imaging/VXColorProfile.h"
 #include "SXHealingBrushToolCtrlr.h"
 #include "benchstats.h"
 #include "vx/effects/VXEffectsMaskLine.h"
@@ -121,37 +120,6 @@ void dropperCase() {
                 benchstats::median(each), benchstats::percentile(each, 0.99), got, kMoves);
 }
 
-// The composite dropper: the same 3 x 3 pixels taken from the screen's
-// profile (sRGB) back to the working one before the mean.
-void compositeDropperCase() {
-    QImage photo(kW, kH, QImage::Format_RGBA64);
-    for (int y = 0; y < kH; ++y) {
-        auto* row = reinterpret_cast<QRgba64*>(photo.scanLine(y));
-        for (int x = 0; x < kW; ++x)
-            row[x] = QRgba64::fromRgba64(quint16(x * 10), quint16(y * 15), quint16((x + y) * 7), 65535);
-    }
-    VXColorProfileOwner screen, working;
-    if (VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out()) != kVXNoErr ||
-        VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) != kVXNoErr) {
-        std::printf("composite eye dropper: no profiles\n");
-        return;
-    }
-    constexpr int kMoves = 2000;
-    std::vector<double> each;
-    each.reserve(kMoves);
-    QColor colour;
-    int got = 0;
-    for (int i = 0; i < kMoves; ++i) {
-        const QPoint at(int(i * 2.9) % kW, int(i * 1.9) % kH);
-        const auto start = benchstats::Clock::now();
-        got += SXEyeDropperToolCtrlr2::averageColor(photo, at, &colour, screen.get(), working.get()) ? 1 : 0;
-        each.push_back(benchstats::ms(start));
-    }
-    std::printf("composite eye dropper (working values), per move: median %.4f ms, 99th percentile %.4f ms "
-                "(goal < 1 ms; %d of %d sampled)\n",
-                benchstats::median(each), benchstats::percentile(each, 0.99), got, kMoves);
-}
-
 void gridCase(int runs) {
     const QRectF frame(0, 0, 3840, 2160);
     QImage ours(3840, 2160, QImage::Format_ARGB32_Premultiplied), theirs(ours.size(), ours.format());
@@ -227,7 +195,6 @@ int main(int argc, char** argv) {
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     lineMaskCase(runs);
     dropperCase();
-    compositeDropperCase();
     gridCase(runs);
     healHitCase();
     return 0;

@@ -4,10 +4,12 @@
 // move) and once more at the release (colorSelected, the last colour
 // read). The colour is the mean of the 3 x 3 pixels around the pointer,
 // cut to the photo, read from the edited pixels the view holds (never a
-// mask display laid over them). The plain dropper ('P2ey') tells the
-// colours as the screen shows them (the view's pixels, in the screen's
-// profile); the composite one ('P2ec') tells the working values (those
-// pixels taken back to the stack's working profile). A press beside
+// mask display laid over them): the stack's working colours as the view
+// shows them, in the screen's profile. The composite dropper ('P2ec') and
+// the plain one ('P2ey') read the same pixels, because what they feed (the
+// local adjustment's paint colour, the text colour) is read as sRGB and
+// takes it back to the working colours itself: a working value there
+// would paint another colour than the one picked. A press beside
 // the photo reads nothing; its release tells the colour read before. The
 // tool changes nothing itself. GUI thread only.
 
@@ -16,7 +18,6 @@
 #include <QPointF>
 
 #include "SXToolCtrlr2.h"
-#include "vx/imaging/VXColorProfile.h"
 
 class QMouseEvent;
 
@@ -29,10 +30,7 @@ public:
 
     // The mean colour of the 3 x 3 pixels of `image` around the point (in
     // the image's own pixels), cut to the image; false when nothing is left.
-    // With both profiles each pixel is converted from `from` to `to` before
-    // the mean (false when the conversion fails).
-    static bool averageColor(const QImage& image, const QPoint& at, QColor* out,
-                             VXColorProfileRef from = nullptr, VXColorProfileRef to = nullptr);
+    static bool averageColor(const QImage& image, const QPoint& at, QColor* out);
 
     VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
     void OrderIn() override { UpdateCursor(); }
@@ -47,14 +45,10 @@ public:
     QColor sampledColor() const { return mColor; }
     // Reads the colour at a local point of the view (false beside the
     // photo or without one).
-    bool sample(const QPointF& local, QColor* out) const {
-        return sampleView(viewController(), local, out, mComposite);
-    }
+    bool sample(const QPointF& local, QColor* out) const { return sampleView(viewController(), local, out); }
     // The same reading for any tool over a view (the text tool's background
     // dropper).
-    // `workingValues`: the working profile's values instead of the screen's.
-    static bool sampleView(VXCoreViewController* controller, const QPointF& local, QColor* out,
-                           bool workingValues = false);
+    static bool sampleView(VXCoreViewController* controller, const QPointF& local, QColor* out);
     // What the layer's mouse callback runs (tests call it directly).
     void onMouse(QMouseEvent* event);
 

@@ -4,16 +4,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "SXEyeDropperToolCtrlr2.h"
 #include "SXToolManager.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
-#include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
@@ -21,23 +17,6 @@ QMouseEvent dropperMouse(QEvent::Type type, QPointF at) {
     return QMouseEvent(type, at, at, Qt::LeftButton,
                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
                        Qt::NoModifier);
-}
-
-// A colour of the working profile as the screen (sRGB) shows it.
-QColor workingOnScreen(const QColor& working) {
-    VXColorProfileOwner from, to;
-    if (VXColorProfileCreateStandard(kVXColorProfileProPhoto22, from.out()) != kVXNoErr ||
-        VXColorProfileCreateStandard(kVXColorProfileSRGB, to.out()) != kVXNoErr)
-        return QColor();
-    float rgb[3] = {float(working.redF()), float(working.greenF()), float(working.blueF())};
-    if (VXColorProfileConvertColorsFloat(from.get(), to.get(), rgb, rgb, 1) != kVXNoErr) return QColor();
-    const auto level = [](float v) { return std::clamp(int(v * 255.0f + 0.5f), 0, 255); };
-    return QColor(level(rgb[0]), level(rgb[1]), level(rgb[2]));
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace
@@ -76,6 +55,8 @@ TEST(EyeDropper, LiveWhileDraggingOnceMoreAtTheReleaseNothingBesideThePhoto) {
     SXToolManager* manager = new SXToolManager;
     manager->Init(nullptr);
     manager->SetViewController(&controller);
+    // Both droppers tell the colour as the screen shows it: the paint colour
+    // they feed is read as sRGB, so a working value would paint another one.
     for (KMFPreviewerToolName code : {kKMFPreviewerToolEyeDropper2, kKMFPreviewerToolCompositeEyeDropper2}) {
         auto* dropper = dynamic_cast<SXEyeDropperToolCtrlr2*>(manager->ToolForName(code));
         ASSERT_NE(nullptr, dropper);
@@ -94,30 +75,17 @@ TEST(EyeDropper, LiveWhileDraggingOnceMoreAtTheReleaseNothingBesideThePhoto) {
         send(QEvent::MouseMove, QPointF(150, 5)); // above the photo: nothing
         send(QEvent::MouseButtonRelease, QPointF(150, 5));
         ASSERT_EQ(2, live.size());
+        EXPECT_EQ(QColor(10, 20, 30), live[0]);
+        EXPECT_EQ(QColor(250, 128, 0), live[1]);
         ASSERT_EQ(1, ends.size());
-        EXPECT_EQ(live[1], ends[0]);
-        if (code == kKMFPreviewerToolEyeDropper2) {
-            // The colours as the screen shows them: the view's pixels.
-            EXPECT_EQ(QColor(10, 20, 30), live[0]);
-            EXPECT_EQ(QColor(250, 128, 0), live[1]);
-        } else {
-            // The working values: the wide working profile holds the screen's
-            // saturated orange with less red and some blue, and they come
-            // back to the shown colour on the screen.
-            EXPECT_LT(live[1].red(), 240);
-            EXPECT_GT(live[1].blue(), 10);
-            EXPECT_TRUE(near(QColor(250, 128, 0), workingOnScreen(live[1]), 2))
-                << workingOnScreen(live[1]).name().toStdString();
-            EXPECT_TRUE(near(QColor(10, 20, 30), workingOnScreen(live[0]), 2))
-                << workingOnScreen(live[0]).name().toStdString();
-        }
+        EXPECT_EQ(QColor(250, 128, 0), ends[0]);
         // A press beside the photo reads nothing; its release tells the
         // colour read before.
         send(QEvent::MouseButtonPress, QPointF(100, 10));
         send(QEvent::MouseButtonRelease, QPointF(100, 10));
         EXPECT_EQ(2, live.size());
         ASSERT_EQ(2, ends.size());
-        EXPECT_EQ(live[1], ends[1]);
+        EXPECT_EQ(QColor(250, 128, 0), ends[1]);
     }
     manager->Release();
 }
