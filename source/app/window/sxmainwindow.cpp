@@ -2016,7 +2016,11 @@ void SXMainWindow::updateFooterMinimumWidths() {
     const int leftPanel = panelWidth(ui.mLeftPanel);
     ui.mLeftFooterWidget->setMinimumWidth(leftPanel + ui.mLeftBumper->minimumWidth());
     const int rightPanel = panelWidth(ui.mRightPanel);
-    ui.mRightFooterWidget->setMinimumWidth(rightPanel + ui.mRightBumper->minimumWidth());
+    // The footer's buttons keep their whole labels: a narrow window takes the
+    // room from the middle footer (it scrolls) rather than cutting them.
+    ui.mRightFooterWidgetLayout->invalidate();
+    const int buttons = ui.mRightFooterWidgetLayout->minimumSize().width();
+    ui.mRightFooterWidget->setMinimumWidth(qMax(rightPanel + ui.mRightBumper->minimumWidth(), buttons));
     scheduleFitMiddleFooter();
 }
 

@@ -421,6 +421,9 @@ void SXMainWindow::setupUi(QMainWindow* window) {
 
     mMiddleFooterScrollArea = named(new TessolScrollArea(mMiddleFooterWidget), "mMiddleFooterScrollArea");
     mMiddleFooterScrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    // It clips its controls: a narrow window squeezes it rather than the
+    // labels of the footer's buttons.
+    mMiddleFooterScrollArea->setMinimumWidth(1);
     mMiddleFooterScrollArea->setFrameShape(QFrame::NoFrame);
     mMiddleFooterScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mMiddleFooterScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -536,6 +539,10 @@ void SXMainWindow::setupUi(QMainWindow* window) {
         named(new TessolHToolbar(mRightFooterWidget), "mRightFooterUtilityToolWell");
     mRightFooterUtilityToolWell->setMinimumWidth(24);
     mRightFooterWidgetLayout->addWidget(mRightFooterUtilityToolWell);
+    // Never narrower than their labels.
+    for (QWidget* b : std::initializer_list<QWidget*>{mButtonResetAll, mButtonReset, mButtonSync,
+                                                      mButtonClose, mButtonSave})
+        b->setSizePolicy(QSizePolicy::Minimum, b->sizePolicy().verticalPolicy());
     horizontalLayout_2->addWidget(mRightFooterWidget);
     verticalLayout_2->addWidget(mPreviewBottomArea);
 

@@ -1410,6 +1410,10 @@ TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
                   ui().mRightFooterWidget->parentWidget()->width());
         EXPECT_LE(ui().mMiddleFooterWidgetBrowse->minimumSizeHint().width(),
                   ui().mMiddleFooterWidget->width());
+        // The bottom buttons keep their whole labels.
+        for (QAbstractButton* b : ui().mRightFooterWidget->findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().isEmpty())
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     }
     // The user's own choice is kept: a panel folded by the user stays folded.
     w->setRightPanelExpanded(false);
