@@ -1,5 +1,7 @@
 #include "gxpanedocumentsize.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -714,10 +716,14 @@ void GXPaneDocumentSize::onToolBarCropChanged() {
     mUi->widthComboBox->setCurrentIndexAndBlockSignals(sizeIndex);
     mUi->heightComboBox->setCurrentIndexAndBlockSignals(sizeIndex);
     if (mPixelDimensionsPane) {
-        mPixelDimensionsPane->setPixelWidth(
-            int(MXModel::convertUnits(width, sizeIndex, kMXUnitPixels, cropResolution, widthReference)));
-        mPixelDimensionsPane->setPixelHeight(
-            int(MXModel::convertUnits(height, sizeIndex, kMXUnitPixels, cropResolution, heightReference)));
+        // Back from the units to the nearest pixel: the round trip through
+        // a float in inches lands a hair under a whole number (427 pixels
+        // at 300 ppi came back as 426.99998), which cutting off made a
+        // pixel less.
+        mPixelDimensionsPane->setPixelWidth(int(std::lround(
+            MXModel::convertUnits(width, sizeIndex, kMXUnitPixels, cropResolution, widthReference))));
+        mPixelDimensionsPane->setPixelHeight(int(std::lround(
+            MXModel::convertUnits(height, sizeIndex, kMXUnitPixels, cropResolution, heightReference))));
     }
 }
 

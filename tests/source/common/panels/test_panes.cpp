@@ -329,12 +329,22 @@ TEST_F(ResizePanes, CropToolChangesShowInThePanes) {
     EXPECT_EQ(300, c.doc->resolutionValue());
     EXPECT_EQ(1200, c.pixel->pixelWidth());
     EXPECT_EQ(1800, c.pixel->pixelHeight());
+    // Sizes whose inches are no whole hundredths keep their pixels (427 at
+    // 300 ppi showed as 426 the moment the crop tool started).
+    for (const int side : {427, 641, 1999}) {
+        c.ctrl.crop.width = 640;
+        c.ctrl.crop.height = side;
+        c.doc->onToolBarCropChanged();
+        EXPECT_EQ(640, c.pixel->pixelWidth());
+        EXPECT_EQ(side, c.pixel->pixelHeight());
+    }
 
     // Not the active tool: nothing changes.
     c.ctrl.cropActive = false;
     c.ctrl.crop.width = 600;
+    const double before = c.doc->widthValue();
     c.doc->onToolBarCropChanged();
-    EXPECT_DOUBLE_EQ(4, c.doc->widthValue());
+    EXPECT_DOUBLE_EQ(before, c.doc->widthValue());
 }
 
 TEST_F(ResizePanes, ApplyingACropPresetToTheSize) {
