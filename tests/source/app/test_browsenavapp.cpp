@@ -547,6 +547,9 @@ TEST(ScaloraBrowseNavigation, TheScriptsBrowseHooksAnswer) {
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
     const QString hooks = "BRTestingUtils.";
+    // The folder's photos are in the catalog once its read is done (on a
+    // busy machine after the navigation has answered).
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])", "1", 30000));
     EXPECT_EQ(ask(hooks + "startTimer()"), "undefined");
     EXPECT_EQ(ask(hooks + "timeElapsed() >= 0"), "true");
     EXPECT_EQ(ask(hooks + "exploreInfoForPath('')"), "");
