@@ -133,11 +133,19 @@ static double headroomShoulder(double y, float headroom) {
     const double top = (std::exp2(double(headroom)) - kKnee) / (1.0 - kKnee);
     const double x = (y - kKnee) / (1.0 - kKnee);
     // The slope at the knee is 1 when a / log(1 + a * top) is
-    // (1 - knee) / (kTop - knee): a few steps of a fixed point.
+    // (1 - knee) / (kTop - knee): a few steps of a fixed point, solved once
+    // for a headroom (a tone table samples the curve thousands of times).
     const double ratio = (1.0 - kKnee) / (kTop - kKnee);
-    double a = top;
-    for (int32_t i = 0; i < 60; ++i)
-        a = ratio * std::log1p(a * top);
+    thread_local float solvedFor = -1;
+    thread_local double solved = 0;
+    if (headroom != solvedFor) {
+        double a = top;
+        for (int32_t i = 0; i < 60; ++i)
+            a = ratio * std::log1p(a * top);
+        solvedFor = headroom;
+        solved = a;
+    }
+    const double a = solved;
     if (!(a > 1e-9)) return kKnee + (kTop - kKnee) * x / top;
     return kKnee + (kTop - kKnee) * std::log1p(a * x) / std::log1p(a * top);
 }
